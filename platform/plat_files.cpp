@@ -1,0 +1,190 @@
+// Files and places: the executable's path, the per-user files beside it, the
+// application-data root, whole-file reads with a size cap and the atomic write.
+#include "platform/plat.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+static char s_test_exe_path[PLAT_PATH_MAX];
+static char s_test_appdata[PLAT_PATH_MAX];
+static std::atomic<int32_t> s_fail_writes{0};
+
+static bool plat_copy_str(char* buf, size_t cap, const char* src) {
+  size_t n = std::strlen(src);
+  if (n + 1 > cap) return false;
+  std::memcpy(buf, src, n + 1);
+  return true;
+}
+
+static bool plat_join(char* buf, size_t cap, const char* a, const char* b) {
+  size_t na = std::strlen(a), nb = std::strlen(b);
+  if (na + nb + 1 > cap) return false;
+  std::memcpy(buf, a, na);
+  std::memcpy(buf + na, b, nb + 1);
+  return true;
+}
+
+void plat_test_set_exe_path(const char* path) {
+  if (!path || !plat_copy_str(s_test_exe_path, sizeof s_test_exe_path, path)) s_test_exe_path[0] = 0;
+}
+
+void plat_test_set_appdata_root(const char* path) {
+  if (!path || !plat_copy_str(s_test_appdata, sizeof s_test_appdata, path)) s_test_appdata[0] = 0;
+}
+
+void plat_test_fail_writes(int32_t n) { s_fail_writes.store(n, std::memory_order_release); }
+
+bool plat_exe_path(char* buf, size_t cap) {
+  if (s_test_exe_path[0]) return plat_copy_str(buf, cap, s_test_exe_path);
+  if (cap < 2) return false;
+  ssize_t n = readlink("/proc/self/exe", buf, cap - 1);
+  if (n <= 0 || (size_t)n >= cap - 1) return false;
+  buf[n] = 0;
+  return true;
+}
+
+bool plat_exe_dir(char* buf, size_t cap) {
+  if (!plat_exe_path(buf, cap)) return false;
+  char* slash = std::strrchr(buf, '/');
+  if (!slash) return false;
+  slash[1] = 0;
+  return true;
+}
+
+bool plat_user_file_path(char* buf, size_t cap, const char* suffix) {
+  char exe[PLAT_PATH_MAX];
+  if (!plat_exe_path(exe, sizeof exe)) return false;
+  // Drop an extension of the file name, if it has one (never a dot in a folder name).
+  char* slash = std::strrchr(exe, '/');
+  char* dot = std::strrchr(exe, '.');
+  if (dot && (!slash || dot > slash + 1)) *dot = 0;
+  return plat_join(buf, cap, exe, suffix);
+}
+
+bool plat_appdata_root(char* buf, size_t cap) {
+  if (s_test_appdata[0]) return plat_copy_str(buf, cap, s_test_appdata);
+  if (plat_getenv("LOCALAPPDATA", buf, cap)) return true;
+  if (plat_getenv("XDG_DATA_HOME", buf, cap)) return true;
+  char home[PLAT_PATH_MAX];
+  if (!plat_getenv("HOME", home, sizeof home)) return false;
+  return plat_join(buf, cap, home, "/.local/share");
+}
+
+bool plat_temp_dir(char* buf, size_t cap) {
+  if (plat_getenv("TMPDIR", buf, cap)) {
+    size_t n = std::strlen(buf);
+    while (n > 1 && buf[n - 1] == '/') buf[--n] = 0;
+    return true;
+  }
+  return plat_copy_str(buf, cap, "/tmp");
+}
+
+static bool plat_write_all(int fd, const void* data, size_t len) {
+  const unsigned char* p = (const unsigned char*)data;
+  while (len > 0) {
+    ssize_t w = write(fd, p, len);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    len -= (size_t)w;
+  }
+  return true;
+}
+
+bool plat_write_file_atomic(const char* path, const void* data, size_t len) {
+  char tmp[PLAT_PATH_MAX];
+  if (!plat_join(tmp, sizeof tmp, path, ".tmp")) return false;
+  int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok;
+  if (s_fail_writes.load(std::memory_order_acquire) > 0) {
+    // An injected failure behaves like a full disk: half the bytes land, then the write fails.
+    s_fail_writes.fetch_sub(1, std::memory_order_acq_rel);
+    plat_write_all(fd, data, len / 2);
+    ok = false;
+  } else {
+    ok = plat_write_all(fd, data, len) && fsync(fd) == 0;
+  }
+  if (close(fd) != 0) ok = false;
+  if (ok && rename(tmp, path) != 0) ok = false;
+  if (!ok) {
+    unlink(tmp);
+    return false;
+  }
+  // Make the rename itself durable: sync the folder that holds the file.
+  char dir[PLAT_PATH_MAX];
+  if (plat_copy_str(dir, sizeof dir, path)) {
+    char* slash = std::strrchr(dir, '/');
+    if (slash) {
+      if (slash == dir) slash[1] = 0;
+      else *slash = 0;
+      int dfd = open(slash ? dir : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+      }
+    }
+  }
+  return true;
+}
+
+int64_t plat_read_file(const char* path, void* buf, size_t cap) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  size_t got = 0;
+  unsigned char* p = (unsigned char*)buf;
+  while (got < cap) {
+    ssize_t r = read(fd, p + got, cap - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      return -1;
+    }
+    if (r == 0) break;
+    got += (size_t)r;
+  }
+  close(fd);
+  return (int64_t)got;
+}
+
+bool plat_append_file(const char* path, const void* data, size_t len) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = plat_write_all(fd, data, len);
+  if (close(fd) != 0) ok = false;
+  return ok;
+}
+
+int64_t plat_file_size(const char* path) {
+  struct stat st;
+  if (stat(path, &st) != 0) return -1;
+  return (int64_t)st.st_size;
+}
+
+bool plat_file_exists(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0;
+}
+
+bool plat_delete_file(const char* path) { return unlink(path) == 0; }
+
+bool plat_rename_file(const char* from, const char* to) { return rename(from, to) == 0; }
+
+bool plat_make_dir(const char* path, bool* created) {
+  if (created) *created = false;
+  if (mkdir(path, 0700) == 0) {
+    if (created) *created = true;
+    return true;
+  }
+  if (errno != EEXIST) return false;
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
