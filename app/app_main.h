@@ -1,6 +1,59 @@
-// Start-up, the main loop and shutdown.
+// Start-up, the frame loop and shutdown: the process entry, the fatal start-up stop, the
+// frame-time measurement with its automatic graphics drop, the MODE and HITCH log lines, the
+// three cursors, and leaving a running mode in order.
 #pragma once
 #include <cstdint>
 
-// Runs the game from start-up to shutdown; the process exit code.
+enum : uint32_t { APP_BUILD = 2612102054u, APP_PROTOCOL = 13u };
+
+extern int32_t wmode;     // 1 while the airship world (online or offline) is played
+extern int32_t app_quit;  // the loop ends when non-zero
+// The primary screen's size, taken once at start; the window always has it.
+extern int32_t screen_w, screen_h;
+// A valid offline squad save exists (checked at start, read by the main menu).
+extern int32_t squad_save_exists;
+
+// Runs the game from start-up to shutdown; returns the exit code 0 (a fatal start-up failure
+// ends the process with 1 through app_fatal).
 int32_t app_main();
+// Hides the window, shows the text in an error box titled with the game's name, and ends the
+// process with exit code 1. Only the start-up checks use it.
+[[noreturn]] void app_fatal(const char16_t* text);
+
+// ---- frame time ----
+// (now - prev) / frequency in seconds, clamped to 0..0.05; 0 for a frequency that is not
+// positive.
+float app_frame_dt(int64_t prev_ticks, int64_t now_ticks, int64_t frequency);
+
+// The MODE line when the state or wmode changed, and the HITCH line for a frame over 0.5 s
+// (at most 60 per run, one per 2 s).
+void app_log_mode_line(float raw_dt);
+extern int32_t app_hitch_lines;      // HITCH lines written
+extern uint32_t app_hitch_last_tick; // tick count of the last one
+
+// The automatic graphics drop: call once per drawn frame with the clamped frame time and
+// whether the window is in front; returns 1 on the frame that switches high graphics off.
+int32_t app_graphics_drop_step(float dt, int32_t foreground);
+extern int32_t app_drop_frames;
+extern float app_slow_frame_avg;
+extern int32_t app_slow_frames;
+extern int32_t app_frame_count;
+
+// ---- log lines of start-up ----
+void app_log_gl_line();
+void log_start_line();
+
+// ---- cursors ----
+enum { APP_CURSOR_SIZE = 32, APP_CURSORS = 3 };
+// The 32 x 32 pixels (0xAARRGGBB, row by row) of cursor 0 normal, 1 usable, 2 enemy.
+void app_cursor_pixels(int32_t index, uint32_t* out);
+void app_make_cursors();
+// Shows the cursor the state calls for: none in the first-person modes (unless the bug
+// report or the crew fight is shown), else cursor ui_hover.
+void app_apply_cursor();
+extern int32_t app_cursor_shown;  // the last index applied by the loop, -1 at start
+
+// ---- leaving ----
+// Ends the running battle, mode or result screen properly (closing the window in the world,
+// a transport failure, leaving the world).
+void app_leave_mode();

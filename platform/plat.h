@@ -2,6 +2,7 @@
 // Game code calls only these plat_* functions; SDL, curl, FreeType, fontconfig and OpenSSL
 // headers are included by platform/*.cpp and nowhere else. Paths cross this boundary as UTF-8.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -85,6 +86,18 @@ void plat_system_version(uint32_t* major, uint32_t* minor, uint32_t* build);
 // This system's name for the start line ("Linux").
 const char* plat_system_name();
 
+// ---- HTTP downloads ---------------------------------------------------------------------
+
+// One HTTP(S) GET of host:port/path into buf (the path starts with '/'); true only on status
+// 200 with the whole body received. *got is the count of body bytes stored, also after a
+// failure. A body that fills the buffer (no room left) is a failure, so cap must exceed the
+// longest body expected. When expected_total > 0 and progress is given, the percent received
+// (0..100) is stored after every piece. The agent is "Dunvarrowick", the proxy comes from the
+// environment, TLS is verified against the system's authorities (or SSL_CERT_FILE when set).
+// Blocks the calling thread: download threads only.
+bool plat_http_get(const char* host, int32_t port, bool tls, const char* path, void* buf, size_t cap,
+                   size_t* got, uint64_t expected_total, std::atomic<int32_t>* progress);
+
 // ---- test seams -------------------------------------------------------------------------
 // Tests run side by side in their own temporary folders, and time-driven rules run without
 // waiting. None of these is called by the game itself.
@@ -96,3 +109,129 @@ void plat_test_advance_tick(uint32_t ms);
 void plat_test_set_file_time(bool frozen, uint64_t value);
 // The next n atomic writes fail after writing part of the temporary file.
 void plat_test_fail_writes(int32_t n);
+
+// ---- crash report -----------------------------------------------------------------------
+// A fatal signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) runs the report on an alternate
+// stack. Everything the report calls must be async-signal-safe: no allocation, no stdio, no
+// locale, no locks that another thread may hold.
+
+enum { PLAT_CRASH_STACK_MAX = 16, PLAT_CRASH_MODULE_MAX = 79 };
+
+// What the handler found out about the crash.
+struct PlatCrashInfo {
+  int32_t signal;             // the signal number; it stands where the game's report names a code
+  uint64_t pc;                // the address of the faulting instruction
+  char module[PLAT_CRASH_MODULE_MAX];  // file name of the module holding it (at most 78 bytes), "?"
+  uint64_t module_offset;     // pc minus the module's base (the executable's base when unknown)
+  uint64_t exe_offset;        // pc minus the executable's base
+  uint32_t thread_id;
+  int32_t access_kind;        // -1 unknown or not an access fault, 0 read, 1 write, 8 execute
+  uint64_t access_address;    // the address the faulting access touched
+  uint32_t stack_count;       // words found on the stack that point into the executable
+  uint64_t stack_offsets[PLAT_CRASH_STACK_MAX];  // their offsets from the executable's base
+};
+
+typedef void (*PlatCrashReportFn)(const PlatCrashInfo* info);
+
+// Installs the handler for the fatal signals; the report function runs once, on the first
+// crash. After it returns the process ends with the same signal. A crash inside the report,
+// or a second thread that crashes meanwhile, does not run it again. True when installed.
+bool plat_crash_install(PlatCrashReportFn report);
+// Async-signal-safe helpers for the report.
+bool plat_crash_append(const char* path, const void* data, size_t len);  // open, write, close
+void plat_crash_local_time(PlatLocalTime* out);  // the local time, without the C library's locks
+// Shows a message box from a separate process started for it and waits until it closes; the
+// handler itself never touches the window system. Texts are UTF-8. Nothing happens when the
+// environment switch DV_NO_CRASH_BOX was set at install (tests that crash on purpose).
+void plat_crash_message_box(const char* title, const char* text);
+// At the very start of main: when this process was started to show the crash message box,
+// shows it and returns true (the process then ends); false for a normal start.
+bool plat_crash_box_run();
+
+// ---- dialogs ----------------------------------------------------------------------------
+
+// A modal error message box (UTF-8; CR LF line ends are shown as line breaks). Blocks until
+// dismissed; false when no box could be shown (no display).
+bool plat_message_box(const char* title, const char* text);
+
+// ---- window, OpenGL context and input ---------------------------------------------------
+// One borderless window covering the primary screen, with an OpenGL 3.3 compatibility
+// context (8-bit red, green, blue, no alpha asked for, 24-bit depth, double-buffered).
+// Input arrives as PlatEvents in the shape the game's window procedure expects.
+
+// The primary screen's size in pixels (starts the video system); false without a display.
+bool plat_screen_size(int32_t* width, int32_t* height);
+// Creates the window at (0, 0) with the given size and brings it to the front.
+bool plat_window_create(const char* title_utf8, int32_t width, int32_t height);
+// Creates the OpenGL context and makes it current: 3.3 compatibility profile, or, when the
+// driver refuses that, whatever older context it gives (so its strings can still be logged);
+// false when no context at all could be made.
+bool plat_gl_create_context();
+// An OpenGL entry point by name (nullptr without a context). Mesa answers any name.
+void* plat_gl_proc(const char* name);
+// glGetString of 0 vendor, 1 renderer, 2 version; nullptr when missing.
+const char* plat_gl_string(int32_t which);
+// Reads "major.minor" from the front of a GL_VERSION string; false when there is none.
+bool plat_gl_parse_version(const char* version, int32_t* major, int32_t* minor);
+// The current context's version is at least major.minor.
+bool plat_gl_version_at_least(int32_t major, int32_t minor);
+// Sets the swap interval (1: vertical sync); false when the driver does not support it.
+bool plat_gl_swap_interval(int32_t interval);
+void plat_gl_swap();
+bool plat_window_exists();
+// The window has the keyboard focus (it is the foreground window).
+bool plat_window_foreground();
+void plat_window_hide();
+// The video system's last error text, for the log.
+const char* plat_window_error();
+
+// Mouse capture (buttons held outside the window still report), cursor confinement to the
+// window, and relative mode (the cursor stays put and only raw motion arrives).
+void plat_mouse_capture(bool on);
+void plat_cursor_clip(bool on);
+void plat_mouse_relative(bool on);
+
+struct PlatCursor;  // opaque
+// A cursor from width x height pixels of 0xAARRGGBB, row by row, with its hot spot;
+// nullptr when it cannot be made.
+PlatCursor* plat_cursor_create(const uint32_t* argb, int32_t width, int32_t height, int32_t hot_x, int32_t hot_y);
+PlatCursor* plat_cursor_system_cross();
+// Shows the cursor over the window; nullptr hides it.
+void plat_cursor_show(PlatCursor* cursor);
+
+enum PlatEventKind : int32_t {
+  PLAT_EVENT_CLOSE = 1,     // the window's close, Alt+F4, or SIGTERM
+  PLAT_EVENT_FOCUS_LOST,    // the window went to the background
+  PLAT_EVENT_FOCUS_GAINED,
+  PLAT_EVENT_KEY_DOWN,      // key, repeat, system
+  PLAT_EVENT_KEY_UP,        // key
+  PLAT_EVENT_CHAR,          // ch: one UTF-16 unit (a pair arrives as two events)
+  PLAT_EVENT_MOUSE_MOVE,    // x, y
+  PLAT_EVENT_BUTTON_DOWN,   // button, x, y
+  PLAT_EVENT_BUTTON_UP,     // button, x, y
+  PLAT_EVENT_WHEEL,         // wheel, x, y
+  PLAT_EVENT_RAW_MOTION,    // dx, dy
+  PLAT_EVENT_CAPTURE_LOST,  // the mouse capture was taken away
+};
+enum { PLAT_BUTTON_LEFT = 0, PLAT_BUTTON_RIGHT = 1, PLAT_BUTTON_MIDDLE = 2 };
+
+struct PlatEvent {
+  int32_t kind;
+  int32_t key;     // the Windows virtual-key code, 1..255
+  int32_t repeat;  // 1 for an auto-repeated key down
+  int32_t system;  // 1 for a key down with Alt held, Alt itself or F10
+  int32_t ch;      // one UTF-16 unit: typed text, and 8, 9, 13, 27 from Backspace, Tab, Enter, Esc
+  int32_t x, y;    // mouse position in window pixels
+  int32_t button;  // PLAT_BUTTON_*
+  int32_t shift;   // mouse buttons: 1 while Shift is held
+  int32_t wheel;   // +120 per notch away from the player, -120 toward
+  int32_t dx, dy;  // relative motion
+};
+
+// The next input event; false when none is waiting.
+bool plat_next_event(PlatEvent* out);
+// The virtual-key code of a key position (USB usage code as SDL numbers it); 0 for none.
+int32_t plat_vk_from_scancode(int32_t scancode);
+// UTF-8 text to UTF-16 units (pairs beyond the basic plane; malformed bytes are skipped);
+// returns the count written, at most cap.
+int32_t plat_utf8_to_utf16(const char* text, char16_t* out, int32_t cap);

@@ -1,0 +1,64 @@
+// The frame-time bookkeeping of the main loop: the clamped step, the MODE and HITCH log lines,
+// and the automatic switch to normal graphics on a machine that stays too slow.
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/log.h"
+#include "app/settings.h"
+#include "battle/battle.h"
+#include "core/math.h"
+#include "net/net.h"
+#include "platform/plat.h"
+#include "render/gfx.h"
+#include "ui/notify.h"
+
+int32_t app_hitch_lines = 0;
+uint32_t app_hitch_last_tick = 0;
+int32_t app_drop_frames = 0;
+float app_slow_frame_avg = 0.0f;
+int32_t app_slow_frames = 0;
+int32_t app_frame_count = 0;
+
+// The state and wmode last written to a MODE line; -1 at start so the first frame logs.
+static int64_t s_logged_state = -1;
+static int64_t s_logged_wmode = -1;
+
+float app_frame_dt(int64_t prev_ticks, int64_t now_ticks, int64_t frequency) {
+  if (frequency <= 0) return 0.0f;
+  // No step covers more than 50 ms: after a stall the game slows down instead of jumping.
+  float dt = (float)((double)(now_ticks - prev_ticks) / (double)frequency);
+  return math_clamp(dt, 0.0f, 0.05f);
+}
+
+void app_log_mode_line(float raw_dt) {
+  if ((int64_t)game_state != s_logged_state || (int64_t)wmode != s_logged_wmode) {
+    s_logged_state = game_state;
+    s_logged_wmode = wmode;
+    log_printf("MODE %s wmode=%d online=%d duel=%d", game_state_name(game_state), wmode, online_mode, battle_duel);
+  }
+  // A stuttering machine must not flood the log: at most 60 lines, one per 2 s.
+  if (raw_dt > 0.5f && app_hitch_lines < 60) {
+    uint32_t now = plat_tick_count();
+    if (app_hitch_lines == 0 || now - app_hitch_last_tick > 2000u) {
+      app_hitch_lines++;
+      app_hitch_last_tick = now;
+      log_printf("HITCH %d ms state=%s fg=%d", math_trunc_int(raw_dt * 1000.0f), game_state_name(game_state),
+                 plat_window_foreground() ? 1 : 0);
+    }
+  }
+}
+
+int32_t app_graphics_drop_step(float dt, int32_t foreground) {
+  app_drop_frames++;
+  // The first 120 frames are left out (the shader compiler and the loaders stall them), and
+  // a window in the background neither counts nor resets.
+  if (app_drop_frames <= 120 || !cfg_graphics_high || !foreground) return 0;
+  app_slow_frame_avg = 0.95f * app_slow_frame_avg + 0.05f * dt;
+  app_slow_frames = app_slow_frame_avg > 0.029f ? app_slow_frames + 1 : 0;
+  if (app_slow_frames <= 180) return 0;
+  // The settings file keeps the player's choice; only this run goes faster.
+  cfg_graphics_high = 0;
+  gfx_reset_frames = 2;
+  app_slow_frames = 0;
+  ui_notify(app_builtin_text(4));
+  return 1;
+}

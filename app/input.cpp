@@ -1,0 +1,876 @@
+// The window procedure and input: held keys, typed characters into whichever text field is
+// active, the fixed per-state key map, left clicks to the interface latch or the battle,
+// right and middle drags into camera rotation and panning, the wheel into the camera
+// distance, raw motion into the first-person modes, and the per-frame picking.
+#include "app/input.h"
+
+#include "aircombat/aircombat.h"
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/save_files.h"
+#include "app/settings.h"
+#include "battle/battle.h"
+#include "battle/grid.h"
+#include "battle/unit.h"
+#include "core/math.h"
+#include "core/text.h"
+#include "factory/factory.h"
+#include "net/catalogue.h"
+#include "net/net.h"
+#include "platform/plat.h"
+#include "race/race.h"
+#include "render/camera.h"
+#include "render/gfx.h"
+#include "scene/fx.h"
+#include "sound/sound.h"
+#include "squad/squad.h"
+#include "ui/hud.h"
+#include "ui/notify.h"
+#include "ui/report.h"
+#include "ui/ui.h"
+#include "world/world.h"
+#include "worldui/worldui.h"
+
+int32_t input_keys[256];
+int32_t mouse_x = 0, mouse_y = 0;
+int32_t input_click = 0;
+int32_t input_drag = 0;
+int32_t input_drag_start_x = 0, input_drag_start_y = 0;
+int32_t input_drag_travel = 0;
+int32_t input_drag_pan = 0;
+int32_t battle_hover_x = -1, battle_hover_y = -1;
+int32_t battle_hover_slot = -1;
+int32_t world_hover_x = 0, world_hover_y = 0;
+int32_t world_hover_valid = 0;
+float ui_scale = 1.0f;
+
+// Virtual keys the map uses besides letters and digits.
+enum {
+  VK_BACK = 0x08,
+  VK_TAB = 0x09,
+  VK_RETURN = 0x0D,
+  VK_SHIFT = 0x10,
+  VK_ESCAPE = 0x1B,
+  VK_SPACE = 0x20,
+  VK_LEFT = 0x25,
+  VK_UP = 0x26,
+  VK_RIGHT = 0x27,
+  VK_DOWN = 0x28,
+  VK_F1 = 0x70,
+  VK_F4 = 0x73,
+};
+
+// Frozen: after a transport failure, or while pending records await acknowledgement.
+static bool input_frozen() { return net_fail_modal != 0 || net_sync_block != 0; }
+
+static int32_t unit_count_bounded() {
+  int32_t n = battle_unit_count;
+  if (n < 0) return 0;
+  return n > BATTLE_UNIT_SLOTS ? BATTLE_UNIT_SLOTS : n;
+}
+
+static bool unit_slot_valid(int32_t slot) { return slot >= 0 && slot < unit_count_bounded(); }
+
+// ---- typed characters -------------------------------------------------------------------
+
+static int32_t wstr_len(const char16_t* s) {
+  int32_t n = 0;
+  while (s[n]) n++;
+  return n;
+}
+
+// One character into a zero-terminated field of at most max units: backspace removes the
+// last one; a blank only where allowed; anything else must be above 32 and have a glyph.
+// 'blank' is 0 never, 1 always, 2 only right after a character that is not a blank.
+static void field_type(char16_t* field, int32_t max, int32_t ch, int32_t blank) {
+  int32_t n = wstr_len(field);
+  if (ch == VK_BACK) {
+    if (n > 0) field[n - 1] = 0;
+    return;
+  }
+  if (ch == ' ') {
+    if (blank == 0) return;
+    if (blank == 2 && (n == 0 || field[n - 1] == u' ')) return;
+  } else if (ch <= 32 || !ui_glyph_index((char16_t)ch)) {
+    return;
+  }
+  if (n >= max) return;
+  field[n] = (char16_t)ch;
+  field[n + 1] = 0;
+}
+
+int32_t input_report_char(int32_t ch) {
+  if (ui_report_visible) {
+    field_type(ui_report_text, UI_REPORT_TEXT_MAX, ch, 2);
+    return 1;
+  }
+  return wui_admin_open ? 1 : 0;
+}
+
+void input_char(int32_t ch) {
+  if (ch <= 0 || ch > 0xFFFF) return;
+  if (input_report_char(ch)) return;
+  if (game_state == WORLD) {
+    if (!chat_is_open()) {
+      char16_t c = (char16_t)ch;
+      if (wui_players_nick_char(c)) return;
+      if (wui_shop_amount_char(c)) return;
+      wui_group_fields_char(c);
+      return;
+    }
+    field_type(chat_input, CHAT_INPUT_MAX, ch, 1);
+    return;
+  }
+  if (game_state == WMENU) {
+    // Field 1 is the nick typed to confirm a deletion, 2 the nick, 3 the recovery code, 4 and
+    // 5 the passwords; none takes a blank.
+    static const int32_t limits[ACCT_FIELDS] = {0, 10, 10, 16, 14, 14};
+    int32_t f = acct_field;
+    if (f < 1 || f >= ACCT_FIELDS) return;
+    field_type(acct_field_text[f], limits[f], ch, 0);
+  }
+}
+
+// ---- the factory's keys -----------------------------------------------------------------
+
+static void fac_two_clicks() {
+  snd_click(0.0f, 1.0f, 0.25f);
+  snd_click(0.09f, 1.3f, 0.2f);
+}
+
+static void fac_set_notice(const char16_t* a, const char16_t* b, float seconds) {
+  char16_t* end = fac_notice + (sizeof fac_notice / sizeof fac_notice[0]) - 1;
+  char16_t* p = wstr_copy_bounded(fac_notice, end, a);
+  if (b) wstr_copy_bounded(p, end, b);
+  fac_notice_time = seconds;
+}
+
+static void fac_leave_level() {
+  plat_cursor_clip(false);
+  plat_mouse_relative(false);
+  fac_view_reset();
+  fac_leave();
+  game_state = fac_return_state;
+  battle_unit_count = fac_saved_unit_count;
+  fx_light_count = 0;
+  fx_particle_count = 0;
+  fx_tracer_count = 0;
+  fx_vignette = 0.0f;
+}
+
+static void fac_pick_up_ground_weapon() {
+  int32_t g = fac_ground_weapon_near();
+  if (g < 0 || g >= FAC_GROUND_WEAPONS || !fac_ground[g].live) return;
+  int32_t picked = fac_ground[g].item;
+  if (picked >= FAC_ITEMS) return;
+  int32_t cls = fac_item_class(picked);
+  fac_ammo[picked] += cls == 1 ? 16 : cls == 2 ? 8 : 60;
+  int32_t slot = fac_weapon_slot == 1 ? 1 : 0;
+  if (fac_weapon_count <= 0) {
+    // Empty hands: the weapon is simply taken.
+    fac_weapons[0] = picked;
+    fac_weapon_count = 1;
+    fac_weapon_slot = 0;
+    fac_ground[g].live = 0;
+  } else {
+    // The weapon in the hand is dropped where the picked one lay, a little ahead of the player.
+    int32_t dropped = fac_weapons[slot];
+    fac_weapons[slot] = picked;
+    fac_ground[g].item = (uint8_t)(dropped >= 0 && dropped < FAC_ITEMS ? dropped : 0);
+    fac_ground[g].x = fac_player_x + math_sin(fac_player_yaw) * 0.3f;
+    fac_ground[g].z = fac_player_z + math_cos(fac_player_yaw) * 0.3f;
+  }
+  fac_set_notice(u"+ ", fac_item_name(picked), 2.5f);
+  fac_two_clicks();
+}
+
+void input_fac_key(int32_t vk) {
+  if (air_combat_active) {
+    air_on_key(vk);
+    return;
+  }
+  if (crew_fight_active) {
+    crew_on_key(vk);
+    return;
+  }
+  if (race_active) {
+    race_on_key(vk);
+    return;
+  }
+  if (vk == VK_ESCAPE || (vk == VK_RETURN && fac_state != 0 && fac_over_time > 1.5f)) {
+    fac_leave_level();
+    return;
+  }
+  if (fac_state != 0) return;  // the keys below act only while playing
+  switch (vk) {
+    case VK_TAB:
+      fac_map = (fac_map + 1) % 3;
+      break;
+    case 'H':
+      cfg_factory_option = !cfg_factory_option;
+      cfg_save();
+      fac_set_notice(catalog_text[cfg_factory_option ? 2412 : 2413], nullptr, 1.5f);
+      snd_tone(300.0f, 450.0f, 0.08f, 0.12f, 2);
+      break;
+    case VK_SPACE:
+      if (fac_on_ground) fac_vspeed = 4.6f;
+      break;
+    case 'F':  // also the wheel
+    case 'Q':
+      if (fac_weapon_count == 2) {
+        fac_weapon_slot = fac_weapon_slot == 1 ? 0 : 1;
+        fac_weapon_raise[fac_weapon_slot] = math_fmax(fac_weapon_raise[fac_weapon_slot], 0.35f);
+        fac_two_clicks();
+      }
+      break;
+    case '1':
+      if (fac_weapon_count >= 1) fac_weapon_slot = 0;
+      break;
+    case '2':
+      if (fac_weapon_count >= 2) fac_weapon_slot = 1;
+      break;
+    case 'E':
+      fac_pick_up_ground_weapon();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- the WORLD helpers ------------------------------------------------------------------
+
+void input_world_recentre() {
+  if (!world_recentre_pending) return;
+  world_recentre_pending = 0;
+  cam_focus_x = cam_focus_z = 11.0f;  // the airship sits at 11
+}
+
+int32_t input_world_leave_guarded() {
+  // Online, away from any site and with the world flag down, leaving needs a second Esc.
+  if (online_mode && !world_leave_confirm && !world_region_site_near(ship_cell_x, ship_cell_y) && !world_flag) {
+    world_leave_confirm = 1;
+    return 1;
+  }
+  return 0;
+}
+
+int32_t input_world_esc_cancel() {
+  if (world_popup_open) {
+    world_popup_open = 0;
+    return 1;
+  }
+  if (world_travel_set) {
+    world_travel_x = ship_cell_x;
+    world_travel_y = ship_cell_y;
+    world_travel_set = 0;
+    profile_get()[34] = 0;
+    ui_notify(catalog_text[1038]);
+    return 1;
+  }
+  return 0;
+}
+
+static void input_world_leave() {
+  if (input_world_esc_cancel()) return;
+  if (battle_auto_play) return;
+  if (world_leave_confirm) {
+    world_leave_confirm = 0;
+    return;
+  }
+  if (input_world_leave_guarded()) return;
+  save_world();
+  net_shutdown();
+  wmode = 0;
+  game_state = MENU;
+}
+
+// ---- key presses ------------------------------------------------------------------------
+
+int32_t input_modal_key(int32_t vk) {
+  if (ui_report_visible) {
+    if (vk == VK_ESCAPE) ui_report_visible = 0;
+    return 1;
+  }
+  if (wui_admin_open) {
+    if (vk == VK_ESCAPE) {
+      if (wui_admin_dialog) wui_admin_dialog = 0;
+      else wui_admin_open = 0;
+    }
+    return 1;
+  }
+  return 0;
+}
+
+static bool is_confirm_key(int32_t vk) { return vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_SPACE; }
+
+static void toggle_music() { music_off = !music_off; }
+
+static void key_world(int32_t vk) {
+  if (vk == VK_ESCAPE && wui_events_summary_open) {
+    wui_events_summary_open = 0;
+    return;
+  }
+  // The panels and the chat come first; a panel that changes the state ends the handling.
+  uint32_t state = game_state;
+  bool chat = chat_is_open() != 0;
+  if (!chat) {
+    if (wui_players_key(vk) || game_state != state) return;
+    if (wui_shop_key(vk) || game_state != state) return;
+    if (wui_group_key(vk) || game_state != state) return;
+  }
+  if (chat_on_key(vk) || game_state != state) return;
+  chat = chat_is_open() != 0;
+  if (world_bombard_timer > 0.0f && vk != VK_F4) return;
+  if (air_enc_active || world_encounter_state() != 0) return;
+  if (world_attack_ship >= 0) {
+    if (vk == VK_RETURN || vk == VK_SPACE) world_engage_ship(0);
+    return;
+  }
+  if (!chat && vk == 'X') {
+    wui_autopilot_toggle();
+    return;
+  }
+  if (!chat && world_autopilot_on) {
+    bool steering = vk == 'Q' || vk == 'E' || vk == 'C' || vk == 'W' || vk == 'A' || vk == 'S' || vk == 'D' ||
+                    vk == 'M' || (vk >= VK_LEFT && vk <= VK_DOWN);
+    if (!steering) world_autopilot_interrupted = 1;
+  }
+  switch (vk) {
+    case 'Q':
+      cam_yaw_target -= MATH_PI / 4.0f;
+      break;
+    case 'E':
+      cam_yaw_target += MATH_PI / 4.0f;
+      break;
+    case 'C':
+      cam_focus_x = cam_focus_z = 11.0f;
+      break;
+    case 'B':
+      battle_enter_base();
+      break;
+    case 'F':
+      if (online_mode) wui_players_show();
+      break;
+    case 'R':
+      if (online_mode) wui_shop_toggle();
+      break;
+    case 'G':
+      if (online_mode) wui_group_toggle();
+      break;
+    case 'H':
+      if (online_mode && net_state == NET_ONLINE) net_send_world_flag(!world_flag);
+      break;
+    case 'M':
+      toggle_music();
+      break;
+    case VK_ESCAPE:
+      input_world_leave();
+      break;
+    default:
+      break;
+  }
+}
+
+static void key_base(int32_t vk) {
+  if (vk == VK_ESCAPE && base_panel_open) {
+    base_panel_open = 0;
+    return;
+  }
+  if (squad_detail_keys(vk)) return;
+  if (vk == VK_ESCAPE) {
+    save_game();
+    if (wmode) battle_enter_world();
+    else game_state = MENU;
+  } else if (vk == 'M') {
+    toggle_music();
+  }
+}
+
+// Tab while aiming: the next attackable unit after the current target, the camera halfway.
+static void aim_next_target() {
+  int32_t s = battle_selected_unit;
+  if (!unit_slot_valid(s)) return;
+  int32_t targets[BATTLE_UNIT_SLOTS];
+  int32_t n = unit_targets(s, targets);
+  if (n <= 0) return;
+  if (n > BATTLE_UNIT_SLOTS) n = BATTLE_UNIT_SLOTS;
+  int32_t next = 0;
+  for (int32_t i = 0; i < n; i++) {
+    if (targets[i] == battle_target_unit) {
+      next = (i + 1) % n;
+      break;
+    }
+  }
+  int32_t t = targets[next];
+  if (!unit_slot_valid(t)) return;
+  battle_target_unit = t;
+  cam_focus_x = (battle_units[s].pos_x + battle_units[t].pos_x) * 0.5f;
+  cam_focus_z = (battle_units[s].pos_z + battle_units[t].pos_z) * 0.5f;
+}
+
+static void key_play(int32_t vk) {
+  if (vk == VK_ESCAPE) {
+    if (battle_overwatch_menu) {
+      battle_overwatch_menu = 0;
+    } else if (ui_menu_open) {
+      app_quit = 1;  // the second Esc quits
+    } else if (battle_order_mode) {
+      battle_order_mode = 0;
+    } else if (battle_duel) {
+      duel_toggle_surrender_prompt();
+    } else {
+      ui_menu_open = 1;
+    }
+    return;
+  }
+  if (vk == VK_RETURN && duel_surrender_prompt) {
+    duel_surrender();
+    return;
+  }
+  if (vk == 'M') {
+    toggle_music();
+    return;
+  }
+  if (ui_menu_open) {
+    // Enter and Space act as a click at the mouse position on the overlay.
+    if (vk == VK_RETURN || vk == VK_SPACE) input_click_dispatch();
+    return;
+  }
+  if (battle_intro_timer > 0.0f) {
+    if (vk == VK_RETURN || vk == VK_SPACE) battle_end_intro();
+    return;
+  }
+  if (vk == 'Q') {
+    cam_yaw_target -= MATH_PI / 4.0f;
+    return;
+  }
+  if (vk == 'E') {
+    cam_yaw_target += MATH_PI / 4.0f;
+    return;
+  }
+  if (vk == 'P' && !battle_duel) {
+    battle_auto_play = !battle_auto_play;
+    return;
+  }
+  if (battle_deploy_phase && (vk == VK_RETURN || vk == VK_SPACE)) {
+    battle_deploy_finish();
+    return;
+  }
+  if (!battle_orders_allowed()) return;
+  bool aiming = battle_order_mode == 1;
+  if (battle_overwatch_menu && (vk == '1' || vk == '2')) {
+    battle_order_key(vk == '1' ? 11 : 12);
+  } else if (vk >= '1' && vk <= '7') {
+    battle_order_key(vk - '1');
+  } else if (vk == 'F') {
+    battle_order_key(8);
+  } else if (vk == 'G') {
+    battle_order_key(10);
+  } else if (vk == '8') {
+    battle_order_key(13);
+  } else if (vk == VK_TAB) {
+    if (aiming) aim_next_target();
+    else battle_select_next_unit(1);
+  } else if (vk == VK_SPACE) {
+    battle_confirm_target();
+  } else if (vk == VK_RETURN) {
+    if (aiming) battle_confirm_target();
+    else battle_order_key(9);
+  }
+}
+
+static void key_result(int32_t vk) {
+  bool won = game_state == WIN;
+  bool leavable = world_battle_can_leave() != 0;
+  if (vk == VK_ESCAPE || (vk == VK_RETURN && leavable)) {
+    battle_finish(won ? 1 : 0);
+  } else if (vk == VK_RETURN || vk == VK_SPACE) {
+    input_click_dispatch();
+  } else if (vk == 'M') {
+    toggle_music();
+  }
+}
+
+void input_key_down(int32_t vk) {
+  if (input_frozen()) return;
+  if (film_running) {
+    if (is_confirm_key(vk)) film_stop();
+    return;
+  }
+  if (game_state == WORLD) input_world_recentre();
+  if (battle_crit_film && is_confirm_key(vk)) {
+    battle_crit_film = 0;
+    return;
+  }
+  if (input_modal_key(vk)) return;
+  if (vk == VK_F1 && (game_state == PLAY || game_state == FAC || (game_state == WORLD && air_enc_active))) {
+    ui_report_open();
+    return;
+  }
+  switch (game_state) {
+    case FAC:
+      input_fac_key(vk);
+      break;
+    case MENU:
+      if (vk == VK_ESCAPE) {
+        if (ui_settings_open) ui_settings_open = 0;
+        else app_quit = 1;
+      } else if (vk == 'M') {
+        toggle_music();
+      }
+      break;
+    case WMENU:
+      // The account form has text fields: its letters type, they do not toggle the music.
+      if (vk == VK_ESCAPE) {
+        if (acct_delete_confirm_open()) acct_delete_confirm_close();
+        else game_state = MENU;
+      } else {
+        acct_form_key(vk);
+      }
+      break;
+    case WORLD:
+      key_world(vk);
+      break;
+    case BASE:
+      key_base(vk);
+      break;
+    case PLAY:
+      key_play(vk);
+      break;
+    case WIN:
+    case LOSE:
+      key_result(vk);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- clicks -----------------------------------------------------------------------------
+
+static int32_t own_unit_count() {
+  int32_t n = unit_count_bounded(), count = 0;
+  for (int32_t i = 0; i < n; i++) count += battle_units[i].side == 0 ? 1 : 0;
+  return count;
+}
+
+static bool in_rect(float px, float py, float x, float y, float w, float h) {
+  return px >= x && px < x + w && py >= y && py < y + h;
+}
+
+static void click_play() {
+  float s = ui_scale;
+  float mx = (float)mouse_x, my = (float)mouse_y;
+  bool before_result = battle_result_countdown == 0;
+  if (!battle_duel && battle_intro_timer <= 0.0f && before_result) {
+    // The auto-play button under the squad list at the right edge.
+    float n = (float)own_unit_count();
+    if (in_rect(mx, my, (float)screen_w - 270.0f * s, (24.0f + 68.0f * n) * s, 250.0f * s, 40.0f * s)) {
+      battle_auto_play = !battle_auto_play;
+      snd_tone(800.0f, 1000.0f, 0.06f, 0.12f, 2);
+      return;
+    }
+  }
+  if (battle_deploy_phase && battle_intro_timer <= 0.0f && before_result) {
+    battle_deploy_press();
+    return;
+  }
+  if (battle_hover_slot == 7) battle_confirm_target();
+  else if (battle_hover_slot >= 0) battle_order_key(battle_hover_slot);
+  else battle_cell_click(battle_hover_x, battle_hover_y);
+}
+
+void input_click_dispatch() {
+  if (film_running || net_fail_modal) {
+    input_click = 1;  // the overlay's own buttons take it
+    return;
+  }
+  if (net_sync_block) return;
+  if (battle_crit_film) {
+    battle_crit_film = 0;
+    input_click = 0;
+    return;
+  }
+  if (ui_report_visible || wui_admin_open || world_click_guard()) {
+    input_click = 1;
+    return;
+  }
+  uint32_t state = game_state;
+  if (state == PLAY && ui_menu_open) {
+    // Online, the overlay's button row takes the click; anything else closes the overlay.
+    float s = ui_scale, w = (float)screen_w, h = (float)screen_h;
+    float mx = (float)mouse_x, my = (float)mouse_y;
+    bool on_buttons = mx >= w * 0.5f - 180.0f * s && mx <= w * 0.5f + 180.0f * s && my >= 0.4f * h + 166.0f * s &&
+                      my <= 0.4f * h + 214.0f * s;
+    if (online_mode && on_buttons) input_click = 1;
+    else ui_menu_open = 0;
+    return;
+  }
+  if (state == PLAY && battle_intro_timer > 0.0f) {
+    battle_end_intro();
+    return;
+  }
+  switch (state) {
+    case WORLD:
+      if (world_autopilot_on && !ui_world_tool_hit(mouse_x, mouse_y)) world_autopilot_interrupted = 1;
+      input_click = 1;
+      break;
+    case MENU:
+    case BASE:
+    case WMENU:
+      input_click = 1;
+      break;
+    case WIN:
+    case LOSE:
+      if (world_battle_can_leave()) input_click = 1;
+      else battle_finish(state == WIN ? 1 : 0);
+      break;
+    case PLAY:
+      click_play();
+      break;
+    default:
+      break;
+  }
+}
+
+static void left_down() {
+  if (net_fail_modal) {
+    input_click_dispatch();  // only the failure screen's button
+    return;
+  }
+  if (game_state == FAC) {
+    // The first-person modes read the buttons themselves.
+    if (ui_report_visible || world_click_guard() || crew_fight_active) input_click = 1;
+    return;
+  }
+  if (net_sync_block) return;
+  if (game_state == WORLD) input_world_recentre();
+  input_pick();
+  int32_t grab_before = battle_deploy_grab;
+  input_click_dispatch();
+  if (battle_deploy_phase && battle_deploy_grab >= 0 && grab_before < 0) plat_mouse_capture(true);
+}
+
+// ---- drags and the wheel ----------------------------------------------------------------
+
+void input_wheel_limits(uint32_t state, float* lo, float* hi) {
+  if (state == WORLD) {
+    *lo = 11.0f;
+    *hi = 19.0f;
+  } else if (state == BASE) {
+    *lo = 8.6f;
+    *hi = 13.0f;
+  } else {
+    *lo = 9.0f;
+    *hi = 20.0f;
+  }
+}
+
+// Moves the focus with the ground under the cursor: a drag right carries the ground right
+// (the focus left); a drag down brings the ground nearer, stretched by g for the view's slant.
+static void drag_pan(float dx, float dy, float p, float g, float x_lo, float x_hi, float z_lo, float z_hi) {
+  float s = math_sin(cam_yaw), c = math_cos(cam_yaw);
+  float fx = cam_focus_x - c * dx * p - s * dy * p * g;
+  float fz = cam_focus_z + s * dx * p - c * dy * p * g;
+  cam_focus_x = cam_focus_eased_x = math_clamp(fx, x_lo, x_hi);
+  cam_focus_z = cam_focus_eased_z = math_clamp(fz, z_lo, z_hi);
+}
+
+void input_drag_camera(int32_t x, int32_t y) {
+  int32_t dxi = x - input_drag_start_x, dyi = y - input_drag_start_y;
+  input_drag_travel += math_iabs(dxi) + math_iabs(dyi);
+  input_drag_start_x = x;
+  input_drag_start_y = y;
+  // A few pixels of wobble on a right click must not turn the camera.
+  if (input_drag_travel < 8 || film_running) return;
+  float dx = (float)dxi, dy = (float)dyi;
+  float p = screen_h > 0 ? 2.0f * cam_tan_y * cam_dist / (float)screen_h : 0.0f;  // world units per pixel
+  uint32_t state = game_state;
+  if (state == WORLD) {
+    if (!input_drag_pan) {
+      cam_yaw_target = cam_yaw = cam_yaw - 0.006f * dx;
+      cam_world_pitch = math_clamp(cam_world_pitch + 0.004f * dy, 0.45f, 1.35f);
+    } else {
+      float sp = math_sin(cam_world_pitch);
+      drag_pan(dx, dy, p, sp > 0.01f ? 1.0f / sp : 1.0f, -61.0f, 83.0f, -61.0f, 83.0f);
+    }
+  } else if (state == BASE) {
+    if (!input_drag_pan) cam_yaw_target = cam_yaw = math_clamp(cam_yaw - 0.004f * dx, -0.75f, 0.75f);
+    else drag_pan(dx, dy, p, 1.0f / math_sin(0.19f), 6.0f, 16.0f, 2.0f, 12.0f);
+  } else if (state == PLAY && !ui_menu_open && battle_intro_timer <= 0.0f) {
+    if (!input_drag_pan) cam_yaw_target = cam_yaw = cam_yaw - 0.006f * dx;
+    else drag_pan(dx, dy, p, 1.2820513f, 0.0f, 26.0f, 0.0f, 26.0f);
+  }
+}
+
+void input_raw_mouse(int32_t dx, int32_t dy) {
+  fac_raw_dx += dx;
+  fac_raw_dy += dy;
+  fac_raw_new = 1;
+}
+
+// ---- picking ----------------------------------------------------------------------------
+
+static void pick_hud_button() {
+  bool aiming = battle_order_mode == 1;
+  float mx = (float)mouse_x, my = (float)mouse_y;
+  for (int32_t id = 0; id < UI_HUD_BUTTONS; id++) {
+    if (id == 10 && (battle_barrage_calls <= 0 || aiming)) continue;
+    if (id == 13 && (aiming || unit_perk_param(unit_selected_perk(), 0) != 1)) continue;
+    if ((id == 11 || id == 12) && !battle_overwatch_menu) continue;
+    if (id == 7 && !aiming) continue;
+    if (id == 8 && (aiming || !mission_point_next_to(battle_selected_unit))) continue;
+    float x, y, w, h;
+    ui_hud_button_rect(id, &x, &y, &w, &h);
+    if (in_rect(mx, my, x, y, w, h)) {
+      battle_hover_slot = id;
+      return;
+    }
+  }
+}
+
+void input_pick() {
+  ui_scale = (float)screen_h * 0.0009259259f;
+  cam_update();
+  battle_hover_slot = battle_hover_x = battle_hover_y = -1;
+  world_hover_valid = 0;
+  if (screen_w <= 0 || screen_h <= 0) return;
+  // The view ray through the mouse (not normalised).
+  float sx = (2.0f * (float)mouse_x / (float)screen_w - 1.0f) * cam_tan_x;
+  float sy = (1.0f - 2.0f * (float)mouse_y / (float)screen_h) * cam_tan_y;
+  Vec3 dir = vec3_add(cam_forward, vec3_add(vec3_scale(cam_right, sx), vec3_scale(cam_up, sy)));
+  Vec3 eye = cam_eye;
+  uint32_t state = game_state;
+  if (state == WORLD) {
+    if (dir.y < -0.01f) {
+      Vec3 h = vec3_sub(eye, vec3_scale(dir, eye.y / dir.y));
+      // One world cell is 1.5 units and the airship sits at 11.
+      int32_t ox = math_floor_int((h.x - 11.0f) * (2.0f / 3.0f) + ship_offset_x + 0.5f);
+      int32_t oz = math_floor_int((h.z - 11.0f) * (2.0f / 3.0f) + ship_offset_y + 0.5f);
+      world_hover_x = ox + ship_cell_x;
+      world_hover_y = oz + ship_cell_y;
+      world_hover_valid = math_iabs(ox - cam_focus_cell(0)) <= 8 && math_iabs(oz - cam_focus_cell(1)) <= 8;
+    }
+    return;
+  }
+  if (state != PLAY || ui_menu_open || battle_intro_timer > 0.0f) return;
+  if (!battle_deploy_phase) pick_hud_button();
+  bool unit_hovered = false;
+  if (battle_hover_slot < 0) {
+    float best = 30.0f * ui_scale;
+    int32_t n = unit_count_bounded();
+    for (int32_t i = 0; i < n; i++) {
+      const Unit* u = &battle_units[i];
+      if (!u->alive || !unit_visible_to_player(u)) continue;
+      float px, py;
+      if (!gfx_project(bmap_ground_point(u->pos_x, u->pos_z, 1.0f), &px, &py)) continue;
+      float d = math_sqrt((px - (float)mouse_x) * (px - (float)mouse_x) + (py - (float)mouse_y) * (py - (float)mouse_y));
+      if (d < best) {
+        best = d;
+        battle_hover_x = u->cell_x;
+        battle_hover_y = u->cell_y;
+        unit_hovered = true;
+      }
+    }
+  }
+  if (!unit_hovered && dir.y < -0.01f) {
+    float t = bmap_pick_ray(eye, dir);
+    int32_t cx = math_floor_int(eye.x + t * dir.x);
+    int32_t cz = math_floor_int(eye.z + t * dir.z);
+    if (bmap_in_bounds(cx, cz)) {
+      battle_hover_x = cx;
+      battle_hover_y = cz;
+    }
+  }
+}
+
+// ---- the window procedure ---------------------------------------------------------------
+
+void app_wndproc(const PlatEvent* ev) {
+  switch (ev->kind) {
+    case PLAT_EVENT_CLOSE:
+      // The window is not destroyed: the loop ends and the process exits.
+      app_quit = 1;
+      break;
+    case PLAT_EVENT_FOCUS_LOST:
+      // A key held while the window goes to the background must not stay held.
+      for (int32_t i = 0; i < 256; i++) input_keys[i] = 0;
+      fac_aim_held = 0;
+      fac_fire_held = 0;
+      plat_cursor_clip(false);
+      break;
+    case PLAT_EVENT_RAW_MOTION:
+      if (input_frozen()) break;
+      if (game_state == FAC) input_raw_mouse(ev->dx, ev->dy);
+      break;
+    case PLAT_EVENT_KEY_DOWN: {
+      if (ev->system) break;  // Alt combinations and F10 belong to the system
+      int32_t vk = ev->key & 0xFF;
+      if (!ev->repeat) input_key_down(vk);
+      // While the bug report is typed into, keys read as released so the camera stays put.
+      input_keys[vk] = ui_report_visible ? 0 : 1;
+      break;
+    }
+    case PLAT_EVENT_KEY_UP:
+      input_keys[ev->key & 0xFF] = 0;
+      break;
+    case PLAT_EVENT_CHAR:
+      if (input_frozen()) break;
+      input_char(ev->ch);
+      break;
+    case PLAT_EVENT_MOUSE_MOVE:
+      mouse_x = ev->x;
+      mouse_y = ev->y;
+      app_apply_cursor();
+      if (input_drag && !input_frozen()) input_drag_camera(ev->x, ev->y);
+      break;
+    case PLAT_EVENT_BUTTON_DOWN:
+      if (ev->button == PLAT_BUTTON_LEFT) {
+        mouse_x = ev->x;
+        mouse_y = ev->y;
+        left_down();
+      } else {
+        if (input_frozen()) break;
+        input_drag_travel = 0;
+        input_drag = 1;
+        input_drag_pan = ev->button == PLAT_BUTTON_MIDDLE || ev->shift ? 1 : 0;
+        input_drag_start_x = ev->x;
+        input_drag_start_y = ev->y;
+        plat_mouse_capture(true);
+      }
+      break;
+    case PLAT_EVENT_BUTTON_UP:
+      if (ev->button == PLAT_BUTTON_LEFT) {
+        mouse_x = ev->x;
+        mouse_y = ev->y;
+        if (battle_deploy_phase && battle_deploy_grab >= 0) battle_deploy_release();
+        if (!input_drag) plat_mouse_capture(false);
+      } else {
+        // A right click that barely moved cancels the armed order; a real drag does not.
+        if (ev->button == PLAT_BUTTON_RIGHT && input_drag && input_drag_travel < 8 && game_state == PLAY) {
+          battle_order_mode = 0;
+          battle_overwatch_menu = 0;
+        }
+        input_drag = 0;
+        plat_mouse_capture(false);
+      }
+      break;
+    case PLAT_EVENT_WHEEL: {
+      if (input_frozen()) break;
+      if (game_state == FAC) {
+        input_fac_key(70);
+        break;
+      }
+      float lo, hi;
+      input_wheel_limits(game_state, &lo, &hi);
+      // 120 per notch: one notch moves the camera 1.6 units.
+      cam_dist_target = math_clamp(cam_dist_target - (float)ev->wheel * (1.0f / 75.0f), lo, hi);
+      break;
+    }
+    case PLAT_EVENT_CAPTURE_LOST:
+      input_drag = 0;
+      break;
+    default:
+      break;
+  }
+}

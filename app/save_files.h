@@ -1,0 +1,48 @@
+// The local save files of the offline game, next to the executable: the squad file ".sav"
+// (the campaign's squad block) and the world file ".wld" (the world block, the owned-cell
+// table and the explored map). Both are written whole through the atomic write, so a failed
+// or interrupted save keeps the previous file.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// World file layout.
+enum : uint32_t {
+  SAVE_WORLD_CELLS_AT = 1648,           // the owned-cell table: 16384 records of 16 bytes
+  SAVE_WORLD_EXPLORE_AT = 263792,       // "FGK1", the u32 record count, then the records
+  SAVE_WORLD_RECORDS_AT = 263800,
+  SAVE_EXPLORE_RECORD_BYTES = 36,       // i16 chunk x, i16 chunk y, 32 bytes of bits
+  SAVE_WORLD_FILE_MAX = 263800u + 36u * 32768u,
+};
+
+// Save after a change: in the world mode the world save, otherwise the squad file. A written
+// squad file sets squad_save_exists; a failed one leaves it as it was and logs the failure.
+void save_game();
+// Builds the world block; online it only marks the block for upload, offline it writes the
+// world file.
+void save_world();
+
+// The two writes themselves; true when the file was written.
+bool save_squad_file_write();
+bool save_world_file_write();
+
+// The world file's path (alt 0 ".wld", alt 1 ".wlo"); false when it does not fit.
+bool world_save_path(char* buf, size_t cap, int32_t alt);
+// The explored-map block: "FGK1", the count, then each occupied record in slot order. Writes
+// into out (cap bytes); returns the bytes written, 0 when it does not fit.
+size_t world_explore_write(uint8_t* out, size_t cap);
+
+// Reads the squad file into block (1544 bytes) when the file holds exactly that many bytes;
+// otherwise false and block untouched.
+bool save_squad_file_read(uint8_t* block);
+
+// A world file image taken apart: pointers into the checked bytes.
+struct SaveWorldImage {
+  const uint8_t* world_block;  // 1648 bytes
+  const uint8_t* cells;        // 262144 bytes
+  uint32_t explored_count;
+  const uint8_t* explored;     // explored_count records of 36 bytes
+};
+// Checks the framing of a world file image (world block magic, "FGK1", a record count the
+// explored map can hold, the exact length) before anything is read from it.
+bool save_world_image_parse(const uint8_t* data, size_t len, SaveWorldImage* out);

@@ -1,0 +1,51 @@
+// The player's settings: the three-byte settings file beside the executable, and the
+// built-in texts whose live block follows the interface language.
+//
+// The file holds three characters, each '0' plus a value: the seven flags of byte 0 (graphics,
+// factory option, auto-play leaves loot, rain, shot flashes off, no crit film, no radio voice),
+// the world option, and the language.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+extern int32_t cfg_graphics_high;   // bit 0: high graphics (on when there is no file)
+extern int32_t cfg_factory_option;  // bit 1: the factory mode's option (H)
+extern int32_t cfg_option_b2;       // bit 2: auto-play leaves ground items alone
+extern int32_t cfg_rain;            // bit 3: rain shown
+                                    // bit 4: fx_shot_flashes_off (scene/effects.h)
+extern int32_t cfg_no_crit_film;    // bit 5: no slow-motion film of a killing hit
+extern int32_t cfg_no_voice;        // bit 6: no radio voice
+extern int32_t cfg_world_option;    // byte 1: routes and exploration prefer the other way
+extern int32_t cfg_language;        // byte 2: 0 Russian, 1 English
+extern int32_t cfg_applied_language;  // the language the live built-in block holds
+
+// The settings path: the executable's path with ".cfg" for its extension. Returns the end
+// of the written path, or nullptr when it does not fit or the executable is unknown.
+char* cfg_path(char* buf, size_t cap);
+// At start, before the window: the language from the file's third byte, else from the
+// user's locale (LC_ALL, LC_MESSAGES, LANG); then the built-in block follows it.
+void cfg_load_language();
+// At start, after the sound output: the flags of byte 0 (all but graphics) and the world
+// option; returns the graphics bit for the caller to store in cfg_graphics_high.
+int32_t cfg_load();
+// Rewrites the whole file from the globals, through the atomic write: a failed or interrupted
+// write keeps the old file. False when it could not be written.
+bool cfg_save();
+// When cfg_language differs from the language of the live block, exchanges the live and the
+// spare block and records the new language.
+void cfg_swap_texts();
+
+// ---- built-in texts ---------------------------------------------------------------------
+
+enum { APP_BUILTIN_UNITS = 2107, APP_BUILTIN_COUNT = 81 };
+
+// The live block (the current language) and its spare (the other language). Each language
+// keeps its texts at its own positions; ask for them by number.
+extern char16_t app_builtin_texts[APP_BUILTIN_UNITS];
+extern char16_t app_builtin_texts_spare[APP_BUILTIN_UNITS];
+
+// Built-in text i (0..80) of the live block; "" for any other number.
+const char16_t* app_builtin_text(int32_t i);
+// Where text i starts in the block of the given language (0 Russian, 1 English); -1 for a
+// bad number.
+int32_t app_builtin_position(int32_t language, int32_t i);

@@ -1,0 +1,48 @@
+// The factory mode (and the FAC dispatch to the race and the airship combat modes): what the
+// update step and the window procedure use.
+#pragma once
+#include <cstdint>
+
+enum { FAC_GROUND_WEAPONS = 16, FAC_ITEMS = 54 };
+
+// A weapon lying in the maze: 12 bytes, the item id at byte 9.
+struct FacGroundWeapon {
+  float x, z;
+  uint8_t live;
+  uint8_t item;
+  uint8_t spare[2];
+};
+static_assert(sizeof(FacGroundWeapon) == 12, "a ground weapon record is 12 bytes");
+
+void fac_update(float dt);
+void fac_leave();
+extern uint32_t fac_return_state;     // the state to go back to when the factory ends
+extern int32_t fac_saved_unit_count;  // the battle unit count kept while the factory runs
+extern int32_t fac_state;             // the player's state: 0 playing, else the level is over
+extern float fac_over_time;           // seconds since the level ended
+extern int32_t fac_map;               // the map view 0..2
+extern int32_t fac_aim_held, fac_fire_held;
+// The raw mouse motion of the first-person modes, summed until the mode takes it.
+extern int32_t fac_raw_dx, fac_raw_dy, fac_raw_new;
+
+// The carried weapons (item ids), how many, and which is in the hand (0 or 1).
+extern int32_t fac_weapons[2];
+extern int32_t fac_weapon_count;
+extern int32_t fac_weapon_slot;
+extern float fac_weapon_raise[2];  // the raise animation of each carried weapon
+extern int32_t fac_ammo[FAC_ITEMS];  // rounds per item id
+extern FacGroundWeapon fac_ground[FAC_GROUND_WEAPONS];
+// The ground weapon within the player's reach, -1 none.
+int32_t fac_ground_weapon_near();
+// The player: position, view yaw, vertical speed and whether it stands on the ground.
+extern float fac_player_x, fac_player_z, fac_player_yaw;
+extern float fac_vspeed;
+extern int32_t fac_on_ground;
+// The notice line of the factory and its time left.
+extern char16_t fac_notice[64];
+extern float fac_notice_time;
+// The item's class (0..3) and name, for the weapon pick-up.
+int32_t fac_item_class(int32_t item);
+const char16_t* fac_item_name(int32_t item);
+// Puts the factory's view values back to their rest.
+void fac_view_reset();

@@ -1,0 +1,35 @@
+// The online client: connection state, the network pump, shutdown, the account form's keys and
+// characters, and the loader threads started at start-up.
+#pragma once
+#include <cstdint>
+
+enum { NET_OFFLINE = 0, NET_CONNECTING = 1, NET_LOGIN_SENT = 2, NET_ONLINE = 3 };
+
+extern int32_t online_mode;      // the player plays online
+extern int32_t net_state;        // NET_*
+extern int32_t net_fail_modal;   // 0 none, 2 failure just reported, 1 failure handled
+extern int32_t net_fail_leaving; // 1 while the update step leaves the world after a failure
+extern int32_t net_sync_block;   // pending records await acknowledgement
+
+int32_t net_pump_allowed();
+void net_pump(float dt);
+void net_pending_save();
+void net_shutdown();
+void net_send_world_flag(int32_t value);
+// The self-updater: removes a left-over old executable and starts the update check thread.
+void update_init();
+// Starts the film clip loader thread once.
+void dl_film_start();
+
+// ---- the account form (WMENU) ----
+enum { ACCT_FIELDS = 6 };
+// The active text field 1..5 (0 none): 1 the nick typed to confirm a deletion, 2 the nick,
+// 3 the recovery code, 4 and 5 the passwords.
+extern int32_t acct_field;
+// The fields' texts, zero-terminated (at most 16 units each).
+extern char16_t acct_field_text[ACCT_FIELDS][17];
+// The account-deletion confirmation is showing and not yet sent.
+int32_t acct_delete_confirm_open();
+void acct_delete_confirm_close();
+// The account form's key handler (Tab and Enter).
+void acct_form_key(int32_t vk);

@@ -1,0 +1,116 @@
+// HTTP(S) GET into a fixed buffer on libcurl: the downloads of the static data file, the clip
+// banks and the updater. Status 200 is required, the body must fit with room to spare, and TLS
+// is always verified.
+#include "platform/plat.h"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <cstring>
+
+// libcurl's global set-up runs exactly once, from whichever download thread comes first; the
+// function-local static makes that safe when several threads start together.
+static bool plat_http_global_init() {
+  static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ok;
+}
+
+struct PlatHttpSink {
+  CURL* curl;
+  unsigned char* buf;
+  size_t cap;
+  size_t got;
+  uint64_t expected_total;
+  std::atomic<int32_t>* progress;
+  bool overflow;
+};
+
+static size_t plat_http_write(char* data, size_t size, size_t count, void* user) {
+  PlatHttpSink* s = (PlatHttpSink*)user;
+  size_t n = size * count;
+  // Only the body of a 200 answer is data; an error page never lands in the caller's buffer.
+  long status = 0;
+  curl_easy_getinfo(s->curl, CURLINFO_RESPONSE_CODE, &status);
+  if (status != 200) return 0;
+  size_t room = s->cap - s->got;
+  if (n >= room) {
+    // The body reaches the end of the buffer: no room would be left to see the end of the
+    // stream, so the answer is longer than anything this buffer was sized for. Keep what fits
+    // (the caller logs the count) and stop the transfer.
+    std::memcpy(s->buf + s->got, data, room);
+    s->got += room;
+    s->overflow = true;
+    return 0;
+  }
+  std::memcpy(s->buf + s->got, data, n);
+  s->got += n;
+  if (s->expected_total > 0 && s->progress) {
+    // 64-bit: got × 100 passes 2^32 for bodies above 42 MB.
+    uint64_t percent = (uint64_t)s->got * 100u / s->expected_total;
+    if (percent > 100u) percent = 100u;
+    s->progress->store((int32_t)percent, std::memory_order_release);
+  }
+  return n;
+}
+
+// The host comes from the player's server file: only a plain name or address may reach the
+// URL, so that no user name, path or fragment can be smuggled in with it.
+static bool plat_http_host_ok(const char* host) {
+  size_t n = 0;
+  for (const char* p = host; *p; p++, n++) {
+    char c = *p;
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+              c == '.' || c == '_';
+    if (!ok) return false;
+  }
+  return n > 0 && n < 256;
+}
+
+bool plat_http_get(const char* host, int32_t port, bool tls, const char* path, void* buf, size_t cap,
+                   size_t* got, uint64_t expected_total, std::atomic<int32_t>* progress) {
+  *got = 0;
+  if (!buf || cap == 0 || !host || !path || path[0] != '/') return false;
+  if (port < 1 || port > 65535 || !plat_http_host_ok(host)) return false;
+  for (const char* p = path; *p; p++)
+    if ((unsigned char)*p <= ' ' || *p == '#' || (unsigned char)*p >= 0x7F) return false;
+  if (!plat_http_global_init()) return false;
+
+  char url[1400];
+  int len = std::snprintf(url, sizeof url, "%s://%s:%d%s", tls ? "https" : "http", host, (int)port, path);
+  if (len <= 0 || (size_t)len >= sizeof url) return false;
+
+  CURL* c = curl_easy_init();
+  if (!c) return false;
+  PlatHttpSink sink = {c, (unsigned char*)buf, cap, 0, expected_total, progress, false};
+  curl_easy_setopt(c, CURLOPT_URL, url);
+  curl_easy_setopt(c, CURLOPT_USERAGENT, "Dunvarrowick");
+  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_1_1);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for name look-ups
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  // The proxy: libcurl takes http_proxy, https_proxy, all_proxy and no_proxy from the
+  // environment by itself, which is this system's counterpart of the automatic proxy.
+  //
+  // The time-outs. The game allows 8 s to resolve the name and 8 s to connect; libcurl has one
+  // limit for the whole connect phase (name look-up, TCP and the TLS handshake), so it gets the
+  // sum, 16 s. The game allows 15 s to send the request and 30 s for each receive; libcurl has
+  // no per-call limits, so a low-speed watch stands in for both: fewer than 1 byte per second
+  // over 30 s, i.e. 30 s in which nothing moves, ends the transfer. The request is a few hundred
+  // bytes, so a stalled send is caught by the same watch while the answer does not come.
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 16000L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 30L);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, plat_http_write);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  // libcurl itself ignores SSL_CERT_FILE; honour it so a private authority can be named.
+  char ca_file[PLAT_PATH_MAX];
+  if (plat_getenv("SSL_CERT_FILE", ca_file, sizeof ca_file)) curl_easy_setopt(c, CURLOPT_CAINFO, ca_file);
+
+  CURLcode res = curl_easy_perform(c);
+  long status = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  curl_easy_cleanup(c);
+  *got = sink.got;
+  return res == CURLE_OK && status == 200 && !sink.overflow;
+}

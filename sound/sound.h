@@ -1,0 +1,21 @@
+// The sound output, the synthesiser tones and the music: what the main loop, the update step
+// and the window procedure call.
+#pragma once
+#include <cstdint>
+
+extern int32_t snd_mute;         // no new sounds (inside an auto-resolve)
+extern int32_t snd_duel_mirror;  // sounds are also written to the duel effect stream
+extern int32_t music_mode;       // -1 off, 0 menu/base, 1 battle, 2 contact, 3 factory, 4 world
+extern int32_t music_off;        // the player switched the music off (M)
+
+// Opens the sound output; a failure leaves the game silent.
+void snd_open();
+// Keeps the output queue filled; once per frame after the buffer swap.
+void snd_pump();
+// A tone sweeping f0 -> f1 Hz (waveform 0 sine, 1 saw, 2 square).
+void snd_tone(float f0, float f1, float duration, float volume, int32_t waveform);
+// A short click after the delay in seconds.
+void snd_click(float delay, float pitch, float volume);
+void music_ease_intensity(float dt, float target);
+// Starts the radio voice clip loader thread once.
+void voice_bank_start();

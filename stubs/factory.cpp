@@ -1,0 +1,29 @@
+// Stand-ins for the factory mode until it is built: no level runs and no weapon lies in reach.
+#include "app/game_state.h"
+#include "factory/factory.h"
+
+uint32_t fac_return_state = MENU;
+int32_t fac_saved_unit_count = 0;
+int32_t fac_state = 0;
+float fac_over_time = 0.0f;
+int32_t fac_map = 0;
+int32_t fac_aim_held = 0, fac_fire_held = 0;
+int32_t fac_raw_dx = 0, fac_raw_dy = 0, fac_raw_new = 0;
+int32_t fac_weapons[2] = {0, 0};
+int32_t fac_weapon_count = 0;
+int32_t fac_weapon_slot = 0;
+float fac_weapon_raise[2] = {0.0f, 0.0f};
+int32_t fac_ammo[FAC_ITEMS];
+FacGroundWeapon fac_ground[FAC_GROUND_WEAPONS];
+float fac_player_x = 0.0f, fac_player_z = 0.0f, fac_player_yaw = 0.0f;
+float fac_vspeed = 0.0f;
+int32_t fac_on_ground = 1;
+char16_t fac_notice[64];
+float fac_notice_time = 0.0f;
+
+void fac_update(float dt) {}
+void fac_leave() {}
+int32_t fac_ground_weapon_near() { return -1; }
+int32_t fac_item_class(int32_t item) { return 0; }
+const char16_t* fac_item_name(int32_t item) { return u""; }
+void fac_view_reset() {}

@@ -1,0 +1,23 @@
+// Stand-ins for the online client until it is built: the game stays offline, nothing is
+// downloaded or updated, and the account form takes no keys.
+#include "net/catalogue.h"
+#include "net/net.h"
+
+int32_t online_mode = 0;
+int32_t net_state = NET_OFFLINE;
+int32_t net_fail_modal = 0;
+int32_t net_fail_leaving = 0;
+int32_t net_sync_block = 0;
+int32_t acct_field = 0;
+char16_t acct_field_text[ACCT_FIELDS][17];
+
+int32_t net_pump_allowed() { return 0; }
+void net_pump(float dt) {}
+void net_pending_save() {}
+void net_shutdown() { online_mode = 0; }
+void net_send_world_flag(int32_t value) {}
+void update_init() {}
+void dl_film_start() {}
+int32_t acct_delete_confirm_open() { return 0; }
+void acct_delete_confirm_close() {}
+void acct_form_key(int32_t vk) {}

@@ -1,0 +1,32 @@
+// Stand-ins for the effect pools until the effects are built: the pools exist and particles
+// are appended; nothing is drawn.
+#include "scene/fx.h"
+
+Particle fx_particle_pool[FX_PARTICLES];
+int32_t fx_particle_count = 0;
+FloatingText fx_text_pool[FX_TEXTS];
+int32_t fx_text_count = 0;
+Tracer fx_tracer_pool[FX_TRACERS];
+int32_t fx_tracer_count = 0;
+LightFlash fx_light_pool[FX_LIGHTS];
+int32_t fx_light_count = 0;
+float fx_vignette = 0.0f;
+
+void fx_particle_add(const float* pos, const float* vel, float life, float size, float r, float g, float b,
+                     float glow, float gravity) {
+  if (fx_particle_count >= FX_PARTICLES) return;
+  Particle* p = &fx_particle_pool[fx_particle_count++];
+  p->x = pos[0];
+  p->y = pos[1];
+  p->z = pos[2];
+  p->vx = vel[0];
+  p->vy = vel[1];
+  p->vz = vel[2];
+  p->life = p->life_total = life;
+  p->size = size;
+  p->r = r;
+  p->g = g;
+  p->b = b;
+  p->glow = glow;
+  p->gravity = gravity;
+}

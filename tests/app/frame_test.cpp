@@ -1,0 +1,145 @@
+// The frame-time bookkeeping: the clamped step, the MODE line on a change, the HITCH limiter
+// (at most 60 lines, one per 2 s) and the automatic graphics drop.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/log.h"
+#include "app/settings.h"
+#include "platform/plat.h"
+#include "render/gfx.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Logs into the test's own folder, with the tick count under the test's control.
+struct LogDir {
+  TempDir dir;
+  LogDir() {
+    unsetenv("DV_GLDIR");
+    plat_test_set_appdata_root(dir.path.c_str());
+    plat_test_set_tick(true, 100000);
+  }
+  ~LogDir() {
+    plat_test_set_appdata_root(nullptr);
+    plat_test_set_tick(false, 0);
+  }
+  std::string log() const { return read_whole_file(dir.path + "/Dunvarrowick/log.txt"); }
+};
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+}  // namespace
+
+TEST(FrameDt, ClampsToFiftyMillisecondsAndNeverGoesNegative) {
+  struct Case {
+    int64_t prev, now, freq;
+    float want;
+  } cases[] = {
+      {0, 16000000, 1000000000, 0.016f},
+      {1000, 1000, 1000000000, 0.0f},
+      {0, 50000000, 1000000000, 0.05f},
+      {0, 3000000000LL, 1000000000, 0.05f},  // a 3 s stall advances the game by 0.05 s only
+      {5000, 1000, 1000000000, 0.0f},        // a counter that went back
+      {0, 16000000, 0, 0.0f},                // no frequency
+      {0, 16000000, -5, 0.0f},
+      {0, 25, 1000, 0.025f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(app_frame_dt(c.prev, c.now, c.freq), c.want) << c.prev << " -> " << c.now << " @ " << c.freq;
+  }
+}
+
+TEST(ModeLine, WrittenOnTheFirstFrameAndOnEveryChange) {
+  LogDir d;
+  game_state = MENU;
+  wmode = 0;
+  app_log_mode_line(0.016f);
+  app_log_mode_line(0.016f);
+  game_state = WORLD;
+  app_log_mode_line(0.016f);
+  wmode = 1;
+  app_log_mode_line(0.016f);
+  std::string log = d.log();
+  EXPECT_EQ(count_of(log, "MODE "), 3) << log;
+  EXPECT_NE(log.find("MODE MENU wmode=0 online=0 duel=0\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("MODE WORLD wmode=0 online=0 duel=0\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("MODE WORLD wmode=1 online=0 duel=0\r\n"), std::string::npos) << log;
+}
+
+TEST(HitchLine, OnePerTwoSecondsAndSixtyAtMost) {
+  LogDir d;
+  app_log_mode_line(3.0f);  // a first frame after a 3 s stall
+  app_log_mode_line(0.9f);  // right after: held back
+  plat_test_advance_tick(2000);
+  app_log_mode_line(0.9f);  // exactly 2 s later: still held back
+  app_log_mode_line(0.5f);  // not a hitch at all
+  plat_test_advance_tick(1);
+  app_log_mode_line(0.75f);
+  std::string log = d.log();
+  EXPECT_EQ(count_of(log, "HITCH "), 2) << log;
+  EXPECT_NE(log.find("HITCH 3000 ms state=MENU fg=0\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("HITCH 750 ms state=MENU fg=0\r\n"), std::string::npos) << log;
+
+  for (int i = 0; i < 100; i++) {
+    plat_test_advance_tick(2001);
+    app_log_mode_line(1.0f);
+  }
+  EXPECT_EQ(app_hitch_lines, 60);
+  EXPECT_EQ(count_of(d.log(), "HITCH "), 60);
+}
+
+// The drop needs the average above 0.029 s for more than 180 frames in a row, counted only
+// after the first 120 frames. Starting from 0, frames of 0.05 s lift the average
+// (0.05 (1 - 0.95^n)) above 0.029 on the 17th frame, so the 181st counted frame is the 197th:
+// frame 120 + 197.
+TEST(GraphicsDrop, SwitchesToNormalAfterMoreThan180SlowFrames) {
+  LogDir d;
+  cfg_graphics_high = 1;
+  gfx_reset_frames = 0;
+  int dropped_at = 0;
+  for (int frame = 1; frame <= 400 && !dropped_at; frame++) {
+    if (app_graphics_drop_step(0.05f, 1)) dropped_at = frame;
+  }
+  EXPECT_EQ(dropped_at, 120 + 197);
+  EXPECT_EQ(cfg_graphics_high, 0);
+  EXPECT_EQ(gfx_reset_frames, 2);
+  EXPECT_EQ(app_slow_frames, 0);
+  // Once off, nothing more is counted.
+  for (int i = 0; i < 400; i++) EXPECT_EQ(app_graphics_drop_step(0.05f, 1), 0);
+  EXPECT_EQ(app_slow_frames, 0);
+}
+
+TEST(GraphicsDrop, OneFastFrameResetsTheCountAndTheBackgroundStandsStill) {
+  LogDir d;
+  cfg_graphics_high = 1;
+  app_drop_frames = 500;
+  app_slow_frame_avg = 0.03f;
+  app_slow_frames = 150;
+  // In the background neither the average nor the count moves.
+  EXPECT_EQ(app_graphics_drop_step(0.05f, 0), 0);
+  EXPECT_FLOAT_EQ(app_slow_frame_avg, 0.03f);
+  EXPECT_EQ(app_slow_frames, 150);
+  // A fast frame that brings the average to 0.0285 starts the count over.
+  EXPECT_EQ(app_graphics_drop_step(0.0f, 1), 0);
+  EXPECT_LT(app_slow_frame_avg, 0.029f);
+  EXPECT_EQ(app_slow_frames, 0);
+  // The clamped frame time keeps the average at or below 0.05.
+  for (int i = 0; i < 1000; i++) app_graphics_drop_step(0.05f, 1);
+  EXPECT_LE(app_slow_frame_avg, 0.05f);
+}
+
+TEST(GraphicsDrop, NeverActsWithNormalGraphics) {
+  LogDir d;
+  cfg_graphics_high = 0;
+  for (int i = 0; i < 1000; i++) EXPECT_EQ(app_graphics_drop_step(0.05f, 1), 0);
+  EXPECT_EQ(app_slow_frames, 0);
+  EXPECT_EQ(cfg_graphics_high, 0);
+}

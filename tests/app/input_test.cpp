@@ -1,0 +1,541 @@
+// The window procedure and input: the key map state by state, auto-repeat and held keys,
+// focus loss, typed characters into the text fields, the wheel's limits, right clicks against
+// drags, and left clicks into the interface latch.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "aircombat/aircombat.h"
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "app/settings.h"
+#include "battle/battle.h"
+#include "battle/unit.h"
+#include "factory/factory.h"
+#include "net/net.h"
+#include "platform/plat.h"
+#include "render/camera.h"
+#include "scene/fx.h"
+#include "sound/sound.h"
+#include "support/temp_dir.h"
+#include "ui/report.h"
+#include "ui/ui.h"
+#include "world/world.h"
+#include "worldui/worldui.h"
+
+namespace {
+
+enum { ESC = 0x1B, ENTER = 0x0D, SPACE = 0x20, TAB = 0x09, BACK = 0x08, F1 = 0x70 };
+
+PlatEvent event(int32_t kind) {
+  PlatEvent e;
+  std::memset(&e, 0, sizeof e);
+  e.kind = kind;
+  return e;
+}
+
+void key_down(int32_t vk, int32_t repeat = 0) {
+  PlatEvent e = event(PLAT_EVENT_KEY_DOWN);
+  e.key = vk;
+  e.repeat = repeat;
+  app_wndproc(&e);
+}
+
+void key_up(int32_t vk) {
+  PlatEvent e = event(PLAT_EVENT_KEY_UP);
+  e.key = vk;
+  app_wndproc(&e);
+}
+
+void type(const char16_t* text) {
+  for (; *text; text++) {
+    PlatEvent e = event(PLAT_EVENT_CHAR);
+    e.ch = *text;
+    app_wndproc(&e);
+  }
+}
+
+void mouse(int32_t kind, int32_t button, int32_t x, int32_t y, int32_t shift = 0) {
+  PlatEvent e = event(kind);
+  e.button = button;
+  e.x = x;
+  e.y = y;
+  e.shift = shift;
+  app_wndproc(&e);
+}
+
+void wheel(int32_t notches) {
+  PlatEvent e = event(PLAT_EVENT_WHEEL);
+  e.wheel = notches * 120;
+  app_wndproc(&e);
+}
+
+// A 1920 x 1080 screen and the game's start values, with the settings file in a folder of
+// the test's own.
+struct Input : ::testing::Test {
+  TempDir dir;
+  void SetUp() override {
+    plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
+    screen_w = 1920;
+    screen_h = 1080;
+    ui_scale = 1.0f;
+    game_state = MENU;
+  }
+  void TearDown() override { plat_test_set_exe_path(nullptr); }
+};
+
+}  // namespace
+
+// ---- the key map ----
+
+TEST_F(Input, EscapeByState) {
+  struct Case {
+    const char* what;
+    uint32_t state;
+    void (*setup)();
+    uint32_t want_state;
+    int32_t want_quit;
+    int32_t (*check)();
+  } cases[] = {
+      {"menu quits", MENU, [] {}, MENU, 1, nullptr},
+      {"menu closes settings first", MENU, [] { ui_settings_open = 1; }, MENU, 0, [] { return (int32_t)!ui_settings_open; }},
+      {"account screen back to menu", WMENU, [] {}, MENU, 0, nullptr},
+      {"battle opens the pause overlay", PLAY, [] {}, PLAY, 0, [] { return ui_menu_open; }},
+      {"second Esc in battle quits", PLAY, [] { ui_menu_open = 1; }, PLAY, 1, nullptr},
+      {"battle cancels aiming first", PLAY, [] { battle_order_mode = 1; }, PLAY, 0,
+       [] { return (int32_t)(battle_order_mode == 0 && !ui_menu_open); }},
+      {"battle closes the sub-menu first", PLAY, [] { battle_overwatch_menu = 1; ui_menu_open = 1; }, PLAY, 0,
+       [] { return (int32_t)!battle_overwatch_menu; }},
+      {"duel opens the surrender prompt", PLAY, [] { battle_duel = 1; }, PLAY, 0, [] { return duel_surrender_prompt; }},
+      {"result screen finishes the battle", WIN, [] {}, MENU, 0, nullptr},
+      {"base back to menu offline", BASE, [] {}, MENU, 0, nullptr},
+      {"base back to the world", BASE, [] { wmode = 1; }, WORLD, 0, nullptr},
+      {"world left offline", WORLD, [] { wmode = 1; }, MENU, 0, [] { return (int32_t)(wmode == 0); }},
+      {"world popup closes first", WORLD, [] { wmode = 1; world_popup_open = 1; }, WORLD, 0,
+       [] { return (int32_t)(!world_popup_open && wmode == 1); }},
+      {"world travel cancelled first", WORLD,
+       [] {
+         wmode = 1;
+         world_travel_set = 1;
+         world_travel_x = 40;
+         ship_cell_x = 7;
+       },
+       WORLD, 0, [] { return (int32_t)(!world_travel_set && world_travel_x == 7); }},
+      {"world online asks first", WORLD, [] { wmode = 1; online_mode = 1; }, WORLD, 0, [] { return world_leave_confirm; }},
+      {"world confirmation hidden", WORLD, [] { wmode = 1; online_mode = 1; world_leave_confirm = 1; }, WORLD, 0,
+       [] { return (int32_t)!world_leave_confirm; }},
+      {"factory leaves to its return state", FAC, [] { fac_return_state = WORLD; fx_particle_count = 5; }, WORLD, 0,
+       [] { return (int32_t)(fx_particle_count == 0); }},
+      {"film stops, nothing else", MENU, [] { film_running = 1; }, MENU, 0, [] { return (int32_t)!film_running; }},
+      {"report form closes, nothing else", PLAY, [] { ui_report_visible = 1; }, PLAY, 0,
+       [] { return (int32_t)(!ui_report_visible && !ui_menu_open); }},
+      {"frozen: ignored", MENU, [] { net_sync_block = 1; }, MENU, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    game_state = c.state;
+    app_quit = 0;
+    wmode = online_mode = 0;
+    ui_settings_open = ui_menu_open = ui_report_visible = 0;
+    battle_order_mode = battle_overwatch_menu = battle_duel = duel_surrender_prompt = 0;
+    world_popup_open = world_travel_set = world_leave_confirm = film_running = 0;
+    net_sync_block = 0;
+    c.setup();
+    key_down(ESC);
+    EXPECT_EQ(game_state, c.want_state) << c.what;
+    EXPECT_EQ(app_quit, c.want_quit) << c.what;
+    if (c.check) {
+      EXPECT_EQ(c.check(), 1) << c.what;
+    }
+  }
+}
+
+TEST_F(Input, OtherKeysByState) {
+  // Q and E turn the camera by a quarter of a half turn in the battle and the world.
+  for (uint32_t state : {PLAY, WORLD}) {
+    game_state = state;
+    cam_yaw_target = 1.0f;
+    key_down('Q');
+    EXPECT_FLOAT_EQ(cam_yaw_target, 1.0f - 3.1415927f / 4.0f) << state;
+    key_down('E');
+    key_down('E');
+    EXPECT_FLOAT_EQ(cam_yaw_target, 1.0f + 3.1415927f / 4.0f) << state;
+  }
+  // M switches the music everywhere but in the account form, whose fields take letters.
+  for (uint32_t state : {MENU, PLAY, WORLD, BASE, WIN}) {
+    game_state = state;
+    music_off = 0;
+    key_down('M');
+    EXPECT_EQ(music_off, 1) << state;
+  }
+  game_state = WMENU;
+  music_off = 0;
+  key_down('M');
+  EXPECT_EQ(music_off, 0);
+  // F1 opens the bug report in the battle and the factory, not in the menu.
+  for (uint32_t state : {PLAY, FAC, MENU}) {
+    game_state = state;
+    ui_report_visible = 0;
+    key_down(F1);
+    EXPECT_EQ(ui_report_visible, state != MENU ? 1 : 0) << state;
+  }
+  ui_report_visible = 0;
+  // P toggles auto-play outside duels; C brings the world camera back to the airship.
+  game_state = PLAY;
+  key_down('P');
+  EXPECT_EQ(battle_auto_play, 1);
+  battle_duel = 1;
+  key_down('P');
+  EXPECT_EQ(battle_auto_play, 1);
+  battle_duel = 0;
+  game_state = WORLD;
+  cam_focus_x = cam_focus_z = 3.0f;
+  key_down('C');
+  EXPECT_FLOAT_EQ(cam_focus_x, 11.0f);
+  EXPECT_FLOAT_EQ(cam_focus_z, 11.0f);
+  // B goes to the base.
+  key_down('B');
+  EXPECT_EQ(game_state, BASE);
+}
+
+TEST_F(Input, WorldKeysWhileTheAutopilotRuns) {
+  game_state = WORLD;
+  world_autopilot_on = 1;
+  for (int32_t vk : {(int32_t)'Q', (int32_t)'E', (int32_t)'W', (int32_t)'A', (int32_t)'S', (int32_t)'D', (int32_t)'M', 0x25, 0x28}) {
+    key_down(vk);
+    EXPECT_EQ(world_autopilot_interrupted, 0) << vk;
+  }
+  key_down('C');  // back to the airship is steering too
+  EXPECT_EQ(world_autopilot_interrupted, 0);
+  key_down('F');
+  EXPECT_EQ(world_autopilot_interrupted, 1);
+  // During an encounter every key is ignored.
+  game_state = WORLD;
+  air_enc_active = 1;
+  cam_yaw_target = 0.0f;
+  key_down('Q');
+  EXPECT_FLOAT_EQ(cam_yaw_target, 0.0f);
+}
+
+TEST_F(Input, FactoryKeys) {
+  game_state = FAC;
+  cfg_factory_option = 0;
+  key_down('H');
+  EXPECT_EQ(cfg_factory_option, 1);
+  EXPECT_EQ(read_whole_file(dir.file("dunvarrowick.cfg")).size(), 3u);  // the option is saved
+  EXPECT_FLOAT_EQ(fac_notice_time, 1.5f);
+  key_down(TAB);
+  key_down(TAB);
+  key_down(TAB);
+  EXPECT_EQ(fac_map, 0);
+  key_down(TAB);
+  EXPECT_EQ(fac_map, 1);
+  // Two weapons: F, Q and the wheel switch; 1 and 2 take one.
+  fac_weapon_count = 2;
+  fac_weapon_slot = 0;
+  key_down('F');
+  EXPECT_EQ(fac_weapon_slot, 1);
+  EXPECT_GE(fac_weapon_raise[1], 0.35f);
+  wheel(1);
+  EXPECT_EQ(fac_weapon_slot, 0);
+  key_down('2');
+  EXPECT_EQ(fac_weapon_slot, 1);
+  key_down('1');
+  EXPECT_EQ(fac_weapon_slot, 0);
+  // Space jumps from the ground only.
+  fac_on_ground = 0;
+  key_down(SPACE);
+  EXPECT_FLOAT_EQ(fac_vspeed, 0.0f);
+  fac_on_ground = 1;
+  key_down(SPACE);
+  EXPECT_FLOAT_EQ(fac_vspeed, 4.6f);
+  // Enter leaves an ended level only 1.5 s after its end.
+  fac_return_state = BASE;
+  key_down(ENTER);
+  EXPECT_EQ(game_state, FAC);
+  fac_state = 1;
+  fac_over_time = 1.0f;
+  key_down(ENTER);
+  EXPECT_EQ(game_state, FAC);
+  fac_over_time = 1.6f;
+  key_down(ENTER);
+  EXPECT_EQ(game_state, BASE);
+}
+
+TEST_F(Input, AutoRepeatKeepsTheKeyHeldButNeverReachesTheKeyMap) {
+  game_state = MENU;
+  key_down(ESC, 1);
+  EXPECT_EQ(app_quit, 0);
+  EXPECT_EQ(input_keys[ESC], 1);
+  key_up(ESC);
+  EXPECT_EQ(input_keys[ESC], 0);
+  // Keys pressed with Alt belong to the system.
+  PlatEvent e = event(PLAT_EVENT_KEY_DOWN);
+  e.key = 'W';
+  e.system = 1;
+  app_wndproc(&e);
+  EXPECT_EQ(input_keys['W'], 0);
+}
+
+TEST_F(Input, FocusLossReleasesEveryKeyAndTheBugReportRecordsNone) {
+  game_state = PLAY;
+  key_down('W');
+  key_down(0x10);
+  fac_fire_held = 1;
+  EXPECT_EQ(input_keys['W'], 1);
+  PlatEvent e = event(PLAT_EVENT_FOCUS_LOST);
+  app_wndproc(&e);
+  for (int i = 0; i < 256; i++) EXPECT_EQ(input_keys[i], 0) << i;
+  EXPECT_EQ(fac_fire_held, 0);
+  // With the form open, held keys read as released so the camera cannot pan while typing.
+  ui_report_visible = 1;
+  key_down('W');
+  EXPECT_EQ(input_keys['W'], 0);
+}
+
+TEST_F(Input, CloseEndsTheLoop) {
+  PlatEvent e = event(PLAT_EVENT_CLOSE);
+  app_wndproc(&e);
+  EXPECT_EQ(app_quit, 1);
+}
+
+// ---- typed characters ----
+
+TEST_F(Input, AccountFieldsRefuseBlanksAndKeepTheirLimits) {
+  game_state = WMENU;
+  acct_field = 2;
+  type(u"ab cД\t\r");
+  EXPECT_EQ(std::u16string(acct_field_text[2]), u"abcД");
+  type(u"\b");
+  EXPECT_EQ(std::u16string(acct_field_text[2]), u"abc");
+  type(u"defghijklmnop");
+  EXPECT_EQ(std::u16string(acct_field_text[2]), u"abcdefghij");  // 10 for the nick
+  acct_field = 3;
+  type(u"0123456789abcdefghij");
+  EXPECT_EQ(std::u16string(acct_field_text[3]), u"0123456789abcdef");  // 16 for the code
+  acct_field = 5;
+  type(u"0123456789abcdefghij");
+  EXPECT_EQ(std::u16string(acct_field_text[5]), u"0123456789abcd");  // 14 for a password
+  // Outside the account screen nothing takes characters.
+  game_state = MENU;
+  acct_field = 1;
+  type(u"abc");
+  EXPECT_EQ(acct_field_text[1][0], 0);
+}
+
+TEST_F(Input, BugReportTextTakesBlanksOnlyBetweenWords) {
+  game_state = PLAY;
+  ui_report_visible = 1;
+  type(u"  bad  crash\r\t\x1b");
+  EXPECT_EQ(std::u16string(ui_report_text), u"bad crash");
+  type(u"\b\b\b\b\b\b");
+  EXPECT_EQ(std::u16string(ui_report_text), u"bad");
+  std::u16string many(600, u'z');
+  type(many.c_str());
+  EXPECT_EQ(std::u16string(ui_report_text).size(), 500u);
+  // The form keeps the keys too: Esc closes it and nothing else happens.
+  key_down(ESC);
+  EXPECT_EQ(ui_report_visible, 0);
+  EXPECT_EQ(ui_menu_open, 0);
+  // The admin list swallows every character.
+  ui_report_text[0] = 0;
+  wui_admin_open = 1;
+  game_state = WMENU;
+  acct_field = 2;
+  type(u"abc");
+  EXPECT_EQ(acct_field_text[2][0], 0);
+}
+
+// ---- the wheel ----
+
+TEST_F(Input, WheelMovesTheCameraWithinTheStateLimits) {
+  struct Case {
+    uint32_t state;
+    float lo, hi;
+  } cases[] = {{WORLD, 11.0f, 19.0f}, {BASE, 8.6f, 13.0f}, {MENU, 9.0f, 20.0f}, {PLAY, 9.0f, 20.0f}, {WIN, 9.0f, 20.0f}};
+  for (const Case& c : cases) {
+    game_state = c.state;
+    cam_dist_target = 12.6f;
+    wheel(1);  // one notch away from the player brings the camera 1.6 nearer
+    EXPECT_NEAR(cam_dist_target, 11.0f, 1e-5f) << c.state;
+    wheel(-30);
+    EXPECT_FLOAT_EQ(cam_dist_target, c.hi) << c.state;
+    wheel(30);
+    EXPECT_FLOAT_EQ(cam_dist_target, c.lo) << c.state;
+  }
+  net_fail_modal = 1;
+  game_state = MENU;
+  wheel(-3);
+  EXPECT_FLOAT_EQ(cam_dist_target, 9.0f);
+}
+
+// ---- drags and clicks ----
+
+TEST_F(Input, ShortRightClickCancelsAimingALongDragTurnsTheCamera) {
+  game_state = PLAY;
+  battle_order_mode = 1;
+  battle_overwatch_menu = 1;
+  cam_yaw = cam_yaw_target = 0.5f;
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_RIGHT, 100, 100);
+  mouse(PLAT_EVENT_MOUSE_MOVE, 0, 103, 102);  // 5 px of wobble
+  EXPECT_FLOAT_EQ(cam_yaw, 0.5f);
+  mouse(PLAT_EVENT_BUTTON_UP, PLAT_BUTTON_RIGHT, 103, 102);
+  EXPECT_EQ(battle_order_mode, 0);
+  EXPECT_EQ(battle_overwatch_menu, 0);
+  EXPECT_EQ(input_drag, 0);
+
+  battle_order_mode = 1;
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_RIGHT, 100, 100);
+  mouse(PLAT_EVENT_MOUSE_MOVE, 0, 105, 100);  // travel 5: nothing yet
+  mouse(PLAT_EVENT_MOUSE_MOVE, 0, 120, 100);  // travel 20: this move's 15 px turn the camera
+  EXPECT_FLOAT_EQ(cam_yaw, 0.5f - 0.006f * 15.0f);
+  EXPECT_FLOAT_EQ(cam_yaw_target, cam_yaw);
+  mouse(PLAT_EVENT_BUTTON_UP, PLAT_BUTTON_RIGHT, 120, 100);
+  EXPECT_EQ(battle_order_mode, 1);
+}
+
+TEST_F(Input, PanningMovesTheFocusWithoutLagAndStaysOnTheMap) {
+  game_state = PLAY;
+  cam_yaw = cam_yaw_target = 0.0f;
+  cam_dist = 15.0f;
+  cam_tan_y = 0.36f;
+  cam_focus_x = cam_focus_eased_x = 13.0f;
+  cam_focus_z = cam_focus_eased_z = 13.0f;
+  // A middle drag to the right carries the ground right: the focus moves left (-x at yaw 0).
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_MIDDLE, 500, 500);
+  mouse(PLAT_EVENT_MOUSE_MOVE, 0, 510, 500);
+  float p = 2.0f * 0.36f * 15.0f / 1080.0f;
+  EXPECT_NEAR(cam_focus_x, 13.0f - 10.0f * p, 1e-4f);
+  EXPECT_FLOAT_EQ(cam_focus_eased_x, cam_focus_x);
+  EXPECT_FLOAT_EQ(cam_focus_z, 13.0f);
+  EXPECT_FLOAT_EQ(cam_yaw, 0.0f);
+  mouse(PLAT_EVENT_MOUSE_MOVE, 0, 30000, 500);
+  EXPECT_FLOAT_EQ(cam_focus_x, 0.0f);
+  mouse(PLAT_EVENT_BUTTON_UP, PLAT_BUTTON_MIDDLE, 30000, 500);
+  // A right drag with Shift pans too.
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_RIGHT, 500, 500, 1);
+  EXPECT_EQ(input_drag_pan, 1);
+  mouse(PLAT_EVENT_BUTTON_UP, PLAT_BUTTON_RIGHT, 500, 500);
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_RIGHT, 500, 500, 0);
+  EXPECT_EQ(input_drag_pan, 0);
+}
+
+TEST_F(Input, LeftClicksGoToTheLatchOrTheScreen) {
+  for (uint32_t state : {MENU, BASE, WMENU, WORLD}) {
+    game_state = state;
+    input_click = 0;
+    mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 50, 60);
+    EXPECT_EQ(input_click, 1) << state;
+    EXPECT_EQ(mouse_x, 50);
+    EXPECT_EQ(mouse_y, 60);
+  }
+  // In the world a click away from the toolbar interrupts the autopilot.
+  world_autopilot_on = 1;
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 50, 60);
+  EXPECT_EQ(world_autopilot_interrupted, 1);
+  // The factory reads its buttons itself.
+  game_state = FAC;
+  input_click = 0;
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 50, 60);
+  EXPECT_EQ(input_click, 0);
+  // Offline any click closes the pause overlay.
+  game_state = PLAY;
+  ui_menu_open = 1;
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 960, 432 + 190);
+  EXPECT_EQ(ui_menu_open, 0);
+  // Online the overlay's button row takes it.
+  online_mode = 1;
+  ui_menu_open = 1;
+  input_click = 0;
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 960, 432 + 190);
+  EXPECT_EQ(ui_menu_open, 1);
+  EXPECT_EQ(input_click, 1);
+  // The auto-play button under the squad list at the right edge, with two own units listed.
+  online_mode = 0;
+  ui_menu_open = 0;
+  battle_unit_count = 3;
+  battle_units[0].side = 0;
+  battle_units[1].side = 0;
+  battle_units[2].side = 1;
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 1920 - 200, 24 + 68 * 2 + 10);
+  EXPECT_EQ(battle_auto_play, 1);
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 1920 - 200, 24 + 68 * 2 + 45);
+  EXPECT_EQ(battle_auto_play, 1);
+  // A click skips the landing intro.
+  battle_intro_timer = 3.0f;
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 10, 10);
+  EXPECT_FLOAT_EQ(battle_intro_timer, 0.0f);
+  // A click ends a crit film and is used up by it.
+  battle_crit_film = 1;
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 1920 - 200, 24 + 68 * 2 + 10);
+  EXPECT_EQ(battle_crit_film, 0);
+  EXPECT_EQ(battle_auto_play, 1);
+}
+
+TEST_F(Input, RawMotionReachesOnlyTheFirstPersonModes) {
+  PlatEvent e = event(PLAT_EVENT_RAW_MOTION);
+  e.dx = 5;
+  e.dy = -3;
+  game_state = PLAY;
+  app_wndproc(&e);
+  EXPECT_EQ(fac_raw_new, 0);
+  game_state = FAC;
+  app_wndproc(&e);
+  app_wndproc(&e);
+  EXPECT_EQ(fac_raw_dx, 10);
+  EXPECT_EQ(fac_raw_dy, -6);
+  EXPECT_EQ(fac_raw_new, 1);
+}
+
+TEST_F(Input, PickingSetsTheScaleAndFindsNothingOffTheBattle) {
+  screen_h = 1440;
+  game_state = MENU;
+  battle_hover_x = battle_hover_slot = 5;
+  input_pick();
+  EXPECT_FLOAT_EQ(ui_scale, 1440.0f / 1080.0f);
+  EXPECT_EQ(battle_hover_x, -1);
+  EXPECT_EQ(battle_hover_slot, -1);
+  // Looking straight down at the battle map from (13.5, 10, 7.25): the cell under the cursor.
+  game_state = PLAY;
+  screen_w = 1000;
+  screen_h = 1000;
+  cam_eye = {13.5f, 10.0f, 7.25f};
+  cam_forward = {0.0f, -1.0f, 0.0f};
+  cam_right = {1.0f, 0.0f, 0.0f};
+  cam_up = {0.0f, 0.0f, -1.0f};
+  cam_tan_x = cam_tan_y = 0.5f;
+  mouse_x = 500;
+  mouse_y = 500;
+  input_pick();
+  EXPECT_EQ(battle_hover_x, 13);
+  EXPECT_EQ(battle_hover_y, 7);
+  // 0.1 of the half-width right: 0.5 units; 0.3 down: 1.5 units toward the viewer's bottom.
+  mouse_x = 550;
+  mouse_y = 650;
+  input_pick();
+  EXPECT_EQ(battle_hover_x, 14);
+  EXPECT_EQ(battle_hover_y, 8);
+  // Off the map: nothing.
+  cam_eye.x = 40.0f;
+  input_pick();
+  EXPECT_EQ(battle_hover_x, -1);
+  // The world: one cell is 1.5 units, the airship's cell sits at 11; a cell more than 8 away
+  // from the camera's focus is not offered.
+  game_state = WORLD;
+  ship_cell_x = 100;
+  ship_cell_y = -50;
+  cam_eye = {11.0f, 10.0f, 11.0f};
+  cam_tan_x = 3.0f;
+  mouse_x = 600;  // 6 units right of the airship
+  mouse_y = 500;
+  input_pick();
+  EXPECT_EQ(world_hover_x, 104);
+  EXPECT_EQ(world_hover_y, -50);
+  EXPECT_EQ(world_hover_valid, 1);
+  EXPECT_EQ(battle_hover_x, -1);
+  mouse_x = 950;  // 27 units right: 18 cells
+  input_pick();
+  EXPECT_EQ(world_hover_x, 118);
+  EXPECT_EQ(world_hover_valid, 0);
+}

@@ -1,0 +1,33 @@
+// The online world: what the update step and the window procedure read and call of it.
+#pragma once
+#include <cstdint>
+
+// The airship's cell and its sub-cell offset.
+extern int32_t ship_cell_x, ship_cell_y;
+extern float ship_offset_x, ship_offset_y;
+
+extern float world_bombard_timer;   // a bombardment runs while positive
+extern int32_t world_popup_open;    // a world popup is open
+extern int32_t world_travel_set;    // a travel destination is set
+extern int32_t world_travel_x, world_travel_y;
+extern int32_t world_flag;          // the player's world flag (H)
+extern int32_t world_leave_confirm; // the leave confirmation is showing
+extern int32_t world_attack_ship;   // the airship selected for attack, -1 none
+extern int32_t world_autopilot_on;
+extern int32_t world_autopilot_interrupted;
+extern int32_t world_recentre_pending;  // the camera should go back to the airship
+
+void world_update(float dt);
+void world_run_generation();
+extern int32_t film_running;
+void film_update(float dt);
+void film_check_trigger();
+void film_stop();
+float film_music_intensity();
+float world_music_intensity();
+void world_engage_ship(int32_t flag);
+// The pending encounter state, 0 none.
+int32_t world_encounter_state();
+int32_t world_region_site_near(int32_t x, int32_t y);
+int32_t world_battle_can_leave();
+int32_t world_click_guard();

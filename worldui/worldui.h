@@ -1,0 +1,27 @@
+// The world interface: the chat, the world panels and their text fields, the admin list and
+// the events summary, as the window procedure routes keys and characters to them.
+#pragma once
+#include <cstdint>
+
+enum { CHAT_INPUT_MAX = 80 };
+
+extern char16_t chat_input[CHAT_INPUT_MAX + 1];  // zero-terminated
+int32_t chat_is_open();
+// 1 when the chat consumed the key.
+int32_t chat_on_key(int32_t vk);
+
+// 1 when the panel consumed the key / its text field took the character.
+int32_t wui_players_key(int32_t vk);
+int32_t wui_shop_key(int32_t vk);
+int32_t wui_group_key(int32_t vk);
+int32_t wui_players_nick_char(char16_t ch);
+int32_t wui_shop_amount_char(char16_t ch);
+int32_t wui_group_fields_char(char16_t ch);
+void wui_players_show();
+void wui_shop_toggle();
+void wui_group_toggle();
+void wui_autopilot_toggle();
+
+extern int32_t wui_admin_open;         // the admin list is open
+extern int32_t wui_admin_dialog;       // a sub-dialog of the admin list is open
+extern int32_t wui_events_summary_open;
