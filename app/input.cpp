@@ -14,6 +14,7 @@
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/text.h"
+#include "data/tables.h"
 #include "factory/factory.h"
 #include "net/catalogue.h"
 #include "net/net.h"
@@ -139,7 +140,7 @@ static void fac_two_clicks() {
 }
 
 static void fac_set_notice(const char16_t* a, const char16_t* b, float seconds) {
-  char16_t* end = fac_notice + (sizeof fac_notice / sizeof fac_notice[0]) - 1;
+  char16_t* end = fac_notice + (sizeof fac_notice / sizeof fac_notice[0]);
   char16_t* p = wstr_copy_bounded(fac_notice, end, a);
   if (b) wstr_copy_bounded(p, end, b);
   fac_notice_time = seconds;
@@ -162,8 +163,8 @@ static void fac_pick_up_ground_weapon() {
   int32_t g = fac_ground_weapon_near();
   if (g < 0 || g >= FAC_GROUND_WEAPONS || !fac_ground[g].live) return;
   int32_t picked = fac_ground[g].item;
-  if (picked >= FAC_ITEMS) return;
-  int32_t cls = fac_item_class(picked);
+  if (picked >= FAC_ITEMS || picked >= ITEM_TYPE_COUNT) return;
+  int32_t cls = data_item_types[picked].item_class;
   fac_ammo[picked] += cls == 1 ? 16 : cls == 2 ? 8 : 60;
   int32_t slot = fac_weapon_slot == 1 ? 1 : 0;
   if (fac_weapon_count <= 0) {
@@ -180,7 +181,7 @@ static void fac_pick_up_ground_weapon() {
     fac_ground[g].x = fac_player_x + math_sin(fac_player_yaw) * 0.3f;
     fac_ground[g].z = fac_player_z + math_cos(fac_player_yaw) * 0.3f;
   }
-  fac_set_notice(u"+ ", fac_item_name(picked), 2.5f);
+  fac_set_notice(u"+ ", data_item_types[picked].name, 2.5f);
   fac_two_clicks();
 }
 

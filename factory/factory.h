@@ -41,8 +41,5 @@ extern int32_t fac_on_ground;
 // The notice line of the factory and its time left.
 extern char16_t fac_notice[64];
 extern float fac_notice_time;
-// The item's class (0..3) and name, for the weapon pick-up.
-int32_t fac_item_class(int32_t item);
-const char16_t* fac_item_name(int32_t item);
 // Puts the factory's view values back to their rest.
 void fac_view_reset();

@@ -24,6 +24,4 @@ float fac_notice_time = 0.0f;
 void fac_update(float dt) {}
 void fac_leave() {}
 int32_t fac_ground_weapon_near() { return -1; }
-int32_t fac_item_class(int32_t item) { return 0; }
-const char16_t* fac_item_name(int32_t item) { return u""; }
 void fac_view_reset() {}

@@ -29,6 +29,7 @@ struct Game {
   XDisplay display;
   TempDir dir;
   pid_t pid = -1;
+  explicit Game(bool with_display = true) : display(with_display) {}
   std::string exe() const { return dir.file("dunvarrowick"); }
   std::string startup_log() const { return read_whole_file(dir.file("dunvarrowick.log")); }
   std::string main_log() const { return read_whole_file(dir.file("logs/log.txt")); }
@@ -38,8 +39,10 @@ struct Game {
     std::filesystem::copy_file(DV_GAME_EXE, exe(), ec);
     if (ec) return false;
     std::filesystem::create_directories(dir.file("appdata"));
-    std::vector<std::string> env = {"DISPLAY=" + display.name, "LOCALAPPDATA=" + dir.file("appdata"),
-                                    "DV_GLDIR=" + dir.file("logs"), "SDL_AUDIODRIVER=dummy", "LANG=C", "LC_ALL=", "LC_MESSAGES="};
+    std::vector<std::string> env = {"DISPLAY=" + display.name,      "LOCALAPPDATA=" + dir.file("appdata"),
+                                    "DV_GLDIR=" + dir.file("logs"),  "SDL_AUDIODRIVER=dummy",
+                                    "LANG=C",                        "LC_ALL=",
+                                    "LC_MESSAGES="};
     env.insert(env.end(), more_env.begin(), more_env.end());
     pid = x_spawn({"./dunvarrowick"}, env, dir.path, dir.file("stdout.txt"));
     return pid > 0;
@@ -151,17 +154,36 @@ TEST(Game, WithoutOpenGl33ItStopsWithTheMessageAndCodeOne) {
   EXPECT_NE(startup.find("GL_VERSION: 3.0"), std::string::npos) << startup;
   EXPECT_NE(startup.find("\r\nFAIL: OpenGL 3.3\r\n"), std::string::npos) << startup;
   EXPECT_EQ(startup.find("shaders ok"), std::string::npos);
-  // The message box waits for the player; a bare X server gives it no focus by itself.
-  ASSERT_TRUE(g.xdotool({"search", "--sync", "--onlyvisible", "--name", "^DUNVARROWICK$", "windowfocus", "--sync",
-                         "key", "Return"},
-                        20));
+  // The message box waits for the player, and a bare X server gives it no focus by itself.
+  // It is the one shown window without a class besides the root (xdotool cannot match its
+  // UTF-8 title by name), so it is looked up that way, focused, and answered with Return.
+  std::string box;
+  auto end = Clock::now() + std::chrono::seconds(20);
+  while (box.empty() && Clock::now() < end) {
+    std::string ids = g.dir.file("ids.txt");
+    x_wait_exit(x_spawn({"xdotool", "search", "--onlyvisible", "--classname", "^$"}, {"DISPLAY=" + g.display.name},
+                        "", ids),
+                10);
+    std::string list = read_whole_file(ids);
+    size_t first_end = list.find('\n');
+    if (first_end != std::string::npos && first_end + 1 < list.size()) {
+      box = list.substr(list.rfind('\n', list.size() - 2) + 1);
+      while (!box.empty() && (box.back() == '\n' || box.back() == '\r')) box.pop_back();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
+  ASSERT_FALSE(box.empty()) << "no message box appeared";
+  std::string title = g.dir.file("title.txt");
+  EXPECT_EQ(x_wait_exit(x_spawn({"xdotool", "getwindowname", box}, {"DISPLAY=" + g.display.name}, "", title), 10), 0);
+  EXPECT_EQ(read_whole_file(title), "DUNVARROWICK\n");
+  ASSERT_TRUE(g.xdotool({"windowfocus", "--sync", box, "key", "Return"}, 20));
   EXPECT_EQ(g.finish(15), 1) << g.main_log();
 }
 
 TEST(Game, WithoutAnyDisplayItStopsWithCodeOne) {
   // Needs no X: the window cannot open, the stop is logged and no box can wait for anyone.
-  Game g;
-  g.display.name = "";
+  Game g(false);
   ASSERT_TRUE(g.start({"SDL_VIDEODRIVER=x11", "WAYLAND_DISPLAY="}));
   EXPECT_EQ(g.finish(30), 1) << g.main_log();
   std::string log = g.main_log();

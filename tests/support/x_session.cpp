@@ -72,9 +72,9 @@ bool x_xdotool(const std::string& display, const std::vector<std::string>& args,
   return x_wait_exit(x_spawn(argv, {"DISPLAY=" + display}, "", ""), seconds) == 0;
 }
 
-XDisplay::XDisplay() {
+XDisplay::XDisplay(bool wanted) {
   const char* d = std::getenv("DISPLAY");
-  if (!d || !*d) return;
+  if (!wanted || !d || !*d) return;
   name = d;
   if (!x_program_exists("Xvfb")) return;
   int fds[2];
