@@ -9,30 +9,14 @@
 #include <string>
 
 #include "app/save_files.h"
+#include "fuzz_exe_dir.h"
 #include "platform/plat.h"
 #include "squad/save_blocks.h"
 
-static std::string s_sav, s_dir;
-
-// The run's folder goes when the fuzzer ends.
-static void remove_files() {
-  unlink(s_sav.c_str());
-  unlink((s_sav + ".tmp").c_str());
-  rmdir(s_dir.c_str());
-}
+static std::string s_sav;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Memory-backed when available: every run writes a file.
-  static char shm[] = "/dev/shm/dvfuzz-saves-XXXXXX";
-  static char tmp[] = "/tmp/dvfuzz-saves-XXXXXX";
-  const char* dir = mkdtemp(shm);
-  if (!dir) dir = mkdtemp(tmp);
-  if (!dir) abort();
-  s_dir = dir;
-  atexit(remove_files);
-  std::string exe = std::string(dir) + "/dunvarrowick";
-  plat_test_set_exe_path(exe.c_str());
-  s_sav = exe + ".sav";
+  s_sav = fuzz_exe_dir_setup(".sav");
   return 0;
 }
 

@@ -9,30 +9,14 @@
 #include <string>
 
 #include "app/settings.h"
+#include "fuzz_exe_dir.h"
 #include "platform/plat.h"
 #include "scene/effects.h"
 
-static std::string s_cfg, s_dir;
-
-// The run's folder goes when the fuzzer ends.
-static void remove_files() {
-  unlink(s_cfg.c_str());
-  unlink((s_cfg + ".tmp").c_str());
-  rmdir(s_dir.c_str());
-}
+static std::string s_cfg;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Memory-backed when available: every run writes a file.
-  static char shm[] = "/dev/shm/dvfuzz-settings-XXXXXX";
-  static char tmp[] = "/tmp/dvfuzz-settings-XXXXXX";
-  const char* dir = mkdtemp(shm);
-  if (!dir) dir = mkdtemp(tmp);
-  if (!dir) abort();
-  s_dir = dir;
-  atexit(remove_files);
-  std::string exe = std::string(dir) + "/dunvarrowick";
-  plat_test_set_exe_path(exe.c_str());
-  s_cfg = exe + ".cfg";
+  s_cfg = fuzz_exe_dir_setup(".cfg");
   setenv("LANG", "ru_RU.UTF-8", 1);
   return 0;
 }
