@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/math.h"
+
 extern int32_t air_combat_active;
 extern int32_t crew_fight_active;
 extern int32_t air_enc_active;  // an air encounter is shown in WORLD
@@ -9,3 +11,22 @@ void air_leave();
 void crew_leave();
 void air_on_key(int32_t vk);
 void crew_on_key(int32_t vk);
+
+// ---- what the camera reads of the air combat, the crew fight and the air encounter ----
+struct CamAirView;
+struct CamAirEncounter;
+// The own ship and the air camera's values; 0 (nothing written) when no air combat runs.
+int32_t air_camera_view(CamAirView* out);
+// The WORLD air encounter's gunfire; 0 (nothing written) when none is shown.
+int32_t air_enc_camera_view(CamAirEncounter* out);
+// The volley's pulse t seconds after its start for that many guns (0 outside the volley).
+float air_enc_volley_pulse(float t, int32_t guns);
+// Arena point to scene point (adds the arena offset).
+Vec3 air_to_scene(Vec3 p);
+float air_ground_height(float x, float z);
+// The point lies below the ground + margin, or above the ceiling - margin with caves.
+int32_t air_collides(Vec3 p, float margin);
+// The arena's own random generator, [0, 1).
+float air_rng_next();
+// Fighters of a side in the crew fight.
+int32_t crew_side_count(int32_t side);

@@ -774,14 +774,11 @@ void input_pick() {
       }
     }
   }
-  if (!unit_hovered && dir.y < -0.01f) {
-    float t = bmap_pick_ray(eye, dir);
-    int32_t cx = math_floor_int(eye.x + t * dir.x);
-    int32_t cz = math_floor_int(eye.z + t * dir.z);
-    if (bmap_in_bounds(cx, cz)) {
-      battle_hover_x = cx;
-      battle_hover_y = cz;
-    }
+  int32_t cx, cz;
+  float hx, hz;
+  if (!unit_hovered && cam_mouse_ground_hit(&cx, &cz, &hx, &hz)) {
+    battle_hover_x = cx;
+    battle_hover_y = cz;
   }
 }
 

@@ -71,3 +71,43 @@ void duel_surrender();
 void duel_update(float dt);
 // The peer has not forfeited the duel (it still plays its own turns).
 int32_t duel_not_forfeited();
+
+// ---- what the unit, grid and vision rules read of the battle's set-up and combat ----
+extern int32_t battle_special_mode;   // 1: the enemies are given (another player's squad or a challenge)
+extern int32_t battle_world_map;      // the map kind the world cell asks for (0..20)
+extern int32_t battle_machine_mix;    // the battle modifier 0..5 drawn at set-up
+extern int32_t battle_burning_cell_count;
+// The combat constants: a built-in table that the server's rules may replace; [1] is the base
+// vision range in cells.
+enum { BATTLE_RULE_CONST_COUNT = 271 };
+extern int32_t battle_rule_const[BATTLE_RULE_CONST_COUNT];
+// The battle's difficulty level and the enemy force level.
+int32_t battle_difficulty_level();
+int32_t battle_enemy_level();
+// Dormant machines that see the squad wake with their group.
+void battle_wake_group();
+struct Unit;
+// The unit standing at (x, y) could fire at (tx, ty): range, weapon state and the line.
+int32_t bmap_line_of_fire(const Unit* unit, int32_t x, int32_t y, int32_t tx, int32_t ty);
+int32_t bmap_weapon_in_range(const Unit* unit, int32_t x, int32_t y, int32_t tx, int32_t ty);
+// A charged weapon may not fire from (x, y) now; the unit's weapon is overheated.
+int32_t battle_charged_fire_blocked(const Unit* unit, int32_t x, int32_t y);
+int32_t battle_weapon_overheated(const Unit* unit);
+// The per-shot share of a value for an item firing several projectiles.
+int32_t battle_per_shot_value(int32_t item, int32_t value);
+// The 37 modifier values (x 10000) of member row of the opposing player's squad into out; 0
+// when there is no such record.
+int32_t battle_enemy_squad_modifiers(int32_t row, double* out);
+// The world battle's level (the difficulty of a world battle).
+extern int32_t battle_world_level;
+// Clears what the other battle rules keep per slot (suppression, the fall and pose, status
+// marks) when a new unit takes the slot.
+void battle_slot_clear_marks(int32_t slot);
+
+// ---- what the camera reads of the landing intro and the crit film ----
+extern int32_t battle_lineup_mode;  // the squad lines up in a row: the drop-off landing
+// The line-up rank of squad slot i.
+int32_t unit_lineup_rank(int32_t i);
+struct CamCritFilm;
+// The crit film's camera points while the film plays; 0 (nothing written) when it does not.
+int32_t battle_crit_film_view(CamCritFilm* out);

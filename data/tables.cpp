@@ -5,6 +5,12 @@
 #include "data/datafile.h"
 #include "data/rules.h"
 
+#include <cstdint>
+
+#include "app/game_state.h"
+#include "battle/unit.h"
+#include "world/world.h"
+
 const char16_t data_no_text[1] = {0};
 
 // Names and descriptions are positions in the language block (data_text); a row without one
@@ -157,4 +163,12 @@ int32_t data_unit_variant_of(int32_t kind, int32_t slot, int32_t look_seed, int3
   // One unit in ten keeps the base model, so that a squad of the same kind is not uniform.
   if ((int64_t(slot) + look_seed + kind) % 10 == 0) return 0;
   return v;
+}
+
+int32_t data_unit_variant(const Unit* unit) {
+  // Compared as addresses: a roster record lies outside the battle slots.
+  uintptr_t at = (uintptr_t)unit, first = (uintptr_t)battle_units;
+  int32_t slot = 0;
+  if (game_state != FAC && at >= first && at < first + sizeof battle_units) slot = (int32_t)((at - first) / sizeof(Unit));
+  return data_unit_variant_of(unit->kind, slot, unit->name_index, world_scene_danger_level());
 }

@@ -63,3 +63,8 @@ extern const int8_t data_unit_variant_byte[UNIT_KIND_COUNT];
 // the kind's variant byte above danger 5, except for one unit in ten (slot + seed + kind a
 // multiple of 10), which keeps the base model; otherwise 0.
 int32_t data_unit_variant_of(int32_t kind, int32_t slot, int32_t look_seed, int32_t danger_level);
+
+struct Unit;
+// The model variant of the unit in the current scene: its battle slot (0 for a roster record or
+// in the factory), its name slot as the look seed, and the scene's danger level.
+int32_t data_unit_variant(const Unit* unit);

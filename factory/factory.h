@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/math.h"
+
 enum { FAC_GROUND_WEAPONS = 16, FAC_ITEMS = 54 };
 
 // A weapon lying in the maze: 12 bytes, the item id at byte 9.
@@ -43,3 +45,8 @@ extern char16_t fac_notice[64];
 extern float fac_notice_time;
 // Puts the factory's view values back to their rest.
 void fac_view_reset();
+// The factory camera: the eye and the view direction of the player, and the recoil's kick
+// of the field of view.
+Vec3 fac_eye_pos();
+Vec3 fac_view_dir();
+extern float fac_recoil_kick;

@@ -7,3 +7,14 @@ extern float race_time_scale;  // slow motion of the particles
 extern int32_t race_music;     // the race's own music value
 void race_leave();
 void race_on_key(int32_t vk);
+
+// ---- what the camera reads of the race ----
+struct CamRaceView;
+// The player's racer and the race's camera values; 0 (nothing written) when no race runs.
+int32_t race_camera_view(CamRaceView* out);
+// 1 while the close (driver) camera is in use.
+int32_t race_close_view();
+// Track elevation at a distance along it (0 when no track is built).
+float race_track_height(float distance);
+// The point at a distance along the track with a lateral offset (heading may be null).
+void race_track_point(float distance, float lateral, float* x, float* z, float* heading);

@@ -56,3 +56,8 @@ extern float fx_vignette;
 // Appends one particle (dropped when the pool is full); life is also the life total.
 void fx_particle_add(const float* pos, const float* vel, float life, float size, float r, float g, float b,
                      float glow, float gravity);
+// count particles at pos with random velocities up to speed (draws from the game generator).
+void fx_particles_spawn(const float* pos, int32_t count, float speed, float life, float size, float r, float g,
+                        float b, float glow, float gravity);
+// Forgets the muzzle flash of a unit slot (a new unit takes the slot).
+void fx_muzzle_clear(int32_t slot);

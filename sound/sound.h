@@ -19,3 +19,8 @@ void snd_click(float delay, float pitch, float volume);
 void music_ease_intensity(float dt, float target);
 // Starts the radio voice clip loader thread once.
 void voice_bank_start();
+// A battle voice line of the unit in slot for event 0..13 (0: a machine sighted).
+void voice_unit_line(int32_t slot, int32_t event);
+// Another soldier that sees the unit in slot (the last found), else a random eligible
+// soldier; -1 none.
+int32_t voice_pick_listener(int32_t slot);

@@ -16,3 +16,38 @@ extern int32_t base_panel_open;
 // The player profile's 40 words and the four after it (40 cooldown, 41 member, 42 money,
 // 43 parts); word 34 is the travel destination mark.
 int32_t* profile_get();
+
+// ---- what the battle's unit rules read of the squad, the base and the items ----
+enum { SQUAD_NAME_COUNT = 12 };
+extern int32_t squad_count;                // roster members in use, 4..7
+extern int32_t squad_selected[8];          // member chosen for the next battle
+extern uint8_t squad_gear_grades[8];       // gear grade 0..3 worn by each member
+extern uint8_t squad_module_slots[8][2];   // module kinds 1..8 of each member, 0 empty
+extern uint8_t squad_perks[8];             // perk 1..16 of each member, 0 none
+// Raised by the battle while it computes the stats of soldiers that are not the player's.
+extern int32_t squad_stats_neutral;
+extern int32_t base_campaign_level;        // the offline campaign level
+// The soldier names, entry n for name slot n.
+extern const char16_t* const squad_name_table[SQUAD_NAME_COUNT];
+// The sum of the unit's skill-tree bonuses of one kind (0 for a record that is not a person).
+int32_t squad_skill_bonus(const Unit* unit, int32_t kind);
+// Computes a soldier's max_hp, accuracy and mobility from its kind, level, skills and gear.
+void squad_unit_stats(Unit* unit, int32_t gear_grade);
+// Seconds until roster member row has recovered from wounds (0 offline).
+int32_t squad_recovery_left(int32_t row);
+// The 37 battle modifier values (x 10000) of roster row into out and the kind they were made
+// for into kind; 0 when the member has no such record.
+int32_t squad_member_modifiers(int32_t row, double* out, int32_t* kind);
+// 1 while campaign event counter i (of 16) runs.
+int32_t base_event_active(int32_t i);
+// The rules value of equipment item row 40..53, column 0..19.
+int32_t item_equip_stat(int32_t row, int32_t column);
+// The built-in values of gear grades 1..3 by column 0..2 (0 for other grades).
+int32_t item_gear_grade_stat(int32_t grade, int32_t column);
+// The soldier module table value of modules 1..8 (0 for any other module).
+int32_t item_module_stat(int32_t module, int32_t column);
+// 1 for an item id that can be held or kept in the stash.
+int32_t item_is_stockable(int32_t item);
+
+// The open tab of the airship base (the hangar camera takes its view class from it).
+extern int32_t base_tab;

@@ -9,3 +9,12 @@ void air_leave() { air_combat_active = 0; }
 void crew_leave() { crew_fight_active = 0; }
 void air_on_key(int32_t vk) {}
 void crew_on_key(int32_t vk) {}
+
+int32_t air_camera_view(CamAirView* out) { return 0; }
+int32_t air_enc_camera_view(CamAirEncounter* out) { return 0; }
+float air_enc_volley_pulse(float t, int32_t guns) { return 0.0f; }
+Vec3 air_to_scene(Vec3 p) { return p; }
+float air_ground_height(float x, float z) { return 0.0f; }
+int32_t air_collides(Vec3 p, float margin) { return 0; }
+float air_rng_next() { return 0.5f; }
+int32_t crew_side_count(int32_t side) { return 0; }

@@ -1,19 +1,18 @@
-// Stand-ins for the tactical battle until it is built: units can be placed on free cells, the
-// ground is the flat plane y = 0, nothing is ever decided, and leaving a result goes back to
-// the menu or the world.
+// Stand-ins for the tactical battle until it is built: the ground is the flat plane y = 0,
+// nothing is ever decided, leaving a result goes back to the menu or the world, weapons reach
+// any cell their line reaches, and the set-up's levels follow the campaign or world level.
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
 #include "battle/unit.h"
+#include "battle/ai.h"
+#include "core/math.h"
+#include "squad/squad.h"
 
 #include <cstring>
 
-Unit battle_units[BATTLE_UNIT_SLOTS];
-int32_t battle_unit_count = 0;
 float battle_unit_flash[BATTLE_UNIT_SLOTS];
-uint8_t battle_seen[BATTLE_CELLS];
-float battle_fog[BATTLE_CELLS];
 
 int32_t battle_duel = 0;
 int32_t battle_bio = 0;
@@ -41,49 +40,11 @@ int32_t battle_overwatch_menu = 0;
 int32_t battle_barrage_calls = 0;
 int32_t duel_surrender_prompt = 0;
 
-int32_t bmap_in_bounds(int32_t x, int32_t y) { return x >= 0 && x < BATTLE_GRID && y >= 0 && y < BATTLE_GRID; }
-
-int32_t bmap_cell_free(int32_t x, int32_t y) {
-  if (!bmap_in_bounds(x, y)) return 0;
-  for (int32_t i = 0; i < battle_unit_count; i++) {
-    if (battle_units[i].alive && battle_units[i].cell_x == x && battle_units[i].cell_y == y) return 0;
-  }
-  return 1;
-}
-
 float bmap_ground_height(float x, float z) { return 0.0f; }
-Vec3 bmap_ground_point(float x, float z, float h) { return vec3_make(x, h, z); }
 float bmap_pick_ray(Vec3 eye, Vec3 dir) { return dir.y < 0.0f ? -eye.y / dir.y : 0.0f; }
-
-int32_t unit_spawn(int32_t kind, int32_t x, int32_t y, int32_t a, int32_t b) {
-  if (battle_unit_count >= BATTLE_UNIT_SLOTS) return -1;
-  int32_t slot = battle_unit_count++;
-  Unit* u = &battle_units[slot];
-  std::memset(u, 0, sizeof *u);
-  u->side = 1;
-  u->kind = kind;
-  u->cell_x = u->dest_x = x;
-  u->cell_y = u->dest_y = y;
-  u->hp = u->max_hp = 1;
-  u->alive = 1;
-  u->item2 = -1;
-  u->pos_x = (float)x + 0.5f;
-  u->pos_z = (float)y + 0.5f;
-  return slot;
-}
-
-void unit_init_recruit(Unit* record, int32_t i) {
-  std::memset(record, 0, sizeof *record);
-  record->kind = i & 3;
-  record->hp = record->max_hp = 1;
-  record->alive = 1;
-  record->item2 = -1;
-  record->name_index = i;
-}
 
 void unit_update_pose(int32_t slot, float dt) {}
 void unit_update_riders(float dt) {}
-int32_t unit_visible_to_player(const Unit* unit) { return unit->alive; }
 int32_t unit_targets(int32_t slot, int32_t* out) { return 0; }
 int32_t unit_selected_perk() { return 0; }
 int32_t unit_perk_param(int32_t perk, int32_t index) { return 0; }
@@ -115,3 +76,45 @@ void duel_toggle_surrender_prompt() { duel_surrender_prompt = !duel_surrender_pr
 void duel_surrender() {}
 void duel_update(float dt) {}
 int32_t duel_not_forfeited() { return 1; }
+
+// ---- what the unit, grid and vision rules read of set-up, combat, perks and the AI ----
+int32_t battle_special_mode = 0;
+int32_t battle_world_map = 0;
+int32_t battle_world_level = 0;
+int32_t battle_machine_mix = 0;
+int32_t battle_burning_cell_count = 0;
+int32_t battle_rule_const[BATTLE_RULE_CONST_COUNT] = {0, 12};
+
+int32_t battle_difficulty_level() { return wmode ? battle_world_level : math_imin(base_campaign_level, 40); }
+
+int32_t battle_enemy_level() {
+  if (wmode) return battle_world_level / 2 + 1;
+  int32_t level = base_campaign_level;
+  return level > 17 ? level - 8 : (level - 1) / 2 + 1;
+}
+
+void battle_wake_group() {}
+int32_t bmap_line_of_fire(const Unit* unit, int32_t x, int32_t y, int32_t tx, int32_t ty) {
+  return bmap_fire_line_clear(x, y, tx, ty);
+}
+int32_t bmap_weapon_in_range(const Unit* unit, int32_t x, int32_t y, int32_t tx, int32_t ty) { return 1; }
+int32_t battle_charged_fire_blocked(const Unit* unit, int32_t x, int32_t y) { return 0; }
+int32_t battle_weapon_overheated(const Unit* unit) { return 0; }
+int32_t battle_per_shot_value(int32_t item, int32_t value) { return value; }
+int32_t battle_enemy_squad_modifiers(int32_t row, double* out) { return 0; }
+void battle_slot_clear_marks(int32_t slot) {}
+
+float bmap_cell_height(int32_t x, int32_t y) { return 0.0f; }
+
+int32_t unit_perk_id(const Unit* u) { return 0; }
+int32_t unit_perk_value(const Unit* u, int32_t perk, int32_t field) { return 0; }
+int32_t unit_hack_range(const Unit* u) { return 4; }
+
+uint8_t ai_alarm_flag[40];
+int32_t ai_upkeep_stamp[40];
+void ai_update_sight_memory() {}
+
+// ---- the landing line-up and the crit film, as the camera reads them ----
+int32_t battle_lineup_mode = 0;
+int32_t unit_lineup_rank(int32_t i) { return i; }
+int32_t battle_crit_film_view(CamCritFilm* out) { return 0; }

@@ -25,3 +25,6 @@ void fac_update(float dt) {}
 void fac_leave() {}
 int32_t fac_ground_weapon_near() { return -1; }
 void fac_view_reset() {}
+float fac_recoil_kick = 0.0f;
+Vec3 fac_eye_pos() { return vec3_make(fac_player_x, 1.62f, fac_player_z); }
+Vec3 fac_view_dir() { return vec3_make(0.0f, 0.0f, 1.0f); }

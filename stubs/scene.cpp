@@ -1,5 +1,6 @@
 // Stand-ins for the effect pools until the effects are built: the pools exist and particles
 // are appended; nothing is drawn.
+#include "scene/anim.h"
 #include "scene/fx.h"
 
 Particle fx_particle_pool[FX_PARTICLES];
@@ -30,3 +31,7 @@ void fx_particle_add(const float* pos, const float* vel, float life, float size,
   p->glow = glow;
   p->gravity = gravity;
 }
+void fx_particles_spawn(const float* pos, int32_t count, float speed, float life, float size, float r, float g,
+                        float b, float glow, float gravity) {}
+void fx_muzzle_clear(int32_t slot) {}
+float anim_sway(int32_t i) { return 0.0f; }

@@ -12,3 +12,5 @@ void snd_tone(float f0, float f1, float duration, float volume, int32_t waveform
 void snd_click(float delay, float pitch, float volume) {}
 void music_ease_intensity(float dt, float target) {}
 void voice_bank_start() {}
+void voice_unit_line(int32_t slot, int32_t event) {}
+int32_t voice_pick_listener(int32_t slot) { return -1; }

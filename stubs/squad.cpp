@@ -6,6 +6,9 @@
 
 #include "app/save_files.h"
 #include "squad/save_blocks.h"
+#include "data/datafile.h"
+#include "data/rules.h"
+#include "data/tables.h"
 
 Unit squad_roster[SQUAD_ROSTER_MAX];
 int32_t base_panel_open = 0;
@@ -54,3 +57,50 @@ int32_t squad_load_save(int32_t apply) {
   if (apply) squad_block_apply();
   return 1;
 }
+
+// ---- what the battle's unit rules read: an offline squad of four with no skills, modules,
+// perks, wounds or campaign events; the item rules the squad keeps are plain tables ----
+
+int32_t squad_count = 4;
+int32_t squad_selected[8] = {1, 1, 1, 1, 0, 0, 0, 0};
+uint8_t squad_gear_grades[8];
+uint8_t squad_module_slots[8][2];
+uint8_t squad_perks[8];
+int32_t squad_stats_neutral = 0;
+int32_t base_campaign_level = 0;
+const char16_t* const squad_name_table[SQUAD_NAME_COUNT] = {
+    data_text + 335, data_text + 340, data_text + 345, data_text + 349, data_text + 354, data_text + 360,
+    data_text + 366, data_text + 372, data_text + 377, data_text + 383, data_text + 388, data_text + 393};
+
+int32_t squad_skill_bonus(const Unit* unit, int32_t kind) { return 0; }
+
+void squad_unit_stats(Unit* unit, int32_t gear_grade) {
+  if (unit->kind < 0 || unit->kind >= UNIT_KIND_COUNT) return;
+  unit->max_hp = data_unit_types[unit->kind].hp;
+  unit->accuracy = data_unit_types[unit->kind].accuracy;
+  unit->mobility = data_unit_types[unit->kind].mobility;
+}
+
+int32_t squad_recovery_left(int32_t row) { return 0; }
+int32_t squad_member_modifiers(int32_t row, double* out, int32_t* kind) { return 0; }
+int32_t base_event_active(int32_t i) { return 0; }
+
+int32_t item_equip_stat(int32_t row, int32_t column) {
+  if (row < 40 || row > 53 || column < 0 || column >= 20) return 0;
+  return data_rules[744 + 20 * row + column];
+}
+
+int32_t item_gear_grade_stat(int32_t grade, int32_t column) {
+  static const int32_t values[3][3] = {{1, 0, 0}, {2, 1, 0}, {3, 2, 50}};
+  if (grade < 1 || grade > 3 || column < 0 || column > 2) return 0;
+  return values[grade - 1][column];
+}
+
+int32_t item_module_stat(int32_t module, int32_t column) { return 0; }
+
+int32_t item_is_stockable(int32_t item) {
+  if (item < 0 || item > 53) return 0;
+  return item <= 11 || (item >= 25 && item <= 31) || item >= 38;
+}
+
+int32_t base_tab = 0;

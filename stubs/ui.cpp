@@ -21,3 +21,4 @@ void ui_report_open() { ui_report_visible = 1; }
 void ui_hud_button_rect(int32_t id, float* x, float* y, float* w, float* h) {
   *x = *y = *w = *h = 0.0f;
 }
+void gfx_font_atlas() {}

@@ -25,6 +25,7 @@ float film_music_intensity() { return 0.0f; }
 float world_music_intensity() { return 0.0f; }
 void world_engage_ship(int32_t flag) {}
 int32_t world_encounter_state() { return 0; }
+int32_t world_scene_danger_level() { return 0; }
 int32_t world_region_site_near(int32_t x, int32_t y) { return 0; }
 int32_t world_battle_can_leave() { return 0; }
 int32_t world_click_guard() { return 0; }
@@ -36,3 +37,4 @@ int32_t world_cell_count = 0;
 WorldExploreChunk world_explore_chunks[WORLD_EXPLORE_SLOTS];
 uint8_t world_explore_used[WORLD_EXPLORE_SLOTS];
 int32_t world_explore_count = 0;
+void film_camera(Vec3* eye, Vec3* target) {}

@@ -14,3 +14,5 @@ extern int32_t ui_menu_open;
 extern int32_t ui_settings_open;
 // 1 when the window pixel lies on the WORLD toolbar's autopilot slot.
 int32_t ui_world_tool_hit(int32_t x, int32_t y);
+// Builds the glyph atlas of the interface font (once, at start, with the GL context current).
+void gfx_font_atlas();

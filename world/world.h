@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/math.h"
+
 // The airship's cell and its sub-cell offset.
 extern int32_t ship_cell_x, ship_cell_y;
 extern float ship_offset_x, ship_offset_y;
@@ -26,8 +28,12 @@ void film_stop();
 float film_music_intensity();
 float world_music_intensity();
 void world_engage_ship(int32_t flag);
+// The danger level of the scene being shown (0 outside dangerous places).
+int32_t world_scene_danger_level();
 // The pending encounter state, 0 none.
 int32_t world_encounter_state();
 int32_t world_region_site_near(int32_t x, int32_t y);
 int32_t world_battle_can_leave();
 int32_t world_click_guard();
+// While a story film runs in WORLD: rewrites the camera's eye and target with the shot's pose.
+void film_camera(Vec3* eye, Vec3* target);

@@ -496,28 +496,28 @@ TEST_F(Input, PickingSetsTheScaleAndFindsNothingOffTheBattle) {
   EXPECT_FLOAT_EQ(ui_scale, 1440.0f / 1080.0f);
   EXPECT_EQ(battle_hover_x, -1);
   EXPECT_EQ(battle_hover_slot, -1);
-  // Looking straight down at the battle map from (13.5, 10, 7.25): the cell under the cursor.
+  // The picking runs the camera: the orbit with yaw 0 looks down the -z axis at pitch 0.9, so
+  // the middle of the screen meets the ground 0.6 / tan 0.9 = 0.476 short of the focus.
   game_state = PLAY;
   screen_w = 1000;
   screen_h = 1000;
-  cam_eye = {13.5f, 10.0f, 7.25f};
-  cam_forward = {0.0f, -1.0f, 0.0f};
-  cam_right = {1.0f, 0.0f, 0.0f};
-  cam_up = {0.0f, 0.0f, -1.0f};
-  cam_tan_x = cam_tan_y = 0.5f;
+  cam_yaw = 0.0f;
+  cam_dist = 15.0f;
+  cam_shake = 0.0f;
+  cam_focus_eased_x = 13.5f;
+  cam_focus_eased_z = 7.75f;
   mouse_x = 500;
   mouse_y = 500;
   input_pick();
   EXPECT_EQ(battle_hover_x, 13);
   EXPECT_EQ(battle_hover_y, 7);
-  // 0.1 of the half-width right: 0.5 units; 0.3 down: 1.5 units toward the viewer's bottom.
+  // 0.1 of the half-width right: 0.036 of the ray's 15.8 units, 0.57 units to the right.
   mouse_x = 550;
-  mouse_y = 650;
   input_pick();
   EXPECT_EQ(battle_hover_x, 14);
-  EXPECT_EQ(battle_hover_y, 8);
+  EXPECT_EQ(battle_hover_y, 7);
   // Off the map: nothing.
-  cam_eye.x = 40.0f;
+  cam_focus_eased_x = 40.0f;
   input_pick();
   EXPECT_EQ(battle_hover_x, -1);
   // The world: one cell is 1.5 units, the airship's cell sits at 11; a cell more than 8 away
@@ -525,17 +525,18 @@ TEST_F(Input, PickingSetsTheScaleAndFindsNothingOffTheBattle) {
   game_state = WORLD;
   ship_cell_x = 100;
   ship_cell_y = -50;
-  cam_eye = {11.0f, 10.0f, 11.0f};
-  cam_tan_x = 3.0f;
-  mouse_x = 600;  // 6 units right of the airship
+  cam_world_pitch = 0.9f;
+  cam_focus_x = cam_focus_eased_x = 11.0f;
+  cam_focus_z = cam_focus_eased_z = 11.0f;
+  mouse_x = 1000;  // the right edge: 15.8 x 0.36 = 5.7 units right of the airship
   mouse_y = 500;
   input_pick();
   EXPECT_EQ(world_hover_x, 104);
   EXPECT_EQ(world_hover_y, -50);
   EXPECT_EQ(world_hover_valid, 1);
   EXPECT_EQ(battle_hover_x, -1);
-  mouse_x = 950;  // 27 units right: 18 cells
+  cam_focus_x = 11.0f + 1.5f * 15.0f;  // the focus moves 15 cells away; the view has not yet
   input_pick();
-  EXPECT_EQ(world_hover_x, 118);
+  EXPECT_EQ(world_hover_x, 104);
   EXPECT_EQ(world_hover_valid, 0);
 }

@@ -1,0 +1,122 @@
+// Who sees whom: the 40 x 40 visibility matrix with the cells where each unit was last seen,
+// the cells the player's side sees, the concealed machines, first sightings, and the rule that
+// decides whether an enemy may be shown and targeted.
+#include "app/game_state.h"
+#include "battle/ai.h"
+#include "battle/battle.h"
+#include "battle/grid.h"
+#include "battle/unit.h"
+#include "core/math.h"
+#include "sound/sound.h"
+
+static int32_t used_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
+
+static int32_t dist2(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  int32_t dx = ax - bx, dy = ay - by;
+  return dx * dx + dy * dy;
+}
+
+int32_t unit_in_sight_radius(int32_t x, int32_t y, const Unit* b) {
+  int32_t r = unit_vision_range(x, y);
+  return r * r >= dist2(x, y, b->cell_x, b->cell_y);
+}
+
+int32_t unit_sees(const Unit* a, const Unit* b) {
+  int32_t i = unit_index_of(a), j = unit_index_of(b);
+  if (i < 0 || j < 0 || !a->alive || !b->alive || a->side == b->side) return 0;
+  return battle_visibility[i][j] == 1 && unit_in_sight_radius(a->cell_x, a->cell_y, b);
+}
+
+int32_t unit_can_see_unit(const Unit* a, int32_t j) {
+  if (j < 0 || j >= BATTLE_UNIT_SLOTS) return 0;
+  const Unit* t = &battle_units[j];
+  if (a->side != 0) {
+    // A soldier's stealth module shortens how far machines notice it.
+    int32_t stealth = unit_module_stat(t, 7);
+    if (stealth > 0) {
+      int32_t r = math_imax(1, unit_vision_range(a->cell_x, a->cell_y) - stealth);
+      if (dist2(a->cell_x, a->cell_y, t->cell_x, t->cell_y) > r * r) return 0;
+    }
+  }
+  return unit_can_see_cell(a, t->cell_x, t->cell_y);
+}
+
+int32_t unit_concealed(const Unit* u) {
+  if (u->kind != 23 || !u->alive || u->hit_flash > 0.0f) return 0;
+  int32_t slot = unit_index_of(u);
+  if (slot >= 0 && unit_reveal_bits[slot] != 0) return 0;
+  int32_t n = used_count();
+  for (int32_t i = 0; i < n; i++) {
+    const Unit& p = battle_units[i];
+    if (p.alive && p.side == 0 && dist2(p.cell_x, p.cell_y, u->cell_x, u->cell_y) < 26) return 0;
+  }
+  return 1;
+}
+
+int32_t unit_seen_by_side(int32_t side, const Unit* u) {
+  if (!u->alive) return 0;
+  if (u->side != 0 && unit_concealed(u)) return 0;
+  int32_t n = used_count();
+  for (int32_t i = 0; i < n; i++) {
+    const Unit* p = &battle_units[i];
+    if (p->alive && p->side == side && unit_sees(p, u)) return 1;
+  }
+  return 0;
+}
+
+int32_t unit_visible_to_player(const Unit* unit) {
+  if (game_state == FAC || unit->side == 0) return 1;
+  if (unit_concealed(unit)) return 0;
+  if (unit->alive && !unit_seen_by_side(0, unit)) return 0;
+  return 1;
+}
+
+void battle_update_vision() {
+  int32_t n = used_count();
+  if (battle_duel != 2) {
+    for (int32_t i = 0; i < n; i++) {
+      const Unit& a = battle_units[i];
+      for (int32_t j = 0; j < n; j++) {
+        const Unit& b = battle_units[j];
+        uint8_t& entry = battle_visibility[i][j];
+        if (!a.alive || !b.alive || a.side == b.side) {
+          entry = 0;
+          continue;
+        }
+        // Once seen, a target stays seen while it stays inside the observer's radius.
+        bool visible = (entry == 1 && unit_in_sight_radius(a.cell_x, a.cell_y, &b)) || unit_can_see_unit(&a, j);
+        if (visible) {
+          entry = 1;
+          battle_visibility_x[i][j] = (uint8_t)b.cell_x;
+          battle_visibility_y[i][j] = (uint8_t)b.cell_y;
+        } else if (entry == 1) {
+          entry = 2;
+        }
+      }
+    }
+  }
+
+  for (int32_t c = 0; c < BATTLE_CELLS; c++) {
+    int32_t x = c % BATTLE_GRID, y = c / BATTLE_GRID;
+    uint8_t seen = 0;
+    for (int32_t i = 0; i < n && !seen; i++) {
+      const Unit& p = battle_units[i];
+      if (p.alive && p.side == 0 && bmap_sight_line(p.cell_x, p.cell_y, x, y)) seen = 1;
+    }
+    battle_seen[c] = seen;
+  }
+
+  bool spoken = false;
+  for (int32_t i = 0; i < n; i++) {
+    const Unit* u = &battle_units[i];
+    uint8_t seen = u->side != 0 && unit_seen_by_side(0, u);
+    if (seen && !unit_seen_before[i] && !spoken) {
+      spoken = true;
+      int32_t listener = voice_pick_listener(i);
+      if (listener >= 0) voice_unit_line(listener, 0);
+    }
+    unit_seen_before[i] = seen;
+  }
+
+  ai_update_sight_memory();
+}

@@ -1,0 +1,343 @@
+// The model kit: a current matrix that the models turn and move in their own frame, and the
+// emitters that turn a box size, a colour and a material into one instance of the stream.
+// Thousands of boxes are emitted per frame, so an emission is one fixed copy of 24 floats.
+#include "render/model_kit.h"
+
+#include "app/game_state.h"
+#include "battle/grid.h"
+
+Instance mdl_instances[MDL_MAX_INSTANCES];
+int32_t mdl_instance_count = 0;
+
+Mat34 mdl_matrix = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
+Mat34 mdl_stack[MDL_STACK_SIZE];
+int32_t mdl_stack_depth = 0;
+float mdl_glow = 0.0f;
+float mdl_shape = 0.0f;
+float mdl_alpha = 1.0f;
+float mdl_seed = 0.0f;
+int32_t mdl_material_remap = 0;
+Vec3 mdl_beam_up = {0.0f, 0.0f, 1.0f};
+
+int32_t mdl_mark_foliage = -1;
+int32_t mdl_mark_units = 0;
+int32_t mdl_mark_enemies = 0;
+int32_t mdl_mark_enemies_end = 0;
+int32_t mdl_mark_overlay = 0;
+int32_t mdl_mark_depth_blend = 0;
+int32_t mdl_mark_world_shadow_begin = 0;
+int32_t mdl_mark_world_shadow_end = 0;
+
+// Pushes that found the stack full. Their pops are refused one for one, so a model nested too
+// deep loses only its own inner frames and never pops the frames of the models around it.
+static int32_t s_refused_pushes = 0;
+
+void mdl_begin_frame() {
+  mdl_instance_count = 0;
+  mdl_mark_foliage = -1;
+  mdl_mark_units = mdl_mark_enemies = mdl_mark_enemies_end = mdl_mark_overlay = 0;
+  mdl_mark_world_shadow_begin = mdl_mark_world_shadow_end = 0;
+  mdl_mark_depth_blend = 0;
+  mdl_identity();
+  mdl_stack_depth = 0;
+  s_refused_pushes = 0;
+  mdl_seed = 0.0f;
+  mdl_shape = 0.0f;
+  mdl_glow = 0.0f;
+  mdl_alpha = 1.0f;
+  mdl_material_remap = 0;
+  mdl_beam_up = vec3_make(0.0f, 0.0f, 1.0f);
+}
+
+// ---- the current matrix -----------------------------------------------------------------
+
+void mdl_identity() {
+  mdl_matrix.x_axis = vec3_make(1.0f, 0.0f, 0.0f);
+  mdl_matrix.y_axis = vec3_make(0.0f, 1.0f, 0.0f);
+  mdl_matrix.z_axis = vec3_make(0.0f, 0.0f, 1.0f);
+  mdl_matrix.translation = vec3_make(0.0f, 0.0f, 0.0f);
+}
+
+int32_t mdl_push() {
+  if (mdl_stack_depth < 0 || mdl_stack_depth >= MDL_STACK_SIZE) {
+    s_refused_pushes++;
+    return 0;
+  }
+  mdl_stack[mdl_stack_depth++] = mdl_matrix;
+  return 1;
+}
+
+int32_t mdl_pop() {
+  if (s_refused_pushes > 0) {
+    s_refused_pushes--;
+    return 0;
+  }
+  if (mdl_stack_depth <= 0 || mdl_stack_depth > MDL_STACK_SIZE) return 0;
+  mdl_matrix = mdl_stack[--mdl_stack_depth];
+  return 1;
+}
+
+void mdl_translate(float x, float y, float z) {
+  Mat34* m = &mdl_matrix;
+  m->translation.x += x * m->x_axis.x + y * m->y_axis.x + z * m->z_axis.x;
+  m->translation.y += x * m->x_axis.y + y * m->y_axis.y + z * m->z_axis.y;
+  m->translation.z += x * m->x_axis.z + y * m->y_axis.z + z * m->z_axis.z;
+}
+
+static Vec3* axis_column(int32_t i) {
+  if (i == 0) return &mdl_matrix.x_axis;
+  if (i == 1) return &mdl_matrix.y_axis;
+  if (i == 2) return &mdl_matrix.z_axis;
+  return nullptr;
+}
+
+void mdl_rotate_pair(int32_t i, int32_t j, float a) {
+  Vec3* pi = axis_column(i);
+  Vec3* pj = axis_column(j);
+  if (!pi || !pj || pi == pj) return;
+  float c = math_cos(a), s = math_sin(a);
+  Vec3 vi = *pi, vj = *pj;
+  *pi = vec3_make(vi.x * c + vj.x * s, vi.y * c + vj.y * s, vi.z * c + vj.z * s);
+  *pj = vec3_make(vj.x * c - vi.x * s, vj.y * c - vi.y * s, vj.z * c - vi.z * s);
+}
+
+void mdl_rotate_x(float a) { mdl_rotate_pair(1, 2, a); }
+void mdl_rotate_y(float a) { mdl_rotate_pair(2, 0, a); }
+void mdl_rotate_z(float a) { mdl_rotate_pair(0, 1, a); }
+
+void mdl_scale(float s) {
+  mdl_matrix.x_axis = vec3_scale(mdl_matrix.x_axis, s);
+  mdl_matrix.y_axis = vec3_scale(mdl_matrix.y_axis, s);
+  mdl_matrix.z_axis = vec3_scale(mdl_matrix.z_axis, s);
+}
+
+void mdl_scale_y(float s) { mdl_matrix.y_axis = vec3_scale(mdl_matrix.y_axis, s); }
+
+void mdl_place(float x, float y, float z, float yaw) {
+  mdl_identity();
+  mdl_translate(x, y, z);
+  mdl_rotate_y(yaw);
+}
+
+void mdl_translate_on_ground(float x, float dy, float z) { mdl_translate(x, bmap_ground_height(x, z) + dy, z); }
+
+// ---- the primitive ----------------------------------------------------------------------
+
+int32_t mdl_remap_material(int32_t material, int32_t mode) {
+  if (mode == 0) return material;
+  // The unit models paint with the plain surfaces; with the remap on they get the finer unit
+  // surfaces of the UF program instead.
+  if (material == 4) material = mode == 2 ? 16 : 14;
+  if (material == 14) return 40;
+  if (material == 13) return 41;
+  if (material == 6) return 42;
+  return material;
+}
+
+static float min4(float a, float b, float c, float d) {
+  float m = a < b ? a : b;
+  m = m < c ? m : c;
+  return m < d ? m : d;
+}
+
+void mdl_box(float hx, float hy, float hz, float radius, float r, float g, float b, int32_t material) {
+  if (mdl_instance_count < 0 || mdl_instance_count >= MDL_MAX_INSTANCES) return;
+  Instance* in = &mdl_instances[mdl_instance_count++];
+  const Mat34* m = &mdl_matrix;
+  in->r0[0] = m->x_axis.x;
+  in->r0[1] = m->y_axis.x;
+  in->r0[2] = m->z_axis.x;
+  in->r0[3] = m->translation.x;
+  in->r1[0] = m->x_axis.y;
+  in->r1[1] = m->y_axis.y;
+  in->r1[2] = m->z_axis.y;
+  in->r1[3] = m->translation.y;
+  in->r2[0] = m->x_axis.z;
+  in->r2[1] = m->y_axis.z;
+  in->r2[2] = m->z_axis.z;
+  in->r2[3] = m->translation.z;
+  in->ih[0] = hx;
+  in->ih[1] = hy;
+  in->ih[2] = hz;
+  in->ih[3] = min4(radius, hx, hy, hz);
+  in->ic[0] = r;
+  in->ic[1] = g;
+  in->ic[2] = b;
+  in->ic[3] = (float)mdl_remap_material(material, mdl_material_remap);
+  in->ie[0] = mdl_glow;
+  in->ie[1] = mdl_shape;
+  in->ie[2] = mdl_alpha;
+  in->ie[3] = mdl_seed;
+}
+
+// ---- emitters at a local offset ---------------------------------------------------------
+// Each keeps the caller's matrix in a local copy rather than on the stack, so an emitter
+// called at the deepest nesting still leaves the matrix exactly as it found it.
+
+void mdl_box_at(float ox, float oy, float oz, float hx, float hy, float hz, float radius, const float rgb[3],
+                int32_t material) {
+  Mat34 saved = mdl_matrix;
+  mdl_translate(ox, oy, oz);
+  mdl_box(hx, hy, hz, radius, rgb[0], rgb[1], rgb[2], material);
+  mdl_matrix = saved;
+}
+
+void mdl_shape_at(int32_t shape, float ox, float oy, float oz, float hx, float hy, float hz, const float rgb[3],
+                  int32_t material) {
+  float saved_shape = mdl_shape;
+  mdl_shape = (float)shape;
+  mdl_box_at(ox, oy, oz, hx, hy, hz, 0.0f, rgb, material);
+  mdl_shape = saved_shape;
+}
+
+void mdl_cylinder_at(float ox, float oy, float oz, float hx, float hy, float hz, const float rgb[3], int32_t material) {
+  mdl_shape_at(86, ox, oy, oz, hx, hy, hz, rgb, material);
+}
+
+void mdl_ellipsoid_at(float ox, float oy, float oz, float hx, float hy, float hz, const float rgb[3], int32_t material) {
+  mdl_shape_at(96, ox, oy, oz, hx, hy, hz, rgb, material);
+}
+
+static void glow_box(float shape, float radius, float ox, float oy, float oz, float hx, float hy, float hz, float r,
+                     float g, float b, float glow) {
+  float saved_glow = mdl_glow, saved_shape = mdl_shape;
+  mdl_glow = glow;
+  mdl_shape = shape;
+  const float rgb[3] = {r, g, b};
+  mdl_box_at(ox, oy, oz, hx, hy, hz, radius, rgb, 5);
+  mdl_glow = saved_glow;
+  mdl_shape = saved_shape;
+}
+
+void mdl_glow_box_at(float ox, float oy, float oz, float hx, float hy, float hz, float r, float g, float b, float glow) {
+  glow_box(mdl_shape, 0.02f, ox, oy, oz, hx, hy, hz, r, g, b, glow);
+}
+
+void mdl_glow_ellipsoid_at(float ox, float oy, float oz, float hx, float hy, float hz, float r, float g, float b,
+                           float glow) {
+  glow_box(96.0f, 0.0f, ox, oy, oz, hx, hy, hz, r, g, b, glow);
+}
+
+void mdl_glow_pill_at(float ox, float oy, float oz, float hx, float hy, float hz, float r, float g, float b,
+                      float glow) {
+  // The radius is clamped to the smallest half extent: fully rounded.
+  glow_box(mdl_shape, 1.0f, ox, oy, oz, hx, hy, hz, r, g, b, glow);
+}
+
+void mdl_glow_box_on_ground(float x, float dy, float z, float hx, float hy, float hz, float r, float g, float b,
+                            float glow) {
+  mdl_glow_box_at(x, bmap_ground_height(x, z) + dy, z, hx, hy, hz, r, g, b, glow);
+}
+
+void mdl_glow_cross_at(float ox, float oy, float oz, float s, float r, float g, float b) {
+  mdl_glow_box_at(ox, oy, oz, s, 0.32f * s, 0.008f, r, g, b, 1.1f);
+  mdl_glow_box_at(ox, oy, oz, 0.32f * s, s, 0.008f, r, g, b, 1.1f);
+}
+
+void mdl_ground_tile(float x, float z, float hx, float hz, float r, float g, float b, float glow) {
+  mdl_identity();
+  mdl_translate(x, bmap_ground_height(x, z), z);
+  if (game_state == PLAY && bmap_relief_on) {
+    // Shear the tile to the slope so that it lies on the hill instead of cutting into it.
+    mdl_matrix.x_axis.y = 25.0f * (bmap_ground_height(x + 0.02f, z) - bmap_ground_height(x - 0.02f, z));
+    mdl_matrix.z_axis.y = 25.0f * (bmap_ground_height(x, z + 0.02f) - bmap_ground_height(x, z - 0.02f));
+  }
+  mdl_glow_box_at(0.0f, 0.035f, 0.0f, hx, 0.012f, hz, r, g, b, glow);
+}
+
+// ---- oriented emitters ------------------------------------------------------------------
+
+// Multiplies the current matrix by the frame whose axes are x, y, z and whose origin is o (all
+// in the current local frame).
+static void multiply_frame(Vec3 x, Vec3 y, Vec3 z, Vec3 o) {
+  Mat34 m = mdl_matrix;
+  Mat34 out;
+  out.x_axis = vec3_add(vec3_add(vec3_scale(m.x_axis, x.x), vec3_scale(m.y_axis, x.y)), vec3_scale(m.z_axis, x.z));
+  out.y_axis = vec3_add(vec3_add(vec3_scale(m.x_axis, y.x), vec3_scale(m.y_axis, y.y)), vec3_scale(m.z_axis, y.z));
+  out.z_axis = vec3_add(vec3_add(vec3_scale(m.x_axis, z.x), vec3_scale(m.y_axis, z.y)), vec3_scale(m.z_axis, z.z));
+  out.translation = vec3_transform_point(&m, o.x, o.y, o.z);
+  mdl_matrix = out;
+}
+
+// The beam frame: local Y along a -> b, X across it from the hint, Z completing the basis.
+static void beam_frame(Vec3 a, const Vec3* b, Vec3 hint, Vec3 d) {
+  Vec3 x = vec3_normalize(vec3_cross(d, hint));
+  Vec3 z = vec3_cross(x, d);
+  Vec3 mid = vec3_scale(vec3_add(a, *b), 0.5f);
+  multiply_frame(x, d, z, mid);
+}
+
+void mdl_beam(Vec3 a, const Vec3* b, float w, float shape, const float rgb[3], int32_t material) {
+  Vec3 ab = vec3_sub(*b, a);
+  Vec3 d = vec3_normalize(ab);
+  Vec3 hint = math_fabs(d.z) > 0.9f ? vec3_make(1.0f, 0.0f, 0.0f) : vec3_make(0.0f, 0.0f, 1.0f);
+  Mat34 saved = mdl_matrix;
+  float saved_shape = mdl_shape;
+  beam_frame(a, b, hint, d);
+  mdl_shape = shape;
+  mdl_box(w, vec3_length(ab) * 0.5f + w * 0.55f, w, w, rgb[0], rgb[1], rgb[2], material);
+  mdl_matrix = saved;
+  mdl_shape = saved_shape;
+}
+
+void mdl_beam_shaped(int32_t shape, Vec3 a, const Vec3* b, float hx, float hz, float extra, const float rgb[3],
+                     int32_t material) {
+  Vec3 ab = vec3_sub(*b, a);
+  Vec3 d = vec3_normalize(ab);
+  Vec3 hint = mdl_beam_up;
+  if (hint.x == 0.0f && hint.y == 0.0f && hint.z == 1.0f && math_fabs(d.z) > 0.9f) hint = vec3_make(1.0f, 0.0f, 0.0f);
+  Mat34 saved = mdl_matrix;
+  float saved_shape = mdl_shape;
+  beam_frame(a, b, hint, d);
+  mdl_shape = (float)shape;
+  mdl_box(hx, vec3_length(ab) * 0.5f + extra, hz, 0.0f, rgb[0], rgb[1], rgb[2], material);
+  mdl_matrix = saved;
+  mdl_shape = saved_shape;
+}
+
+void mdl_cylinder_beam(Vec3 a, const Vec3* b, float r, const float rgb[3], int32_t material) {
+  mdl_beam_shaped(86, a, b, r, r, 0.0f, rgb, material);
+}
+
+void mdl_segment(Vec3 c, const Vec3* dir, float r, float half_len, const float rgb[3], int32_t material) {
+  Vec3 a = vec3_sub(c, vec3_scale(*dir, half_len));
+  Vec3 b = vec3_add(c, vec3_scale(*dir, half_len));
+  mdl_beam_shaped(75, a, &b, r, r, 0.0f, rgb, material);
+}
+
+// ---- composite pieces -------------------------------------------------------------------
+
+static const float k_steel_grey[3] = {0.3f, 0.31f, 0.32f};
+static const float k_near_black[3] = {0.015f, 0.015f, 0.018f};
+static const float k_sleeve[3] = {0.095f, 0.1f, 0.105f};
+
+void mdl_glow_post(float x, float y, float z, float s, float r, float g, float b, float glow) {
+  Vec3 forward = vec3_make(0.0f, 0.0f, 1.0f);
+  mdl_segment(vec3_make(x, y, z - 0.12f * s), &forward, s, 0.34f * s, k_steel_grey, 43);
+  mdl_ellipsoid_at(x, y, z + 0.12f * s, 0.8f * s, 0.8f * s, 0.22f * s, k_near_black, 8);
+  mdl_glow_ellipsoid_at(x, y, z + 0.24f * s, 0.46f * s, 0.46f * s, 0.2f * s, r, g, b, glow);
+}
+
+void mdl_post_with_rungs(float x, float y, float z0, float z1, float t, int32_t count, const float rgb[3]) {
+  Vec3 forward = vec3_make(0.0f, 0.0f, 1.0f);
+  Vec3 b = vec3_make(x, y, z1 - t);
+  mdl_cylinder_beam(vec3_make(x, y, z0), &b, 0.66f * t, k_sleeve, 43);
+  b = vec3_make(x, y, z0 + (z1 - z0) * 0.55f);
+  mdl_cylinder_beam(vec3_make(x, y, z0), &b, t, rgb, 4);
+  int32_t spread = count - 1 > 1 ? count - 1 : 1;
+  for (int32_t i = 0; i < count; i++) {
+    float zc = z0 + (z1 - z0) * (0.16f + 0.39f * (float)i / (float)spread);
+    mdl_segment(vec3_make(x, y, zc), &forward, 1.22f * t, 0.28f * t, k_steel_grey, 43);
+  }
+  mdl_segment(vec3_make(x, y, z1 - 0.95f * t), &forward, 1.12f * t, 0.9f * t, k_sleeve, 43);
+  b = vec3_make(x, y, z1 + 0.06f * t);
+  mdl_cylinder_beam(vec3_make(x, y, z1 - 0.2f * t), &b, 0.6f * t, k_near_black, 6);
+}
+
+void mdl_rod_with_tip(Vec3 a, const Vec3* b, float w, const float colours[6]) {
+  if (game_state == WORLD) return;
+  static const float k_tip[3] = {0.32f, 0.33f, 0.34f};
+  Vec3 m = vec3_add(a, vec3_scale(vec3_sub(*b, a), 0.58f));
+  mdl_beam(a, &m, w, 0.0f, colours + 3, 14);
+  mdl_beam(m, b, 0.48f * w, 0.0f, k_tip, 4);
+}

@@ -1,0 +1,241 @@
+// The model kit: matrices through rotations, translations and the stack as they land in the
+// instances, the cap of the stream, the material remap, the bounded stack, and the emitters
+// leaving the kit as they found it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/game_state.h"
+#include "render/model_kit.h"
+
+namespace {
+
+// The world point of local point p under instance i's stored rows.
+Vec3 apply(const Instance& in, Vec3 p) {
+  return vec3_make(in.r0[0] * p.x + in.r0[1] * p.y + in.r0[2] * p.z + in.r0[3],
+                   in.r1[0] * p.x + in.r1[1] * p.y + in.r1[2] * p.z + in.r1[3],
+                   in.r2[0] * p.x + in.r2[1] * p.y + in.r2[2] * p.z + in.r2[3]);
+}
+
+void expect_near(Vec3 got, Vec3 want, const char* what) {
+  EXPECT_NEAR(got.x, want.x, 1e-4f) << what;
+  EXPECT_NEAR(got.y, want.y, 1e-4f) << what;
+  EXPECT_NEAR(got.z, want.z, 1e-4f) << what;
+}
+
+const float kGrey[3] = {0.5f, 0.5f, 0.5f};
+
+}  // namespace
+
+TEST(ModelKit, PlaceTurnAndOffsetLandInTheStoredRows) {
+  mdl_begin_frame();
+  // Standing a box on the ground at (2, 3) turned a quarter: local +Z points along +X.
+  mdl_place(2.0f, 0.0f, 3.0f, MATH_HALF_PI);
+  mdl_box_at(0.0f, 0.4f, 0.0f, 0.3f, 0.4f, 0.5f, 0.1f, kGrey, 3);
+  ASSERT_EQ(mdl_instance_count, 1);
+  const Instance& in = mdl_instances[0];
+  expect_near(apply(in, vec3_make(0, 0, 0)), vec3_make(2.0f, 0.4f, 3.0f), "centre");
+  expect_near(apply(in, vec3_make(0, 0, 1)), vec3_make(3.0f, 0.4f, 3.0f), "local +Z");
+  expect_near(apply(in, vec3_make(1, 0, 0)), vec3_make(2.0f, 0.4f, 2.0f), "local +X");
+  // The rows are the transposed columns: X.x Y.x Z.x T.x ...
+  EXPECT_NEAR(in.r0[2], 1.0f, 1e-4f);
+  EXPECT_NEAR(in.r2[0], -1.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(in.r1[3], 0.4f);
+  // The placement is still the current matrix; the offset was the emitter's own.
+  expect_near(mdl_matrix.translation, vec3_make(2.0f, 0.0f, 3.0f), "matrix after the emitter");
+
+  // Nested frames through the stack: each operation acts in the current local frame.
+  mdl_identity();
+  mdl_translate(1.0f, 0.0f, 0.0f);
+  ASSERT_EQ(mdl_push(), 1);
+  mdl_rotate_z(MATH_HALF_PI);  // local +X turns toward +Y
+  mdl_translate(2.0f, 0.0f, 0.0f);
+  mdl_rotate_x(MATH_HALF_PI);  // local +Y turns toward +Z
+  mdl_scale(2.0f);
+  mdl_box(1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 4);
+  ASSERT_EQ(mdl_pop(), 1);
+  mdl_box(1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 4);
+  const Instance& nested = mdl_instances[1];
+  expect_near(apply(nested, vec3_make(0, 0, 0)), vec3_make(1.0f, 2.0f, 0.0f), "nested origin");
+  expect_near(apply(nested, vec3_make(0, 1, 0)), vec3_make(1.0f, 2.0f, 2.0f), "nested local +Y");
+  expect_near(apply(nested, vec3_make(0, 0, 1)), vec3_make(3.0f, 2.0f, 0.0f), "nested local +Z");
+  expect_near(apply(mdl_instances[2], vec3_make(0, 0, 0)), vec3_make(1.0f, 0.0f, 0.0f), "after the pop");
+
+  // The three rotations are the pairs (1, 2), (2, 0) and (0, 1).
+  for (int32_t axis = 0; axis < 3; axis++) {
+    static const int32_t pairs[3][2] = {{1, 2}, {2, 0}, {0, 1}};
+    mdl_identity();
+    if (axis == 0) mdl_rotate_x(0.7f);
+    if (axis == 1) mdl_rotate_y(0.7f);
+    if (axis == 2) mdl_rotate_z(0.7f);
+    Mat34 a = mdl_matrix;
+    mdl_identity();
+    mdl_rotate_pair(pairs[axis][0], pairs[axis][1], 0.7f);
+    EXPECT_EQ(0, memcmp(&a, &mdl_matrix, sizeof a)) << axis;
+  }
+}
+
+TEST(ModelKit, TheStreamStopsAt18000AndTheBoxKeepsItsValues) {
+  mdl_begin_frame();
+  mdl_glow = 0.25f;
+  mdl_shape = 92.0f;
+  mdl_alpha = 0.5f;
+  mdl_seed = 7.0f;
+  // A radius larger than the smallest half extent is that half extent.
+  mdl_box(1.0f, 0.3f, 2.0f, 5.0f, 0.1f, 0.2f, 0.3f, 12);
+  const Instance& in = mdl_instances[0];
+  EXPECT_FLOAT_EQ(in.ih[3], 0.3f);
+  EXPECT_FLOAT_EQ(in.ic[3], 12.0f);
+  EXPECT_FLOAT_EQ(in.ie[0], 0.25f);
+  EXPECT_FLOAT_EQ(in.ie[1], 92.0f);
+  EXPECT_FLOAT_EQ(in.ie[2], 0.5f);
+  EXPECT_FLOAT_EQ(in.ie[3], 7.0f);
+
+  mdl_begin_frame();
+  for (int32_t i = 0; i < MDL_MAX_INSTANCES; i++) mdl_box(1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, i % 30);
+  ASSERT_EQ(mdl_instance_count, 18000);
+  Instance last = mdl_instances[17999];
+  mdl_box(9.0f, 9.0f, 9.0f, 0.0f, 1.0f, 1.0f, 1.0f, 5);  // the 18001st
+  EXPECT_EQ(mdl_instance_count, 18000);
+  EXPECT_EQ(0, memcmp(&last, &mdl_instances[17999], sizeof last));
+  mdl_box_at(0, 0, 0, 1, 1, 1, 0, kGrey, 2);
+  EXPECT_EQ(mdl_instance_count, 18000);
+}
+
+TEST(ModelKit, MaterialRemapModes) {
+  struct Case {
+    int32_t mode, material, want;
+  } cases[] = {
+      {0, 4, 4},   {0, 14, 14}, {0, 13, 13}, {0, 6, 6},   {1, 4, 40},  {1, 14, 40}, {1, 13, 41}, {1, 6, 42},
+      {1, 16, 16}, {1, 5, 5},   {1, 43, 43}, {2, 4, 16},  {2, 14, 40}, {2, 13, 41}, {2, 6, 42},  {2, 3, 3},
+  };
+  for (const Case& c : cases) {
+    mdl_begin_frame();
+    mdl_material_remap = c.mode;
+    mdl_box(1, 1, 1, 0, 1, 1, 1, c.material);
+    EXPECT_FLOAT_EQ(mdl_instances[0].ic[3], (float)c.want) << "mode " << c.mode << " material " << c.material;
+  }
+}
+
+TEST(ModelKit, TheStackRefusesOverflowAndUnderflow) {
+  mdl_begin_frame();
+  EXPECT_EQ(mdl_pop(), 0);  // nothing saved: refused, the matrix stays
+  EXPECT_EQ(mdl_stack_depth, 0);
+  for (int32_t i = 0; i < MDL_STACK_SIZE; i++) {
+    mdl_translate(1.0f, 0.0f, 0.0f);
+    ASSERT_EQ(mdl_push(), 1) << i;
+  }
+  EXPECT_EQ(mdl_stack_depth, 16);
+  mdl_translate(1.0f, 0.0f, 0.0f);  // x = 17
+  EXPECT_EQ(mdl_push(), 0);         // the 17th: refused, nothing written
+  EXPECT_EQ(mdl_stack_depth, 16);
+  mdl_translate(5.0f, 0.0f, 0.0f);
+  // The pop that matches the refused push is refused too, so the 16 saved frames stay paired
+  // with their own pops.
+  EXPECT_EQ(mdl_pop(), 0);
+  EXPECT_FLOAT_EQ(mdl_matrix.translation.x, 22.0f);
+  for (int32_t i = MDL_STACK_SIZE; i >= 1; i--) {
+    ASSERT_EQ(mdl_pop(), 1) << i;
+    EXPECT_FLOAT_EQ(mdl_matrix.translation.x, (float)i) << i;
+  }
+  EXPECT_EQ(mdl_pop(), 0);
+  EXPECT_FLOAT_EQ(mdl_matrix.translation.x, 1.0f);
+
+  // Emitters used at the deepest nesting still leave the matrix as they found it.
+  mdl_begin_frame();
+  for (int32_t i = 0; i < MDL_STACK_SIZE; i++) mdl_push();
+  mdl_translate(3.0f, 0.0f, 0.0f);
+  Mat34 deep = mdl_matrix;
+  mdl_box_at(1, 2, 3, 1, 1, 1, 0, kGrey, 2);
+  mdl_glow_post(0, 0, 0, 1, 1, 1, 1, 2);
+  Vec3 b = vec3_make(0, 0, 2);
+  mdl_beam(vec3_make(0, 0, 0), &b, 0.1f, 0.0f, kGrey, 4);
+  EXPECT_EQ(0, memcmp(&deep, &mdl_matrix, sizeof deep));
+  expect_near(apply(mdl_instances[0], vec3_make(0, 0, 0)), vec3_make(4.0f, 2.0f, 3.0f), "deep emitter");
+}
+
+TEST(ModelKit, BeamsBuildAnOrthonormalFrameAlongTheirPoints) {
+  struct Case {
+    Vec3 a, b;
+  } cases[] = {
+      {{0, 0, 0}, {0, 0, 2}},     // only z differs: the hint becomes (1, 0, 0)
+      {{1, 1, 1}, {1, 3, 1}},     // straight up
+      {{0, 0, 0}, {3, 0, 4}},     // level
+      {{-1, 2, 0}, {1, 0, 0.5f}}, // slanted
+  };
+  for (const Case& c : cases) {
+    mdl_begin_frame();
+    mdl_shape = 3.0f;
+    mdl_beam(c.a, &c.b, 0.1f, 60.0f, kGrey, 4);
+    EXPECT_FLOAT_EQ(mdl_shape, 3.0f);
+    const Instance& in = mdl_instances[0];
+    Vec3 x = vec3_make(in.r0[0], in.r1[0], in.r2[0]);
+    Vec3 y = vec3_make(in.r0[1], in.r1[1], in.r2[1]);
+    Vec3 z = vec3_make(in.r0[2], in.r1[2], in.r2[2]);
+    EXPECT_NEAR(vec3_length(x), 1.0f, 1e-5f);
+    EXPECT_NEAR(vec3_length(y), 1.0f, 1e-5f);
+    EXPECT_NEAR(vec3_length(z), 1.0f, 1e-5f);
+    EXPECT_NEAR(vec3_dot(x, y), 0.0f, 1e-5f);
+    EXPECT_NEAR(vec3_dot(y, z), 0.0f, 1e-5f);
+    EXPECT_NEAR(vec3_dot(z, x), 0.0f, 1e-5f);
+    expect_near(vec3_cross(x, y), z, "right-handed");
+    float len = vec3_length(vec3_sub(c.b, c.a));
+    expect_near(y, vec3_scale(vec3_sub(c.b, c.a), 1.0f / len), "local Y along a -> b");
+    expect_near(apply(in, vec3_make(0, 0, 0)), vec3_scale(vec3_add(c.a, c.b), 0.5f), "midpoint");
+    EXPECT_FLOAT_EQ(in.ih[1], len * 0.5f + 0.1f * 0.55f);
+    EXPECT_FLOAT_EQ(in.ie[1], 60.0f);
+  }
+  // Segments and cylinders between points: lathe 75 and cylinder 86, unrounded.
+  mdl_begin_frame();
+  Vec3 dir = vec3_make(0, 1, 0);
+  mdl_segment(vec3_make(0, 1, 0), &dir, 0.2f, 0.5f, kGrey, 43);
+  Vec3 top = vec3_make(0, 2, 0);
+  mdl_cylinder_beam(vec3_make(0, 0, 0), &top, 0.3f, kGrey, 4);
+  EXPECT_FLOAT_EQ(mdl_instances[0].ie[1], 75.0f);
+  EXPECT_FLOAT_EQ(mdl_instances[0].ih[1], 0.5f);
+  EXPECT_FLOAT_EQ(mdl_instances[1].ie[1], 86.0f);
+  EXPECT_FLOAT_EQ(mdl_instances[1].ih[0], 0.3f);
+  EXPECT_FLOAT_EQ(mdl_instances[1].ih[3], 0.0f);
+}
+
+TEST(ModelKit, CompositePiecesAndTheirRestoredState) {
+  mdl_begin_frame();
+  mdl_glow = 0.0f;
+  mdl_shape = 0.0f;
+  const float rgb[3] = {0.8f, 0.1f, 0.1f};
+  mdl_post_with_rungs(0.0f, 0.0f, 0.0f, 1.0f, 0.05f, 3, rgb);
+  // Sleeve, coloured barrel, three collars, head and cap.
+  ASSERT_EQ(mdl_instance_count, 7);
+  int32_t materials[7] = {43, 4, 43, 43, 43, 43, 6};
+  for (int32_t i = 0; i < 7; i++) EXPECT_FLOAT_EQ(mdl_instances[i].ic[3], (float)materials[i]) << i;
+  // The collars spread from 16 % to 55 % of the length.
+  EXPECT_NEAR(mdl_instances[2].r2[3], 0.16f, 1e-5f);
+  EXPECT_NEAR(mdl_instances[4].r2[3], 0.55f, 1e-5f);
+
+  mdl_begin_frame();
+  mdl_glow_post(0, 0, 0, 1.0f, 1, 1, 0, 3.0f);
+  ASSERT_EQ(mdl_instance_count, 3);
+  EXPECT_FLOAT_EQ(mdl_instances[2].ic[3], 5.0f);
+  EXPECT_FLOAT_EQ(mdl_instances[2].ie[0], 3.0f);
+  EXPECT_FLOAT_EQ(mdl_instances[2].ie[1], 96.0f);
+  mdl_glow_cross_at(0, 0, 0, 1.0f, 1, 1, 1);
+  EXPECT_FLOAT_EQ(mdl_instances[3].ie[0], 1.1f);
+  EXPECT_FLOAT_EQ(mdl_instances[3].ih[3], 0.008f);  // the rounding kept within the flat side
+  mdl_glow_pill_at(0, 0, 0, 0.5f, 0.2f, 0.4f, 1, 1, 1, 1);
+  EXPECT_FLOAT_EQ(mdl_instances[5].ih[3], 0.2f);
+  EXPECT_FLOAT_EQ(mdl_glow, 0.0f);
+  EXPECT_FLOAT_EQ(mdl_shape, 0.0f);
+
+  // The rod with a tip draws nothing in the WORLD view.
+  const float colours[6] = {0, 0, 0, 0.2f, 0.3f, 0.4f};
+  Vec3 b = vec3_make(0, 0, 1);
+  game_state = WORLD;
+  int32_t before = mdl_instance_count;
+  mdl_rod_with_tip(vec3_make(0, 0, 0), &b, 0.05f, colours);
+  EXPECT_EQ(mdl_instance_count, before);
+  game_state = PLAY;
+  mdl_rod_with_tip(vec3_make(0, 0, 0), &b, 0.05f, colours);
+  EXPECT_EQ(mdl_instance_count, before + 2);
+  EXPECT_FLOAT_EQ(mdl_instances[before].ic[0], 0.2f);
+  EXPECT_FLOAT_EQ(mdl_instances[before].ic[3], 14.0f);
+}
