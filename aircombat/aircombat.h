@@ -30,3 +30,10 @@ int32_t air_collides(Vec3 p, float margin);
 float air_rng_next();
 // Fighters of a side in the crew fight.
 int32_t crew_side_count(int32_t side);
+
+// ---- what the frame reads and calls ----
+// The engine value and transform of the WORLD air encounter's ship i (0 or 1); 0 (nothing
+// written) when that ship is not shown.
+int32_t air_enc_ship_engine(int32_t i, float* engine, Mat34* transform);
+// Draws the air-combat terrain (and the ceiling with caves) in the main pass.
+void air_draw_terrain();

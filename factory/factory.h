@@ -50,3 +50,15 @@ void fac_view_reset();
 Vec3 fac_eye_pos();
 Vec3 fac_view_dir();
 extern float fac_recoil_kick;
+
+// ---- what the frame reads of the factory level ----
+// A light of the factory level: 32 bytes.
+struct FacLight {
+  float x, y, z, radius;
+  float r, g, b, intensity;
+};
+static_assert(sizeof(FacLight) == 32, "a factory light record is 32 bytes");
+extern const FacLight* fac_lights;  // fac_light_count records
+extern int32_t fac_light_count;
+// The wall texture of the level (a GL texture name), bound where the battle has its cell map.
+extern uint32_t fac_wall_texture;

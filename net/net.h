@@ -35,3 +35,7 @@ void acct_delete_confirm_close();
 void acct_form_key(int32_t vk);
 // The server's roster lock mask: bit j locks roster row j for battle selection.
 extern uint32_t net_roster_lock_mask;
+
+// The updater banner (download progress, failure text) in MENU and WMENU, drawn by the frame
+// after the interface each frame.
+void update_banner();

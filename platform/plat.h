@@ -235,3 +235,27 @@ int32_t plat_vk_from_scancode(int32_t scancode);
 // UTF-8 text to UTF-16 units (pairs beyond the basic plane; malformed bytes are skipped);
 // returns the count written, at most cap.
 int32_t plat_utf8_to_utf16(const char* text, char16_t* out, int32_t cap);
+
+// ---- interface font ---------------------------------------------------------------------
+// The interface draws its text from a glyph atlas rasterised once at start. The font the game
+// asks for ("Bahnschrift" semibold) is not on this system; a close substitute with Latin and
+// Cyrillic is taken through fontconfig: Roboto Condensed at medium weight or bolder, else
+// DejaVu Sans Condensed Bold. Characters the chosen face lacks come from DejaVu Sans Condensed
+// Bold when that is installed. Coverage is antialiased, 8 bits a pixel.
+
+// Opens the substitute at the given character height (em height in pixels, like a negative
+// font height on Windows) and weight (100..900, 600 semibold). False when no usable font was
+// found; plat_font_description() then says why.
+bool plat_font_open(int32_t pixel_height, int32_t weight);
+// The font in use ("family style (file)"), or the reason the last open failed.
+const char* plat_font_description();
+// Draws one character white-on-black into a byte image (coverage 0..255, kept at the larger
+// value where glyphs meet) with the top-left of its character cell at (x, y): the baseline
+// lies the font's ascent below y. Nothing is written outside the clip rectangle
+// [clip_x0, clip_x1) x [clip_y0, clip_y1), which the caller keeps inside the image. Returns
+// the character's advance in whole pixels (its text extent), or -1 when no font is open.
+int32_t plat_font_draw_char(uint32_t ch, uint8_t* image, int32_t stride, int32_t x, int32_t y, int32_t clip_x0,
+                            int32_t clip_y0, int32_t clip_x1, int32_t clip_y1);
+// The open font's ascent in pixels (the baseline's distance below a cell's top); 0 when closed.
+int32_t plat_font_ascent();
+void plat_font_close();

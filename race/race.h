@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/math.h"
+
 extern int32_t race_active;
 extern float race_time_scale;  // slow motion of the particles
 extern int32_t race_music;     // the race's own music value
@@ -18,3 +20,13 @@ int32_t race_close_view();
 float race_track_height(float distance);
 // The point at a distance along the track with a lateral offset (heading may be null).
 void race_track_point(float distance, float lateral, float* x, float* z, float* heading);
+
+// ---- what the frame reads and calls of the race ----
+extern float race_origin_x, race_origin_z;  // the render origin (the player sits near 60)
+extern int32_t race_weather;                // 3: rain
+extern Vec3 race_sun_dir;                   // toward the sun
+extern float race_sun_colour[3], race_fog_colour[3], race_ambient_colour[3];
+// Lifts the race's scene instances [first, first + count) onto the track surface.
+void race_drape_instances(int32_t first, int32_t count);
+// Draws the track and roadside meshes in the main pass, after the x-ray step.
+void race_draw_track_mesh();

@@ -27,6 +27,8 @@ int32_t mdl_mark_overlay = 0;
 int32_t mdl_mark_depth_blend = 0;
 int32_t mdl_mark_world_shadow_begin = 0;
 int32_t mdl_mark_world_shadow_end = 0;
+int32_t mdl_mark_race_scenery = MDL_MAX_INSTANCES;
+int32_t mdl_mark_race_leaves = MDL_MAX_INSTANCES;
 
 // Pushes that found the stack full. Their pops are refused one for one, so a model nested too
 // deep loses only its own inner frames and never pops the frames of the models around it.
@@ -38,6 +40,7 @@ void mdl_begin_frame() {
   mdl_mark_units = mdl_mark_enemies = mdl_mark_enemies_end = mdl_mark_overlay = 0;
   mdl_mark_world_shadow_begin = mdl_mark_world_shadow_end = 0;
   mdl_mark_depth_blend = 0;
+  mdl_mark_race_scenery = mdl_mark_race_leaves = MDL_MAX_INSTANCES;
   mdl_identity();
   mdl_stack_depth = 0;
   s_refused_pushes = 0;

@@ -47,6 +47,10 @@ extern int32_t mdl_mark_overlay;
 extern int32_t mdl_mark_depth_blend;
 extern int32_t mdl_mark_world_shadow_begin;
 extern int32_t mdl_mark_world_shadow_end;
+// Race only: the shadow limits. Opaque instances from mdl_mark_race_scenery on and leaves from
+// mdl_mark_race_leaves on cast no shadow; both are 18000 (no limit) unless the race sets them.
+extern int32_t mdl_mark_race_scenery;
+extern int32_t mdl_mark_race_leaves;
 
 // The start of a frame's scene: empty stream, marks and kit state at their defaults, empty
 // stack.

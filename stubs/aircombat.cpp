@@ -18,3 +18,5 @@ float air_ground_height(float x, float z) { return 0.0f; }
 int32_t air_collides(Vec3 p, float margin) { return 0; }
 float air_rng_next() { return 0.5f; }
 int32_t crew_side_count(int32_t side) { return 0; }
+int32_t air_enc_ship_engine(int32_t i, float* engine, Mat34* transform) { return 0; }
+void air_draw_terrain() {}

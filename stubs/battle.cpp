@@ -1,12 +1,13 @@
-// Stand-ins for the tactical battle until it is built: the ground is the flat plane y = 0,
-// nothing is ever decided, leaving a result goes back to the menu or the world, weapons reach
-// any cell their line reaches, and the set-up's levels follow the campaign or world level.
+// Stand-ins for the tactical battle until it is built: nothing is ever decided, leaving a
+// result goes back to the menu or the world, weapons reach any cell their line reaches, and
+// the set-up's levels follow the campaign or world level.
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
 #include "battle/unit.h"
 #include "battle/ai.h"
+#include "battle/mapgen.h"
 #include "core/math.h"
 #include "squad/squad.h"
 
@@ -40,8 +41,9 @@ int32_t battle_overwatch_menu = 0;
 int32_t battle_barrage_calls = 0;
 int32_t duel_surrender_prompt = 0;
 
-float bmap_ground_height(float x, float z) { return 0.0f; }
-float bmap_pick_ray(Vec3 eye, Vec3 dir) { return dir.y < 0.0f ? -eye.y / dir.y : 0.0f; }
+// ---- what the map generator reads of the battle start: no world site, the battle cell ----
+int32_t battle_site_kind = -1;
+int32_t battle_cell_x = 0, battle_cell_y = 0;
 
 void unit_update_pose(int32_t slot, float dt) {}
 void unit_update_riders(float dt) {}
@@ -70,7 +72,6 @@ void battle_order_key(int32_t slot) {}
 void battle_cell_click(int32_t x, int32_t y) {}
 int32_t battle_orders_allowed() { return 0; }
 int32_t mission_point_next_to(int32_t slot) { return 0; }
-void mapgen_generate() {}
 
 void duel_toggle_surrender_prompt() { duel_surrender_prompt = !duel_surrender_prompt; }
 void duel_surrender() {}
@@ -103,8 +104,6 @@ int32_t battle_weapon_overheated(const Unit* unit) { return 0; }
 int32_t battle_per_shot_value(int32_t item, int32_t value) { return value; }
 int32_t battle_enemy_squad_modifiers(int32_t row, double* out) { return 0; }
 void battle_slot_clear_marks(int32_t slot) {}
-
-float bmap_cell_height(int32_t x, int32_t y) { return 0.0f; }
 
 int32_t unit_perk_id(const Unit* u) { return 0; }
 int32_t unit_perk_value(const Unit* u, int32_t perk, int32_t field) { return 0; }

@@ -28,3 +28,6 @@ void fac_view_reset() {}
 float fac_recoil_kick = 0.0f;
 Vec3 fac_eye_pos() { return vec3_make(fac_player_x, 1.62f, fac_player_z); }
 Vec3 fac_view_dir() { return vec3_make(0.0f, 0.0f, 1.0f); }
+const FacLight* fac_lights = nullptr;
+int32_t fac_light_count = 0;
+uint32_t fac_wall_texture = 0;

@@ -22,3 +22,4 @@ int32_t acct_delete_confirm_open() { return 0; }
 void acct_delete_confirm_close() {}
 void acct_form_key(int32_t vk) {}
 uint32_t net_roster_lock_mask = 0;
+void update_banner() {}

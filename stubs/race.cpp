@@ -15,3 +15,12 @@ void race_track_point(float distance, float lateral, float* x, float* z, float* 
   *z = 0.0f;
   if (heading) *heading = 0.0f;
 }
+
+float race_origin_x = 0.0f, race_origin_z = 0.0f;
+int32_t race_weather = 0;
+Vec3 race_sun_dir = {0.5f, 0.7f, -0.4f};
+float race_sun_colour[3] = {3.2f, 2.9f, 2.4f};
+float race_fog_colour[3] = {0.12f, 0.18f, 0.27f};
+float race_ambient_colour[3] = {1.15f, 1.25f, 1.35f};
+void race_drape_instances(int32_t first, int32_t count) {}
+void race_draw_track_mesh() {}

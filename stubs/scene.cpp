@@ -1,7 +1,8 @@
-// Stand-ins for the effect pools until the effects are built: the pools exist and particles
-// are appended; nothing is drawn.
+// Stand-ins for the scene until it is built: the effect pools exist and particles are
+// appended, nothing is drawn, and the scene builder leaves the instance stream as it is.
 #include "scene/anim.h"
 #include "scene/fx.h"
+#include "scene/scene.h"
 
 Particle fx_particle_pool[FX_PARTICLES];
 int32_t fx_particle_count = 0;
@@ -35,3 +36,11 @@ void fx_particles_spawn(const float* pos, int32_t count, float speed, float life
                         float b, float glow, float gravity) {}
 void fx_muzzle_clear(int32_t slot) {}
 float anim_sway(int32_t i) { return 0.0f; }
+
+// ---- the scene builder: the stream is left as the caller filled it ----
+
+void scene_build() {}
+void scene_vegetation_draw(uint32_t program, int32_t shadow) {}
+void draw_relief() {}
+int32_t scene_is_target(const Unit* unit) { return 0; }
+int32_t scene_weather_kind(int32_t map_kind) { return 0; }

@@ -38,3 +38,23 @@ WorldExploreChunk world_explore_chunks[WORLD_EXPLORE_SLOTS];
 uint8_t world_explore_used[WORLD_EXPLORE_SLOTS];
 int32_t world_explore_count = 0;
 void film_camera(Vec3* eye, Vec3* target) {}
+
+// ---- the sky, map and scene values the frame reads: a clear noon, no map, no ships ----
+Vec3 world_sky_light_dir = {0.6202481f, 0.6202481f, -0.4801921f};
+float world_sky_night = 0.0f;
+float world_sky_rain = 0.0f;
+float world_sky_sun[3] = {2.9f, 2.15f, 1.5f};
+float world_sky_fog[3] = {0.035f, 0.045f, 0.06f};
+float world_sky_ambient[3] = {1.0f, 1.0f, 1.0f};
+float world_map_texels[34 * 17 * 4];
+float world_map_origin_x = 0.0f, world_map_origin_z = 0.0f;
+int32_t world_emblems_on = 0;
+float world_fog_puff_x = 11.0f, world_fog_puff_z = 11.0f;
+void world_sky_update(float dt) {}
+void ship_draw_hull_names() {}
+void ship_draw_hull_emblems() {}
+
+// ---- what a world cell shows: open terrain without roads ----
+int32_t world_cell_terrain_roads(int32_t x, int32_t y) { return 0; }
+uint32_t world_cell_flags_roads(int32_t x, int32_t y) { return 0; }
+int32_t world_cell_visual_type(int32_t x, int32_t y) { return 0; }

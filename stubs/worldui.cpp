@@ -19,3 +19,5 @@ void wui_players_show() {}
 void wui_shop_toggle() {}
 void wui_group_toggle() {}
 void wui_autopilot_toggle() {}
+int32_t wui_event_panel_open = 0;
+void wui_event_panel() {}

@@ -1,18 +1,106 @@
-// The interface kit and the interface frame: what the window procedure and the main loop ask
-// of them.
+// The interface kit and the interface frame: immediate-mode drawing of rectangles, text from
+// the glyph atlas, panels, buttons, icon buttons, value bars and wrapped text, and what the
+// window procedure and the main loop ask of the interface.
+//
+// Layouts are made for a screen 1080 units high; ui_scale (app/input.h) is the pixels per
+// unit. Pixel operations (ui_fill_rect, ui_text, ui_text_width, ui_panel, ui_rivet) take
+// window pixels, origin top-left, y down; unit operations (ui_button, ui_icon_button,
+// ui_value_bar, ui_text_wrapped) take units and scale themselves. Hit tests include the left
+// and top edges and exclude the right and bottom ones.
 #pragma once
 #include <cstdint>
 
+enum {
+  UI_GLYPHS = 200,        // the glyph set: printable ASCII, the Cyrillic block, eight signs
+  UI_ATLAS_SIZE = 1024,   // the atlas is one square single-channel texture
+  UI_ATLAS_CELL = 64,     // each glyph in its own 64 x 64 cell, 16 cells a row
+  UI_FONT_PIXELS = 46,    // the character height the atlas is rasterised at
+  UI_ICONS = 13,          // icon numbers 0..12
+  UI_ICON_SIZE = 56,      // an icon button is 56 x 56 units
+  UI_WRAP_LINE_MAX = 158, // characters one wrapped line holds
+};
+
+// ---- kit state ----------------------------------------------------------------------------
+
 // The cursor kind the interface wants this frame: 0 normal, 1 over something usable, 2 over
-// an enemy.
+// an enemy. The frame resets it before the interface is drawn.
 extern int32_t ui_hover;
-// The glyph number of a character in the interface font; 0 when the font has none.
+// Pixels added to the y of everything drawn (not to hit tests) while a tall layout is shifted.
+extern int32_t ui_y_offset;
+// 1: the framed look and the amber colour filter; 0: the flat look, colours as given.
+extern int32_t ui_theme;
+// The glyph atlas texture (a GL texture name) and each glyph's advance in pixels at 46.
+extern uint32_t ui_font_texture;
+extern int32_t ui_glyph_advance[UI_GLYPHS];
+
+// ---- text ---------------------------------------------------------------------------------
+
+// The glyph number of a character in the interface font; 0 (the space) when the font has none.
 int32_t ui_glyph_index(char16_t ch);
+// The character glyph g stands for (g in 0..199; 0 for another number).
+char16_t ui_glyph_char(int32_t g);
+// Builds the glyph atlas of the interface font (once, at start, with the GL context current).
+// A missing font leaves blank glyphs and says so in the log.
+void gfx_font_atlas();
+// Rasterises the 200 glyphs into a 1024 x 1024 byte image (zeroed first) and fills
+// ui_glyph_advance; 0 (blank image, zero advances, a log line) when no font could be opened.
+int32_t ui_font_rasterise(uint8_t* pixels);
+// The width in pixels of a text at the size (pixels): the advances of its characters other
+// than the colour codes 1 and 2, scaled from 46.
+float ui_text_width(float size, const char16_t* text);
+// One line of text with its shadow at (x, y) in pixels. align 0: x is the left edge; 1: x is
+// the centre; any other value: x is the right edge. Character 1 switches to the highlight
+// colour, character 2 back to the text's own colour.
+void ui_text(float x, float y, float size, const char16_t* text, float r, float g, float b, float a, int32_t align);
+
+// ---- rectangles, panels and buttons -------------------------------------------------------
+
+// Turns the blue palette amber and warms near-white, while ui_theme is on.
+void ui_theme_color(float* r, float* g, float* b);
+void ui_fill_rect(float x, float y, float w, float h, float r, float g, float b, float a);
+// A panel background in pixels: framed (stripes, bevelled borders, rivets) or flat.
+void ui_panel(float x, float y, float w, float h, float alpha);
+// One decorative rivet centred on the pixel (x, y).
+void ui_rivet(float x, float y, float alpha);
+// A button in units with its label at size units; 1 on the frame it takes the click.
+int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int32_t enabled, float size);
+// Shifts a layout taller than 1080 units up so its bottom fits, and the mouse with it; 0 (or
+// any height up to 1080) undoes the shift.
+void ui_set_tall_offset(float design_height);
+
+// ---- icon buttons, hint, bars and wrapped text ----------------------------------------------
+
+// The hint of the icon button under the mouse (not copied: it must live through the frame)
+// and that button's top-left in units. The frame clears the text before the interface.
+extern const char16_t* ui_hint_text;
+extern float ui_hint_x, ui_hint_y;
+// While non-zero, ui_text_wrapped only measures.
+extern int32_t ui_wrap_measure_only;
+
+// A 56 x 56-unit icon button at (x, y) units with icon 0..12 (another number: an empty
+// button), its hint and a count badge (0: none); 1 on the frame it takes the click.
+int32_t ui_icon_button(float x, float y, int32_t icon, const char16_t* hint, int32_t badge);
+// Draws the hint bubble of the hovered icon button, if any, and clears it.
+void ui_draw_hint();
+// A labelled bar at (x, y) units, w wide, filled to value / max.
+void ui_value_bar(float x, float y, float w, float value, float max, float r, float g, float b,
+                  const char16_t* label);
+// Text broken at blanks into lines at most width units wide; returns the y in units below
+// the last line. A word wider than the width overflows; a word longer than a whole line
+// buffer continues on the next line, so no character is lost.
+float ui_text_wrapped(float x, float y, float width, float size, const char16_t* text, float r, float g, float b);
+// Appends colour code 1 or 2 (nothing for 0) at the text's terminating zero; returns the new
+// end. The buffer must have room for one more unit.
+char16_t* ui_append_color_code(char16_t* end, int32_t code);
+// Appends the value in decimal, wrapped in the highlight codes when it exceeds the limit;
+// returns the new end. Needs room for 14 more units.
+char16_t* ui_append_checked_number(char16_t* end, int32_t value, int32_t limit);
+
+// ---- the interface frame ------------------------------------------------------------------
+
 // The battle's pause overlay is open.
 extern int32_t ui_menu_open;
 // The main menu's settings panel is open.
 extern int32_t ui_settings_open;
 // 1 when the window pixel lies on the WORLD toolbar's autopilot slot.
 int32_t ui_world_tool_hit(int32_t x, int32_t y);
-// Builds the glyph atlas of the interface font (once, at start, with the GL context current).
-void gfx_font_atlas();

@@ -37,3 +37,30 @@ int32_t world_battle_can_leave();
 int32_t world_click_guard();
 // While a story film runs in WORLD: rewrites the camera's eye and target with the shot's pose.
 void film_camera(Vec3* eye, Vec3* target);
+
+// ---- what the frame reads of the WORLD sky, map and scene ----
+// Advances the WORLD sky by dt (game time since the frame before, 0..0.5 s) and sets the
+// values below.
+void world_sky_update(float dt);
+extern Vec3 world_sky_light_dir;  // unit vector toward the sun
+extern float world_sky_night;     // night factor 0..1
+extern float world_sky_rain;      // rain weight of the weather 0..1
+extern float world_sky_sun[3];
+extern float world_sky_fog[3];
+extern float world_sky_ambient[3];
+// The WORLD map around the airship: 34 x 17 RGBA floats, land colour in the left 17 x 17
+// half and the four biome weights in the right one, and its origin (x, z) in scene units.
+extern float world_map_texels[34 * 17 * 4];
+extern float world_map_origin_x, world_map_origin_z;
+// Set by the WORLD scene: the airship emblems are painted this frame, and the centre of the
+// fading fog puffs ((11, 11) at start).
+extern int32_t world_emblems_on;
+extern float world_fog_puff_x, world_fog_puff_z;
+// The name plates and emblems of the airships drawn this frame, with the main pass's depth.
+void ship_draw_hull_names();
+void ship_draw_hull_emblems();
+// The terrain kind of a world cell with the road grid laid over it, its flag word with the
+// road bit added, and its visual type (the battle map kind 0..20 it shows).
+int32_t world_cell_terrain_roads(int32_t x, int32_t y);
+uint32_t world_cell_flags_roads(int32_t x, int32_t y);
+int32_t world_cell_visual_type(int32_t x, int32_t y);

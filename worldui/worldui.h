@@ -25,3 +25,8 @@ void wui_autopilot_toggle();
 extern int32_t wui_admin_open;         // the admin list is open
 extern int32_t wui_admin_dialog;       // a sub-dialog of the admin list is open
 extern int32_t wui_events_summary_open;
+
+// The world-event panel: open in WORLD (or in BASE inside the world); the frame draws it after
+// the interface frame, which it holds the click back from.
+extern int32_t wui_event_panel_open;
+void wui_event_panel();

@@ -29,7 +29,9 @@ struct Game {
   XDisplay display;
   TempDir dir;
   pid_t pid = -1;
-  explicit Game(bool with_display = true) : display(with_display) {}
+  // A small screen: the software renderer draws every pass on every pixel, and three games may
+  // run at once on a two-core machine.
+  explicit Game(bool with_display = true) : display(with_display, "640x360x24") {}
   std::string exe() const { return dir.file("dunvarrowick"); }
   std::string startup_log() const { return read_whole_file(dir.file("dunvarrowick.log")); }
   std::string main_log() const { return read_whole_file(dir.file("logs/log.txt")); }
@@ -87,7 +89,7 @@ struct Game {
 
 // Waits for the first 120 frames and checks what start-up wrote.
 void expect_started(Game& g) {
-  ASSERT_TRUE(g.wait_for(&Game::startup_log, "120 frames ok", 30)) << g.startup_log() << g.main_log();
+  ASSERT_TRUE(g.wait_for(&Game::startup_log, "120 frames ok", 120)) << g.startup_log() << g.main_log();
   std::string startup = g.startup_log();
   EXPECT_EQ(startup.rfind("start\r\nGL_VENDOR: ", 0), 0u) << startup;
   EXPECT_NE(startup.find("\r\nGL_RENDERER: "), std::string::npos);
@@ -98,7 +100,7 @@ void expect_started(Game& g) {
   EXPECT_NE(log.find(" MB, CPU x"), std::string::npos) << log;
   EXPECT_NE(log.find(" GL: "), std::string::npos) << log;
   if (g.display.private_screen()) {
-    EXPECT_NE(log.find("; screen 1280x720\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("; screen 640x360\r\n"), std::string::npos) << log;
   }
   EXPECT_NE(log.find("MODE MENU wmode=0 online=0 duel=0\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("FAIL: "), std::string::npos) << log;
@@ -137,7 +139,7 @@ TEST(Game, TerminateSignalIsAWindowClose) {
   Game g;
   NEED_DISPLAY(g);
   ASSERT_TRUE(g.start());
-  ASSERT_TRUE(g.wait_for(&Game::startup_log, "120 frames ok", 30)) << g.main_log();
+  ASSERT_TRUE(g.wait_for(&Game::startup_log, "120 frames ok", 120)) << g.main_log();
   kill(g.pid, SIGTERM);
   EXPECT_EQ(g.finish(15), 0) << g.main_log();
 }

@@ -133,6 +133,9 @@ TEST(GfxSetup, ProgramsTargetsAndOneBoxInARealContext) {
   // The shadow sampler and the fog map must sit on units of their own.
   gfx_gl.Uniform1i(gfx_gl.GetUniformLocation(gfx_prog_main, "S"), 0);
   gfx_gl.Uniform1i(gfx_gl.GetUniformLocation(gfx_prog_main, "T"), 1);
+  gfx_gl.Uniform1i(gfx_gl.GetUniformLocation(gfx_prog_main, "Y"), 2);
+  gfx_gl.Uniform1i(gfx_gl.GetUniformLocation(gfx_prog_main, "Kc"), 3);
+  gfx_gl.Uniform1i(gfx_gl.GetUniformLocation(gfx_prog_main, "MapC"), 4);
   gfx_gl.DrawElementsInstanced(GL_TRIANGLES, gfx_lod_count[0], GL_UNSIGNED_SHORT,
                                (const void*)(uintptr_t)(gfx_lod_first[0] * 2), mdl_instance_count);
   gfx_gl11.Finish();

@@ -72,7 +72,7 @@ bool x_xdotool(const std::string& display, const std::vector<std::string>& args,
   return x_wait_exit(x_spawn(argv, {"DISPLAY=" + display}, "", ""), seconds) == 0;
 }
 
-XDisplay::XDisplay(bool wanted) {
+XDisplay::XDisplay(bool wanted, const char* screen) {
   const char* d = std::getenv("DISPLAY");
   if (!wanted || !d || !*d) return;
   name = d;
@@ -86,7 +86,7 @@ XDisplay::XDisplay(bool wanted) {
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
            (char*)nullptr);
     _exit(127);
   }

@@ -19,13 +19,13 @@ int x_wait_exit(pid_t pid, double seconds);
 // Runs xdotool with the arguments on the display; true when it succeeded within the time.
 bool x_xdotool(const std::string& display, const std::vector<std::string>& args, double seconds = 10);
 
-// A private Xvfb of 1280 x 720 on a free display when the test has a DISPLAY and Xvfb is
+// A private Xvfb (1280 x 720 unless another screen is asked for) on a free display when the test has a DISPLAY and Xvfb is
 // installed; the test's own DISPLAY when Xvfb is missing; none without a DISPLAY, or when not
 // wanted.
 struct XDisplay {
   pid_t xvfb = -1;
   std::string name;  // ":n", empty when there is no display
-  explicit XDisplay(bool wanted = true);
+  explicit XDisplay(bool wanted = true, const char* screen = "1280x720x24");
   ~XDisplay();
   XDisplay(const XDisplay&) = delete;
   XDisplay& operator=(const XDisplay&) = delete;

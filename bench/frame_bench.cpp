@@ -1,0 +1,141 @@
+// The CPU side of a frame with a full stream of 18000 instances: everything the frame does
+// but the GPU's own work (and the driver's), with OpenGL answered by empty functions. Three
+// measures: the passes alone over a filled stream (marks, upload call, light list, unit
+// spheres, cell map, uniforms, the material scan for the finer unit surfaces, every range
+// draw call), the same with the stream filled through the model kit and the camera first
+// (what a frame costs before the real scene builder adds its own work), and the rebuild of
+// the battle-map texture, which happens only when the battle map changes.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/settings.h"
+#include "battle/grid.h"
+#include "battle/mapgen.h"
+#include "battle/unit.h"
+#include "render/camera.h"
+#include "render/frame.h"
+#include "render/gfx.h"
+#include "render/model_kit.h"
+#include "scene/fx.h"
+
+namespace {
+
+intptr_t gl_nothing() { return 0; }
+const GLubyte* gl_version(GLenum) { return (const GLubyte*)"3.3 (Compatibility Profile) empty"; }
+void* empty_loader(const char* name) {
+  if (std::strcmp(name, "glGetString") == 0) return (void*)&gl_version;
+  return (void*)&gl_nothing;
+}
+
+const float kGrey[3] = {0.4f, 0.42f, 0.45f};
+const float kLeaf[3] = {0.2f, 0.4f, 0.15f};
+const float kRed[3] = {0.7f, 0.2f, 0.15f};
+
+// A busy battle's stream: the ground slab, 12000 boxes of the map, 2000 leaves, 3000 boxes of
+// units (a third of them enemies), and 1000 blended particles.
+void fill_stream() {
+  mdl_begin_frame();
+  mdl_box_at(13.0f, -0.1f, 13.0f, 13.0f, 0.1f, 13.0f, 0.0f, kGrey, 1);
+  for (int32_t i = 0; i < 12000; i++) {
+    mdl_place((float)(i % 26) + 0.5f, 0.0f, (float)(i / 26 % 26) + 0.5f, 0.01f * (float)i);
+    mdl_box_at(0.0f, 0.3f, 0.0f, 0.3f, 0.3f, 0.2f, 0.05f, kGrey, 2 + i % 3);
+  }
+  mdl_mark_foliage = mdl_instance_count;
+  for (int32_t i = 0; i < 2000; i++) {
+    mdl_place((float)(i % 26) + 0.5f, 1.5f, (float)(i / 26 % 26) + 0.5f, 0.3f * (float)i);
+    mdl_box_at(0.0f, 0.0f, 0.0f, 0.2f, 0.0f, 0.2f, 0.0f, kLeaf, 23);
+  }
+  mdl_mark_units = mdl_instance_count;
+  for (int32_t i = 0; i < 3000; i++) {
+    if (i == 2000) mdl_mark_enemies = mdl_instance_count;
+    mdl_place((float)(i % 20) + 3.5f, 0.0f, (float)(i / 150) + 3.5f, 0.0f);
+    mdl_material_remap = 1;
+    mdl_box_at(0.0f, 0.9f, 0.0f, 0.2f, 0.3f, 0.12f, 0.06f, kRed, 4);
+    mdl_material_remap = 0;
+  }
+  mdl_mark_enemies_end = mdl_mark_overlay = mdl_instance_count;
+  mdl_mark_depth_blend = mdl_instance_count;
+  for (int32_t i = 0; i < 1000; i++) {
+    mdl_glow_box_at((float)(i % 26), 1.0f, (float)(i % 23), 0.05f, 0.05f, 0.05f, 1.0f, 1.0f, 1.0f, 2.0f);
+  }
+}
+
+void set_up() {
+  static int32_t done = 0;
+  if (done) return;
+  done = 1;
+  gfx_test_set_proc_loader(empty_loader);
+  gfx_load_gl();
+  gfx_test_set_proc_loader(nullptr);
+  gfx_mesh_build();
+  gfx_prog_main = gfx_prog_scene = 1;
+  gfx_prog_depth = 2;
+  gfx_prog_uf = 3;
+  gfx_prog_post = 4;
+  gfx_prog_temporal = 5;
+  gfx_prog_copy = 6;
+  screen_w = 1920;
+  screen_h = 1080;
+  cfg_graphics_high = 1;
+  game_state = PLAY;
+  // A battle: 26 units, a few lamps and flashes, ground of mixed kinds.
+  battle_unit_count = 26;
+  for (int32_t i = 0; i < 26; i++) {
+    battle_units[i] = Unit{};
+    battle_units[i].alive = 1;
+    battle_units[i].kind = i % 8;
+    battle_units[i].pos_x = 2.5f + (float)i;
+    battle_units[i].pos_z = 5.5f;
+  }
+  bmap_light_count = 4;
+  for (int32_t i = 0; i < 4; i++) {
+    bmap_lights[i] = MapLight{3.5f + 5.0f * (float)i, 2.35f, 8.5f, 1.0f, 0.6f, 0.3f, 2.6f, 7.5f};
+  }
+  fx_light_count = 3;
+  for (int32_t i = 0; i < 3; i++) fx_light_pool[i] = LightFlash{5, 1, 5, 0.2f, 0.4f, 1, 0.5f, 0.2f, 5, 3};
+  for (int32_t c = 0; c < BATTLE_CELLS; c++) {
+    battle_grid.zone[c] = (uint8_t)((c / 26 + c % 26) % 7 < 3 ? 1 : (c % 5 == 0 ? 11 : 16));
+    battle_fog[c] = 1.0f;
+  }
+}
+
+}  // namespace
+
+static void BM_FramePassesOverAFullStream(benchmark::State& state) {
+  set_up();
+  fill_stream();
+  cam_update();
+  gfx_frame_passes(gfx_sun_direction());  // the battle-map texture is built once here
+  for (auto _ : state) {
+    gfx_frame_passes(gfx_sun_direction());
+    benchmark::ClobberMemory();
+  }
+  state.counters["instances"] = (double)mdl_instance_count;
+}
+BENCHMARK(BM_FramePassesOverAFullStream)->Unit(benchmark::kMicrosecond);
+
+static void BM_FrameWithStreamAndCamera(benchmark::State& state) {
+  set_up();
+  for (auto _ : state) {
+    cam_update();
+    fill_stream();
+    gfx_frame_passes(gfx_sun_direction());
+    benchmark::ClobberMemory();
+  }
+  state.counters["instances"] = (double)mdl_instance_count;
+}
+BENCHMARK(BM_FrameWithStreamAndCamera)->Unit(benchmark::kMicrosecond);
+
+static void BM_BattleMapTextureRebuild(benchmark::State& state) {
+  set_up();
+  static uint8_t out[GFX_BATTLE_MAP_BYTES];
+  for (auto _ : state) {
+    gfx_battlemap_texture(battle_grid.zone, out);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_BattleMapTextureRebuild)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,104 @@
+// A recording 2D backend for the interface kit: every rectangle and every glyph quad the kit
+// draws is kept in order, so layout tests (and the text fuzz target) can check positions,
+// colours and the text of each batch without a GL context. Header-only so the fuzz build can
+// use it too.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/backend.h"
+#include "ui/ui.h"
+
+struct UiFakeGlyph {
+  float x, y, side;
+  int32_t glyph;     // from the texture coordinates
+  float r, g, b, a;  // the batch colour when it was drawn
+};
+
+struct UiFakeOp {
+  enum Kind { RECT, TEXT } kind;
+  float x, y, w, h;        // RECT
+  float r, g, b, a;        // RECT colour; TEXT: the colour set first in the batch
+  std::vector<UiFakeGlyph> glyphs;  // TEXT
+  std::u16string text() const {  // TEXT: the characters the glyphs stand for
+    std::u16string s;
+    for (const UiFakeGlyph& q : glyphs) s.push_back(ui_glyph_char(q.glyph));
+    return s;
+  }
+};
+
+struct UiFake {
+  std::vector<UiFakeOp> ops;
+  bool in_batch = false;
+  float colour[4] = {0, 0, 0, 0};
+  int32_t uploads = 0;
+  int32_t unbalanced = 0;  // batches begun inside a batch, glyphs or ends outside one
+
+  std::vector<const UiFakeOp*> rects() const {
+    std::vector<const UiFakeOp*> out;
+    for (const UiFakeOp& o : ops)
+      if (o.kind == UiFakeOp::RECT) out.push_back(&o);
+    return out;
+  }
+  std::vector<const UiFakeOp*> texts() const {
+    std::vector<const UiFakeOp*> out;
+    for (const UiFakeOp& o : ops)
+      if (o.kind == UiFakeOp::TEXT) out.push_back(&o);
+    return out;
+  }
+  // The colour passes only: every ui_text call makes a shadow batch and then a colour batch.
+  std::vector<const UiFakeOp*> colour_passes() const {
+    std::vector<const UiFakeOp*> all = texts(), out;
+    for (size_t i = 1; i < all.size(); i += 2) out.push_back(all[i]);
+    return out;
+  }
+};
+
+inline UiFake ui_fake_state;
+
+inline void ui_fake_rect(float x, float y, float w, float h, float r, float g, float b, float a) {
+  if (ui_fake_state.in_batch) ui_fake_state.unbalanced++;
+  UiFakeOp o{UiFakeOp::RECT, x, y, w, h, r, g, b, a, {}};
+  ui_fake_state.ops.push_back(o);
+}
+inline void ui_fake_text_begin() {
+  if (ui_fake_state.in_batch) ui_fake_state.unbalanced++;
+  ui_fake_state.in_batch = true;
+  UiFakeOp o{UiFakeOp::TEXT, 0, 0, 0, 0, -1, -1, -1, -1, {}};
+  ui_fake_state.ops.push_back(o);
+}
+inline void ui_fake_text_colour(float r, float g, float b, float a) {
+  if (!ui_fake_state.in_batch) ui_fake_state.unbalanced++;
+  float* c = ui_fake_state.colour;
+  c[0] = r, c[1] = g, c[2] = b, c[3] = a;
+  UiFakeOp& o = ui_fake_state.ops.back();
+  if (o.kind == UiFakeOp::TEXT && o.r < 0) o.r = r, o.g = g, o.b = b, o.a = a;
+}
+inline void ui_fake_glyph(float x, float y, float side, float u0, float v0, float u1, float v1) {
+  if (!ui_fake_state.in_batch) {
+    ui_fake_state.unbalanced++;
+    return;
+  }
+  int32_t col = (int32_t)(u0 * 16.0f + 0.5f), row = (int32_t)(v0 * 16.0f + 0.5f);
+  const float* c = ui_fake_state.colour;
+  ui_fake_state.ops.back().glyphs.push_back({x, y, side, row * 16 + col, c[0], c[1], c[2], c[3]});
+}
+inline void ui_fake_text_end() {
+  if (!ui_fake_state.in_batch) ui_fake_state.unbalanced++;
+  ui_fake_state.in_batch = false;
+}
+inline uint32_t ui_fake_atlas_upload(const uint8_t*) {
+  ui_fake_state.uploads++;
+  return 77;
+}
+
+inline const UiBackend ui_fake_backend = {ui_fake_rect,  ui_fake_text_begin,  ui_fake_text_colour,
+                                          ui_fake_glyph, ui_fake_text_end,    ui_fake_atlas_upload};
+
+// Puts the fake in place of the GL backend with nothing recorded.
+inline void ui_fake_install() {
+  ui_fake_state = UiFake{};
+  ui_backend = &ui_fake_backend;
+}
+inline void ui_fake_clear() { ui_fake_state.ops.clear(); }

@@ -1,0 +1,69 @@
+// The notification line and its history, and the banners of the battle screen.
+#include "app/app_main.h"
+#include "app/input.h"
+#include "core/math.h"
+#include "ui/notify.h"
+#include "ui/ui.h"
+
+char16_t ui_notice_text[UI_NOTICE_MAX + 1];
+float ui_notice_time = 0.0f;
+char16_t ui_notice_history[UI_NOTICE_HISTORY][UI_NOTICE_HISTORY_UNITS];
+int32_t ui_notice_count = 0;
+char16_t ui_result_text[UI_RESULT_MAX + 1];
+float ui_result_time = 0.0f;
+
+const char16_t* ui_banner_text = nullptr;
+float ui_banner_time = 0.0f;
+const char16_t* ui_center_banner_text = nullptr;
+float ui_center_banner_time = 0.0f;
+
+int32_t ui_notice_slot(int32_t n) { return (int32_t)((uint32_t)n % (uint32_t)UI_NOTICE_HISTORY); }
+
+void ui_notify(const char16_t* text) {
+  int32_t n = 0;
+  if (text) {
+    while (n < UI_NOTICE_MAX && text[n]) {
+      ui_notice_text[n] = text[n];
+      n++;
+    }
+  }
+  ui_notice_text[n] = 0;
+  ui_notice_time = 4.0f;
+  // The history keeps the line as shown, shortened if it was.
+  char16_t* slot = ui_notice_history[ui_notice_slot(ui_notice_count)];
+  for (int32_t i = 0; i <= n; i++) slot[i] = ui_notice_text[i];
+  ui_notice_count = (int32_t)((uint32_t)ui_notice_count + 1u);
+}
+
+void ui_show_banner(const char16_t* text) {
+  ui_banner_text = text;
+  ui_banner_time = 2.0f;
+}
+
+void ui_show_center_banner(const char16_t* text) {
+  ui_center_banner_text = text;
+  ui_center_banner_time = 2.2f;
+}
+
+void ui_draw_banners() {
+  float s = ui_scale;
+  float W = (float)screen_w, H = (float)screen_h;
+  float top = 0.2f * H;
+  if (ui_center_banner_time > 0.0f) {
+    float a = math_fmin(1.0f, 1.5f * ui_center_banner_time);
+    ui_fill_rect(0.0f, top, W, 84.0f * s, 0.0f, 0.03f, 0.05f, 0.6f * a);
+    ui_fill_rect(0.0f, top, W, 2.0f * s, 0.3f, 0.9f, 1.0f, a);
+    ui_fill_rect(0.0f, top + 82.0f * s, W, 2.0f * s, 0.3f, 0.9f, 1.0f, a);
+    const char16_t* text = ui_center_banner_text;
+    if (text) {
+      // Texts opening with a capital Kha or Ka are the alarms: red-orange.
+      bool alarm = text[0] == 0x0425 || text[0] == 0x041A;
+      float g = alarm ? 0.4f : 1.0f, b = alarm ? 0.3f : 1.0f;
+      ui_text(W / 2.0f, top + 12.0f * s, 54.0f * s, text, 1.0f, g, b, a, 1);
+    }
+  }
+  if (ui_banner_time > 0.0f && ui_banner_text) {
+    float a = math_fmin(1.0f, ui_banner_time);
+    ui_text(W / 2.0f, top + 110.0f * s, 30.0f * s, ui_banner_text, 1.0f, 0.6f, 0.5f, a, 1);
+  }
+}
