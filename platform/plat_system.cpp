@@ -3,6 +3,7 @@
 #include "platform/plat.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -103,10 +104,32 @@ static void plat_thread_release(PlatThread* t) {
   }
 }
 
+// Each thread gets its own alternate signal stack, so that the crash report can run even when
+// the thread dies of a stack overflow (the alternate stack of the main thread covers only it).
+enum { PLAT_THREAD_ALT_STACK = 64 * 1024 };
+
 static void* plat_thread_entry(void* p) {
   PlatThread* t = (PlatThread*)p;
+  void* alt = std::malloc(PLAT_THREAD_ALT_STACK);
+  if (alt) {
+    stack_t ss;
+    std::memset(&ss, 0, sizeof ss);
+    ss.ss_sp = alt;
+    ss.ss_size = PLAT_THREAD_ALT_STACK;
+    if (sigaltstack(&ss, nullptr) != 0) {
+      std::free(alt);
+      alt = nullptr;
+    }
+  }
   t->fn(t->arg);
   plat_thread_release(t);
+  if (alt) {
+    stack_t off;
+    std::memset(&off, 0, sizeof off);
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    std::free(alt);
+  }
   return nullptr;
 }
 

@@ -202,7 +202,7 @@ TEST(Log, NoUsableFolderTurnsLoggingOff) {
   unsetenv("DV_GLDIR");
 }
 
-enum CrashHow { CRASH_NULL_WRITE, CRASH_ABORT, CRASH_IN_THREAD };
+enum CrashHow { CRASH_NULL_WRITE, CRASH_ABORT, CRASH_IN_THREAD, CRASH_OVERFLOW_IN_THREAD };
 
 static void crash_now(CrashHow how) {
   if (how == CRASH_ABORT) abort();
@@ -211,6 +211,18 @@ static void crash_now(CrashHow how) {
 }
 
 static void crash_thread(void* arg) { crash_now(CRASH_NULL_WRITE); }
+
+// Recursion that the compiler cannot turn into a loop: every frame keeps a live buffer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+static int overflow_stack(int depth) {
+  volatile char frame[512];
+  frame[0] = (char)depth;
+  return overflow_stack(depth + 1) + frame[0];
+}
+#pragma GCC diagnostic pop
+
+static void overflow_thread(void* arg) { *(volatile int*)arg = overflow_stack(0); }
 
 // The crash report from a child process that writes `lines` lines and then crashes. Returns
 // the child's log and its wait status.
@@ -221,8 +233,11 @@ static std::string crash_child(const std::string& folder, int lines, CrashHow ho
     log_fresh(folder.c_str());
     for (int i = 0; i < lines; i++) log_printf("line %d", i);
     log_install_crash_handler();
+    static volatile int sink;
     if (how == CRASH_IN_THREAD) {
       plat_thread_join(plat_thread_start(crash_thread, nullptr));
+    } else if (how == CRASH_OVERFLOW_IN_THREAD) {
+      plat_thread_join(plat_thread_start(overflow_thread, (void*)&sink));
     } else {
       crash_now(how);
     }
@@ -244,6 +259,7 @@ TEST(Log, CrashReportRepeatsTheLastLines) {
       {CRASH_NULL_WRITE, 1000, SIGSEGV, "dv_tests+", 30},
       {CRASH_ABORT, 5, SIGABRT, "libc", 8},  // inside the C library; no access line
       {CRASH_IN_THREAD, 3, SIGSEGV, "dv_tests+", 7},
+      {CRASH_OVERFLOW_IN_THREAD, 3, SIGSEGV, "dv_tests+", 7},  // reported from the thread's own signal stack
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -261,10 +277,12 @@ TEST(Log, CrashReportRepeatsTheLastLines) {
     snprintf(code, sizeof code, "%08X", c.signal);
     EXPECT_EQ(text_of(all[at]).rfind(std::string("!!! CRASH code=") + code + " at " + c.module, 0), 0u) << all[at];
     EXPECT_NE(all[at].find(") thread "), std::string::npos);
-    if (c.signal == SIGSEGV) {
+    if (c.signal == SIGSEGV && c.how != CRASH_OVERFLOW_IN_THREAD) {
       EXPECT_EQ(text_of(all[at + 1]), "access violation: write address 0000000000000000");
     }
-    EXPECT_EQ(text_of(all[marker - 1]).rfind("stack: +", 0), 0u) << all[marker - 1];
+    // An overflowing thread's stack pointer sits at the guard page, so its scan may find nothing.
+    const char* stack_head = c.how == CRASH_OVERFLOW_IN_THREAD ? "stack:" : "stack: +";
+    EXPECT_EQ(text_of(all[marker - 1]).rfind(stack_head, 0), 0u) << all[marker - 1];
     EXPECT_EQ(text_of(all[marker]), "--- last log lines ---");
     // Each repeated line is the logged line, stamp and all, behind two blanks.
     size_t first = marker + 1 - c.repeated;
