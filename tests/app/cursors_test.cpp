@@ -6,13 +6,7 @@
 
 #include "app/app_main.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
+#include "support/pictures.h"
 
 namespace {
 
@@ -98,6 +92,5 @@ TEST(Cursors, SavedForPeopleToLookAt) {
       }
     }
   }
-  std::string path = std::string(DV_TEST_BUILD_DIR) + "/cursors.png";
-  EXPECT_NE(stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3), 0);
+  EXPECT_TRUE(test_save_png("cursors.png", w, h, 3, (const uint8_t*)rgb.data(), false));
 }

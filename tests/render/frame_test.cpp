@@ -28,13 +28,7 @@
 #include "support/x_session.h"
 #include "world/world.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
+#include "support/pictures.h"
 
 // ---- the light-space matrix and the temporal reset ------------------------------------------
 
@@ -494,11 +488,7 @@ Pixels render(int32_t frames) {
 }
 
 void save_png(const Pixels& px, const char* name) {
-  std::vector<uint8_t> flipped(px.rgb.size());
-  for (int32_t y = 0; y < px.h; y++)
-    std::memcpy(&flipped[(size_t)y * px.w * 3], &px.rgb[(size_t)(px.h - 1 - y) * px.w * 3], (size_t)px.w * 3);
-  std::string path = std::string(DV_TEST_BUILD_DIR) + "/" + name;
-  EXPECT_NE(stbi_write_png(path.c_str(), px.w, px.h, 3, flipped.data(), px.w * 3), 0) << path;
+  EXPECT_TRUE(test_save_png(name, px.w, px.h, 3, px.rgb.data(), true)) << name;
 }
 
 }  // namespace
@@ -506,12 +496,7 @@ void save_png(const Pixels& px, const char* name) {
 TEST(FrameGl, BoxesLitAndShadowedThroughEveryPass) {
   XDisplay display;
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  setenv("DISPLAY", display.name.c_str(), 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  ASSERT_TRUE(plat_screen_size(&screen_w, &screen_h));
-  ASSERT_TRUE(plat_window_create("frame test", screen_w, screen_h));
-  ASSERT_TRUE(plat_gl_create_context());
-  ASSERT_EQ(gfx_load_gl(), 1) << plat_gl_string(2);
+  ASSERT_EQ(test_open_gl_window(display, "frame test"), "");
   ASSERT_EQ(gfx_unpack_shaders(), 1);
   gfx_init();
   ASSERT_EQ(gfx_error_text, nullptr) << gfx_error_text;
@@ -549,8 +534,9 @@ TEST(FrameGl, BoxesLitAndShadowedThroughEveryPass) {
       EXPECT_GT(top[0] + top[1] + top[2], 3.0f * 150.0f) << "white box at " << b.x;
     } else {
       for (int32_t k = 0; k < 3; k++) {
-        if (k != strongest && b.rgb[k] < 0.5f * b.rgb[strongest])
+        if (k != strongest && b.rgb[k] < 0.5f * b.rgb[strongest]) {
           EXPECT_GT(top[strongest], top[k] + 25.0f) << "box at " << b.x << " channel " << k;
+        }
       }
     }
     // Its shadow: the ground point whose sun ray passes through the box at 0.75 of its
@@ -563,7 +549,9 @@ TEST(FrameGl, BoxesLitAndShadowedThroughEveryPass) {
     EXPECT_LT(shade, 0.72f * lit) << "shadow of the box at " << b.x << "," << b.z;
     // The same distance toward the camera's side but across the sun's path is lit.
     Vec3 beside = vec3_make(b.x - l.x / l.y * h, 0.0f, b.z + l.z / l.y * h + 0.0f);
-    if (gfx_project(beside, &sx, &sy)) EXPECT_GT(px.luma(sx, sy), 0.8f * lit) << "beside the box at " << b.x;
+    if (gfx_project(beside, &sx, &sy)) {
+      EXPECT_GT(px.luma(sx, sy), 0.8f * lit) << "beside the box at " << b.x;
+    }
   }
 
   // The plain path without accumulation draws the same picture, and a light flash brightens

@@ -15,13 +15,7 @@
 #include "render/model_kit.h"
 #include "support/x_session.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
+#include "support/pictures.h"
 
 TEST(GfxSwitches, EachVariableSwitchesItsTest) {
   const char* names[] = {"DV_NOLOD", "DV_NOCULL", "DV_NOCULLSH", "DV_NOFR", "DV_NOOCC"};
@@ -85,12 +79,7 @@ void bind_attributes(GLuint program) {
 TEST(GfxSetup, ProgramsTargetsAndOneBoxInARealContext) {
   XDisplay display;
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  setenv("DISPLAY", display.name.c_str(), 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  ASSERT_TRUE(plat_screen_size(&screen_w, &screen_h));
-  ASSERT_TRUE(plat_window_create("render test", screen_w, screen_h));
-  ASSERT_TRUE(plat_gl_create_context());
-  ASSERT_EQ(gfx_load_gl(), 1) << plat_gl_string(2);
+  ASSERT_EQ(test_open_gl_window(display, "render test"), "");
   ASSERT_EQ(gfx_unpack_shaders(), 1);
 
   gfx_init();
@@ -152,11 +141,7 @@ TEST(GfxSetup, ProgramsTargetsAndOneBoxInARealContext) {
   // The box's edge: the square covers x from 1/4 to 3/4 of the width.
   EXPECT_GT(at(screen_w * 27 / 100, screen_h / 2)[0], 200);
   EXPECT_LT(at(screen_w * 23 / 100, screen_h / 2)[0], 50);
-  std::vector<uint8_t> flipped(px.size());
-  for (int32_t y = 0; y < screen_h; y++)
-    std::memcpy(&flipped[(size_t)y * screen_w * 3], at(0, screen_h - 1 - y), (size_t)screen_w * 3);
-  std::string png = std::string(DV_TEST_BUILD_DIR) + "/render_one_box.png";
-  EXPECT_NE(stbi_write_png(png.c_str(), screen_w, screen_h, 3, flipped.data(), screen_w * 3), 0);
+  EXPECT_TRUE(test_save_png("render_one_box.png", screen_w, screen_h, 3, px.data(), true));
 
   // A shader that does not compile: the info log, and still a program name.
   GLuint broken = gfx_build_program(gfx_source(GFX_SRC_MAIN_VERTEX), "#version 330 compatibility\nvoid main() { x = 1; }\n");

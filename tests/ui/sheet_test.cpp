@@ -18,13 +18,7 @@
 #include "ui/notify.h"
 #include "ui/ui.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
+#include "support/pictures.h"
 
 namespace {
 
@@ -139,12 +133,7 @@ SheetMarks draw_sheet() {
 TEST(UiSheet, WidgetSheetInARealContext) {
   XDisplay display;
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  setenv("DISPLAY", display.name.c_str(), 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  ASSERT_TRUE(plat_screen_size(&screen_w, &screen_h));
-  ASSERT_TRUE(plat_window_create("interface kit test", screen_w, screen_h));
-  ASSERT_TRUE(plat_gl_create_context());
-  ASSERT_EQ(gfx_load_gl(), 1) << plat_gl_string(2);
+  ASSERT_EQ(test_open_gl_window(display, "interface kit test"), "");
   ui_backend = &ui_backend_gl;
   gfx_font_atlas();
   ASSERT_NE(ui_font_texture, 0u);
@@ -165,8 +154,7 @@ TEST(UiSheet, WidgetSheetInARealContext) {
   std::vector<uint8_t> image(px.size());
   for (int32_t y = 0; y < screen_h; y++)
     std::memcpy(&image[(size_t)y * screen_w * 3], &px[(size_t)(screen_h - 1 - y) * screen_w * 3], (size_t)screen_w * 3);
-  std::string png = std::string(DV_TEST_BUILD_DIR) + "/ui_widget_sheet.png";
-  EXPECT_NE(stbi_write_png(png.c_str(), screen_w, screen_h, 3, image.data(), screen_w * 3), 0);
+  EXPECT_TRUE(test_save_png("ui_widget_sheet.png", screen_w, screen_h, 3, image.data(), false));
   auto at = [&](float ux, float uy) {
     int32_t x = (int32_t)(ux * ui_scale), y = (int32_t)(uy * ui_scale);
     return &image[((size_t)y * screen_w + x) * 3];
@@ -199,6 +187,5 @@ TEST(UiSheet, WidgetSheetInARealContext) {
   // The atlas itself, for people to look at.
   static uint8_t atlas[UI_ATLAS_SIZE * UI_ATLAS_SIZE];
   ASSERT_EQ(ui_font_rasterise(atlas), 1);
-  std::string atlas_png = std::string(DV_TEST_BUILD_DIR) + "/ui_font_atlas.png";
-  EXPECT_NE(stbi_write_png(atlas_png.c_str(), UI_ATLAS_SIZE, 13 * UI_ATLAS_CELL, 1, atlas, UI_ATLAS_SIZE), 0);
+  EXPECT_TRUE(test_save_png("ui_font_atlas.png", UI_ATLAS_SIZE, 13 * UI_ATLAS_CELL, 1, atlas, false));
 }

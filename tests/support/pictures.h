@@ -1,0 +1,16 @@
+// What the picture tests share: a real window with an OpenGL context on a test's display, and
+// PNG files saved under the build folder for people to look at.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct XDisplay;
+
+// Opens the game's window on the display with a compatibility context and the renderer's
+// entry points loaded; "" when all is well, else what failed.
+std::string test_open_gl_window(const XDisplay& display, const char* title);
+
+// Saves the pixels as <build folder>/<name>; rows_bottom_up turns a GL read-back upright.
+// False when the file cannot be written.
+bool test_save_png(const std::string& name, int32_t w, int32_t h, int32_t channels, const uint8_t* pixels,
+                   bool rows_bottom_up);
