@@ -111,3 +111,10 @@ int32_t unit_lineup_rank(int32_t i);
 struct CamCritFilm;
 // The crit film's camera points while the film plays; 0 (nothing written) when it does not.
 int32_t battle_crit_film_view(CamCritFilm* out);
+
+// ---- what the interface frame draws of the battle ----
+// The landing intro's captions, whether the slow replay of a killing hit is showing, and the
+// radio chatter with its speech bubbles (s: the interface scale).
+void battle_hud_intro();
+int32_t battle_crit_film_active();
+void battle_radio_lines(float s);

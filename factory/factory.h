@@ -62,3 +62,6 @@ extern const FacLight* fac_lights;  // fac_light_count records
 extern int32_t fac_light_count;
 // The wall texture of the level (a GL texture name), bound where the battle has its cell map.
 extern uint32_t fac_wall_texture;
+
+// The factory mode's heads-up display (FAC).
+void fac_draw_hud();

@@ -39,3 +39,25 @@ extern uint32_t net_roster_lock_mask;
 // The updater banner (download progress, failure text) in MENU and WMENU, drawn by the frame
 // after the interface each frame.
 void update_banner();
+
+// ---- what the interface reads and calls ----
+// Sends one framed message (it carries its own header: u16 total length, byte type).
+void net_send(const uint8_t* bytes, int32_t length);
+// The status line of the account screen and of the connection-lost dialog; never null.
+extern const char16_t* net_status_text;
+// The self-updater's state: 1, 2 and 3 while an update runs.
+extern int32_t update_state;
+// A complete text catalogue is installed.
+extern int32_t catalog_ready;
+// The catalogue is asked for again (after a language switch).
+extern int32_t catalog_rerequest;
+// The account screen's page and its pending request; the main menu resets both when it
+// opens the screen.
+extern int32_t acct_page;
+extern int32_t acct_request;
+// Reads the remembered account file; the result is kept for the account screen.
+int32_t acct_load();
+extern int32_t acct_loaded;
+// The whole WMENU account screen for the frame, and the design height its form needs.
+void acct_screen();
+float acct_form_top();

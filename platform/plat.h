@@ -53,6 +53,9 @@ bool plat_delete_file(const char* path);
 bool plat_rename_file(const char* from, const char* to);
 // Creates one folder level; true when it exists afterwards. *created tells whether it is new.
 bool plat_make_dir(const char* path, bool* created);
+// Shows a folder in the desktop's file manager: starts "xdg-open" with the path as its one
+// argument (no shell) and does not wait for it. False when the process could not be started.
+bool plat_open_folder(const char* path);
 
 // ---- threads and locks ------------------------------------------------------------------
 

@@ -24,3 +24,7 @@ void voice_unit_line(int32_t slot, int32_t event);
 // Another soldier that sees the unit in slot (the last found), else a random eligible
 // soldier; -1 none.
 int32_t voice_pick_listener(int32_t slot);
+
+// After a language switch: a voice bank loaded (or failed) for the other language is dropped
+// and the loader restarts.
+void voice_language_changed();

@@ -51,3 +51,8 @@ int32_t item_is_stockable(int32_t item);
 
 // The open tab of the airship base (the hangar camera takes its view class from it).
 extern int32_t base_tab;
+
+// Starts a new offline game and enters the base.
+void squad_reset_new_game();
+// The airship base's screen for the frame (BASE).
+void base_campaign_screen();

@@ -117,3 +117,6 @@ void ai_update_sight_memory() {}
 int32_t battle_lineup_mode = 0;
 int32_t unit_lineup_rank(int32_t i) { return i; }
 int32_t battle_crit_film_view(CamCritFilm* out) { return 0; }
+void battle_hud_intro() {}
+int32_t battle_crit_film_active() { return 0; }
+void battle_radio_lines(float s) {}

@@ -31,3 +31,4 @@ Vec3 fac_view_dir() { return vec3_make(0.0f, 0.0f, 1.0f); }
 const FacLight* fac_lights = nullptr;
 int32_t fac_light_count = 0;
 uint32_t fac_wall_texture = 0;
+void fac_draw_hud() {}

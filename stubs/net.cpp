@@ -23,3 +23,24 @@ void acct_delete_confirm_close() {}
 void acct_form_key(int32_t vk) {}
 uint32_t net_roster_lock_mask = 0;
 void update_banner() {}
+
+// ---- what the interface reads and calls: nothing is sent, the sends are only counted ----
+// The last message asked for, kept so tests can see what would have gone out.
+uint8_t net_stub_sent[64];
+int32_t net_stub_sent_length = 0;
+int32_t net_stub_sent_count = 0;
+void net_send(const uint8_t* bytes, int32_t length) {
+  net_stub_sent_count++;
+  net_stub_sent_length = length;
+  for (int32_t i = 0; i < length && i < 64; i++) net_stub_sent[i] = bytes[i];
+}
+const char16_t* net_status_text = u"";
+int32_t update_state = 0;
+int32_t catalog_ready = 0;
+int32_t catalog_rerequest = 0;
+int32_t acct_page = 0;
+int32_t acct_request = 0;
+int32_t acct_loaded = 0;
+int32_t acct_load() { return 0; }
+void acct_screen() {}
+float acct_form_top() { return 0.0f; }

@@ -14,3 +14,4 @@ void music_ease_intensity(float dt, float target) {}
 void voice_bank_start() {}
 void voice_unit_line(int32_t slot, int32_t event) {}
 int32_t voice_pick_listener(int32_t slot) { return -1; }
+void voice_language_changed() {}

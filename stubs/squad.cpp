@@ -104,3 +104,7 @@ int32_t item_is_stockable(int32_t item) {
 }
 
 int32_t base_tab = 0;
+
+#include "app/game_state.h"
+void squad_reset_new_game() { game_state = BASE; }
+void base_campaign_screen() {}

@@ -58,3 +58,4 @@ void ship_draw_hull_emblems() {}
 int32_t world_cell_terrain_roads(int32_t x, int32_t y) { return 0; }
 uint32_t world_cell_flags_roads(int32_t x, int32_t y) { return 0; }
 int32_t world_cell_visual_type(int32_t x, int32_t y) { return 0; }
+void film_draw_overlay() {}

@@ -21,3 +21,7 @@ void wui_group_toggle() {}
 void wui_autopilot_toggle() {}
 int32_t wui_event_panel_open = 0;
 void wui_event_panel() {}
+void wui_world_screen() {}
+void wui_events_summary() {}
+int32_t wui_modal_overlay() { return 0; }
+int32_t wui_duel_popups() { return 0; }

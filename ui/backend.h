@@ -17,6 +17,9 @@ struct UiBackend {
   void (*text_end)();
   // Makes the atlas texture from the 1024 x 1024 coverage bytes; its name (0 on failure).
   uint32_t (*atlas_upload)(const uint8_t* pixels);
+  // A closed outline (filled 0: a line loop) or a filled fan (filled 1) through n points,
+  // xy holding x0, y0, x1, y1 ...; texturing off, the colour. May be null (nothing drawn).
+  void (*polygon)(const float* xy, int32_t n, int32_t filled, float r, float g, float b, float a);
 };
 
 // The fixed-function OpenGL backend (immediate-mode quads, an alpha texture with mipmaps).

@@ -52,5 +52,15 @@ static uint32_t gl_atlas_upload(const uint8_t* pixels) {
   return tex;
 }
 
-const UiBackend ui_backend_gl = {gl_rect, gl_text_begin, gl_text_colour, gl_glyph, gl_text_end, gl_atlas_upload};
+static void gl_polygon(const float* xy, int32_t n, int32_t filled, float r, float g, float b, float a) {
+  enum : GLenum { MODE_LINE_LOOP = 0x0002, MODE_TRIANGLE_FAN = 0x0006 };
+  gfx_gl11.Disable(GL_TEXTURE_2D);
+  gfx_gl11.Color4f(r, g, b, a);
+  gfx_gl11.Begin(filled ? MODE_TRIANGLE_FAN : MODE_LINE_LOOP);
+  for (int32_t i = 0; i < n; i++) gfx_gl11.Vertex2f(xy[2 * i], xy[2 * i + 1]);
+  gfx_gl11.End();
+}
+
+const UiBackend ui_backend_gl = {gl_rect,     gl_text_begin,   gl_text_colour, gl_glyph,
+                                 gl_text_end, gl_atlas_upload, gl_polygon};
 const UiBackend* ui_backend = &ui_backend_gl;

@@ -64,3 +64,6 @@ void ship_draw_hull_emblems();
 int32_t world_cell_terrain_roads(int32_t x, int32_t y);
 uint32_t world_cell_flags_roads(int32_t x, int32_t y);
 int32_t world_cell_visual_type(int32_t x, int32_t y);
+
+// The story film's overlay (letterbox and subtitles) while it runs in WORLD.
+void film_draw_overlay();

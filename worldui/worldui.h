@@ -30,3 +30,12 @@ extern int32_t wui_events_summary_open;
 // the interface frame, which it holds the click back from.
 extern int32_t wui_event_panel_open;
 void wui_event_panel();
+
+// ---- screens the interface frame draws ----
+// The world screen (WORLD), the events summary popup, the modal overlays of PLAY and FAC (the
+// bug report, the admin list; non-zero when one took the frame) and the duel popups of the
+// base inside the world (non-zero when one took the frame).
+void wui_world_screen();
+void wui_events_summary();
+int32_t wui_modal_overlay();
+int32_t wui_duel_popups();

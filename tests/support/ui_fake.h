@@ -94,7 +94,8 @@ inline uint32_t ui_fake_atlas_upload(const uint8_t*) {
 }
 
 inline const UiBackend ui_fake_backend = {ui_fake_rect,  ui_fake_text_begin,  ui_fake_text_colour,
-                                          ui_fake_glyph, ui_fake_text_end,    ui_fake_atlas_upload};
+                                          ui_fake_glyph, ui_fake_text_end,    ui_fake_atlas_upload,
+                                          nullptr};
 
 // Puts the fake in place of the GL backend with nothing recorded.
 inline void ui_fake_install() {

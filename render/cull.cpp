@@ -1,0 +1,531 @@
+// Culling, level of detail and occlusion. Each frame the stream is cut at its range marks;
+// every cullable segment is counting-sorted by bucket into the sorted copy, so that each
+// bucket of each segment is one contiguous instanced draw. The frustum test keeps objects
+// outside the view that may still throw a shadow into it, and a small occlusion buffer drawn
+// on the CPU from the largest nearby boxes removes hidden objects from the main pass.
+#include "render/cull.h"
+
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "render/camera.h"
+#include "render/frame.h"
+#include "render/gfx.h"
+#include "render/gl_api.h"
+
+enum { CULL_BUCKETS = 13, CULL_MAX_SEGMENTS = 16, CULL_MAX_OCCLUDERS = 32, CULL_OCC_COLS = 64, CULL_OCC_MAX_ROWS = 64 };
+
+Instance cull_sorted[MDL_MAX_INSTANCES];
+float cull_occ_buffer[CULL_OCC_COLS * CULL_OCC_MAX_ROWS];
+int32_t cull_occ_rows = 16;
+int32_t cull_occ_valid = 0;
+
+// A stretch of the stream between two cut points and where each bucket starts in the copy;
+// bucket j runs from start[j] to start[j + 1] (start[13] is the end).
+struct CullSegment {
+  int32_t a, b;
+  int32_t start[CULL_BUCKETS + 1];
+};
+static CullSegment s_segments[CULL_MAX_SEGMENTS];
+static int32_t s_segment_count = 0;
+
+static float s_planes[6][4];
+static float s_pixel_scale = 1.0f;
+static Vec3 s_light = {0.0f, 1.0f, 0.0f};
+static int32_t s_occ_allowed = 0;  // the current segment may be occlusion-tested
+static uint8_t s_bucket_of[MDL_MAX_INSTANCES];
+static int32_t s_sorted_count = 0;  // instances sorted by the last cull_prepare
+
+static float axis_len(const Instance* in, int32_t c) {
+  float x = in->r0[c], y = in->r1[c], z = in->r2[c];
+  return math_sqrt(x * x + y * y + z * z);
+}
+
+static float largest_axis(const Instance* in) {
+  return math_fmax(axis_len(in, 0), math_fmax(axis_len(in, 1), axis_len(in, 2)));
+}
+
+static float determinant(const Instance* in) {
+  return in->r0[0] * (in->r1[1] * in->r2[2] - in->r1[2] * in->r2[1]) -
+         in->r0[1] * (in->r1[0] * in->r2[2] - in->r1[2] * in->r2[0]) +
+         in->r0[2] * (in->r1[0] * in->r2[1] - in->r1[1] * in->r2[0]);
+}
+
+static float half_len(const Instance* in) {
+  return math_sqrt(in->ih[0] * in->ih[0] + in->ih[1] * in->ih[1] + in->ih[2] * in->ih[2]);
+}
+
+static float plane_dist(int32_t p, float x, float y, float z) {
+  return s_planes[p][0] * x + s_planes[p][1] * y + s_planes[p][2] * z + s_planes[p][3];
+}
+
+// The six planes from the view-projection: row 4 plus or minus rows 1, 2 and 3.
+static void take_planes() {
+  const float* m = cam_viewproj;  // column-major: row i, column j at m[j * 4 + i]
+  for (int32_t k = 0; k < 6; k++) {
+    int32_t row = k / 2;
+    float sign = (k & 1) ? -1.0f : 1.0f;
+    for (int32_t j = 0; j < 4; j++) s_planes[k][j] = m[j * 4 + 3] + sign * m[j * 4 + row];
+    float n = math_sqrt(s_planes[k][0] * s_planes[k][0] + s_planes[k][1] * s_planes[k][1] +
+                        s_planes[k][2] * s_planes[k][2]);
+    if (n > 1e-6f)
+      for (int32_t j = 0; j < 4; j++) s_planes[k][j] /= n;
+  }
+}
+
+static void take_view(Vec3 l) {
+  take_planes();
+  float h = (float)(screen_h > 0 ? screen_h : 1);
+  s_pixel_scale = h / (2.0f * math_fmax(cam_tan_y, 1e-6f));
+  s_light = l;
+}
+
+// Projects a world point into the buffer: column, row and 1/w; 0 when it is closer than
+// 0.9 x near (too close to place).
+static int32_t cull_project(float x, float y, float z, float* col, float* row, float* iw) {
+  const float* m = cam_viewproj;
+  float cx = m[0] * x + m[4] * y + m[8] * z + m[12];
+  float cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+  float cw = m[3] * x + m[7] * y + m[11] * z + m[15];
+  if (!(cw >= 0.9f * cam_near) || cw <= 0.0f) return 0;
+  float inv = 1.0f / cw;
+  *col = cx * inv * 32.0f + 32.0f;
+  *row = (cy * inv * 0.5f + 0.5f) * (float)cull_occ_rows;
+  *iw = inv;
+  return 1;
+}
+
+int32_t cull_two_sided(const Instance* in) {
+  int32_t mat = math_round_int(in->ic[3]);
+  if (mat == 5 || mat == 9 || mat == 17 || mat == 23) return 1;
+  float s = in->ie[1];
+  int32_t zero_like = s > -1.0f && s < 1.0f;
+  int32_t lathe = s >= 60.0f && s < 85.0f;
+  if (!zero_like && !lathe && s != 92.0f && s != 96.0f) return 1;
+  float hmin = math_fmin(in->ih[0], math_fmin(in->ih[1], in->ih[2]));
+  if (!(hmin >= 0.0001f) || !(hmin > in->ih[3])) return 1;
+  if (!(determinant(in) > 0.0f)) return 1;
+  return 0;
+}
+
+int32_t cull_occluded(float x, float y, float z, float r) {
+  if (!cull_occ_valid || !s_occ_allowed) return 0;
+  const float* m = cam_viewproj;
+  float w = m[3] * x + m[7] * y + m[11] * z + m[15] - r;
+  if (!(w >= cam_near)) return 0;
+  float iw = 1.0f / w;
+  // Quick answer for most objects: the cell under the centre is covered by every placement of
+  // the cube, so when that cell is not farther than the object nothing can hide it.
+  float ccol, crow, ciw;
+  if (cull_project(x, y, z, &ccol, &crow, &ciw) && ccol >= 0.0f && ccol < 64.0f && crow >= 0.0f &&
+      crow < (float)cull_occ_rows &&
+      !(iw < cull_occ_buffer[math_floor_int(crow) * CULL_OCC_COLS + math_floor_int(ccol)]))
+    return 0;
+  float cmin = 1e30f, cmax = -1e30f, rmin = 1e30f, rmax = -1e30f;
+  for (int32_t c = 0; c < 8; c++) {
+    float col, row, iw;
+    if (!cull_project(x + ((c & 1) ? r : -r), y + ((c & 2) ? r : -r), z + ((c & 4) ? r : -r), &col, &row, &iw))
+      return 0;
+    cmin = math_fmin(cmin, col), cmax = math_fmax(cmax, col);
+    rmin = math_fmin(rmin, row), rmax = math_fmax(rmax, row);
+  }
+  // Far outside the buffer the floors below would overflow; such a cube is never hidden.
+  if (!(cmax >= 0.0f && cmin < 64.0f && rmax >= 0.0f && rmin < (float)cull_occ_rows)) return 0;
+  int32_t c0 = math_imax(0, math_floor_int(cmin)), c1 = math_imin(CULL_OCC_COLS - 1, math_floor_int(cmax));
+  int32_t r0 = math_imax(0, math_floor_int(rmin)), r1 = math_imin(cull_occ_rows - 1, math_floor_int(rmax));
+  if (c0 > c1 || r0 > r1) return 0;
+  for (int32_t row = r0; row <= r1; row++)
+    for (int32_t col = c0; col <= c1; col++)
+      if (!(iw < cull_occ_buffer[row * CULL_OCC_COLS + col])) return 0;
+  return 1;
+}
+
+int32_t cull_classify(float x, float y, float z, float radius, float size, int32_t twosided) {
+  int32_t lod = 0;
+  if (gfx_switches[0]) {
+    Vec3 d = vec3_sub(vec3_make(x, y, z), cam_eye);
+    float dist = vec3_length(d) - radius;
+    float p = s_pixel_scale * size / math_fmax(dist, 0.3f);
+    lod = p >= 8.0f ? 0 : (p >= 2.0f ? 1 : 2);
+  }
+  int32_t b = lod + 3 * (twosided ? 1 : 0);
+  if (!gfx_switches[3]) return b;
+  for (int32_t p = 0; p < 6; p++) {
+    if (plane_dist(p, x, y, z) < -radius) {
+      for (int32_t j = 0; j < 6; j++) {
+        float facing = s_planes[j][0] * s_light.x + s_planes[j][1] * s_light.y + s_planes[j][2] * s_light.z;
+        if (plane_dist(j, x, y, z) < -(radius + 0.5f) && facing >= 0.0f) return 12;
+      }
+      return b + 6;
+    }
+  }
+  if (gfx_switches[4] && cull_occluded(x, y, z, radius)) return b + 6;
+  return b;
+}
+
+int32_t cull_classify_instance(const Instance* in) {
+  int32_t twosided = gfx_switches[1] ? cull_two_sided(in) : 1;
+  float s = in->ie[1];
+  if (s >= 90.0f && s != 92.0f && s != 96.0f) return 3;
+  float k = largest_axis(in);
+  float hx = in->ih[0], hy = in->ih[1], hz = in->ih[2];
+  int32_t lathe = s >= 60.0f && s < 85.0f;
+  float f;
+  if (s == 85.0f || s == 86.0f || s == 88.0f) f = 1.0f;
+  else if (lathe) f = 1.5f;
+  else if (s == 92.0f || s == 96.0f) f = 1.6f;
+  else f = math_fabs(s) + 1.0f;
+  float radius = half_len(in) * k * f;
+  float size;
+  if (s < 60.0f) size = in->ih[3];
+  else if (s == 86.0f || lathe) size = math_fmax(hx, hz);
+  else size = math_fmax(hx, math_fmax(hy, hz));
+  return cull_classify(in->r0[3], in->r1[3], in->r2[3], radius, size * k, twosided);
+}
+
+// ---- the occlusion buffer -----------------------------------------------------------------
+
+struct OccPoint {
+  float c, r, iw;
+};
+
+static float cross2(const OccPoint* o, const OccPoint* a, const OccPoint* b) {
+  return (a->c - o->c) * (b->r - o->r) - (a->r - o->r) * (b->c - o->c);
+}
+
+// Rasterises one occluder's inner box: every fully covered cell keeps the farthest depth of
+// the box over it (shrunk a little), and the buffer keeps the nearest of those.
+static void cull_occluder_draw(const Instance* in) {
+  float s = in->ie[1];
+  float h[3];
+  for (int32_t a = 0; a < 3; a++) h[a] = in->ih[a] - 0.423f * in->ih[3];
+  if (s != 0.0f && s > -1.0f && s < 1.0f) {
+    h[0] *= 1.0f - math_fabs(s);
+    h[2] *= 1.0f - math_fabs(s);
+  }
+  if (!(h[0] > 0.02f && h[1] > 0.02f && h[2] > 0.02f)) return;
+  OccPoint pt[8];
+  Vec3 world[8];
+  for (int32_t c = 0; c < 8; c++) {
+    float lx = (c & 1) ? h[0] : -h[0], ly = (c & 2) ? h[1] : -h[1], lz = (c & 4) ? h[2] : -h[2];
+    world[c] = vec3_make(in->r0[0] * lx + in->r0[1] * ly + in->r0[2] * lz + in->r0[3],
+                         in->r1[0] * lx + in->r1[1] * ly + in->r1[2] * lz + in->r1[3],
+                         in->r2[0] * lx + in->r2[1] * ly + in->r2[2] * lz + in->r2[3]);
+    if (!cull_project(world[c].x, world[c].y, world[c].z, &pt[c].c, &pt[c].r, &pt[c].iw)) return;
+  }
+  // The silhouette: the convex hull of the eight corners, counter-clockwise.
+  OccPoint sorted[8];
+  for (int32_t i = 0; i < 8; i++) {
+    OccPoint p = pt[i];
+    int32_t j = i;
+    while (j > 0 && (sorted[j - 1].c > p.c || (sorted[j - 1].c == p.c && sorted[j - 1].r > p.r))) {
+      sorted[j] = sorted[j - 1];
+      j--;
+    }
+    sorted[j] = p;
+  }
+  OccPoint hull[16];
+  int32_t n = 0;
+  for (int32_t i = 0; i < 8; i++) {
+    while (n >= 2 && cross2(&hull[n - 2], &hull[n - 1], &sorted[i]) <= 0.0f) n--;
+    hull[n++] = sorted[i];
+  }
+  for (int32_t i = 6, lower = n + 1; i >= 0; i--) {
+    while (n >= lower && cross2(&hull[n - 2], &hull[n - 1], &sorted[i]) <= 0.0f) n--;
+    hull[n++] = sorted[i];
+  }
+  n--;
+  if (n < 3) return;
+  // The front faces as affine functions of 1/w over the buffer: iw = a c + b r + e.
+  static const int32_t kFaces[6][3] = {{0, 2, 4}, {1, 3, 5}, {0, 1, 4}, {2, 3, 6}, {0, 1, 2}, {4, 5, 6}};
+  static const int32_t kAxis[6] = {0, 0, 1, 1, 2, 2};
+  float fa[6], fb[6], fe[6];
+  int32_t faces = 0;
+  for (int32_t f = 0; f < 6; f++) {
+    int32_t ax = kAxis[f];
+    float sign = (f & 1) ? 1.0f : -1.0f;
+    Vec3 normal = vec3_make(in->r0[ax] * sign, in->r1[ax] * sign, in->r2[ax] * sign);
+    Vec3 centre = vec3_make(in->r0[3] + normal.x * h[ax], in->r1[3] + normal.y * h[ax], in->r2[3] + normal.z * h[ax]);
+    if (!(vec3_dot(normal, vec3_sub(cam_eye, centre)) > 0.0f)) continue;
+    const OccPoint* p0 = &pt[kFaces[f][0]];
+    const OccPoint* p1 = &pt[kFaces[f][1]];
+    const OccPoint* p2 = &pt[kFaces[f][2]];
+    float dc1 = p1->c - p0->c, dr1 = p1->r - p0->r, dc2 = p2->c - p0->c, dr2 = p2->r - p0->r;
+    float det = dc1 * dr2 - dc2 * dr1;
+    if (math_fabs(det) < 1e-6f) continue;
+    float di1 = p1->iw - p0->iw, di2 = p2->iw - p0->iw;
+    fa[faces] = (di1 * dr2 - di2 * dr1) / det;
+    fb[faces] = (dc1 * di2 - dc2 * di1) / det;
+    fe[faces] = p0->iw - fa[faces] * p0->c - fb[faces] * p0->r;
+    faces++;
+  }
+  if (faces == 0) return;
+  float cmin = 1e30f, cmax = -1e30f, rmin = 1e30f, rmax = -1e30f;
+  for (int32_t i = 0; i < n; i++) {
+    cmin = math_fmin(cmin, hull[i].c), cmax = math_fmax(cmax, hull[i].c);
+    rmin = math_fmin(rmin, hull[i].r), rmax = math_fmax(rmax, hull[i].r);
+  }
+  int32_t rows = cull_occ_rows;
+  if (!(cmax >= 0.0f && cmin <= 64.0f && rmax >= 0.0f && rmin <= (float)rows)) return;
+  int32_t gc0 = math_imax(0, math_floor_int(cmin)), gc1 = math_imin(CULL_OCC_COLS, math_floor_int(cmax) + 1);
+  int32_t gr0 = math_imax(0, math_floor_int(rmin)), gr1 = math_imin(rows, math_floor_int(rmax) + 1);
+  // Depth at each corner of the grid inside the silhouette; -1 marks a corner outside.
+  static float corner[(CULL_OCC_COLS + 1) * (CULL_OCC_MAX_ROWS + 1)];
+  for (int32_t gr = gr0; gr <= gr1; gr++) {
+    for (int32_t gc = gc0; gc <= gc1; gc++) {
+      float v = -1.0f;
+      int32_t inside = 1;
+      for (int32_t i = 0; i < n && inside; i++) {
+        const OccPoint* a = &hull[i];
+        const OccPoint* b = &hull[i + 1 < n ? i + 1 : 0];
+        float ec = b->c - a->c, er = b->r - a->r;
+        float len = math_sqrt(ec * ec + er * er);
+        if (len <= 0.0f) continue;
+        float e = (ec * ((float)gr - a->r) - er * ((float)gc - a->c)) / len;
+        if (!(e >= 0.01f)) inside = 0;
+      }
+      if (inside) {
+        v = 1e30f;
+        for (int32_t f = 0; f < faces; f++) v = math_fmin(v, fa[f] * (float)gc + fb[f] * (float)gr + fe[f]);
+        v *= 0.9995f;
+        if (!(v > 0.0f)) v = -1.0f;
+      }
+      corner[gr * (CULL_OCC_COLS + 1) + gc] = v;
+    }
+  }
+  for (int32_t gr = gr0; gr < gr1; gr++) {
+    for (int32_t gc = gc0; gc < gc1; gc++) {
+      const float* c0 = &corner[gr * (CULL_OCC_COLS + 1) + gc];
+      const float* c1 = c0 + (CULL_OCC_COLS + 1);
+      if (c0[0] < 0.0f || c0[1] < 0.0f || c1[0] < 0.0f || c1[1] < 0.0f) continue;
+      float v = math_fmin(math_fmin(c0[0], c0[1]), math_fmin(c1[0], c1[1]));
+      float* cell = &cull_occ_buffer[gr * CULL_OCC_COLS + gc];
+      if (v > *cell) *cell = v;
+    }
+  }
+  cull_occ_valid = 1;
+}
+
+void cull_occluders() {
+  int32_t w = screen_w > 0 ? screen_w : 1, h = screen_h > 0 ? screen_h : 1;
+  cull_occ_rows = math_imax(16, math_imin(64, math_round_int(64.0f * (float)h / (float)w)));
+  for (int32_t i = 0; i < CULL_OCC_COLS * CULL_OCC_MAX_ROWS; i++) cull_occ_buffer[i] = 0.0f;
+  cull_occ_valid = 0;
+  int32_t count = math_imax(0, math_imin(mdl_instance_count, MDL_MAX_INSTANCES));
+  int32_t foliage = mdl_mark_foliage >= 0 && mdl_mark_foliage < mdl_mark_units && mdl_mark_foliage <= count
+                        ? mdl_mark_foliage
+                        : -1;
+  int32_t end = math_imin(foliage >= 0 ? foliage : mdl_mark_units, count);
+  int32_t list[CULL_MAX_OCCLUDERS];
+  float size[CULL_MAX_OCCLUDERS];
+  int32_t n = 0;
+  float min_p = 0.025f * (float)h;
+  for (int32_t i = 1; i < end; i++) {
+    const Instance* in = &mdl_instances[i];
+    if (!(in->ie[1] < 60.0f) || cull_two_sided(in)) continue;
+    float rb = half_len(in) * largest_axis(in);
+    float cx = in->r0[3], cy = in->r1[3], cz = in->r2[3];
+    float d = vec3_length(vec3_sub(vec3_make(cx, cy, cz), cam_eye));
+    if (!(d > cam_near + rb)) continue;
+    float p = s_pixel_scale * rb / d;
+    if (!(p >= min_p)) continue;
+    int32_t inside = 1;
+    for (int32_t k = 0; k < 6 && inside; k++)
+      if (plane_dist(k, cx, cy, cz) < -rb) inside = 0;
+    if (!inside) continue;
+    if (n == CULL_MAX_OCCLUDERS && !(p > size[n - 1])) continue;
+    int32_t j = n < CULL_MAX_OCCLUDERS ? n++ : n - 1;
+    while (j > 0 && size[j - 1] < p) {
+      list[j] = list[j - 1];
+      size[j] = size[j - 1];
+      j--;
+    }
+    list[j] = i;
+    size[j] = p;
+  }
+  for (int32_t k = 0; k < n; k++) cull_occluder_draw(&mdl_instances[list[k]]);
+}
+
+// ---- the sort -------------------------------------------------------------------------------
+
+static void add_cut(int32_t* cuts, int32_t* n, int32_t v, int32_t count) {
+  if (*n >= CULL_MAX_SEGMENTS) return;
+  cuts[(*n)++] = math_imax(0, math_imin(v, count));
+}
+
+const Instance* cull_prepare(Vec3 l) {
+  s_segment_count = 0;
+  s_sorted_count = 0;
+  if (!gfx_switches[5]) return mdl_instances;
+  int32_t count = math_imax(0, math_imin(mdl_instance_count, MDL_MAX_INSTANCES));
+  s_sorted_count = count;
+  take_view(l);
+  cull_occ_valid = 0;
+  s_occ_allowed = 0;
+  if (gfx_switches[4]) cull_occluders();
+  int32_t units = math_imax(0, math_imin(mdl_mark_units, count));
+  int32_t foliage = mdl_mark_foliage >= 0 && mdl_mark_foliage < mdl_mark_units && mdl_mark_foliage <= count
+                        ? mdl_mark_foliage
+                        : -1;
+  int32_t cuts[CULL_MAX_SEGMENTS];
+  int32_t n = 0;
+  add_cut(cuts, &n, 0, count);
+  if (count >= 2) add_cut(cuts, &n, 1, count);
+  if (foliage >= 0) add_cut(cuts, &n, foliage, count);
+  if (gfx_mode() == GFX_MODE_RACE) {
+    int32_t opaque_end = foliage >= 0 ? foliage : units;
+    if (mdl_mark_race_scenery > 0 && mdl_mark_race_scenery < opaque_end)
+      add_cut(cuts, &n, mdl_mark_race_scenery, count);
+    if (foliage >= 0 && mdl_mark_race_leaves > foliage && mdl_mark_race_leaves < units)
+      add_cut(cuts, &n, mdl_mark_race_leaves, count);
+  }
+  // The WORLD shadow pass draws from its own marks with or without foliage, so they always
+  // cut: a range that ends inside a sorted segment could not be drawn from the sorted copy.
+  if (game_state == WORLD) {
+    add_cut(cuts, &n, mdl_mark_world_shadow_begin, count);
+    add_cut(cuts, &n, mdl_mark_world_shadow_end, count);
+  }
+  add_cut(cuts, &n, mdl_mark_units, count);
+  add_cut(cuts, &n, mdl_mark_enemies, count);
+  add_cut(cuts, &n, mdl_mark_enemies_end, count);
+  add_cut(cuts, &n, mdl_mark_overlay, count);
+  add_cut(cuts, &n, mdl_mark_depth_blend, count);
+  add_cut(cuts, &n, count, count);
+  for (int32_t i = 1; i < n; i++) {
+    int32_t v = cuts[i], j = i;
+    while (j > 0 && cuts[j - 1] > v) {
+      cuts[j] = cuts[j - 1];
+      j--;
+    }
+    cuts[j] = v;
+  }
+  int32_t overlay = math_imax(0, math_imin(mdl_mark_overlay, count));
+  int32_t enemies_end = math_imax(0, math_imin(mdl_mark_enemies_end, count));
+  for (int32_t c = 0; c + 1 < n; c++) {
+    int32_t a = cuts[c], b = cuts[c + 1];
+    if (a >= b) continue;
+    CullSegment* seg = &s_segments[s_segment_count++];
+    seg->a = a;
+    seg->b = b;
+    int32_t is_foliage = foliage >= 0 && a >= foliage && b <= units;
+    if (b > overlay || is_foliage) {
+      for (int32_t i = a; i < b; i++) {
+        cull_sorted[i] = mdl_instances[i];
+        s_bucket_of[i] = 3;
+      }
+      for (int32_t j = 0; j <= CULL_BUCKETS; j++) seg->start[j] = j <= 3 ? a : b;
+      continue;
+    }
+    s_occ_allowed = !(a >= units && b <= enemies_end);
+    int32_t counts[CULL_BUCKETS] = {0};
+    for (int32_t i = a; i < b; i++) {
+      int32_t k = cull_classify_instance(&mdl_instances[i]);
+      s_bucket_of[i] = (uint8_t)k;
+      counts[k]++;
+    }
+    int32_t at[CULL_BUCKETS];
+    int32_t pos = a;
+    for (int32_t j = 0; j < CULL_BUCKETS; j++) {
+      seg->start[j] = pos;
+      at[j] = pos;
+      pos += counts[j];
+    }
+    seg->start[CULL_BUCKETS] = b;
+    for (int32_t i = a; i < b; i++) cull_sorted[at[s_bucket_of[i]]++] = mdl_instances[i];
+  }
+  s_occ_allowed = 0;
+  return cull_sorted;
+}
+
+int32_t cull_bucket_of(int32_t index) {
+  if (index < 0 || index >= s_sorted_count) return -1;
+  return s_bucket_of[index];
+}
+
+// ---- WORLD vegetation ------------------------------------------------------------------------
+
+int32_t cull_vegetation_sort(const Instance* copies, int32_t count, const Instance* set_a, int32_t count_a,
+                             const Instance* set_b, int32_t count_b, Instance* sorted, int32_t start[8]) {
+  count = math_imax(0, math_imin(count, CULL_VEG_MAX_COPIES));
+  count_a = set_a ? math_imax(0, count_a) : 0;
+  count_b = set_b ? math_imax(0, count_b) : 0;
+  // The reach of a copy's parts around its origin, and the size of its finest feature.
+  float radius = 0.0f, size = 0.0f;
+  int32_t twosided = !gfx_switches[1];
+  for (int32_t set = 0; set < 2; set++) {
+    const Instance* parts = set == 0 ? set_a : set_b;
+    int32_t n = set == 0 ? count_a : count_b;
+    for (int32_t i = 0; i < n; i++) {
+      const Instance* in = &parts[i];
+      float k = largest_axis(in);
+      float hmax = math_fmax(in->ih[0], math_fmax(in->ih[1], in->ih[2]));
+      float centre = vec3_length(vec3_make(in->r0[3], in->r1[3], in->r2[3]));
+      radius = math_fmax(radius, centre + hmax * 1.8f * k);
+      if (set == 0) {
+        size = math_fmax(size, (in->ie[1] < 60.0f ? in->ih[3] : hmax) * k);
+        if (cull_two_sided(in)) twosided = 1;
+      }
+    }
+  }
+  for (int32_t i = 0; i < count; i++)
+    if (!(determinant(&copies[i]) > 0.0f)) twosided = 1;
+  // Levels 0..2 in both passes, levels 0..2 in the shadow pass only, and not drawn.
+  static uint8_t kind[CULL_VEG_MAX_COPIES];
+  int32_t counts[7] = {0};
+  int32_t saved = s_occ_allowed;
+  s_occ_allowed = 1;
+  for (int32_t i = 0; i < count; i++) {
+    const Instance* c = &copies[i];
+    float k = largest_axis(c);
+    int32_t b = cull_classify(c->r0[3], c->r1[3], c->r2[3], k * radius, k * size, 0);
+    int32_t v = b == 12 ? 6 : (b >= 6 ? b - 3 : b);
+    kind[i] = (uint8_t)v;
+    counts[v]++;
+  }
+  s_occ_allowed = saved;
+  int32_t at[7];
+  int32_t pos = 0;
+  for (int32_t j = 0; j < 7; j++) {
+    start[j] = at[j] = pos;
+    pos += counts[j];
+  }
+  start[7] = count;
+  for (int32_t i = 0; i < count; i++) sorted[at[kind[i]]++] = copies[i];
+  return twosided;
+}
+
+// ---- the bucket drawer ----------------------------------------------------------------------
+
+static void draw_part(int32_t first, int32_t count, int32_t level, int32_t cull) {
+  if (count < 1) return;
+  if (cull) gfx_gl11.Enable(GL_CULL_FACE);
+  else gfx_gl11.Disable(GL_CULL_FACE);
+  gfx_bind_instances(first);
+  gfx_gl.DrawElementsInstanced(GL_TRIANGLES, gfx_lod_count[level], GL_UNSIGNED_SHORT,
+                               (const void*)(uintptr_t)(gfx_lod_first[level] * 2), count);
+  gfx_unbind_instances();
+}
+
+int32_t gfx_draw_buckets(int32_t first, int32_t count) {
+  if (!gfx_switches[5] || s_segment_count == 0 || count < 1) return 0;
+  int32_t foliage = mdl_mark_foliage >= 0 && mdl_mark_foliage < mdl_mark_units ? mdl_mark_foliage : -1;
+  if (foliage >= 0 && first >= foliage && first + count <= mdl_mark_units) return 0;
+  int32_t end = first + count;
+  int32_t shadow = gfx_shadow_pass;
+  for (int32_t s = 0; s < s_segment_count; s++) {
+    const CullSegment* seg = &s_segments[s];
+    if (seg->b <= first || seg->a >= end) continue;
+    if (seg->a < first || seg->b > end) {
+      int32_t a = math_imax(seg->a, first), b = math_imin(seg->b, end);
+      draw_part(a, b - a, 0, 0);
+      continue;
+    }
+    int32_t last = shadow ? 12 : 6;
+    for (int32_t j = 0; j < last; j++) {
+      int32_t n = seg->start[j + 1] - seg->start[j];
+      int32_t cull = (j / 3) % 2 == 0 && (!shadow || gfx_switches[2]);
+      draw_part(seg->start[j], n, j % 3, cull);
+    }
+  }
+  gfx_gl11.Disable(GL_CULL_FACE);
+  return 1;
+}

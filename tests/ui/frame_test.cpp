@@ -1,0 +1,130 @@
+// The interface frame's choice of screen: the failure and waiting dialogs take every state
+// and the click, the pause overlay dims the battle, the menu dims its backdrop less.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "battle/battle.h"
+#include "data/datafile.h"
+#include "net/net.h"
+#include "support/ui_fake.h"
+#include "ui/frame.h"
+#include "ui/report.h"
+#include "ui/screens.h"
+#include "ui/ui.h"
+
+namespace {
+
+void put_text(int32_t at, const char16_t* text) {
+  for (int32_t i = 0; text[i]; i++) data_text[at + i] = text[i];
+}
+
+struct FrameTest : ::testing::Test {
+  void SetUp() override {
+    ui_fake_install();
+    for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 23;
+    ui_scale = 1.0f;
+    ui_theme = 1;
+    screen_w = 1920;
+    screen_h = 1080;
+    mouse_x = mouse_y = -100;
+    input_click = 0;
+    app_quit = 0;
+    net_fail_modal = net_sync_block = 0;
+    net_state = NET_OFFLINE;
+    catalog_ready = 0;
+    ui_menu_open = 0;
+    battle_intro_timer = 0;
+    put_text(18784, u"Нет связи");
+    put_text(18798, u"Ждём сервер");
+    put_text(18810, u"Выход");
+    put_text(22116, u"Пауза");
+  }
+  bool drew_text(const std::u16string& text) const {
+    for (const UiFakeOp* t : ui_fake_state.colour_passes())
+      if (t->text() == text) return true;
+    return false;
+  }
+  bool drew_quit_button() const {
+    for (const UiFakeOp* r : ui_fake_state.rects())
+      if (r->w == 280.0f && r->h == 56.0f) return true;
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST_F(FrameTest, FailureDialogTakesEveryStateAndOnlyQuitReacts) {
+  net_fail_modal = 2;
+  for (uint32_t state : {MENU, PLAY, WIN, LOSE, BASE, WORLD, WMENU, FAC}) {
+    ui_fake_clear();
+    game_state = state;
+    mouse_x = 780 + 5;  // over the menu's online button
+    mouse_y = 552 + 5;
+    input_click = 1;
+    ui_frame();
+    EXPECT_EQ(input_click, 0) << state;
+    EXPECT_EQ(game_state, state);
+    EXPECT_TRUE(drew_text(u"Нет связи")) << state;
+    EXPECT_TRUE(drew_quit_button());
+    EXPECT_EQ(ui_fake_state.rects().front()->a, 0.78f);
+  }
+  EXPECT_EQ(app_quit, 0);
+  // The quit button: (1920/2 - 140, 1080/2 + 20), 280 x 56.
+  mouse_x = 830;
+  mouse_y = 570;
+  input_click = 1;
+  ui_frame();
+  EXPECT_EQ(app_quit, 1);
+}
+
+TEST_F(FrameTest, WaitingDialogHasNoButton) {
+  struct Case {
+    uint32_t state;
+    int32_t net, catalog, sync;
+    bool dialog;
+  } cases[] = {
+      {WMENU, NET_LOGIN_SENT, 0, 0, true},   {WMENU, NET_LOGIN_SENT, 1, 0, false},
+      {WMENU, NET_CONNECTING, 0, 0, false},  {MENU, NET_LOGIN_SENT, 0, 0, false},
+      {BASE, NET_ONLINE, 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    ui_fake_clear();
+    game_state = c.state;
+    net_state = c.net;
+    catalog_ready = c.catalog;
+    net_sync_block = c.sync;
+    ui_frame();
+    EXPECT_EQ(drew_text(u"Ждём сервер"), c.dialog) << c.state << " " << c.net;
+    EXPECT_FALSE(drew_quit_button());
+  }
+}
+
+TEST_F(FrameTest, PauseOverlayDimsTheBattle) {
+  game_state = PLAY;
+  ui_frame();  // pause closed: the battle frame alone
+  EXPECT_FALSE(drew_text(u"Пауза"));
+  ui_menu_open = 1;
+  battle_intro_timer = 2.0f;  // the intro is not drawn under the pause
+  for (int32_t online : {0, 1}) {
+    ui_fake_clear();
+    online_mode = online;
+    ui_frame();
+    EXPECT_TRUE(drew_text(u"Пауза"));
+    EXPECT_FLOAT_EQ(ui_fake_state.rects().front()->a, 0.65f);
+    bool report = false;
+    for (const UiFakeOp* r : ui_fake_state.rects())
+      if (r->w == 360.0f && r->h == 48.0f) report = true;
+    EXPECT_EQ(report, online == 1);
+  }
+  // The report button: (1920/2 - 180, 0.2 x 1080 + 166).
+  mouse_x = 800;
+  mouse_y = 216 + 166 + 10;
+  input_click = 1;
+  ui_frame();
+  EXPECT_EQ(ui_report_visible, 1);
+  online_mode = 0;
+}

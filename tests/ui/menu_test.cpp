@@ -1,0 +1,179 @@
+// The main menu through the recording backend: which large buttons stand where by the data
+// and the save, what their clicks do, the gear's toggle of the settings panel, the status
+// line and the size line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "app/settings.h"
+#include "data/datafile.h"
+#include "net/net.h"
+#include "platform/plat.h"
+#include "support/temp_dir.h"
+#include "support/ui_fake.h"
+#include "ui/frame.h"
+#include "ui/screens.h"
+#include "ui/ui.h"
+
+namespace {
+
+struct MenuTest : ::testing::Test {
+  TempDir dir;
+  void SetUp() override {
+    plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
+    ui_fake_install();
+    for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 23;
+    ui_scale = 1.0f;
+    ui_theme = 1;
+    screen_w = 1920;
+    screen_h = 1080;
+    mouse_x = mouse_y = -100;
+    input_click = 0;
+    game_state = MENU;
+    ui_settings_open = 0;
+    data_ready = 0;
+    data_state.store(DATA_FAILED);
+    update_state = 0;
+    squad_save_exists = 0;
+  }
+  void TearDown() override { plat_test_set_exe_path(nullptr); }
+
+  // The tops of the large buttons (360 x 64 units) drawn this frame, in order.
+  std::vector<float> button_tops() const {
+    std::vector<float> out;
+    for (const UiFakeOp* r : ui_fake_state.rects())
+      if (r->w == 360.0f && r->h == 64.0f && r->r == 0.2f) out.push_back(r->y);
+    return out;
+  }
+  bool drew_text(const std::u16string& text) const {
+    for (const UiFakeOp* t : ui_fake_state.colour_passes())
+      if (t->text() == text) return true;
+    return false;
+  }
+  void click(int32_t x, int32_t y) {
+    mouse_x = x;
+    mouse_y = y;
+    input_click = 1;
+  }
+};
+
+}  // namespace
+
+TEST_F(MenuTest, ButtonsByDataAndSave) {
+  struct Case {
+    int32_t data, save;
+    std::vector<float> tops;
+  } cases[] = {
+      {0, 0, {552}},
+      {0, 1, {552}},  // a save without the data still offers only the online entry
+      {1, 0, {476, 552}},
+      {1, 1, {476, 552, 628}},
+  };
+  for (const Case& c : cases) {
+    ui_fake_clear();
+    data_ready = c.data;
+    squad_save_exists = c.save;
+    ui_frame();
+    EXPECT_EQ(button_tops(), c.tops) << "data " << c.data << " save " << c.save;
+    // The buttons stand centred: x = 1920 / 2 - 180.
+    for (const UiFakeOp* r : ui_fake_state.rects()) {
+      if (r->w == 360.0f && r->h == 64.0f && r->r == 0.2f) {
+        EXPECT_FLOAT_EQ(r->x, 780.0f);
+      }
+    }
+    EXPECT_TRUE(drew_text(u"ДУНВАРРОВИК"));
+    EXPECT_TRUE(drew_text(u"тактика отряда против машин"));
+    EXPECT_EQ(drew_text(u"Нужен интернет для первой загрузки"), c.data == 0);
+  }
+  // The backdrop is dimmed first, at 0.45.
+  const UiFakeOp* dim = ui_fake_state.rects().front();
+  EXPECT_FLOAT_EQ(dim->w, 1920.0f);
+  EXPECT_FLOAT_EQ(dim->a, 0.45f);
+}
+
+TEST_F(MenuTest, StatusLineWhileLoading) {
+  struct Case {
+    int32_t data_state, update_state;
+    bool loading;
+  } cases[] = {{DATA_NONE, 0, false}, {DATA_DOWNLOADING, 0, true}, {DATA_FAILED, 0, false},
+               {DATA_DOWNLOADED, 0, true}, {DATA_FAILED, 1, true}, {DATA_FAILED, 3, true},
+               {DATA_FAILED, 4, false}};
+  for (const Case& c : cases) {
+    data_state.store(c.data_state);
+    update_state = c.update_state;
+    std::u16string got = ui_menu_data_status();
+    EXPECT_EQ(got, c.loading ? u"Загрузка данных игры…" : u"Нужен интернет для первой загрузки")
+        << c.data_state << " " << c.update_state;
+  }
+}
+
+TEST_F(MenuTest, SizeLine) {
+  struct Case {
+    uint32_t size;
+    std::u16string text;
+  } cases[] = {{2560000, u"вся игра: 2500,0 КБ"}, {1536, u"вся игра: 1,5 КБ"}, {0, u"вся игра: 0,0 КБ"},
+               {1023, u"вся игра: 0,9 КБ"}, {4294967295u, u"вся игра: 4194303,9 КБ"}};
+  for (const Case& c : cases) {
+    char16_t line[64];
+    ui_menu_size_text(c.size, line);
+    EXPECT_EQ(std::u16string(line), c.text);
+  }
+  // Drawn at the bottom from the executable's own size.
+  write_whole_file(dir.file("dunvarrowick"), std::string(1536, 'x'));
+  ui_frame();
+  bool found = false;
+  for (const UiFakeOp* t : ui_fake_state.colour_passes())
+    if (t->text() == u"вся игра: 1,5 КБ") found = true;
+  EXPECT_TRUE(found);
+}
+
+TEST_F(MenuTest, ButtonClicks) {
+  data_ready = 1;
+  // New game (the only offline button without a save).
+  click(800, 490);
+  ui_frame();
+  EXPECT_EQ(game_state, (uint32_t)BASE);
+
+  // Continue with a save that cannot be loaded: the menu stays.
+  game_state = MENU;
+  squad_save_exists = 1;
+  click(800, 490);
+  ui_frame();
+  EXPECT_EQ(game_state, (uint32_t)MENU);
+
+  // Online: the account screen with a clean status line.
+  net_status_text = u"старое";
+  acct_page = 3;
+  acct_request = 1;
+  click(800, 640);
+  ui_frame();
+  EXPECT_EQ(game_state, (uint32_t)WMENU);
+  EXPECT_EQ(std::u16string(net_status_text), u"");
+  EXPECT_EQ(acct_page, 0);
+  EXPECT_EQ(acct_request, 0);
+
+  // A click on nothing is used up.
+  game_state = MENU;
+  click(10, 1000);
+  ui_frame();
+  EXPECT_EQ(input_click, 0);
+  EXPECT_EQ(game_state, (uint32_t)MENU);
+}
+
+TEST_F(MenuTest, GearTogglesTheSettingsPanel) {
+  data_ready = 1;
+  click(1920 - 250 + 20, 18 + 20);
+  ui_frame();
+  EXPECT_EQ(ui_settings_open, 1);
+  ui_fake_clear();
+  ui_frame();  // the panel replaces the buttons
+  EXPECT_TRUE(button_tops().empty());
+  EXPECT_TRUE(drew_text(u"НАСТРОЙКИ"));
+  click(1920 - 250 + 20, 18 + 20);
+  ui_frame();
+  EXPECT_EQ(ui_settings_open, 0);
+}

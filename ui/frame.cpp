@@ -1,0 +1,129 @@
+// The interface frame: decides from the game state and a few modal flags which screen owns
+// the frame, and layers the overlays (the failure dialog, the films, the pause overlay).
+#include "ui/frame.h"
+
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "battle/battle.h"
+#include "data/datafile.h"
+#include "factory/factory.h"
+#include "net/net.h"
+#include "squad/squad.h"
+#include "ui/report.h"
+#include "ui/screens.h"
+#include "ui/ui.h"
+#include "world/world.h"
+#include "worldui/worldui.h"
+
+// Set only for the duration of the nested call made under the world events summary.
+static int32_t s_nested = 0;
+
+// The modal dialog of a lost connection or of waiting for the server: only its quit button
+// reacts, and nothing behind it receives the click.
+static void ui_failure_dialog() {
+  float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
+  float wu = W / s, hu = H / s;
+  ui_fill_rect(0, 0, W, H, 0, 0, 0, 0.78f);
+  ui_panel((wu / 2 - 250) * s, (hu / 2 - 110) * s, 500 * s, 220 * s, 0.98f);
+  const char16_t* title = net_fail_modal ? data_text + 18784 : data_text + 18798;
+  ui_text(W / 2, (hu / 2 - 65) * s, 36 * s, title, 1.0f, 0.9f, 0.75f, 1.0f, 1);
+  if (net_fail_modal) {
+    if (net_status_text && net_status_text[0])
+      ui_text_wrapped(wu / 2 - 230, hu / 2 - 20, 460, 15, net_status_text, 0.8f, 0.7f, 0.6f);
+    if (ui_button(wu / 2 - 140, hu / 2 + 20, 280, 56, data_text + 18810, 1, 26)) app_quit = 1;
+  }
+  input_click = 0;
+}
+
+// The slow replay of a killing hit: letterbox bars and two captions.
+static void ui_crit_film_bars() {
+  float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
+  ui_fill_rect(0, 0, W, 42 * s, 0, 0, 0, 0.85f);
+  ui_fill_rect(0, H - 42 * s, W, 42 * s, 0, 0, 0, 0.85f);
+  ui_text(32 * s, 26 * s, 21 * s, data_text + 18816, 1.0f, 0.75f, 0.3f, 1.0f, 0);
+  ui_text(W - 24 * s, H - 16 * s, 18 * s, data_text + 18821, 0.8f, 0.85f, 0.9f, 1.0f, 2);
+}
+
+// The battle's pause overlay: the language switch, the bug-report button when online, the
+// title and the line that says how to go on.
+static void ui_pause_overlay() {
+  float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
+  if (ui_language_button(W / s - 180, 24)) return;
+  if (online_mode && ui_button(W / s / 2 - 180, 0.2f * H / s + 166, 360, 48, data_text + 22095, 1, 20))
+    ui_report_visible = 1;
+  ui_text(W / 2, 0.2f * H, 80 * s, data_text + 22116, 1, 1, 1, 1, 1);
+  ui_text(W / 2, 0.2f * H + 110 * s, 28 * s, wmode ? data_text + 22122 : data_text + 22176, 0.7f, 0.9f, 1.0f, 1.0f, 1);
+}
+
+void ui_frame() {
+  uint32_t state = game_state;
+  if (film_running && state == WORLD) {
+    film_draw_overlay();
+    return;
+  }
+  if (wui_events_summary_open && state == WORLD && !s_nested) {
+    // The world screen is drawn without the click; the popup on top of it gets it.
+    int32_t click = input_click;
+    input_click = 0;
+    s_nested = 1;
+    ui_frame();
+    ui_set_tall_offset(0);
+    s_nested = 0;
+    input_click = click;
+    wui_events_summary();
+    return;
+  }
+  if (net_fail_modal || net_sync_block || (state == WMENU && net_state == NET_LOGIN_SENT && !catalog_ready)) {
+    ui_failure_dialog();
+    return;
+  }
+  if (state == PLAY || state == FAC) {
+    if (wui_modal_overlay()) return;
+    if (state == FAC) {
+      fac_draw_hud();
+      return;
+    }
+  }
+  if (state == PLAY && !ui_menu_open) {
+    if (battle_intro_timer > 0.0f) {
+      battle_hud_intro();
+      return;
+    }
+    if (battle_crit_film_active()) {
+      ui_crit_film_bars();
+      return;
+    }
+  }
+  battle_radio_lines(ui_scale);
+  if (state == PLAY) ui_battle_frame();
+  if (state == WORLD) {
+    wui_world_screen();
+    return;
+  }
+  if (state == WMENU) {
+    ui_set_tall_offset(acct_form_top());
+    acct_screen();
+    return;
+  }
+  if (state == PLAY) ui_battle_deploy();
+  if (state == BASE) {
+    if (wmode && wui_duel_popups()) return;
+    base_campaign_screen();
+    return;
+  }
+  if (state == PLAY) {
+    ui_battle_duel_lines();
+    if (!ui_menu_open) return;
+  }
+  ui_fill_rect(0, 0, (float)screen_w, (float)screen_h, 0.0f, 0.01f, 0.02f, state == MENU ? 0.45f : 0.65f);
+  if (state == PLAY) {
+    ui_pause_overlay();
+    return;
+  }
+  if (state == MENU) {
+    ui_main_menu();
+    return;
+  }
+  if (state == WIN || state == LOSE) ui_end_screen();
+}

@@ -1,0 +1,117 @@
+// The main menu (MENU): the title over the dimmed backdrop battle, the settings gear and the
+// language switch, up to three large buttons, and the size of the game at the bottom.
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "app/settings.h"
+#include "app/update.h"
+#include "battle/battle.h"
+#include "data/datafile.h"
+#include "net/net.h"
+#include "platform/plat.h"
+#include "squad/squad.h"
+#include "ui/screens.h"
+#include "ui/ui.h"
+
+constexpr float MENU_TITLE_Y = 216;  // 0.2 x 1080 units: the title line
+constexpr float MENU_BUTTON_W = 360;
+constexpr float MENU_BUTTON_H = 64;
+constexpr float MENU_BUTTON_STEP = 76;
+
+const char16_t* ui_menu_data_status() {
+  int32_t ds = data_state.load(std::memory_order_acquire);
+  if (ds == DATA_DOWNLOADING || ds == DATA_DOWNLOADED || (update_state >= 1 && update_state <= 3))
+    return app_builtin_text(6);
+  return app_builtin_text(7);
+}
+
+// Appends the decimal digits of v at p; returns the new end.
+static char16_t* menu_put_number(char16_t* p, uint32_t v) {
+  char16_t digits[10];
+  int32_t n = 0;
+  do {
+    digits[n++] = (char16_t)(u'0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (n) *p++ = digits[--n];
+  return p;
+}
+
+// Copies at most room units of text to p; returns the new end.
+static char16_t* menu_put_text(char16_t* p, const char16_t* text, int32_t room) {
+  while (*text && room-- > 0) *p++ = *text++;
+  return p;
+}
+
+void ui_menu_size_text(uint32_t size, char16_t* out) {
+  // The built-in pieces are short; each is clipped so the line never passes 64 units.
+  char16_t* p = menu_put_text(out, app_builtin_text(37), 24);
+  p = menu_put_number(p, size / 1024);
+  *p++ = u',';
+  p = menu_put_number(p, (uint32_t)(((uint64_t)(size % 1024) * 10) / 1024));
+  p = menu_put_text(p, app_builtin_text(38), 8);
+  *p = 0;
+}
+
+// The low 32 bits of the executable's size; 0 when it cannot be read.
+static uint32_t menu_exe_size() {
+  char path[PLAT_PATH_MAX];
+  if (!plat_exe_path(path, sizeof path)) return 0;
+  int64_t size = plat_file_size(path);
+  return size < 0 ? 0 : (uint32_t)size;
+}
+
+void ui_main_menu() {
+  float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
+  float wu = W / s;
+  int32_t lang = cfg_language;
+  if (ui_language_button(wu - 180, 24)) {
+    if (cfg_language == lang) ui_settings_open = !ui_settings_open;
+    return;
+  }
+  if (ui_icon_button(wu - 250, 18, 12, app_builtin_text(8), 0)) {
+    ui_settings_open = !ui_settings_open;
+    return;
+  }
+  if (ui_settings_open) {
+    ui_settings_panel();
+    return;
+  }
+
+  ui_text(W / 2, 0.2f * H, 120 * s, app_builtin_text(0), 0.75f, 0.97f, 1.0f, 1.0f, 1);
+  ui_fill_rect(W / 2 - 330 * s, 0.2f * H + 150 * s, 660 * s, 3 * s, 1.0f, 0.5f, 0.2f, 1.0f);
+  ui_text(W / 2, (MENU_TITLE_Y + 168) * s, 30 * s, app_builtin_text(35), 1.0f, 0.7f, 0.45f, 1.0f, 1);
+
+  float bx = wu / 2 - MENU_BUTTON_W / 2;
+  float by = MENU_TITLE_Y + 260;
+  if (!data_ready) {
+    ui_text(W / 2, (MENU_TITLE_Y + 278) * s, 26 * s, ui_menu_data_status(), 1.0f, 0.75f, 0.45f, 1.0f, 1);
+    by = MENU_TITLE_Y + 336;
+  } else {
+    if (squad_save_exists) {
+      if (ui_button(bx, by, MENU_BUTTON_W, MENU_BUTTON_H, data_text + 22239, 1, 30)) {
+        if (squad_load_save(1)) battle_enter_base();
+        return;
+      }
+      by += MENU_BUTTON_STEP;
+    }
+    if (ui_button(bx, by, MENU_BUTTON_W, MENU_BUTTON_H, data_text + 22250, 1, 30)) {
+      squad_reset_new_game();
+      return;
+    }
+    by += MENU_BUTTON_STEP;
+  }
+  if (ui_button(bx, by, MENU_BUTTON_W, MENU_BUTTON_H, app_builtin_text(36), 1, 28)) {
+    game_state = WMENU;
+    acct_page = 0;
+    acct_request = 0;
+    net_status_text = u"";
+    acct_loaded = acct_load();
+    return;
+  }
+  input_click = 0;
+
+  char16_t line[64];
+  ui_menu_size_text(menu_exe_size(), line);
+  ui_text(W / 2, H - 60 * s, 22 * s, line, 0.5f, 0.75f, 0.85f, 1.0f, 1);
+}

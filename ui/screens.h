@@ -1,0 +1,45 @@
+// The main screens the interface frame draws: the main menu with its settings panel and the
+// language switch, the battle frame's layers and the end screens; and a few small helpers.
+#pragma once
+#include <cstdint>
+
+// ---- main menu (MENU) ----
+// The main menu for the frame, drawn over the dimmed backdrop battle.
+void ui_main_menu();
+// The line the menu shows while the static data is not installed.
+const char16_t* ui_menu_data_status();
+// The size line's text for a file of the given size in bytes ("вся игра: 2500,0 КБ"); out
+// holds at least 64 units.
+void ui_menu_size_text(uint32_t size, char16_t* out);
+
+// ---- settings panel and language ----
+enum { UI_LANGUAGE_RU = 0, UI_LANGUAGE_EN = 1, MSG_SET_LANGUAGE = 229 };
+void ui_settings_panel();
+// Shows the folder of the log in the file manager (creating "log.txt" first).
+void ui_open_log_folder();
+// The "RU / EN" button at (x, y) units; 1 on the frame it takes the click (the language is
+// switched by then).
+int32_t ui_language_button(float x, float y);
+// Switches the interface to language 0 (Russian) or 1 (English); nothing for the current one
+// or any other number.
+void ui_set_language(int32_t lang);
+
+// ---- small helpers ----
+// The WORLD toolbar slot in window pixels.
+void ui_world_tool_rect(float* x, float* y, float* size);
+// The name of an amount kind; kind 5 takes the amount in hundredths (a count x 100).
+const char16_t* ui_amount_kind_text(int32_t kind, int32_t amount);
+float ui_scale_get();
+// A circle of n segments (3..UI_CIRCLE_MAX) around (cx, cy) pixels, radius r, starting at the
+// top and running clockwise on screen: filled (a fan) or an outline; another n draws nothing.
+enum { UI_CIRCLE_MAX = 256 };
+void ui_circle(float cx, float cy, float r, int32_t n, int32_t filled, float cr, float cg, float cb, float ca);
+
+// ---- battle layers and end screens the frame draws ----
+// The battle frame (unit labels, mission panel, squad list, action bar, target panel,
+// banners), the deployment and hold elements, and the duel lines.
+void ui_battle_frame();
+void ui_battle_deploy();
+void ui_battle_duel_lines();
+// The end screen of a won or lost battle (WIN, LOSE).
+void ui_end_screen();
