@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
+#include "battle_view.h"
 #include "render/camera.h"
 #include "render/cull.h"
 #include "render/frame.h"
@@ -482,16 +483,7 @@ TEST(CullGl, EverySwitchOnDrawsTheSamePictureAsThePlainPath) {
   ASSERT_EQ(gfx_unpack_shaders(), 1);
   gfx_init();
   ASSERT_EQ(gfx_error_text, nullptr) << gfx_error_text;
-  game_state = PLAY;
-  battle_bio = 0;
-  for (int32_t c = 0; c < BATTLE_CELLS; c++) {
-    battle_fog[c] = 1.0f;
-    battle_grid.zone[c] = 6;
-  }
-  cam_focus_eased_x = cam_focus_x = 13.5f;
-  cam_focus_eased_z = cam_focus_z = 12.5f;
-  cam_yaw = cam_yaw_target = -0.8f;
-  cam_dist = cam_dist_target = 19.0f;
+  test_battle_view_on_concrete();
   cfg_graphics_high = 0;  // no temporal accumulation
 
   for (int32_t& s : gfx_switches) s = 0;

@@ -20,6 +20,7 @@
 #include "battle/grid.h"
 #include "platform/plat.h"
 #include "race/race.h"
+#include "battle_view.h"
 #include "render/camera.h"
 #include "render/frame.h"
 #include "render/gfx.h"
@@ -501,18 +502,7 @@ TEST(FrameGl, BoxesLitAndShadowedThroughEveryPass) {
   gfx_init();
   ASSERT_EQ(gfx_error_text, nullptr) << gfx_error_text;
 
-  // A battle on concrete in full view, looked at from the south-west so that the shadows,
-  // which fall away from the sun toward -x and +z, face the camera.
-  game_state = PLAY;
-  battle_bio = 0;
-  for (int32_t c = 0; c < BATTLE_CELLS; c++) {
-    battle_fog[c] = 1.0f;
-    battle_grid.zone[c] = 6;
-  }
-  cam_focus_eased_x = cam_focus_x = 13.5f;
-  cam_focus_eased_z = cam_focus_z = 12.5f;
-  cam_yaw = cam_yaw_target = -0.8f;
-  cam_dist = cam_dist_target = 19.0f;
+  test_battle_view_on_concrete();
   cfg_graphics_high = 1;
   Pixels px = render(6);
   save_png(px, "render_frame_boxes.png");
