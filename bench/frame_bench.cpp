@@ -19,6 +19,7 @@
 #include "render/camera.h"
 #include "render/frame.h"
 #include "render/gfx.h"
+#include "busy_battle_stream.h"
 #include "render/model_kit.h"
 #include "scene/fx.h"
 
@@ -29,39 +30,6 @@ const GLubyte* gl_version(GLenum) { return (const GLubyte*)"3.3 (Compatibility P
 void* empty_loader(const char* name) {
   if (std::strcmp(name, "glGetString") == 0) return (void*)&gl_version;
   return (void*)&gl_nothing;
-}
-
-const float kGrey[3] = {0.4f, 0.42f, 0.45f};
-const float kLeaf[3] = {0.2f, 0.4f, 0.15f};
-const float kRed[3] = {0.7f, 0.2f, 0.15f};
-
-// A busy battle's stream: the ground slab, 12000 boxes of the map, 2000 leaves, 3000 boxes of
-// units (a third of them enemies), and 1000 blended particles.
-void fill_stream() {
-  mdl_begin_frame();
-  mdl_box_at(13.0f, -0.1f, 13.0f, 13.0f, 0.1f, 13.0f, 0.0f, kGrey, 1);
-  for (int32_t i = 0; i < 12000; i++) {
-    mdl_place((float)(i % 26) + 0.5f, 0.0f, (float)(i / 26 % 26) + 0.5f, 0.01f * (float)i);
-    mdl_box_at(0.0f, 0.3f, 0.0f, 0.3f, 0.3f, 0.2f, 0.05f, kGrey, 2 + i % 3);
-  }
-  mdl_mark_foliage = mdl_instance_count;
-  for (int32_t i = 0; i < 2000; i++) {
-    mdl_place((float)(i % 26) + 0.5f, 1.5f, (float)(i / 26 % 26) + 0.5f, 0.3f * (float)i);
-    mdl_box_at(0.0f, 0.0f, 0.0f, 0.2f, 0.0f, 0.2f, 0.0f, kLeaf, 23);
-  }
-  mdl_mark_units = mdl_instance_count;
-  for (int32_t i = 0; i < 3000; i++) {
-    if (i == 2000) mdl_mark_enemies = mdl_instance_count;
-    mdl_place((float)(i % 20) + 3.5f, 0.0f, (float)(i / 150) + 3.5f, 0.0f);
-    mdl_material_remap = 1;
-    mdl_box_at(0.0f, 0.9f, 0.0f, 0.2f, 0.3f, 0.12f, 0.06f, kRed, 4);
-    mdl_material_remap = 0;
-  }
-  mdl_mark_enemies_end = mdl_mark_overlay = mdl_instance_count;
-  mdl_mark_depth_blend = mdl_instance_count;
-  for (int32_t i = 0; i < 1000; i++) {
-    mdl_glow_box_at((float)(i % 26), 1.0f, (float)(i % 23), 0.05f, 0.05f, 0.05f, 1.0f, 1.0f, 1.0f, 2.0f);
-  }
 }
 
 void set_up() {
@@ -107,7 +75,7 @@ void set_up() {
 
 static void BM_FramePassesOverAFullStream(benchmark::State& state) {
   set_up();
-  fill_stream();
+  bench_fill_busy_battle(false, true);
   cam_update();
   gfx_frame_passes(gfx_sun_direction());  // the battle-map texture is built once here
   for (auto _ : state) {
@@ -122,7 +90,7 @@ static void BM_FrameWithStreamAndCamera(benchmark::State& state) {
   set_up();
   for (auto _ : state) {
     cam_update();
-    fill_stream();
+    bench_fill_busy_battle(false, true);
     gfx_frame_passes(gfx_sun_direction());
     benchmark::ClobberMemory();
   }
