@@ -7,6 +7,7 @@
 extern int32_t air_combat_active;
 extern int32_t crew_fight_active;
 extern int32_t air_enc_active;  // an air encounter is shown in WORLD
+extern uint32_t air_enc_id;     // the id of the airship met in the air encounter
 void air_leave();
 void crew_leave();
 void air_on_key(int32_t vk);

@@ -118,3 +118,8 @@ int32_t battle_crit_film_view(CamCritFilm* out);
 void battle_hud_intro();
 int32_t battle_crit_film_active();
 void battle_radio_lines(float s);
+
+// ---- what the bug report describes of the battle ----
+extern uint32_t battle_prev_state;  // the game state before the base was entered
+extern uint32_t battle_rs;          // the random state at the battle's start
+extern int32_t battle_obj;          // the objective type of the running battle

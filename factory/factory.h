@@ -65,3 +65,9 @@ extern uint32_t fac_wall_texture;
 
 // The factory mode's heads-up display (FAC).
 void fac_draw_hud();
+
+// ---- what the bug report describes of the factory level ----
+extern uint32_t fac_seed;    // the seed of the current level
+extern int32_t fac_wave;     // the wave the level has reached
+extern int32_t fac_surv;     // 1 in the survival kind of level
+extern int32_t fac_coop_on;  // the level is played together online

@@ -41,6 +41,9 @@ extern uint32_t net_roster_lock_mask;
 void update_banner();
 
 // ---- what the interface reads and calls ----
+// The account nick: at most 10 typed characters, unit 11 always 0.
+enum { ACCT_NICK_UNITS = 12 };
+extern char16_t acct_nick[ACCT_NICK_UNITS];
 // Sends one framed message (it carries its own header: u16 total length, byte type).
 void net_send(const uint8_t* bytes, int32_t length);
 // The status line of the account screen and of the connection-lost dialog; never null.

@@ -30,3 +30,7 @@ extern float race_sun_colour[3], race_fog_colour[3], race_ambient_colour[3];
 void race_drape_instances(int32_t first, int32_t count);
 // Draws the track and roadside meshes in the main pass, after the x-ray step.
 void race_draw_track_mesh();
+
+// ---- what the bug report describes of the race ----
+extern int32_t race_live;                          // the race is a live server race
+extern int32_t race_live_cell_x, race_live_cell_y;  // the live race's start cell

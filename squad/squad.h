@@ -56,3 +56,9 @@ extern int32_t base_tab;
 void squad_reset_new_game();
 // The airship base's screen for the frame (BASE).
 void base_campaign_screen();
+
+// ---- what the interface reads of the contracts and the cards ----
+// The current contract slot (cleared on entering the base).
+extern int32_t base_contract_slot;
+// The group 0..4 of card 0..15 from the rules table; 0 for a bad index or value.
+int32_t card_group(int32_t card);

@@ -20,3 +20,6 @@ float air_rng_next() { return 0.5f; }
 int32_t crew_side_count(int32_t side) { return 0; }
 int32_t air_enc_ship_engine(int32_t i, float* engine, Mat34* transform) { return 0; }
 void air_draw_terrain() {}
+
+// ---- no airship has been met ----
+uint32_t air_enc_id = 0;

@@ -54,7 +54,10 @@ int32_t unit_perk_param(int32_t perk, int32_t index) { return 0; }
 void battle_auto_resolve() {}
 void battle_finish(int32_t won) { game_state = wmode ? WORLD : MENU; }
 void battle_enter_world() { game_state = WORLD; }
-void battle_enter_base() { game_state = BASE; }
+void battle_enter_base() {
+  battle_prev_state = game_state;
+  game_state = BASE;
+}
 int32_t battle_hold_state() { return 0; }
 int32_t battle_check_result() { return 0; }
 void act_play_top(float dt) {}
@@ -120,3 +123,8 @@ int32_t battle_crit_film_view(CamCritFilm* out) { return 0; }
 void battle_hud_intro() {}
 int32_t battle_crit_film_active() { return 0; }
 void battle_radio_lines(float s) {}
+
+// ---- what the bug report reads of the battle: the state the base was entered from ----
+uint32_t battle_prev_state = MENU;
+uint32_t battle_rs = 0;
+int32_t battle_obj = 0;

@@ -32,3 +32,9 @@ const FacLight* fac_lights = nullptr;
 int32_t fac_light_count = 0;
 uint32_t fac_wall_texture = 0;
 void fac_draw_hud() {}
+
+// ---- no level has been generated ----
+uint32_t fac_seed = 0;
+int32_t fac_wave = 0;
+int32_t fac_surv = 0;
+int32_t fac_coop_on = 0;

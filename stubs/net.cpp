@@ -44,3 +44,6 @@ int32_t acct_loaded = 0;
 int32_t acct_load() { return 0; }
 void acct_screen() {}
 float acct_form_top() { return 0.0f; }
+
+// ---- nobody is logged in ----
+char16_t acct_nick[ACCT_NICK_UNITS];

@@ -24,3 +24,7 @@ float race_fog_colour[3] = {0.12f, 0.18f, 0.27f};
 float race_ambient_colour[3] = {1.15f, 1.25f, 1.35f};
 void race_drape_instances(int32_t first, int32_t count) {}
 void race_draw_track_mesh() {}
+
+// ---- no live race is known ----
+int32_t race_live = 0;
+int32_t race_live_cell_x = 0, race_live_cell_y = 0;

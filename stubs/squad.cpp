@@ -108,3 +108,7 @@ int32_t base_tab = 0;
 #include "app/game_state.h"
 void squad_reset_new_game() { game_state = BASE; }
 void base_campaign_screen() {}
+
+// ---- contracts and cards: no contract chosen, every card in group 0 ----
+int32_t base_contract_slot = 0;
+int32_t card_group(int32_t card) { return 0; }

@@ -1,5 +1,11 @@
 // Stand-ins for the world interface until it is built: no panel or chat takes a key or a
-// character.
+// character, and the modal overlay shows only the bug-report form.
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "net/net.h"
+#include "ui/report.h"
+#include "ui/ui.h"
 #include "worldui/worldui.h"
 
 char16_t chat_input[CHAT_INPUT_MAX + 1];
@@ -23,5 +29,15 @@ int32_t wui_event_panel_open = 0;
 void wui_event_panel() {}
 void wui_world_screen() {}
 void wui_events_summary() {}
-int32_t wui_modal_overlay() { return 0; }
+// In the battle, the first-person modes and the base, the open bug-report form takes the
+// frame while online: the screen is dimmed, the form drawn, and the click goes no further.
+int32_t wui_modal_overlay() {
+  uint32_t state = game_state;
+  if (state != PLAY && state != FAC && state != BASE) return 0;
+  if (!ui_report_visible || !online_mode) return 0;
+  ui_fill_rect(0, 0, (float)screen_w, (float)screen_h, 0.0f, 0.0f, 0.0f, 0.6f);
+  ui_report_form(ui_scale, (float)screen_w / ui_scale);
+  input_click = 0;
+  return 1;
+}
 int32_t wui_duel_popups() { return 0; }

@@ -1,5 +1,6 @@
 // The shader packer, run by the build: reads the seven GLSL sources of render/shaders in the
-// game's fixed order, joins them into one buffer of NUL-terminated texts, packs that buffer in
+// game's fixed order, puts the text of a shared piece where a source has a line
+// #include "name.glsl" (a file of the same folder, one level deep), joins them into one buffer of NUL-terminated texts, packs that buffer in
 // the game's LZ format, checks that the game's own unpacker gives it back, and writes a header
 // with the packed bytes, both sizes and where each source starts.
 //
@@ -54,6 +55,53 @@ bool write_file(const std::string& path, const void* data, size_t len) {
   ok = std::fclose(f) == 0 && ok;
   if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
   if (!ok) std::remove(tmp.c_str());
+  return ok;
+}
+
+bool has_line_starting(const std::vector<uint8_t>& text, const char* start) {
+  size_t n = std::strlen(start);
+  for (size_t at = 0; at < text.size();) {
+    if (text.size() - at >= n && std::memcmp(text.data() + at, start, n) == 0) return true;
+    while (at < text.size() && text[at] != '\n') at++;
+    at++;
+  }
+  return false;
+}
+
+// Replaces each line #include "name.glsl" by that file of the folder. Names are plain file
+// names; an included piece must not include again or carry a version line.
+bool expand_includes(const std::string& dir, const std::string& from, const std::vector<uint8_t>& src,
+                     std::vector<uint8_t>& out) {
+  const std::string key = "#include \"";
+  out.clear();
+  size_t at = 0;
+  bool ok = true;
+  while (at < src.size()) {
+    size_t end = at;
+    while (end < src.size() && src[end] != '\n') end++;
+    std::string line(src.begin() + (ptrdiff_t)at, src.begin() + (ptrdiff_t)end);
+    size_t next = end < src.size() ? end + 1 : end;
+    if (line.compare(0, key.size(), key) != 0) {
+      out.insert(out.end(), src.begin() + (ptrdiff_t)at, src.begin() + (ptrdiff_t)next);
+      at = next;
+      continue;
+    }
+    size_t close = line.find('"', key.size());
+    std::string name = close == std::string::npos ? "" : line.substr(key.size(), close - key.size());
+    std::vector<uint8_t> piece;
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
+        !read_file(dir + "/" + name, piece)) {
+      std::fprintf(stderr, "shader_pack: %s: cannot include \"%s\"\n", from.c_str(), name.c_str());
+      ok = false;
+    } else if (has_line_starting(piece, "#include") || has_line_starting(piece, "#version")) {
+      std::fprintf(stderr, "shader_pack: %s must not include again or hold a version line\n", name.c_str());
+      ok = false;
+    } else {
+      out.insert(out.end(), piece.begin(), piece.end());
+      if (!piece.empty() && piece.back() != '\n') out.push_back('\n');
+    }
+    at = next;
+  }
   return ok;
 }
 
@@ -161,12 +209,13 @@ int main(int argc, char** argv) {
   int problems = 0;
   for (int s = 0; s < 7; s++) {
     std::string path = dir + "/" + SOURCES[s];
-    std::vector<uint8_t> src;
-    if (!read_file(path, src)) {
+    std::vector<uint8_t> raw, src;
+    if (!read_file(path, raw)) {
       std::fprintf(stderr, "shader_pack: cannot read %s\n", path.c_str());
       problems++;
       continue;
     }
+    if (!expand_includes(dir, SOURCES[s], raw, src)) problems++;
     size_t vl = std::strlen(VERSION_LINE);
     if (src.size() < vl + 1 || std::memcmp(src.data(), VERSION_LINE, vl) != 0 || src[vl] != '\n') {
       std::fprintf(stderr, "shader_pack: %s must begin with the line \"%s\"\n", path.c_str(), VERSION_LINE);

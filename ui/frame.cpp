@@ -50,8 +50,9 @@ static void ui_crit_film_bars() {
 static void ui_pause_overlay() {
   float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
   if (ui_language_button(W / s - 180, 24)) return;
+  // Opening through ui_report_open clears the sent mark, so a second report can be sent.
   if (online_mode && ui_button(W / s / 2 - 180, 0.2f * H / s + 166, 360, 48, data_text + 22095, 1, 20))
-    ui_report_visible = 1;
+    ui_report_open();
   ui_text(W / 2, 0.2f * H, 80 * s, data_text + 22116, 1, 1, 1, 1, 1);
   ui_text(W / 2, 0.2f * H + 110 * s, 28 * s, wmode ? data_text + 22122 : data_text + 22176, 0.7f, 0.9f, 1.0f, 1.0f, 1);
 }

@@ -1,12 +1,51 @@
-// The bug-report form.
+// The bug-report form: a free-text report with a category, sent to the game server with a
+// generated header that says where the player was and what the game was doing.
 #pragma once
 #include <cstdint>
 
-enum { UI_REPORT_TEXT_MAX = 500 };
+enum {
+  UI_REPORT_TEXT_MAX = 500,      // characters the player may type
+  UI_REPORT_HEADER_UNITS = 800,  // the header buffer
+  UI_REPORT_NOTICE_BEFORE = 660, // a notification is added only while the header is shorter
+  UI_REPORT_NOTICE_MAX = 118,    // characters of one notification in the header
+  MSG_BUG_REPORT = 117,
+  // The 6-byte head, the typed text and the header at its longest.
+  UI_REPORT_MESSAGE_BYTES = 6 + 2 * (UI_REPORT_TEXT_MAX + UI_REPORT_HEADER_UNITS),
+};
 
 // The form is open: typed characters go to its text and held keys read as released.
 extern int32_t ui_report_visible;
-// The typed text, zero-terminated, at most 500 units; kept between openings.
+// The typed text, zero-terminated, at most 500 units; kept between openings and after sending.
 extern char16_t ui_report_text[UI_REPORT_TEXT_MAX + 1];
-// Opens the form.
+// The chosen category 0 or 1, and whether this opening's report has been sent.
+extern int32_t ui_report_category;
+extern int32_t ui_report_sent;
+// The report button's rectangle in window pixels (x, y, w, h) and the game time at which it
+// appeared, for the world click guard.
+extern float ui_report_button_rect[4];
+extern float ui_report_button_time;
+
+// The report button at (x, y) units, shown only online while the form is closed; 1 on the
+// frame it takes the click (the form is open by then).
+int32_t ui_report_button(float x, float y);
+// Opens the form when online and closed; a new opening may send again.
 void ui_report_open();
+// Draws the open form and handles its clicks; scale is pixels per unit, width_units the
+// screen width in units.
+void ui_report_form(float scale, float width_units);
+// Builds the message (head, typed text, header), sends it and marks the report sent.
+void ui_report_send();
+
+// ---- the parts of the report, also used by the tests ----
+// The catalogue slot of the state's name (any state not named: the slot of "other").
+int32_t ui_report_state_slot(uint32_t state);
+// The state's name in the catalogue.
+const char16_t* ui_report_state_text(uint32_t state);
+// Appends the line of the running mode (nothing in most states) within [dst, end); returns
+// the new terminating zero.
+char16_t* ui_report_mode_line(char16_t* dst, char16_t* end);
+// Builds the header into out (UI_REPORT_HEADER_UNITS units, zero-terminated); returns its
+// length in units.
+int32_t ui_report_header(char16_t* out);
+// Builds the whole message into out (UI_REPORT_MESSAGE_BYTES bytes); returns its length.
+int32_t ui_report_message(uint8_t* out);

@@ -173,13 +173,24 @@ TEST_F(Input, OtherKeysByState) {
   music_off = 0;
   key_down('M');
   EXPECT_EQ(music_off, 0);
-  // F1 opens the bug report in the battle and the factory, not in the menu.
-  for (uint32_t state : {PLAY, FAC, MENU}) {
-    game_state = state;
+  // F1 opens the bug report online in the battle, the factory and a world air encounter, not
+  // in the menu or the world without an encounter; offline it never opens.
+  struct F1Case {
+    uint32_t state;
+    int32_t encounter, online, opens;
+  } f1_cases[] = {
+      {PLAY, 0, 1, 1},  {FAC, 0, 1, 1},   {WORLD, 1, 1, 1}, {WORLD, 0, 1, 0}, {MENU, 0, 1, 0},
+      {PLAY, 0, 0, 0},  {FAC, 0, 0, 0},   {WORLD, 1, 0, 0}, {MENU, 0, 0, 0},
+  };
+  for (const F1Case& c : f1_cases) {
+    game_state = c.state;
+    air_enc_active = c.encounter;
+    online_mode = c.online;
     ui_report_visible = 0;
     key_down(F1);
-    EXPECT_EQ(ui_report_visible, state != MENU ? 1 : 0) << state;
+    EXPECT_EQ(ui_report_visible, c.opens) << c.state << " encounter " << c.encounter << " online " << c.online;
   }
+  air_enc_active = online_mode = 0;
   ui_report_visible = 0;
   // P toggles auto-play outside duels; C brings the world camera back to the airship.
   game_state = PLAY;

@@ -11,6 +11,7 @@
 
 #include "app/app_main.h"
 #include "platform/plat.h"
+#include "render/frame.h"
 #include "render/gfx.h"
 #include "render/model_kit.h"
 #include "support/x_session.h"
@@ -57,23 +58,6 @@ GLint program_linked(GLuint p) {
   return ok;
 }
 
-void bind_attributes(GLuint program) {
-  gfx_gl.UseProgram(program);
-  gfx_gl.BindBuffer(GL_ARRAY_BUFFER, gfx_mesh_vbo);
-  for (GLuint a = 0; a < 2; a++) {
-    gfx_gl.EnableVertexAttribArray(a);
-    gfx_gl.VertexAttribPointer(a, 3, GL_FLOAT, 0, 24, (const void*)(uintptr_t)(a * 12));
-    gfx_gl.VertexAttribDivisor(a, 0);
-  }
-  gfx_gl.BindBuffer(GL_ARRAY_BUFFER, gfx_instance_vbo);
-  for (GLuint a = 2; a < 8; a++) {
-    gfx_gl.EnableVertexAttribArray(a);
-    gfx_gl.VertexAttribPointer(a, 4, GL_FLOAT, 0, (GLsizei)sizeof(Instance), (const void*)(uintptr_t)((a - 2) * 16));
-    gfx_gl.VertexAttribDivisor(a, 1);
-  }
-  gfx_gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gfx_mesh_ibo);
-}
-
 }  // namespace
 
 TEST(GfxSetup, ProgramsTargetsAndOneBoxInARealContext) {
@@ -116,7 +100,8 @@ TEST(GfxSetup, ProgramsTargetsAndOneBoxInARealContext) {
   gfx_gl11.Disable(GL_DEPTH_TEST);
   gfx_gl11.ClearColor(0.0f, 0.0f, 1.0f, 1.0f);
   gfx_gl11.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  bind_attributes(gfx_prog_main);
+  gfx_gl.UseProgram(gfx_prog_main);
+  gfx_bind_instances(0);
   static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   gfx_gl.UniformMatrix4fv(gfx_gl.GetUniformLocation(gfx_prog_main, "V"), 1, 0, identity);
   // The shadow sampler and the fog map must sit on units of their own.
@@ -150,11 +135,13 @@ TEST(GfxSetup, ProgramsTargetsAndOneBoxInARealContext) {
   EXPECT_GT(std::strlen(gfx_log_buffer), 0u);
   EXPECT_LT(std::strlen(gfx_log_buffer), (size_t)GFX_LOG_SIZE);
   std::string first_log = gfx_log_buffer;
-  // A failed variant is no failure of its own: the earlier text stays as it was.
-  EXPECT_EQ(gfx_build_variant("#error this variant is broken\n"), 0u);
+  // A failed variant is no failure of its own: the earlier text stays as it was. The fault is
+  // in the code, not an #error: Mesa's shader cache looks a source up after the preprocessor,
+  // so a text whose only fault is an #error line can be taken for the cached main program.
+  EXPECT_EQ(gfx_build_variant("void broken_variant() { no_such_name = 1; }\n"), 0u);
   EXPECT_EQ(gfx_error_text, gfx_log_buffer);
   EXPECT_EQ(first_log, gfx_log_buffer);
   gfx_error_text = nullptr;
-  EXPECT_EQ(gfx_build_variant("#error this variant is broken\n"), 0u);
+  EXPECT_EQ(gfx_build_variant("void broken_variant() { no_such_name = 1; }\n"), 0u);
   EXPECT_EQ(gfx_error_text, nullptr);
 }

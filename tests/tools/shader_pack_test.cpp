@@ -99,3 +99,38 @@ TEST(ShaderPacker, RefusesASourceWithoutTheVersionLine) {
   EXPECT_NE(out.find("post_fragment.glsl"), std::string::npos) << out;
   EXPECT_EQ(read_whole_file(dir.file("bad.h")), "");
 }
+
+TEST(ShaderPacker, SharedPiecesAreIncludedAndBadIncludesRefused) {
+  TempDir dir;
+  const char* names[] = {"main_vertex.glsl",   "shadow_fragment.glsl",   "main_fragment.glsl",
+                         "fullscreen_vertex.glsl", "post_fragment.glsl", "temporal_fragment.glsl",
+                         "copy_fragment.glsl"};
+  for (const char* n : names) write_whole_file(dir.file(n), "#version 330 compatibility\nvoid main() {}\n");
+  write_whole_file(dir.file("piece.glsl"), "float shared_rule() { return 1.0; }");  // no final newline
+  write_whole_file(dir.file("main_fragment.glsl"),
+                   "#version 330 compatibility\n#include \"piece.glsl\"\nvoid main() {}\n");
+  std::string out;
+  ASSERT_EQ(run(dir.path + " " + dir.file("ok.h"), &out), 0) << out;
+  // 43 bytes per plain source; the main fragment is the version line, the piece with its added
+  // newline and main: 27 + 36 + 15 bytes and its NUL.
+  std::string header = read_whole_file(dir.file("ok.h"));
+  EXPECT_NE(header.find("DV_SHADER_TEXT_SIZE = 337u"), std::string::npos) << header.substr(0, 400);
+
+  struct Case {
+    const char* include_line;
+    const char* piece;  // written as bad.glsl when not null
+  } cases[] = {
+      {"#include \"missing.glsl\"\n", nullptr},
+      {"#include \"../piece.glsl\"\n", nullptr},
+      {"#include \"bad.glsl\"\n", "#include \"piece.glsl\"\n"},
+      {"#include \"bad.glsl\"\n", "#version 330 compatibility\n"},
+  };
+  for (const Case& c : cases) {
+    if (c.piece) write_whole_file(dir.file("bad.glsl"), c.piece);
+    write_whole_file(dir.file("main_fragment.glsl"),
+                     std::string("#version 330 compatibility\n") + c.include_line + "void main() {}\n");
+    out.clear();
+    EXPECT_NE(run(dir.path + " " + dir.file("bad.h"), &out), 0) << c.include_line;
+    EXPECT_EQ(read_whole_file(dir.file("bad.h")), "") << c.include_line;
+  }
+}

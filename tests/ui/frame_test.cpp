@@ -124,7 +124,9 @@ TEST_F(FrameTest, PauseOverlayDimsTheBattle) {
   mouse_x = 800;
   mouse_y = 216 + 166 + 10;
   input_click = 1;
+  ui_report_sent = 1;  // an earlier report: opening again allows another
   ui_frame();
   EXPECT_EQ(ui_report_visible, 1);
+  EXPECT_EQ(ui_report_sent, 0);
   online_mode = 0;
 }
