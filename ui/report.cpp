@@ -30,9 +30,6 @@ int32_t ui_report_sent = 0;
 float ui_report_button_rect[4];
 float ui_report_button_time = 0.0f;
 
-// The number of this build, as the server's people know it.
-constexpr uint32_t REPORT_BUILD_NUMBER = 2612102054u;
-
 // Catalogue slots of the form and the header.
 enum {
   CAT_REPORT_TITLE = 1248,
@@ -182,7 +179,7 @@ int32_t ui_report_header(char16_t* out) {
   char16_t* p = out;
   *p = 0;
   p = append_catalog(p, end, CAT_HEAD_BUILD);
-  p = append_uint(p, end, REPORT_BUILD_NUMBER);
+  p = append_uint(p, end, APP_BUILD);
   p = append_catalog(p, end, CAT_HEAD_NICK);
   p = append_at_most(p, end, acct_nick, ACCT_NICK_UNITS - 1);
   p = append_catalog(p, end, CAT_HEAD_CELL);
