@@ -37,3 +37,25 @@ bool test_save_png(const std::string& name, int32_t w, int32_t h, int32_t channe
   std::string path = std::string(DV_TEST_BUILD_DIR) + "/" + name;
   return stbi_write_png(path.c_str(), w, h, channels, upright.data(), (int)row) != 0;
 }
+
+void test_pixel_projection() {
+  gfx_gl11.Viewport(0, 0, screen_w, screen_h);
+  gfx_gl11.Disable(GL_DEPTH_TEST);
+  gfx_gl11.Disable(GL_CULL_FACE);
+  gfx_gl11.MatrixMode(GL_PROJECTION);
+  gfx_gl11.LoadIdentity();
+  gfx_gl11.Ortho(0, screen_w, screen_h, 0, -1, 1);
+  gfx_gl11.MatrixMode(GL_MODELVIEW);
+  gfx_gl11.LoadIdentity();
+  gfx_gl11.Enable(GL_BLEND);
+  gfx_gl11.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+std::vector<uint8_t> test_read_screen_rgb() {
+  size_t row = (size_t)screen_w * 3;
+  std::vector<uint8_t> px(row * (size_t)screen_h), image(px.size());
+  gfx_gl11.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gfx_gl11.ReadPixels(0, 0, screen_w, screen_h, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+  for (int32_t y = 0; y < screen_h; y++) std::memcpy(&image[(size_t)y * row], &px[(size_t)(screen_h - 1 - y) * row], row);
+  return image;
+}

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct XDisplay;
 
@@ -14,3 +15,10 @@ std::string test_open_gl_window(const XDisplay& display, const char* title);
 // False when the file cannot be written.
 bool test_save_png(const std::string& name, int32_t w, int32_t h, int32_t channels, const uint8_t* pixels,
                    bool rows_bottom_up);
+
+// Pixel coordinates for the interface drawing: the whole window, y down, no depth test,
+// alpha blending on.
+void test_pixel_projection();
+
+// The window's pixels as RGB rows from the top.
+std::vector<uint8_t> test_read_screen_rgb();

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "net/catalogue.h"
 #include "net/net.h"
 #include "render/gfx.h"
+#include "support/catalogue_file.h"
 #include "support/pictures.h"
 #include "support/x_session.h"
 #include "ui/backend.h"
@@ -25,50 +25,13 @@
 
 namespace {
 
-void pixel_projection() {
-  gfx_gl11.Viewport(0, 0, screen_w, screen_h);
-  gfx_gl11.Disable(GL_DEPTH_TEST);
-  gfx_gl11.Disable(GL_CULL_FACE);
-  gfx_gl11.MatrixMode(GL_PROJECTION);
-  gfx_gl11.LoadIdentity();
-  gfx_gl11.Ortho(0, screen_w, screen_h, 0, -1, 1);
-  gfx_gl11.MatrixMode(GL_MODELVIEW);
-  gfx_gl11.LoadIdentity();
-  gfx_gl11.Enable(GL_BLEND);
-  gfx_gl11.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-}
 
-// Fills the catalogue slots from content/catalogue-<lang>.tsv (UTF-8, \n escapes, quotes).
+// Fills the catalogue slots from content/catalogue-<lang>.tsv.
 void load_catalogue(const char* lang) {
-  std::ifstream in(std::string(DV_TEST_SOURCE_DIR) + "/content/catalogue-" + lang + ".tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
-    std::string text = line.substr(t1 + 1, t2 - t1 - 1);
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-    std::u16string u;
-    for (size_t i = 0; i < text.size();) {
-      unsigned char c = (unsigned char)text[i];
-      char32_t cp;
-      if (c < 0x80) cp = c, i += 1;
-      else if (c < 0xE0) cp = (c & 0x1F) << 6 | (text[i + 1] & 0x3F), i += 2;
-      else cp = (c & 0x0F) << 12 | (text[i + 1] & 0x3F) << 6 | (text[i + 2] & 0x3F), i += 3;
-      if (cp == u'\\' && i < text.size()) cp = text[i++] == 'n' ? u'\n' : (char32_t)text[i - 1];
-      u.push_back((char16_t)cp);
-    }
-    wstr_copy(catalog_text[std::stoi(line.substr(0, t1))], u.c_str());
-  }
+  for (const auto& [slot, text] : test_read_catalogue(std::string("catalogue-") + lang + ".tsv"))
+    if (slot >= 0 && slot < CATALOG_SLOTS) wstr_copy(catalog_text[slot], text.c_str());
 }
 
-std::vector<uint8_t> read_back() {
-  std::vector<uint8_t> px((size_t)screen_w * screen_h * 3), image(px.size());
-  gfx_gl11.PixelStorei(GL_PACK_ALIGNMENT, 1);
-  gfx_gl11.ReadPixels(0, 0, screen_w, screen_h, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-  for (int32_t y = 0; y < screen_h; y++)
-    std::memcpy(&image[(size_t)y * screen_w * 3], &px[(size_t)(screen_h - 1 - y) * screen_w * 3], (size_t)screen_w * 3);
-  return image;
-}
 
 }  // namespace
 
@@ -96,14 +59,14 @@ TEST(ReportPicture, FormAndCardAtlasInARealContext) {
   mouse_y = (int32_t)(710 * s);
   input_click = 0;
 
-  pixel_projection();
+  test_pixel_projection();
   gfx_gl11.ClearColor(0.18f, 0.24f, 0.2f, 1.0f);
   gfx_gl11.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   ui_fill_rect(0, 0, (float)screen_w, (float)screen_h, 0.0f, 0.0f, 0.0f, 0.6f);
   ui_report_form(s, wu);
   gfx_gl11.Finish();
   EXPECT_EQ(gfx_gl11.GetError(), 0u);
-  std::vector<uint8_t> image = read_back();
+  std::vector<uint8_t> image = test_read_screen_rgb();
   EXPECT_TRUE(test_save_png("ui_report_form.png", screen_w, screen_h, 3, image.data(), false));
   auto at = [&](float ux, float uy) { return &image[((size_t)(uy * s) * screen_w + (size_t)(ux * s)) * 3]; };
   // The text box is dark; the chosen category's underline is orange.
@@ -123,7 +86,7 @@ TEST(ReportPicture, FormAndCardAtlasInARealContext) {
   ASSERT_NE(ui_card_atlas_texture, 0u);
   EXPECT_EQ(frames, 31);
   EXPECT_EQ(gfx_gl11.GetError(), 0u);
-  pixel_projection();
+  test_pixel_projection();
   gfx_gl11.ClearColor(0.25f, 0.38f, 0.5f, 1.0f);
   gfx_gl11.Clear(GL_COLOR_BUFFER_BIT);
   gfx_gl11.Enable(GL_TEXTURE_2D);
@@ -143,7 +106,7 @@ TEST(ReportPicture, FormAndCardAtlasInARealContext) {
   gfx_gl11.BindTexture(GL_TEXTURE_2D, 0);
   gfx_gl11.Disable(GL_TEXTURE_2D);
   gfx_gl11.Finish();
-  image = read_back();
+  image = test_read_screen_rgb();
   EXPECT_TRUE(test_save_png("ui_card_atlas_drawn.png", screen_w, screen_h, 3, image.data(), false));
   // Card 5's centre at level 3 is gold; band 7 shows the background through.
   float cell = w / 16;

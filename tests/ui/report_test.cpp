@@ -3,7 +3,6 @@
 // its send button, reopening, closing, and the report button.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "net/net.h"
 #include "race/race.h"
 #include "squad/squad.h"
+#include "support/catalogue_file.h"
 #include "support/ui_fake.h"
 #include "ui/notify.h"
 #include "ui/report.h"
@@ -407,44 +407,12 @@ TEST_F(ReportTest, ReportButtonOnlineWhileClosed) {
   app_frame_count = 0;
 }
 
-namespace {
-
-// The catalogue file's texts by slot, unescaped, as UTF-16.
-std::map<int32_t, std::u16string> read_catalogue(const std::string& name) {
-  std::map<int32_t, std::u16string> out;
-  std::ifstream in(std::string(DV_TEST_SOURCE_DIR) + "/content/" + name);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
-    std::string text = line.substr(t1 + 1, t2 - t1 - 1);
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-    std::u16string u;
-    for (size_t i = 0; i < text.size();) {
-      unsigned char c = (unsigned char)text[i];
-      char32_t cp;
-      if (c < 0x80) cp = c, i += 1;
-      else if (c < 0xE0) cp = (c & 0x1F) << 6 | (text[i + 1] & 0x3F), i += 2;
-      else cp = (c & 0x0F) << 12 | (text[i + 1] & 0x3F) << 6 | (text[i + 2] & 0x3F), i += 3;
-      if (cp == u'\\' && i < text.size()) {
-        char e = text[i++];
-        cp = e == 'n' ? u'\n' : (char32_t)e;
-      }
-      u.push_back((char16_t)cp);
-    }
-    out[std::stoi(line.substr(0, t1))] = u;
-  }
-  return out;
-}
-
-}  // namespace
-
 TEST(ReportCatalogue, EverySlotTheFormReadsIsWrittenInBothLanguages) {
   std::vector<int32_t> slots = {1248, 1338};
   for (int32_t s = 1927; s <= 1939; s++) slots.push_back(s);
   for (int32_t s = 1962; s <= 1968; s++) slots.push_back(s);
   for (const char* name : {"catalogue-ru.tsv", "catalogue-en.tsv"}) {
-    std::map<int32_t, std::u16string> texts = read_catalogue(name);
+    std::map<int32_t, std::u16string> texts = test_read_catalogue(name);
     for (int32_t slot : slots) {
       ASSERT_TRUE(texts.count(slot)) << name << " " << slot;
       const std::u16string& t = texts[slot];

@@ -26,18 +26,6 @@ const char16_t k_russian_upper[] = u"АБВГДЕЁЖЗИЙКЛМНОПРСТУ�
 const char16_t k_russian_lower[] = u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя";
 
 // The 2D set-up the frame's last pass makes: pixels, origin top-left, alpha blending.
-void pixel_projection() {
-  gfx_gl11.Viewport(0, 0, screen_w, screen_h);
-  gfx_gl11.Disable(GL_DEPTH_TEST);
-  gfx_gl11.Disable(GL_CULL_FACE);
-  gfx_gl11.MatrixMode(GL_PROJECTION);
-  gfx_gl11.LoadIdentity();
-  gfx_gl11.Ortho(0, screen_w, screen_h, 0, -1, 1);
-  gfx_gl11.MatrixMode(GL_MODELVIEW);
-  gfx_gl11.LoadIdentity();
-  gfx_gl11.Enable(GL_BLEND);
-  gfx_gl11.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-}
 
 // Draws the sheet in units (1080 high); returns nothing, records where the alphabet lines are.
 struct SheetMarks {
@@ -140,7 +128,7 @@ TEST(UiSheet, WidgetSheetInARealContext) {
   ASSERT_GT(ui_glyph_advance[ui_glyph_index(u'Ж')], 0) << "no interface font";
   ui_scale = (float)screen_h * (1.0f / 1080.0f);
 
-  pixel_projection();
+  test_pixel_projection();
   gfx_gl11.ClearColor(0.10f, 0.13f, 0.16f, 1.0f);
   gfx_gl11.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   SheetMarks m = draw_sheet();
@@ -148,12 +136,7 @@ TEST(UiSheet, WidgetSheetInARealContext) {
   gfx_gl11.Finish();
   EXPECT_EQ(gfx_gl11.GetError(), 0u);
 
-  std::vector<uint8_t> px((size_t)screen_w * screen_h * 3);
-  gfx_gl11.PixelStorei(GL_PACK_ALIGNMENT, 1);
-  gfx_gl11.ReadPixels(0, 0, screen_w, screen_h, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-  std::vector<uint8_t> image(px.size());
-  for (int32_t y = 0; y < screen_h; y++)
-    std::memcpy(&image[(size_t)y * screen_w * 3], &px[(size_t)(screen_h - 1 - y) * screen_w * 3], (size_t)screen_w * 3);
+  std::vector<uint8_t> image = test_read_screen_rgb();
   EXPECT_TRUE(test_save_png("ui_widget_sheet.png", screen_w, screen_h, 3, image.data(), false));
   auto at = [&](float ux, float uy) {
     int32_t x = (int32_t)(ux * ui_scale), y = (int32_t)(uy * ui_scale);

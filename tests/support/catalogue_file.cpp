@@ -1,0 +1,33 @@
+#include "support/catalogue_file.h"
+
+#include <fstream>
+
+std::map<int32_t, std::u16string> test_read_catalogue(const std::string& name) {
+  std::map<int32_t, std::u16string> out;
+  std::ifstream in(std::string(DV_TEST_SOURCE_DIR) + "/content/" + name);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    size_t t1 = line.find('\t');
+    if (t1 == std::string::npos || t1 == 0) continue;
+    size_t t2 = line.find('\t', t1 + 1);
+    std::string text = line.substr(t1 + 1, t2 - t1 - 1);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    std::u16string u;
+    for (size_t i = 0; i < text.size();) {
+      unsigned char c = (unsigned char)text[i];
+      char32_t cp;
+      if (c < 0x80) cp = c, i += 1;
+      else if (i + (c < 0xE0 ? 1 : 2) >= text.size()) break;  // a cut sequence ends the text
+      else if (c < 0xE0) cp = (c & 0x1F) << 6 | (text[i + 1] & 0x3F), i += 2;
+      else cp = (c & 0x0F) << 12 | (text[i + 1] & 0x3F) << 6 | (text[i + 2] & 0x3F), i += 3;
+      if (cp == u'\\' && i < text.size()) {
+        char e = text[i++];
+        cp = e == 'n' ? u'\n' : (char32_t)e;
+      }
+      u.push_back((char16_t)cp);
+    }
+    out[std::stoi(line.substr(0, t1))] = u;
+  }
+  return out;
+}

@@ -1,0 +1,9 @@
+// The server catalogue texts authored in content/ for the loopback server, read by tests.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+// The texts of content/<name> by slot, unescaped (\n and \\), as UTF-16; empty when the file
+// cannot be read.
+std::map<int32_t, std::u16string> test_read_catalogue(const std::string& name);
