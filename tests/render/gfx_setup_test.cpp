@@ -50,16 +50,6 @@ TEST(GfxSwitches, EachVariableSwitchesItsTest) {
   for (const char* n : names) unsetenv(n);
 }
 
-namespace {
-
-GLint program_linked(GLuint p) {
-  GLint ok = 0;
-  gfx_gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
-  return ok;
-}
-
-}  // namespace
-
 TEST(GfxSetup, ProgramsTargetsAndOneBoxInARealContext) {
   XDisplay display;
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
@@ -71,7 +61,7 @@ TEST(GfxSetup, ProgramsTargetsAndOneBoxInARealContext) {
   GLuint programs[] = {gfx_prog_main, gfx_prog_depth, gfx_prog_uf, gfx_prog_post, gfx_prog_temporal, gfx_prog_copy};
   for (GLuint p : programs) {
     ASSERT_NE(p, 0u);
-    EXPECT_EQ(program_linked(p), 1) << p;
+    EXPECT_EQ(test_program_linked(p), 1) << p;
   }
   EXPECT_EQ(gfx_prog_scene, gfx_prog_main);
   EXPECT_NE(gfx_prog_uf, gfx_prog_main);

@@ -200,16 +200,6 @@ TEST(ShaderShapes, ShadowPassCutsOutWithTheMainPassesOwnRules) {
 
 // ---- the programs ------------------------------------------------------------------------
 
-namespace {
-
-GLint program_linked(GLuint p) {
-  GLint ok = 0;
-  gfx_gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
-  return ok;
-}
-
-}  // namespace
-
 TEST(ShaderShapes, MainShadowAndVariantProgramsBuildUnderMesa) {
   XDisplay display;
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
@@ -238,7 +228,7 @@ TEST(ShaderShapes, MainShadowAndVariantProgramsBuildUnderMesa) {
       program = gfx_build_program(vertex, text);
     }
     EXPECT_EQ(gfx_error_text, nullptr) << c.name << ": " << gfx_error_text;
-    EXPECT_EQ(program_linked(program), 1) << c.name;
+    EXPECT_EQ(test_program_linked(program), 1) << c.name;
   }
   gfx_error_text = nullptr;
 }
@@ -298,7 +288,7 @@ struct Probe {
     const GLchar* names[4] = {"P", "Nn", "Lp", "Ln"};
     varyings(program, 4, names, kInterleavedAttribs);
     gfx_gl.LinkProgram(program);
-    if (!program_linked(program)) return "relink with feedback failed";
+    if (!test_program_linked(program)) return "relink with feedback failed";
     gfx_mesh_build();
     box.assign(gfx_mesh_vertices, gfx_mesh_vertices + 200 * GFX_VERTEX_FLOATS);
     triangles.assign(gfx_mesh_indices + gfx_lod_first[0], gfx_mesh_indices + gfx_lod_first[0] + gfx_lod_count[0]);

@@ -59,3 +59,9 @@ std::vector<uint8_t> test_read_screen_rgb() {
   for (int32_t y = 0; y < screen_h; y++) std::memcpy(&image[(size_t)y * row], &px[(size_t)(screen_h - 1 - y) * row], row);
   return image;
 }
+
+int32_t test_program_linked(uint32_t program) {
+  GLint ok = 0;
+  gfx_gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+  return ok;
+}

@@ -22,3 +22,6 @@ void test_pixel_projection();
 
 // The window's pixels as RGB rows from the top.
 std::vector<uint8_t> test_read_screen_rgb();
+
+// Whether the program linked (its link status), for checking built programs.
+int32_t test_program_linked(uint32_t program);
