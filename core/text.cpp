@@ -4,9 +4,7 @@
 
 #include "data/datafile.h"
 #include "net/catalogue.h"
-#include "platform/plat.h"
 
-int64_t app_clock_offset;
 
 char16_t* wstr_copy(char16_t* dst, const char16_t* src) {
   while (*src) *dst++ = *src++;
@@ -158,8 +156,3 @@ uint32_t data_read_u32(const void* p) {
   return (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
 }
 
-int64_t app_time_now() { return (int64_t)(plat_file_time_utc() / 10000000u); }
-
-uint32_t app_server_clock() {
-  return (uint32_t)app_time_now() + (uint32_t)app_clock_offset - 335098112u;
-}

@@ -30,10 +30,3 @@ char16_t* wstr_from_cp1251(char16_t* dst, const char* src);
 // Four bytes at any address, little-endian.
 uint32_t data_read_u32(const void* p);
 
-// The offset the server sends for its clock (the world events add to it as a 64-bit value).
-extern int64_t app_clock_offset;
-// Whole seconds since 1601-01-01 UTC.
-int64_t app_time_now();
-// The clock shared with the server: (u32) app_time_now() + app_clock_offset - 335098112,
-// modulo 2^32.
-uint32_t app_server_clock();

@@ -8,7 +8,6 @@
 #include "core/text.h"
 #include "data/datafile.h"
 #include "net/catalogue.h"
-#include "platform/plat.h"
 
 static std::u16string str(const char16_t* s) { return std::u16string(s); }
 
@@ -178,17 +177,3 @@ TEST(Text, ReadU32IsLittleEndianAtAnyAddress) {
   EXPECT_EQ(data_read_u32(bytes + 2), 0xFF123456u);
 }
 
-TEST(Text, ClocksInSeconds) {
-  // 2019-04-15 in 100 ns steps since 1601, plus 0.9 s that the whole seconds drop.
-  plat_test_set_file_time(true, 132000000009000000ull);
-  EXPECT_EQ(app_time_now(), 13200000000);
-  // Low 32 bits 315098112, minus 335098112, wraps below zero.
-  app_clock_offset = 0;
-  EXPECT_EQ(app_server_clock(), 4274967296u);
-  app_clock_offset = 20000005;
-  EXPECT_EQ(app_server_clock(), 5u);
-  app_clock_offset = -((int64_t)1 << 32) + 20000005;  // only the low 32 bits count
-  EXPECT_EQ(app_server_clock(), 5u);
-  plat_test_set_file_time(false, 0);
-  EXPECT_GT(app_time_now(), 13200000000);
-}
