@@ -198,7 +198,9 @@ static void cull_occluder_draw(const Instance* in) {
   float s = in->ie[1];
   float h[3];
   for (int32_t a = 0; a < 3; a++) h[a] = in->ih[a] - 0.423f * in->ih[3];
-  if (s != 0.0f && s > -1.0f && s < 1.0f) {
+  // A taper is trusted only down to its narrow end; from |s| >= 1 on the narrow end has no
+  // width left, so the box falls under the size test below and occludes nothing.
+  if (s != 0.0f) {
     h[0] *= 1.0f - math_fabs(s);
     h[2] *= 1.0f - math_fabs(s);
   }

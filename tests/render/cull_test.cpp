@@ -166,11 +166,11 @@ struct WallScene {
   int32_t wall, hidden, beside, hidden_unit;
 };
 
-WallScene wall_scene() {
+WallScene wall_scene(float wall_shape = 0.0f) {
   WallScene s;
   mdl_begin_frame();
   emit(0.0f, -3.0f, 0.0f, 50.0f, 0.1f, 50.0f, 0.05f, 1);
-  s.wall = emit(0.0f, 0.0f, -10.0f, 4.0f, 3.0f, 0.5f, 0.05f, 1);
+  s.wall = emit(0.0f, 0.0f, -10.0f, 4.0f, 3.0f, 0.5f, 0.05f, 1, wall_shape);
   s.hidden = emit(0.0f, 0.0f, -30.0f, 0.5f, 0.5f, 0.5f, 0.05f, 1);
   s.beside = emit(14.0f, 0.0f, -30.0f, 0.5f, 0.5f, 0.5f, 0.05f, 1);
   mdl_mark_units = mdl_instance_count;
@@ -198,6 +198,24 @@ TEST(CullOcclusion, WallHidesTheBoxBehindItButNotUnitsOrBoxesBeside) {
   gfx_switches[4] = 0;
   cull_prepare(kSunAbove);
   EXPECT_LT(cull_bucket_of(s.hidden), 6);
+}
+
+// A tapered wall occludes only with its narrow end's width: a gentle taper still hides the
+// box straight behind it, one whose narrow end has no width (|s| >= 1, either sign) hides
+// nothing, however wide its other end.
+TEST(CullOcclusion, TaperedWallOccludesOnlyWithItsNarrowEnd) {
+  struct Case {
+    float shape;
+    bool hides;
+  } cases[] = {{0.0f, true}, {0.3f, true}, {-0.55f, true}, {-1.0f, false}, {1.0f, false}, {1.5f, false}, {-2.5f, false}};
+  for (const Case& c : cases) {
+    set_camera();
+    all_switches_on();
+    WallScene s = wall_scene(c.shape);
+    cull_prepare(kSunAbove);
+    EXPECT_EQ(cull_bucket_of(s.hidden) >= 6, c.hides) << "shape " << c.shape;
+    EXPECT_LT(cull_bucket_of(s.beside), 6) << "shape " << c.shape;
+  }
 }
 
 TEST(CullOcclusion, NoFrustumTestTurnsOcclusionOffWhateverItsOwnSwitchSays) {
