@@ -546,8 +546,10 @@ static void mapgen_wall_lamps(int32_t kind) {
     int32_t i = cell_index(x, y);
     if (battle_grid.kind[i] != 2 || !lamp_wall_code(battle_grid.object[i])) continue;
     bool spaced = true;
+    // Centre to centre: every light stands at its cell's centre, so the new cell's centre is
+    // compared, not its corner (which let two lamps stand 5 apart).
     for (int32_t k = 0; k < bmap_light_count && spaced; k++) {
-      spaced = math_fabs(bmap_lights[k].x - (float)x) + math_fabs(bmap_lights[k].z - (float)y) >= 6.0f;
+      spaced = math_fabs(bmap_lights[k].x - ((float)x + 0.5f)) + math_fabs(bmap_lights[k].z - ((float)y + 0.5f)) >= 6.0f;
     }
     if (!spaced) continue;
     float r = rng_next();
@@ -576,6 +578,9 @@ static void mapgen_layout_pass() {
     bmap_set_cell(15, 2, 1, filler);
     mapgen_check_pairs();
     mapgen_clear_crossings();
+    // Freed deployment cells and crossings may have cut a crate or a prop in two: its
+    // remaining pieces become rubble before the reach test sees them.
+    bmap_fix_multi_cell();
     bmap_reach_map(mapgen_place_probe(), MAPGEN_REACH_BUDGET);
     int32_t free_cells = 0, reached = 0;
     for (int32_t i = 0; i < BATTLE_CELLS; i++) {
@@ -638,6 +643,7 @@ void mapgen_road_layout(uint32_t s) {
   bmap_set_cell(11, 2, 1, 21);
   bmap_set_cell(15, 2, 1, 21);
   mapgen_check_pairs();
+  bmap_fix_multi_cell();
   bmap_reach_map(mapgen_place_probe(), MAPGEN_REACH_BUDGET);
 }
 

@@ -48,7 +48,14 @@ inline int mapgen_code_at(int x, int y) {
   return bmap_in_bounds(x, y) ? battle_grid.object[mapgen_cell(x, y)] : -1;
 }
 
+// The code of a blocked cell (an object that stands), else -1.
+inline int mapgen_standing_at(int x, int y) {
+  return bmap_in_bounds(x, y) && battle_grid.kind[mapgen_cell(x, y)] != 0 ? battle_grid.object[mapgen_cell(x, y)] : -1;
+}
+
 // Every two-cell object and every letter prop stands whole; the first broken one described.
+// Whole means by its codes, and a piece that stands has its partners standing too (not freed
+// from under it by the deployment area or a crossing).
 inline std::string mapgen_broken_object() {
   char msg[96];
   for (int y = 0; y < BATTLE_GRID; y++) {
@@ -58,6 +65,10 @@ inline std::string mapgen_broken_object() {
       if (c == 25) ok = mapgen_code_at(x + 1, y) == 27;
       else if (c == 26) ok = mapgen_code_at(x, y + 1) == 27;
       else if (c == 27) ok = mapgen_code_at(x - 1, y) == 25 || mapgen_code_at(x, y - 1) == 26;
+      int s = mapgen_standing_at(x, y);
+      if (ok && s == 25) ok = mapgen_standing_at(x + 1, y) == 27;
+      else if (ok && s == 26) ok = mapgen_standing_at(x, y + 1) == 27;
+      else if (ok && s == 27) ok = mapgen_standing_at(x - 1, y) == 25 || mapgen_standing_at(x, y - 1) == 26;
       if (!ok) {
         std::snprintf(msg, sizeof msg, "two-cell object code %d broken at (%d, %d)", c, x, y);
         return msg;
@@ -74,7 +85,8 @@ inline std::string mapgen_broken_object() {
         for (int l = 0; l < p[3]; l++) {
           for (int m = 0; m < p[2]; m++) {
             if (l == 0 && m == 0) continue;
-            if (mapgen_code_at(x + m, y + l) != p[1] || owner[mapgen_cell(x + m, y + l)] >= 0) {
+            bool cut = mapgen_standing_at(x, y) >= 0 && mapgen_standing_at(x + m, y + l) < 0;
+            if (mapgen_code_at(x + m, y + l) != p[1] || owner[mapgen_cell(x + m, y + l)] >= 0 || cut) {
               std::snprintf(msg, sizeof msg, "prop '%c' at (%d, %d) is not whole", p[0], x, y);
               return msg;
             }

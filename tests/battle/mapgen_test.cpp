@@ -66,12 +66,12 @@ TEST(MapGenerator, EveryKindReachableDeployableWholeAndRepeatable) {
           }
         }
       }
-      // Lamps: at most eight, each new wall lamp six away from the lamps before it.
+      // Lamps: at most eight, each new wall lamp six away (centre to centre) from the lamps
+      // before it.
       EXPECT_LE(bmap_light_count, BMAP_LIGHTS_MAX);
       for (int a = 0; a < bmap_light_count; a++) {
         for (int b = 0; b < a; b++) {
-          float d = std::fabs(bmap_lights[b].x - (bmap_lights[a].x - 0.5f)) +
-                    std::fabs(bmap_lights[b].z - (bmap_lights[a].z - 0.5f));
+          float d = std::fabs(bmap_lights[b].x - bmap_lights[a].x) + std::fabs(bmap_lights[b].z - bmap_lights[a].z);
           bool wall_lamp = bmap_lights[a].height == 2.35f && battle_grid.kind[mapgen_cell((int)bmap_lights[a].x,
                                                                                           (int)bmap_lights[a].z)] == 2;
           if (wall_lamp) {
