@@ -162,6 +162,8 @@ int32_t app_main() {
   // 1. The crash report first, then the start line (the log sets itself up on first use).
   log_install_crash_handler();
   log_start_line();
+  // One copy of the game at a time saves into the folder of the per-user files.
+  save_folder_claim();
   // 2. The language, and with it the built-in texts, before any window or message box.
   cfg_load_language();
   // 4. The game generator, never zero.

@@ -8,6 +8,7 @@
 
 #include "app/app_main.h"
 #include "app/log.h"
+#include "data/datafile.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "squad/save_blocks.h"
@@ -39,6 +40,24 @@ static void save_put_u16(uint8_t* p, uint16_t v) {
 
 static uint32_t save_get_u32(const uint8_t* p) {
   return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+// ---- the save folder ----------------------------------------------------------------------
+
+int32_t save_folder_claim() {
+  int32_t claim = plat_claim_save_folder();
+  char dir[PLAT_PATH_MAX];
+  if (claim == PLAT_SAVE_IN_USE) {
+    if (!plat_exe_dir(dir, sizeof dir)) dir[0] = 0;
+    log_printf("SAVE folder %s is in use by another copy of the game: this copy will not save", dir);
+    return claim;
+  }
+  if (claim == PLAT_SAVE_NO_LOCK) log_line("SAVE folder cannot be locked: another copy could overwrite the saves");
+  int32_t removed = 0;
+  if (plat_exe_dir(dir, sizeof dir)) removed += plat_remove_stale_temps(dir);
+  if (data_dir_path(dir, sizeof dir, 1)) removed += plat_remove_stale_temps(dir);
+  if (removed > 0) log_printf("SAVE %d unfinished temporary file(s) removed", removed);
+  return claim;
 }
 
 // ---- squad file -------------------------------------------------------------------------

@@ -15,6 +15,11 @@ enum : uint32_t {
   SAVE_WORLD_FILE_MAX = 263800u + 36u * 32768u,
 };
 
+// Claims the save folder for this copy of the game at start: the first copy owns it and
+// clears the temporary files a killed copy left behind; a second copy from the same folder
+// runs without saving and says so in the log. Returns the platform's claim result.
+int32_t save_folder_claim();
+
 // Save after a change: in the world mode the world save, otherwise the squad file. A written
 // squad file sets squad_save_exists; a failed one leaves it as it was and logs the failure.
 void save_game();

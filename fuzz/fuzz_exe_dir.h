@@ -24,7 +24,6 @@ inline std::string fuzz_exe_dir_setup(const char* suffix) {
   s_file = exe + suffix;
   atexit([] {
     unlink(s_file.c_str());
-    unlink((s_file + ".tmp").c_str());
     rmdir(s_dir.c_str());
   });
   return s_file;

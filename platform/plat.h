@@ -38,9 +38,22 @@ bool plat_appdata_root(char* buf, size_t cap);
 // The system's temporary folder (TMPDIR, else /tmp), without a trailing '/'.
 bool plat_temp_dir(char* buf, size_t cap);
 
-// Writes the whole file through a temporary "<path>.tmp": write, flush to disk, rename over
-// the target. On any failure the temporary file is removed and the old file is untouched.
+// Writes the whole file through a temporary file of its own in the same folder
+// ("<path>.<pid>-<n>.tmp"): write, flush to disk, rename over the target. On any failure the
+// temporary file is removed and the old file is untouched. Refused (false, nothing written)
+// while another copy of the game owns the save folder.
 bool plat_write_file_atomic(const char* path, const void* data, size_t len);
+// Removes the temporary files of atomic writes left in the folder by processes that no longer
+// run (a copy killed mid-write); the count removed.
+int32_t plat_remove_stale_temps(const char* dir);
+// The save folder (the folder of the per-user files) belongs to one copy of the game at a
+// time: an advisory lock on "<exe>.lock", held until the process ends. PLAT_SAVE_IN_USE: another
+// copy holds it, and from then on this process writes no kept file. PLAT_SAVE_NO_LOCK: the lock
+// file cannot be made (a read-only folder); writes are left to succeed or fail on their own.
+enum { PLAT_SAVE_NO_LOCK = -1, PLAT_SAVE_IN_USE = 0, PLAT_SAVE_OWNED = 1 };
+int32_t plat_claim_save_folder();
+// False once another copy was found to own the save folder.
+bool plat_saves_allowed();
 // Reads at most cap bytes of the file into buf; the count read, or -1 when it cannot be
 // opened or read. Reading cap = expected + 1 tells a too-long file from a right one.
 int64_t plat_read_file(const char* path, void* buf, size_t cap);
@@ -112,6 +125,8 @@ void plat_test_advance_tick(uint32_t ms);
 void plat_test_set_file_time(bool frozen, uint64_t value);
 // The next n atomic writes fail after writing part of the temporary file.
 void plat_test_fail_writes(int32_t n);
+// Drops this process's claim on the save folder (or the refusal after a failed claim).
+void plat_test_release_save_folder();
 
 // ---- crash report -----------------------------------------------------------------------
 // A fatal signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) runs the report on an alternate

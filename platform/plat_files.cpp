@@ -2,8 +2,11 @@
 // application-data root, whole-file reads with a size cap and the atomic write.
 #include "platform/plat.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +17,12 @@
 static char s_test_exe_path[PLAT_PATH_MAX];
 static char s_test_appdata[PLAT_PATH_MAX];
 static std::atomic<int32_t> s_fail_writes{0};
+// Numbers this process's temporary files, so that no two writes share one.
+static std::atomic<uint32_t> s_temp_counter{0};
+// The save folder's lock: the open lock file (kept for the process's life) and whether another
+// copy of the game holds it, in which case no kept file is written.
+static int s_save_lock_fd = -1;
+static std::atomic<int32_t> s_save_folder_taken{0};
 
 static bool plat_copy_str(char* buf, size_t cap, const char* src) {
   size_t n = std::strlen(src);
@@ -99,10 +108,20 @@ static bool plat_write_all(int fd, const void* data, size_t len) {
   return true;
 }
 
+// "<path>.<pid>-<n>.tmp": the process id and a per-process count make the name unique among
+// every writer of the folder, so two copies of the game (or two threads) never write into one
+// temporary file and rename the other's half-written bytes into place.
+static bool plat_temp_name(char* buf, size_t cap, const char* path) {
+  uint32_t n = s_temp_counter.fetch_add(1, std::memory_order_relaxed);
+  int k = std::snprintf(buf, cap, "%s.%ld-%u.tmp", path, (long)getpid(), n);
+  return k > 0 && (size_t)k < cap;
+}
+
 bool plat_write_file_atomic(const char* path, const void* data, size_t len) {
+  if (s_save_folder_taken.load(std::memory_order_acquire)) return false;
   char tmp[PLAT_PATH_MAX];
-  if (!plat_join(tmp, sizeof tmp, path, ".tmp")) return false;
-  int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (!plat_temp_name(tmp, sizeof tmp, path)) return false;
+  int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok;
   if (s_fail_writes.load(std::memory_order_acquire) > 0) {
@@ -187,4 +206,73 @@ bool plat_make_dir(const char* path, bool* created) {
   if (errno != EEXIST) return false;
   struct stat st;
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Tells "<anything>.<pid>-<n>.tmp" and gives the pid; false for any other name.
+static bool plat_temp_pid(const char* name, long* pid) {
+  size_t n = std::strlen(name);
+  if (n < 8 || std::strcmp(name + n - 4, ".tmp") != 0) return false;
+  size_t end = n - 4, i = end;
+  while (i > 0 && name[i - 1] >= '0' && name[i - 1] <= '9') i--;
+  if (i == end || i == 0 || name[i - 1] != '-') return false;
+  size_t pid_end = i - 1;
+  i = pid_end;
+  while (i > 0 && name[i - 1] >= '0' && name[i - 1] <= '9') i--;
+  if (i == pid_end || i == 0 || name[i - 1] != '.' || pid_end - i > 9) return false;
+  long v = 0;
+  for (size_t k = i; k < pid_end; k++) v = v * 10 + (name[k] - '0');
+  *pid = v;
+  return true;
+}
+
+int32_t plat_remove_stale_temps(const char* dir) {
+  DIR* d = opendir(dir);
+  if (!d) return 0;
+  int32_t removed = 0;
+  long self = (long)getpid();
+  while (struct dirent* e = readdir(d)) {
+    long pid = 0;
+    if (!plat_temp_pid(e->d_name, &pid) || pid == self) continue;
+    // A writer that still runs may be mid-write; only a process that is gone left it for good.
+    if (pid > 0 && (kill((pid_t)pid, 0) == 0 || errno != ESRCH)) continue;
+    char path[PLAT_PATH_MAX];
+    size_t nd = std::strlen(dir);
+    bool slash = nd > 0 && dir[nd - 1] == '/';
+    int k = std::snprintf(path, sizeof path, "%s%s%s", dir, slash ? "" : "/", e->d_name);
+    if (k <= 0 || (size_t)k >= sizeof path) continue;
+    struct stat st;
+    if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (unlink(path) == 0) removed++;
+  }
+  closedir(d);
+  return removed;
+}
+
+int32_t plat_claim_save_folder() {
+  if (s_save_lock_fd >= 0) return PLAT_SAVE_OWNED;
+  char path[PLAT_PATH_MAX];
+  if (!plat_user_file_path(path, sizeof path, ".lock")) return PLAT_SAVE_NO_LOCK;
+  int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return PLAT_SAVE_NO_LOCK;
+  // An advisory lock on an open file: the system drops it when the process ends, however it
+  // ends, so a killed copy never leaves the folder locked.
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    int err = errno;
+    close(fd);
+    if (err != EWOULDBLOCK) return PLAT_SAVE_NO_LOCK;
+    s_save_folder_taken.store(1, std::memory_order_release);
+    return PLAT_SAVE_IN_USE;
+  }
+  s_save_lock_fd = fd;
+  s_save_folder_taken.store(0, std::memory_order_release);
+  return PLAT_SAVE_OWNED;
+}
+
+bool plat_saves_allowed() { return !s_save_folder_taken.load(std::memory_order_acquire); }
+
+void plat_test_release_save_folder() {
+  if (s_save_lock_fd >= 0) close(s_save_lock_fd);
+  s_save_lock_fd = -1;
+  s_save_folder_taken.store(0, std::memory_order_release);
 }

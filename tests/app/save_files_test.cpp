@@ -1,12 +1,16 @@
 // The local save files: which file a save writes, the world file's layout byte for byte,
 // failed writes that keep the previous save, and the refusal of files of the wrong shape.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/app_main.h"
+#include "app/log.h"
 #include "app/save_files.h"
 #include "net/net.h"
 #include "platform/plat.h"
@@ -89,6 +93,51 @@ TEST(SaveFiles, FailedSquadSaveKeepsThePreviousSaveAndTheFlag) {
     EXPECT_TRUE(save_squad_file_write());  // the next save goes through again
     EXPECT_EQ(squad_save_exists, 1);
   }
+}
+
+// Two copies started from one folder: the second says in its log that it will not save, and
+// its saves leave the first copy's files alone. The first copy's start clears the temporary
+// files a killed copy left.
+TEST(SaveFiles, SecondCopyLogsThatItWillNotSave) {
+  SaveDir d;
+  setenv("DV_GLDIR", d.dir.file("logs").c_str(), 1);
+  plat_test_set_appdata_root(d.dir.file("appdata").c_str());
+  pid_t killed = fork();
+  if (killed == 0) _exit(0);
+  waitpid(killed, nullptr, 0);
+  std::string stale = d.sav() + "." + std::to_string(killed) + "-0.tmp";
+  write_whole_file(stale, "half a save");
+  int hold[2];
+  ASSERT_EQ(pipe(hold), 0);
+  pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    save_folder_claim();
+    char c;
+    if (read(hold[0], &c, 1) < 0) _exit(1);
+    _exit(0);
+  }
+  // The first copy has claimed the folder once the stale file is gone.
+  for (int i = 0; i < 500 && plat_file_exists(stale.c_str()); i++) usleep(10000);
+  EXPECT_FALSE(plat_file_exists(stale.c_str()));
+  std::string previous(SQUAD_BLOCK_BYTES, '\x5A');
+  write_whole_file(d.sav(), previous);
+
+  EXPECT_EQ(save_folder_claim(), PLAT_SAVE_IN_USE);
+  EXPECT_FALSE(save_squad_file_write());
+  EXPECT_EQ(squad_save_exists, 0);
+  EXPECT_EQ(read_whole_file(d.sav()), previous);
+  std::string log = read_whole_file(d.dir.file("logs/log.txt"));
+  EXPECT_NE(log.find("is in use by another copy of the game: this copy will not save"), std::string::npos) << log;
+  EXPECT_NE(log.find("SAVE squad file not written"), std::string::npos);
+
+  ASSERT_EQ(write(hold[1], "x", 1), 1);
+  waitpid(first, nullptr, 0);
+  close(hold[0]);
+  close(hold[1]);
+  plat_test_release_save_folder();
+  plat_test_set_appdata_root(nullptr);
+  unsetenv("DV_GLDIR");
 }
 
 TEST(SaveFiles, WorldModeSavesTheWorldAndOnlineOnlyMarksTheUpload) {

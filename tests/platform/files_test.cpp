@@ -1,11 +1,37 @@
 // The platform's file services: per-user paths, capped reads and the atomic write.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/plat.h"
 #include "support/temp_dir.h"
+
+namespace {
+
+// The names in the folder that end in ".tmp".
+std::vector<std::string> temporaries(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) out.push_back(name);
+  }
+  return out;
+}
+
+// A process id that no process has: a child that has already ended and been reaped.
+pid_t dead_pid() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+}  // namespace
 
 TEST(PlatFiles, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
   TempDir dir;
@@ -15,7 +41,107 @@ TEST(PlatFiles, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
   char buf[16] = {};
   EXPECT_EQ(plat_read_file(path.c_str(), buf, sizeof buf), 7);
   EXPECT_STREQ(buf, "second!");
-  EXPECT_FALSE(plat_file_exists((path + ".tmp").c_str()));
+  EXPECT_TRUE(temporaries(dir.path).empty());
+}
+
+// Two processes saving the same file in a loop while a third reads it: every read is one
+// writer's whole file, never a mix or a cut (a shared temporary name tore about one read in
+// twenty).
+TEST(PlatFiles, TwoWritersSavingAtOnceNeverTearTheFile) {
+  TempDir dir;
+  std::string path = dir.path + "/dunvarrowick.sav";
+  const size_t size = 48 * 1024;
+  std::string fill[2] = {std::string(size, 'A'), std::string(size, 'B')};
+  ASSERT_TRUE(plat_write_file_atomic(path.c_str(), fill[0].data(), size));
+  pid_t writers[2];
+  for (int w = 0; w < 2; w++) {
+    writers[w] = fork();
+    ASSERT_GE(writers[w], 0);
+    if (writers[w] == 0) {
+      for (int i = 0; i < 150; i++)
+        if (!plat_write_file_atomic(path.c_str(), fill[w].data(), size)) _exit(1);
+      _exit(0);
+    }
+  }
+  std::string buf(size + 1, 0);
+  int reads = 0, torn = 0, running = 2;
+  while (running > 0) {
+    int64_t n = plat_read_file(path.c_str(), buf.data(), buf.size());
+    reads++;
+    bool whole = n == (int64_t)size && (std::memcmp(buf.data(), fill[0].data(), size) == 0 ||
+                                        std::memcmp(buf.data(), fill[1].data(), size) == 0);
+    if (!whole) torn++;
+    for (pid_t& w : writers) {
+      int status = 0;
+      if (w > 0 && waitpid(w, &status, WNOHANG) == w) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+        w = 0;
+        running--;
+      }
+    }
+  }
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_TRUE(temporaries(dir.path).empty());
+}
+
+TEST(PlatFiles, StaleTemporariesOfEndedProcessesAreRemoved) {
+  TempDir dir;
+  std::string gone = std::to_string(dead_pid());
+  std::string self = std::to_string(getpid()), parent = std::to_string(getppid());
+  struct Case {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {"dunvarrowick.sav." + gone + "-0.tmp", true},   // a killed copy's half save
+      {"dv.dat." + gone + "-17.tmp", true},
+      {"dunvarrowick.sav." + self + "-3.tmp", false},  // this process's own
+      {"dunvarrowick.cfg." + parent + "-1.tmp", false}, // a writer still running
+      {"dunvarrowick.sav", false},
+      {"notes.tmp", false},
+      {"dunvarrowick.sav.x" + gone + "-1.tmp", false},
+      {"dunvarrowick.sav." + gone + "-.tmp", false},
+  };
+  for (const Case& c : cases) write_whole_file(dir.file(c.name.c_str()), "x");
+  EXPECT_EQ(plat_remove_stale_temps(dir.path.c_str()), 2);
+  for (const Case& c : cases) EXPECT_EQ(plat_file_exists(dir.file(c.name.c_str()).c_str()), !c.removed) << c.name;
+}
+
+// One copy of the game owns the folder of the per-user files; a second copy is refused every
+// kept-file write until the first has ended.
+TEST(PlatFiles, SecondCopyOfTheGameDoesNotWriteTheSaveFolder) {
+  TempDir dir;
+  plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
+  int to_child[2], from_child[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  ASSERT_EQ(pipe(from_child), 0);
+  pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    char c = (char)('0' + plat_claim_save_folder());
+    if (write(from_child[1], &c, 1) != 1) _exit(1);
+    if (read(to_child[0], &c, 1) < 0) _exit(1);  // holds the folder until told to end
+    _exit(0);
+  }
+  char got = 0;
+  ASSERT_EQ(read(from_child[0], &got, 1), 1);
+  EXPECT_EQ(got, '0' + PLAT_SAVE_OWNED);
+  EXPECT_EQ(plat_claim_save_folder(), PLAT_SAVE_IN_USE);
+  EXPECT_FALSE(plat_saves_allowed());
+  std::string sav = dir.file("dunvarrowick.sav");
+  EXPECT_FALSE(plat_write_file_atomic(sav.c_str(), "mine", 4));
+  EXPECT_FALSE(plat_file_exists(sav.c_str()));
+  EXPECT_TRUE(temporaries(dir.path).empty());
+
+  // The first copy ends; the next start owns the folder and saves.
+  ASSERT_EQ(write(to_child[1], "x", 1), 1);
+  waitpid(first, nullptr, 0);
+  plat_test_release_save_folder();
+  EXPECT_EQ(plat_claim_save_folder(), PLAT_SAVE_OWNED);
+  EXPECT_TRUE(plat_saves_allowed());
+  EXPECT_TRUE(plat_write_file_atomic(sav.c_str(), "mine", 4));
+  plat_test_release_save_folder();
+  plat_test_set_exe_path(nullptr);
+  for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
 }
 
 TEST(PlatFiles, InjectedWriteFailureKeepsOldFile) {
@@ -27,7 +153,7 @@ TEST(PlatFiles, InjectedWriteFailureKeepsOldFile) {
   char buf[16] = {};
   EXPECT_EQ(plat_read_file(path.c_str(), buf, sizeof buf), 7);
   EXPECT_STREQ(buf, "keep me");
-  EXPECT_FALSE(plat_file_exists((path + ".tmp").c_str()));
+  EXPECT_TRUE(temporaries(dir.path).empty());
   // Only the one write was made to fail.
   EXPECT_TRUE(plat_write_file_atomic(path.c_str(), "next", 4));
 }
