@@ -141,13 +141,23 @@ void log_init_paths() {
   if (plat_getenv("DV_GLDIR", dir, LOG_FOLDER_MAX)) {
     // The switch names the folder itself, without the product's sub-folder.
   } else {
-    if (!plat_appdata_root(dir, LOG_FOLDER_MAX) && !plat_temp_dir(dir, LOG_FOLDER_MAX)) {
-      log_state = -1;
-      return;
+    bool in_temp = false;
+    if (!plat_appdata_root(dir, LOG_FOLDER_MAX)) {
+      if (!plat_temp_dir(dir, LOG_FOLDER_MAX)) {
+        log_state = -1;
+        return;
+      }
+      in_temp = true;
     }
     size_t n = std::strlen(dir);
     if (n > 1 && dir[n - 1] == '/') dir[n - 1] = 0;
     std::strcat(dir, "/Dunvarrowick");
+    // Every user shares the temporary folder: the log folder there must be this user's own
+    // and closed to others, or there is no log.
+    if (in_temp && !plat_make_private_dir(dir)) {
+      log_state = -1;
+      return;
+    }
   }
   log_make_dirs(dir);
   if (!log_join(s_folder, dir, "") || !log_join(s_log_path, dir, "/log.txt") ||

@@ -215,16 +215,22 @@ void data_load_startup() {
 
 // ---- download ---------------------------------------------------------------------------
 
+// The server's host as ASCII; false when it holds anything else (no address).
+static bool data_server_host(char* host) {
+  int32_t i = 0;
+  for (; i < SERVER_HOST_MAX && server_host[i]; i++) {
+    if (server_host[i] >= 0x80) return false;
+    host[i] = (char)server_host[i];
+  }
+  host[i] = 0;
+  return true;
+}
+
 int32_t data_http_get(const char* path, void* buffer, uint32_t capacity, uint32_t* got, uint32_t expected_total) {
   *got = 0;
   // The host is ASCII by the rule of the server file; anything else is no address.
   char host[SERVER_HOST_MAX + 1];
-  int32_t i = 0;
-  for (; i < SERVER_HOST_MAX && server_host[i]; i++) {
-    if (server_host[i] >= 0x80) return 0;
-    host[i] = (char)server_host[i];
-  }
-  host[i] = 0;
+  if (!data_server_host(host)) return 0;
   size_t n = 0;
   bool ok = plat_http_get(host, server_port, server_tls != 0, path, buffer, capacity, &n, expected_total,
                           expected_total > 0 ? &dl_progress : nullptr);
@@ -240,7 +246,14 @@ static void data_download_failed() {
 void data_download_thread() {
   uint32_t got = 0;
   if (!data_http_get("/client/latest.txt", data_latest, DATA_LATEST_CAP, &got, 0)) {
-    log_line("DATA no server");
+    // Which server was tried and why it failed, so that a player's log says what to fix.
+    char host[SERVER_HOST_MAX + 1];
+    if (!data_server_host(host)) {
+      log_line("DATA no server: the server file names no plain host");
+    } else {
+      log_printf("DATA no server %s:%d%s: %s", host, (int)server_port, server_tls ? " (TLS)" : "",
+                 plat_http_last_error());
+    }
     data_download_failed();
     return;
   }

@@ -57,7 +57,8 @@ bool plat_saves_allowed();
 // Reads at most cap bytes of the file into buf; the count read, or -1 when it cannot be
 // opened or read. Reading cap = expected + 1 tells a too-long file from a right one.
 int64_t plat_read_file(const char* path, void* buf, size_t cap);
-// Appends bytes to a file, creating it when missing (logs only: they are never atomic).
+// Appends bytes to a file, creating it when missing (logs only: they are never atomic). A
+// symbolic link in the file's place is not followed: the append fails.
 bool plat_append_file(const char* path, const void* data, size_t len);
 // The size of a file, or -1 when it does not exist.
 int64_t plat_file_size(const char* path);
@@ -66,6 +67,10 @@ bool plat_delete_file(const char* path);
 bool plat_rename_file(const char* from, const char* to);
 // Creates one folder level; true when it exists afterwards. *created tells whether it is new.
 bool plat_make_dir(const char* path, bool* created);
+// Creates one folder level private to the user (0700), or accepts an existing one only when it
+// is a real folder (no symbolic link) owned by the user, closing it to others if it was open.
+// For folders in a shared place such as the temporary folder.
+bool plat_make_private_dir(const char* path);
 // Shows a folder in the desktop's file manager: starts "xdg-open" with the path as its one
 // argument (no shell) and does not wait for it. False when the process could not be started.
 bool plat_open_folder(const char* path);
@@ -113,6 +118,9 @@ const char* plat_system_name();
 // Blocks the calling thread: download threads only.
 bool plat_http_get(const char* host, int32_t port, bool tls, const char* path, void* buf, size_t cap,
                    size_t* got, uint64_t expected_total, std::atomic<int32_t>* progress);
+// Why the calling thread's last plat_http_get failed ("" after a success), for the log: the
+// transfer's error text or the HTTP status. Holds no secret.
+const char* plat_http_last_error();
 
 // ---- test seams -------------------------------------------------------------------------
 // Tests run side by side in their own temporary folders, and time-driven rules run without

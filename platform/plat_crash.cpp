@@ -219,7 +219,7 @@ static void crash_handler(int sig, siginfo_t* si, void* uctx) {
 // ---- helpers for the report -------------------------------------------------------------
 
 bool plat_crash_append(const char* path, const void* data, size_t len) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   const unsigned char* p = (const unsigned char*)data;
   bool ok = true;

@@ -175,7 +175,9 @@ int64_t plat_read_file(const char* path, void* buf, size_t cap) {
 }
 
 bool plat_append_file(const char* path, const void* data, size_t len) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  // Never through a symbolic link: a link planted where a log goes must not redirect the
+  // game's writes into another of the user's files.
+  int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = plat_write_all(fd, data, len);
   if (close(fd) != 0) ok = false;
@@ -196,6 +198,15 @@ bool plat_file_exists(const char* path) {
 bool plat_delete_file(const char* path) { return unlink(path) == 0; }
 
 bool plat_rename_file(const char* from, const char* to) { return rename(from, to) == 0; }
+
+bool plat_make_private_dir(const char* path) {
+  if (mkdir(path, 0700) != 0 && errno != EEXIST) return false;
+  struct stat st;
+  if (lstat(path, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
+  // A folder of ours that others may enter or write is closed to them.
+  if ((st.st_mode & 077) != 0 && chmod(path, st.st_mode & 0700) != 0) return false;
+  return true;
+}
 
 bool plat_make_dir(const char* path, bool* created) {
   if (created) *created = false;

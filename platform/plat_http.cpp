@@ -66,21 +66,34 @@ static bool plat_http_host_ok(const char* host) {
   return n > 0 && n < 256;
 }
 
+// Why the calling thread's last GET failed; each download thread keeps its own.
+static thread_local char s_http_error[CURL_ERROR_SIZE];
+
+static bool plat_http_fail(const char* why) {
+  std::snprintf(s_http_error, sizeof s_http_error, "%s", why);
+  return false;
+}
+
+const char* plat_http_last_error() { return s_http_error; }
+
 bool plat_http_get(const char* host, int32_t port, bool tls, const char* path, void* buf, size_t cap,
                    size_t* got, uint64_t expected_total, std::atomic<int32_t>* progress) {
   *got = 0;
-  if (!buf || cap == 0 || !host || !path || path[0] != '/') return false;
-  if (port < 1 || port > 65535 || !plat_http_host_ok(host)) return false;
+  s_http_error[0] = 0;
+  if (!buf || cap == 0 || !host || !path || path[0] != '/') return plat_http_fail("bad request");
+  if (port < 1 || port > 65535 || !plat_http_host_ok(host)) return plat_http_fail("bad host or port");
   for (const char* p = path; *p; p++)
-    if ((unsigned char)*p <= ' ' || *p == '#' || (unsigned char)*p >= 0x7F) return false;
-  if (!plat_http_global_init()) return false;
+    if ((unsigned char)*p <= ' ' || *p == '#' || (unsigned char)*p >= 0x7F) return plat_http_fail("bad path");
+  if (!plat_http_global_init()) return plat_http_fail("no HTTP library");
 
   char url[1400];
   int len = std::snprintf(url, sizeof url, "%s://%s:%d%s", tls ? "https" : "http", host, (int)port, path);
-  if (len <= 0 || (size_t)len >= sizeof url) return false;
+  if (len <= 0 || (size_t)len >= sizeof url) return plat_http_fail("address too long");
 
   CURL* c = curl_easy_init();
-  if (!c) return false;
+  if (!c) return plat_http_fail("no HTTP handle");
+  char detail[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
   PlatHttpSink sink = {c, (unsigned char*)buf, cap, 0, expected_total, progress, false};
   curl_easy_setopt(c, CURLOPT_URL, url);
   curl_easy_setopt(c, CURLOPT_USERAGENT, "Dunvarrowick");
@@ -112,5 +125,13 @@ bool plat_http_get(const char* host, int32_t port, bool tls, const char* path, v
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(c);
   *got = sink.got;
-  return res == CURLE_OK && status == 200 && !sink.overflow;
+  if (sink.overflow) return plat_http_fail("answer longer than expected");
+  if (res == CURLE_OK && status == 200) return true;
+  // The status of an answer that came, else libcurl's own account of the transfer (it names
+  // the host and the step that failed; the address carries no user name or password).
+  if (status != 0 && status != 200) {
+    std::snprintf(s_http_error, sizeof s_http_error, "HTTP status %ld", status);
+    return false;
+  }
+  return plat_http_fail(detail[0] ? detail : curl_easy_strerror(res));
 }

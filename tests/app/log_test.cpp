@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,53 @@ TEST(Log, FolderComesFromTheSwitchOrTheDataRoot) {
   EXPECT_EQ(std::string(log_folder()), dir.path + "/Dunvarrowick");
   plat_test_set_appdata_root(nullptr);
   unsetenv("DV_GLDIR");
+}
+
+// Without HOME or a data root the log goes to the temporary folder, which every user shares:
+// its folder there is made private, a folder that is not the user's own (here: a link
+// planted in its place) is not used, and a link planted in the log file's place is not
+// followed.
+TEST(Log, FolderInTheTemporaryFolderIsPrivateAndLinksAreNotFollowed) {
+  TempDir dir;
+  unsetenv("LOCALAPPDATA");
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("HOME");
+  setenv("TMPDIR", dir.path.c_str(), 1);
+  std::string folder = dir.file("Dunvarrowick");
+  struct stat st;
+
+  // Missing: created closed to others. Open to others: closed.
+  for (mode_t before : {(mode_t)0, (mode_t)0777}) {
+    if (before) {
+      ASSERT_EQ(chmod(folder.c_str(), before), 0);
+    }
+    log_fresh(nullptr);
+    log_line("hello");
+    EXPECT_EQ(log_state, 1);
+    EXPECT_EQ(std::string(log_file_path()), folder + "/log.txt");
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
+
+  // The log file itself a link to another file: that file is left alone.
+  std::string victim = dir.file("victim.txt");
+  write_whole_file(victim, "keep");
+  ASSERT_EQ(unlink((folder + "/log.txt").c_str()), 0);
+  ASSERT_EQ(symlink(victim.c_str(), (folder + "/log.txt").c_str()), 0);
+  log_fresh(nullptr);
+  log_line("redirected?");
+  EXPECT_EQ(read_whole_file(victim), "keep");
+
+  // The folder itself a link somewhere else: no log at all.
+  std::filesystem::remove_all(folder);
+  std::string elsewhere = dir.file("elsewhere");
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+  ASSERT_EQ(symlink(elsewhere.c_str(), folder.c_str()), 0);
+  log_fresh(nullptr);
+  log_line("hello");
+  EXPECT_EQ(log_state, -1);
+  EXPECT_FALSE(plat_file_exists((elsewhere + "/log.txt").c_str()));
+  unsetenv("TMPDIR");
 }
 
 TEST(Log, LineHasTheLocalTimeAndBlanksForLineBreaks) {

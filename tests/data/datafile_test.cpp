@@ -248,10 +248,12 @@ TEST_F(DataFileTest, BadServerAnswersFail) {
     TestAnswer data;
     const char* line;  // the log line it leaves
     int32_t no_retry;
+    const char* why = "";  // and the reason it gives
   } cases[] = {
       {"another digest", test_latest_txt(7, "exe", other), TestAnswer{200, file}, "DATA server has other file", 1},
-      {"description of 255 bytes", padded, TestAnswer{200, file}, "DATA no server", 0},
-      {"no description", "", TestAnswer{200, file}, "DATA no server", 0},
+      {"description of 255 bytes", padded, TestAnswer{200, file}, "DATA no server localhost:", 0,
+       ": answer longer than expected"},
+      {"no description", "", TestAnswer{200, file}, "DATA no server localhost:", 0, ": HTTP status 404"},
       {"no data file", test_latest_txt(7, "exe", file), not_found, "DATA download bad size=0", 0},
       {"short data file", test_latest_txt(7, "exe", file), short_body, "DATA download bad size=1000", 0},
       {"corrupt data file", test_latest_txt(7, "exe", file), TestAnswer{200, corrupt},
@@ -267,6 +269,7 @@ TEST_F(DataFileTest, BadServerAnswersFail) {
     EXPECT_EQ(wait_download(), DATA_FAILED) << c.name;
     EXPECT_EQ(data_no_retry, c.no_retry) << c.name;
     EXPECT_NE(log().substr(log_before).find(c.line), std::string::npos) << c.name << "\n" << log();
+    EXPECT_NE(log().substr(log_before).find(c.why), std::string::npos) << c.name << "\n" << log();
     EXPECT_EQ(saved_copy(), "") << c.name;
   }
   // Another file on the server: not asked again this run, not even when the login asks.
@@ -301,7 +304,10 @@ TEST_F(DataFileTest, NoServerRetriesAfter15SecondsOnMenuScreensOnly) {
     size_t log_before = log().size();
     data_start_download();
     ASSERT_EQ(wait_download(), DATA_FAILED);
-    EXPECT_NE(log().substr(log_before).find("DATA no server"), std::string::npos);
+    // The log names the server tried and the transfer's own error.
+    std::string tail = log().substr(log_before);
+    EXPECT_NE(tail.find("DATA no server 127.0.0.1:"), std::string::npos) << tail;
+    EXPECT_NE(tail.find("onnect"), std::string::npos) << tail;
     EXPECT_EQ(data_fail_tick, c.fail_tick);
     game_state = c.state;
     plat_test_advance_tick(c.later);
