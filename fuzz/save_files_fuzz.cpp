@@ -15,26 +15,31 @@
 
 static std::string s_sav;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  s_sav = fuzz_exe_dir_setup(".sav");
-  return 0;
+// Every part the image hands out must lie inside it: touching the first and last byte of each
+// is enough for the address checker to catch a part that runs past the image.
+static void check_world_image(const uint8_t* data, size_t size) {
+  SaveWorldImage img;
+  if (!save_world_image_parse(data, size, &img)) return;
+  if (size != SAVE_WORLD_RECORDS_AT + (size_t)img.explored_count * SAVE_EXPLORE_RECORD_BYTES) abort();
+  volatile uint8_t sink = 0;
+  sink = sink + img.world_block[0] + img.world_block[WORLD_BLOCK_BYTES - 1];
+  sink = sink + img.cells[0] + img.cells[262143];
+  if (img.explored_count)
+    sink = sink + img.explored[0] + img.explored[(size_t)img.explored_count * SAVE_EXPLORE_RECORD_BYTES - 1];
 }
 
-static void check_world_image(const uint8_t* data, size_t size) {
-  uint8_t* copy = (uint8_t*)malloc(size ? size : 1);
-  if (!copy) return;
-  if (size) std::memcpy(copy, data, size);
-  SaveWorldImage img;
-  if (save_world_image_parse(copy, size, &img)) {
-    if (size != SAVE_WORLD_RECORDS_AT + (size_t)img.explored_count * SAVE_EXPLORE_RECORD_BYTES) abort();
-    // Touch every part the image hands out.
-    uint32_t sum = 0;
-    for (size_t i = 0; i < WORLD_BLOCK_BYTES; i++) sum += img.world_block[i];
-    for (size_t i = 0; i < 262144; i++) sum += img.cells[i];
-    for (size_t i = 0; i < (size_t)img.explored_count * SAVE_EXPLORE_RECORD_BYTES; i++) sum += img.explored[i];
-    if (sum == 0xFFFFFFFFu) abort();
-  }
-  free(copy);
+// The framed world image is built at the end of one allocation made once: an image of length
+// len starts len bytes before its end, so a read past the image is still a read past the
+// allocation, and no quarter megabyte is allocated and cleared per run. The bytes a run lays
+// in are cleared again after it, so the rest of the buffer stays zero.
+enum : size_t { FRAMED_MAX = SAVE_WORLD_EXPLORE_AT + 8 + 4 * SAVE_EXPLORE_RECORD_BYTES + 1 };
+static uint8_t* s_framed;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  s_sav = fuzz_exe_dir_setup(".sav");
+  s_framed = (uint8_t*)calloc(FRAMED_MAX, 1);
+  if (!s_framed) abort();
+  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -51,25 +56,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (b != 0xC3) abort();
   }
 
-  // The world image. A raw input is almost always too short, so the input also frames a
-  // full-size image: its first four bytes choose the length around the fixed part and whether
-  // the head carries the world block's magic word, and the rest is laid over the head of the
-  // "FGK1" block. The image is a buffer of exactly that length, so that any read past it is
-  // caught.
+  // The world image as given (libFuzzer's own copy is exactly size bytes long).
   check_world_image(data, size);
+  // A raw input is almost always too short, so the input also frames a full-size image: its
+  // first four bytes choose the length around the fixed part and whether the head carries the
+  // world block's magic word, and the rest is laid over the head of the "FGK1" block.
   if (size >= 4) {
     uint32_t pick = (uint32_t)data[0] | (uint32_t)data[1] << 8 | (uint32_t)data[2] << 16 | (uint32_t)data[3] << 24;
-    size_t len = SAVE_WORLD_EXPLORE_AT + (pick & 0xFFFFu) % (8 + 4 * SAVE_EXPLORE_RECORD_BYTES + 2);
-    uint8_t* image = (uint8_t*)calloc(len, 1);
-    if (!image) return 0;
+    size_t len = SAVE_WORLD_EXPLORE_AT + (pick & 0xFFFFu) % (FRAMED_MAX - SAVE_WORLD_EXPLORE_AT + 1);
+    uint8_t* image = s_framed + (FRAMED_MAX - len);
     if (pick & 0x80000000u) {
       const uint8_t magic[4] = {0x70, 0x06, 0x33, 0x57};
       std::memcpy(image, magic, 4);
     }
     size_t n = size - 4, tail = len - SAVE_WORLD_EXPLORE_AT;
-    std::memcpy(image + SAVE_WORLD_EXPLORE_AT, data + 4, n < tail ? n : tail);
+    size_t laid = n < tail ? n : tail;
+    std::memcpy(image + SAVE_WORLD_EXPLORE_AT, data + 4, laid);
     check_world_image(image, len);
-    free(image);
+    std::memset(image, 0, 4);
+    std::memset(image + SAVE_WORLD_EXPLORE_AT, 0, laid);
   }
   return 0;
 }
