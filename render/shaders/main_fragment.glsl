@@ -229,6 +229,17 @@ float grid_line(float x, float width, float aa) {
 
 float line2(vec2 x, float width, float aa) { return max(grid_line(x.x, width, aa), grid_line(x.y, width, aa)); }
 
+// How much of a fine pattern survives at this pixel: all of it while one period (scene units)
+// spans four pixels or more, none once it spans two. Below that a pattern can only alias into
+// checkerboard speckle and moire, so its bump and colour fade to their mean instead.
+float keep_period(float period) { return 1.0 - smoothstep(0.25 * period, 0.5 * period, gpx); }
+// The same for a pattern counted in cycles along its own coordinate x (stripes, bands), which
+// may run much finer across a slope than the pixel's footprint says.
+float keep_cycles(float x) {
+  float w = max(abs(dFdx(x)), abs(dFdy(x)));
+  return 1.0 - smoothstep(0.25, 0.5, w);
+}
+
 void put_puddle(inout Surf s, float p) {
   s.albedo = mix(s.albedo, s.albedo * 0.35 + vec3(0.01, 0.012, 0.015), p);
   s.ro = mix(s.ro, 0.06, p);
@@ -350,7 +361,10 @@ void ground(inout Surf s) {
   vec4 kz1 = texture(Y, clamp((cell + vec2(0.0, 1.0)) / 26.0, 0.0, 1.0));
   vec4 nk = floor(vec4(kx0.r, kx1.r, kz0.r, kz1.r) * 255.0 / 8.0 + 0.5);
   float n1 = gA;
-  float fine = hash12(floor(gp * 96.0));
+  // The fine grain of the ground: 96 grains to the unit up close; where those shrink below a
+  // pixel, a coarser grain of 24 to the unit stands in, itself fading to its mean further off.
+  float grain = mix(0.5, hash12(floor(gp * 24.0) + 17.0), keep_period(2.0 / 24.0));
+  float fine = mix(grain, hash12(floor(gp * 96.0)), keep_period(2.0 / 96.0));
   vec3 alb = c.rgb;
   float ro = 0.9;
   float ht = 0.0;
@@ -366,8 +380,12 @@ void ground(inout Surf s) {
   if (kind == 0.0 || kind == 4.0 || kind == 10.0) {
     // Soil with cracks and faint markings; 4 darker, 10 wetter.
     alb = vec3(0.22, 0.17, 0.11) * (0.8 + 0.4 * n1) * (kind == 4.0 ? 0.68 : kind == 10.0 ? 0.78 : 1.0);
-    float crack = 1.0 - smoothstep(0.012, 0.03 + gpx * 2.0, abs(gB - 0.5));
-    alb *= 1.0 - 0.45 * crack;
+    // The cracks follow the middle line of the noise (3.3 to the unit); they keep about a pixel
+    // and a half of width, so the network still reads from the battle camera, and fade out
+    // only once its cells shrink to a few pixels.
+    float cw = 0.025 + gpx * 2.5;
+    float crack = (1.0 - smoothstep(cw * 0.5, cw, abs(gB - 0.5))) * keep_period(0.3);
+    alb *= 1.0 - 0.55 * crack;
     alb *= 1.0 + 0.06 * grid_line(gp.x, 0.03, gpx);
     ht = -crack * 0.01 + fine * 0.002;
   } else if (kind == 1.0 || kind == 14.0) {
@@ -494,10 +512,15 @@ void ground(inout Surf s) {
     ht = mix(fine * 0.004, waves(gp, 0.4) * 0.5, pool);
     ro = mix(0.9, 0.1, pool);
   } else if (kind == 16.0) {
-    // Sand with wind ripples.
-    float rip = sin(gp.x * 9.0 + gp.y * 2.0 + n1 * 5.0);
-    alb = vec3(0.45, 0.38, 0.25) * (0.88 + 0.12 * gB + 0.05 * rip);
-    ht = rip * 0.006 + fine * 0.001;
+    // Sand with wind ripples: sharp crests and soft troughs, light on the windward face, a
+    // shade in the lee, so the rows read from the battle camera; they fade once a ripple
+    // spans only a few pixels.
+    float phase = (gp.x * 9.0 + gp.y * 2.0 + n1 * 5.0) / 6.2831853;
+    float keep = keep_cycles(phase);
+    float saw = fract(phase);
+    float rip = (smoothstep(0.0, 0.7, saw) - smoothstep(0.7, 1.0, saw)) * 2.0 - 1.0;
+    alb = vec3(0.45, 0.38, 0.25) * (0.88 + 0.12 * gB + 0.18 * rip * keep);
+    ht = rip * 0.016 * keep + fine * 0.001;
     pd = 0.0;
   } else if (kind == 18.0) {
     // Pavement, darkened next to water.
@@ -584,14 +607,22 @@ void mat_plating(inout Surf s) {
   s.ht -= chip * 0.002;
 }
 
+// Worn metal, the commonest unit surface: a dull, mottled coat with darker grime in its hollows,
+// and bright bare metal where the edges and the high spots are rubbed through. The panel seam
+// keeps about a pixel of width so it still reads from the battle camera, lighter the more
+// it is widened.
 void mat_worn_metal(inout Surf s) {
-  float seam = 1.0 - smoothstep(0.006, 0.006 + gpx, gee);
-  float wear = smoothstep(0.62, 0.85, gA + 0.25 * (1.0 - smoothstep(0.0, 0.04, gee)));
-  s.albedo = c.rgb * (0.85 + 0.25 * gA) * (1.0 - 0.5 * seam);
-  s.albedo = mix(s.albedo, s.albedo * 1.15 + 0.03, wear);
-  s.ro = mix(0.56, 0.36, wear);
-  s.me = 0.45;
-  s.ht = -seam * 0.003 + gA * 0.002;
+  float sw = max(0.006, gpx * 0.8);
+  float seam = (1.0 - smoothstep(sw, sw + gpx, gee)) * mix(1.0, 0.6, smoothstep(0.006, 0.03, gpx));
+  float edge = 1.0 - smoothstep(0.0, 0.05, gee);
+  float wear = smoothstep(0.56, 0.74, gA + 0.32 * edge);
+  float grime = (1.0 - smoothstep(0.3, 0.5, gA)) * (1.0 - wear);
+  vec3 coat = c.rgb * (0.76 + 0.34 * gA) * (1.0 - 0.2 * grime);
+  vec3 bare = mix(c.rgb, vec3(0.6, 0.61, 0.63), 0.55) * 1.15 + 0.04;
+  s.albedo = mix(coat, bare, wear) * (1.0 - 0.55 * seam);
+  s.ro = mix(0.62, 0.3, wear);
+  s.me = mix(0.3, 0.8, wear);
+  s.ht = -seam * 0.003 + gA * 0.002 * keep_period(0.08) - wear * 0.0015;
 }
 
 void mat_rubber(inout Surf s) {
@@ -945,14 +976,18 @@ void mat_sheet(inout Surf s, float seed) {
 // Air-combat terrain: layered rock strata by local height, bare and banded on the slopes.
 void mat_strata(inout Surf s) {
   float h = Lp.y + gA * 6.0;
-  float band = 0.5 + 0.5 * sin(h * 0.35 * 6.2831853 + sin(h * 0.9));
-  float band2 = sin(h * 2.2) * 0.5 + 0.5;
+  // Each band system fades once its layers are only a few pixels apart on screen.
+  float band = mix(0.5, 0.5 + 0.5 * sin(h * 0.35 * 6.2831853 + sin(h * 0.9)), keep_cycles(h * 0.35));
+  float band2 = mix(0.5, sin(h * 2.2) * 0.5 + 0.5, keep_cycles(h * 2.2 / 6.2831853));
   float slope = 1.0 - clamp(gn.y, 0.0, 1.0);
   vec3 rock = c.rgb * (0.7 + 0.45 * band) * (0.9 + 0.15 * band2);
   vec3 flat_col = c.rgb * vec3(0.85, 0.9, 0.7) * (0.8 + 0.3 * gA);
   s.albedo = mix(flat_col, rock, smoothstep(0.15, 0.4, slope));
   s.ro = 0.9;
-  s.ht = band2 * 0.05 * slope + gA * 0.03;
+  // The bump is taken over two-pixel blocks, so the layers' relief goes long before their
+  // colour: as soon as a layer is under a dozen pixels high.
+  float w = max(abs(dFdx(h)), abs(dFdy(h))) * 2.2 / 6.2831853;
+  s.ht = band2 * 0.05 * slope * (1.0 - smoothstep(0.04, 0.1, w)) + gA * 0.03;
 }
 #endif
 
@@ -1155,7 +1190,7 @@ void main() {
     float slope = 1.0 - clamp(gn.y, 0.0, 1.0);
     vec2 down = normalize(gn.xz + vec2(1e-5));
     float across = dot(P.xz, vec2(down.y, -down.x)) * 5.0 + gA * 2.0;
-    ht += sin(across * 6.2831853) * 0.012 * smoothstep(0.05, 0.45, slope);
+    ht += sin(across * 6.2831853) * 0.012 * smoothstep(0.05, 0.45, slope) * keep_cycles(across);
   }
   {
     vec3 dpx = dFdx(P);

@@ -573,6 +573,10 @@ GLuint program_of(int32_t which) {
   return gfx_prog_main;
 }
 
+// The pixels of the last page whose read-back colour was not a finite number (a division by
+// zero or the square root of a negative in a recipe), which the tone curve would hide.
+std::vector<uint8_t> g_nonfinite;
+
 // Renders the page into a float target of its own and reads colour (tone-mapped) and depth
 // back. Each cell has its own viewport and a camera aimed at its object.
 PicturePage render_page(const Page& p) {
@@ -683,8 +687,13 @@ PicturePage render_page(const Page& p) {
   gfx_gl11.PixelStorei(GL_PACK_ALIGNMENT, 1);
   gfx_gl11.ReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, hdr.data());
   gfx_gl11.ReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, page.depth.data());
-  for (size_t i = 0; i < (size_t)w * h; i++)
-    for (int32_t k = 0; k < 3; k++) page.rgb[i * 3 + k] = picture_tone(hdr[i * 4 + k]);
+  g_nonfinite.assign((size_t)w * h, 0);
+  for (size_t i = 0; i < (size_t)w * h; i++) {
+    for (int32_t k = 0; k < 3; k++) {
+      if (!std::isfinite(hdr[i * 4 + k])) g_nonfinite[i] = 1;
+      page.rgb[i * 3 + k] = picture_tone(hdr[i * 4 + k]);
+    }
+  }
   gfx_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   return page;
 }
@@ -719,8 +728,24 @@ std::string describe(const CellDistance& d) {
 }
 
 struct Verdict {
-  std::vector<std::string> empty, alike, controls;
+  std::vector<std::string> empty, alike, controls, broken;
 };
+
+// A cell whose colour is broken: some pixel not a finite number, or everything it covers
+// black (a recipe that multiplies its light away). "" when it is sound.
+std::string broken_cell(const PicturePage& page, const CellStats& c) {
+  int32_t covered = 0, lit = 0;
+  for (int32_t y = c.y; y < c.y + c.h; y++) {
+    for (int32_t x = c.x; x < c.x + c.w; x++) {
+      size_t i = (size_t)y * page.w + x;
+      if (g_nonfinite.size() == page.depth.size() && g_nonfinite[i]) return "a colour that is not a finite number";
+      if (page.depth[i] >= 1.0f) continue;
+      covered++;
+      if (page.rgb[i * 3] | page.rgb[i * 3 + 1] | page.rgb[i * 3 + 2]) lit++;
+    }
+  }
+  return covered > 0 && lit == 0 ? "nothing but black" : "";
+}
 
 Verdict check_page(const Page& p, const PicturePage& page) {
   Verdict v;
@@ -730,6 +755,8 @@ Verdict check_page(const Page& p, const PicturePage& page) {
     stats[i] = cell_stats(page, col * p.cell, page.h - (row + 1) * p.cell, p.cell, p.cell);
     const Cell& c = p.cells[i];
     if (!c.label.empty() && stats[i].coverage < kMinCoverage) v.empty.push_back(c.label);
+    std::string why = c.label.empty() ? "" : broken_cell(page, stats[i]);
+    if (!why.empty()) v.broken.push_back(c.label + ": " + why);
   }
   // The pairs that passed by the smallest margin are printed too, to show how close it was.
   std::vector<std::pair<float, std::string>> passed;
@@ -803,6 +830,7 @@ void run_page(const Page& p) {
   save_page(p, page);
   EXPECT_TRUE(v.controls.empty()) << "the same drawing twice was told apart:" << joined(v.controls);
   EXPECT_TRUE(v.empty.empty()) << p.file << ": cells with nothing drawn:" << joined(v.empty);
+  EXPECT_TRUE(v.broken.empty()) << p.file << ": cells whose colour is broken:" << joined(v.broken);
   EXPECT_TRUE(v.alike.empty()) << p.file << ": cells that do not differ clearly:" << joined(v.alike);
 }
 
