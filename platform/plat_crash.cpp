@@ -145,7 +145,10 @@ static bool crash_readable(uintptr_t addr) {
   return true;
 }
 
-static void crash_scan_stack(uintptr_t sp, PlatCrashInfo* info) {
+// Reads the crashed thread's stack word by word, across the guard zones an address checker
+// puts between local variables; in a sanitizer build that is not a fault of the scan, so the
+// scan is left unchecked.
+__attribute__((no_sanitize_address)) static void crash_scan_stack(uintptr_t sp, PlatCrashInfo* info) {
   const uintptr_t page = 4096;
   sp &= ~(uintptr_t)7;
   uintptr_t checked_to = 0;  // the end of the last page known to be readable

@@ -253,7 +253,10 @@ TEST(Log, NoUsableFolderTurnsLoggingOff) {
 
 enum CrashHow { CRASH_NULL_WRITE, CRASH_ABORT, CRASH_IN_THREAD, CRASH_OVERFLOW_IN_THREAD };
 
-static void crash_now(CrashHow how) {
+// The null write must reach the processor: the undefined-behaviour checker of a sanitizer
+// build would otherwise stop it before it becomes the signal the crash report is about (and
+// inlined into a checked caller, the check would come back).
+__attribute__((no_sanitize("null"), noinline)) static void crash_now(CrashHow how) {
   if (how == CRASH_ABORT) abort();
   volatile int* volatile target = nullptr;
   *target = 1;
