@@ -578,8 +578,9 @@ GLuint program_of(int32_t which) {
 std::vector<uint8_t> g_nonfinite;
 
 // Renders the page into a float target of its own and reads colour (tone-mapped) and depth
-// back. Each cell has its own viewport and a camera aimed at its object.
-PicturePage render_page(const Page& p) {
+// back; with shadow_program, every cell is drawn by the shadow pass's program instead (depth
+// only, the colour stays the background). Each cell has its own viewport and a camera aimed at its object.
+PicturePage render_page(const Page& p, bool shadow_program = false) {
   const int32_t w = p.cols * p.cell, h = p.rows * p.cell;
 
   // Where each cell's object stands on the map: a grid across the middle of the 26-unit map
@@ -662,7 +663,9 @@ PicturePage render_page(const Page& p) {
   for (size_t i = 0; i < p.cells.size(); i++) {
     if (placed[i].instance < 0) continue;
     const Cell& c = p.cells[i];
-    GLuint prog = program_of(c.program);
+    // The shadow pass's own program, seen from the cell's camera: what it keeps and cuts away
+    // can then be laid over what the main pass draws, pixel for pixel.
+    GLuint prog = shadow_program ? gfx_prog_depth : program_of(c.program);
     int32_t col = (int32_t)i % p.cols, row = (int32_t)i / p.cols;
     gfx_gl11.Viewport(col * p.cell, h - (row + 1) * p.cell, p.cell, p.cell);
     Vec3 target = placed[i].centre;
@@ -843,3 +846,62 @@ TEST(ShaderGallery, EveryMaterialPaintsItsOwnLook) { run_page(materials_page());
 TEST(ShaderGallery, EveryGroundKindOfTheBattleMapHasItsOwnLook) { run_page(ground_page()); }
 
 TEST(ShaderGallery, TheVariantProgramsPaintTheFinerUnitSurfacesAndTheAirTerrain) { run_page(variants_page()); }
+
+// The shadow pass cuts away exactly what the main pass cuts away, so that a hole casts no
+// shadow and nothing casts a shadow of a hole: each cell drawn once by the main program and
+// once by the shadow program from the same camera, the two coverages compared pixel for pixel.
+// Lights cast no shadow at all, and a leaf card casts its shadow only where its leaves cover.
+TEST(ShaderGallery, ShadowPassCutsOutWhatTheMainPassCutsOut) {
+  XDisplay display;
+  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+  ASSERT_EQ(test_open_gl_window(display, "shadow cut-outs"), "");
+  ASSERT_EQ(gfx_unpack_shaders(), 1);
+  gfx_init();
+  ASSERT_EQ(gfx_error_text, nullptr) << gfx_error_text;
+  Page p = page_of("gallery-shadow-cutouts.png", 4, 2, 0.6f, 0.5f, 0.4f);
+  p.half = vec3_make(0.5f, 0.6f, 0.5f);
+  p.radius = 0.1f;
+  enum Expect { SAME, NO_SHADOW, LEAVES };
+  struct Case {
+    Cell cell;
+    Expect expect;
+  };
+  std::vector<Case> cases = {
+      {shape_cell("0 BOX", 0.0f), SAME},           {shape_cell("85 GHOST", 85.0f), SAME},
+      {shape_cell("90 HOOD", 90.0f), SAME},        {shape_cell("91 HAIR", 91.0f, 16.0f), SAME},
+      {material_cell("M5 LIGHT", 5), NO_SHADOW},   {shape_cell("97 FACE", 97.0f), SAME},
+  };
+  Cell beard = shape_cell("97 BEARD", 97.0f);
+  beard.material = 26;
+  cases.push_back({beard, SAME});
+  Cell leaf = shape_cell("95 LEAF", 95.0f);
+  leaf.material = 23;
+  leaf.hy = 0.02f;
+  cases.push_back({leaf, LEAVES});
+  for (const Case& c : cases) p.cells.push_back(c.cell);
+
+  PicturePage main_page = render_page(p);
+  PicturePage shadow_page = render_page(p, true);
+  save_page(p, main_page);
+  for (size_t i = 0; i < cases.size(); i++) {
+    int32_t col = (int32_t)i % p.cols, row = (int32_t)i / p.cols;
+    int32_t x0 = col * p.cell, y0 = main_page.h - (row + 1) * p.cell;
+    int32_t in_main = 0, in_shadow = 0, only_main = 0, only_shadow = 0;
+    for (int32_t y = y0; y < y0 + p.cell; y++) {
+      for (int32_t x = x0; x < x0 + p.cell; x++) {
+        size_t k = (size_t)y * main_page.w + x;
+        bool m = main_page.depth[k] < 1.0f, sh = shadow_page.depth[k] < 1.0f;
+        in_main += m, in_shadow += sh, only_main += m && !sh, only_shadow += sh && !m;
+      }
+    }
+    const std::string& label = cases[i].cell.label;
+    ASSERT_GT(in_main, 100) << label << ": the main pass drew nothing";
+    EXPECT_EQ(only_shadow, 0) << label << ": the shadow pass keeps pixels the main pass cuts away";
+    if (cases[i].expect == SAME) EXPECT_EQ(only_main, 0) << label << ": the shadow pass cuts away what the main pass keeps";
+    if (cases[i].expect == NO_SHADOW) EXPECT_EQ(in_shadow, 0) << label << ": a light casts a shadow";
+    if (cases[i].expect == LEAVES) {
+      EXPECT_GT(in_shadow, in_main / 10) << label << ": the leaves cast no shadow";
+      EXPECT_LT(in_shadow, in_main * 9 / 10) << label << ": the gaps between the leaves cast a shadow";
+    }
+  }
+}

@@ -1,9 +1,9 @@
-// The shape stage of the renderer's shaders. Without GL: the lathe profile table in the vertex
-// source is read back out of the GLSL text and compared with the table typed here, ring by
-// ring, and the shadow pass carries the main pass's own cut-out rules. With GL (Mesa on the test display): every program and variant that uses the vertex
-// stage compiles and links, and the deformed mesh is read back through transform feedback to
-// check the shapes where they are exact: lathe rings, octagon sections, rock, hull, heads,
-// static meshes, draped boxes, and that every shape keeps its triangles facing outward.
+// The shape stage of the renderer's shaders, with GL (Mesa on the test display): every program
+// and variant that uses the vertex stage compiles and links, and the deformed mesh is read back
+// through transform feedback to check the shapes where they are exact: lathe rings against the
+// profile table typed here, octagon sections, rock, hull, heads, static meshes, draped boxes,
+// and that every shape keeps its triangles facing outward. (That the shadow pass cuts out what
+// the main pass cuts out is shown in pictures by the shader gallery.)
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -104,99 +104,7 @@ const LatheProfile kProfiles[25] = {
          {1, -0.3f, 1, 0}, {1, 0, 1, 0}, {1, 0.3f, 1, 0},
          {1, 0.6f, 1, 0}, {0.97f, 1, 0.97f, 0}, {0, 1, 0, 0}}},};
 
-// The numbers inside the constructor that follows `name` in the source, in order.
-std::vector<float> glsl_array(const std::string& source, const std::string& name) {
-  std::vector<float> out;
-  size_t at = source.find(name);
-  if (at == std::string::npos) return out;
-  at = source.find('(', at);
-  size_t end = source.find(");", at);
-  if (at == std::string::npos || end == std::string::npos) return out;
-  std::string body = source.substr(at + 1, end - at - 1);
-  // Drop the comments and the vec4 constructors; what remains is numbers and separators.
-  std::string plain;
-  for (size_t i = 0; i < body.size(); i++) {
-    if (body.compare(i, 2, "//") == 0) {
-      while (i < body.size() && body[i] != '\n') i++;
-      continue;
-    }
-    if (body.compare(i, 4, "vec4") == 0) {
-      i += 3;
-      continue;
-    }
-    char ch = body[i];
-    plain += (ch == '(' || ch == ')' || ch == ',') ? ' ' : ch;
-  }
-  const char* p = plain.c_str();
-  for (;;) {
-    char* next = nullptr;
-    float v = std::strtof(p, &next);
-    if (next == p) break;
-    out.push_back(v);
-    p = next;
-  }
-  return out;
-}
-
 }  // namespace
-
-TEST(ShaderShapes, LatheProfilesInTheVertexSourceMatchTheTable) {
-  ASSERT_EQ(gfx_unpack_shaders(), 1);
-  std::string source = gfx_source(GFX_SRC_MAIN_VERTEX);
-  std::vector<float> rings = glsl_array(source, "const vec4 LATHE_RINGS[225]");
-  std::vector<float> exponents = glsl_array(source, "const float LATHE_EXPONENT[25]");
-  ASSERT_EQ(rings.size(), 25u * 9u * 4u);
-  ASSERT_EQ(exponents.size(), 25u);
-  for (int32_t k = 0; k < 25; k++) {
-    const LatheProfile& want = kProfiles[k];
-    ASSERT_EQ(want.shape, 60 + k);
-    EXPECT_EQ(exponents[k], want.exponent) << "exponent of shape " << want.shape;
-    EXPECT_GE(exponents[k], 2.0f) << want.shape;
-    EXPECT_LE(exponents[k], 5.0f) << want.shape;
-    for (int32_t i = 0; i < 9; i++) {
-      for (int32_t j = 0; j < 4; j++) {
-        EXPECT_EQ(rings[(k * 9 + i) * 4 + j], want.rings[i][j])
-            << "shape " << want.shape << " ring " << i << " value " << j;
-      }
-    }
-    // The poles close the body: no radius at the first and the last ring, which are the lowest
-    // and the highest; the heights climb ring by ring.
-    for (int32_t i : {0, 8}) {
-      EXPECT_EQ(want.rings[i][0], 0.0f) << want.shape;
-      EXPECT_EQ(want.rings[i][2], 0.0f) << want.shape;
-    }
-    for (int32_t i = 0; i < 8; i++) EXPECT_LE(want.rings[i][1], want.rings[i + 1][1]) << want.shape << " ring " << i;
-    EXPECT_GE(want.rings[0][1], -1.0f);
-    EXPECT_EQ(want.rings[8][1], 1.0f);
-  }
-}
-
-namespace {
-
-// The text of the function that starts with the signature, up to its closing brace at the
-// start of a line; empty when it is not there.
-std::string glsl_function(const std::string& source, const std::string& signature) {
-  size_t at = source.find(signature);
-  if (at == std::string::npos) return "";
-  size_t end = source.find("\n}\n", at);
-  return end == std::string::npos ? "" : source.substr(at, end + 3 - at);
-}
-
-}  // namespace
-
-TEST(ShaderShapes, ShadowPassCutsOutWithTheMainPassesOwnRules) {
-  ASSERT_EQ(gfx_unpack_shaders(), 1);
-  std::string main_text = gfx_source(GFX_SRC_MAIN_FRAGMENT);
-  std::string shadow_text = gfx_source(GFX_SRC_SHADOW_FRAGMENT);
-  for (const char* signature : {"float leaf_cover(", "bool head_cut("}) {
-    std::string in_main = glsl_function(main_text, signature);
-    ASSERT_FALSE(in_main.empty()) << signature;
-    EXPECT_EQ(glsl_function(shadow_text, signature), in_main) << signature << " differs between the passes";
-  }
-  // Lights cast no shadow, and the ghost's screen door is in the shadow pass too.
-  EXPECT_NE(shadow_text.find("if (m == 5) discard;"), std::string::npos);
-  EXPECT_NE(shadow_text.find("85.0"), std::string::npos);
-}
 
 // ---- the programs ------------------------------------------------------------------------
 

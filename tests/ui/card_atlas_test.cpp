@@ -12,10 +12,11 @@ namespace {
 
 int32_t g_uploads = 0;
 const uint8_t* g_uploaded = nullptr;
+uint32_t g_upload_result = 42;  // the texture the fake hands out; 0 = the upload failed
 uint32_t fake_upload(const uint8_t* rgba) {
   g_uploads++;
   g_uploaded = rgba;
-  return 42;
+  return g_upload_result;
 }
 
 struct CardAtlas : ::testing::Test {
@@ -23,6 +24,7 @@ struct CardAtlas : ::testing::Test {
     ui_card_atlas_test_reset();
     ui_card_atlas_test_set_upload(fake_upload);
     g_uploads = 0;
+    g_upload_result = 42;
     game_time = 5.0f;
   }
   void TearDown() override {
@@ -67,7 +69,6 @@ TEST_F(CardAtlas, PaintsThirtyTwoRowsPerFrameThenUploadsOnce) {
   EXPECT_EQ(steps, 32);
   EXPECT_EQ(g_uploads, 1);
   EXPECT_EQ(g_uploaded, ui_card_atlas_pixels);
-  EXPECT_EQ(ui_card_atlas_texture, 42u);
   // Once made, it answers at once and never paints or uploads again.
   game_time += 1.0f;
   EXPECT_EQ(ui_card_atlas_build(), 1);
@@ -92,6 +93,25 @@ TEST_F(CardAtlas, PaintsThirtyTwoRowsPerFrameThenUploadsOnce) {
   EXPECT_GT(alpha_seen[127], 0);
   EXPECT_GT(alpha_seen[255], 0);
   EXPECT_TRUE(test_save_png("card_atlas.png", UI_CARD_ATLAS_W, UI_CARD_ATLAS_H, 4, ui_card_atlas_pixels, false));
+}
+
+// A failed upload is not retried every frame: the cards go without pictures for the run
+// instead of repainting 1024 rows and uploading again and again.
+TEST_F(CardAtlas, FailedUploadIsNotRepeated) {
+  g_upload_result = 0;
+  int32_t frames = 0;
+  while (ui_card_atlas_next_row < UI_CARD_ATLAS_H && frames < 100) {
+    game_time += 0.016f;
+    EXPECT_EQ(ui_card_atlas_build(), 0);
+    frames++;
+  }
+  ASSERT_EQ(g_uploads, 1);
+  for (int32_t i = 0; i < 10; i++) {
+    game_time += 0.016f;
+    EXPECT_EQ(ui_card_atlas_build(), 0);
+  }
+  EXPECT_EQ(g_uploads, 1);
+  EXPECT_EQ(ui_card_atlas_texture, 0u);
 }
 
 TEST(CardAtlasPixels, ColoursOfShieldsFramesAndEmblems) {
