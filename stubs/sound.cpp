@@ -1,9 +1,8 @@
-// Stand-ins for the sound calls not built yet: the synthesiser calls start nothing, the music
+// Stand-ins for the sound calls not built yet: the weapon recipes start nothing, the music
 // only counts its steps, and the radio voice loads and speaks nothing.
 #include "sound/music.h"
 #include "sound/sound.h"
 
-int32_t snd_duel_mirror = 0;
 int32_t music_mode = 0;
 int32_t music_off = 0;
 float music_intensity = 0.0f;
@@ -13,7 +12,6 @@ int32_t music_step_count = 0;
 int32_t music_song_pending = 0;
 uint32_t music_melody_state = 777;
 
-void snd_tone(float f0, float f1, float duration, float volume, int32_t waveform) {}
 void snd_click(float delay, float pitch, float volume) {}
 void music_step() { music_step_count++; }
 void music_ease_intensity(float dt, float target) {}
