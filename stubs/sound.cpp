@@ -1,5 +1,5 @@
-// Stand-ins for the sound calls not built yet: the weapon recipes start nothing, the music
-// only counts its steps, and the radio voice loads and speaks nothing.
+// Stand-ins for the sound calls not built yet: the music only counts its steps, and the radio
+// voice loads and speaks nothing.
 #include "sound/music.h"
 #include "sound/sound.h"
 
@@ -12,7 +12,6 @@ int32_t music_step_count = 0;
 int32_t music_song_pending = 0;
 uint32_t music_melody_state = 777;
 
-void snd_click(float delay, float pitch, float volume) {}
 void music_step() { music_step_count++; }
 void music_ease_intensity(float dt, float target) {}
 void voice_bank_start() {}
