@@ -208,7 +208,8 @@ void music_step() {
     music_step_fast = music_song.step_fast;
     music_step_slow = music_song.step_slow;
   }
-  music_step_count = c + 1;
+  int32_t next = (int32_t)((uint32_t)c + 1u);  // wraps after years of play instead of overflowing
+  music_step_count = next;
   // Switched off, the count still runs, so the music comes back on the beat of the bar grid.
   if (music_mode < 0) return;
 
@@ -245,13 +246,13 @@ void music_step() {
     int32_t v = song->bass[s] <= 4 ? song->bass[s] : 0;
     float add = ADD_FIXED[v] + (v == 1 || v == 4 ? t : 0.0f);
     float volume = tense ? 0.032f : 0.026f + 0.006f * d;
-    float cut = 1300.0f + 800.0f * math_sin(0.049f * (float)(c + 1));
+    float cut = 1300.0f + 800.0f * math_sin(0.049f * (float)next);
     music_held(WAVEFORM_SQUARE, m + 24.0f + add, 0.32f, volume, cut, 300.0f);
   }
 
   // Melody: a random walk over the scale in the second half of each 256-step cycle, and all the
   // time in the menus and the world; it rests two steps in five.
-  if (((c + 1) & 128) || mode == 0 || mode == 4) {
+  if ((next & 128) || mode == 0 || mode == 4) {
     if ((s & 3) == 0 || (s == 10 && (mode == 2 || music_bar_intensity > 0.5f))) {
       uint32_t x = music_melody_state * 1664525u + 1013904223u;
       music_melody_state = x;
