@@ -134,9 +134,10 @@ void input_char(int32_t ch) {
 
 // ---- the factory's keys -----------------------------------------------------------------
 
+// The weapon swap: two clicks of the breech, the second a little higher (pitches in Hz).
 static void fac_two_clicks() {
-  snd_click(0.0f, 1.0f, 0.25f);
-  snd_click(0.09f, 1.3f, 0.2f);
+  snd_click(0.0f, 1700.0f, 0.25f);
+  snd_click(0.09f, 2200.0f, 0.2f);
 }
 
 static void fac_set_notice(const char16_t* a, const char16_t* b, float seconds) {

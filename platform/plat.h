@@ -107,6 +107,23 @@ void plat_system_version(uint32_t* major, uint32_t* minor, uint32_t* build);
 // This system's name for the start line ("Linux").
 const char* plat_system_name();
 
+// ---- sound output -----------------------------------------------------------------------
+// One 16-bit signed mono stream at 44100 Hz, filled from the main loop in blocks of 512
+// samples. When no sound device opens, SDL's dummy driver consumes the blocks at the same pace
+// in silence (tests run it with SDL_AUDIODRIVER=dummy).
+
+enum { PLAT_AUDIO_RATE = 44100, PLAT_AUDIO_BLOCK = 512 };
+
+// Opens the output and starts it playing; false when not even the silent driver opened.
+bool plat_audio_open();
+bool plat_audio_is_open();
+// The name of the audio driver in use ("pulseaudio", "alsa", "dummy" ...); "" before opening.
+const char* plat_audio_driver();
+// Blocks queued and not yet played (a part-played block counts as one); 0 when closed.
+int32_t plat_audio_queued_blocks();
+// Appends one block of PLAT_AUDIO_BLOCK samples to the queue (copied); false when closed.
+bool plat_audio_queue_block(const int16_t* samples);
+
 // ---- HTTP downloads ---------------------------------------------------------------------
 
 // One HTTP(S) GET of host:port/path into buf (the path starts with '/'); true only on status

@@ -61,3 +61,6 @@ void fx_particles_spawn(const float* pos, int32_t count, float speed, float life
                         float b, float glow, float gravity);
 // Forgets the muzzle flash of a unit slot (a new unit takes the slot).
 void fx_muzzle_clear(int32_t slot);
+// Appends one event (type byte, length byte, payload) to the duel effect stream when it is
+// mirrored to the opponent; dropped otherwise or when it does not fit.
+void fx_duel_stream_put(int32_t type, const uint8_t* payload, int32_t length);

@@ -35,6 +35,7 @@ void fx_particle_add(const float* pos, const float* vel, float life, float size,
 void fx_particles_spawn(const float* pos, int32_t count, float speed, float life, float size, float r, float g,
                         float b, float glow, float gravity) {}
 void fx_muzzle_clear(int32_t slot) {}
+void fx_duel_stream_put(int32_t type, const uint8_t* payload, int32_t length) {}
 float anim_sway(int32_t i) { return 0.0f; }
 
 // ---- the scene builder: the stream is left as the caller filled it ----

@@ -1,16 +1,6 @@
-// Stand-ins for the sound until it is built: the game runs silent.
+// Stand-ins for the radio voice until it is built: no clips are loaded and no lines are spoken.
 #include "sound/sound.h"
 
-int32_t snd_mute = 0;
-int32_t snd_duel_mirror = 0;
-int32_t music_mode = 0;
-int32_t music_off = 0;
-
-void snd_open() {}
-void snd_pump() {}
-void snd_tone(float f0, float f1, float duration, float volume, int32_t waveform) {}
-void snd_click(float delay, float pitch, float volume) {}
-void music_ease_intensity(float dt, float target) {}
 void voice_bank_start() {}
 void voice_unit_line(int32_t slot, int32_t event) {}
 int32_t voice_pick_listener(int32_t slot) { return -1; }
