@@ -128,3 +128,14 @@ void battle_radio_lines(float s) {}
 uint32_t battle_prev_state = MENU;
 uint32_t battle_rs = 0;
 int32_t battle_obj = 0;
+
+// ---- what the squad's resets and save loading use: no missions, no story notes ----
+void battle_clear_mission() {}
+const char16_t* battle_campaign_story_note(int32_t row) { return u""; }
+
+// ---- what the squad's item lines read: the weapon code of the equipment rows, one shot ----
+int32_t unit_weapon_stat_code(int32_t item) {
+  if (item >= 40 && item <= 53) return item_equip_stat(item, 0);
+  return -2;
+}
+char16_t* unit_shots_suffix(char16_t* dst, int32_t item) { return dst; }
