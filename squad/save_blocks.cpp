@@ -22,7 +22,7 @@
 static_assert(std::endian::native == std::endian::little, "the blocks copy little-endian words");
 static_assert(SQB_PROFILE == SQB_ROSTER + SQUAD_ROSTER_MAX * (int)sizeof(Unit), "the profile follows the roster");
 static_assert(SQB_EVENTS == SQB_PROFILE + PROFILE_WORDS * 4, "the event counters follow the profile");
-static_assert(WB_SEED == WB_SQUAD + SQUAD_BLOCK_BYTES, "the world values follow the squad block");
+static_assert((int)WB_SEED == (int)WB_SQUAD + (int)SQUAD_BLOCK_BYTES, "the world values follow the squad block");
 static_assert(WB_TIERS + 20 == WORLD_BLOCK_BYTES, "the tiers end the world block");
 
 uint8_t squad_block[SQUAD_BLOCK_BYTES];
@@ -426,12 +426,7 @@ void profile_reset_session(uint32_t seed) {
   std::memset(world_module_levels_hi, 0, sizeof world_module_levels_hi);
   std::memset(item_upgrade_levels, 0, sizeof item_upgrade_levels);
   std::memset(item_counters, 0, sizeof item_counters);
-  std::memset(squad_gear_grades, 0, sizeof squad_gear_grades);
-  std::memset(unit_slot_gear_grade, 0, sizeof unit_slot_gear_grade);
-  std::memset(squad_module_slots, 0, sizeof squad_module_slots);
-  std::memset(unit_slot_modules, 0, sizeof unit_slot_modules);
-  std::memset(squad_perks, 0, sizeof squad_perks);
-  std::memset(unit_slot_perk, 0, sizeof unit_slot_perk);
+  // Gear grades, module slots and perks with their battle copies went with the squad above.
   std::memset(squad_module_stock, 0, sizeof squad_module_stock);
   squad_modules_received = 0;
   std::memset(base_materials, 0, sizeof base_materials);
