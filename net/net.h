@@ -80,3 +80,13 @@ extern int32_t net_pending_count;
 // amount) the server sent for the veteran of roster row 0..7, with the kind they were made for.
 // 0 when there is no such record.
 int32_t net_veteran_stat_changes(int32_t row, int32_t* kind, double* changes);
+// The server's switch for generated contracts on world events while online.
+extern int32_t net_special_contracts;
+// The server's choice value (1, 2 or 4) for the level-4 goal reward.
+extern int32_t net_goal_choice;
+// While above 0 no player action is sent; counted down every frame.
+extern float net_action_wait;
+// Sends MSG_PLAYER_ACTION ([0] u16 6, [2] 27, [3] action, [4] a, [5] b) while connected and
+// not waiting, then waits 2 s; otherwise drops it.
+void net_send_action(int32_t action, int32_t a, int32_t b);
+enum { MSG_PLAYER_ACTION = 27, PA_UPGRADE_BUILDING = 6 };

@@ -186,13 +186,9 @@ extern int32_t base_materials[3];              // the three crafting materials
 extern int32_t base_material_counters[3];
 extern uint8_t base_airship_parts[5][4];       // parts held of airship types 1..5
 
-// ---- the base screens, built elsewhere ----
-// 1 when the base's soldier detail page consumed the key.
-int32_t squad_detail_keys(int32_t vk);
+// ---- the base screens (their shared state: squad/base.h) ----
 // A panel of the base is open; closing it is Esc's first use there.
 extern int32_t base_panel_open;
-// The open tab of the airship base (the hangar camera takes its view class from it).
-extern int32_t base_tab;
 // The airship base's screen for the frame (BASE).
 void base_campaign_screen();
 // The current contract slot (cleared on entering the base).

@@ -9,6 +9,7 @@
 #include "battle/ai.h"
 #include "battle/mapgen.h"
 #include "core/math.h"
+#include "squad/goals.h"
 #include "squad/squad.h"
 
 #include <cstring>
@@ -57,6 +58,7 @@ void battle_enter_world() { game_state = WORLD; }
 void battle_enter_base() {
   battle_prev_state = game_state;
   game_state = BASE;
+  base_offers_generate();
 }
 int32_t battle_hold_state() { return 0; }
 int32_t battle_check_result() { return 0; }

@@ -58,3 +58,12 @@ int32_t net_profile_payload_len = 0;
 float net_upload_timer = 0.0f;
 int32_t net_pending_count = 0;
 int32_t net_veteran_stat_changes(int32_t row, int32_t* kind, double* changes) { return 0; }
+int32_t net_special_contracts = 0;
+int32_t net_goal_choice = 0;
+float net_action_wait = 0.0f;
+void net_send_action(int32_t action, int32_t a, int32_t b) {
+  if (net_state != NET_ONLINE || net_action_wait > 0.0f) return;
+  uint8_t m[6] = {6, 0, MSG_PLAYER_ACTION, (uint8_t)action, (uint8_t)a, (uint8_t)b};
+  net_send(m, 6);
+  net_action_wait = 2.0f;
+}

@@ -1,10 +1,8 @@
-// Stand-ins for the base screens until they are built: the base takes no keys and draws
-// nothing, no contract is chosen, and every card is in group 0.
+// Stand-ins for the base screens until they are built: the base draws nothing, no contract is
+// chosen, and every card is in group 0.
 #include "squad/squad.h"
 
 int32_t base_panel_open = 0;
-int32_t squad_detail_keys(int32_t vk) { return 0; }
-int32_t base_tab = 0;
 void base_campaign_screen() {}
 int32_t base_contract_slot = 0;
 int32_t card_group(int32_t card) { return 0; }

@@ -1,6 +1,7 @@
 // Stand-ins for the online world until it is built: no world runs, no film plays.
 #include "world/cells.h"
 #include "world/world.h"
+#include "core/text.h"
 #include "squad/squad.h"
 
 int32_t ship_cell_x = 0, ship_cell_y = 0;
@@ -108,3 +109,15 @@ void world_explore_clear() {
   world_explore_count = 0;
 }
 void world_explore_mark(int32_t x, int32_t y) {}
+// ---- no world event is engaged ----
+int32_t world_engaged_event(uint32_t* id) { return 0; }
+const char16_t* world_engaged_event_title() { return u""; }
+// ---- construction slots: the profile's words ----
+int32_t* world_upgrade_slot(int32_t c) {
+  static const int32_t words[3] = {PROFILE_BUILD0_SLOT, PROFILE_BUILD1_SLOT, PROFILE_BUILD2_SLOT};
+  return &profile_words[words[c < 0 ? 0 : c > 2 ? 2 : c]];
+}
+int32_t world_upgrade_seconds_left(int32_t c) {
+  int32_t left = (int32_t)((uint32_t)world_upgrade_slot(c)[1] - app_server_clock());
+  return left > 0 ? left : 0;
+}

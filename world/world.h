@@ -93,3 +93,10 @@ int32_t world_server_managed();
 // autopilot, other airships, captured and server sites, the home cell, the online stock
 // record) and the world event state: the first step of a fresh online profile.
 void world_reset_online_state();
+// The id of the world event the player has engaged, and its fixed title (null when none).
+int32_t world_engaged_event(uint32_t* id);
+const char16_t* world_engaged_event_title();
+// Construction slot c (0..2): two profile words, building + 1 (0 free) and the end time on the
+// game clock; and the seconds left of it (at least 0).
+int32_t* world_upgrade_slot(int32_t c);
+int32_t world_upgrade_seconds_left(int32_t c);
