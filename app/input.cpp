@@ -24,6 +24,7 @@
 #include "render/gfx.h"
 #include "scene/fx.h"
 #include "sound/sound.h"
+#include "squad/base.h"
 #include "squad/squad.h"
 #include "ui/hud.h"
 #include "ui/notify.h"

@@ -85,8 +85,8 @@ void save_game() {
 bool save_squad_file_read(uint8_t* block) {
   char path[PLAT_PATH_MAX];
   if (!plat_user_file_path(path, sizeof path, ".sav")) return false;
-  // One byte more than a block tells a longer file from a right one.
-  uint8_t buf[SQUAD_BLOCK_BYTES + 1];
+  // A longer file is read to its first block only; a shorter one is refused.
+  uint8_t buf[SQUAD_BLOCK_BYTES];
   if (plat_read_file(path, buf, sizeof buf) != SQUAD_BLOCK_BYTES) return false;
   std::memcpy(block, buf, SQUAD_BLOCK_BYTES);
   return true;

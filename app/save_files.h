@@ -37,8 +37,8 @@ bool world_save_path(char* buf, size_t cap, int32_t alt);
 // into out (cap bytes); returns the bytes written, 0 when it does not fit.
 size_t world_explore_write(uint8_t* out, size_t cap);
 
-// Reads the squad file into block (1544 bytes) when the file holds exactly that many bytes;
-// otherwise false and block untouched.
+// Reads the first 1544 bytes of the squad file into block; a file shorter than that (or
+// missing) gives false with block untouched.
 bool save_squad_file_read(uint8_t* block);
 
 // A world file image taken apart: pointers into the checked bytes.

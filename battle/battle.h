@@ -123,3 +123,9 @@ void battle_radio_lines(float s);
 extern uint32_t battle_prev_state;  // the game state before the base was entered
 extern uint32_t battle_rs;          // the random state at the battle's start
 extern int32_t battle_obj;          // the objective type of the running battle
+
+// ---- what the squad's resets and save loading use ----
+// Clears the battle's mission flag (the next battle carries no mission until one is set).
+void battle_clear_mission();
+// The story note of campaign-level row 1..19 (an empty text when there is none).
+const char16_t* battle_campaign_story_note(int32_t row);

@@ -226,3 +226,9 @@ int32_t unit_perk_id(const Unit* u);
 int32_t unit_perk_value(const Unit* u, int32_t perk, int32_t field);
 // The hack range of a hacker in cells.
 int32_t unit_hack_range(const Unit* u);
+
+// ---- what the squad's item lines read ----
+// The weapon code of an item (negative: -1 melee, -2 no attack).
+int32_t unit_weapon_stat_code(int32_t item);
+// Appends " x" and the shot count for a weapon of two or more shots; returns the new end.
+char16_t* unit_shots_suffix(char16_t* dst, int32_t item);

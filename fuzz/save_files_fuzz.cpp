@@ -1,5 +1,5 @@
 // Fuzz target for the save-file readers: the input is taken both as a squad file (read from
-// disk, accepted only at its exact size) and as a world file image (its framing checked before
+// disk, its first block checked field by field and applied when accepted) and as a world file image (its framing checked before
 // any part of it is used).
 #include <stdlib.h>
 #include <unistd.h>
@@ -43,13 +43,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // The squad file: exactly one block's size, else refused with the block untouched.
+  // The squad file: its first block when it holds at least one, else refused with the block
+  // untouched; a block that is read is then checked and, when accepted, applied.
   size_t file_size = size > 4096 ? 4096 : size;
   if (!plat_write_file_atomic(s_sav.c_str(), data, file_size)) abort();
   uint8_t block[SQUAD_BLOCK_BYTES];
   std::memset(block, 0xC3, sizeof block);
   bool ok = save_squad_file_read(block);
-  if (ok != (file_size == SQUAD_BLOCK_BYTES)) abort();
+  if (ok != (file_size >= SQUAD_BLOCK_BYTES)) abort();
   if (ok && std::memcmp(block, data, SQUAD_BLOCK_BYTES) != 0) abort();
   if (!ok) {
     for (uint8_t b : block)

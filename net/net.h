@@ -64,3 +64,29 @@ extern int32_t acct_loaded;
 // The whole WMENU account screen for the frame, and the design height its form needs.
 void acct_screen();
 float acct_form_top();
+
+// ---- what the profile upload and the server's block use ----
+extern uint32_t account_id;      // the player's id from the login reply
+// The payload of the last message 15 (the server's profile block) and its length; the
+// length is cleared when a connection starts, the payload is taken at the login reply.
+enum { NET_PROFILE_PAYLOAD_MAX = 65532 };
+extern uint8_t net_profile_payload[NET_PROFILE_PAYLOAD_MAX];
+extern int32_t net_profile_payload_len;
+// Seconds until the next profile upload may go; the pump counts it down.
+extern float net_upload_timer;
+// Outgoing records kept until the server acknowledges them.
+extern int32_t net_pending_count;
+// The three stat changes (x 10000: max hit points and mobility as percentages, accuracy as an
+// amount) the server sent for the veteran of roster row 0..7, with the kind they were made for.
+// 0 when there is no such record.
+int32_t net_veteran_stat_changes(int32_t row, int32_t* kind, double* changes);
+// The server's switch for generated contracts on world events while online.
+extern int32_t net_special_contracts;
+// The server's choice value (1, 2 or 4) for the level-4 goal reward.
+extern int32_t net_goal_choice;
+// While above 0 no player action is sent; counted down every frame.
+extern float net_action_wait;
+// Sends MSG_PLAYER_ACTION ([0] u16 6, [2] 27, [3] action, [4] a, [5] b) while connected and
+// not waiting, then waits 2 s; otherwise drops it.
+void net_send_action(int32_t action, int32_t a, int32_t b);
+enum { MSG_PLAYER_ACTION = 27, PA_UPGRADE_BUILDING = 6 };

@@ -17,6 +17,7 @@
 #include "data/tables.h"
 #include "factory/factory.h"
 #include "race/race.h"
+#include "squad/base.h"
 #include "squad/squad.h"
 #include "world/world.h"
 

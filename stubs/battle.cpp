@@ -9,6 +9,7 @@
 #include "battle/ai.h"
 #include "battle/mapgen.h"
 #include "core/math.h"
+#include "squad/goals.h"
 #include "squad/squad.h"
 
 #include <cstring>
@@ -57,6 +58,7 @@ void battle_enter_world() { game_state = WORLD; }
 void battle_enter_base() {
   battle_prev_state = game_state;
   game_state = BASE;
+  base_offers_generate();
 }
 int32_t battle_hold_state() { return 0; }
 int32_t battle_check_result() { return 0; }
@@ -128,3 +130,14 @@ void battle_radio_lines(float s) {}
 uint32_t battle_prev_state = MENU;
 uint32_t battle_rs = 0;
 int32_t battle_obj = 0;
+
+// ---- what the squad's resets and save loading use: no missions, no story notes ----
+void battle_clear_mission() {}
+const char16_t* battle_campaign_story_note(int32_t row) { return u""; }
+
+// ---- what the squad's item lines read: the weapon code of the equipment rows, one shot ----
+int32_t unit_weapon_stat_code(int32_t item) {
+  if (item >= 40 && item <= 53) return item_equip_stat(item, 0);
+  return -2;
+}
+char16_t* unit_shots_suffix(char16_t* dst, int32_t item) { return dst; }

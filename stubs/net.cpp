@@ -29,10 +29,13 @@ void update_banner() {}
 uint8_t net_stub_sent[64];
 int32_t net_stub_sent_length = 0;
 int32_t net_stub_sent_count = 0;
+// The whole of the last message, for messages longer than 64 bytes.
+uint8_t net_stub_sent_whole[65536];
 void net_send(const uint8_t* bytes, int32_t length) {
   net_stub_sent_count++;
   net_stub_sent_length = length;
   for (int32_t i = 0; i < length && i < 64; i++) net_stub_sent[i] = bytes[i];
+  for (int32_t i = 0; i < length && i < 65536; i++) net_stub_sent_whole[i] = bytes[i];
 }
 const char16_t* net_status_text = u"";
 int32_t update_state = 0;
@@ -47,3 +50,20 @@ float acct_form_top() { return 0.0f; }
 
 // ---- nobody is logged in ----
 char16_t acct_nick[ACCT_NICK_UNITS];
+
+// ---- the profile's messages: no id, no block kept, nothing pending ----
+uint32_t account_id = 0;
+uint8_t net_profile_payload[NET_PROFILE_PAYLOAD_MAX];
+int32_t net_profile_payload_len = 0;
+float net_upload_timer = 0.0f;
+int32_t net_pending_count = 0;
+int32_t net_veteran_stat_changes(int32_t row, int32_t* kind, double* changes) { return 0; }
+int32_t net_special_contracts = 0;
+int32_t net_goal_choice = 0;
+float net_action_wait = 0.0f;
+void net_send_action(int32_t action, int32_t a, int32_t b) {
+  if (net_state != NET_ONLINE || net_action_wait > 0.0f) return;
+  uint8_t m[6] = {6, 0, MSG_PLAYER_ACTION, (uint8_t)action, (uint8_t)a, (uint8_t)b};
+  net_send(m, 6);
+  net_action_wait = 2.0f;
+}

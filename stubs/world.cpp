@@ -1,6 +1,8 @@
 // Stand-ins for the online world until it is built: no world runs, no film plays.
 #include "world/cells.h"
 #include "world/world.h"
+#include "core/text.h"
+#include "squad/squad.h"
 
 int32_t ship_cell_x = 0, ship_cell_y = 0;
 float ship_offset_x = 0.0f, ship_offset_y = 0.0f;
@@ -59,3 +61,63 @@ int32_t world_cell_terrain_roads(int32_t x, int32_t y) { return 0; }
 uint32_t world_cell_flags_roads(int32_t x, int32_t y) { return 0; }
 int32_t world_cell_visual_type(int32_t x, int32_t y) { return 0; }
 void film_draw_overlay() {}
+
+// ---- what the squad's save blocks carry of the world: plain values, a full tank of 100 ----
+int32_t world_victories = 0;
+int32_t world_activity = 0;
+int32_t world_income_ticks = 0;
+int64_t world_income_clock = 0;
+int32_t world_fuel = 0;
+int32_t world_resource = 0;
+int32_t world_building_tiers[5];
+uint8_t world_module_levels_hi[12];
+int32_t world_fuel_capacity() { return 100; }
+int32_t world_module_max_level(int32_t b) { return b == 10 ? 7 : 10; }
+void world_set_module_level(int32_t b, int32_t level) {
+  if (b >= 0 && b < 12) ((uint8_t*)profile_words)[PROFILE_BUILDING_BYTES + b] = (uint8_t)level;
+  else if (b >= 12 && b < 24) world_module_levels_hi[b - 12] = (uint8_t)level;
+}
+void world_update_module_tiers() {
+  for (int32_t b = 0; b < 10; b++) {
+    int32_t level = base_building_level(b);
+    int32_t tier = level >= 10 ? 3 : level >= 6 ? 2 : level >= 3 ? 1 : 0;
+    if (b < 5) base_upgrade_levels[b] = tier;
+    else world_building_tiers[b - 5] = tier;
+  }
+}
+int32_t world_membership_bonus_byte(int32_t k) { return 0; }
+int32_t world_server_managed() { return 0; }
+void world_reset_online_state() {}
+
+// ---- owned-cell records: found or taken by a plain scan; the explored map keeps nothing ----
+OwnedCell* world_cell_record(int32_t x, int32_t y, int32_t create) {
+  OwnedCell* free_slot = nullptr;
+  for (int32_t i = 0; i < WORLD_CELL_SLOTS; i++) {
+    OwnedCell* c = &world_cells[i];
+    if (c->in_use && c->x == x && c->y == y) return c;
+    if (!c->in_use && !free_slot) free_slot = c;
+  }
+  if (!create || !free_slot || world_cell_count > 14745) return nullptr;
+  free_slot->in_use = 1;
+  free_slot->x = x;
+  free_slot->y = y;
+  world_cell_count++;
+  return free_slot;
+}
+void world_explore_clear() {
+  for (int32_t i = 0; i < WORLD_EXPLORE_SLOTS; i++) world_explore_used[i] = 0;
+  world_explore_count = 0;
+}
+void world_explore_mark(int32_t x, int32_t y) {}
+// ---- no world event is engaged ----
+int32_t world_engaged_event(uint32_t* id) { return 0; }
+const char16_t* world_engaged_event_title() { return u""; }
+// ---- construction slots: the profile's words ----
+int32_t* world_upgrade_slot(int32_t c) {
+  static const int32_t words[3] = {PROFILE_BUILD0_SLOT, PROFILE_BUILD1_SLOT, PROFILE_BUILD2_SLOT};
+  return &profile_words[words[c < 0 ? 0 : c > 2 ? 2 : c]];
+}
+int32_t world_upgrade_seconds_left(int32_t c) {
+  int32_t left = (int32_t)((uint32_t)world_upgrade_slot(c)[1] - app_server_clock());
+  return left > 0 ? left : 0;
+}

@@ -26,3 +26,11 @@ extern int32_t world_cell_count;  // slots in use
 extern WorldExploreChunk world_explore_chunks[WORLD_EXPLORE_SLOTS];
 extern uint8_t world_explore_used[WORLD_EXPLORE_SLOTS];  // occupancy of each slot
 extern int32_t world_explore_count;                        // occupied slots
+
+// The record of a cell; with create, a new record when there is none and the table has room
+// (at most 14745 records). Null otherwise.
+OwnedCell* world_cell_record(int32_t x, int32_t y, int32_t create);
+// Empties the explored map.
+void world_explore_clear();
+// Marks the cell explored in the explored map.
+void world_explore_mark(int32_t x, int32_t y);

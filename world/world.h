@@ -67,3 +67,36 @@ int32_t world_cell_visual_type(int32_t x, int32_t y);
 
 // The story film's overlay (letterbox and subtitles) while it runs in WORLD.
 void film_draw_overlay();
+
+// ---- what the squad's save blocks carry of the world ----
+extern int32_t world_victories;         // battles won in the world
+extern int32_t world_activity;          // arrivals and some battle results
+extern int32_t world_income_ticks;      // income ticks paid so far
+extern int64_t world_income_clock;      // income accrues from this time (UTC seconds since 1601)
+extern int32_t world_fuel;              // whole units
+extern int32_t world_resource;          // the world resource amount
+extern int32_t world_building_tiers[5]; // tiers 0..3 of base buildings 5..9
+extern uint8_t world_module_levels_hi[12];  // levels of base buildings 12..23
+int32_t world_fuel_capacity();
+// 7 for building 10, 10 for every other building.
+int32_t world_module_max_level(int32_t b);
+// The level byte of base building b: 0..11 in the profile, 12..23 in world_module_levels_hi.
+void world_set_module_level(int32_t b, int32_t level);
+// Tiers of buildings 0..9 from their levels (10+ -> 3, 6..9 -> 2, 3..5 -> 1): 0..4 into the
+// base upgrade levels, 5..9 into world_building_tiers.
+void world_update_module_tiers();
+// Byte k of the membership bonus record while the membership is active, else 0.
+int32_t world_membership_bonus_byte(int32_t k);
+// Online with both server flags of the base status set: the server runs the base's timers.
+int32_t world_server_managed();
+// Clears what the online world keeps for the player (the server cell-kind state, the
+// autopilot, other airships, captured and server sites, the home cell, the online stock
+// record) and the world event state: the first step of a fresh online profile.
+void world_reset_online_state();
+// The id of the world event the player has engaged, and its fixed title (null when none).
+int32_t world_engaged_event(uint32_t* id);
+const char16_t* world_engaged_event_title();
+// Construction slot c (0..2): two profile words, building + 1 (0 free) and the end time on the
+// game clock; and the seconds left of it (at least 0).
+int32_t* world_upgrade_slot(int32_t c);
+int32_t world_upgrade_seconds_left(int32_t c);

@@ -221,14 +221,14 @@ TEST(SaveFiles, FailedWorldSaveKeepsThePreviousFile) {
   EXPECT_FALSE(plat_file_exists((d.wld() + ".tmp").c_str()));
 }
 
-TEST(SaveFiles, SquadFileIsReadOnlyAtItsExactSize) {
+TEST(SaveFiles, SquadFileIsReadToItsFirstBlock) {
   struct Case {
     const char* name;
     int size;  // -1: no file
     bool ok;
   } cases[] = {
       {"missing", -1, false}, {"empty", 0, false},   {"one short", 1543, false},
-      {"exact", 1544, true},  {"one long", 1545, false}, {"double", 3088, false},
+      {"exact", 1544, true},  {"one long", 1545, true},  {"double", 3088, true},
   };
   for (const Case& c : cases) {
     SaveDir d;
@@ -238,7 +238,7 @@ TEST(SaveFiles, SquadFileIsReadOnlyAtItsExactSize) {
     uint8_t block[SQUAD_BLOCK_BYTES];
     std::memset(block, 0x5A, sizeof block);
     EXPECT_EQ(save_squad_file_read(block), c.ok) << c.name;
-    std::string want = c.ok ? content : std::string(SQUAD_BLOCK_BYTES, '\x5A');
+    std::string want = c.ok ? content.substr(0, SQUAD_BLOCK_BYTES) : std::string(SQUAD_BLOCK_BYTES, '\x5A');
     EXPECT_EQ(bytes_of(block, sizeof block), want) << c.name;
   }
 }

@@ -15,6 +15,7 @@
 #include "race/race.h"
 #include "render/camera.h"
 #include "render/gfx.h"
+#include "squad/base.h"
 #include "squad/squad.h"
 
 namespace {

@@ -1,0 +1,76 @@
+// The base screens' shared state, the jump to a building the player needs, the keys of the
+// soldier pages and the cost line that every crafting page writes.
+#include "squad/base.h"
+
+#include "app/update.h"
+#include "core/text.h"
+#include "net/catalogue.h"
+#include "sound/sound.h"
+#include "squad/squad.h"
+#include "ui/ui.h"
+
+int32_t base_tab = BASE_TAB_HANGAR;
+int32_t base_shop_subtab = 0;
+int32_t base_highlight_building = -1;
+float base_highlight_until = 0.0f;
+int32_t squad_detail_page = SQUAD_PAGE_NONE;
+int32_t base_workshop_tab = 0;
+int32_t base_workshop_selected_item = 4;
+int32_t card_screen_open = 0;
+int32_t base_blueprint_counts[6];
+int32_t base_blueprint_flags = 0;
+int32_t roster_skill_view_open = 0;
+int32_t roster_veteran_view_open = 0;
+
+void base_show_building(int32_t b) {
+  base_tab = BASE_TAB_BUILDINGS;
+  base_highlight_building = b;
+  base_highlight_until = game_time + 4.0f;
+  snd_tone(800.0f, 1000.0f, 0.06f, 0.12f, 2);
+}
+
+int32_t base_workshop_recipe_mode() { return base_tab == BASE_TAB_SHOP && base_shop_subtab == 1; }
+
+int32_t squad_detail_keys(int32_t vk) {
+  if (vk == 27) {
+    if (squad_detail_page != SQUAD_PAGE_NONE) {
+      squad_detail_page = SQUAD_PAGE_NONE;
+      return 1;
+    }
+    if (!roster_skill_view_open && !roster_veteran_view_open) return 0;
+    roster_skill_view_open = 0;
+    roster_veteran_view_open = 0;
+    return 1;
+  }
+  if ((vk == 37 || vk == 39) && squad_detail_page != SQUAD_PAGE_NONE) {
+    int32_t n = squad_count < 1 ? 1 : squad_count > SQUAD_ROSTER_MAX ? SQUAD_ROSTER_MAX : squad_count;
+    int32_t m = squad_current_member < 0 || squad_current_member >= n ? 0 : squad_current_member;
+    squad_current_member = (m + (vk == 37 ? n - 1 : 1)) % n;
+    return 1;
+  }
+  return 0;
+}
+
+void item_cost_text(char16_t* out, const char16_t* prefix, int32_t m0, int32_t m1, int32_t m2, int32_t money,
+                    int32_t parts, int32_t yield_mode) {
+  static const int32_t k_names[5] = {1323, 1324, 1325, 1012, 1013};
+  const int32_t amounts[5] = {m0, m1, m2, money, parts};
+  const int32_t held[5] = {base_materials[0], base_materials[1], base_materials[2], profile_money, profile_parts};
+  // The checked number needs 14 units; the names are cut to leave room for it.
+  char16_t* end = out + ITEM_COST_UNITS - 16;
+  char16_t* p = wstr_copy_bounded(out, end, prefix);
+  bool first = true;
+  for (int32_t i = 0; i < 5; i++) {
+    if (amounts[i] == 0) continue;
+    if (p >= end - 1) break;  // full: the rest would not fit
+    if (!first) p = wstr_copy_bounded(p, end, u", ");
+    first = false;
+    p = wstr_copy_bounded(p, end, catalog_text[k_names[i]]);
+    if (yield_mode) {
+      p = wstr_copy_bounded(p, end, u"+");
+      p = fmt_int(p, amounts[i]);
+    } else {
+      p = ui_append_checked_number(p, amounts[i], held[i]);
+    }
+  }
+}
