@@ -26,6 +26,8 @@ extern uint8_t squad_module_slots[8][2];   // module kinds 1..8 of each member, 
 extern uint8_t squad_perks[8];             // perk 1..16 of each member, 0 none
 // Raised by the battle while it computes the stats of soldiers that are not the player's.
 extern int32_t squad_stats_neutral;
+// 1 for a record of one of the squad's heroes (the hero name slots).
+int32_t squad_is_hero(const Unit* unit);
 extern int32_t base_campaign_level;        // the offline campaign level
 // The soldier names, entry n for name slot n.
 extern const char16_t* const squad_name_table[SQUAD_NAME_COUNT];

@@ -3,6 +3,7 @@
 #include "scene/anim.h"
 #include "scene/fx.h"
 #include "scene/scene.h"
+#include "scene/soldier.h"
 #include "app/update.h"
 
 Particle fx_particle_pool[FX_PARTICLES];
@@ -62,3 +63,14 @@ void scene_vegetation_draw(uint32_t program, int32_t shadow) {}
 void draw_relief() {}
 int32_t scene_is_target(const Unit* unit) { return 0; }
 int32_t scene_weather_kind(int32_t map_kind) { return 0; }
+
+// ---- the unit drawer, the item and outfit models: not built yet ----
+float draw_unit_scale = 1.0f;
+int32_t draw_unit_highlighted(const Unit* unit) { return 0; }
+void draw_item(int32_t item, float grip) {}
+void draw_outfit(int32_t outfit, const Unit* unit, const SoldierColours* colours, float build) {}
+
+// ---- the class kits, the body modules and the perk gadgets: not built yet ----
+void draw_class_kit(const Unit* unit, const SoldierColours* colours, float build) {}
+void draw_body_module(int32_t module, float build, const Unit* unit) {}
+void draw_perk_piece(int32_t perk) {}

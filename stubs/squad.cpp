@@ -73,6 +73,7 @@ const char16_t* const squad_name_table[SQUAD_NAME_COUNT] = {
     data_text + 366, data_text + 372, data_text + 377, data_text + 383, data_text + 388, data_text + 393};
 
 int32_t squad_skill_bonus(const Unit* unit, int32_t kind) { return 0; }
+int32_t squad_is_hero(const Unit* unit) { return 0; }
 
 void squad_unit_stats(Unit* unit, int32_t gear_grade) {
   if (unit->kind < 0 || unit->kind >= UNIT_KIND_COUNT) return;
