@@ -57,6 +57,13 @@ void draw_mech_shoulder(float side, float build, const SoldierColours* colours);
 
 // ---- class kits and gear pieces ----
 void draw_class_kit(const Unit* unit, const SoldierColours* colours, float build);
+// A backpack centred at (0, y, z), facing backward.
+void draw_kit_pack(float y, float z, float w, float h, float d, const float* colour, const float* trim,
+                   int32_t material);
+// A cloth flap hinged along its top edge at (0, y, z), hanging down by length, pitched about x by
+// the angle (laid flat as the body falls).
+void draw_hanging_flap(float y, float z, float width, float length, float angle, const float* colour,
+                       int32_t material);
 // A plate of lathe shape 68 with half extents (hx, 1.08 hy, 1.1 hz); behind the body (z < 0) it
 // is turned to face outward.
 void draw_armor_plate(float x, float y, float z, float hx, float hy, float hz, float edge, const float* colour,

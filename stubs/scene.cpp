@@ -70,7 +70,6 @@ int32_t draw_unit_highlighted(const Unit* unit) { return 0; }
 void draw_item(int32_t item, float grip) {}
 void draw_outfit(int32_t outfit, const Unit* unit, const SoldierColours* colours, float build) {}
 
-// ---- the class kits, the body modules and the perk gadgets: not built yet ----
-void draw_class_kit(const Unit* unit, const SoldierColours* colours, float build) {}
+// ---- the body modules and the perk gadgets: not built yet ----
 void draw_body_module(int32_t module, float build, const Unit* unit) {}
 void draw_perk_piece(int32_t perk) {}

@@ -83,7 +83,7 @@ TEST(SoldierGallery, EveryKindAndStyleIsDrawnAndDistinct) {
     u->look = figs[i].style;
     u->pos_x = figs[i].x;
     u->pos_z = figs[i].z;
-    u->facing = -1.5f;  // toward the camera
+    u->facing = 1.64f;  // toward the camera
   }
   for (int32_t f = 0; f < 6; f++) {
     cam_update();

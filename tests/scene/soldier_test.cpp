@@ -25,12 +25,15 @@ namespace {
 
 const std::string FIXTURE = std::string(DV_TEST_SOURCE_DIR) + "/tests/scene/fixtures/soldier_dumps.txt";
 
-// One line: count, bounding box of the centres to 0.001, materials with their counts.
+// One line: count, bounding box of the centres to 0.001, the colour tone, materials with their
+// counts.
 std::string summary(int32_t first) {
   float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
   std::map<int32_t, int32_t> materials;
+  double tone = 0.0;  // a weighted sum of the colours: what tells two sets of the same pieces apart
   for (int32_t i = first; i < mdl_instance_count; i++) {
     const Instance& in = mdl_instances[i];
+    tone += in.ic[0] + 2.0 * in.ic[1] + 3.0 * in.ic[2];
     float c[3] = {in.r0[3], in.r1[3], in.r2[3]};
     for (int32_t k = 0; k < 3; k++) {
       lo[k] = std::min(lo[k], c[k]);
@@ -44,7 +47,7 @@ std::string summary(int32_t first) {
   s << "n=" << mdl_instance_count - first;
   if (mdl_instance_count > first)
     s << " box=" << lo[0] << "," << lo[1] << "," << lo[2] << ".." << hi[0] << "," << hi[1] << "," << hi[2];
-  s << " mat=";
+  s << " tone=" << tone << " mat=";
   for (auto& m : materials) s << m.first << ":" << m.second << " ";
   return s.str();
 }
