@@ -211,6 +211,18 @@ int32_t unit_concealed(const Unit* u);
 // ---- served by other parts of the battle ----
 // Per frame: the unit's crouch, lean and aim toward the nearest visible enemy.
 void unit_update_pose(int32_t slot, float dt);
+// What unit_update_pose keeps per slot: the crouch behind low cover 0..1, the lean at a wall
+// 0..1, and the eased twist from the facing toward the nearest seen enemy (radians).
+extern float unit_crouch_blend[BATTLE_UNIT_SLOTS];
+extern float unit_lean_blend[BATTLE_UNIT_SLOTS];
+extern float unit_aim_twist[BATTLE_UNIT_SLOTS];
+// The direction a destroyed unit falls, relative to its facing (0, pi/2 or -pi/2; 8 or more:
+// no free direction was found).
+extern float unit_fall_offset[BATTLE_UNIT_SLOTS];
+// Set to 1 when a unit uses a device such as a heal kit, falling by 1.7 per second.
+extern float unit_use_pulse[BATTLE_UNIT_SLOTS];
+// Perks count in battle (the rules switch them on).
+int32_t unit_perks_enabled();
 // Per frame in PLAY: units carried by another unit follow their seat.
 void unit_update_riders(float dt);
 // The living units of other sides the unit can attack from its cell, in slot order, into out

@@ -17,6 +17,8 @@ struct FacGroundWeapon {
 static_assert(sizeof(FacGroundWeapon) == 12, "a ground weapon record is 12 bytes");
 
 void fac_update(float dt);
+// 1 when a body of the radius fits at the maze point (x, z).
+int32_t fac_is_free(float x, float z, float radius);
 void fac_leave();
 extern uint32_t fac_return_state;     // the state to go back to when the factory ends
 extern int32_t fac_saved_unit_count;  // the battle unit count kept while the factory runs

@@ -3,7 +3,9 @@
 #pragma once
 #include <cstdint>
 
-enum { FX_PARTICLES = 700, FX_TEXTS = 24, FX_TRACERS = 24, FX_LIGHTS = 6 };
+#include "core/math.h"
+
+enum { FX_PARTICLES = 700, FX_TEXTS = 24, FX_TRACERS = 24, FX_LIGHTS = 6, FX_MUZZLE_SLOTS = 41, FX_HIT_SLOTS = 64 };
 
 struct Particle {
   float x, y, z;
@@ -41,6 +43,26 @@ struct LightFlash {
   float radius;
 };
 
+// The firing record of one shooter slot (the battle's 40, then the factory player).
+struct MuzzleFlash {
+  float start;    // game_time when the burst began
+  float period;   // seconds between shots
+  Mat34 muzzle;   // the model matrix at the muzzle, recorded during the unit's draw
+  int32_t shots;  // shots in the burst; 0 no burst
+  int32_t weapon;    // item id of the firing weapon
+  int32_t recorded;  // the muzzle matrix was recorded this frame
+};
+
+// The last hit of each unit slot 0..63, for the flinch and the fall.
+struct FxHitMemory {
+  float direction[FX_HIT_SLOTS];  // radians, the way the hit pushed
+  float strength[FX_HIT_SLOTS];
+  float time[FX_HIT_SLOTS];       // game_time of the hit; 0 never
+};
+
+extern MuzzleFlash fx_muzzle_slots[FX_MUZZLE_SLOTS];
+extern FxHitMemory fx_hit_memory;
+
 extern Particle fx_particle_pool[FX_PARTICLES];
 extern int32_t fx_particle_count;
 extern FloatingText fx_text_pool[FX_TEXTS];
@@ -59,6 +81,10 @@ void fx_particle_add(const float* pos, const float* vel, float life, float size,
 // count particles at pos with random velocities up to speed (draws from the game generator).
 void fx_particles_spawn(const float* pos, int32_t count, float speed, float life, float size, float r, float g,
                         float b, float glow, float gravity);
+// Remembers a hit on unit slot 0..63 with the current game time (other slots are ignored).
+void fx_hit_note(int32_t slot, float direction, float strength);
+// Starts a burst of shots on a shooter slot 0..40 at the current game time.
+void fx_muzzle_start(int32_t slot, int32_t weapon_code, int32_t shots, float period);
 // Forgets the muzzle flash of a unit slot (a new unit takes the slot).
 void fx_muzzle_clear(int32_t slot);
 // Appends one event (type byte, length byte, payload) to the duel effect stream when it is

@@ -47,6 +47,12 @@ int32_t battle_site_kind = -1;
 int32_t battle_cell_x = 0, battle_cell_y = 0;
 
 void unit_update_pose(int32_t slot, float dt) {}
+float unit_crouch_blend[BATTLE_UNIT_SLOTS];
+float unit_lean_blend[BATTLE_UNIT_SLOTS];
+float unit_aim_twist[BATTLE_UNIT_SLOTS];
+float unit_fall_offset[BATTLE_UNIT_SLOTS];
+float unit_use_pulse[BATTLE_UNIT_SLOTS];
+int32_t unit_perks_enabled() { return 0; }
 void unit_update_riders(float dt) {}
 int32_t unit_targets(int32_t slot, int32_t* out) { return 0; }
 int32_t unit_selected_perk() { return 0; }

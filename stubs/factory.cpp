@@ -22,6 +22,7 @@ char16_t fac_notice[64];
 float fac_notice_time = 0.0f;
 
 void fac_update(float dt) {}
+int32_t fac_is_free(float x, float z, float radius) { return 1; }
 void fac_leave() {}
 int32_t fac_ground_weapon_near() { return -1; }
 void fac_view_reset() {}

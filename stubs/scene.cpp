@@ -3,6 +3,8 @@
 #include "scene/anim.h"
 #include "scene/fx.h"
 #include "scene/scene.h"
+#include "scene/soldier.h"
+#include "app/update.h"
 
 Particle fx_particle_pool[FX_PARTICLES];
 int32_t fx_particle_count = 0;
@@ -13,6 +15,23 @@ int32_t fx_tracer_count = 0;
 LightFlash fx_light_pool[FX_LIGHTS];
 int32_t fx_light_count = 0;
 float fx_vignette = 0.0f;
+MuzzleFlash fx_muzzle_slots[FX_MUZZLE_SLOTS];
+FxHitMemory fx_hit_memory;
+
+void fx_hit_note(int32_t slot, float direction, float strength) {
+  if (slot < 0 || slot >= FX_HIT_SLOTS) return;
+  fx_hit_memory.direction[slot] = direction;
+  fx_hit_memory.strength[slot] = strength;
+  fx_hit_memory.time[slot] = game_time;
+}
+void fx_muzzle_start(int32_t slot, int32_t weapon_code, int32_t shots, float period) {
+  if (slot < 0 || slot >= FX_MUZZLE_SLOTS) return;
+  MuzzleFlash* m = &fx_muzzle_slots[slot];
+  m->start = game_time;
+  m->period = period;
+  m->shots = shots;
+  m->weapon = weapon_code;
+}
 
 void fx_particle_add(const float* pos, const float* vel, float life, float size, float r, float g, float b,
                      float glow, float gravity) {
@@ -45,3 +64,13 @@ void scene_vegetation_draw(uint32_t program, int32_t shadow) {}
 void draw_relief() {}
 int32_t scene_is_target(const Unit* unit) { return 0; }
 int32_t scene_weather_kind(int32_t map_kind) { return 0; }
+
+// ---- the unit drawer, the item and outfit models: not built yet ----
+float draw_unit_scale = 1.0f;
+int32_t draw_unit_highlighted(const Unit* unit) { return 0; }
+void draw_item(int32_t item, float grip) {}
+void draw_outfit(int32_t outfit, const Unit* unit, const SoldierColours* colours, float build) {}
+
+// ---- the body modules and the perk gadgets: not built yet ----
+void draw_body_module(int32_t module, float build, const Unit* unit) {}
+void draw_perk_piece(int32_t perk) {}

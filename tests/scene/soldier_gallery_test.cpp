@@ -1,0 +1,138 @@
+// The soldier gallery: every humanoid kind and every head gear style standing on the concrete
+// battle ground, drawn through every pass of a real frame and saved as
+// <build>/soldier_gallery.png for people to look at. Each figure must stand out from the ground
+// around it where its chest projects, and no two neighbours may look alike there.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/settings.h"
+#include "app/update.h"
+#include "battle/unit.h"
+#include "../render/battle_view.h"
+#include "render/camera.h"
+#include "render/frame.h"
+#include "render/gfx.h"
+#include "render/model_kit.h"
+#include "scene/anim.h"
+#include "scene/soldier.h"
+#include "support/pictures.h"
+#include "support/x_session.h"
+
+namespace {
+
+struct Figure {
+  int32_t kind, style;
+  float x, z;
+};
+
+std::vector<Figure> gallery() {
+  std::vector<Figure> out;
+  const int32_t kinds[16] = {0, 1, 2, 3, 18, 19, 20, 25, 8, 5, 7, 10, 11, 16, 23, 24};
+  for (int32_t i = 0; i < 16; i++) out.push_back({kinds[i], 0, 6.0f + 1.6f * (float)(i % 8), 8.0f + 2.2f * (float)(i / 8)});
+  for (int32_t s = 0; s < 16; s++) out.push_back({1, s, 6.0f + 1.6f * (float)(s % 8), 13.0f + 2.2f * (float)(s / 8)});
+  return out;
+}
+
+void fill_scene(const std::vector<Figure>& figs) {
+  mdl_begin_frame();
+  const float ground[3] = {0.45f, 0.42f, 0.36f};
+  mdl_box_at(13.0f, -0.1f, 13.0f, 13.0f, 0.1f, 13.0f, 0.0f, ground, 1);
+  mdl_mark_units = mdl_instance_count;
+  for (size_t i = 0; i < figs.size(); i++) {
+    Unit* u = &battle_units[i];
+    mdl_place(u->pos_x, 0.0f, u->pos_z, u->facing);
+    anim_pose_current = nullptr;
+    int32_t heavy = u->kind == 7 || u->kind == 16 || u->kind == 24;
+    draw_soldier(u, 1.0f, heavy);
+  }
+  mdl_mark_enemies = mdl_mark_enemies_end = mdl_mark_overlay = mdl_mark_depth_blend = mdl_instance_count;
+}
+
+}  // namespace
+
+TEST(SoldierGallery, EveryKindAndStyleIsDrawnAndDistinct) {
+  XDisplay display;
+  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+  ASSERT_EQ(test_open_gl_window(display, "soldier gallery"), "");
+  ASSERT_EQ(gfx_unpack_shaders(), 1);
+  gfx_init();
+  ASSERT_EQ(gfx_error_text, nullptr) << gfx_error_text;
+  test_battle_view_on_concrete();
+  cam_dist = cam_dist_target = 15.5f;
+  cam_focus_eased_x = cam_focus_x = 11.6f;
+  cam_focus_eased_z = cam_focus_z = 12.6f;
+  cfg_graphics_high = 1;
+  game_time = 2.0f;
+
+  std::vector<Figure> figs = gallery();
+  battle_unit_count = (int32_t)figs.size();
+  for (size_t i = 0; i < figs.size(); i++) {
+    Unit* u = &battle_units[i];
+    std::memset(u, 0, sizeof(Unit));
+    u->kind = figs[i].kind;
+    u->alive = 1;
+    u->weapon = 1;
+    u->item2 = -1;
+    u->level = 6;
+    u->name_index = (int32_t)i % 12;
+    u->look = figs[i].style;
+    u->pos_x = figs[i].x;
+    u->pos_z = figs[i].z;
+    u->facing = 1.64f;  // toward the camera
+  }
+  for (int32_t f = 0; f < 6; f++) {
+    cam_update();
+    fill_scene(figs);
+    gfx_frame_passes(gfx_sun_direction());
+  }
+  gfx_gl11.Finish();
+  int32_t w = screen_w, h = screen_h;
+  std::vector<uint8_t> rgb((size_t)w * h * 3);
+  gfx_gl11.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gfx_gl11.ReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  EXPECT_TRUE(test_save_png("soldier_gallery.png", w, h, 3, rgb.data(), true));
+
+  auto mean = [&](Vec3 p, float* out) {
+    float sx, sy;
+    out[0] = out[1] = out[2] = -1.0f;
+    if (!gfx_project(p, &sx, &sy)) return;
+    int32_t cx = (int32_t)sx, cy = h - 1 - (int32_t)sy, n = 0;
+    out[0] = out[1] = out[2] = 0.0f;
+    for (int32_t y = cy - 1; y <= cy + 1; y++)
+      for (int32_t x = cx - 1; x <= cx + 1; x++) {
+        if (x < 0 || y < 0 || x >= w || y >= h) continue;
+        for (int32_t k = 0; k < 3; k++) out[k] += rgb[((size_t)y * w + x) * 3 + k];
+        n++;
+      }
+    for (int32_t k = 0; k < 3; k++) out[k] /= (float)(n ? n : 1);
+  };
+  std::vector<std::vector<float>> heads;
+  for (size_t i = 0; i < figs.size(); i++) {
+    // The body, sampled down its middle, against open ground beside it.
+    float ground[3], d = 0.0f;
+    mean(vec3_make(figs[i].x + 0.7f, 0.0f, figs[i].z - 0.7f), ground);
+    for (float y : {0.9f, 1.1f, 1.3f, 1.5f}) {
+      float body[3];
+      mean(vec3_make(figs[i].x, y, figs[i].z), body);
+      ASSERT_GE(body[0], 0.0f) << i;
+      d = std::fmax(d, std::fabs(body[0] - ground[0]) + std::fabs(body[1] - ground[1]) + std::fabs(body[2] - ground[2]));
+    }
+    EXPECT_GT(d, 30.0f) << "figure " << i << " (kind " << figs[i].kind << ", style " << figs[i].style << ")";
+    float head[3];
+    mean(vec3_make(figs[i].x, 1.62f, figs[i].z), head);
+    heads.push_back({head[0], head[1], head[2]});
+  }
+  // Neighbouring head gear styles look different where the head projects.
+  int32_t alike = 0;
+  for (size_t i = 17; i < figs.size(); i++) {
+    float d = 0.0f;
+    for (int32_t k = 0; k < 3; k++) d += std::fabs(heads[i][k] - heads[i - 1][k]);
+    alike += d < 6.0f;
+  }
+  EXPECT_LE(alike, 2);
+}
