@@ -2,6 +2,7 @@
 // appended, nothing is drawn, and the scene builder leaves the instance stream as it is.
 #include "scene/anim.h"
 #include "scene/fx.h"
+#include "scene/map.h"
 #include "scene/scene.h"
 
 Particle fx_particle_pool[FX_PARTICLES];
@@ -44,3 +45,8 @@ void scene_vegetation_draw(uint32_t program, int32_t shadow) {}
 void draw_relief() {}
 int32_t scene_is_target(const Unit* unit) { return 0; }
 int32_t scene_weather_kind(int32_t map_kind) { return 0; }
+
+// ---- trees and operation props: drawn as nothing until their models are built ----
+
+void draw_plant(int32_t x, int32_t z, int32_t kind) {}
+void draw_op_object(int32_t x, int32_t y, int32_t code) {}
