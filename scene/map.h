@@ -105,6 +105,20 @@ void scene_ramp_stairs(int32_t x, int32_t y);
 // The placement hash of a cell, seeded by the map kind: trees take their kind, turn and size
 // from it.
 uint32_t scene_cell_hash(int32_t x, int32_t y);
+// ---- the relief mesh --------------------------------------------------------------------------
+// Two layers of 27 x 27 corners (the surface and the skirt 0.6 below it), six floats a vertex:
+// the surface normal, then x / 1000, height / 1000, y / 1000; the surface's two triangles a
+// cell, then the skirt's two a border edge.
+enum { SCENE_RELIEF_VERTICES = 2 * 729, SCENE_RELIEF_INDICES = 26 * 26 * 6 + 4 * 26 * 6 };
+extern float scene_relief_vertices[SCENE_RELIEF_VERTICES * 6];
+extern uint16_t scene_relief_indices[SCENE_RELIEF_INDICES];
+extern int32_t scene_relief_current;       // the uploaded mesh matches the map's heights
+extern int32_t scene_relief_draw_indices;  // indices drawn by the relief so far (statistics)
+// A corner's world height, x and y clamped to 0..26.
+float bmap_corner_height_at(int32_t x, int32_t y);
+// Fills the vertex and index arrays from the corner heights; the build also uploads them.
+void bmap_relief_mesh_fill();
+void bmap_relief_build();
 // The height of one elevation level and the extra ground height of platforms and ramps.
 float bmap_level_height();
 float scene_ground_offset(float x, float z);

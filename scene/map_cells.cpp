@@ -28,10 +28,6 @@ uint32_t scene_cell_hash(int32_t x, int32_t y) {
   return h;
 }
 
-float bmap_level_height() { return (float)data_rules[1191] * 0.01f; }
-
-float scene_ground_offset(float x, float z) { return bmap_platform_offset(x, z); }
-
 int32_t scene_cell_is_door(int32_t x, int32_t y) {
   if (!bmap_in_bounds(x, y)) return 0;
   int32_t i = cell_index(x, y);

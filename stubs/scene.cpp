@@ -41,12 +41,9 @@ float anim_sway(int32_t i) { return 0.0f; }
 // ---- the scene builder: the stream is left as the caller filled it ----
 
 void scene_build() {}
-void scene_vegetation_draw(uint32_t program, int32_t shadow) {}
-void draw_relief() {}
 int32_t scene_is_target(const Unit* unit) { return 0; }
 int32_t scene_weather_kind(int32_t map_kind) { return 0; }
 
-// ---- trees and operation props: drawn as nothing until their models are built ----
+// ---- operation props: drawn as nothing until their models are built ----
 
-void draw_plant(int32_t x, int32_t z, int32_t kind) {}
 void draw_op_object(int32_t x, int32_t y, int32_t code) {}

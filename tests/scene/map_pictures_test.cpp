@@ -15,6 +15,7 @@
 #include "render/gfx.h"
 #include "render/model_kit.h"
 #include "scene/map.h"
+#include "scene/vegetation.h"
 #include "support/pictures.h"
 #include "support/x_session.h"
 
@@ -28,9 +29,19 @@ struct MapDraw {
 
 MapDraw draw_map() {
   mdl_begin_frame();
-  // The ground: one slab lying under the map; instance 0 casts no shadow.
   const float ground[3] = {0.45f, 0.42f, 0.36f};
-  mdl_box_at(13.0f, -0.1f, 13.0f, 13.0f, 0.1f, 13.0f, 0.0f, ground, 1);
+  if (bmap_relief_on) {
+    // The relief mesh covers the map; four slabs frame it as the scene builder does.
+    const float frame[3] = {0.25f, 0.245f, 0.235f};
+    mdl_box_at(-23.5f, -0.5f, 13.0f, 23.5f, 0.5f, 60.0f, 0.0f, frame, 1);
+    mdl_box_at(49.5f, -0.5f, 13.0f, 23.5f, 0.5f, 60.0f, 0.0f, frame, 1);
+    mdl_box_at(13.0f, -0.5f, -23.5f, 13.0f, 0.5f, 23.5f, 0.0f, frame, 1);
+    mdl_box_at(13.0f, -0.5f, 49.5f, 13.0f, 0.5f, 23.5f, 0.0f, frame, 1);
+  } else {
+    // The ground: one slab lying under the map; instance 0 casts no shadow.
+    mdl_box_at(13.0f, -0.1f, 13.0f, 13.0f, 0.1f, 13.0f, 0.0f, ground, 1);
+  }
+  scene_plant_low_detail = 1;
   for (int32_t y = 0; y < BATTLE_GRID; y++) {
     for (int32_t x = 0; x < BATTLE_GRID; x++) scene_cell_draw(x, y);
   }
