@@ -2,7 +2,6 @@
 // appended, nothing is drawn, and the scene builder leaves the instance stream as it is.
 #include "scene/anim.h"
 #include "scene/fx.h"
-#include "scene/map.h"
 #include "scene/scene.h"
 
 Particle fx_particle_pool[FX_PARTICLES];
@@ -43,7 +42,3 @@ float anim_sway(int32_t i) { return 0.0f; }
 void scene_build() {}
 int32_t scene_is_target(const Unit* unit) { return 0; }
 int32_t scene_weather_kind(int32_t map_kind) { return 0; }
-
-// ---- operation props: drawn as nothing until their models are built ----
-
-void draw_op_object(int32_t x, int32_t y, int32_t code) {}
