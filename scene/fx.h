@@ -59,5 +59,7 @@ void fx_particle_add(const float* pos, const float* vel, float life, float size,
 // count particles at pos with random velocities up to speed (draws from the game generator).
 void fx_particles_spawn(const float* pos, int32_t count, float speed, float life, float size, float r, float g,
                         float b, float glow, float gravity);
+// A transient point light at pos (three floats): the next free slot of the six.
+void fx_light_add(const float* pos, float life, float r, float g, float b, float intensity, float radius);
 // Forgets the muzzle flash of a unit slot (a new unit takes the slot).
 void fx_muzzle_clear(int32_t slot);

@@ -4,6 +4,7 @@
 // a hatch stage is behind, armed once a charge stage is behind.
 #include "app/update.h"
 #include "battle/battle.h"
+#include "battle/operation.h"
 #include "scene/map.h"
 #include "scene/map_kit.h"
 #include "scene/operation.h"
@@ -240,9 +241,16 @@ void draw_op_object(int32_t x, int32_t y, int32_t code) {
 
 void scene_op_view(OpPropView* view) {
   *view = OpPropView{};
-  // The operation record and the objective points are the battle's; until the operation logic
-  // keeps them, an operation shows its props in their starting look.
   view->active = battle_obj == 15;
+  if (!view->active) return;
+  for (int32_t i = 0; i < 2 + OP_STAGE_LIST_MAX && i < 2 + OP_STAGES_MAX; i++) view->stages[i] = op_stages[i];
+  view->stage_index = op_stage_index;
+  view->point_count = math_imin(math_imax(battle_point_count, 0), OP_POINTS_MAX);
+  for (int32_t i = 0; i < view->point_count; i++) {
+    view->point_x[i] = battle_points[i].x;
+    view->point_y[i] = battle_points[i].y;
+    view->point_taken[i] = battle_points[i].taken;
+  }
 }
 
 int32_t mission_point_at_cell(int32_t x, int32_t y) {

@@ -35,6 +35,10 @@ void fx_particle_add(const float* pos, const float* vel, float life, float size,
 void fx_particles_spawn(const float* pos, int32_t count, float speed, float life, float size, float r, float g,
                         float b, float glow, float gravity) {}
 void fx_muzzle_clear(int32_t slot) {}
+void fx_light_add(const float* pos, float life, float r, float g, float b, float intensity, float radius) {
+  if (fx_light_count >= FX_LIGHTS) return;
+  fx_light_pool[fx_light_count++] = LightFlash{pos[0], pos[1], pos[2], life, life, r, g, b, intensity, radius};
+}
 float anim_sway(int32_t i) { return 0.0f; }
 
 // ---- the scene builder: the stream is left as the caller filled it ----
