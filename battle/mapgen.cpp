@@ -465,7 +465,10 @@ static int32_t structure_cell(int32_t i) {
   return battle_grid.kind[i] == 2 && (code == 0 || code == 1 || (code >= 11 && code <= 13));
 }
 
+uint32_t mapgen_map_serial = 0;
+
 void mapgen_wall_heights() {
+  mapgen_map_serial++;
   const uint8_t* table = mapgen_wall_height_table[mapgen_kind_index(battle_bio)];
   uint8_t seen[BATTLE_CELLS] = {};
   int32_t group[BATTLE_CELLS];

@@ -123,7 +123,11 @@ const Unit* mapgen_place_probe();
 // partner become code 9.
 void mapgen_check_pairs();
 void mapgen_clear_crossings();
+// Fills the wall height classes per building and counts the map as a new one
+// (mapgen_map_serial), which tells the scene that its wall analysis is stale.
 void mapgen_wall_heights();
+// The maps set up so far (generated, retried or received from a duel host).
+extern uint32_t mapgen_map_serial;
 
 // ---- relief, platforms and ramps ----
 // Clears the corner heights and keeps seed and flag; with the flag builds the relief.

@@ -85,6 +85,8 @@ void fx_particles_spawn(const float* pos, int32_t count, float speed, float life
 void fx_hit_note(int32_t slot, float direction, float strength);
 // Starts a burst of shots on a shooter slot 0..40 at the current game time.
 void fx_muzzle_start(int32_t slot, int32_t weapon_code, int32_t shots, float period);
+// A transient point light at pos (three floats): the next free slot of the six.
+void fx_light_add(const float* pos, float life, float r, float g, float b, float intensity, float radius);
 // Forgets the muzzle flash of a unit slot (a new unit takes the slot).
 void fx_muzzle_clear(int32_t slot);
 // Appends one event (type byte, length byte, payload) to the duel effect stream when it is

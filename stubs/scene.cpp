@@ -55,13 +55,15 @@ void fx_particles_spawn(const float* pos, int32_t count, float speed, float life
                         float b, float glow, float gravity) {}
 void fx_muzzle_clear(int32_t slot) {}
 void fx_duel_stream_put(int32_t type, const uint8_t* payload, int32_t length) {}
+void fx_light_add(const float* pos, float life, float r, float g, float b, float intensity, float radius) {
+  if (fx_light_count >= FX_LIGHTS) return;
+  fx_light_pool[fx_light_count++] = LightFlash{pos[0], pos[1], pos[2], life, life, r, g, b, intensity, radius};
+}
 float anim_sway(int32_t i) { return 0.0f; }
 
 // ---- the scene builder: the stream is left as the caller filled it ----
 
 void scene_build() {}
-void scene_vegetation_draw(uint32_t program, int32_t shadow) {}
-void draw_relief() {}
 int32_t scene_is_target(const Unit* unit) { return 0; }
 int32_t scene_weather_kind(int32_t map_kind) { return 0; }
 
