@@ -2,6 +2,7 @@
 // construction in one of the three category slots, the building-16 fuel conversion message,
 // and the building row with its upgrade control that the airship base's pages draw.
 #include "squad/base.h"
+#include "app/clock.h"
 
 #include "app/app_main.h"
 #include "app/input.h"

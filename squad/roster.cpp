@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/app_main.h"
+#include "app/clock.h"
 #include "battle/battle.h"
 #include "core/rng.h"
 #include "core/text.h"

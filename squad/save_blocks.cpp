@@ -2,6 +2,7 @@
 // them, the migrations every applied world profile passes, the offline save file, the profile
 // upload and the server's block, and the two resets (a new campaign, a fresh online profile).
 #include "squad/save_blocks.h"
+#include "app/clock.h"
 
 #include <bit>
 #include <cstring>

@@ -1,5 +1,6 @@
 // Stand-ins for the online world until it is built: no world runs, no film plays.
 #include "world/cells.h"
+#include "app/clock.h"
 #include "world/world.h"
 #include "core/text.h"
 #include "squad/squad.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app_main.h"
+#include "app/clock.h"
 #include "app/input.h"
 #include "app/update.h"
 #include "core/text.h"

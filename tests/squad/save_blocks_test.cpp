@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_main.h"
+#include "app/clock.h"
 #include "app/game_state.h"
 #include "app/save_files.h"
 #include "core/rng.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_main.h"
+#include "app/clock.h"
 #include "core/text.h"
 #include "data/datafile.h"
 #include "data/rules.h"
