@@ -24,6 +24,17 @@ extern int32_t battle_craft_mode;     // 1: the extraction craft stays on the ma
 extern int32_t battle_vip_rule;
 extern int32_t battle_smoke_zones;    // perk smoke zones on the map
 
+// An objective point of the battle. 16 bytes; what the taken flag means depends on the
+// objective type.
+struct ObjectivePoint {
+  int32_t cell_x, cell_y;
+  int32_t taken;  // 0 at set-up
+  int32_t spare;
+};
+enum { BATTLE_POINTS_MAX = 4 };
+extern ObjectivePoint battle_points[BATTLE_POINTS_MAX];
+extern int32_t battle_point_count;
+
 // ---- orders ----
 extern int32_t battle_selected_unit;
 extern int32_t battle_order_mode;     // 0 none, 1 aim, 2 throw, 3 heal, 4 barrage, 5 deploy, 6 perk
@@ -123,3 +134,11 @@ void battle_radio_lines(float s);
 extern uint32_t battle_prev_state;  // the game state before the base was entered
 extern uint32_t battle_rs;          // the random state at the battle's start
 extern int32_t battle_obj;          // the objective type of the running battle
+
+// ---- what the action playback calls of the missions and the abilities ----
+// Springs a trap under an own unit whose move ended.
+void mission_trap_step(int32_t slot);
+// An ability throw's own effect at the cell.
+void unit_ability_throw_fire(int32_t slot, int32_t x, int32_t y);
+// The battle is an automatic one (the world's auto-exploration).
+extern int32_t battle_is_auto;

@@ -62,3 +62,7 @@ void base_campaign_screen();
 extern int32_t base_contract_slot;
 // The group 0..4 of card 0..15 from the rules table; 0 for a bad index or value.
 int32_t card_group(int32_t card);
+
+// ---- what the battle's loot pickup calls ----
+// Appends an item id to the stash when the item is stockable and the stash has room.
+void squad_stash_add(int32_t item);

@@ -19,7 +19,6 @@ int32_t battle_duel = 0;
 int32_t battle_bio = 0;
 int32_t battle_turn = 0;
 int32_t battle_side_to_move = 0;
-int32_t battle_action_count = 0;
 int32_t battle_result_countdown = 0;
 int32_t battle_auto_play = 0;
 int32_t battle_crit_film = 0;
@@ -60,7 +59,6 @@ void battle_enter_base() {
 }
 int32_t battle_hold_state() { return 0; }
 int32_t battle_check_result() { return 0; }
-void act_play_top(float dt) {}
 void ai_turn_step() {}
 void battle_select_next_unit(int32_t step) {}
 void battle_begin_side_turn(int32_t side) {}
@@ -128,3 +126,41 @@ void battle_radio_lines(float s) {}
 uint32_t battle_prev_state = MENU;
 uint32_t battle_rs = 0;
 int32_t battle_obj = 0;
+
+// ---- objective points, missions and abilities: none ----
+ObjectivePoint battle_points[BATTLE_POINTS_MAX];
+int32_t battle_point_count = 0;
+int32_t battle_is_auto = 0;
+void mission_trap_step(int32_t slot) {}
+void unit_ability_throw_fire(int32_t slot, int32_t x, int32_t y) {}
+
+// ---- attack resolution and blasts: plain weapons, no attack is ordered, hits only take hit
+// points ----
+#include "battle/combat.h"
+int32_t battle_blast_power = 0;
+int32_t battle_blast_source_code = -1;
+int32_t unit_weapon_family(const Unit* u) { return 0; }
+int32_t unit_weapon_family_active(const Unit* u, int32_t family) { return 0; }
+int32_t item_weapon_class(const Unit* u) { return 0; }
+int32_t item_weapon_special(const Unit* u) { return 0; }
+int32_t unit_weapon_upgrade_level(const Unit* u) { return 0; }
+int32_t unit_difficulty_scaled(int32_t slot, int32_t value) { return value; }
+Action* battle_attack_order(int32_t shooter, int32_t target, int32_t reaction, int32_t mode) { return nullptr; }
+void battle_hit_unit(int32_t target, int32_t damage, int32_t critical, int32_t attacker) {
+  battle_apply_damage(target, damage, critical, attacker);
+}
+void battle_apply_damage(int32_t target, int32_t damage, int32_t critical, int32_t attacker) {
+  if (target < 0 || target >= BATTLE_UNIT_SLOTS || !battle_units[target].alive) return;
+  Unit* t = &battle_units[target];
+  t->hp -= damage;
+  if (t->hp < 1) {
+    t->hp = 0;
+    t->alive = 0;
+  }
+}
+void battle_weapon_effect(int32_t shooter, int32_t target) {}
+void battle_chain_effect(int32_t unit, int32_t kind) {}
+void battle_blast(int32_t x, int32_t y, int32_t source) {}
+void battle_shell_blast(int32_t x, int32_t y, int32_t source) {}
+void battle_hit_feedback(int32_t attacker, int32_t target, int32_t critical, int32_t at_hit) {}
+void battle_miss_sound(int32_t loud) {}

@@ -15,3 +15,9 @@ void voice_bank_start() {}
 void voice_unit_line(int32_t slot, int32_t event) {}
 int32_t voice_pick_listener(int32_t slot) { return -1; }
 void voice_language_changed() {}
+void snd_noise(float duration, float cutoff0, float cutoff1, float volume) {}
+void snd_voice_start(int32_t waveform, float f0, float f1, float duration, float volume, float cutoff0,
+                     float cutoff1, float attack) {}
+void snd_weapon_fire(int32_t item) {}
+void snd_reload() {}
+void snd_charge_up() {}

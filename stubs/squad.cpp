@@ -112,3 +112,6 @@ void base_campaign_screen() {}
 // ---- contracts and cards: no contract chosen, every card in group 0 ----
 int32_t base_contract_slot = 0;
 int32_t card_group(int32_t card) { return 0; }
+
+// ---- the stash: nothing is kept ----
+void squad_stash_add(int32_t item) {}
