@@ -142,3 +142,25 @@ void mission_trap_step(int32_t slot);
 void unit_ability_throw_fire(int32_t slot, int32_t x, int32_t y);
 // The battle is an automatic one (the world's auto-exploration).
 extern int32_t battle_is_auto;
+
+// ---- what the set-up and the combat rules share with the other battle Parts ----
+extern int32_t battle_vip_unit;   // the escorted, rescued or marked unit, -1 none
+extern int32_t battle_exit_unit;  // the unit that must reach the exit, -1 none
+// The world battle's parameters (set by the battle start): percent modifiers (10 the enemies'
+// hit points, 11 their damage), the objective, the mission person and the special item asked for.
+extern int32_t battle_mods[12];
+extern int32_t battle_world_obj;
+extern int32_t battle_world_mission;
+extern int32_t battle_gear_need;
+// The mission person kind of the battle (0 none), and the name of objective 7's VIP.
+int32_t battle_mission_type();
+const char16_t* battle_vip_name();
+// Map kind 19 is played in its world variant (the forest road).
+int32_t battle_map_kind19_world();
+// The landing intro starts; the deployment phase may be entered.
+void battle_landing_start();
+int32_t battle_deploy_allowed();
+// A machine or vehicle that dies falls away from the attacker.
+void unit_fall_direction(int32_t slot, int32_t attacker);
+// The mission marks the unit as unharmable.
+int32_t mission_unit_unharmable(int32_t slot);

@@ -95,6 +95,8 @@ struct Unit;
 // last 0.25 s and the point is near it and above the ground, else a point from its position
 // and facing.
 Vec3 fx_unit_anchor(const Unit* unit);
+// Notes a flinch of the unit in slot: its direction and strength (the unit animation plays it).
+void fx_hit_note(int32_t slot, float direction, float strength);
 
 // ---- the duel effect stream: records of one type byte, one payload length byte, the payload
 // (f32 little-endian unless said) ----

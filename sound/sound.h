@@ -41,3 +41,8 @@ void snd_weapon_fire(int32_t item);
 void snd_reload();
 // The rising charge-up of the charged weapon family.
 void snd_charge_up();
+
+// The voice reactions to a hit.
+void voice_hit_reaction(int32_t unit, int32_t attacker, int32_t critical, int32_t killed);
+// Prepares the procedural battle music from a seed.
+void music_setup(uint32_t seed);

@@ -66,3 +66,33 @@ int32_t card_group(int32_t card);
 // ---- what the battle's loot pickup calls ----
 // Appends an item id to the stash when the item is stockable and the stash has room.
 void squad_stash_add(int32_t item);
+
+// ---- what the battle's set-up and combat rules read of the campaign, the base and the items ----
+// One of the three offline contract offers: objective, map kind, tier, marked flag, mission type.
+struct CampaignOffer {
+  int32_t objective;
+  int32_t map_kind;
+  int32_t tier;
+  int32_t marked;
+  int32_t mission_type;
+  int32_t spare[3];
+};
+extern CampaignOffer base_offers[3];
+extern int32_t base_offer_chosen;       // 1..3 the chosen offer, 0 a free battle
+extern int32_t base_upgrade_levels[5];  // the offline base's upgrades u0..u4 (0..3)
+extern int32_t base_kills_total;        // machines destroyed in the campaign
+extern int32_t base_losses_total;       // soldiers lost in the campaign
+extern uint8_t item_upgrade_levels[54]; // workshop upgrade level 0..3 of each item kind
+// The server item table's kind and value of an item id up to 53 (0 without the table).
+int32_t item_server_kind(int32_t item);
+int32_t item_server_value(int32_t item);
+// The value of an active card at its level, 0 when it is not active.
+int32_t card_active_value(int32_t card);
+// The level 0..10 of base building b (0 when not built).
+int32_t base_building_level(int32_t b);
+// Keeps at most the largest allowed squad selected; selects the first unlocked member when none is.
+void squad_trim_selection();
+// 10..99 while recovering from wounds, 100 otherwise.
+int32_t squad_health_percent(int32_t row);
+// The player's airship type 0..6 (0 outside the world).
+int32_t profile_airship_type();

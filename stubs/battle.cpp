@@ -10,6 +10,7 @@
 #include "battle/mapgen.h"
 #include "core/math.h"
 #include "squad/squad.h"
+#include "data/datafile.h"
 
 #include <cstring>
 
@@ -85,7 +86,6 @@ int32_t battle_world_map = 0;
 int32_t battle_world_level = 0;
 int32_t battle_machine_mix = 0;
 int32_t battle_burning_cell_count = 0;
-int32_t battle_rule_const[BATTLE_RULE_CONST_COUNT] = {0, 12};
 
 int32_t battle_difficulty_level() { return wmode ? battle_world_level : math_imin(base_campaign_level, 40); }
 
@@ -96,13 +96,6 @@ int32_t battle_enemy_level() {
 }
 
 void battle_wake_group() {}
-int32_t bmap_line_of_fire(const Unit* unit, int32_t x, int32_t y, int32_t tx, int32_t ty) {
-  return bmap_fire_line_clear(x, y, tx, ty);
-}
-int32_t bmap_weapon_in_range(const Unit* unit, int32_t x, int32_t y, int32_t tx, int32_t ty) { return 1; }
-int32_t battle_charged_fire_blocked(const Unit* unit, int32_t x, int32_t y) { return 0; }
-int32_t battle_weapon_overheated(const Unit* unit) { return 0; }
-int32_t battle_per_shot_value(int32_t item, int32_t value) { return value; }
 int32_t battle_enemy_squad_modifiers(int32_t row, double* out) { return 0; }
 void battle_slot_clear_marks(int32_t slot) {}
 
@@ -128,39 +121,26 @@ uint32_t battle_rs = 0;
 int32_t battle_obj = 0;
 
 // ---- objective points, missions and abilities: none ----
-ObjectivePoint battle_points[BATTLE_POINTS_MAX];
-int32_t battle_point_count = 0;
 int32_t battle_is_auto = 0;
 void mission_trap_step(int32_t slot) {}
 void unit_ability_throw_fire(int32_t slot, int32_t x, int32_t y) {}
 
-// ---- attack resolution and blasts: plain weapons, no attack is ordered, hits only take hit
-// points ----
-#include "battle/combat.h"
-int32_t battle_blast_power = 0;
-int32_t battle_blast_source_code = -1;
-int32_t unit_weapon_family(const Unit* u) { return 0; }
-int32_t unit_weapon_family_active(const Unit* u, int32_t family) { return 0; }
-int32_t item_weapon_class(const Unit* u) { return 0; }
-int32_t item_weapon_special(const Unit* u) { return 0; }
-int32_t unit_weapon_upgrade_level(const Unit* u) { return 0; }
-int32_t unit_difficulty_scaled(int32_t slot, int32_t value) { return value; }
-Action* battle_attack_order(int32_t shooter, int32_t target, int32_t reaction, int32_t mode) { return nullptr; }
-void battle_hit_unit(int32_t target, int32_t damage, int32_t critical, int32_t attacker) {
-  battle_apply_damage(target, damage, critical, attacker);
-}
-void battle_apply_damage(int32_t target, int32_t damage, int32_t critical, int32_t attacker) {
-  if (target < 0 || target >= BATTLE_UNIT_SLOTS || !battle_units[target].alive) return;
-  Unit* t = &battle_units[target];
-  t->hp -= damage;
-  if (t->hp < 1) {
-    t->hp = 0;
-    t->alive = 0;
-  }
-}
-void battle_weapon_effect(int32_t shooter, int32_t target) {}
-void battle_chain_effect(int32_t unit, int32_t kind) {}
-void battle_blast(int32_t x, int32_t y, int32_t source) {}
-void battle_shell_blast(int32_t x, int32_t y, int32_t source) {}
-void battle_hit_feedback(int32_t attacker, int32_t target, int32_t critical, int32_t at_hit) {}
-void battle_miss_sound(int32_t loud) {}
+
+// ---- the world battle's start, missions, the landing and the alarms: none of them yet ----
+int32_t battle_mods[12];
+int32_t battle_world_obj = 0;
+int32_t battle_world_mission = 0;
+int32_t battle_gear_need = 0;
+int32_t battle_mission_type() { return 0; }
+const char16_t* battle_vip_name() { return data_text + 103; }
+int32_t battle_map_kind19_world() { return 0; }
+void battle_landing_start() {}
+int32_t battle_deploy_allowed() { return 0; }
+void unit_fall_direction(int32_t slot, int32_t attacker) {}
+int32_t mission_unit_unharmable(int32_t slot) { return 0; }
+void ai_noise(int32_t x, int32_t y, int32_t r) {}
+void ai_alarm_point(int32_t x, int32_t y, int32_t r, int32_t side) {}
+void ai_alarm_area(int32_t unit, int32_t r, int32_t x, int32_t y) {}
+int32_t ai_can_be_alarmed(int32_t unit) { return 0; }
+void battle_share_sighting(int32_t observer, int32_t target) {}
+void ai_remember_sighting(int32_t unit) {}

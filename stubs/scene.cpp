@@ -7,6 +7,7 @@
 #include "scene/scene.h"
 
 void fx_muzzle_clear(int32_t slot) {}
+void fx_hit_note(int32_t slot, float direction, float strength) {}
 void fx_muzzle_start(int32_t slot, int32_t item, int32_t shots, float period) {}
 Vec3 fx_unit_anchor(const Unit* unit) {
   float s = math_sin(unit->facing), c = math_cos(unit->facing);

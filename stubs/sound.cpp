@@ -21,3 +21,5 @@ void snd_voice_start(int32_t waveform, float f0, float f1, float duration, float
 void snd_weapon_fire(int32_t item) {}
 void snd_reload() {}
 void snd_charge_up() {}
+void voice_hit_reaction(int32_t unit, int32_t attacker, int32_t critical, int32_t killed) {}
+void music_setup(uint32_t seed) {}

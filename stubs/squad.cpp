@@ -115,3 +115,22 @@ int32_t card_group(int32_t card) { return 0; }
 
 // ---- the stash: nothing is kept ----
 void squad_stash_add(int32_t item) {}
+
+// ---- campaign, base and item values the battle reads: no offers, no upgrades, no server table ----
+CampaignOffer base_offers[3];
+int32_t base_offer_chosen = 0;
+int32_t base_upgrade_levels[5];
+int32_t base_kills_total = 0;
+int32_t base_losses_total = 0;
+uint8_t item_upgrade_levels[54];
+int32_t item_server_kind(int32_t item) { return 0; }
+int32_t item_server_value(int32_t item) { return 0; }
+int32_t card_active_value(int32_t card) { return 0; }
+int32_t base_building_level(int32_t b) { return 0; }
+void squad_trim_selection() {
+  int32_t any = 0;
+  for (int32_t i = 0; i < squad_count && i < 8; i++) any |= squad_selected[i];
+  if (!any && squad_count > 0) squad_selected[0] = 1;
+}
+int32_t squad_health_percent(int32_t row) { return 100; }
+int32_t profile_airship_type() { return 0; }
