@@ -21,3 +21,9 @@ int32_t ai_can_be_alarmed(int32_t unit);
 void battle_share_sighting(int32_t observer, int32_t target);
 // The squad side remembers a machine that fired near it.
 void ai_remember_sighting(int32_t unit);
+
+// ---- what the side turns call of the machines' scoring ----
+// The machines' score of a cell for the unit (higher is better).
+float ai_cell_score(int32_t unit, int32_t x, int32_t y);
+// The target the unit would choose from its cell, -1 none.
+int32_t ai_pick_target(int32_t unit);

@@ -45,8 +45,9 @@ extern int32_t battle_barrage_calls;  // barrage calls left
 // ---- flow ----
 // Runs the battle to its end without the player (both sides by the machine).
 void battle_auto_resolve();
-// Ends the battle as won (1) or lost (0) and leaves it.
-void battle_finish(int32_t won);
+// Ends the battle as won (1) or lost (0) and leaves it; non-zero only when it handed over to the
+// ship engagement's result exchange.
+int32_t battle_finish(int32_t won);
 void battle_enter_world();
 void battle_enter_base();
 // The battle is held (waiting for the world or the server).
@@ -164,3 +165,15 @@ int32_t battle_deploy_allowed();
 void unit_fall_direction(int32_t slot, int32_t attacker);
 // The mission marks the unit as unharmable.
 int32_t mission_unit_unharmable(int32_t slot);
+
+// ---- what the side turns and the finish call of the missions, perks and the landing ----
+// The operation's result (objective 15) given the soldiers outside the exit zone.
+int32_t mission_operation_result(int32_t outside);
+// Perk upkeep at a side's turn start.
+void battle_perk_turn(int32_t side);
+// Ends a running landing intro at once.
+void battle_landing_snap();
+// The battle has a mission person to rescue.
+int32_t battle_has_mission();
+// The campaign kill counter when the battle began.
+extern int32_t battle_kills_at_start;

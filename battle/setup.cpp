@@ -3,6 +3,7 @@
 // and the loot lying on the map at the start. Every random value comes from the game generator,
 // whose state is kept in battle_rs, so the same state gives the same battle.
 #include "battle/setup.h"
+#include "battle/turns.h"
 
 #include <cstring>
 
@@ -42,10 +43,17 @@ int32_t battle_enemies_placed = 0;
 int32_t battle_budget_left = 0;
 int32_t battle_vip_unit = -1;
 int32_t battle_exit_unit = -1;
+int32_t battle_kills_at_start = 0;
 
-// Level names of the campaign live at 2900.. in the language block; the two texts of a row
-// (briefing and debriefing) are read by the base and the end screen.
-#define CL(name, obj, pts, limit, map) {data_text + (name), data_no_text, data_no_text, obj, pts, limit, map}
+int32_t battle_has_mission() {
+  if (!wmode) return battle_mission_type() != 0;
+  return battle_world_mission != 0 || battle_gear_need != 0;
+}
+
+// Level names of the campaign live at 2900 + 16 k in the language block and the won battle's
+// result text at 3400 + 27 k; the briefing text is the base's to write.
+#define CL(name, obj, pts, limit, map) \
+  {data_text + (name), data_no_text, data_text + 3400 + 27 * ((name) - 2900) / 16, obj, pts, limit, map}
 const CampaignLevel battle_campaign_levels[BATTLE_CAMPAIGN_ROWS] = {
     CL(2900, 0, 0, 0, 0),  CL(2916, 1, 1, 9, 5),   CL(2932, 6, 0, 7, 1),  CL(2948, 2, 0, 0, 2),
     CL(2964, 13, 0, 0, 3), CL(2980, 3, 0, 6, 1),   CL(2996, 5, 3, 10, 5), CL(3012, 0, 0, 0, 6),
@@ -68,6 +76,7 @@ static int32_t obj_row(int32_t obj, int32_t col) { return obj >= 0 && obj < 15 ?
 int32_t battle_objective_turn_limit(int32_t obj) { return obj_row(obj, 0); }
 int32_t battle_objective_points(int32_t obj) { return obj_row(obj, 1); }
 int32_t battle_objective_code(int32_t obj) { return obj_row(obj, 2); }
+int32_t battle_objective_exit_mode(int32_t obj) { return obj_row(obj, 3); }
 
 // ---- the rules gate ----
 
@@ -255,6 +264,17 @@ static void place_points(int32_t obj, int32_t count) {
   }
 }
 
+void battle_slot_from_roster(int32_t slot, int32_t row) {
+  Unit* u = &battle_units[slot];
+  unit_slot_row[slot] = (int8_t)row;
+  unit_slot_gear_grade[slot] = squad_gear_grades[row];
+  unit_slot_modules[slot][0] = squad_module_slots[row][0];
+  unit_slot_modules[slot][1] = squad_module_slots[row][1];
+  unit_slot_perk[slot] = squad_perks[row];
+  battle_unit_modifiers_copy(u, row, 0);
+  battle_unit_stats(u);
+}
+
 static int32_t squad_grenades(const Unit* u, int32_t E) {
   return base_upgrade_levels[4] - E + squad_skill_bonus(u, 7) + unit_module_stat(u, 5) + 1;
 }
@@ -277,13 +297,7 @@ static void place_squad() {
     u->pos_x = (float)k_squad_columns[i] + 0.5f;
     u->pos_z = 1.5f;
     u->facing = u->facing_target = 0.0f;
-    unit_slot_row[i] = (int8_t)row;
-    unit_slot_gear_grade[i] = squad_gear_grades[row];
-    unit_slot_modules[i][0] = squad_module_slots[row][0];
-    unit_slot_modules[i][1] = squad_module_slots[row][1];
-    unit_slot_perk[i] = squad_perks[row];
-    battle_unit_modifiers_copy(u, row, 0);
-    battle_unit_stats(u);
+    battle_slot_from_roster(i, row);
     u->hp = wmode ? math_imax(1, squad_health_percent(row) * u->max_hp / 100) : u->max_hp;
     u->side = 0;
     u->alive = 1;
@@ -469,6 +483,8 @@ void battle_begin() {
   std::memset(unit_lean_dy, 0, sizeof unit_lean_dy);
   std::memset(battle_hit_records, 0, sizeof battle_hit_records);
   battle_combat_reset();
+  battle_turns_reset();
+  battle_kills_at_start = base_kills_total;
   battle_member_mask = 0;
   battle_crit_film = 0;
   // 3. the squad

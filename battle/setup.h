@@ -40,6 +40,7 @@ extern int32_t battle_budget_left;     // the enemy budget left after the groups
 int32_t battle_objective_turn_limit(int32_t obj);
 int32_t battle_objective_points(int32_t obj);
 int32_t battle_objective_code(int32_t obj);
+int32_t battle_objective_exit_mode(int32_t obj);
 
 // 1 when the battle rules are complete (rules entries 303, 544 and 607 are 1) and copies them
 // into the combat constants; 0 leaves the constants as they were.
@@ -53,6 +54,9 @@ void battle_enemy_budget(int32_t level, int32_t squad, int32_t obj, int32_t* bud
 // A machine kind 4..29 bought with at most budget (one draw).
 int32_t battle_pick_enemy_kind(int32_t budget);
 float battle_machine_mix_weight(int32_t kind);
+// The squad's per-slot tables of roster row (row, gear grade, bonus slots, perk, modifiers) and
+// the battle stats of the unit in slot.
+void battle_slot_from_roster(int32_t slot, int32_t row);
 // The loot lying on the map at the start.
 void battle_place_loot();
 // Starts a battle; shows banner 13633 and changes nothing when the battle rules are incomplete.

@@ -96,3 +96,13 @@ void squad_trim_selection();
 int32_t squad_health_percent(int32_t row);
 // The player's airship type 0..6 (0 outside the world).
 int32_t profile_airship_type();
+
+// ---- what the battle's finish calls ----
+// The 16 campaign event counters (battles left of each event).
+extern int32_t base_event_counters[16];
+// Starts the recovery of roster member row (it fell in a world battle).
+void squad_start_recovery(int32_t row);
+// The largest squad that may be selected.
+int32_t squad_max_size();
+// Regenerates the three offline contract offers.
+void base_offers_generate();

@@ -52,17 +52,8 @@ int32_t unit_selected_perk() { return 0; }
 int32_t unit_perk_param(int32_t perk, int32_t index) { return 0; }
 
 void battle_auto_resolve() {}
-void battle_finish(int32_t won) { game_state = wmode ? WORLD : MENU; }
-void battle_enter_world() { game_state = WORLD; }
-void battle_enter_base() {
-  battle_prev_state = game_state;
-  game_state = BASE;
-}
 int32_t battle_hold_state() { return 0; }
-int32_t battle_check_result() { return 0; }
 void ai_turn_step() {}
-void battle_select_next_unit(int32_t step) {}
-void battle_begin_side_turn(int32_t side) {}
 void battle_update_smoke(float dt) {}
 void battle_landing_intro(float dt) {}
 void battle_end_intro() { battle_intro_timer = 0.0f; }
@@ -72,7 +63,6 @@ void battle_deploy_finish() { battle_deploy_phase = 0; }
 void battle_confirm_target() {}
 void battle_order_key(int32_t slot) {}
 void battle_cell_click(int32_t x, int32_t y) {}
-int32_t battle_orders_allowed() { return 0; }
 int32_t mission_point_next_to(int32_t slot) { return 0; }
 
 void duel_toggle_surrender_prompt() { duel_surrender_prompt = !duel_surrender_prompt; }
@@ -95,7 +85,6 @@ int32_t battle_enemy_level() {
   return level > 17 ? level - 8 : (level - 1) / 2 + 1;
 }
 
-void battle_wake_group() {}
 int32_t battle_enemy_squad_modifiers(int32_t row, double* out) { return 0; }
 void battle_slot_clear_marks(int32_t slot) {}
 
@@ -112,7 +101,6 @@ int32_t battle_lineup_mode = 0;
 int32_t unit_lineup_rank(int32_t i) { return i; }
 int32_t battle_crit_film_view(CamCritFilm* out) { return 0; }
 void battle_hud_intro() {}
-int32_t battle_crit_film_active() { return 0; }
 void battle_radio_lines(float s) {}
 
 // ---- what the bug report reads of the battle: the state the base was entered from ----
@@ -144,3 +132,15 @@ void ai_alarm_area(int32_t unit, int32_t r, int32_t x, int32_t y) {}
 int32_t ai_can_be_alarmed(int32_t unit) { return 0; }
 void battle_share_sighting(int32_t observer, int32_t target) {}
 void ai_remember_sighting(int32_t unit) {}
+int32_t mission_operation_result(int32_t outside) { return 0; }
+void battle_perk_turn(int32_t side) {}
+void battle_landing_snap() {}
+float ai_cell_score(int32_t unit, int32_t x, int32_t y) { return 0.0f; }
+int32_t ai_pick_target(int32_t unit) {
+  if (unit < 0 || unit >= battle_unit_count) return -1;
+  const Unit* u = &battle_units[unit];
+  for (int32_t j = 0; j < battle_unit_count && j < BATTLE_UNIT_SLOTS; j++) {
+    if (unit_can_attack(u, u->cell_x, u->cell_y, &battle_units[j])) return j;
+  }
+  return -1;
+}

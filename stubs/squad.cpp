@@ -83,7 +83,8 @@ void squad_unit_stats(Unit* unit, int32_t gear_grade) {
 
 int32_t squad_recovery_left(int32_t row) { return 0; }
 int32_t squad_member_modifiers(int32_t row, double* out, int32_t* kind) { return 0; }
-int32_t base_event_active(int32_t i) { return 0; }
+int32_t base_event_counters[16];
+int32_t base_event_active(int32_t i) { return i >= 0 && i < 16 && base_event_counters[i] > 0; }
 
 int32_t item_equip_stat(int32_t row, int32_t column) {
   if (row < 40 || row > 53 || column < 0 || column >= 20) return 0;
@@ -134,3 +135,6 @@ void squad_trim_selection() {
 }
 int32_t squad_health_percent(int32_t row) { return 100; }
 int32_t profile_airship_type() { return 0; }
+void squad_start_recovery(int32_t row) {}
+int32_t squad_max_size() { return base_upgrade_levels[0] + 4; }
+void base_offers_generate() {}
