@@ -153,6 +153,15 @@ extern int32_t battle_mods[12];
 extern int32_t battle_world_obj;
 extern int32_t battle_world_mission;
 extern int32_t battle_gear_need;
+// The two signed modifiers of the encounter query's answer (enemy hit points and damage in
+// percent), handed to the set-up, which clears them.
+extern int32_t battle_query_mods[2];
+// The opposing player's squad summary (up to 7 members of 4 bytes: kind, level, weapon, second
+// item; the count at byte 28, the airship type at byte 29), the name shown for it, and the
+// garrison machines of a captured site.
+extern uint8_t battle_enemy_squad[32];
+extern const char16_t* battle_enemy_name;
+extern int32_t battle_garrison;
 // The mission person kind of the battle (0 none), and the name of objective 7's VIP.
 int32_t battle_mission_type();
 const char16_t* battle_vip_name();

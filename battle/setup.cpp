@@ -454,6 +454,81 @@ static int32_t transport_roll(int32_t L) {
   return (int32_t)(((rng_state * 0x9E3779B1u) >> 12) % 1000u) < chance;
 }
 
+// ---- given enemies ----
+
+void battle_place_score_point() {
+  battle_score = battle_score_hold_count = 0;
+  battle_score_mode = 0;
+  battle_score_target = 8;
+  battle_score_start_turn = 8;
+  for (int32_t t = 0; t < 900; t++) {
+    int32_t x = 5 + rng_int(14);
+    int32_t y = 15 + rng_int(4);
+    if (!bmap_cell_free(x, y) || !reached(x, y, 901) || free_neighbours(x, y) < (t >= 500 ? 4 : 7)) continue;
+    battle_score_x = x;
+    battle_score_y = y;
+    bmap_set_cell(x, y, BMAP_HIGH, 40);
+    battle_score_mode = 1;
+    return;
+  }
+}
+
+void battle_place_enemy_squad() {
+  int32_t count = math_imin(battle_enemy_squad[28], 7);
+  for (int32_t i = 0; i < count; i++) {
+    const uint8_t* m = battle_enemy_squad + 4 * i;
+    int32_t x, y;
+    if (!find_free_cell(&x, &y, 5, 14, 16, 7, 400)) continue;
+    int32_t kind = unit_kind_is_soldier(m[0]) ? m[0] : 1;
+    int32_t weapon = m[2] < ITEM_TYPE_COUNT ? m[2] : 1;
+    // The stats of a fresh recruit of that kind and level, without the player's bonuses; the
+    // recruit names are not used up.
+    Unit rec;
+    int32_t names = unit_recruit_counter;
+    unit_init_recruit(&rec, kind);
+    unit_recruit_counter = names;
+    rec.level = math_imin(m[1], 8);
+    int32_t saved_u0 = base_upgrade_levels[0], saved_u2 = base_upgrade_levels[2];
+    base_upgrade_levels[0] = base_upgrade_levels[2] = 1;
+    battle_plain_stats = 1;
+    squad_stats_neutral = 1;
+    squad_unit_stats(&rec, 0);
+    squad_stats_neutral = 0;
+    battle_plain_stats = 0;
+    base_upgrade_levels[0] = saved_u0;
+    base_upgrade_levels[2] = saved_u2;
+    Unit* u = unit_spawn(kind, x, y, 70, 1);
+    if (!u) continue;
+    u->weapon = weapon;
+    u->max_hp = math_imax(1, rec.max_hp * (100 + battle_mods[10]) / 100);
+    u->hp = u->max_hp;
+    u->accuracy = rec.accuracy;
+    u->mobility = rec.mobility;
+    u->level = 0;
+    u->name_index = i;
+    u->grenades = 1;
+    u->ammo = unit_item_magazine(weapon);
+    u->overwatch = 1;
+    u->name = battle_enemy_name;
+    battle_unit_modifiers_copy(u, i, 1);
+  }
+}
+
+void battle_place_garrison() {
+  static const int8_t kinds[10] = {5, 5, 11, 5, 7, 11, 15, 10, 16, 24};
+  int32_t n = math_imin(battle_garrison, 10);
+  for (int32_t i = 0; i < n; i++) {
+    int32_t x, y;
+    if (!find_free_cell(&x, &y, 4, 16, 10, 11, 300)) continue;
+    Unit* u = unit_spawn(kinds[i], x, y, 71, 0);
+    if (!u) continue;
+    u->level = 0;
+    u->max_hp = math_imax(1, u->max_hp * (100 + battle_mods[10]) / 100);
+    u->hp = u->max_hp;
+    battle_enemies_placed++;
+  }
+}
+
 // ---- battle_begin ----
 
 void battle_begin() {
@@ -463,9 +538,9 @@ void battle_begin() {
   }
   battle_rs = rng_state;
   // 2. per-battle resets
-  battle_enemy_hp_percent = battle_mods[10];
-  battle_enemy_damage_percent = battle_mods[11];
-  battle_mods[10] = battle_mods[11] = 0;
+  battle_enemy_hp_percent = battle_query_mods[0];
+  battle_enemy_damage_percent = battle_query_mods[1];
+  battle_query_mods[0] = battle_query_mods[1] = 0;
   data_apply_item_overrides();
   battle_score_mode = 0;
   std::memset(battle_units, 0, sizeof battle_units);
@@ -606,8 +681,18 @@ void battle_begin() {
   if (battle_machine_mix == 1) cap += 3;
   if (battle_machine_mix == 2) budget = budget * 11 / 10;
   if (battle_machine_mix == 5) budget = budget * 3 / 4;
-  // 18. given enemies are placed by the world and duel set-up; the budget then buys nothing
-  if (battle_special_mode) budget = 0;
+  // 18. given enemies: the arena's score point in duels against a player or the machines, the
+  // opposing player's squad with its garrison, and no budget; otherwise a captured site's garrison
+  if (battle_special_mode) {
+    if ((battle_duel == 1 || battle_duel == 4) && !(wmode && world_encounter_kind == 13)) battle_place_score_point();
+    if (battle_duel != 1) {  // the duel host's opponents come from the duel set-up
+      battle_place_enemy_squad();
+      battle_place_garrison();
+    }
+    budget = 0;
+  } else if (wmode && world_encounter_kind == 1 && battle_garrison > 0) {
+    battle_place_garrison();
+  }
   // 19.-20. the transport roll and the groups
   int32_t roll = transport_roll(L);
   place_groups(budget, cap, alerted, roll);

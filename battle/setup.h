@@ -59,5 +59,9 @@ float battle_machine_mix_weight(int32_t kind);
 void battle_slot_from_roster(int32_t slot, int32_t row);
 // The loot lying on the map at the start.
 void battle_place_loot();
+// The duel arena's score point; the opposing player's squad; a captured site's garrison.
+void battle_place_score_point();
+void battle_place_enemy_squad();
+void battle_place_garrison();
 // Starts a battle; shows banner 13633 and changes nothing when the battle rules are incomplete.
 void battle_begin();

@@ -119,6 +119,10 @@ int32_t battle_mods[12];
 int32_t battle_world_obj = 0;
 int32_t battle_world_mission = 0;
 int32_t battle_gear_need = 0;
+int32_t battle_query_mods[2];
+uint8_t battle_enemy_squad[32];
+const char16_t* battle_enemy_name = u"";
+int32_t battle_garrison = 0;
 int32_t battle_mission_type() { return 0; }
 const char16_t* battle_vip_name() { return data_text + 103; }
 int32_t battle_map_kind19_world() { return 0; }

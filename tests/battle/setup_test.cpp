@@ -9,6 +9,8 @@
 #include "battle/battle.h"
 #include "battle/loot.h"
 #include "battle/setup.h"
+#include "battle/turns.h"
+#include "battle/grid.h"
 #include "battle/unit.h"
 #include "core/rng.h"
 #include "data/datafile.h"
@@ -103,4 +105,52 @@ TEST(BattleSetup, TheSameRandomStateGivesTheSameBattle) {
   }
   EXPECT_EQ(std::memcmp(units[0], units[1], sizeof units[0]), 0);
   EXPECT_EQ(std::memcmp(grid[0], grid[1], sizeof grid[0]), 0);
+}
+
+TEST(BattleSetup, GivenEnemiesComeFromTheOpposingSquadAndTheGarrisonWithoutABudget) {
+  fresh_campaign(5);
+  battle_special_mode = 1;
+  const uint8_t members[3][4] = {{2, 3, 2, 0}, {9, 1, 99, 0}, {0, 20, 1, 0}};  // kind 9 is no person
+  std::memset(battle_enemy_squad, 0, sizeof battle_enemy_squad);
+  for (int i = 0; i < 3; i++) std::memcpy(battle_enemy_squad + 4 * i, members[i], 4);
+  battle_enemy_squad[28] = 3;
+  battle_garrison = 2;
+  battle_begin();
+  ASSERT_EQ(game_state, (uint32_t)PLAY);
+  int squad = 0, garrison = 0, other = 0;
+  for (int i = battle_squad_count; i < battle_unit_count; i++) {
+    const Unit* u = &battle_units[i];
+    if (u->look == 70) {
+      squad++;
+      EXPECT_TRUE(unit_kind_is_soldier(u->kind));
+      EXPECT_EQ(u->overwatch, 1);
+      EXPECT_EQ(u->alerted, 1);
+      EXPECT_EQ(u->level, 0);
+      EXPECT_GE(u->cell_y, 16);
+    } else if (u->look == 71) {
+      garrison++;
+      EXPECT_EQ(u->kind, 5);
+    } else {
+      other++;
+    }
+  }
+  EXPECT_EQ(squad, 3);
+  EXPECT_EQ(battle_units[battle_squad_count + 1].kind, 1);    // not a person: kind 1
+  EXPECT_EQ(battle_units[battle_squad_count + 1].weapon, 1);  // not an item: item 1
+  EXPECT_EQ(garrison, 2);
+  EXPECT_EQ(other, 0);  // no budget
+  EXPECT_EQ(battle_machine_mix, 0);
+}
+
+TEST(BattleSetup, TheArenaScorePointBlocksItsCell) {
+  fresh_campaign(1);
+  battle_begin();  // a map and the squad's reach to place the point on
+  rng_state = 77;
+  bmap_reach_map(&battle_units[0], 900);
+  battle_place_score_point();
+  ASSERT_EQ(battle_score_mode, 1);
+  EXPECT_EQ(battle_grid.object[battle_score_y * BATTLE_GRID + battle_score_x], 40);
+  EXPECT_GE(battle_score_y, 15);
+  EXPECT_LE(battle_score_y, 18);
+  EXPECT_EQ(battle_score_target, 8);
 }
