@@ -544,7 +544,16 @@ static void play_attack(Action* a, float dt) {
     }
     act_choose_lean(si, ti);
     a->wait = 1.0f;
-    if (a->hit && a->critical) battle_hit_feedback(si, ti, 1, 0);
+    if (a->hit && a->critical) {
+      int32_t was_on = battle_crit_film;
+      float was_start = battle_crit_film_start;
+      battle_hit_feedback(si, ti, 1, 0);
+      // A film that starts with this frame belongs to the shot's own timeline (a follow-up shot
+      // is already 0.3 s in).
+      if (battle_crit_film && (!was_on || battle_crit_film_start != was_start) && battle_crit_film_shooter == si &&
+          battle_crit_film_target == ti)
+        battle_crit_film_start -= a->elapsed;
+    }
   }
   unit_charge_glow[si] =
       (S->alive && unit_weapon_family_active(S, 3) && !is_melee(S) && a->stage == 0) ? math_fmin(1.0f, 1.818f * t) : 0.0f;

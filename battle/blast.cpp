@@ -7,6 +7,7 @@
 #include "app/game_state.h"
 #include "app/settings.h"
 #include "app/update.h"
+#include "battle/actions.h"
 #include "battle/ai.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
@@ -28,6 +29,8 @@ float battle_blast_point_x = 0.0f, battle_blast_point_z = 0.0f;
 UnitHitRecord battle_hit_records[40];
 float battle_crit_film_start = 0.0f;
 int32_t battle_crit_film_shooter = -1, battle_crit_film_target = -1, battle_crit_film_weapon = 0;
+// The film's two camera points: the shooter and the target at 0.7 of their kind's model height.
+static Vec3 s_film_shooter, s_film_target;
 // The barrage announcement of a kind-29 machine (cleared by its shell and its death).
 uint8_t unit_barrage_announced[40];
 
@@ -167,6 +170,8 @@ void battle_hit_feedback(int32_t a, int32_t t, int32_t critical, int32_t at_hit)
   battle_crit_film_shooter = a;
   battle_crit_film_target = t;
   battle_crit_film_weapon = A->weapon;
+  s_film_shooter = over(A, 0.7f * unit_kind_height[A->kind >= 0 && A->kind <= UNIT_KIND_MAX ? A->kind : 0]);
+  s_film_target = over(T, 0.7f * unit_kind_height[T->kind >= 0 && T->kind <= UNIT_KIND_MAX ? T->kind : 0]);
   if (A->weapon >= 0 && A->weapon < ITEM_TYPE_COUNT && data_item_types[A->weapon].item_class == 2 &&
       unit_kind_is_soldier(A->kind))
     snd_tone(1200.0f, 300.0f, 0.5f, 0.12f, 0);
@@ -266,4 +271,14 @@ void battle_miss_sound(int32_t loud) {
   float r = rng_fx_next();
   snd_voice_start(0, 2600.0f + 1400.0f * r, 910.0f + 490.0f * r, 0.3f, 0.07f, 0.0f, 0.0f, 0.003f);
   snd_voice_start(4, 0.0f, 0.0f, 0.02f, 0.2f, 5000.0f, 3000.0f, 0.003f);
+}
+
+int32_t battle_crit_film_view(CamCritFilm* out) {
+  if (!battle_crit_film_active()) return 0;
+  out->shooter = s_film_shooter;
+  out->target = s_film_target;
+  out->elapsed = game_time - battle_crit_film_start;
+  out->weapon = battle_crit_film_weapon;
+  out->shot_style = act_tracer_look(battle_crit_film_weapon);
+  return 1;
 }

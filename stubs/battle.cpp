@@ -99,7 +99,6 @@ void ai_update_sight_memory() {}
 // ---- the landing line-up and the crit film, as the camera reads them ----
 int32_t battle_lineup_mode = 0;
 int32_t unit_lineup_rank(int32_t i) { return i; }
-int32_t battle_crit_film_view(CamCritFilm* out) { return 0; }
 void battle_hud_intro() {}
 void battle_radio_lines(float s) {}
 

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "app/game_state.h"
+#include "app/update.h"
+#include "render/camera.h"
 #include "battle/actions.h"
 #include "battle/battle.h"
 #include "battle/combat.h"
@@ -241,4 +243,28 @@ TEST(AttackPlayback, AFollowUpShotStartsAt03Seconds) {
   EXPECT_EQ(battle_actions[0].follow, 0);
   EXPECT_NEAR(battle_actions[0].elapsed, 0.3f, 1e-6f);
   EXPECT_EQ(s->ammo, 3);
+}
+
+TEST(HitFeedback, ACriticalShotStartsTheFilmOnItsOwnTimeline) {
+  duel_field();
+  game_time = 10.0f;
+  Action* a = act_push(ACT_ATTACK, 0);
+  a->target = 1;
+  a->hit = 1;
+  a->critical = 1;
+  a->damage = 1;
+  a->elapsed = 0.3f - 1.0f / 30.0f;  // a follow-up shot: 0.3 s into its timeline after this frame
+  act_play_top(1.0f / 30.0f);
+  ASSERT_EQ(battle_crit_film, 1);
+  EXPECT_NEAR(battle_crit_film_start, 10.0f - 0.3f, 1e-4f);
+  EXPECT_TRUE(battle_crit_film_active());
+  CamCritFilm film;
+  ASSERT_EQ(battle_crit_film_view(&film), 1);
+  EXPECT_NEAR(film.elapsed, 0.3f, 1e-4f);
+  EXPECT_FLOAT_EQ(film.shooter.x, 10.5f);
+  EXPECT_FLOAT_EQ(film.target.z, 10.5f);
+  EXPECT_EQ(film.weapon, 1);
+  game_time = 12.0f;  // two seconds on, the film is over
+  EXPECT_FALSE(battle_crit_film_active());
+  EXPECT_EQ(battle_crit_film_view(&film), 0);
 }
