@@ -24,6 +24,17 @@ extern int32_t battle_craft_mode;     // 1: the extraction craft stays on the ma
 extern int32_t battle_vip_rule;
 extern int32_t battle_smoke_zones;    // perk smoke zones on the map
 
+// An objective point of the battle. 16 bytes; what the taken flag means depends on the
+// objective type.
+struct ObjectivePoint {
+  int32_t cell_x, cell_y;
+  int32_t taken;  // 0 at set-up
+  int32_t spare;
+};
+enum { BATTLE_POINTS_MAX = 4 };
+extern ObjectivePoint battle_points[BATTLE_POINTS_MAX];
+extern int32_t battle_point_count;
+
 // ---- orders ----
 extern int32_t battle_selected_unit;
 extern int32_t battle_order_mode;     // 0 none, 1 aim, 2 throw, 3 heal, 4 barrage, 5 deploy, 6 perk
@@ -34,8 +45,9 @@ extern int32_t battle_barrage_calls;  // barrage calls left
 // ---- flow ----
 // Runs the battle to its end without the player (both sides by the machine).
 void battle_auto_resolve();
-// Ends the battle as won (1) or lost (0) and leaves it.
-void battle_finish(int32_t won);
+// Ends the battle as won (1) or lost (0) and leaves it; non-zero only when it handed over to the
+// ship engagement's result exchange.
+int32_t battle_finish(int32_t won);
 void battle_enter_world();
 void battle_enter_base();
 // The battle is held (waiting for the world or the server).
@@ -129,3 +141,53 @@ extern int32_t battle_obj;          // the objective type of the running battle
 void battle_clear_mission();
 // The story note of campaign-level row 1..19 (an empty text when there is none).
 const char16_t* battle_campaign_story_note(int32_t row);
+// ---- what the action playback calls of the missions and the abilities ----
+// Springs a trap under an own unit whose move ended.
+void mission_trap_step(int32_t slot);
+// An ability throw's own effect at the cell.
+void unit_ability_throw_fire(int32_t slot, int32_t x, int32_t y);
+// The battle is an automatic one (the world's auto-exploration).
+extern int32_t battle_is_auto;
+
+// ---- what the set-up and the combat rules share with the other battle Parts ----
+extern int32_t battle_vip_unit;   // the escorted, rescued or marked unit, -1 none
+extern int32_t battle_exit_unit;  // the unit that must reach the exit, -1 none
+// The world battle's parameters (set by the battle start): percent modifiers (10 the enemies'
+// hit points, 11 their damage), the objective, the mission person and the special item asked for.
+extern int32_t battle_mods[12];
+extern int32_t battle_world_obj;
+extern int32_t battle_world_mission;
+extern int32_t battle_gear_need;
+// The two signed modifiers of the encounter query's answer (enemy hit points and damage in
+// percent), handed to the set-up, which clears them.
+extern int32_t battle_query_mods[2];
+// The opposing player's squad summary (up to 7 members of 4 bytes: kind, level, weapon, second
+// item; the count at byte 28, the airship type at byte 29), the name shown for it, and the
+// garrison machines of a captured site.
+extern uint8_t battle_enemy_squad[32];
+extern const char16_t* battle_enemy_name;
+extern int32_t battle_garrison;
+// The mission person kind of the battle (0 none), and the name of objective 7's VIP.
+int32_t battle_mission_type();
+const char16_t* battle_vip_name();
+// Map kind 19 is played in its world variant (the forest road).
+int32_t battle_map_kind19_world();
+// The landing intro starts; the deployment phase may be entered.
+void battle_landing_start();
+int32_t battle_deploy_allowed();
+// A machine or vehicle that dies falls away from the attacker.
+void unit_fall_direction(int32_t slot, int32_t attacker);
+// The mission marks the unit as unharmable.
+int32_t mission_unit_unharmable(int32_t slot);
+
+// ---- what the side turns and the finish call of the missions, perks and the landing ----
+// The operation's result (objective 15) given the soldiers outside the exit zone.
+int32_t mission_operation_result(int32_t outside);
+// Perk upkeep at a side's turn start.
+void battle_perk_turn(int32_t side);
+// Ends a running landing intro at once.
+void battle_landing_snap();
+// The battle has a mission person to rescue.
+int32_t battle_has_mission();
+// The campaign kill counter when the battle began.
+extern int32_t battle_kills_at_start;

@@ -5,28 +5,19 @@
 #pragma once
 #include <cstdint>
 
+#include "battle/battle.h"
+
 enum {
-  BATTLE_POINTS_MAX = 4,
   OP_STAGES_MAX = 8,
   OP_DEVICES_MAX = 16,
   OP_STAGE_CELLS = 4,
 };
-
-// One objective point: its cell and whether it is taken. 16 bytes.
-struct ObjectivePoint {
-  int32_t x, y;
-  int32_t taken;
-  int32_t spare;
-};
-static_assert(sizeof(ObjectivePoint) == 16, "an objective point is 16 bytes");
 
 // An armed device of the operation: its cell and state (1 armed and drawn).
 struct OpDevice {
   uint8_t x, y, state;
 };
 
-extern ObjectivePoint battle_points[BATTLE_POINTS_MAX];
-extern int32_t battle_point_count;
 // The exit rule: 0 none, 1 rows 0..1, 2 rows 23..25 of columns 9..16.
 extern int32_t battle_exit_mode;
 

@@ -73,3 +73,6 @@ extern uint32_t fac_seed;    // the seed of the current level
 extern int32_t fac_wave;     // the wave the level has reached
 extern int32_t fac_surv;     // 1 in the survival kind of level
 extern int32_t fac_coop_on;  // the level is played together online
+
+// The factory bonus level of the player (enters the online damage bonus of the battle).
+int32_t factory_bonus_level();

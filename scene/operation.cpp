@@ -154,8 +154,7 @@ static void fire_advance(float dt) {
     float u = fx_cosmetic_rand();
     float z = (float)(battle_exit_mode == 2 ? n - 1 : 26 - n);
     Vec3 p = bmap_ground_point(1.0f + 24.0f * u, z, 0.9f);
-    const float pos[3] = {p.x, p.y, p.z};
-    fx_light_add(pos, 0.5f, 1.0f, 0.4f, 0.08f, 5.0f, 6.0f);
+    fx_light_add(&p, 0.5f, 1.0f, 0.4f, 0.08f, 5.0f, 6.0f);
   }
   for (int32_t k = 0; k < n; k++) {
     int32_t row = fire_row(k);
@@ -204,7 +203,7 @@ static void hold_frames(int32_t kind) {
   int32_t h = mission_point_holder(0);
   static const float enemy[3] = {1.0f, 0.2f, 0.1f}, own[3] = {0.2f, 1.0f, 0.7f}, none[3] = {0.8f, 0.8f, 0.8f};
   const float* c = h < 0 ? enemy : h > 0 ? own : none;
-  float px = (float)battle_points[0].x + 0.5f, pz = (float)battle_points[0].y + 0.5f;
+  float px = (float)battle_points[0].cell_x + 0.5f, pz = (float)battle_points[0].cell_y + 0.5f;
   mdl_identity();
   ground_frame(px, pz, 1.5f, 0.04f, 0.035f, 0.015f, c, 1.2f + 0.4f * math_sin(3.0f * t));
   mdl_glow_box_on_ground(px, 3.0f, pz, 0.02f, 1.2f, 0.02f, c[0], c[1], c[2], 1.5f);
@@ -214,7 +213,7 @@ static void hold_frames(int32_t kind) {
   if (n <= 0) return;
   int32_t at = -1;
   for (int32_t i = 0; i < n && at < 0; i++) {
-    if (op_stage_cells[s][i][0] == battle_points[0].x && op_stage_cells[s][i][1] == battle_points[0].y) at = i;
+    if (op_stage_cells[s][i][0] == battle_points[0].cell_x && op_stage_cells[s][i][1] == battle_points[0].cell_y) at = i;
   }
   int32_t next = at < 0 ? 0 : (at + 1) % n;
   static const float amber[3] = {1.0f, 0.75f, 0.25f};
@@ -226,15 +225,15 @@ static void point_props(int32_t kind) {
   float t = game_time;
   for (int32_t i = 0; i < battle_point_count && i < BATTLE_POINTS_MAX; i++) {
     const ObjectivePoint& p = battle_points[i];
-    if (p.taken || !bmap_in_bounds(p.x, p.y)) continue;
-    float cx = (float)p.x + 0.5f, cz = (float)p.y + 0.5f;
-    if (battle_grid.kind[p.y * BATTLE_GRID + p.x] == 0) {
+    if (p.taken || !bmap_in_bounds(p.cell_x, p.cell_y)) continue;
+    float cx = (float)p.cell_x + 0.5f, cz = (float)p.cell_y + 0.5f;
+    if (battle_grid.kind[p.cell_y * BATTLE_GRID + p.cell_x] == 0) {
       mdl_identity();
       mdl_translate_on_ground(cx, 0.0f, cz);
       if (kind == 9) {
-        scene_object_model(p.x, p.y, 40, 0.0f);
+        scene_object_model(p.cell_x, p.cell_y, 40, 0.0f);
       } else if (kind == 4 && op_stage_flag == 0) {
-        draw_op_object(p.x, p.y, 103);
+        draw_op_object(p.cell_x, p.cell_y, 103);
       } else if (kind == 0) {
         mdl_translate(0.0f, 0.5f + 0.05f * math_sin(3.0f * t), 0.0f);
         mdl_rotate_y(1.5f * t);
@@ -280,8 +279,8 @@ static void shield(const Unit* u) {
     if (p.taken) continue;
     for (int32_t i = 1; i <= 13; i++) {
       float fi = (float)i, s = fi / 14.0f;
-      float x = (float)p.x + 0.5f + (ux - (float)p.x - 0.5f) * s + 0.05f * math_sin(5.0f * fi + 23.0f * t + (float)q);
-      float z = (float)p.y + 0.5f + (uz - (float)p.y - 0.5f) * s;
+      float x = (float)p.cell_x + 0.5f + (ux - (float)p.cell_x - 0.5f) * s + 0.05f * math_sin(5.0f * fi + 23.0f * t + (float)q);
+      float z = (float)p.cell_y + 0.5f + (uz - (float)p.cell_y - 0.5f) * s;
       mdl_glow_box_on_ground(x, 1.9f - 0.042857f * fi + 0.5f * math_sin(0.2244f * fi), z, 0.05f, 0.018f, 0.05f, 0.1f,
                              0.4f, 1.0f, 1.3f + math_sin(9.0f * t - fi));
     }

@@ -247,8 +247,8 @@ void scene_op_view(OpPropView* view) {
   view->stage_index = op_stage_index;
   view->point_count = math_imin(math_imax(battle_point_count, 0), OP_POINTS_MAX);
   for (int32_t i = 0; i < view->point_count; i++) {
-    view->point_x[i] = battle_points[i].x;
-    view->point_y[i] = battle_points[i].y;
+    view->point_x[i] = battle_points[i].cell_x;
+    view->point_y[i] = battle_points[i].cell_y;
     view->point_taken[i] = battle_points[i].taken;
   }
 }

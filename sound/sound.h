@@ -99,3 +99,21 @@ int32_t voice_pick_listener(int32_t slot);
 // After a language switch: a voice bank loaded (or failed) for the other language is dropped
 // and the loader restarts.
 void voice_language_changed();
+
+// ---- what the battle's action playback and effects call ----
+// A noise burst through a low-pass swept from cutoff0 to cutoff1 Hz.
+void snd_noise(float duration, float cutoff0, float cutoff1, float volume);
+// One raw synthesiser voice (waveform 4 is high-passed noise).
+void snd_voice_start(int32_t waveform, float f0, float f1, float duration, float volume, float cutoff0,
+                     float cutoff1, float attack);
+// The firing sound of a weapon item.
+void snd_weapon_fire(int32_t item);
+// The metal clank of a reload (also the melee strike).
+void snd_reload();
+// The rising charge-up of the charged weapon family.
+void snd_charge_up();
+
+// The voice reactions to a hit.
+void voice_hit_reaction(int32_t unit, int32_t attacker, int32_t critical, int32_t killed);
+// Prepares the procedural battle music from a seed.
+void music_setup(uint32_t seed);

@@ -229,13 +229,6 @@ int32_t squad_equip_mobility(const Unit* record) {
   return item_is_equipment(record->weapon) ? item_equip_stat(record->weapon, 9) : 0;
 }
 
-int32_t item_weapon_class(const Unit* record) {
-  int32_t code = unit_weapon_stat_code(record->weapon);
-  return code < 0 ? code : code & 7;
-}
-
-int32_t item_weapon_special(const Unit* record) { return unit_weapon_stat_code(record->weapon) > 7; }
-
 // ---- economy -------------------------------------------------------------------------------
 
 int32_t item_price(int32_t j) {

@@ -202,3 +202,5 @@ int32_t card_group(int32_t card);
 int32_t squad_load_save(int32_t apply);
 // Starts a new offline game and enters the base.
 void squad_reset_new_game();
+// The value of an active card at its level, 0 when it is not active.
+int32_t card_active_value(int32_t card);

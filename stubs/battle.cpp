@@ -12,6 +12,7 @@
 #include "core/math.h"
 #include "squad/goals.h"
 #include "squad/squad.h"
+#include "data/datafile.h"
 
 #include <cstring>
 
@@ -21,7 +22,6 @@ int32_t battle_duel = 0;
 int32_t battle_bio = 0;
 int32_t battle_turn = 0;
 int32_t battle_side_to_move = 0;
-int32_t battle_action_count = 0;
 int32_t battle_result_countdown = 0;
 int32_t battle_auto_play = 0;
 int32_t battle_crit_film = 0;
@@ -60,19 +60,8 @@ int32_t unit_selected_perk() { return 0; }
 int32_t unit_perk_param(int32_t perk, int32_t index) { return 0; }
 
 void battle_auto_resolve() {}
-void battle_finish(int32_t won) { game_state = wmode ? WORLD : MENU; }
-void battle_enter_world() { game_state = WORLD; }
-void battle_enter_base() {
-  battle_prev_state = game_state;
-  game_state = BASE;
-  base_offers_generate();
-}
 int32_t battle_hold_state() { return 0; }
-int32_t battle_check_result() { return 0; }
-void act_play_top(float dt) {}
 void ai_turn_step() {}
-void battle_select_next_unit(int32_t step) {}
-void battle_begin_side_turn(int32_t side) {}
 void battle_update_smoke(float dt) {}
 void battle_landing_intro(float dt) {}
 void battle_end_intro() { battle_intro_timer = 0.0f; }
@@ -82,7 +71,6 @@ void battle_deploy_finish() { battle_deploy_phase = 0; }
 void battle_confirm_target() {}
 void battle_order_key(int32_t slot) {}
 void battle_cell_click(int32_t x, int32_t y) {}
-int32_t battle_orders_allowed() { return 0; }
 int32_t mission_point_next_to(int32_t slot) { return 0; }
 
 void duel_toggle_surrender_prompt() { duel_surrender_prompt = !duel_surrender_prompt; }
@@ -96,24 +84,7 @@ int32_t battle_world_map = 0;
 int32_t battle_world_level = 0;
 int32_t battle_machine_mix = 0;
 int32_t battle_burning_cell_count = 0;
-int32_t battle_rule_const[BATTLE_RULE_CONST_COUNT] = {0, 12};
 
-int32_t battle_difficulty_level() { return wmode ? battle_world_level : math_imin(base_campaign_level, 40); }
-
-int32_t battle_enemy_level() {
-  if (wmode) return battle_world_level / 2 + 1;
-  int32_t level = base_campaign_level;
-  return level > 17 ? level - 8 : (level - 1) / 2 + 1;
-}
-
-void battle_wake_group() {}
-int32_t bmap_line_of_fire(const Unit* unit, int32_t x, int32_t y, int32_t tx, int32_t ty) {
-  return bmap_fire_line_clear(x, y, tx, ty);
-}
-int32_t bmap_weapon_in_range(const Unit* unit, int32_t x, int32_t y, int32_t tx, int32_t ty) { return 1; }
-int32_t battle_charged_fire_blocked(const Unit* unit, int32_t x, int32_t y) { return 0; }
-int32_t battle_weapon_overheated(const Unit* unit) { return 0; }
-int32_t battle_per_shot_value(int32_t item, int32_t value) { return value; }
 int32_t battle_enemy_squad_modifiers(int32_t row, double* out) { return 0; }
 void battle_slot_clear_marks(int32_t slot) {}
 
@@ -128,9 +99,7 @@ void ai_update_sight_memory() {}
 // ---- the landing line-up and the crit film, as the camera reads them ----
 int32_t battle_lineup_mode = 0;
 int32_t unit_lineup_rank(int32_t i) { return i; }
-int32_t battle_crit_film_view(CamCritFilm* out) { return 0; }
 void battle_hud_intro() {}
-int32_t battle_crit_film_active() { return 0; }
 void battle_radio_lines(float s) {}
 
 // ---- what the bug report reads of the battle: the state the base was entered from ----
@@ -143,15 +112,8 @@ void battle_clear_mission() {}
 const char16_t* battle_campaign_story_note(int32_t row) { return u""; }
 
 // ---- what the squad's item lines read: the weapon code of the equipment rows, one shot ----
-int32_t unit_weapon_stat_code(int32_t item) {
-  if (item >= 40 && item <= 53) return item_equip_stat(item, 0);
-  return -2;
-}
 char16_t* unit_shots_suffix(char16_t* dst, int32_t item) { return dst; }
 // ---- the operation and the objective points, until the operation logic keeps them ----
-ObjectivePoint battle_points[BATTLE_POINTS_MAX];
-int32_t battle_point_count = 0;
-int32_t battle_exit_mode = 0;
 int32_t op_stages[2 + OP_STAGES_MAX];
 int32_t op_stage_index = 0;
 int32_t op_stage_flag = 0;
@@ -185,4 +147,43 @@ int32_t mission_is_shielded_unit(const Unit* unit) { return 0; }
 int32_t bmap_in_exit_zone(int32_t x, int32_t y) {
   if (battle_exit_mode == 2) return y >= 23 && y <= 25 && x >= 9 && x <= 16;
   return y >= 0 && y <= 1;
+}
+
+// ---- objective points, missions and abilities: none ----
+int32_t battle_is_auto = 0;
+void mission_trap_step(int32_t slot) {}
+void unit_ability_throw_fire(int32_t slot, int32_t x, int32_t y) {}
+
+// ---- the world battle's start, missions, the landing and the alarms: none of them yet ----
+int32_t battle_mods[12];
+int32_t battle_world_obj = 0;
+int32_t battle_world_mission = 0;
+int32_t battle_gear_need = 0;
+int32_t battle_query_mods[2];
+uint8_t battle_enemy_squad[32];
+const char16_t* battle_enemy_name = u"";
+int32_t battle_garrison = 0;
+const char16_t* battle_vip_name() { return data_text + 103; }
+int32_t battle_map_kind19_world() { return 0; }
+void battle_landing_start() {}
+int32_t battle_deploy_allowed() { return 0; }
+void unit_fall_direction(int32_t slot, int32_t attacker) {}
+int32_t mission_unit_unharmable(int32_t slot) { return 0; }
+void ai_noise(int32_t x, int32_t y, int32_t r) {}
+void ai_alarm_point(int32_t x, int32_t y, int32_t r, int32_t side) {}
+void ai_alarm_area(int32_t unit, int32_t r, int32_t x, int32_t y) {}
+int32_t ai_can_be_alarmed(int32_t unit) { return 0; }
+void battle_share_sighting(int32_t observer, int32_t target) {}
+void ai_remember_sighting(int32_t unit) {}
+int32_t mission_operation_result(int32_t outside) { return 0; }
+void battle_perk_turn(int32_t side) {}
+void battle_landing_snap() {}
+float ai_cell_score(int32_t unit, int32_t x, int32_t y) { return 0.0f; }
+int32_t ai_pick_target(int32_t unit) {
+  if (unit < 0 || unit >= battle_unit_count) return -1;
+  const Unit* u = &battle_units[unit];
+  for (int32_t j = 0; j < battle_unit_count && j < BATTLE_UNIT_SLOTS; j++) {
+    if (unit_can_attack(u, u->cell_x, u->cell_y, &battle_units[j])) return j;
+  }
+  return -1;
 }

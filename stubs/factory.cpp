@@ -39,3 +39,4 @@ uint32_t fac_seed = 0;
 int32_t fac_wave = 0;
 int32_t fac_surv = 0;
 int32_t fac_coop_on = 0;
+int32_t factory_bonus_level() { return 0; }

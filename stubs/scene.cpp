@@ -1,20 +1,13 @@
-// Stand-ins for the scene until it is built: the effect pools exist and particles are
-// appended, nothing is drawn, and the scene builder leaves the instance stream as it is.
-#include "scene/anim.h"
+// Stand-ins for the scene until it is built: no muzzle flashes are kept, a shot starts at
+// chest height in front of the unit, and the scene builder leaves the instance stream as it is.
+#include "battle/unit.h"
+#include "battle/grid.h"
+#include "core/math.h"
 #include "scene/fx.h"
 #include "scene/scene.h"
 #include "scene/soldier.h"
 #include "app/update.h"
 
-Particle fx_particle_pool[FX_PARTICLES];
-int32_t fx_particle_count = 0;
-FloatingText fx_text_pool[FX_TEXTS];
-int32_t fx_text_count = 0;
-Tracer fx_tracer_pool[FX_TRACERS];
-int32_t fx_tracer_count = 0;
-LightFlash fx_light_pool[FX_LIGHTS];
-int32_t fx_light_count = 0;
-float fx_vignette = 0.0f;
 MuzzleFlash fx_muzzle_slots[FX_MUZZLE_SLOTS];
 FxHitMemory fx_hit_memory;
 
@@ -32,34 +25,13 @@ void fx_muzzle_start(int32_t slot, int32_t weapon_code, int32_t shots, float per
   m->shots = shots;
   m->weapon = weapon_code;
 }
-
-void fx_particle_add(const float* pos, const float* vel, float life, float size, float r, float g, float b,
-                     float glow, float gravity) {
-  if (fx_particle_count >= FX_PARTICLES) return;
-  Particle* p = &fx_particle_pool[fx_particle_count++];
-  p->x = pos[0];
-  p->y = pos[1];
-  p->z = pos[2];
-  p->vx = vel[0];
-  p->vy = vel[1];
-  p->vz = vel[2];
-  p->life = p->life_total = life;
-  p->size = size;
-  p->r = r;
-  p->g = g;
-  p->b = b;
-  p->glow = glow;
-  p->gravity = gravity;
+void fx_muzzle_clear(int32_t slot) {
+  if (slot >= 0 && slot < FX_MUZZLE_SLOTS) fx_muzzle_slots[slot] = MuzzleFlash{};
 }
-void fx_particles_spawn(const float* pos, int32_t count, float speed, float life, float size, float r, float g,
-                        float b, float glow, float gravity) {}
-void fx_muzzle_clear(int32_t slot) {}
-void fx_duel_stream_put(int32_t type, const uint8_t* payload, int32_t length) {}
-void fx_light_add(const float* pos, float life, float r, float g, float b, float intensity, float radius) {
-  if (fx_light_count >= FX_LIGHTS) return;
-  fx_light_pool[fx_light_count++] = LightFlash{pos[0], pos[1], pos[2], life, life, r, g, b, intensity, radius};
+Vec3 fx_unit_anchor(const Unit* unit) {
+  float s = math_sin(unit->facing), c = math_cos(unit->facing);
+  return bmap_ground_point(unit->pos_x + 0.35f * s, unit->pos_z + 0.35f * c, 1.1f);
 }
-float anim_sway(int32_t i) { return 0.0f; }
 
 // ---- the scene builder: the stream is left as the caller filled it ----
 

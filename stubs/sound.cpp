@@ -5,3 +5,4 @@ void voice_bank_start() {}
 void voice_unit_line(int32_t slot, int32_t event) {}
 int32_t voice_pick_listener(int32_t slot) { return -1; }
 void voice_language_changed() {}
+void voice_hit_reaction(int32_t unit, int32_t attacker, int32_t critical, int32_t killed) {}

@@ -6,3 +6,5 @@ int32_t base_panel_open = 0;
 void base_campaign_screen() {}
 int32_t base_contract_slot = 0;
 int32_t card_group(int32_t card) { return 0; }
+int32_t card_active_value(int32_t card) { return 0; }
+

@@ -109,7 +109,7 @@ TEST_F(Input, EscapeByState) {
       {"battle closes the sub-menu first", PLAY, [] { battle_overwatch_menu = 1; ui_menu_open = 1; }, PLAY, 0,
        [] { return (int32_t)!battle_overwatch_menu; }},
       {"duel opens the surrender prompt", PLAY, [] { battle_duel = 1; }, PLAY, 0, [] { return duel_surrender_prompt; }},
-      {"result screen finishes the battle", WIN, [] {}, MENU, 0, nullptr},
+      {"result screen finishes the battle, back to the base", WIN, [] {}, BASE, 0, nullptr},
       {"base back to menu offline", BASE, [] {}, MENU, 0, nullptr},
       {"base back to the world", BASE, [] { wmode = 1; }, WORLD, 0, nullptr},
       {"world left offline", WORLD, [] { wmode = 1; }, MENU, 0, [] { return (int32_t)(wmode == 0); }},

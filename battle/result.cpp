@@ -1,0 +1,438 @@
+// Result check, finish and leaving the battle.
+#include "battle/result.h"
+
+#include <cstring>
+
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/save_files.h"
+#include "battle/actions.h"
+#include "battle/battle.h"
+#include "battle/combat.h"
+#include "battle/grid.h"
+#include "battle/loot.h"
+#include "battle/mapgen.h"
+#include "battle/setup.h"
+#include "battle/turns.h"
+#include "battle/unit.h"
+#include "core/math.h"
+#include "core/rng.h"
+#include "core/text.h"
+#include "data/datafile.h"
+#include "data/rules.h"
+#include "data/tables.h"
+#include "render/camera.h"
+#include "scene/fx.h"
+#include "squad/goals.h"
+#include "squad/squad.h"
+#include "world/encounter.h"
+#include "net/net.h"
+
+char16_t battle_result_text[BATTLE_RESULT_TEXT_UNITS];
+int32_t battle_kills_gained[7];
+int32_t battle_loot_recorded = 0;
+int32_t battle_world_wins = 0;
+
+static int32_t slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
+static const char16_t* text_at(int32_t pos) { return data_text + pos; }
+static int32_t chebyshev(const Unit* a, int32_t x, int32_t y) {
+  return math_imax(math_iabs(a->cell_x - x), math_iabs(a->cell_y - y));
+}
+static int32_t is_person(const Unit* u) { return unit_kind_is_soldier(u->kind); }
+
+// ---- the result check ----
+
+static int32_t vip_alive() {
+  return battle_vip_unit >= 0 && battle_vip_unit < slot_count() && battle_units[battle_vip_unit].alive;
+}
+static int32_t vip_dead() {
+  return battle_vip_unit >= 0 && battle_vip_unit < slot_count() && !battle_units[battle_vip_unit].alive;
+}
+
+int32_t battle_check_result() {
+  int32_t enemies = 0, boss = 0, soldiers = 0, outside = 0, taken = 0;
+  for (int32_t i = 0; i < slot_count(); i++) {
+    const Unit* u = &battle_units[i];
+    if (!u->alive) continue;
+    int32_t enemy = u->side != 0 || unit_hacked[i];
+    if (enemy) {
+      if (!battle_duel || is_person(u)) enemies++;
+      if (u->kind == 9) boss = 1;
+    } else if (is_person(u)) {
+      soldiers++;
+      if (!battle_in_exit_zone(u->cell_x, u->cell_y)) outside++;
+    }
+  }
+  int32_t np = math_imin(battle_point_count, BATTLE_POINTS_MAX);
+  for (int32_t k = 0; k < np; k++) taken += battle_points[k].taken != 0;
+  if (battle_achieved) return 1;
+  if (soldiers == 0 || battle_failed) return -1;
+  if (battle_vip_rule && battle_vip_unit >= 0 && battle_vip_unit < slot_count()) {
+    const Unit* v = &battle_units[battle_vip_unit];
+    if (!v->alive) return -1;
+    int32_t machine = 0, person = 0;
+    for (int32_t i = 0; i < slot_count(); i++) {
+      const Unit* u = &battle_units[i];
+      if (!u->alive || i == battle_vip_unit) continue;
+      if (u->side != 0 && !is_person(u) && chebyshev(u, v->cell_x, v->cell_y) <= 1) machine = 1;
+      if (u->side == 0 && is_person(u) && chebyshev(u, v->cell_x, v->cell_y) <= 2) person = 1;
+    }
+    if (machine && !person) return -1;
+  }
+  if (battle_flare) {
+    int32_t person = 0, machine = 0;
+    for (int32_t i = 0; i < slot_count(); i++) {
+      const Unit* u = &battle_units[i];
+      if (!u->alive) continue;
+      if (u->side == 0 && is_person(u) && chebyshev(u, battle_flare_x, battle_flare_y) <= 1) person = 1;
+      if (u->side != 0 && !is_person(u) && chebyshev(u, battle_flare_x, battle_flare_y) <= 2) machine = 1;
+    }
+    if (person && !machine) return 1;
+  }
+  if (battle_score_mode && battle_duel) {
+    int32_t owner_wins = battle_duel == 5 ? -1 : 1;
+    if (battle_score_hold_count > 1) return owner_wins;
+    if (battle_score >= battle_score_target || battle_turn > battle_score_start_turn + 14) return -owner_wins;
+  }
+  int32_t limit = battle_turn_limit, turn = battle_turn;
+  int32_t all_taken = taken >= np;
+  switch (battle_obj) {
+    case 0:
+    case 13: return enemies == 0 ? 1 : 0;
+    case 1:
+    case 5:
+      if (all_taken) return 1;
+      return turn > limit ? -1 : 0;
+    case 2:
+      if (vip_dead()) return -1;
+      return vip_alive() && battle_units[battle_vip_unit].cell_y <= 1 ? 1 : 0;
+    case 4: return boss ? 0 : 1;
+    case 6:
+      if (vip_dead()) return -1;
+      return turn > limit && vip_alive() ? 1 : 0;
+    case 7:
+      if (vip_dead()) return -1;
+      return vip_alive() && battle_in_exit_zone(battle_units[battle_vip_unit].cell_x, battle_units[battle_vip_unit].cell_y)
+                 ? 1 : 0;
+    case 8: return all_taken && outside == 0 ? 1 : 0;
+    case 9:
+      return battle_vip_unit >= 0 && battle_vip_unit < slot_count() && !battle_units[battle_vip_unit].alive ? 1 : 0;
+    case 10:
+      if (turn >= 5 && outside == 0) return 1;
+      return turn > limit ? -1 : 0;
+    case 11:
+      if (battle_held_turns >= 6) return 1;
+      return turn > limit ? -1 : 0;
+    case 12:
+      return battle_exit_unit >= 0 && battle_exit_unit < slot_count() && battle_units[battle_exit_unit].alive &&
+                     battle_in_exit_zone(battle_units[battle_exit_unit].cell_x, battle_units[battle_exit_unit].cell_y)
+                 ? 1 : 0;
+    case 14:
+      if (vip_dead()) return -1;
+      return vip_alive() && (turn > limit || (enemies == 0 && turn > 2)) ? 1 : 0;
+    case 15: return mission_operation_result(outside);
+    default: return turn > limit ? 1 : 0;
+  }
+}
+
+// ---- campaign events ----
+
+int32_t battle_result_variant(int32_t tier) { return tier != 0 ? 4 : 2; }
+
+static const int8_t k_win_events[16] = {0, 0, 7, 3, 0, 6, 1, 7, 8, 8, 4, 2, 5, 5, 0, 0};
+static const int8_t k_loss_events[16] = {9, 11, 15, 13, 0, 13, 12, 14, 10, 10, 15, 11, 14, 9, 0, 0};
+
+char16_t* battle_apply_campaign_event(char16_t* text, char16_t* end, int32_t event, int32_t duration) {
+  if (event < 0 || event > 15) return text;
+  int32_t* profile = profile_get();
+  if (event == 7) {
+    // A soldier below level 8 gains a level (searching on from a random one).
+    int32_t n = math_imax(1, squad_count);
+    int32_t start = rng_int(n);
+    for (int32_t k = 0; k < n; k++) {
+      Unit* r = &squad_roster[(start + k) % n];
+      if (r->level < 8) {
+        r->level++;
+        break;
+      }
+    }
+  } else if (event == 13) {
+    int32_t any = 0;
+    for (int32_t u = 0; u < 5; u++) any |= base_upgrade_levels[u] > 0;
+    if (any) {
+      int32_t u = rng_int(5);
+      while (base_upgrade_levels[u] == 0) u = (u + 1) % 5;
+      base_upgrade_levels[u]--;
+    }
+  } else if (event == 14) {
+    profile[42] -= profile[42] * 2 / 5;
+  } else if (event == 15) {
+    base_event_counters[15] = math_imin(9, base_event_counters[15] + duration);
+  } else {
+    base_event_counters[event] = math_imin(9, base_event_counters[event] + duration);
+  }
+  if (text >= end) return text;
+  char16_t line[160];
+  char16_t* e = fmt_bonus_line(line, event, duration);
+  (void)e;
+  text = wstr_copy_bounded(text, end, u" ");
+  return wstr_copy_bounded(text, end, line);
+}
+
+// ---- the finish ----
+
+static void copy_back(int32_t won) {
+  for (int32_t i = 0; i < battle_squad_count && i < 7; i++) {
+    Unit* u = &battle_units[i];
+    int32_t row = battle_squad_rows[i];
+    if (u->side != 0 || row < 0 || row >= SQUAD_ROSTER_MAX) continue;
+    Unit* r = &squad_roster[row];
+    if (!u->alive) {
+      if (wmode) {
+        if (world_encounter_kind != 7) squad_start_recovery(row);
+        continue;
+      }
+      if (rng_next() < 0.3f * (float)base_upgrade_levels[3]) {
+        base_losses_total--;
+      } else {
+        if (won) {
+          if (u->weapon >= 4 && u->weapon <= 28) squad_stash_add(u->weapon);
+          if (u->item2 >= 4 && u->item2 <= 28) squad_stash_add(u->item2);
+        }
+        int32_t look = r->look & 0xFFF;
+        unit_init_recruit(r, u->kind);
+        r->look = (r->look & ~0xFFF) | look;
+        r->level = math_imin(4, base_campaign_level / 3);
+        continue;
+      }
+    }
+    int32_t training = r->burning;
+    *r = *u;
+    r->alive = 1;
+    if (r->hp < 1) r->hp = 1;
+    r->burning = wmode ? training : 0;
+    if (!wmode && won && r->level < math_imin(8, (r->kills + base_campaign_level) / 2)) r->level++;
+    if (wmode && !online_mode && world_encounter_kind != 7) {
+      static const int32_t T[8] = {25, 12, 8, 6, 5, 4, 3, 3};
+      int32_t t = r->level < 8 ? T[math_imax(0, r->level)] : 0;
+      r->burning += (won ? t / 2 : 0) + t * battle_kills_gained[row];
+    }
+  }
+}
+
+static void rescue(int32_t won) {
+  if (!battle_has_mission() || !won || !vip_alive() || squad_count >= 7) return;
+  Unit* r = &squad_roster[squad_count];
+  *r = battle_units[battle_vip_unit];
+  r->look &= 0xFFF | (7 << 29);
+  r->burning = 0;
+  r->side = 0;
+  r->alive = 1;
+  if (wmode) r->level = 0;
+  int32_t selected = 0;
+  for (int32_t i = 0; i < squad_count; i++) selected += squad_selected[i] != 0;
+  squad_selected[squad_count] = selected < squad_max_size();
+  squad_count++;
+}
+
+int32_t battle_finish(int32_t won) {
+  if (wmode && world_encounter_kind != 7) {
+    for (int32_t i = 0; i < battle_squad_count && i < 7; i++) {
+      int32_t row = battle_squad_rows[i];
+      if (row >= 0 && row < 7) battle_kills_gained[row] = battle_units[i].kills - squad_roster[row].kills;
+    }
+  }
+  for (int32_t e = 0; e < 16; e++)
+    if (base_event_counters[e] > 0) base_event_counters[e]--;
+  copy_back(won);
+  int32_t* profile = profile_get();
+  if (profile[40] > 0) profile[40]--;
+  rescue(won);
+  if (battle_has_mission() && !won) profile[40] = 3;
+  if (wmode) {
+    battle_world_report(won);
+    return 0;
+  }
+  const CampaignOffer* offer =
+      base_offer_chosen >= 1 && base_offer_chosen <= 3 ? &base_offers[base_offer_chosen - 1] : nullptr;
+  int32_t h = offer ? offer->tier_flag : 0;
+  int32_t E = battle_enemy_level();
+  int32_t obj = math_imax(0, math_imin(15, battle_obj));
+  char16_t* p = battle_result_text;
+  char16_t* end = battle_result_text + BATTLE_RESULT_TEXT_UNITS;
+  *p = 0;
+  if (won) {
+    if (offer) {
+      profile[42] += (6 * E - 12 * h + 25) * (h + 1) + battle_money;
+      profile[43] += h + battle_parts;
+      p = wstr_copy_bounded(p, end, text_at(13802));
+      if (battle_has_mission() && vip_alive()) {
+        const Unit* v = &battle_units[battle_vip_unit];
+        p = wstr_copy_bounded(p, end, v->name ? v->name : u"");
+        p = wstr_copy_bounded(p, end, text_at(13780));
+        p = wstr_copy_bounded(p, end, data_unit_types[math_imax(0, math_imin(32, v->kind))].name);
+        p = wstr_copy_bounded(p, end, text_at(13784));
+      } else {
+        p = battle_apply_campaign_event(p, end, k_win_events[obj], battle_result_variant(h));
+      }
+    } else {
+      const CampaignLevel* row = battle_campaign_row();
+      profile[42] += 8 * E + battle_money + 35;
+      profile[43] += (battle_obj == 4 ? 5 : 1) + battle_parts;
+      base_campaign_level++;
+      p = wstr_copy_bounded(p, end, row->text2);
+    }
+    battle_loot_recorded = battle_loot_taken;
+    battle_loot_count = 0;
+  } else if (offer) {
+    profile[42] += battle_money;
+    if (battle_has_mission()) {
+      p = wstr_copy_bounded(p, end, text_at(13821));
+    } else {
+      p = wstr_copy_bounded(p, end, text_at(13881));
+      p = battle_apply_campaign_event(p, end, k_loss_events[obj], battle_result_variant(h));
+    }
+  } else {
+    profile[42] += battle_money + 20;
+    p = wstr_copy_bounded(p, end, text_at(13900));
+  }
+  for (int32_t k = 0; k < 3; k++) {
+    if (k + 1 == base_offer_chosen || !base_offers[k].second_flag) continue;
+    p = wstr_copy_bounded(p, end, text_at(13981));
+    p = battle_apply_campaign_event(p, end, k_loss_events[math_imax(0, math_imin(15, base_offers[k].mission_kind))], 2);
+  }
+  base_offer_chosen = 0;
+  battle_enter_base();
+  return 0;
+}
+
+// ---- the world battle's report (what the offline world keeps; the server's side is the online
+// client's) ----
+
+void battle_world_report(int32_t won) {
+  int32_t* profile = profile_get();
+  int32_t kind = world_encounter_kind;
+  battle_is_auto = 0;
+  battle_auto_play = 0;
+  int32_t k = math_imax(0, math_imin(40, base_kills_total - battle_kills_at_start));
+  int32_t c = 0;
+  for (int32_t i = 0; i < k; i++) c += rng_next() < 0.12f;
+  int32_t X = k * (battle_world_level / 2 + 4);
+  if (won && kind == 5) X += 40;
+  if (!won) X /= 2;
+  if (online_mode) X = c = 0;
+  profile[24] += X;
+  profile[25] += c;
+  char16_t* p = battle_result_text;
+  char16_t* end = battle_result_text + BATTLE_RESULT_TEXT_UNITS;
+  *p = 0;
+  if (won) {
+    if (!online_mode) {
+      int32_t B = (kind == 3 || kind == 5 ? 40 : 0) + 4 * battle_world_level + battle_money + 12;
+      int32_t F = 7 * base_building_level(8) + (profile_airship_type() == 2 ? 30 : 0) + 2 * base_building_level(4) + 100;
+      int32_t money = rng_reward_of(B * F / 100, 1);
+      profile[42] += money;
+      int32_t second = rng_reward_of((battle_world_level > 4) + (kind == 2) + 1, 3);
+      profile[24] += second;
+      int32_t lucky = battle_world_level >= 5 && rng_next() < 0.35f;
+      profile[43] += rng_reward_of((kind == 2) + lucky + battle_parts, 2);
+      p = fmt_int_bounded(p, end, money);
+      p = wstr_copy_bounded(p, end, text_at(12959));
+    }
+    battle_world_wins++;
+    base_campaign_level = math_imin(17, battle_world_wins / 3 + 1);
+  } else if (!online_mode) {
+    int32_t b5 = base_building_level(5);
+    int32_t per_mille = (kind == 3 || kind == 5) ? 150 - 12 * b5 : 100 - 7 * b5;
+    int32_t lost = per_mille * profile[42] / 1000;
+    if (profile_airship_type() == 3) lost -= lost / 2;
+    profile[42] -= lost;
+    p = wstr_copy_bounded(p, end, u"-");
+    p = fmt_int_bounded(p, end, lost);
+    p = wstr_copy_bounded(p, end, text_at(12959));
+  }
+  battle_world_mission = 0;
+  battle_enter_world();
+}
+
+// ---- leaving the battle ----
+
+static void clear_battle() {
+  act_clear();
+  fx_particle_count = fx_text_count = fx_tracer_count = fx_light_count = 0;
+  battle_loot_count = 0;
+  battle_point_count = 0;
+  battle_obj = 0;
+  battle_exit_mode = 0;
+  battle_craft_mode = 0;
+  battle_exit_unit = -1;
+  battle_vip_unit = -1;
+  std::memset(battle_grid.kind, 0, sizeof battle_grid.kind);
+  std::memset(battle_grid.object, 0, sizeof battle_grid.object);
+  std::memset(battle_grid.zone, 0, sizeof battle_grid.zone);
+  for (int32_t c = 0; c < BATTLE_CELLS; c++) {
+    battle_fog[c] = 1.0f;
+    battle_seen[c] = 1;
+  }
+}
+
+void battle_reset_for_base() {
+  clear_battle();
+  battle_bio = 0;
+  mapgen_ground_rect(4, 0, 18, 25, 7);
+  squad_trim_selection();
+  int32_t healthy = 0;
+  for (int32_t k = 0; k < squad_count && k < SQUAD_ROSTER_MAX; k++) healthy += squad_recovery_left(k) == 0;
+  float spacing = math_fmin(1.25f, 4.9f / (float)math_imax(1, healthy - 1));
+  float x0 = 11.1f - spacing * (float)(healthy - 1) * 0.5f;
+  int32_t placed = 0;
+  battle_unit_count = 0;
+  for (int32_t k = 0; k < squad_count && k < SQUAD_ROSTER_MAX; k++) {
+    Unit* u = &battle_units[k];
+    *u = squad_roster[k];
+    u->cell_x = u->dest_x = k + 7;
+    u->cell_y = u->dest_y = 11;
+    u->side = 0;
+    u->alive = 1;
+    battle_slot_from_roster(k, k);
+    if (squad_recovery_left(k) > 0) {
+      u->pos_x = -60.0f;
+    } else {
+      u->pos_x = x0 + spacing * (float)placed;
+      placed++;
+    }
+    u->pos_z = squad_selected[k] ? 11.5f : 10.0f;
+    u->facing = u->facing_target = (1.5f - (float)k) * 0.12f;
+    battle_unit_count = k + 1;
+  }
+  battle_squad_count = battle_unit_count;
+}
+
+void battle_enter_base() {
+  battle_prev_state = game_state;
+  game_state = BASE;
+  base_offer_chosen = 0;
+  base_offers_generate();
+  battle_order_mode = 0;
+  battle_reset_for_base();
+  cam_focus_x = wmode ? 10.4f : 11.1f;
+  cam_focus_z = 10.6f;
+  cam_yaw = cam_yaw_target = 0.0f;
+  cam_dist = cam_dist_target = wmode ? 10.2f : 9.2f;
+  save_game();
+}
+
+void battle_enter_world() {
+  battle_landing_snap();
+  game_state = WORLD;
+  battle_order_mode = 0;
+  base_offer_chosen = 0;
+  battle_score_mode = 0;
+  clear_battle();
+  battle_unit_count = 0;
+  battle_squad_count = 0;
+  cam_focus_x = cam_focus_z = 11.0f;
+  cam_dist = cam_dist_target = 15.0f;
+  cam_yaw = cam_yaw_target = 0.5f;
+  save_world();
+}

@@ -1,0 +1,108 @@
+// Loot pickup and which kind may carry which item where.
+#include <gtest/gtest.h>
+
+#include "battle/loot.h"
+#include "battle/unit.h"
+#include "battle_map.h"
+#include "data/rules.h"
+#include "data/tables.h"
+#include "scene/fx.h"
+
+static void drop(int x, int y, int kind, int value) {
+  battle_loot[battle_loot_count++] = LootDrop{x, y, kind, value, 0.0f};
+}
+
+TEST(LootPickup, TwoDropsOnOneCellAreBothTakenTheLaterFirst) {
+  battle_map_draw({});
+  battle_put_unit(0, 0, 4, 4);
+  drop(9, 9, LOOT_MONEY, 7);
+  drop(4, 4, LOOT_MONEY, 5);
+  drop(4, 4, LOOT_BONUS, 3);
+  battle_pickup_at_unit(0);
+  EXPECT_EQ(battle_money, 5);
+  EXPECT_EQ(battle_parts, 3);
+  ASSERT_EQ(battle_loot_count, 1);
+  EXPECT_EQ(battle_loot[0].value, 7);
+  ASSERT_EQ(fx_text_count, 2);
+  EXPECT_EQ(fx_text_pool[0].text[0], u'+');
+  EXPECT_FLOAT_EQ(fx_text_pool[0].y, 1.9f);
+}
+
+TEST(LootPickup, OnlyASquadPersonPicksUp) {
+  battle_map_draw({});
+  battle_put_unit(5, 1, 4, 4);   // a machine
+  battle_put_unit(21, 0, 5, 5);  // a drone of the squad
+  drop(4, 4, LOOT_MONEY, 5);
+  drop(5, 5, LOOT_MONEY, 5);
+  battle_pickup_at_unit(0);
+  battle_pickup_at_unit(1);
+  EXPECT_EQ(battle_loot_count, 2);
+  EXPECT_EQ(battle_money, 0);
+}
+
+TEST(LootPickup, ASecondItemGoesToTheHandOrTheStash) {
+  battle_map_draw({});
+  Unit* free_hand = battle_put_unit(0, 0, 4, 4);
+  Unit* full_hand = battle_put_unit(0, 0, 6, 6);
+  full_hand->item2 = 30;
+  int blade = -1;
+  for (int i = 12; i < 39 && blade < 0; i++) {
+    if (data_item_types[i].item_class == 3 && !unit_item_is_default_weapon(i)) blade = i;
+  }
+  if (blade < 0) {
+    blade = 20;
+    data_item_types[20].item_class = 3;
+  }
+  drop(4, 4, LOOT_ITEM, blade);
+  drop(6, 6, LOOT_ITEM, blade);
+  battle_pickup_at_unit(0);
+  battle_pickup_at_unit(1);
+  EXPECT_EQ(free_hand->item2, blade);
+  EXPECT_EQ(free_hand->item2_ammo, data_item_types[blade].magazine);
+  EXPECT_EQ(full_hand->item2, 30);  // a found weapon it could use goes to the stash
+  EXPECT_EQ(battle_loot_taken, 2);
+  EXPECT_EQ(battle_found_count, 2);
+}
+
+TEST(LootPickup, TheEleventhFoundItemIsCountedButNotListed) {
+  battle_map_draw({});
+  battle_put_unit(0, 0, 4, 4);
+  for (int i = 0; i < 11; i++) drop(4, 4, LOOT_ITEM, 12 + i);
+  battle_pickup_at_unit(0);
+  EXPECT_EQ(battle_loot_taken, 11);
+  EXPECT_EQ(battle_found_count, BATTLE_FOUND_MAX);
+  EXPECT_EQ(battle_found_items[0], 22);  // the later record first
+  // Default weapons are counted and never listed.
+  battle_loot_reset();
+  drop(4, 4, LOOT_ITEM, 1);
+  battle_pickup_at_unit(0);
+  EXPECT_EQ(battle_loot_taken, 1);
+  EXPECT_EQ(battle_found_count, 0);
+}
+
+TEST(LootPickup, ItemUseByKindAndSlot) {
+  // Equipment follows its class mask: bit of the kind's class index, bit 8 for the second slot.
+  data_rules[744 + 20 * 41 + 14] = (1 << 2) | (1 << 8);
+  struct Case {
+    int kind, second, item, usable;
+  } cases[] = {
+      {2, 0, 41, 1}, {1, 0, 41, 0}, {7, 1, 41, 1}, {2, 0, 42, 0},
+      {0, 1, 30, 1}, {0, 0, 39, 1}, {0, 0, 28, 1}, {3, 0, 26, 1}, {3, 0, 27, 0},
+      {19, 0, 11, 1}, {19, 0, 12, 0}, {20, 0, 29, 1}, {25, 0, 38, 1}, {9, 0, 5, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(unit_item_usable(c.kind, c.second, c.item), c.usable) << c.kind << " " << c.second << " " << c.item;
+  // By item class: melee never in the main slot, always in the second.
+  for (int item = 0; item < 40; item++) {
+    int cls = data_item_types[item].item_class;
+    if (cls == 3) {
+      EXPECT_EQ(unit_item_usable(9, 0, item), 0) << item;
+      EXPECT_EQ(unit_item_usable(9, 1, item), 1) << item;
+    }
+    EXPECT_EQ(unit_item_usable(1, 0, item), cls == 0) << item;
+    EXPECT_EQ(unit_item_usable(2, 0, item), cls == 2) << item;
+    EXPECT_EQ(unit_item_usable(18, 0, item), cls == 0 || cls == 1) << item;
+  }
+  EXPECT_EQ(unit_item_usable(0, 0, 54), 0);
+  EXPECT_EQ(unit_item_usable(0, 0, -1), 0);
+}
