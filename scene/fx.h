@@ -85,5 +85,7 @@ void fx_particles_spawn(const float* pos, int32_t count, float speed, float life
 void fx_hit_note(int32_t slot, float direction, float strength);
 // Starts a burst of shots on a shooter slot 0..40 at the current game time.
 void fx_muzzle_start(int32_t slot, int32_t weapon_code, int32_t shots, float period);
+// Marks the muzzle point of a held item at the end of its barrel, in the item's frame.
+void fx_muzzle_offset(int32_t item);
 // Forgets the muzzle flash of a unit slot (a new unit takes the slot).
 void fx_muzzle_clear(int32_t slot);

@@ -74,10 +74,22 @@ void draw_head_module(int32_t module, const Unit* unit);
 void draw_perk_piece(int32_t perk);
 void draw_perk_device();
 
+// ---- items and weapons (+z the firing direction, +y up, the grip at the origin) ----
+// The model of item 0..53 in the current space, slid back by 0.06 per unit of kick; nothing
+// for item 17.
+void draw_item(int32_t item, float kick);
+// The shop equipment models, ids 40..53.
+void draw_equipment_item(int32_t item);
+// A pistol grip at z, with its trigger block.
+void draw_item_grip(float z, const float* colour, int32_t material);
+// A shoulder stock at (0, y, z) tilted by pitch, with its butt plate.
+void draw_item_stock(float y, float z, float half_length, float pitch, const float* colour, int32_t material,
+                     const float* butt);
+// A flat red cross on both flanks at x.
+void draw_item_red_cross(float x);
+
 // ---- what the unit drawer provides ----
 extern float draw_unit_scale;  // the model scale of the unit being drawn
 int32_t draw_unit_highlighted(const Unit* unit);
-// The model of item 0..53 in the current space, moved along z by -0.06 grip.
-void draw_item(int32_t item, float grip);
 // The outfit 1..9 chosen by the look bits, in the chest frame.
 void draw_outfit(int32_t outfit, const Unit* unit, const SoldierColours* colours, float build);

@@ -1,5 +1,5 @@
-// The soldier model headless: every humanoid kind, every head gear style, every armour tier
-// and the two faces drawn into the instance stream and summed up (instance count, bounding box
+// The soldier model headless: every humanoid kind, every head gear style, every armour tier,
+// every item model and the two faces drawn into the instance stream and summed up (instance count, bounding box
 // of the instance centres, material histogram). The sums are compared with the recorded
 // fixture tests/scene/fixtures/soldier_dumps.txt, so a change of a model shows as a fixture
 // diff to review; DV_UPDATE_FIXTURES=1 writes the file anew. Beside that: the model leaves the
@@ -98,6 +98,11 @@ std::map<std::string, std::string> dump_all() {
     draw_head_module(module, nullptr);
     out["head module " + std::to_string(module)] = summary(0);
   }
+  for (int32_t item = 0; item < 54; item++) {
+    mdl_begin_frame();
+    draw_item(item, 0.0f);
+    out["item " + std::to_string(item)] = summary(0);
+  }
   for (int32_t slot : {0, 1, 2, 3, 4, 6, 9, 12}) {
     Unit u = {};
     u.name_index = slot;
@@ -126,8 +131,8 @@ TEST(Soldier, DumpsMatchTheRecordedFixtures) {
 TEST(Soldier, EveryKindAndStyleDrawsAndLooksApart) {
   std::map<std::string, std::string> now = dump_all();
   for (auto& e : now) {
-    if (e.first == "tier 0") {
-      EXPECT_EQ(e.second.substr(0, 4), "n=0 ");  // tier 0 draws nothing
+    if (e.first == "tier 0" || e.first == "item 17") {
+      EXPECT_EQ(e.second.substr(0, 4), "n=0 ");  // tier 0 and item 17 draw nothing
       continue;
     }
     EXPECT_EQ(e.second.find("n=0 "), std::string::npos) << e.first;
@@ -138,6 +143,16 @@ TEST(Soldier, EveryKindAndStyleDrawsAndLooksApart) {
       EXPECT_NE(now["style " + std::to_string(a)], now["style " + std::to_string(b)]) << a << " " << b;
   EXPECT_NE(now["face 0"], now["face 1"]);
   EXPECT_NE(now["kind 7"], now["kind 5"]);  // the heavy machine carries more
+  // One of each weapon model differs from the others (ids sharing a model differ by colour only).
+  const int32_t models[] = {10, 25, 9, 5, 0, 31, 6, 2, 30, 1, 3, 29, 4, 28, 39, 13, 11, 26, 7};
+  for (int32_t a : models)
+    for (int32_t b : models)
+      if (a < b) {
+        EXPECT_NE(now["item " + std::to_string(a)], now["item " + std::to_string(b)]) << a << " " << b;
+      }
+  for (int32_t a = 40; a <= 53; a++)
+    for (int32_t b = a + 1; b <= 53; b++)
+      EXPECT_NE(now["item " + std::to_string(a)], now["item " + std::to_string(b)]) << a << " " << b;
 }
 
 TEST(Soldier, LeavesTheKitAsItFoundIt) {
