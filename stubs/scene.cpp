@@ -69,7 +69,3 @@ float draw_unit_scale = 1.0f;
 int32_t draw_unit_highlighted(const Unit* unit) { return 0; }
 void fx_muzzle_offset(int32_t item) {}
 void draw_outfit(int32_t outfit, const Unit* unit, const SoldierColours* colours, float build) {}
-
-// ---- the body modules and the perk gadgets: not built yet ----
-void draw_body_module(int32_t module, float build, const Unit* unit) {}
-void draw_perk_piece(int32_t perk) {}

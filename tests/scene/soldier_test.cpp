@@ -93,6 +93,16 @@ std::map<std::string, std::string> dump_all() {
     draw_armor_tier_piece(tier, 1.0f);
     out["tier " + std::to_string(tier)] = summary(0);
   }
+  for (int32_t module = 4; module <= 8; module++) {
+    mdl_begin_frame();
+    draw_body_module(module, 1.0f, nullptr);
+    out["body module " + std::to_string(module)] = summary(0);
+  }
+  for (int32_t perk = 1; perk <= 16; perk++) {
+    mdl_begin_frame();
+    draw_perk_piece(perk);
+    out["perk " + std::to_string(perk)] = summary(0);
+  }
   for (int32_t module = 1; module <= 3; module++) {
     mdl_begin_frame();
     draw_head_module(module, nullptr);
@@ -201,4 +211,36 @@ TEST(Soldier, FallenFigureLiesInWorldOrientation) {
   for (int32_t i = 0; i < mdl_instance_count; i++) top = std::max(top, mdl_instances[i].r1[3]);
   EXPECT_LT(top, 0.7f);  // lying, not standing
   EXPECT_GT(mdl_instance_count, 20);
+}
+
+TEST(Soldier, PreviewModulesStandStill) {
+  game_state = BASE;
+  std::string at[2];
+  for (int32_t i = 0; i < 2; i++) {
+    game_time = 1.0f + 0.37f * (float)i;
+    mdl_begin_frame();
+    draw_body_module(7, 1.0f, nullptr);
+    draw_body_module(8, 1.0f, nullptr);
+    at[i] = summary(0);
+  }
+  EXPECT_EQ(at[0], at[1]);
+  // Worn by a walking soldier the shawl and the cape swing.
+  Unit* u = place_unit(0, 1, 3.0f, 3.0f);
+  u->move_blend = 1.0f;
+  for (int32_t i = 0; i < 2; i++) {
+    game_time = 1.0f + 0.37f * (float)i;
+    mdl_begin_frame();
+    draw_body_module(7, 1.0f, u);
+    draw_body_module(8, 1.0f, u);
+    at[i] = summary(0);
+  }
+  EXPECT_NE(at[0], at[1]);
+  // Modules and tiers outside their ranges draw nothing.
+  mdl_begin_frame();
+  draw_body_module(3, 1.0f, nullptr);
+  draw_body_module(9, 1.0f, nullptr);
+  draw_head_module(4, nullptr);
+  draw_armor_tier_piece(4, 1.0f);
+  draw_perk_piece(17);
+  EXPECT_EQ(mdl_instance_count, 0);
 }
