@@ -57,11 +57,14 @@ void draw_mech_shoulder(float side, float build, const SoldierColours* colours);
 
 // ---- class kits and gear pieces ----
 void draw_class_kit(const Unit* unit, const SoldierColours* colours, float build);
+// The outfit 1..9 chosen by the look bits, in the chest frame; nothing for other numbers.
+void draw_outfit(int32_t outfit, const Unit* unit, const SoldierColours* colours, float build);
 // A backpack centred at (0, y, z), facing backward.
 void draw_kit_pack(float y, float z, float w, float h, float d, const float* colour, const float* trim,
                    int32_t material);
-// A cloth flap hinged along its top edge at (0, y, z), hanging down by length, pitched about x by
-// the angle (laid flat as the body falls).
+// Hanging cloth hinged at (0, y, z): a lathe-71 body of the half width hanging down by length,
+// tilted about x (laid flat as the body falls). The flap of the kits is the same cloth.
+void draw_cape(float y, float z, float half_width, float length, float tilt, const float* colour, int32_t material);
 void draw_hanging_flap(float y, float z, float width, float length, float angle, const float* colour,
                        int32_t material);
 // A plate of lathe shape 68 with half extents (hx, 1.08 hy, 1.1 hz); behind the body (z < 0) it
@@ -91,5 +94,3 @@ void draw_item_red_cross(float x);
 // ---- what the unit drawer provides ----
 extern float draw_unit_scale;  // the model scale of the unit being drawn
 int32_t draw_unit_highlighted(const Unit* unit);
-// The outfit 1..9 chosen by the look bits, in the chest frame.
-void draw_outfit(int32_t outfit, const Unit* unit, const SoldierColours* colours, float build);

@@ -64,8 +64,7 @@ void draw_relief() {}
 int32_t scene_is_target(const Unit* unit) { return 0; }
 int32_t scene_weather_kind(int32_t map_kind) { return 0; }
 
-// ---- the unit drawer, the muzzle points and the outfit models: not built yet ----
+// ---- the unit drawer and the muzzle points: not built yet ----
 float draw_unit_scale = 1.0f;
 int32_t draw_unit_highlighted(const Unit* unit) { return 0; }
 void fx_muzzle_offset(int32_t item) {}
-void draw_outfit(int32_t outfit, const Unit* unit, const SoldierColours* colours, float build) {}

@@ -88,6 +88,12 @@ std::map<std::string, std::string> dump_all() {
     u->look = style;
     draw("style " + std::to_string(style), u, 0);
   }
+  for (int32_t outfit = 1; outfit <= 9; outfit++) {
+    Unit* u = place_unit(0, 1, 0.0f, 0.0f);
+    u->name_index = 1;
+    u->look = outfit << 8;
+    draw("outfit " + std::to_string(outfit), u, 0);
+  }
   for (int32_t tier = 0; tier <= 3; tier++) {
     mdl_begin_frame();
     draw_armor_tier_piece(tier, 1.0f);
@@ -152,6 +158,11 @@ TEST(Soldier, EveryKindAndStyleDrawsAndLooksApart) {
     for (int32_t b = a + 1; b < 16; b++)
       EXPECT_NE(now["style " + std::to_string(a)], now["style " + std::to_string(b)]) << a << " " << b;
   EXPECT_NE(now["face 0"], now["face 1"]);
+  for (int32_t a = 1; a <= 9; a++) {
+    EXPECT_NE(now["outfit " + std::to_string(a)], now["kind 1"]) << a;  // an outfit replaces the kit
+    for (int32_t b = a + 1; b <= 9; b++)
+      EXPECT_NE(now["outfit " + std::to_string(a)], now["outfit " + std::to_string(b)]) << a << " " << b;
+  }
   EXPECT_NE(now["kind 7"], now["kind 5"]);  // the heavy machine carries more
   // One of each weapon model differs from the others (ids sharing a model differ by colour only).
   const int32_t models[] = {10, 25, 9, 5, 0, 31, 6, 2, 30, 1, 3, 29, 4, 28, 39, 13, 11, 26, 7};
