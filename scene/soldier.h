@@ -91,6 +91,15 @@ void draw_item_stock(float y, float z, float half_length, float pitch, const flo
 // A flat red cross on both flanks at x.
 void draw_item_red_cross(float x);
 
+// ---- item previews of the interface ----
+// Draws every preview the interface asked for this frame in front of the camera inside its
+// rectangle, then empties the list and loads the identity matrix.
+void scene_item_previews();
+// The model of a preview code that is not an item (1..100 modules, 101..200 armour tiers,
+// above 200 perk gadgets), and a perk gadget on its turntable.
+void draw_preview_special(int32_t c);
+void draw_perk_preview(int32_t perk);
+
 // ---- what the unit drawer provides ----
 extern float draw_unit_scale;  // the model scale of the unit being drawn
 int32_t draw_unit_highlighted(const Unit* unit);

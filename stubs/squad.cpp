@@ -97,7 +97,8 @@ int32_t item_gear_grade_stat(int32_t grade, int32_t column) {
   return values[grade - 1][column];
 }
 
-int32_t item_module_stat(int32_t module, int32_t column) { return 0; }
+// Column 0 is the slot a module is worn in: modules 1..3 on the head (0), 4..8 on the body (1).
+int32_t item_module_stat(int32_t module, int32_t column) { return column == 0 && module >= 4 && module <= 8 ? 1 : 0; }
 
 int32_t item_is_stockable(int32_t item) {
   if (item < 0 || item > 53) return 0;
