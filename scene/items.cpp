@@ -81,7 +81,8 @@ void shotgun(int32_t id, const float* c) {
   beam(0.0f, 0.03f, 0.13f, 0.0f, 0.03f, len, w, DARK_METAL);
   beam(0.0f, -0.03f, 0.13f, 0.0f, -0.03f, 0.42f, 0.024f, STEEL);
   box(0.0f, -0.032f, 0.28f, 0.042f, 0.038f, 0.085f, id == 31 ? c : WOOD);
-  for (int32_t i = 0; i < 4; i++) box(0.0f, -0.032f, 0.22f + 0.04f * (float)i, 0.045f, 0.04f, 0.006f, DARK_METAL, 0.003f);
+  for (int32_t i = 0; i < 4; i++)
+    box(0.0f, -0.032f, 0.22f + 0.04f * (float)i, 0.045f, 0.04f, 0.006f, DARK_METAL, 0.003f);
   if (id == 31)
     for (int32_t i = 0; i < 3; i++) box(0.05f, 0.04f, -0.04f + 0.06f * (float)i, 0.012f, 0.03f, 0.02f, RED, 0.006f);
 }
@@ -222,7 +223,8 @@ void plasma_gun(const float* c) {
   glow(0.0f, 0.012f, 0.507f, 0.036f, 0.036f, 0.006f, 1.2f, 0.75f, 1.5f, 3.625f + 0.875f * s);
   beam(0.06f, 0.025f, -0.1f, 0.06f, 0.025f, 0.1f, 0.028f, c);
   glow(0.06f, 0.025f, 0.0f, 0.01f, 0.03f, 0.08f, c[0], c[1], 1.3f * c[2], 2.5f);
-  for (int32_t i = 0; i < 4; i++) box(-0.05f, 0.02f, -0.1f + 0.045f * (float)i, 0.012f, 0.044f, 0.012f, DARK_METAL, 0.005f);
+  for (int32_t i = 0; i < 4; i++)
+    box(-0.05f, 0.02f, -0.1f + 0.045f * (float)i, 0.012f, 0.044f, 0.012f, DARK_METAL, 0.005f);
   box(0.0f, -0.11f, 0.04f, 0.02f, 0.075f, 0.03f, DARK_METAL);
   box(0.0f, -0.06f, 0.2f, 0.018f, 0.05f, 0.02f, DARK_METAL);
   tilted(0.0f, -0.03f, -0.26f, -0.1f, [&] {

@@ -52,7 +52,8 @@ void draw_equipment_item(int32_t id) {
       zbeam(0.03f, 0.16f, 0.185f, 0.011f, DARK_METAL);
       box(0.0f, 0.058f, 0.16f, 0.004f, 0.006f, 0.006f, STEEL, 0.002f);
       box(0.0f, 0.056f, -0.06f, 0.008f, 0.006f, 0.006f, STEEL, 0.002f);
-      for (int32_t i = 0; i < 4; i++) box(0.0f, 0.03f, -0.05f + 0.018f * (float)i, 0.0225f, 0.018f, 0.003f, DARK_METAL, 0.001f);
+      for (int32_t i = 0; i < 4; i++)
+        box(0.0f, 0.03f, -0.05f + 0.018f * (float)i, 0.0225f, 0.018f, 0.003f, DARK_METAL, 0.001f);
       grip(-0.045f, WOOD);
       break;
     case 41: {  // revolver
@@ -73,7 +74,8 @@ void draw_equipment_item(int32_t id) {
       box(0.0f, 0.01f, 0.02f, 0.034f, 0.05f, 0.15f, GUNMETAL, 0.016f);
       zbeam(0.02f, 0.15f, 0.33f, 0.02f, DARK_METAL);
       box(0.0f, 0.02f, 0.24f, 0.028f, 0.028f, 0.07f, c);
-      for (int32_t i = 0; i < 4; i++) box(0.029f, 0.02f, 0.2f + 0.025f * (float)i, 0.004f, 0.01f, 0.008f, RUBBER, 0.003f);
+      for (int32_t i = 0; i < 4; i++)
+        box(0.029f, 0.02f, 0.2f + 0.025f * (float)i, 0.004f, 0.01f, 0.008f, RUBBER, 0.003f);
       box(0.0f, -0.14f, 0.1f, 0.018f, 0.09f, 0.022f, DARK_METAL);
       box(0.0f, -0.235f, 0.1f, 0.022f, 0.012f, 0.026f, c, 0.005f);
       box(0.0f, -0.07f, 0.2f, 0.016f, 0.045f, 0.016f, DARK_METAL);
@@ -84,7 +86,8 @@ void draw_equipment_item(int32_t id) {
     case 43:  // assault rifle with a red dot
       box(0.0f, 0.0f, 0.0f, 0.032f, 0.055f, 0.16f, GUNMETAL, 0.016f);
       box(0.0f, 0.005f, 0.26f, 0.034f, 0.036f, 0.11f, c, 0.016f);
-      for (int32_t i = 0; i < 5; i++) box(0.0f, 0.045f, 0.17f + 0.045f * (float)i, 0.02f, 0.006f, 0.012f, DARK_METAL, 0.003f);
+      for (int32_t i = 0; i < 5; i++)
+        box(0.0f, 0.045f, 0.17f + 0.045f * (float)i, 0.02f, 0.006f, 0.012f, DARK_METAL, 0.003f);
       zbeam(0.01f, 0.37f, 0.48f, 0.014f, DARK_METAL);
       box(0.0f, 0.01f, 0.47f, 0.02f, 0.02f, 0.02f, DARK_METAL);
       {
@@ -152,7 +155,8 @@ void draw_equipment_item(int32_t id) {
       beam(0.0f, 0.13f, 0.06f, 0.0f, 0.13f, 0.2f, 0.01f, DARK_METAL);
       beam(0.0f, 0.13f, 0.2f, 0.0f, 0.07f, 0.24f, 0.01f, DARK_METAL);
       box(0.055f, -0.12f, 0.06f, 0.045f, 0.065f, 0.075f, c, 0.014f);
-      for (int32_t i = 0; i < 4; i++) box(0.022f, -0.035f - 0.02f * (float)i, 0.05f, 0.01f, 0.008f, 0.016f, BRASS, 0.003f);
+      for (int32_t i = 0; i < 4; i++)
+        box(0.022f, -0.035f - 0.02f * (float)i, 0.05f, 0.01f, 0.008f, 0.016f, BRASS, 0.003f);
       for (float x : {-1.0f, 1.0f}) beam(0.02f * x, -0.03f, 0.44f, 0.03f * x, -0.06f, 0.62f, 0.009f, STEEL);
       grip(-0.075f);
       draw_item_stock(-0.02f, -0.3f, 0.11f, -0.03f, DARK_METAL, 4, GUNMETAL);
@@ -176,7 +180,8 @@ void draw_equipment_item(int32_t id) {
       zbeam(0.03f, 0.16f, 0.5f, 0.028f, DARK_METAL);
       box(0.0f, -0.02f, 0.3f, 0.04f, 0.034f, 0.1f, c, 0.016f);
       box(0.0f, 0.03f, 0.5f, 0.034f, 0.034f, 0.014f, DARK_METAL);
-      for (int32_t i = 0; i < 3; i++) box(0.0f, 0.068f, 0.06f + 0.1f * (float)i, 0.012f, 0.01f, 0.02f, DARK_METAL, 0.004f);
+      for (int32_t i = 0; i < 3; i++)
+        box(0.0f, 0.068f, 0.06f + 0.1f * (float)i, 0.012f, 0.01f, 0.02f, DARK_METAL, 0.004f);
       Mat34 saved = mdl_matrix;
       mdl_translate(0.0f, -0.12f, 0.09f);
       mdl_rotate_z(MATH_HALF_PI);
@@ -191,7 +196,8 @@ void draw_equipment_item(int32_t id) {
       float s = math_sin(13.0f * t);
       box(0.0f, 0.0f, 0.0f, 0.04f, 0.055f, 0.16f, GUNMETAL, 0.018f);
       zbeam(0.02f, 0.15f, 0.46f, 0.024f, STEEL);
-      for (int32_t i = 0; i < 3; i++) box(0.0f, 0.02f, 0.22f + 0.07f * (float)i, 0.03f, 0.03f, 0.008f, DARK_METAL, 0.006f);
+      for (int32_t i = 0; i < 3; i++)
+        box(0.0f, 0.02f, 0.22f + 0.07f * (float)i, 0.03f, 0.03f, 0.008f, DARK_METAL, 0.006f);
       box(0.0f, 0.02f, 0.48f, 0.036f, 0.036f, 0.036f, DARK_METAL, 0.02f);
       glow(0.0f, -0.005f, 0.52f, 0.008f, 0.012f, 0.012f, 1.0f, 0.4125f + 0.1375f * s, 0.1f, 4.5f + 0.5f * s);
       zbeam(-0.1f, 0.02f, 0.36f, 0.045f, c);
@@ -203,7 +209,8 @@ void draw_equipment_item(int32_t id) {
     }
     case 51: {  // combat knife
       box(0.0f, -0.03f, 0.0f, 0.02f, 0.026f, 0.09f, WOOD, 0.014f);
-      for (int32_t i = 0; i < 4; i++) box(0.0f, -0.03f, -0.06f + 0.04f * (float)i, 0.022f, 0.028f, 0.006f, RUBBER, 0.005f);
+      for (int32_t i = 0; i < 4; i++)
+        box(0.0f, -0.03f, -0.06f + 0.04f * (float)i, 0.022f, 0.028f, 0.006f, RUBBER, 0.005f);
       box(0.0f, -0.03f, 0.1f, 0.03f, 0.045f, 0.012f, STEEL, 0.006f);
       box(0.0f, -0.012f, 0.3f, 0.006f, 0.05f, 0.19f, BRIGHT_STEEL, 0.003f);
       box(0.0f, 0.036f, 0.3f, 0.009f, 0.008f, 0.19f, GUNMETAL, 0.003f);
@@ -234,7 +241,8 @@ void draw_equipment_item(int32_t id) {
       float k = 0.7f + 0.3f * s;
       glow(0.0f, 0.012f, 0.53f, 0.008f, 0.008f, 0.1f, c[0] * k, c[1] * k, c[2] * k, 3.05f + 0.45f * s);
       glow(0.0f, 0.012f, 0.655f, 0.012f, 0.012f, 0.005f, 1.2f, 0.4f, 0.3f, 3.0f);
-      for (int32_t i = 0; i < 5; i++) box(0.0f, -0.05f, 0.2f + 0.03f * (float)i, 0.014f, 0.006f, 0.008f, DARK_METAL, 0.003f);
+      for (int32_t i = 0; i < 5; i++)
+        box(0.0f, -0.05f, 0.2f + 0.03f * (float)i, 0.014f, 0.006f, 0.008f, DARK_METAL, 0.003f);
       zbeam(0.095f, -0.06f, 0.14f, 0.02f, DARK_METAL);
       glow(0.0f, 0.095f, 0.165f, 0.018f, 0.018f, 0.004f, 1.0f, 0.3f, 0.2f, 2.0f);
       box(0.0f, -0.1f, 0.06f, 0.02f, 0.045f, 0.03f, DARK_METAL);

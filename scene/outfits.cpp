@@ -93,7 +93,8 @@ void draw_outfit(int32_t outfit, const Unit* unit, const SoldierColours* colours
       box(0.0f, 0.19f, 0.0f, 0.2f * w, 0.04f, 0.155f, A, 6);
       box(0.1f, 0.16f, 0.15f, 0.032f, 0.032f, 0.015f, BRASS, 4, 0.01f);
       glow(0.1f, 0.16f, 0.166f, 0.014f, 0.014f, 0.004f, G, 3.0f);
-      draw_cape(0.2f, -0.08f, 0.27f * w, 0.56f, 0.1f + 0.03f * math_sin(1.5f * t) + 0.3f * m + 0.1f * math_fabs(s), A, 6);
+      draw_cape(0.2f, -0.08f, 0.27f * w, 0.56f, 0.1f + 0.03f * math_sin(1.5f * t) + 0.3f * m + 0.1f * math_fabs(s), A,
+                6);
       break;
     case 4:  // powered harness
       draw_armor_plate(0.0f, 0.02f, 0.135f, 0.13f * w, 0.12f, 0.028f, 0.02f, B, 4);
@@ -223,7 +224,8 @@ void draw_outfit(int32_t outfit, const Unit* unit, const SoldierColours* colours
       box(0.0f, -0.23f, 0.0f, 0.225f * w, 0.06f, 0.17f, A, 6);
       box(0.0f, -0.29f, 0.0f, 0.235f * w, 0.03f, 0.18f, LEATHER, 6);
       box(0.0f, -0.02f, 0.162f, 0.03f, 0.24f, 0.012f, LEATHER, 6, 0.008f);
-      for (int32_t i = 0; i < 4; i++) box(0.05f, 0.12f - 0.09f * (float)i, 0.165f, 0.012f, 0.012f, 0.012f, BRASS, 4, 0.01f);
+      for (int32_t i = 0; i < 4; i++)
+        box(0.05f, 0.12f - 0.09f * (float)i, 0.165f, 0.012f, 0.012f, 0.012f, BRASS, 4, 0.01f);
       for (int32_t k = 0; k < 12; k++) {
         float a = 0.5236f * (float)k;
         box(0.15f * math_sin(a), 0.2f - 0.02f * math_cos(a), 0.13f * math_cos(a), 0.058f, 0.05f, 0.058f, LEATHER, 6,

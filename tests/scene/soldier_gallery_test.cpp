@@ -132,7 +132,8 @@ void check_page(const std::vector<Figure>& figs, const char* file, bool neighbou
       float body[3];
       mean(vec3_make(figs[i].x, y, figs[i].z), body);
       ASSERT_GE(body[0], 0.0f) << file << " " << i;
-      d = std::fmax(d, std::fabs(body[0] - ground[0]) + std::fabs(body[1] - ground[1]) + std::fabs(body[2] - ground[2]));
+      d = std::fmax(d,
+                    std::fabs(body[0] - ground[0]) + std::fabs(body[1] - ground[1]) + std::fabs(body[2] - ground[2]));
     }
     EXPECT_GT(d, 30.0f) << file << " figure " << i << " (kind " << figs[i].kind << ", style " << figs[i].style
                         << ", tier " << figs[i].tier << ", item " << figs[i].item << ")";
