@@ -8,35 +8,16 @@
 #include "data/tables.h"
 #include "render/model_kit.h"
 #include "scene/fx.h"
+#include "scene/item_palette.h"
 #include "scene/soldier.h"
 #include "squad/squad.h"
 
 namespace {
 
-// The item palette.
-const float DARK_METAL[3] = {0.07f, 0.07f, 0.08f};
-const float GUNMETAL[3] = {0.16f, 0.16f, 0.18f};
-const float STEEL[3] = {0.34f, 0.35f, 0.37f};
-const float BRIGHT_STEEL[3] = {0.5f, 0.52f, 0.55f};
-const float WOOD[3] = {0.3f, 0.17f, 0.08f};
-const float BRASS[3] = {0.7f, 0.55f, 0.2f};
-const float RUBBER[3] = {0.015f, 0.015f, 0.018f};
-const float RED[3] = {0.55f, 0.04f, 0.03f};
+using namespace item_palette;
+
 const float MAG_GREY[3] = {0.105f, 0.105f, 0.12f};
 
-// Wood and rubber carry their own surfaces.
-int32_t material_of(const float* c) { return c == WOOD ? 10 : c == RUBBER ? 6 : 4; }
-
-void box(float x, float y, float z, float hx, float hy, float hz, const float* c, float r = 0.012f) {
-  mdl_box_at(x, y, z, hx, hy, hz, r, c, material_of(c));
-}
-void beam(float x0, float y0, float z0, float x1, float y1, float z1, float w, const float* c) {
-  Vec3 a = vec3_make(x0, y0, z0), b = vec3_make(x1, y1, z1);
-  mdl_beam(a, &b, w, 0.0f, c, material_of(c));
-}
-void glow(float x, float y, float z, float hx, float hy, float hz, float r, float g, float b, float gl) {
-  mdl_glow_box_at(x, y, z, hx, hy, hz, r, g, b, gl);
-}
 // Runs body() in a frame moved to (x, y, z) and tilted about x.
 template <typename F>
 void tilted(float x, float y, float z, float pitch, F body) {

@@ -7,34 +7,17 @@
 #include "app/update.h"
 #include "data/tables.h"
 #include "render/model_kit.h"
+#include "scene/item_palette.h"
 #include "scene/soldier.h"
 
 namespace {
 
-const float DARK_METAL[3] = {0.07f, 0.07f, 0.08f};
-const float GUNMETAL[3] = {0.16f, 0.16f, 0.18f};
-const float STEEL[3] = {0.34f, 0.35f, 0.37f};
-const float BRIGHT_STEEL[3] = {0.5f, 0.52f, 0.55f};
-const float WOOD[3] = {0.3f, 0.17f, 0.08f};
-const float BRASS[3] = {0.7f, 0.55f, 0.2f};
-const float RUBBER[3] = {0.015f, 0.015f, 0.018f};
+using namespace item_palette;
 
-int32_t material_of(const float* c) { return c == WOOD ? 10 : c == RUBBER ? 6 : 4; }
-
-void box(float x, float y, float z, float hx, float hy, float hz, const float* c, float r = 0.01f) {
-  mdl_box_at(x, y, z, hx, hy, hz, r, c, material_of(c));
-}
 // A beam along z at height y from z0 to z1 (x 0 unless given).
 void zbeam(float y, float z0, float z1, float w, const float* c, float x = 0.0f) {
   Vec3 a = vec3_make(x, y, z0), b = vec3_make(x, y, z1);
   mdl_beam(a, &b, w, 0.0f, c, material_of(c));
-}
-void beam(float x0, float y0, float z0, float x1, float y1, float z1, float w, const float* c) {
-  Vec3 a = vec3_make(x0, y0, z0), b = vec3_make(x1, y1, z1);
-  mdl_beam(a, &b, w, 0.0f, c, material_of(c));
-}
-void glow(float x, float y, float z, float hx, float hy, float hz, float r, float g, float b, float gl) {
-  mdl_glow_box_at(x, y, z, hx, hy, hz, r, g, b, gl);
 }
 void grip(float z, const float* c = DARK_METAL) { draw_item_grip(z, c, material_of(c)); }
 
