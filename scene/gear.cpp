@@ -210,7 +210,7 @@ void draw_body_module(int32_t module, float build, const Unit* unit) {
       // A cape on a collar with two clasps.
       mdl_ellipsoid_at(0.0f, 0.2f, -0.06f, 0.17f * b, 0.06f, 0.13f, NEAR_BLACK, 6);
       float angle = 0.1f + 0.03f * math_sin(phase) + 0.3f * walk;
-      draw_hanging_flap(0.2f, -0.17f, 0.5f * b, 0.6f, angle, NEAR_BLACK, 6);
+      draw_hanging_flap(0.2f, -0.17f, 0.25f * b, 0.6f, angle, NEAR_BLACK, 6);
       for (int32_t i = 0; i < 2; i++)
         mdl_box_at((i == 0 ? -0.19f : 0.19f) * b, 0.12f, 0.02f, 0.018f, 0.018f, 0.01f, 0.008f, GOLD, 4);
       break;

@@ -42,7 +42,8 @@ void draw_cape(float y, float z, float half_width, float length, float tilt, con
 
 void draw_hanging_flap(float y, float z, float width, float length, float angle, const float* colour,
                        int32_t material) {
-  draw_cape(y, z, width, length, angle, colour, material);
+  // The cape's sizes are halves: it spans 2 x length below a point just above its hinge.
+  draw_cape(y, z, 0.5f * width, 0.5f * length, angle, colour, material);
 }
 
 void draw_outfit(int32_t outfit, const Unit* unit, const SoldierColours* colours, float w) {

@@ -62,8 +62,9 @@ void draw_outfit(int32_t outfit, const Unit* unit, const SoldierColours* colours
 // A backpack centred at (0, y, z), facing backward.
 void draw_kit_pack(float y, float z, float w, float h, float d, const float* colour, const float* trim,
                    int32_t material);
-// Hanging cloth hinged at (0, y, z): a lathe-71 body of the half width hanging down by length,
-// tilted about x (laid flat as the body falls). The flap of the kits is the same cloth.
+// Hanging cloth hinged at (0, y, z): a lathe-71 body of the half width and half length, tilted
+// about x (laid flat as the body falls). The flap of the kits and modules is the same cloth
+// given by its whole width and length.
 void draw_cape(float y, float z, float half_width, float length, float tilt, const float* colour, int32_t material);
 void draw_hanging_flap(float y, float z, float width, float length, float angle, const float* colour,
                        int32_t material);

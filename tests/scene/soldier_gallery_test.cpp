@@ -170,4 +170,29 @@ TEST(SoldierGallery, EveryKindStyleTierAndWeaponIsDrawn) {
   check_page(kinds_and_styles(), "soldier_gallery_kinds.png", true);
   check_page(classes_and_tiers(), "soldier_gallery_tiers.png", false);
   check_page(more_weapons(), "soldier_gallery_weapons.png", false);
+
+  // Faces close up: twelve name slots (both looks, every skin tone and hair colour), heads
+  // scaled up and set on the ground facing the camera.
+  for (int32_t f = 0; f < 6; f++) {
+    cam_update();
+    mdl_begin_frame();
+    const float ground[3] = {0.45f, 0.42f, 0.36f};
+    mdl_box_at(13.0f, -0.1f, 13.0f, 13.0f, 0.1f, 13.0f, 0.0f, ground, 1);
+    mdl_mark_units = mdl_instance_count;
+    for (int32_t i = 0; i < 12; i++) {
+      Unit u = {};
+      u.name_index = i + (i >= 8 ? 8 : 0);
+      mdl_place(6.0f + 1.6f * (float)(i % 6), 0.7f, 10.0f + 3.0f * (float)(i / 6), -2.4f);
+      mdl_rotate_x(-0.95f);  // the face tipped up toward the camera above
+      mdl_scale(5.0f);
+      draw_head_detailed(draw_skin_tones[u.name_index & 3], draw_hair_colours[(u.name_index >> 1) & 3], &u, 1);
+    }
+    mdl_mark_enemies = mdl_mark_enemies_end = mdl_mark_overlay = mdl_mark_depth_blend = mdl_instance_count;
+    gfx_frame_passes(gfx_sun_direction());
+  }
+  gfx_gl11.Finish();
+  std::vector<uint8_t> rgb((size_t)screen_w * screen_h * 3);
+  gfx_gl11.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gfx_gl11.ReadPixels(0, 0, screen_w, screen_h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  EXPECT_TRUE(test_save_png("soldier_gallery_faces.png", screen_w, screen_h, 3, rgb.data(), true));
 }
