@@ -169,12 +169,3 @@ void draw_class_kit(const Unit* unit, const SoldierColours* colours, float build
   }
   (void)build;
 }
-
-void draw_hanging_flap(float y, float z, float width, float length, float angle, const float* colour,
-                       int32_t material) {
-  Mat34 saved = mdl_matrix;
-  mdl_translate(0.0f, y, z);
-  mdl_rotate_x(anim_fall_blend(angle));
-  mdl_box_at(0.0f, -0.5f * length, 0.0f, 0.5f * width, 0.5f * length, 0.01f, 0.008f, colour, material);
-  mdl_matrix = saved;
-}

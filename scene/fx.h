@@ -108,6 +108,8 @@ void fx_tracer_add(Vec3 start, const Vec3* end, int32_t kind, float r, float g, 
 // A light flash; with all six in use it replaces slot rng_int(6). Mirrored as event 2.
 void fx_light_add(const Vec3* pos, float life, float r, float g, float b, float intensity, float radius);
 // ---- the muzzle flashes, kept per unit slot by the scene ----
+// Marks the muzzle point of a held item at the end of its barrel, in the item's frame.
+void fx_muzzle_offset(int32_t item);
 // Forgets the muzzle flash of a unit slot (a new unit takes the slot).
 void fx_muzzle_clear(int32_t slot);
 // Starts the muzzle flash of the shooter's slot: shots flashes period seconds apart.

@@ -176,7 +176,8 @@ namespace {
 
 // The colours of the figure by who it is.
 const SoldierColours* figure_colours(const Unit* unit, int32_t person, int32_t machine) {
-  const SoldierColours* row = &unit_kind_colours[unit->kind >= 0 && unit->kind < UNIT_KIND_COLOUR_ROWS ? unit->kind : 0];
+  const SoldierColours* row =
+      &unit_kind_colours[unit->kind >= 0 && unit->kind < UNIT_KIND_COLOUR_ROWS ? unit->kind : 0];
   int32_t tint = (unit->look >> 4) & 15;
   if (person && unit->side == 0) {
     if (tint < 1 || tint > 9) return row;

@@ -57,11 +57,15 @@ void draw_mech_shoulder(float side, float build, const SoldierColours* colours);
 
 // ---- class kits and gear pieces ----
 void draw_class_kit(const Unit* unit, const SoldierColours* colours, float build);
+// The outfit 1..9 chosen by the look bits, in the chest frame; nothing for other numbers.
+void draw_outfit(int32_t outfit, const Unit* unit, const SoldierColours* colours, float build);
 // A backpack centred at (0, y, z), facing backward.
 void draw_kit_pack(float y, float z, float w, float h, float d, const float* colour, const float* trim,
                    int32_t material);
-// A cloth flap hinged along its top edge at (0, y, z), hanging down by length, pitched about x by
-// the angle (laid flat as the body falls).
+// Hanging cloth hinged at (0, y, z): a lathe-71 body of the half width and half length, tilted
+// about x (laid flat as the body falls). The flap of the kits and modules is the same cloth
+// given by its whole width and length.
+void draw_cape(float y, float z, float half_width, float length, float tilt, const float* colour, int32_t material);
 void draw_hanging_flap(float y, float z, float width, float length, float angle, const float* colour,
                        int32_t material);
 // A plate of lathe shape 68 with half extents (hx, 1.08 hy, 1.1 hz); behind the body (z < 0) it
@@ -74,10 +78,29 @@ void draw_head_module(int32_t module, const Unit* unit);
 void draw_perk_piece(int32_t perk);
 void draw_perk_device();
 
+// ---- items and weapons (+z the firing direction, +y up, the grip at the origin) ----
+// The model of item 0..53 in the current space, slid back by 0.06 per unit of kick; nothing
+// for item 17.
+void draw_item(int32_t item, float kick);
+// The shop equipment models, ids 40..53.
+void draw_equipment_item(int32_t item);
+// A pistol grip at z, with its trigger block.
+void draw_item_grip(float z, const float* colour, int32_t material);
+// A shoulder stock at (0, y, z) tilted by pitch, with its butt plate.
+void draw_item_stock(float y, float z, float half_length, float pitch, const float* colour, int32_t material,
+                     const float* butt);
+// A flat red cross on both flanks at x.
+void draw_item_red_cross(float x);
+
+// ---- item previews of the interface ----
+// Draws every preview the interface asked for this frame in front of the camera inside its
+// rectangle, then empties the list and loads the identity matrix.
+void scene_item_previews();
+// The model of a preview code that is not an item (1..100 modules, 101..200 armour tiers,
+// above 200 perk gadgets), and a perk gadget on its turntable.
+void draw_preview_special(int32_t c);
+void draw_perk_preview(int32_t perk);
+
 // ---- what the unit drawer provides ----
 extern float draw_unit_scale;  // the model scale of the unit being drawn
 int32_t draw_unit_highlighted(const Unit* unit);
-// The model of item 0..53 in the current space, moved along z by -0.06 grip.
-void draw_item(int32_t item, float grip);
-// The outfit 1..9 chosen by the look bits, in the chest frame.
-void draw_outfit(int32_t outfit, const Unit* unit, const SoldierColours* colours, float build);

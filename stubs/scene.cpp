@@ -39,12 +39,7 @@ void scene_build() {}
 int32_t scene_is_target(const Unit* unit) { return 0; }
 int32_t scene_weather_kind(int32_t map_kind) { return 0; }
 
-// ---- the unit drawer, the item and outfit models: not built yet ----
+// ---- the unit drawer and the muzzle points: not built yet ----
 float draw_unit_scale = 1.0f;
 int32_t draw_unit_highlighted(const Unit* unit) { return 0; }
-void draw_item(int32_t item, float grip) {}
-void draw_outfit(int32_t outfit, const Unit* unit, const SoldierColours* colours, float build) {}
-
-// ---- the body modules and the perk gadgets: not built yet ----
-void draw_body_module(int32_t module, float build, const Unit* unit) {}
-void draw_perk_piece(int32_t perk) {}
+void fx_muzzle_offset(int32_t item) {}

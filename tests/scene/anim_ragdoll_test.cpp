@@ -33,7 +33,7 @@ UnitPose* fall_for(Unit* u, float seconds) {
 Vec3 body_centre(const UnitPose* p) {
   Vec3 c = vec3_make(0.0f, 0.0f, 0.0f);
   for (int32_t j = 0; j < ANIM_JOINTS; j++) c = vec3_add(c, p->joint[j]);
-  return vec3_scale(c, 1.0f / ANIM_JOINTS);
+  return vec3_scale(c, 1.0f / (float)ANIM_JOINTS);
 }
 
 float bone_length(const UnitPose* p, int32_t i) {

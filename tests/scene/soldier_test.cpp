@@ -1,5 +1,5 @@
-// The soldier model headless: every humanoid kind, every head gear style, every armour tier
-// and the two faces drawn into the instance stream and summed up (instance count, bounding box
+// The soldier model headless: every humanoid kind, every head gear style, every armour tier,
+// every item model and the two faces drawn into the instance stream and summed up (instance count, bounding box
 // of the instance centres, material histogram). The sums are compared with the recorded
 // fixture tests/scene/fixtures/soldier_dumps.txt, so a change of a model shows as a fixture
 // diff to review; DV_UPDATE_FIXTURES=1 writes the file anew. Beside that: the model leaves the
@@ -88,15 +88,36 @@ std::map<std::string, std::string> dump_all() {
     u->look = style;
     draw("style " + std::to_string(style), u, 0);
   }
+  for (int32_t outfit = 1; outfit <= 9; outfit++) {
+    Unit* u = place_unit(0, 1, 0.0f, 0.0f);
+    u->name_index = 1;
+    u->look = outfit << 8;
+    draw("outfit " + std::to_string(outfit), u, 0);
+  }
   for (int32_t tier = 0; tier <= 3; tier++) {
     mdl_begin_frame();
     draw_armor_tier_piece(tier, 1.0f);
     out["tier " + std::to_string(tier)] = summary(0);
   }
+  for (int32_t module = 4; module <= 8; module++) {
+    mdl_begin_frame();
+    draw_body_module(module, 1.0f, nullptr);
+    out["body module " + std::to_string(module)] = summary(0);
+  }
+  for (int32_t perk = 1; perk <= 16; perk++) {
+    mdl_begin_frame();
+    draw_perk_piece(perk);
+    out["perk " + std::to_string(perk)] = summary(0);
+  }
   for (int32_t module = 1; module <= 3; module++) {
     mdl_begin_frame();
     draw_head_module(module, nullptr);
     out["head module " + std::to_string(module)] = summary(0);
+  }
+  for (int32_t item = 0; item < 54; item++) {
+    mdl_begin_frame();
+    draw_item(item, 0.0f);
+    out["item " + std::to_string(item)] = summary(0);
   }
   for (int32_t slot : {0, 1, 2, 3, 4, 6, 9, 12}) {
     Unit u = {};
@@ -126,8 +147,8 @@ TEST(Soldier, DumpsMatchTheRecordedFixtures) {
 TEST(Soldier, EveryKindAndStyleDrawsAndLooksApart) {
   std::map<std::string, std::string> now = dump_all();
   for (auto& e : now) {
-    if (e.first == "tier 0") {
-      EXPECT_EQ(e.second.substr(0, 4), "n=0 ");  // tier 0 draws nothing
+    if (e.first == "tier 0" || e.first == "item 17") {
+      EXPECT_EQ(e.second.substr(0, 4), "n=0 ");  // tier 0 and item 17 draw nothing
       continue;
     }
     EXPECT_EQ(e.second.find("n=0 "), std::string::npos) << e.first;
@@ -137,7 +158,22 @@ TEST(Soldier, EveryKindAndStyleDrawsAndLooksApart) {
     for (int32_t b = a + 1; b < 16; b++)
       EXPECT_NE(now["style " + std::to_string(a)], now["style " + std::to_string(b)]) << a << " " << b;
   EXPECT_NE(now["face 0"], now["face 1"]);
+  for (int32_t a = 1; a <= 9; a++) {
+    EXPECT_NE(now["outfit " + std::to_string(a)], now["kind 1"]) << a;  // an outfit replaces the kit
+    for (int32_t b = a + 1; b <= 9; b++)
+      EXPECT_NE(now["outfit " + std::to_string(a)], now["outfit " + std::to_string(b)]) << a << " " << b;
+  }
   EXPECT_NE(now["kind 7"], now["kind 5"]);  // the heavy machine carries more
+  // One of each weapon model differs from the others (ids sharing a model differ by colour only).
+  const int32_t models[] = {10, 25, 9, 5, 0, 31, 6, 2, 30, 1, 3, 29, 4, 28, 39, 13, 11, 26, 7};
+  for (int32_t a : models)
+    for (int32_t b : models)
+      if (a < b) {
+        EXPECT_NE(now["item " + std::to_string(a)], now["item " + std::to_string(b)]) << a << " " << b;
+      }
+  for (int32_t a = 40; a <= 53; a++)
+    for (int32_t b = a + 1; b <= 53; b++)
+      EXPECT_NE(now["item " + std::to_string(a)], now["item " + std::to_string(b)]) << a << " " << b;
 }
 
 TEST(Soldier, LeavesTheKitAsItFoundIt) {
@@ -186,4 +222,36 @@ TEST(Soldier, FallenFigureLiesInWorldOrientation) {
   for (int32_t i = 0; i < mdl_instance_count; i++) top = std::max(top, mdl_instances[i].r1[3]);
   EXPECT_LT(top, 0.7f);  // lying, not standing
   EXPECT_GT(mdl_instance_count, 20);
+}
+
+TEST(Soldier, PreviewModulesStandStill) {
+  game_state = BASE;
+  std::string at[2];
+  for (int32_t i = 0; i < 2; i++) {
+    game_time = 1.0f + 0.37f * (float)i;
+    mdl_begin_frame();
+    draw_body_module(7, 1.0f, nullptr);
+    draw_body_module(8, 1.0f, nullptr);
+    at[i] = summary(0);
+  }
+  EXPECT_EQ(at[0], at[1]);
+  // Worn by a walking soldier the shawl and the cape swing.
+  Unit* u = place_unit(0, 1, 3.0f, 3.0f);
+  u->move_blend = 1.0f;
+  for (int32_t i = 0; i < 2; i++) {
+    game_time = 1.0f + 0.37f * (float)i;
+    mdl_begin_frame();
+    draw_body_module(7, 1.0f, u);
+    draw_body_module(8, 1.0f, u);
+    at[i] = summary(0);
+  }
+  EXPECT_NE(at[0], at[1]);
+  // Modules and tiers outside their ranges draw nothing.
+  mdl_begin_frame();
+  draw_body_module(3, 1.0f, nullptr);
+  draw_body_module(9, 1.0f, nullptr);
+  draw_head_module(4, nullptr);
+  draw_armor_tier_piece(4, 1.0f);
+  draw_perk_piece(17);
+  EXPECT_EQ(mdl_instance_count, 0);
 }
