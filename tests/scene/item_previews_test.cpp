@@ -9,6 +9,7 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/update.h"
+#include "data/rules.h"
 #include "render/camera.h"
 #include "render/gfx.h"
 #include "render/model_kit.h"
@@ -22,6 +23,8 @@ void set_up_view() {
   screen_h = 720;
   game_state = BASE;
   game_time = 1.0f;
+  // Modules 4..8 are worn on the body (column 0 of the module table); 1..3 on the head.
+  for (int32_t m = 4; m <= 8; m++) data_rules[1813 + 14 * m] = 1;
   cam_update();
 }
 

@@ -138,8 +138,10 @@ TEST_F(MenuTest, ButtonClicks) {
   ui_frame();
   EXPECT_EQ(game_state, (uint32_t)BASE);
 
-  // Continue with a save that cannot be loaded: the menu stays.
+  // Continue with a save that cannot be loaded: the menu stays. (The new game above wrote a good
+  // save, so it is replaced by a file that is not one.)
   game_state = MENU;
+  write_whole_file(dir.file("dunvarrowick.sav"), std::string(100, 'x'));
   squad_save_exists = 1;
   click(800, 490);
   ui_frame();
