@@ -18,8 +18,7 @@
 #include "render/gfx.h"
 #include "render/model_kit.h"
 #include "scene/intro.h"
-#include "support/pictures.h"
-#include "support/x_session.h"
+#include "scene_pictures.h"
 
 namespace {
 
@@ -91,23 +90,8 @@ TEST(IntroProps, TheExtractionCraftWaitsBeyondAnEdge) {
 TEST(IntroProps, ThreeMomentsOfALandingInARealContext) {
   XDisplay display;
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  ASSERT_EQ(test_open_gl_window(display, "landing"), "");
-  ASSERT_EQ(gfx_unpack_shaders(), 1);
-  gfx_init();
-  ASSERT_EQ(gfx_error_text, nullptr) << gfx_error_text;
-  cfg_graphics_high = 0;
-  game_state = PLAY;
-  battle_bio = 0;
+  ASSERT_EQ(scene_test_gl_start(display, "landing"), "");
   std::memset(&battle_grid, 0, sizeof battle_grid);
-  for (int32_t c = 0; c < BATTLE_CELLS; c++) {
-    battle_fog[c] = 1.0f;
-    battle_grid.zone[c] = 6;
-  }
-  gfx_battle_map_changed = 1;
-  cam_focus_eased_x = cam_focus_x = 12.5f;
-  cam_focus_eased_z = cam_focus_z = 5.0f;
-  cam_yaw = cam_yaw_target = 0.6f;
-  cam_dist = cam_dist_target = 17.0f;
   const float moments[3] = {4.8f, 5.6f, 6.6f};
   for (int32_t m = 0; m < 3; m++) {
     squad_landing(4);
@@ -115,26 +99,16 @@ TEST(IntroProps, ThreeMomentsOfALandingInARealContext) {
     game_time = moments[m];
     battle_intro_timer = 0.0f;  // the ordinary battle camera, not the intro's film
     battle_intro_ship = 0;
-    cam_update();
+    scene_test_concrete(12.5f, 5.0f, 17.0f);
     battle_intro_ship = 1;
-    mdl_begin_frame();
-    const float ground[3] = {0.45f, 0.42f, 0.36f};
-    mdl_box_at(13.0f, -0.1f, 13.0f, 13.0f, 0.1f, 13.0f, 0.0f, ground, 1);
     const float body[3] = {0.3f, 0.32f, 0.35f};
     for (int32_t i = 0; i < 4; i++) {
       mdl_box_at(battle_units[i].pos_x, 0.9f, battle_units[i].pos_z, 0.2f, 0.9f, 0.2f, 0.1f, body, 3);
     }
     battle_intro_timer = moments[m];
     scene_intro_props();
-    mdl_mark_units = mdl_mark_enemies = mdl_mark_enemies_end = mdl_mark_overlay = mdl_mark_depth_blend =
-        mdl_instance_count;
-    gfx_frame_passes(gfx_sun_direction());
-    gfx_gl11.Finish();
-    std::vector<uint8_t> rgb((size_t)screen_w * screen_h * 3);
-    gfx_gl11.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gfx_gl11.ReadPixels(0, 0, screen_w, screen_h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     char name[48];
     std::snprintf(name, sizeof name, "scene_landing_%d.png", m);
-    EXPECT_TRUE(test_save_png(name, screen_w, screen_h, 3, rgb.data(), true)) << name;
+    scene_test_render(name);
   }
 }
