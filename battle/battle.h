@@ -13,6 +13,7 @@ extern int32_t battle_result_countdown;  // idle frames with a decided result
 extern int32_t battle_auto_play;      // the machine plays the squad too
 extern int32_t battle_crit_film;      // the slow-motion film of a killing hit runs
 extern float battle_intro_timer;      // the landing intro runs while positive
+extern int32_t battle_intro_ship;     // 1 while the landing intro's airship flight runs
 extern int32_t battle_deploy_phase;   // the deployment phase before the first turn
 extern int32_t battle_deploy_grab;    // the squad unit grabbed in the deployment, -1 none
 extern int32_t battle_world_condition;  // 1: landing sparks around the machines
@@ -120,6 +121,8 @@ void battle_slot_clear_marks(int32_t slot);
 extern int32_t battle_lineup_mode;  // the squad lines up in a row: the drop-off landing
 // The line-up rank of squad slot i.
 int32_t unit_lineup_rank(int32_t i);
+// The line-up time and x position of squad slot i in the landing.
+float unit_lineup_offset(int32_t i);
 struct CamCritFilm;
 // The crit film's camera points while the film plays; 0 (nothing written) when it does not.
 int32_t battle_crit_film_view(CamCritFilm* out);

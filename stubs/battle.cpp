@@ -99,6 +99,12 @@ void ai_update_sight_memory() {}
 // ---- the landing line-up and the crit film, as the camera reads them ----
 int32_t battle_lineup_mode = 0;
 int32_t unit_lineup_rank(int32_t i) { return i; }
+int32_t battle_intro_ship = 0;
+float unit_lineup_offset(int32_t i) {
+  int32_t n = battle_squad_count;
+  if (battle_lineup_mode) return 5.4f * (float)unit_lineup_rank(i) / (float)math_imax(1, n) + 2.7f;
+  return 5.0f + (float)i * (n <= 4 ? 0.6f : 2.4f / (float)math_imax(1, n - 1));
+}
 void battle_hud_intro() {}
 void battle_radio_lines(float s) {}
 

@@ -16,8 +16,7 @@
 #include "render/model_kit.h"
 #include "scene/map.h"
 #include "scene/vegetation.h"
-#include "support/pictures.h"
-#include "support/x_session.h"
+#include "scene_pictures.h"
 
 namespace {
 
@@ -45,13 +44,12 @@ MapDraw draw_map() {
   for (int32_t y = 0; y < BATTLE_GRID; y++) {
     for (int32_t x = 0; x < BATTLE_GRID; x++) scene_cell_draw(x, y);
   }
+  scene_plant_low_detail = 0;
   int32_t before = mdl_instance_count;
   scene_structures_draw();
   MapDraw d;
   d.structures = mdl_instance_count - before;
   d.instances = mdl_instance_count;
-  mdl_mark_units = mdl_mark_enemies = mdl_mark_enemies_end = mdl_mark_overlay = mdl_mark_depth_blend =
-      mdl_instance_count;
   return d;
 }
 
@@ -90,11 +88,7 @@ TEST(MapPictures, EveryMapKindDrawsWithoutAnUnknownCode) {
 TEST(MapPictures, TwentyOneMapKindsFromTheBattleCamera) {
   XDisplay display;
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  ASSERT_EQ(test_open_gl_window(display, "map kinds"), "");
-  ASSERT_EQ(gfx_unpack_shaders(), 1);
-  gfx_init();
-  ASSERT_EQ(gfx_error_text, nullptr) << gfx_error_text;
-  cfg_graphics_high = 0;
+  ASSERT_EQ(scene_test_gl_start(display, "map kinds"), "");
   // The 21 map kinds, then the three site interiors with their letter props.
   for (int32_t pic = 0; pic < 24; pic++) {
     int32_t bio = pic < 21 ? pic : 7 + 3 * (pic - 21);
@@ -105,20 +99,13 @@ TEST(MapPictures, TwentyOneMapKindsFromTheBattleCamera) {
     cam_focus_eased_z = cam_focus_z = 13.0f;
     cam_yaw = cam_yaw_target = 0.6f;
     cam_dist = cam_dist_target = 28.0f;
-    MapDraw d;
-    for (int32_t frame = 0; frame < 1; frame++) {
-      cam_update();
-      d = draw_map();
-      gfx_frame_passes(gfx_sun_direction());
-    }
-    gfx_gl11.Finish();
-    std::vector<uint8_t> rgb((size_t)screen_w * screen_h * 3);
-    gfx_gl11.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gfx_gl11.ReadPixels(0, 0, screen_w, screen_h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    battle_intro_timer = 0.0f;
+    cam_update();
+    MapDraw d = draw_map();
     char name[64];
     if (pic < 21) std::snprintf(name, sizeof name, "scene_map_kind_%02d.png", bio);
     else std::snprintf(name, sizeof name, "scene_map_site_%d.png", sites[pic - 21]);
-    EXPECT_TRUE(test_save_png(name, screen_w, screen_h, 3, rgb.data(), true)) << name;
+    std::vector<uint8_t> rgb = scene_test_render(name);
     // The picture is no blank: its pixels spread over a range of brightness.
     int32_t lo = 255, hi = 0;
     for (size_t i = 0; i < rgb.size(); i += 3 * 97) {

@@ -17,8 +17,7 @@
 #include "render/model_kit.h"
 #include "scene/map.h"
 #include "scene/operation.h"
-#include "support/pictures.h"
-#include "support/x_session.h"
+#include "scene_pictures.h"
 
 namespace {
 
@@ -112,28 +111,10 @@ TEST(OperationProps, LooksByFlagAndCodesOutsideTheRangeDrawNothing) {
 TEST(OperationProps, TheSixPropsInARealContext) {
   XDisplay display;
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  ASSERT_EQ(test_open_gl_window(display, "operation props"), "");
-  ASSERT_EQ(gfx_unpack_shaders(), 1);
-  gfx_init();
-  ASSERT_EQ(gfx_error_text, nullptr) << gfx_error_text;
-  cfg_graphics_high = 0;
-  game_state = PLAY;
-  battle_bio = 0;
+  ASSERT_EQ(scene_test_gl_start(display, "operation props"), "");
   std::memset(&battle_grid, 0, sizeof battle_grid);
-  for (int32_t c = 0; c < BATTLE_CELLS; c++) {
-    battle_fog[c] = 1.0f;
-    battle_grid.zone[c] = 6;
-  }
-  gfx_battle_map_changed = 1;
-  cam_focus_eased_x = cam_focus_x = 13.0f;
-  cam_focus_eased_z = cam_focus_z = 13.0f;
-  cam_yaw = cam_yaw_target = 0.6f;
-  cam_dist = cam_dist_target = 8.0f;
   game_time = 0.3f;
-  cam_update();
-  mdl_begin_frame();
-  const float ground[3] = {0.45f, 0.42f, 0.36f};
-  mdl_box_at(13.0f, -0.1f, 13.0f, 13.0f, 0.1f, 13.0f, 0.0f, ground, 1);
+  scene_test_concrete(13.0f, 13.0f, 8.0f);
   for (int32_t code = 100; code <= 105; code++) {
     for (int32_t look = 0; look < 2; look++) {
       mdl_identity();
@@ -141,12 +122,6 @@ TEST(OperationProps, TheSixPropsInARealContext) {
       draw_op_prop(code, look ? OpPropFlags{1, 1, 1} : OpPropFlags{0, 0, 0});
     }
   }
-  mdl_mark_units = mdl_mark_enemies = mdl_mark_enemies_end = mdl_mark_overlay = mdl_mark_depth_blend =
-      mdl_instance_count;
-  gfx_frame_passes(gfx_sun_direction());
-  gfx_gl11.Finish();
-  std::vector<uint8_t> rgb((size_t)screen_w * screen_h * 3);
-  gfx_gl11.PixelStorei(GL_PACK_ALIGNMENT, 1);
-  gfx_gl11.ReadPixels(0, 0, screen_w, screen_h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-  EXPECT_TRUE(test_save_png("scene_operation_props.png", screen_w, screen_h, 3, rgb.data(), true));
+  std::vector<uint8_t> rgb = scene_test_render("scene_operation_props.png");
+  EXPECT_EQ(rgb.size(), (size_t)screen_w * screen_h * 3);
 }

@@ -21,8 +21,7 @@
 #include "scene/fx.h"
 #include "scene/map.h"
 #include "scene/operation.h"
-#include "support/pictures.h"
-#include "support/x_session.h"
+#include "scene_pictures.h"
 
 namespace {
 
@@ -144,18 +143,8 @@ TEST(OperationScene, TheFireBurnsRowsFromTheFarEdgeOrFromRowZero) {
 TEST(OperationScene, AnOperationInARealContext) {
   XDisplay display;
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  ASSERT_EQ(test_open_gl_window(display, "operation"), "");
-  ASSERT_EQ(gfx_unpack_shaders(), 1);
-  gfx_init();
-  ASSERT_EQ(gfx_error_text, nullptr) << gfx_error_text;
-  cfg_graphics_high = 0;
+  ASSERT_EQ(scene_test_gl_start(display, "operation"), "");
   operation({7, 8}, 0);
-  battle_bio = 0;
-  for (int32_t c = 0; c < BATTLE_CELLS; c++) {
-    battle_fog[c] = 1.0f;
-    battle_grid.zone[c] = 6;
-  }
-  gfx_battle_map_changed = 1;
   op_cart_cell[0] = 12;
   op_cart_cell[1] = 12;
   op_cart_pos[0] = 12.5f;
@@ -164,15 +153,9 @@ TEST(OperationScene, AnOperationInARealContext) {
   op_devices[0] = OpDevice{10, 10, 1};
   op_devices[1] = OpDevice{15, 11, 1};
   battle_point_count = 0;
-  cam_focus_eased_x = cam_focus_x = 13.0f;
-  cam_focus_eased_z = cam_focus_z = 9.0f;
-  cam_yaw = cam_yaw_target = 0.6f;
-  cam_dist = cam_dist_target = 16.0f;
   game_time = 2.0f;
-  cam_update();
-  mdl_begin_frame();
-  const float ground[3] = {0.45f, 0.42f, 0.36f};
-  mdl_box_at(13.0f, -0.1f, 13.0f, 13.0f, 0.1f, 13.0f, 0.0f, ground, 1);
+  scene_test_concrete(13.0f, 9.0f, 16.0f);
+  battle_obj = 15;
   scene_operation_draw();
   // The fire of the next stage behind it, in the blended range.
   op_stage_index = 1;
@@ -181,12 +164,6 @@ TEST(OperationScene, AnOperationInARealContext) {
   battle_exit_mode = 2;  // the fire comes from row 0, in front of the camera
   int32_t blended = mdl_instance_count;
   scene_operation_effects();
-  mdl_mark_units = mdl_mark_enemies = mdl_mark_enemies_end = mdl_mark_overlay = blended;
-  mdl_mark_depth_blend = blended;
-  gfx_frame_passes(gfx_sun_direction());
-  gfx_gl11.Finish();
-  std::vector<uint8_t> rgb((size_t)screen_w * screen_h * 3);
-  gfx_gl11.PixelStorei(GL_PACK_ALIGNMENT, 1);
-  gfx_gl11.ReadPixels(0, 0, screen_w, screen_h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-  EXPECT_TRUE(test_save_png("scene_operation.png", screen_w, screen_h, 3, rgb.data(), true));
+  EXPECT_GT(mdl_instance_count, blended);
+  scene_test_render("scene_operation.png", blended);
 }

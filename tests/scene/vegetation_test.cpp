@@ -21,8 +21,7 @@
 #include "scene/map.h"
 #include "scene/scene.h"
 #include "scene/vegetation.h"
-#include "support/pictures.h"
-#include "support/x_session.h"
+#include "scene_pictures.h"
 
 TEST(ReliefMesh, MeshCountsAndAFlatMapPointsUp) {
   std::memset(bmap_corner_height, 0, sizeof bmap_corner_height);
@@ -77,6 +76,7 @@ TEST(Vegetation, PlantsComeFromTheCellHash) {
   game_state = PLAY;
   battle_bio = 3;
   scene_reveal_count = 0;
+  scene_plant_low_detail = 0;
   auto emit = [](int32_t x, int32_t z, int32_t kind) {
     mdl_begin_frame();
     draw_plant(x, z, kind);
@@ -187,14 +187,10 @@ TEST(Vegetation, TreePlacementByState) {
   EXPECT_EQ(scene_plant_low_detail, 0);
 }
 
-TEST(Vegetation, InstancedTreesAndAReliefMapInARealContext) {
+TEST(Vegetation, InstancedTreesInARealContext) {
   XDisplay display;
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  ASSERT_EQ(test_open_gl_window(display, "vegetation"), "");
-  ASSERT_EQ(gfx_unpack_shaders(), 1);
-  gfx_init();
-  ASSERT_EQ(gfx_error_text, nullptr) << gfx_error_text;
-  cfg_graphics_high = 0;
+  ASSERT_EQ(scene_test_gl_start(display, "vegetation"), "");
   // A grove of instanced trees in WORLD, looked at from above the side.
   game_state = WORLD;
   battle_bio = 1;
@@ -215,14 +211,7 @@ TEST(Vegetation, InstancedTreesAndAReliefMapInARealContext) {
   ASSERT_GT(scene_veg.total, 0);
   mdl_mark_world_shadow_begin = 0;
   mdl_mark_world_shadow_end = mdl_instance_count;
-  mdl_mark_units = mdl_mark_enemies = mdl_mark_enemies_end = mdl_mark_overlay = mdl_mark_depth_blend =
-      mdl_instance_count;
   int64_t drawn = scene_veg_drawn_indices;
-  gfx_frame_passes(gfx_sun_direction());
+  scene_test_render("scene_world_trees.png");
   EXPECT_GT(scene_veg_drawn_indices, drawn);
-  gfx_gl11.Finish();
-  std::vector<uint8_t> rgb((size_t)screen_w * screen_h * 3);
-  gfx_gl11.PixelStorei(GL_PACK_ALIGNMENT, 1);
-  gfx_gl11.ReadPixels(0, 0, screen_w, screen_h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-  EXPECT_TRUE(test_save_png("scene_world_trees.png", screen_w, screen_h, 3, rgb.data(), true));
 }
