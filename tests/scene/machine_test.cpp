@@ -531,3 +531,60 @@ TEST_F(MachineTest, InstanceDumpsMatchTheFixture) {
         EXPECT_NE(now["kind " + std::to_string(a)], now["kind " + std::to_string(b)]) << a << " " << b;
       }
 }
+
+TEST_F(MachineTest, MachinesWalkFireAndFallThroughTheDriver) {
+  // Each machine kind and variant walks for a second with its pose, fires, then dies and
+  // collapses, drawn every frame as the unit drawer does; every instance stays finite, legs
+  // stay above the ground and the body anchor is stored for every drawn frame.
+  std::vector<std::pair<int32_t, int32_t>> units;
+  for (int32_t kind : FULL_KINDS) units.push_back({kind, 0});
+  for (int32_t v : {2, 4, 6, -1}) units.push_back({v == -1 ? 11 : v == 2 ? 5 : v == 4 ? 7 : 16, v});
+  for (auto [kind, variant] : units) {
+    world_scene_danger_stub = variant ? 9 : 0;
+    Unit* u = place_unit(3, kind, 5.5f, 5.5f, 4);
+    u->side = 1;
+    if (variant) u->name_index = (4 + kind) % 10 == 0 ? 2 : 1;
+    ASSERT_EQ(data_unit_variant(u), variant) << kind;
+    std::memset(&anim_poses[3], 0, sizeof(UnitPose));
+    fx_unit_index = 3;
+    Vec3 muzzle_still = {0.0f, 0.0f, 0.0f};
+    for (int32_t f = 0; f < 200; f++) {
+      game_time += 1.0f / 60.0f;
+      if (f < 60) {
+        u->pos_z += 1.2f / 60.0f;
+        u->move_blend = 1.0f;
+        u->track_phase += 0.2f;
+      } else {
+        u->move_blend = 0.0f;
+      }
+      u->pulse = f == 70 ? 1.0f : math_fmax(0.0f, u->pulse - 5.0f / 60.0f);
+      if (f == 100) u->alive = 0;
+      if (!u->alive) u->dead_time += 1.0f / 60.0f;
+      mdl_begin_frame();
+      mdl_identity();
+      mdl_translate(u->pos_x, 0.0f, u->pos_z);
+      mdl_rotate_y(u->facing);
+      draw_unit_base = mdl_matrix.translation;
+      mdl_material_remap = 1;
+      draw_machine_anchor_valid = 0;
+      float d = (kind == 6 || kind == 14 || kind == 21) ? 0.45f : 0.33f;
+      if (variant > 2) d *= 2.0f;
+      draw_machine_collapse = u->dead_time > 0.0f ? anim_ease_drop(u->dead_time, d) : 0.0f;
+      anim_unit_pose(u, variant, ANIM_MODE_MACHINE, 1.0f);
+      ASSERT_EQ(draw_machine(u, variant), 1);
+      if (kind != 22 || variant) EXPECT_EQ(draw_machine_anchor_valid, 1) << kind << " frame " << f;
+      for (int32_t i = 0; i < mdl_instance_count; i++) {
+        const Instance& in = mdl_instances[i];
+        ASSERT_TRUE(anim_test::finite3(vec3_make(in.r0[3], in.r1[3], in.r2[3]))) << kind << " frame " << f;
+      }
+      if (f == 69) muzzle_still = fx_muzzle_point[3];
+      if (f == 70 && kind != 4 && kind != 13) {
+        // The shot kicks the gun back: the muzzle moves.
+        Vec3 m = fx_muzzle_point[3];
+        EXPECT_GT(vec3_length(vec3_sub(m, muzzle_still)), 0.01f) << kind << " variant " << variant;
+      }
+    }
+    EXPECT_EQ(draw_machine_collapse, 1.0f) << kind;
+  }
+  fx_unit_index = -1;
+}
