@@ -49,4 +49,33 @@ inline int32_t slot_of(const Unit* unit) { return anim_unit_array_index(unit); }
 inline float pulse(const Unit* unit) { return unit->pulse; }
 inline float trunc_x(const Unit* unit) { return (float)math_trunc_int(unit->pos_x); }
 
+// The unit's per-slot battle values the models read (0 outside the battle slots; riding and
+// carried only in PLAY).
+inline int32_t riding(const Unit* unit) {
+  int32_t slot = slot_of(unit);
+  return game_state == PLAY && slot >= 0 && unit_ride_link[slot] != 0;
+}
+inline int32_t carried(const Unit* unit) {
+  int32_t slot = slot_of(unit);
+  return game_state == PLAY && slot >= 0 && unit_carrier_link[slot] != 0;
+}
+inline float swing_timer(const Unit* unit) {
+  int32_t slot = slot_of(unit);
+  return slot >= 0 ? unit_swing_timer[slot] : 0.0f;
+}
+int32_t holds_blade(const Unit* unit);
+
+// The model height of the unit's kind.
+float kind_height(const Unit* unit);
+
+// Hound leg i (bit 0 the side, bit 1 the rear): hip, nominal foot and knee hint at body height y.
+void hound_leg(const Unit* unit, int32_t i, float y, Vec3* hip, Vec3* foot, Vec3* hint);
+
+// Joint k of saucer tentacle j (angle a) at the current game time.
+Vec3 tentacle_joint(int32_t j, int32_t k, float sa, float ca);
+
+// The turret head (full or simple) on top of a chassis of body height b, and the second,
+// smaller head of kind 24 on top of it.
+void variant_heads(const Unit* unit, int32_t variant, float b, void (*head)(const Unit*));
+
 }  // namespace machine_local

@@ -30,13 +30,52 @@ int32_t draw_machine(const Unit* unit, int32_t variant) {
   }
 }
 
-namespace {
+namespace machine_local {
 
 float kind_height(const Unit* unit) {
   int32_t k = unit->kind;
   if (k < 0 || k > UNIT_KIND_MAX) return 1.95f;
   return unit_kind_height[k];
 }
+
+int32_t holds_blade(const Unit* unit) {
+  int32_t item = unit->weapon;
+  return item >= 0 && item < ITEM_TYPE_COUNT && data_item_types[item].item_class == 3;
+}
+
+void hound_leg(const Unit* unit, int32_t i, float y, Vec3* hip, Vec3* foot, Vec3* hint) {
+  float walk = unit->move_blend;
+  float sx = (i & 1) ? 1.0f : -1.0f;
+  int32_t front = (i & 2) == 0;
+  float z = front ? 0.3f : -0.28f;
+  // Legs 0 and 3 step together, 1 and 2 half a cycle later: a trot in diagonal pairs.
+  float phi = 1.3f * unit->track_phase + ((i == 0 || i == 3) ? 0.0f : MATH_PI);
+  *hip = v3(0.15f * sx, y, z);
+  *foot = v3(0.24f * sx, 0.04f + 0.14f * math_fmax(0.0f, math_cos(phi)) * walk,
+             z + 0.2f * math_sin(phi) * walk + (front ? 0.08f : -0.06f));
+  *hint = vec3_add(vec3_add(*hip, vec3_scale(vec3_sub(*foot, *hip), 0.45f)), v3(0.1f * sx, 0.12f, front ? -0.1f : 0.12f));
+}
+
+Vec3 tentacle_joint(int32_t j, int32_t k, float sa, float ca) {
+  float fk = (float)k, fj = (float)j;
+  return v3((0.22f + 0.03f * fk) * sa + 0.06f * math_sin(2.0f * game_time + fj + fk), -0.32f - 0.22f * fk,
+            (0.22f + 0.03f * fk) * ca + 0.06f * math_cos(1.7f * game_time + fj + fk));
+}
+
+void variant_heads(const Unit* unit, int32_t variant, float b, void (*head)(const Unit*)) {
+  mdl_translate(0.0f, b, 0.0f);
+  mdl_scale(variant > 2 ? 1.4f : 1.1f);
+  head(unit);
+  if (unit->kind == 24) {
+    mdl_translate(0.0f, 0.38f, 0.0f);
+    mdl_scale(0.8f);
+    head(unit);
+  }
+}
+
+}  // namespace machine_local
+
+namespace {
 
 // Track travel from the pose while its feet are active, else still shoes.
 void take_track_travel() {
@@ -45,26 +84,6 @@ void take_track_travel() {
     draw_track_travel[0] = anim_pose_current->track_left;
     draw_track_travel[1] = anim_pose_current->track_right;
   }
-}
-
-int32_t riding(const Unit* unit) {
-  int32_t slot = slot_of(unit);
-  return game_state == PLAY && slot >= 0 && unit_ride_link[slot] != 0;
-}
-
-int32_t carried(const Unit* unit) {
-  int32_t slot = slot_of(unit);
-  return game_state == PLAY && slot >= 0 && unit_carrier_link[slot] != 0;
-}
-
-float swing_timer(const Unit* unit) {
-  int32_t slot = slot_of(unit);
-  return slot >= 0 ? unit_swing_timer[slot] : 0.0f;
-}
-
-int32_t holds_blade(const Unit* unit) {
-  int32_t item = unit->weapon;
-  return item >= 0 && item < ITEM_TYPE_COUNT && data_item_types[item].item_class == 3;
 }
 
 }  // namespace
@@ -95,14 +114,7 @@ void draw_machine_variant_full(const Unit* unit, int32_t variant) {
   }
   float drop = variant > 2 ? 0.28f : 0.22f;
   mdl_shape_at(75, 0.0f, b - drop, 0.0f, 0.16f, 0.05f, 0.16f, draw_machine_black, 43);
-  mdl_translate(0.0f, b, 0.0f);
-  mdl_scale(variant > 2 ? 1.4f : 1.1f);
-  draw_machine_22_full(unit);
-  if (unit->kind == 24) {
-    mdl_translate(0.0f, 0.38f, 0.0f);
-    mdl_scale(0.8f);
-    draw_machine_22_full(unit);
-  }
+  variant_heads(unit, variant, b, draw_machine_22_full);
   mdl_pop();
 }
 
@@ -113,7 +125,7 @@ void draw_machine_4_full(const Unit* unit) {
   const float* P = c->rgb[COLOUR_PRIMARY];
   const float* S = c->rgb[COLOUR_SECONDARY];
   const float eye[3] = {1.0f, 0.15f, 0.05f};
-  float p = pulse(unit), walk = unit->move_blend;
+  float p = pulse(unit);
   float y = 0.52f - 0.3f * draw_machine_collapse + 0.01f * math_sin(2.5f * game_time);
   int32_t ik = anim_feet_active();
   mdl_push();
@@ -124,16 +136,8 @@ void draw_machine_4_full(const Unit* unit) {
   Mat34 s2 = mdl_matrix;
   mdl_matrix = s1;
   for (int32_t i = 0; i < 4; i++) {
-    float sx = (i & 1) ? 1.0f : -1.0f;
-    int32_t front = (i & 2) == 0;
-    float z = front ? 0.3f : -0.28f;
-    float offset = (i == 0 || i == 3) ? 0.0f : MATH_PI;
-    float phi = 1.3f * unit->track_phase + offset;
-    Vec3 hip = v3(0.15f * sx, y, z);
-    Vec3 foot = v3(0.24f * sx, 0.04f + 0.14f * math_fmax(0.0f, math_cos(phi)) * walk,
-                   z + 0.2f * math_sin(phi) * walk + (front ? 0.08f : -0.06f));
-    Vec3 hint = vec3_add(vec3_add(hip, vec3_scale(vec3_sub(foot, hip), 0.45f)),
-                         v3(0.1f * sx, 0.12f, front ? -0.1f : 0.12f));
+    Vec3 hip, foot, hint;
+    hound_leg(unit, i, y, &hip, &foot, &hint);
     Vec3 knee = hint;
     if (ik) {
       foot = anim_foot_local(i, foot.x, 0.04f, foot.z);
@@ -346,10 +350,8 @@ void draw_machine_14_full(const Unit* unit) {
     float sa = math_sin(a), ca = math_cos(a);
     Vec3 prev = v3(0.2f * sa, -0.08f, 0.2f * ca);
     for (int32_t k = 0; k < 3; k++) {
-      float fk = (float)k, fj = (float)j;
-      Vec3 joint = v3((0.22f + 0.03f * fk) * sa + 0.06f * math_sin(2.0f * game_time + fj + fk), -0.32f - 0.22f * fk,
-                      (0.22f + 0.03f * fk) * ca + 0.06f * math_cos(1.7f * game_time + fj + fk));
-      float r = 0.026f - 0.004f * fk;
+      Vec3 joint = tentacle_joint(j, k, sa, ca);
+      float r = 0.026f - 0.004f * (float)k;
       mdl_ellipsoid_at(prev.x, prev.y, prev.z, r, r, r, draw_joint_grey, 43);
       if (k < 2)
         shaped(73, prev, joint, r, r, 0.01f, S, 4);

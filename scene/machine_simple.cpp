@@ -20,16 +20,6 @@ void glow_box(float x, float y, float z, float hx, float hy, float hz, const flo
   mdl_glow_box_at(x, y, z, hx, hy, hz, rgb[0], rgb[1], rgb[2], glow);
 }
 
-int32_t holds_blade(const Unit* unit) {
-  int32_t item = unit->weapon;
-  return item >= 0 && item < ITEM_TYPE_COUNT && data_item_types[item].item_class == 3;
-}
-
-float swing_timer(const Unit* unit) {
-  int32_t slot = slot_of(unit);
-  return slot >= 0 ? unit_swing_timer[slot] : 0.0f;
-}
-
 }  // namespace
 
 void draw_machine_panels(float w, float h, float d, const SoldierColours* colours, int32_t flags) {
@@ -64,9 +54,7 @@ void draw_machine_panels(float w, float h, float d, const SoldierColours* colour
 
 void draw_machine_variant(const Unit* unit, int32_t variant) {
   const SoldierColours* c = kind_colours(unit);
-  int32_t k = unit->kind;
-  float height = (k >= 0 && k <= UNIT_KIND_MAX) ? unit_kind_height[k] : 1.95f;
-  float h = height * 0.48f;
+  float h = kind_height(unit) * 0.48f;
   float b = h - 0.4f * draw_machine_collapse;
   mdl_push();
   if (variant > 0) {
@@ -77,14 +65,7 @@ void draw_machine_variant(const Unit* unit, int32_t variant) {
       mdl_box_at(i == 0 ? -0.26f : 0.26f, 0.2f, 0.0f, 0.12f, 0.18f, 0.42f, 0.09f, c->rgb[COLOUR_SECONDARY], 14);
     mdl_box_at(0.0f, 0.5f * b, 0.0f, 0.22f, 0.35f * b, 0.25f, 0.04f, c->rgb[COLOUR_SECONDARY], 14);
   }
-  mdl_translate(0.0f, b, 0.0f);
-  mdl_scale(variant > 2 ? 1.4f : 1.1f);
-  draw_machine_22(unit);
-  if (unit->kind == 24) {
-    mdl_translate(0.0f, 0.38f, 0.0f);
-    mdl_scale(0.8f);
-    draw_machine_22(unit);
-  }
+  variant_heads(unit, variant, b, draw_machine_22);
   mdl_pop();
 }
 
@@ -96,19 +77,12 @@ void draw_machine_4(const Unit* unit) {
   const float* S = c->rgb[COLOUR_SECONDARY];
   const float strip[3] = {1.0f, 0.25f, 0.08f};
   const float eye[3] = {1.0f, 0.15f, 0.05f};
-  float p = pulse(unit), walk = unit->move_blend;
+  float p = pulse(unit);
   float y = 0.52f - 0.3f * draw_machine_collapse + 0.01f * math_sin(2.5f * game_time);
   mdl_push();
   for (int32_t i = 0; i < 4; i++) {
-    float sx = (i & 1) ? 1.0f : -1.0f;
-    int32_t front = (i & 2) == 0;
-    float z = front ? 0.3f : -0.28f;
-    float phi = 1.3f * unit->track_phase + ((i == 0 || i == 3) ? 0.0f : MATH_PI);
-    Vec3 hip = v3(0.15f * sx, y, z);
-    Vec3 foot = v3(0.24f * sx, 0.04f + 0.14f * math_fmax(0.0f, math_cos(phi)) * walk,
-                   z + 0.2f * math_sin(phi) * walk + (front ? 0.08f : -0.06f));
-    Vec3 knee = vec3_add(vec3_add(hip, vec3_scale(vec3_sub(foot, hip), 0.45f)),
-                         v3(0.1f * sx, 0.12f, front ? -0.1f : 0.12f));
+    Vec3 hip, foot, knee;
+    hound_leg(unit, i, y, &hip, &foot, &knee);
     Vec3 back = v3(0.035f, 0.0f, 0.0f);
     cyl(vec3_sub(hip, back), vec3_sub(knee, back), 0.018f, P, 4);
     beam(hip, knee, 0.065f, -0.1f, P, 4);
@@ -263,10 +237,8 @@ void draw_machine_14(const Unit* unit) {
     float sa = math_sin(a), ca = math_cos(a);
     Vec3 prev = v3(0.22f * sa, -0.1f, 0.22f * ca);
     for (int32_t k = 0; k < 3; k++) {
-      float fk = (float)k, fj = (float)j;
-      Vec3 joint = v3((0.22f + 0.03f * fk) * sa + 0.06f * math_sin(2.0f * game_time + fj + fk), -0.32f - 0.22f * fk,
-                      (0.22f + 0.03f * fk) * ca + 0.06f * math_cos(1.7f * game_time + fj + fk));
-      beam(prev, joint, 0.025f - 0.005f * fk, 0.0f, S, 4);
+      Vec3 joint = tentacle_joint(j, k, sa, ca);
+      beam(prev, joint, 0.025f - 0.005f * (float)k, 0.0f, S, 4);
       prev = joint;
     }
   }
@@ -353,8 +325,7 @@ void draw_machine_28(const Unit* unit) {
   const float* P = c->rgb[COLOUR_PRIMARY];
   const float* S = c->rgb[COLOUR_SECONDARY];
   float p = pulse(unit);
-  int32_t slot = slot_of(unit);
-  int32_t ride = game_state == PLAY && slot >= 0 && unit_ride_link[slot] != 0;
+  int32_t ride = riding(unit);
   mdl_push();
   draw_machine_legs_simple(4, 0.6f, 0.18f, 0.62f, 0.05f, unit, c);
   mdl_translate(0.0f, 0.68f - 0.4f * draw_machine_collapse, 0.0f);
@@ -399,8 +370,7 @@ void draw_machine_29(const Unit* unit) {
   const float grille[3] = {0.32f, 0.33f, 0.34f};
   const float dome[3] = {0.13f, 0.12f, 0.11f};
   float p = pulse(unit);
-  int32_t slot = slot_of(unit);
-  float e = (game_state == PLAY && slot >= 0 && unit_carrier_link[slot] != 0) ? 0.85f : 0.5f;
+  float e = carried(unit) ? 0.85f : 0.5f;
   mdl_push();
   mdl_translate(0.0f, -0.3f * draw_machine_collapse, 0.0f);
   for (int32_t i = 0; i < 2; i++) {
