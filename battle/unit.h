@@ -221,6 +221,8 @@ extern float unit_aim_twist[BATTLE_UNIT_SLOTS];
 extern float unit_fall_offset[BATTLE_UNIT_SLOTS];
 // Set to 1 when a unit uses a device such as a heal kit, falling by 1.7 per second.
 extern float unit_use_pulse[BATTLE_UNIT_SLOTS];
+// Set to 1 when a unit attacks with a blade (item class 3), decaying each frame.
+extern float unit_swing_timer[BATTLE_UNIT_SLOTS];
 // Perks count in battle (the rules switch them on).
 int32_t unit_perks_enabled();
 // Per frame in PLAY: units carried by another unit follow their seat.

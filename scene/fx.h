@@ -110,6 +110,14 @@ void fx_light_add(const Vec3* pos, float life, float r, float g, float b, float 
 // ---- the muzzle flashes, kept per unit slot by the scene ----
 // Marks the muzzle point of a held item at the end of its barrel, in the item's frame.
 void fx_muzzle_offset(int32_t item);
+// The shooter slot being drawn by the unit drawer, -1 when none; the muzzle marks of the
+// models go to it.
+extern int32_t fx_unit_index;
+// The last muzzle point (world) of each shooter slot and the game time it was marked.
+extern Vec3 fx_muzzle_point[FX_MUZZLE_SLOTS];
+extern float fx_muzzle_time[FX_MUZZLE_SLOTS];
+// Marks the point (ox, oy, oz) of the current model space as the muzzle of fx_unit_index.
+void fx_muzzle_mark(float ox, float oy, float oz);
 // Forgets the muzzle flash of a unit slot (a new unit takes the slot).
 void fx_muzzle_clear(int32_t slot);
 // Starts the muzzle flash of the shooter's slot: shots flashes period seconds apart.

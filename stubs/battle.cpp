@@ -53,6 +53,7 @@ float unit_lean_blend[BATTLE_UNIT_SLOTS];
 float unit_aim_twist[BATTLE_UNIT_SLOTS];
 float unit_fall_offset[BATTLE_UNIT_SLOTS];
 float unit_use_pulse[BATTLE_UNIT_SLOTS];
+float unit_swing_timer[BATTLE_UNIT_SLOTS];
 int32_t unit_perks_enabled() { return 0; }
 void unit_update_riders(float dt) {}
 int32_t unit_targets(int32_t slot, int32_t* out) { return 0; }
@@ -93,6 +94,7 @@ int32_t unit_perk_value(const Unit* u, int32_t perk, int32_t field) { return 0; 
 int32_t unit_hack_range(const Unit* u) { return 4; }
 
 uint8_t ai_alarm_flag[40];
+uint8_t ai_barrage_armed[40];
 int32_t ai_upkeep_stamp[40];
 void ai_update_sight_memory() {}
 

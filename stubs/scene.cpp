@@ -3,6 +3,8 @@
 #include "battle/unit.h"
 #include "battle/grid.h"
 #include "core/math.h"
+#include "render/model_kit.h"
+#include "scene/anim.h"
 #include "scene/fx.h"
 #include "scene/scene.h"
 #include "scene/soldier.h"
@@ -43,3 +45,12 @@ int32_t scene_weather_kind(int32_t map_kind) { return 0; }
 float draw_unit_scale = 1.0f;
 int32_t draw_unit_highlighted(const Unit* unit) { return 0; }
 void fx_muzzle_offset(int32_t item) {}
+// The muzzle point only; the flash matrix comes with the muzzle flashes.
+int32_t fx_unit_index = -1;
+Vec3 fx_muzzle_point[FX_MUZZLE_SLOTS];
+float fx_muzzle_time[FX_MUZZLE_SLOTS];
+void fx_muzzle_mark(float ox, float oy, float oz) {
+  if (fx_unit_index < 0 || fx_unit_index >= FX_MUZZLE_SLOTS) return;
+  fx_muzzle_point[fx_unit_index] = vec3_transform_point(&mdl_matrix, ox, oy, oz);
+  fx_muzzle_time[fx_unit_index] = game_time;
+}

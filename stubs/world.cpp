@@ -28,7 +28,9 @@ float film_music_intensity() { return 0.0f; }
 float world_music_intensity() { return 0.0f; }
 void world_engage_ship(int32_t flag) {}
 int32_t world_encounter_state() { return 0; }
-int32_t world_scene_danger_level() { return 0; }
+// Tests raise it to see the machine variants of dangerous places.
+int32_t world_scene_danger_stub = 0;
+int32_t world_scene_danger_level() { return world_scene_danger_stub; }
 int32_t world_region_site_near(int32_t x, int32_t y) { return 0; }
 int32_t world_battle_can_leave() { return 0; }
 int32_t world_click_guard() { return 0; }
