@@ -66,6 +66,8 @@ int32_t card_group(int32_t card);
 // ---- what the battle's loot pickup calls ----
 // Appends an item id to the stash when the item is stockable and the stash has room.
 void squad_stash_add(int32_t item);
+// Sends the shop message (218) with its three values; a used perk goes as (3, roster row, perk).
+void item_send_buy(int32_t a, int32_t b, int32_t c);
 
 // ---- what the battle's set-up and combat rules read of the campaign, the base and the items ----
 // One of the three offline contract offers: objective, map kind, tier, marked flag, mission type.

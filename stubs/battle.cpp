@@ -11,6 +11,9 @@
 #include "core/math.h"
 #include "squad/squad.h"
 #include "data/datafile.h"
+#include "battle/abilities.h"
+#include "battle/orders.h"
+#include "ui/ui.h"
 
 #include <cstring>
 
@@ -33,12 +36,6 @@ int32_t battle_flare = 0;
 int32_t battle_flare_x = 0, battle_flare_y = 0;
 int32_t battle_craft_mode = 0;
 int32_t battle_vip_rule = 0;
-int32_t battle_smoke_zones = 0;
-int32_t battle_selected_unit = 0;
-int32_t battle_order_mode = 0;
-int32_t battle_target_unit = -1;
-int32_t battle_overwatch_menu = 0;
-int32_t battle_barrage_calls = 0;
 int32_t duel_surrender_prompt = 0;
 
 // ---- what the map generator reads of the battle start: no world site, the battle cell ----
@@ -47,9 +44,6 @@ int32_t battle_cell_x = 0, battle_cell_y = 0;
 
 void unit_update_pose(int32_t slot, float dt) {}
 void unit_update_riders(float dt) {}
-int32_t unit_targets(int32_t slot, int32_t* out) { return 0; }
-int32_t unit_selected_perk() { return 0; }
-int32_t unit_perk_param(int32_t perk, int32_t index) { return 0; }
 
 void battle_auto_resolve() {}
 void battle_finish(int32_t won) { game_state = wmode ? WORLD : MENU; }
@@ -69,11 +63,11 @@ void battle_end_intro() { battle_intro_timer = 0.0f; }
 void battle_deploy_press() {}
 void battle_deploy_release() { battle_deploy_grab = -1; }
 void battle_deploy_finish() { battle_deploy_phase = 0; }
-void battle_confirm_target() {}
-void battle_order_key(int32_t slot) {}
-void battle_cell_click(int32_t x, int32_t y) {}
-int32_t battle_orders_allowed() { return 0; }
-int32_t mission_point_next_to(int32_t slot) { return 0; }
+int32_t battle_orders_allowed() {
+  return game_state == PLAY && !ui_menu_open && battle_side_to_move == 0 && battle_action_count == 0 &&
+         !battle_auto_play && battle_result_countdown == 0 && battle_intro_timer <= 0.0f && battle_duel != 2 &&
+         !battle_deploy_phase;
+}
 
 void duel_toggle_surrender_prompt() { duel_surrender_prompt = !duel_surrender_prompt; }
 void duel_surrender() {}
@@ -99,9 +93,6 @@ void battle_wake_group() {}
 int32_t battle_enemy_squad_modifiers(int32_t row, double* out) { return 0; }
 void battle_slot_clear_marks(int32_t slot) {}
 
-int32_t unit_perk_id(const Unit* u) { return 0; }
-int32_t unit_perk_value(const Unit* u, int32_t perk, int32_t field) { return 0; }
-int32_t unit_hack_range(const Unit* u) { return 4; }
 
 uint8_t ai_alarm_flag[40];
 int32_t ai_upkeep_stamp[40];
@@ -123,7 +114,6 @@ int32_t battle_obj = 0;
 // ---- objective points, missions and abilities: none ----
 int32_t battle_is_auto = 0;
 void mission_trap_step(int32_t slot) {}
-void unit_ability_throw_fire(int32_t slot, int32_t x, int32_t y) {}
 
 
 // ---- the world battle's start, missions, the landing and the alarms: none of them yet ----
@@ -144,3 +134,10 @@ void ai_alarm_area(int32_t unit, int32_t r, int32_t x, int32_t y) {}
 int32_t ai_can_be_alarmed(int32_t unit) { return 0; }
 void battle_share_sighting(int32_t observer, int32_t target) {}
 void ai_remember_sighting(int32_t unit) {}
+
+// ---- what the orders and the hack use of the side turns and the duel, until they are built ----
+uint8_t unit_hacked[40];
+uint8_t unit_hacked_turns[40];
+int32_t battle_extract_turn = 0;
+int32_t battle_ai_allowed() { return !battle_duel && !battle_special_mode; }
+void duel_send_order(int32_t code, int32_t unit, int32_t a, int32_t b, int32_t c) {}

@@ -115,6 +115,7 @@ int32_t card_group(int32_t card) { return 0; }
 
 // ---- the stash: nothing is kept ----
 void squad_stash_add(int32_t item) {}
+void item_send_buy(int32_t a, int32_t b, int32_t c) {}
 
 // ---- campaign, base and item values the battle reads: no offers, no upgrades, no server table ----
 CampaignOffer base_offers[3];
