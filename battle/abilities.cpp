@@ -42,6 +42,12 @@ static void burst_at(const Unit* u, int32_t count, float r, float g, float b) {
   float at[3] = {u->pos_x, bmap_ground_height(u->pos_x, u->pos_z) + 1.0f, u->pos_z};
   fx_particles_spawn(at, count, 2.0f, 0.6f, 0.05f, r, g, b, 2.0f, 1.0f);
 }
+// The square of a range the server's records set, kept within the map's reach so that no value
+// of theirs overflows.
+static int32_t range_squared(int32_t r) {
+  r = math_imax(-64, math_imin(r, 64));
+  return r * r;
+}
 static void face_cell(Unit* u, int32_t x, int32_t y) { unit_face_point(u, (float)x + 0.5f, (float)y + 0.5f); }
 
 void battle_perks_reset() {
@@ -96,17 +102,16 @@ int32_t unit_has_perk_item(const Unit* u) {
 // ---- ranges and charges --------------------------------------------------------------------
 
 int32_t unit_ability_throw_range2(const Unit* u) {
-  int32_t r = unit_perk_value(u, 10, 1) + 12;
-  return r * r;
+  return range_squared(unit_perk_value(u, 10, 1) + 12);
 }
 
 int32_t unit_deploy_range2(const Unit* u) {
   if (u->kind == 19) {
     int32_t a = unit_perk_value(u, 8, 1);
-    return a > 0 ? (a + 4) * (a + 4) + 2 : 18;
+    return a > 0 ? range_squared(a + 4) + 2 : 18;
   }
   int32_t a = unit_perk_value(u, 13, 2);
-  return a > 0 ? (a + 3) * (a + 3) : 9;
+  return a > 0 ? range_squared(a + 3) : 9;
 }
 
 int32_t unit_hack_range(const Unit* u) {
@@ -210,7 +215,7 @@ int32_t unit_in_perk_range(int32_t slot, int32_t x, int32_t y) {
   int32_t radius = math_imax(1, unit_perk_param(unit_perk_id(u), 5));
   int32_t dx = x - u->cell_x, dy = y - u->cell_y;
   if (radius == 1) return (dx != 0 || dy != 0) && chebyshev(x, y, u->cell_x, u->cell_y) <= 1;
-  return dx * dx + dy * dy <= radius * radius;
+  return dx * dx + dy * dy <= range_squared(radius);
 }
 
 int32_t unit_perk_action_ready() {
