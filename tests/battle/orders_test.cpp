@@ -16,6 +16,7 @@
 #include "battle/orders.h"
 #include "battle/setup.h"
 #include "battle/unit.h"
+#include "app/input.h"
 #include "battle_map.h"
 #include "core/math.h"
 #include "data/datafile.h"
@@ -312,4 +313,21 @@ TEST(PointActions, NoPointWithoutActionPointsOrForAMachine) {
   battle_units[0].ap = 1;
   battle_obj = 11;  // held points are not acted on
   EXPECT_EQ(mission_point_next_to(0), -1);
+}
+
+// ---- the keys reach the orders through the window procedure ----
+
+TEST(OrderKeys, DigitKeysArmTheOrdersAndEscapeDisarms) {
+  Unit* s = order_field();
+  input_key_down('5');  // slot 4: the grenade
+  EXPECT_EQ(battle_order_mode, MODE_THROW);
+  input_key_down(0x1B);  // Esc
+  EXPECT_EQ(battle_order_mode, MODE_NONE);
+  EXPECT_EQ(ui_menu_open, 0) << "the first Esc only disarmed the order";
+  input_key_down('1');  // slot 0: aim at the best target
+  EXPECT_EQ(battle_order_mode, MODE_AIM);
+  EXPECT_EQ(battle_target_unit, 1);
+  input_key_down(0x20);  // Space fires
+  EXPECT_EQ(battle_action_count, 1);
+  EXPECT_EQ(s->ap, 0);
 }
