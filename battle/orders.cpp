@@ -396,47 +396,67 @@ void battle_cell_click(int32_t x, int32_t y) {
 
 // ---- availability --------------------------------------------------------------------------
 
-int32_t battle_order_available(int32_t n) {
+// Why order slot n is closed to the selected unit; the checks follow the table of open slots, the
+// first that fails names the reason.
+int32_t battle_order_refusal(int32_t n) {
   int32_t s = battle_selected_unit;
-  if (!slot_valid(s)) return 0;
+  if (!slot_valid(s)) return REFUSE_NO_UNIT;
   const Unit* S = &battle_units[s];
-  if (!S->alive || S->side != 0) return 0;
+  if (!S->alive || S->side != 0) return REFUSE_NO_UNIT;
   int32_t exit = s == battle_exit_unit;
-  int32_t common = S->ap >= 1 && !exit;
+  // The common rule of the unit's own orders: an action point and not the exit unit.
+  int32_t common = exit ? REFUSE_EXIT_UNIT : S->ap < 1 ? REFUSE_NO_AP : ORDER_OPEN;
   int32_t targets[BATTLE_UNIT_SLOTS];
   switch (n) {
-    case ORDER_END_TURN: return 1;
-    case ORDER_SWAP: return S->item2 >= 0 && !exit;
-    case ORDER_POINT: return mission_point_next_to(s) >= 0;
-    case ORDER_BARRAGE: return battle_barrage_calls > 0;
-    case ORDER_PERK: return !exit && unit_perk_action_ready();
+    case ORDER_END_TURN: return ORDER_OPEN;
+    case ORDER_SWAP: return S->item2 < 0 ? REFUSE_NO_ITEM : exit ? REFUSE_EXIT_UNIT : ORDER_OPEN;
+    case ORDER_POINT: return mission_point_next_to(s) >= 0 ? ORDER_OPEN : REFUSE_NO_POINT;
+    case ORDER_BARRAGE: return battle_barrage_calls > 0 ? ORDER_OPEN : REFUSE_NO_CALLS;
+    case ORDER_PERK: return exit ? REFUSE_EXIT_UNIT : unit_perk_action_ready() ? ORDER_OPEN : REFUSE_NO_PERK;
     case ORDER_FIRE: {
-      if (!common || S->ammo <= 0 || unit_targets(s, targets) <= 0) return 0;
+      if (common) return common;
+      if (S->ammo <= 0) return REFUSE_NO_AMMO;
+      if (unit_targets(s, targets) <= 0) return REFUSE_NO_TARGET;
       int32_t t = battle_target_unit;
-      if (!slot_valid(t)) return 1;
+      if (!slot_valid(t)) return ORDER_OPEN;
       const Unit* T = &battle_units[t];
-      if (!T->alive || T->side == S->side || !unit_visible_to_player(T)) return 1;
-      return unit_can_attack(S, S->cell_x, S->cell_y, T);
+      if (!T->alive || T->side == S->side || !unit_visible_to_player(T)) return ORDER_OPEN;
+      return unit_can_attack(S, S->cell_x, S->cell_y, T) ? ORDER_OPEN : REFUSE_NO_TARGET;
     }
-    case ORDER_OVERWATCH: return common && S->ammo > 0;
-    case ORDER_HUNKER: return S->ap >= 1 && bmap_cell_best_cover(S->cell_x, S->cell_y) > 0;
-    case ORDER_RELOAD: return common && S->ammo < unit_ammo_max(S);
-    case ORDER_GRENADE: return common && S->grenades > 0;
+    case ORDER_OVERWATCH: return common ? common : S->ammo > 0 ? ORDER_OPEN : REFUSE_NO_AMMO;
+    case ORDER_HUNKER:
+      if (S->ap < 1) return REFUSE_NO_AP;
+      return bmap_cell_best_cover(S->cell_x, S->cell_y) > 0 ? ORDER_OPEN : REFUSE_NO_COVER;
+    case ORDER_RELOAD: return common ? common : S->ammo < unit_ammo_max(S) ? ORDER_OPEN : REFUSE_FULL;
+    case ORDER_GRENADE: return common ? common : S->grenades > 0 ? ORDER_OPEN : REFUSE_NO_GRENADES;
     case ORDER_ABILITY:
-      if (!common || S->cooldown > 0) return 0;
+      if (common) return common;
+      if (S->cooldown > 0) return REFUSE_COOLDOWN;
       switch (S->kind) {
-        case 0: return 1;
-        case 3: case 18: case 19: case 20: return S->charges > 0;
-        case 1: return S->ammo > 1 && unit_targets(s, targets) > 0;
-        case 2: return S->ammo > 0 && unit_targets(s, targets) > 0;
-        case 25: return S->charges > 0 && battle_ai_allowed() && unit_targets(s, targets) > 0;
-        default: return 0;
+        case 0: return ORDER_OPEN;
+        case 3: case 18: case 19: case 20: return S->charges > 0 ? ORDER_OPEN : REFUSE_NO_CHARGES;
+        case 1:
+          if (S->ammo <= 1) return REFUSE_NO_AMMO;
+          return unit_targets(s, targets) > 0 ? ORDER_OPEN : REFUSE_NO_TARGET;
+        case 2:
+          if (S->ammo <= 0) return REFUSE_NO_AMMO;
+          return unit_targets(s, targets) > 0 ? ORDER_OPEN : REFUSE_NO_TARGET;
+        case 25:
+          if (S->charges <= 0) return REFUSE_NO_CHARGES;
+          if (!battle_ai_allowed()) return REFUSE_NOT_HERE;
+          return unit_targets(s, targets) > 0 ? ORDER_OPEN : REFUSE_NO_TARGET;
+        default: return REFUSE_NEVER;
       }
     case ORDER_WATCH:
-    case ORDER_WATCH_HOLD: return common && battle_overwatch_menu && S->ammo > 0;
-    default: return 0;
+    case ORDER_WATCH_HOLD:
+      if (common) return common;
+      if (!battle_overwatch_menu) return REFUSE_MENU_CLOSED;
+      return S->ammo > 0 ? ORDER_OPEN : REFUSE_NO_AMMO;
+    default: return REFUSE_NEVER;
   }
 }
+
+int32_t battle_order_available(int32_t n) { return battle_order_refusal(n) == ORDER_OPEN; }
 
 // ---- objective points ----------------------------------------------------------------------
 

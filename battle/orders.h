@@ -78,6 +78,28 @@ const char16_t* unit_fire_blocked_text(const Unit* shooter, const Unit* target);
 void battle_reload_sound();
 
 // ---- availability and objective points ----
+// Why an order slot is closed (the first rule that fails), or ORDER_OPEN.
+enum {
+  ORDER_OPEN = 0,
+  REFUSE_NO_UNIT,      // no living unit of the squad is selected
+  REFUSE_NEVER,        // the slot has no order, or the unit's kind no class ability
+  REFUSE_EXIT_UNIT,    // the soldier carrying out the exit only hunkers, moves and ends the turn
+  REFUSE_NO_AP,        // no action point left
+  REFUSE_NO_AMMO,      // not enough rounds in the weapon
+  REFUSE_NO_TARGET,    // no enemy it could fire at, or the chosen one cannot be fired at
+  REFUSE_COOLDOWN,     // the class ability cools down
+  REFUSE_NO_CHARGES,   // no ability charge left
+  REFUSE_NO_GRENADES,  // no grenade left
+  REFUSE_NO_ITEM,      // no second item to swap to
+  REFUSE_NO_POINT,     // no objective point next to it
+  REFUSE_NO_CALLS,     // no barrage call left
+  REFUSE_NO_PERK,      // no perk action ready
+  REFUSE_NO_COVER,     // nothing to hunker behind
+  REFUSE_FULL,         // the magazine is full
+  REFUSE_MENU_CLOSED,  // the overwatch menu is not open
+  REFUSE_NOT_HERE,     // the hack is not used in duels and against given enemies
+};
+int32_t battle_order_refusal(int32_t n);
 // 1 when order slot n is open to the selected unit now.
 int32_t battle_order_available(int32_t n);
 // The index of the objective point the unit can act on, or -1 (battle.h declares it).

@@ -73,61 +73,70 @@ static std::string open_slots() {
   return out;
 }
 
-TEST(OrderAvailability, TableOfUnitAndStateToOpenSlots) {
-  // Each case lists the open slots; the comment says why the others are refused.
+TEST(OrderAvailability, TableOfUnitAndStateToOpenSlotsAndTheReasonOfEachRefusal) {
+  // Each case lists the open slots and the reason of the refusals the state is about. The fresh
+  // soldier's others: 2 no cover on its cell, 3 a full magazine, 7 never, 8 no point, 10 no call,
+  // 11 and 12 the overwatch menu closed, 13 no perk.
+  struct Refusal {
+    int slot, reason;
+  };
   struct Case {
     const char* state;
     void (*set)(Unit*);
     const char* open;
+    std::initializer_list<Refusal> why;
   } cases[] = {
-      // 2: no cover on the cell; 3: the magazine is full; 7: never; 8: no point; 10: no call;
-      // 11, 12: the overwatch menu is closed; 13: no perk.
-      {"fresh assault soldier", [](Unit*) {}, "0 1 4 5 6 9"},
+      {"fresh assault soldier", [](Unit*) {}, "0 1 4 5 6 9",
+       {{2, REFUSE_NO_COVER}, {3, REFUSE_FULL}, {7, REFUSE_NEVER}, {8, REFUSE_NO_POINT}, {10, REFUSE_NO_CALLS},
+        {11, REFUSE_MENU_CLOSED}, {13, REFUSE_NO_PERK}}},
       {"no action points: only swap, end turn and a barrage call", [](Unit* s) {
          s->ap = 0;
          battle_barrage_calls = 1;
-       }, "6 9 10"},
-      {"empty magazine: no fire, no overwatch; reload opens", [](Unit* s) { s->ammo = 0; }, "3 4 5 6 9"},
-      {"ability cooling down", [](Unit* s) { s->cooldown = 2; }, "0 1 4 6 9"},
+       }, "6 9 10", {{0, REFUSE_NO_AP}, {1, REFUSE_NO_AP}, {2, REFUSE_NO_AP}, {4, REFUSE_NO_AP}, {5, REFUSE_NO_AP}}},
+      {"empty magazine: no fire, no overwatch; reload opens", [](Unit* s) { s->ammo = 0; }, "3 4 5 6 9",
+       {{0, REFUSE_NO_AMMO}, {1, REFUSE_NO_AMMO}}},
+      {"ability cooling down", [](Unit* s) { s->cooldown = 2; }, "0 1 4 6 9", {{5, REFUSE_COOLDOWN}}},
       {"no second item, no grenade", [](Unit* s) {
          s->item2 = -1;
          s->grenades = 0;
-       }, "0 1 5 9"},
-      {"the overwatch menu open", [](Unit*) { battle_overwatch_menu = 1; }, "0 1 4 5 6 9 11 12"},
+       }, "0 1 5 9", {{6, REFUSE_NO_ITEM}, {4, REFUSE_NO_GRENADES}}},
+      {"no enemy in reach", [](Unit*) { battle_units[1].alive = 0; }, "1 4 5 6 9", {{0, REFUSE_NO_TARGET}}},
+      {"the overwatch menu open", [](Unit*) { battle_overwatch_menu = 1; }, "0 1 4 5 6 9 11 12", {}},
       {"the exit unit in cover: hunker and end turn only (no fire, reload or points)", [](Unit* s) {
          battle_exit_unit = 0;
          bmap_set_cell(10, 6, 1, 35);
          s->ammo = 1;
-       }, "2 9"},
+       }, "2 9", {{0, REFUSE_EXIT_UNIT}, {3, REFUSE_EXIT_UNIT}, {6, REFUSE_EXIT_UNIT}, {8, REFUSE_NO_POINT}}},
       {"a medic without charges", [](Unit* s) {
          s->kind = 3;
          s->charges = 0;
-       }, "0 1 4 6 9"},
+       }, "0 1 4 6 9", {{5, REFUSE_NO_CHARGES}}},
       {"a medic with a charge", [](Unit* s) {
          s->kind = 3;
          s->charges = 1;
-       }, "0 1 4 5 6 9"},
+       }, "0 1 4 5 6 9", {}},
       {"a trooper needs two rounds for the ability", [](Unit* s) {
          s->kind = 1;
          s->ammo = 1;
-       }, "0 1 3 4 6 9"},
+       }, "0 1 3 4 6 9", {{5, REFUSE_NO_AMMO}}},
       {"a hacker with a charge and a target", [](Unit* s) {
          s->kind = 25;
          s->charges = 1;
-       }, "0 1 4 5 6 9"},
+       }, "0 1 4 5 6 9", {}},
       {"a hacker in a duel", [](Unit* s) {
          s->kind = 25;
          s->charges = 1;
          battle_duel = 1;
-       }, "0 1 4 6 9"},
-      {"a kind without an ability", [](Unit* s) { s->kind = 8; }, "0 1 4 6 9"},
-      {"a dead soldier has nothing", [](Unit* s) { s->alive = 0; }, ""},
-      {"a machine selected has nothing", [](Unit*) { battle_selected_unit = 1; }, ""},
+       }, "0 1 4 6 9", {{5, REFUSE_NOT_HERE}}},
+      {"a kind without an ability", [](Unit* s) { s->kind = 8; }, "0 1 4 6 9", {{5, REFUSE_NEVER}}},
+      {"a dead soldier has nothing", [](Unit* s) { s->alive = 0; }, "", {{9, REFUSE_NO_UNIT}}},
+      {"a machine selected has nothing", [](Unit*) { battle_selected_unit = 1; }, "", {{0, REFUSE_NO_UNIT}}},
   };
   for (const Case& c : cases) {
     Unit* s = order_field();
     c.set(s);
     EXPECT_EQ(open_slots(), c.open) << c.state;
+    for (const Refusal& r : c.why) EXPECT_EQ(battle_order_refusal(r.slot), r.reason) << c.state << ", slot " << r.slot;
   }
 }
 
