@@ -722,7 +722,7 @@ static void pick_hud_button() {
     if (id == 13 && (aiming || unit_perk_param(unit_selected_perk(), 0) != 1)) continue;
     if ((id == 11 || id == 12) && !battle_overwatch_menu) continue;
     if (id == 7 && !aiming) continue;
-    if (id == 8 && (aiming || !mission_point_next_to(battle_selected_unit))) continue;
+    if (id == 8 && (aiming || mission_point_next_to(battle_selected_unit) < 0)) continue;
     float x, y, w, h;
     ui_hud_button_rect(id, &x, &y, &w, &h);
     if (in_rect(mx, my, x, y, w, h)) {

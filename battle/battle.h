@@ -30,7 +30,7 @@ extern int32_t battle_smoke_zones;    // perk smoke zones on the map
 struct ObjectivePoint {
   int32_t cell_x, cell_y;
   int32_t taken;  // 0 at set-up
-  int32_t spare;
+  int32_t counter;  // objective 5: the actions spent on the point
 };
 enum { BATTLE_POINTS_MAX = 4 };
 extern ObjectivePoint battle_points[BATTLE_POINTS_MAX];
@@ -72,7 +72,7 @@ void battle_order_key(int32_t slot);
 void battle_cell_click(int32_t x, int32_t y);
 // Orders may be given now (the player's turn, nothing playing, no result).
 int32_t battle_orders_allowed();
-// 1 when an objective point lies next to the unit.
+// The index of the objective point the unit can act on, -1 none.
 int32_t mission_point_next_to(int32_t slot);
 // Generates the battle map for battle_bio.
 void mapgen_generate();

@@ -8,6 +8,7 @@
 
 #include "app/app_main.h"
 #include "app/game_state.h"
+#include "battle/abilities.h"
 #include "battle/actions.h"
 #include "battle/ai.h"
 #include "battle/battle.h"
@@ -284,8 +285,8 @@ int32_t battle_cover_modifier(int32_t shooter, int32_t x, int32_t y, int32_t tar
   int32_t p = bmap_cover_percent(x, y, tx, ty, &cls);
   if (unit_weapon_family_active(S, 2) && ricochet_obstacle(x, y, tx, ty)) return 0;
   if (sub_class_of(S) == 1) return cls == 2 ? 100 - data_rules[1080] : 0;
-  if (cls == 0 && !unit_in_sight_radius(x, y, &battle_units[target])) return data_rules[1088];
-  return 100 - p;
+  int32_t term = cls == 0 && !unit_in_sight_radius(x, y, &battle_units[target]) ? data_rules[1088] : 100 - p;
+  return unit_perk_cover(shooter, x, y, target, tx, ty, term);
 }
 
 int32_t battle_ambush_ready(int32_t shooter, int32_t target, int32_t reaction) {

@@ -10,6 +10,7 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/update.h"
+#include "battle/abilities.h"
 #include "battle/actions.h"
 #include "battle/ai.h"
 #include "battle/battle.h"
@@ -295,7 +296,7 @@ void battle_slot_from_roster(int32_t slot, int32_t row) {
   unit_slot_gear_grade[slot] = squad_gear_grades[row];
   unit_slot_modules[slot][0] = squad_module_slots[row][0];
   unit_slot_modules[slot][1] = squad_module_slots[row][1];
-  unit_slot_perk[slot] = squad_perks[row];
+  battle_copy_slot_perk(slot, row);
   battle_unit_modifiers_copy(u, row, 0);
   battle_unit_stats(u);
 }
@@ -309,7 +310,7 @@ static int32_t squad_charges(const Unit* u, int32_t slot, int32_t E) {
   if (u->kind == 18) c = base_upgrade_levels[4] > 1 ? 3 : 2;
   if (u->kind == 19) c = 1;
   if (u->kind == 20) c = base_upgrade_levels[4] > 1 ? 2 : 1;
-  return c + squad_skill_bonus(u, 8) + unit_module_stat(u, 6) + unit_perk_value(u, unit_perk_id(u), 3);
+  return c + squad_skill_bonus(u, 8) + unit_module_stat(u, 6) + unit_perk_extra_charges(u);
 }
 
 static void place_squad() {
@@ -610,6 +611,7 @@ void battle_begin() {
   battle_flare = 0;
   battle_vip_rule = 0;
   battle_vip_unit = battle_exit_unit = -1;
+  battle_perks_reset();
   // 6. the map; the far exit must be reachable where the objective leaves that way
   int32_t far_exit = battle_exit_mode == 2 || battle_obj == 9;
   for (int32_t attempt = 0; attempt < 25; attempt++) {

@@ -3,6 +3,7 @@
 // loot a destroyed unit leaves behind.
 #include "app/app_main.h"
 #include "app/update.h"
+#include "battle/abilities.h"
 #include "battle/ai.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
@@ -227,6 +228,7 @@ Unit* unit_spawn_deployable(int32_t kind, int32_t x, int32_t y, int32_t owner) {
       for (int32_t k = 0; k < UNIT_MODIFIERS; k++) unit_modifiers[slot][k] = 0.0;
       unit_modifiers[slot][2] = unit_modifiers[owner][19];
       unit_modifiers[slot][4] = unit_modifiers[owner][20];
+      unit_perk_deploy_traits(from, u);
     }
   }
   float at[3] = {u->pos_x, 0.8f, u->pos_z};

@@ -210,7 +210,8 @@ void battle_unit_armor_bonus(Unit* unit) {
 
 void battle_unit_perk1_mobility(Unit* unit) {
   if (unit_perk_id(unit) != 1) return;
-  unit->mobility = math_imax(2, unit->mobility - unit_perk_param(1, 1));
+  // Field 1 is the shield's cover term; its weight comes off the mobility as field 2.
+  unit->mobility = math_imax(2, unit->mobility - unit_perk_param(1, 2));
 }
 
 void battle_unit_stats(Unit* unit) {

@@ -13,6 +13,9 @@
 #include "squad/goals.h"
 #include "squad/squad.h"
 #include "data/datafile.h"
+#include "battle/abilities.h"
+#include "battle/orders.h"
+#include "ui/ui.h"
 
 #include <cstring>
 
@@ -35,12 +38,6 @@ int32_t battle_flare = 0;
 int32_t battle_flare_x = 0, battle_flare_y = 0;
 int32_t battle_craft_mode = 0;
 int32_t battle_vip_rule = 0;
-int32_t battle_smoke_zones = 0;
-int32_t battle_selected_unit = 0;
-int32_t battle_order_mode = 0;
-int32_t battle_target_unit = -1;
-int32_t battle_overwatch_menu = 0;
-int32_t battle_barrage_calls = 0;
 int32_t duel_surrender_prompt = 0;
 
 // ---- what the map generator reads of the battle start: no world site, the battle cell ----
@@ -56,9 +53,6 @@ float unit_use_pulse[BATTLE_UNIT_SLOTS];
 float unit_swing_timer[BATTLE_UNIT_SLOTS];
 int32_t unit_perks_enabled() { return 0; }
 void unit_update_riders(float dt) {}
-int32_t unit_targets(int32_t slot, int32_t* out) { return 0; }
-int32_t unit_selected_perk() { return 0; }
-int32_t unit_perk_param(int32_t perk, int32_t index) { return 0; }
 
 void battle_auto_resolve() {}
 int32_t battle_hold_state() { return 0; }
@@ -69,10 +63,6 @@ void battle_end_intro() { battle_intro_timer = 0.0f; }
 void battle_deploy_press() {}
 void battle_deploy_release() { battle_deploy_grab = -1; }
 void battle_deploy_finish() { battle_deploy_phase = 0; }
-void battle_confirm_target() {}
-void battle_order_key(int32_t slot) {}
-void battle_cell_click(int32_t x, int32_t y) {}
-int32_t mission_point_next_to(int32_t slot) { return 0; }
 
 void duel_toggle_surrender_prompt() { duel_surrender_prompt = !duel_surrender_prompt; }
 void duel_surrender() {}
@@ -89,9 +79,6 @@ int32_t battle_burning_cell_count = 0;
 int32_t battle_enemy_squad_modifiers(int32_t row, double* out) { return 0; }
 void battle_slot_clear_marks(int32_t slot) {}
 
-int32_t unit_perk_id(const Unit* u) { return 0; }
-int32_t unit_perk_value(const Unit* u, int32_t perk, int32_t field) { return 0; }
-int32_t unit_hack_range(const Unit* u) { return 4; }
 
 uint8_t ai_alarm_flag[40];
 uint8_t ai_barrage_armed[40];
@@ -160,7 +147,6 @@ int32_t bmap_in_exit_zone(int32_t x, int32_t y) {
 // ---- objective points, missions and abilities: none ----
 int32_t battle_is_auto = 0;
 void mission_trap_step(int32_t slot) {}
-void unit_ability_throw_fire(int32_t slot, int32_t x, int32_t y) {}
 
 // ---- the world battle's start, missions, the landing and the alarms: none of them yet ----
 int32_t battle_mods[12];
@@ -184,7 +170,6 @@ int32_t ai_can_be_alarmed(int32_t unit) { return 0; }
 void battle_share_sighting(int32_t observer, int32_t target) {}
 void ai_remember_sighting(int32_t unit) {}
 int32_t mission_operation_result(int32_t outside) { return 0; }
-void battle_perk_turn(int32_t side) {}
 void battle_landing_snap() {}
 float ai_cell_score(int32_t unit, int32_t x, int32_t y) { return 0.0f; }
 int32_t ai_pick_target(int32_t unit) {
@@ -195,3 +180,4 @@ int32_t ai_pick_target(int32_t unit) {
   }
   return -1;
 }
+void duel_send_order(int32_t code, int32_t unit, int32_t a, int32_t b, int32_t c) {}
