@@ -51,7 +51,6 @@ float unit_aim_twist[BATTLE_UNIT_SLOTS];
 float unit_fall_offset[BATTLE_UNIT_SLOTS];
 float unit_use_pulse[BATTLE_UNIT_SLOTS];
 float unit_swing_timer[BATTLE_UNIT_SLOTS];
-int32_t unit_perks_enabled() { return 0; }
 void unit_update_riders(float dt) {}
 
 void battle_auto_resolve() {}
