@@ -135,9 +135,11 @@ static void crash_die(int sig) {
   raise(sig);
 }
 
+// The probe is the system call itself, not the C library's write: a sanitizer build checks the
+// bytes handed to write() against its own map of the stack and would report the probe.
 static bool crash_readable(uintptr_t addr) {
   if (s_probe[1] < 0) return false;
-  ssize_t w = write(s_probe[1], (const void*)addr, 1);
+  ssize_t w = (ssize_t)syscall(SYS_write, s_probe[1], (const void*)addr, (size_t)1);
   if (w != 1) return false;  // EFAULT: nothing mapped there, or not readable
   char c;
   ssize_t r = read(s_probe[0], &c, 1);
