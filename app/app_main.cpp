@@ -214,7 +214,7 @@ int32_t app_main() {
   }
   // 13. Vertical sync when the driver offers it.
   log_startup("shaders ok", nullptr);
-  plat_gl_swap_interval(1);
+  int32_t vsync = plat_gl_swap_interval(1) ? 1 : 0;
   // 14-16. Sound, the settings, the voice and film loaders.
   snd_open();
   cfg_graphics_high = cfg_load();
@@ -230,6 +230,7 @@ int32_t app_main() {
 
   // 22. The frame loop.
   int64_t frequency = (int64_t)plat_perf_frequency();
+  app_pacing_init(vsync, plat_display_refresh_hz(), frequency);
   int64_t prev = (int64_t)plat_perf_counter();
   uint64_t first_frame_begin = plat_perf_counter();
   while (!app_quit) {
@@ -252,6 +253,8 @@ int32_t app_main() {
     }
     plat_gl_swap();
     snd_pump();
+    uint32_t rest = app_pacing_sleep_ms(now, (int64_t)plat_perf_counter(), frequency);
+    if (rest > 0) plat_sleep(rest);
     app_frame_count++;
     if (app_frame_count == 1) {
       // The first frame is counted apart: the driver compiles its shader variants for the
