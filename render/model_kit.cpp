@@ -96,9 +96,29 @@ void mdl_translate(float x, float y, float z) {
   m->translation.z += x * m->x_axis.z + y * m->y_axis.z + z * m->z_axis.z;
 }
 
+// The last angle of one kind of turn with its cosine and sine. Models turn by the same fixed
+// angle again and again (a part's tilt, a limb's bend, once per unit), with turns about other
+// axes in between, so each axis keeps its own. The angle is compared bit for bit, so the pair
+// is exactly what the functions give.
+struct TurnMemo {
+  uint32_t angle_bits;
+  float c, s;
+};
+static TurnMemo s_turn_x = {0u, math_cos(0.0f), math_sin(0.0f)};
+static TurnMemo s_turn_y = {0u, math_cos(0.0f), math_sin(0.0f)};
+static TurnMemo s_turn_z = {0u, math_cos(0.0f), math_sin(0.0f)};
+static TurnMemo s_turn_pair = {0u, math_cos(0.0f), math_sin(0.0f)};
+
 // Turns two axis columns by a; the sine and cosine are taken once for the pair.
-static inline void rotate_columns(Vec3* pi, Vec3* pj, float a) {
-  float c = math_cos(a), s = math_sin(a);
+static inline void rotate_columns(Vec3* pi, Vec3* pj, float a, TurnMemo* memo) {
+  uint32_t bits;
+  __builtin_memcpy(&bits, &a, 4);
+  if (bits != memo->angle_bits) {
+    memo->angle_bits = bits;
+    memo->c = math_cos(a);
+    memo->s = math_sin(a);
+  }
+  float c = memo->c, s = memo->s;
   Vec3 vi = *pi, vj = *pj;
   pi->x = vi.x * c + vj.x * s;
   pi->y = vi.y * c + vj.y * s;
@@ -119,12 +139,12 @@ void mdl_rotate_pair(int32_t i, int32_t j, float a) {
   Vec3* pi = axis_column(i);
   Vec3* pj = axis_column(j);
   if (!pi || !pj || pi == pj) return;
-  rotate_columns(pi, pj, a);
+  rotate_columns(pi, pj, a, &s_turn_pair);
 }
 
-void mdl_rotate_x(float a) { rotate_columns(&mdl_matrix.y_axis, &mdl_matrix.z_axis, a); }
-void mdl_rotate_y(float a) { rotate_columns(&mdl_matrix.z_axis, &mdl_matrix.x_axis, a); }
-void mdl_rotate_z(float a) { rotate_columns(&mdl_matrix.x_axis, &mdl_matrix.y_axis, a); }
+void mdl_rotate_x(float a) { rotate_columns(&mdl_matrix.y_axis, &mdl_matrix.z_axis, a, &s_turn_x); }
+void mdl_rotate_y(float a) { rotate_columns(&mdl_matrix.z_axis, &mdl_matrix.x_axis, a, &s_turn_y); }
+void mdl_rotate_z(float a) { rotate_columns(&mdl_matrix.x_axis, &mdl_matrix.y_axis, a, &s_turn_z); }
 
 void mdl_scale(float s) {
   mdl_matrix.x_axis = vec3_scale(mdl_matrix.x_axis, s);
@@ -142,7 +162,7 @@ void mdl_place(float x, float y, float z, float yaw) {
   float ty = 0.0f + (x * 0.0f + y * 1.0f + z * 0.0f);
   float tz = 0.0f + (x * 0.0f + y * 0.0f + z * 1.0f);
   Vec3 xa = vec3_make(1.0f, 0.0f, 0.0f), za = vec3_make(0.0f, 0.0f, 1.0f);
-  rotate_columns(&za, &xa, yaw);
+  rotate_columns(&za, &xa, yaw, &s_turn_y);
   mdl_matrix.x_axis = xa;
   mdl_matrix.y_axis = vec3_make(0.0f, 1.0f, 0.0f);
   mdl_matrix.z_axis = za;
