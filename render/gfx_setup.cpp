@@ -91,17 +91,9 @@ static void build_targets(int32_t w, int32_t h) {
   if (gfx_gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) gfx_error_text = "FBO";
 
   // The resolved scene: its mipmaps feed the bloom, its depth the ambient occlusion and the
-  // temporal pass.
-  // Its mipmaps are made from each frame's picture after the resolve (nothing samples it
-  // before that), so none are computed here from the empty texture: the levels only get their
-  // storage, all in the one allocation the trilinear filter asked for, so that the first
-  // frame's mipmaps do not make the texture again.
+  // temporal pass. Its mipmaps are made from each frame's picture after the resolve (nothing
+  // samples it before that), so none are computed here from the empty texture.
   gfx_resolve_colour = gfx_texture(GL_RGBA16F, w, h, GL_RGBA, GL_LINEAR_MIPMAP_LINEAR);
-  for (int32_t level = 1, lw = w, lh = h; lw > 1 || lh > 1; level++) {
-    lw = lw > 1 ? lw / 2 : 1;
-    lh = lh > 1 ? lh / 2 : 1;
-    gfx_gl11.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA16F, lw, lh, 0, GL_RGBA, GL_FLOAT, nullptr);
-  }
   gfx_resolve_depth = gfx_texture(GL_DEPTH_COMPONENT24, w, h, GL_DEPTH_COMPONENT, GL_NEAREST);
   mag_nearest(gfx_resolve_depth);
   gfx_resolve_fbo = colour_target(gfx_resolve_colour);
