@@ -63,7 +63,12 @@ void mdl_identity() {
 
 // Float by float: the matrix was usually just written float by float by a turn, and reading
 // it back in wider pieces would wait for those writes to land.
-[[gnu::optimize("no-tree-vectorize")]] static void copy_matrix(Mat34* to, const Mat34* from) {
+#if defined(__GNUC__) && !defined(__clang__)
+#define MDL_FLOAT_BY_FLOAT [[gnu::optimize("no-tree-vectorize")]]
+#else
+#define MDL_FLOAT_BY_FLOAT
+#endif
+MDL_FLOAT_BY_FLOAT static void copy_matrix(Mat34* to, const Mat34* from) {
   const float* f = &from->x_axis.x;
   float* t = &to->x_axis.x;
   for (int32_t i = 0; i < 12; i++) t[i] = f[i];
