@@ -158,7 +158,16 @@ static void app_menu_backdrop() {
   std::_Exit(0);
 }
 
+// Milliseconds between two performance counter readings.
+static double app_ms_between(uint64_t a, uint64_t b) {
+  uint64_t frequency = plat_perf_frequency();
+  return frequency ? (double)(b - a) * 1000.0 / (double)frequency : 0.0;
+}
+
 int32_t app_main() {
+  // Where start-up spends its time, for one log line after the first frame: the window and
+  // the GL driver, the driver compiling the shaders, and the game's own work.
+  uint64_t startup_begin = plat_perf_counter();
   // 1. The crash report first, then the start line (the log sets itself up on first use).
   log_install_crash_handler();
   log_start_line();
@@ -168,6 +177,7 @@ int32_t app_main() {
   cfg_load_language();
   // 4. The game generator, never zero.
   rng_state = (plat_tick_count() * 0x9E3779B1u) | 1u;
+  uint64_t driver_begin = plat_perf_counter();
   // 5-6. The window covering the primary screen. A machine without a usable display cannot
   // show the game at all; it stops like a missing OpenGL does.
   if (!plat_screen_size(&screen_w, &screen_h) || !plat_window_create("ДУНВАРРОВИК", screen_w, screen_h)) {
@@ -177,6 +187,7 @@ int32_t app_main() {
   }
   // 7. The pixel format was chosen with the window; now the context.
   bool have_context = plat_gl_create_context();
+  uint64_t driver_end = plat_perf_counter();
   if (!have_context) log_printf("FAIL: GL context: %s", plat_window_error());
   // 8. What the driver says about itself.
   app_log_gl_line();
@@ -205,7 +216,7 @@ int32_t app_main() {
   }
   // 13. Vertical sync when the driver offers it.
   log_startup("shaders ok", nullptr);
-  plat_gl_swap_interval(1);
+  int32_t vsync = plat_gl_swap_interval(1) ? 1 : 0;
   // 14-16. Sound, the settings, the voice and film loaders.
   snd_open();
   cfg_graphics_high = cfg_load();
@@ -221,7 +232,9 @@ int32_t app_main() {
 
   // 22. The frame loop.
   int64_t frequency = (int64_t)plat_perf_frequency();
+  app_pacing_init(vsync, plat_display_refresh_hz(), frequency);
   int64_t prev = (int64_t)plat_perf_counter();
+  uint64_t first_frame_begin = plat_perf_counter();
   while (!app_quit) {
     PlatEvent ev;
     while (plat_next_event(&ev)) app_wndproc(&ev);
@@ -242,7 +255,19 @@ int32_t app_main() {
     }
     plat_gl_swap();
     snd_pump();
+    uint32_t rest = app_pacing_sleep_ms(now, (int64_t)plat_perf_counter(), frequency);
+    if (rest > 0) plat_sleep(rest);
     app_frame_count++;
+    if (app_frame_count == 1) {
+      // The first frame is counted apart: the driver compiles its shader variants for the
+      // first draws there.
+      uint64_t now = plat_perf_counter();
+      double total = app_ms_between(startup_begin, now), frame = app_ms_between(first_frame_begin, now);
+      double driver = app_ms_between(driver_begin, driver_end), shaders = gfx_init_shader_seconds * 1000.0;
+      log_printf("START-UP %.0f ms to the first frame: window and GL context %.0f ms, shader programs %.0f ms, "
+                 "first frame %.0f ms, the game's own work %.0f ms",
+                 total, driver, shaders, frame, total - driver - shaders - frame);
+    }
     if (app_frame_count == 120) log_startup("120 frames ok", nullptr);
   }
   app_shutdown();

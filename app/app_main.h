@@ -39,6 +39,14 @@ extern float app_slow_frame_avg;
 extern int32_t app_slow_frames;
 extern int32_t app_frame_count;
 
+// Pacing without vertical sync: with vsync 0 the loop sleeps out the rest of each refresh of
+// the display (refresh_hz, 60 when 0); the log says which pacing is in use.
+void app_pacing_init(int32_t vsync, int32_t refresh_hz, int64_t frequency);
+// Whole milliseconds the loop sleeps after a frame that began at frame_begin (0 with vsync or
+// when the frame took the whole refresh).
+uint32_t app_pacing_sleep_ms(int64_t frame_begin, int64_t now, int64_t frequency);
+extern int64_t app_pace_ticks;  // counter ticks per paced frame; 0 when vertical sync paces
+
 // ---- log lines of start-up ----
 void app_log_gl_line();
 void log_start_line();

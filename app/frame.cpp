@@ -1,5 +1,6 @@
 // The frame-time bookkeeping of the main loop: the clamped step, the MODE and HITCH log lines,
-// and the automatic switch to normal graphics on a machine that stays too slow.
+// the automatic switch to normal graphics on a machine that stays too slow, and the pacing of
+// the loop where the display gives no vertical sync.
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/log.h"
@@ -17,6 +18,7 @@ int32_t app_drop_frames = 0;
 float app_slow_frame_avg = 0.0f;
 int32_t app_slow_frames = 0;
 int32_t app_frame_count = 0;
+int64_t app_pace_ticks = 0;
 
 // The state and wmode last written to a MODE line; -1 at start so the first frame logs.
 static int64_t s_logged_state = -1;
@@ -61,4 +63,27 @@ int32_t app_graphics_drop_step(float dt, int32_t foreground) {
   app_slow_frames = 0;
   ui_notify(app_builtin_text(4));
   return 1;
+}
+
+void app_pacing_init(int32_t vsync, int32_t refresh_hz, int64_t frequency) {
+  if (vsync || frequency <= 0) {
+    app_pace_ticks = 0;
+    log_printf("PACING vertical sync");
+    return;
+  }
+  // Without vertical sync a still menu would be drawn as fast as the processor allows; the
+  // loop sleeps out the rest of each display refresh instead (60 Hz when the display does not
+  // tell its rate, and never slower than 30 Hz).
+  int32_t hz = refresh_hz > 0 ? refresh_hz : 60;
+  hz = hz < 30 ? 30 : hz;
+  app_pace_ticks = frequency / hz;
+  log_printf("PACING sleep to %d Hz (no vertical sync)", hz);
+}
+
+uint32_t app_pacing_sleep_ms(int64_t frame_begin, int64_t now, int64_t frequency) {
+  if (app_pace_ticks <= 0 || frequency <= 0) return 0;
+  int64_t left = frame_begin + app_pace_ticks - now;
+  if (left <= 0) return 0;
+  // Whole milliseconds, rounded down: a frame never waits past its refresh.
+  return (uint32_t)(left * 1000 / frequency);
 }

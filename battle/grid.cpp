@@ -444,6 +444,9 @@ void bmap_reach_map(const Unit* unit, int32_t budget) {
   bmap_reach_origin_y = unit->cell_y;
   if (!bmap_in_bounds(unit->cell_x, unit->cell_y)) return;
   int32_t except = unit_index_of(unit);
+  // Which cells other units stand on or walk to, looked up once instead of per step.
+  static uint8_t s_taken[BATTLE_CELLS];
+  unit_taken_cells(s_taken, except);
   int32_t origin = cell_index(unit->cell_x, unit->cell_y);
   bmap_reach_cost[origin] = 0;
   int32_t head = 0, tail = 0;
@@ -463,7 +466,7 @@ void bmap_reach_map(const Unit* unit, int32_t budget) {
         cost += extra;
       }
       if (cost > budget || cost >= bmap_reach_cost[n]) continue;
-      if (bmap_cell_taken(nx, ny, except)) continue;
+      if (s_taken[n]) continue;
       // A diagonal step may not cut past a blocked corner.
       if (d >= 4 && (battle_grid.kind[cell_index(nx, cy)] != 0 || battle_grid.kind[cell_index(cx, ny)] != 0)) continue;
       bmap_reach_cost[n] = (uint16_t)cost;

@@ -293,6 +293,22 @@ int32_t bmap_cell_taken(int32_t x, int32_t y, int32_t except) {
   return unit_vehicle_covers(x, y, except);
 }
 
+void unit_taken_cells(uint8_t taken[BATTLE_CELLS], int32_t except) {
+  for (int32_t c = 0; c < BATTLE_CELLS; c++) taken[c] = 0;
+  int32_t n = used_count();
+  for (int32_t i = 0; i < n; i++) {
+    const Unit& u = battle_units[i];
+    if (i == except || !u.alive) continue;
+    if (bmap_in_bounds(u.cell_x, u.cell_y)) taken[u.cell_y * BATTLE_GRID + u.cell_x] = 1;
+    if (bmap_in_bounds(u.dest_x, u.dest_y)) taken[u.dest_y * BATTLE_GRID + u.dest_x] = 1;
+    if (u.kind != 30) continue;
+    // The car covers its own cell, the one beside it and the two in front.
+    for (int32_t dy = -1; dy <= 0; dy++)
+      for (int32_t dx = 0; dx <= 1; dx++)
+        if (bmap_in_bounds(u.cell_x + dx, u.cell_y + dy)) taken[(u.cell_y + dy) * BATTLE_GRID + u.cell_x + dx] = 1;
+  }
+}
+
 int32_t unit_body_at_cell(int32_t x, int32_t y) {
   int32_t n = used_count();
   for (int32_t i = 0; i < n; i++) {

@@ -177,6 +177,8 @@ int32_t unit_index_of(const Unit* record);
 int32_t unit_at_cell(int32_t x, int32_t y);
 int32_t bmap_cell_taken(int32_t x, int32_t y, int32_t except);
 int32_t unit_vehicle_covers(int32_t x, int32_t y, int32_t except);
+// bmap_cell_taken for every cell at once (1 taken, 0 not), for searches that ask cell by cell.
+void unit_taken_cells(uint8_t taken[676], int32_t except);
 int32_t unit_body_at_cell(int32_t x, int32_t y);
 int32_t unit_side_within(int32_t x, int32_t y, int32_t d, int32_t enemy);
 int32_t unit_squad_alive_count();

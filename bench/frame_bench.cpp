@@ -107,3 +107,23 @@ static void BM_BattleMapTextureRebuild(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BattleMapTextureRebuild)->Unit(benchmark::kMicrosecond);
+
+// One zone byte changes (a cell in the middle flips between two soft kinds): finding the
+// changed cells and redrawing the texels they reach, as the frame does before the upload.
+static void BM_BattleMapTextureOneCell(benchmark::State& state) {
+  set_up();
+  static uint8_t out[GFX_BATTLE_MAP_BYTES];
+  static uint8_t before[BATTLE_CELLS];
+  gfx_battlemap_texture(battle_grid.zone, out);
+  int32_t flip = 0;
+  for (auto _ : state) {
+    std::memcpy(before, battle_grid.zone, sizeof before);
+    battle_grid.zone[13 * 26 + 13] = (uint8_t)(flip ? 16 : 19);
+    flip ^= 1;
+    int32_t area[4];
+    if (gfx_battlemap_changed_area(before, battle_grid.zone, area))
+      gfx_battlemap_texture_area(battle_grid.zone, out, area[0], area[1], area[2], area[3]);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_BattleMapTextureOneCell)->Unit(benchmark::kMicrosecond);

@@ -41,3 +41,21 @@ static void BM_ReachMapMoveBudget(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReachMapMoveBudget);
+
+// A busy battle: 40 units spread over the map, the one in the middle looking where it can go.
+static void BM_ReachMapWith40Units(benchmark::State& state) {
+  reach_map_setup();
+  battle_unit_count = 40;
+  for (int i = 1; i < 40; i++) {
+    std::memset(&battle_units[i], 0, sizeof battle_units[i]);
+    battle_units[i].alive = 1;
+    battle_units[i].side = i % 2;
+    battle_units[i].cell_x = battle_units[i].dest_x = (i * 7) % 26;
+    battle_units[i].cell_y = battle_units[i].dest_y = (i * 11) % 26 == 12 ? 0 : (i * 11) % 26;
+  }
+  for (auto _ : state) {
+    bmap_reach_map(&battle_units[0], 900);
+    benchmark::DoNotOptimize(bmap_reach_cost[0]);
+  }
+}
+BENCHMARK(BM_ReachMapWith40Units);

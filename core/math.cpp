@@ -4,53 +4,9 @@
 #include "core/math.h"
 
 #include <cstring>
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#endif
 
-// ---- vectors ----------------------------------------------------------------------------
-
-Vec3 vec3_make(float x, float y, float z) {
-  Vec3 v;
-  v.x = x;
-  v.y = y;
-  v.z = z;
-  return v;
-}
-
-Vec3 vec3_add(Vec3 a, Vec3 b) { return vec3_make(a.x + b.x, a.y + b.y, a.z + b.z); }
-
-Vec3 vec3_sub(Vec3 a, Vec3 b) { return vec3_make(a.x - b.x, a.y - b.y, a.z - b.z); }
-
-Vec3 vec3_scale(Vec3 v, float s) { return vec3_make(v.x * s, v.y * s, v.z * s); }
-
-float vec3_dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vec3 vec3_cross(Vec3 a, Vec3 b) {
-  return vec3_make(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
-float vec3_length(Vec3 v) { return math_sqrt(vec3_dot(v, v)); }
-
-Vec3 vec3_normalize(Vec3 v) {
-  float len = vec3_length(v);
-  if (len > 1e-6f) {
-    float inv = 1.0f / len;
-    return vec3_make(v.x * inv, v.y * inv, v.z * inv);
-  }
-  // Too short to have a direction: straight up is the harmless choice for normals and aims.
-  return vec3_make(0.0f, 1.0f, 0.0f);
-}
-
-Vec3 vec3_lerp(Vec3 a, const Vec3* b, float t) {
-  return vec3_make(a.x + (b->x - a.x) * t, a.y + (b->y - a.y) * t, a.z + (b->z - a.z) * t);
-}
-
-Vec3 vec3_transform_point(const Mat34* m, float x, float y, float z) {
-  return vec3_make(x * m->x_axis.x + y * m->y_axis.x + z * m->z_axis.x + m->translation.x,
-                   x * m->x_axis.y + y * m->y_axis.y + z * m->z_axis.y + m->translation.y,
-                   x * m->x_axis.z + y * m->y_axis.z + z * m->z_axis.z + m->translation.z);
-}
+// The small helpers (vectors, clamps, sine and cosine, rounding) are written in full in the
+// header; here are the longer ones.
 
 // ---- scalars ----------------------------------------------------------------------------
 
@@ -65,45 +21,6 @@ static float float_from_bits(uint32_t u) {
   memcpy(&x, &u, 4);
   return x;
 }
-
-float math_clamp(float v, float lo, float hi) {
-  if (v < lo) return lo;
-  return v < hi ? v : hi;
-}
-
-float math_fmin(float a, float b) { return a < b ? a : b; }
-
-float math_fmax(float a, float b) { return a > b ? a : b; }
-
-float math_fabs(float x) { return float_from_bits(float_bits(x) & 0x7FFFFFFFu); }
-
-float math_sqrt(float x) {
-#if defined(__SSE__) || defined(__x86_64__)
-  // sqrtss itself: no errno path, so no libm call even for a negative argument.
-  return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(x)));
-#else
-  return __builtin_sqrtf(x);
-#endif
-}
-
-int32_t math_trunc_int(float x) {
-  if (x >= 2147483648.0f) return INT32_MAX;
-  if (x >= -2147483648.0f) return (int32_t)x;
-  return INT32_MIN;  // below the range, or not a number (the processor's "indefinite" value)
-}
-
-int32_t math_floor_int(float x) {
-  int32_t t = math_trunc_int(x);
-  if (t != INT32_MIN && (float)t > x) t -= 1;
-  return t;
-}
-
-int32_t math_round_int(float x) {
-  if (x >= 0.0f) return math_trunc_int(x + 0.5f);
-  return math_trunc_int(x - 0.5f);
-}
-
-float math_lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 float math_smoothstep(float e0, float e1, float x) {
   float t = math_clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
@@ -128,22 +45,6 @@ float math_wrap_angle(float x) {
   while (x < -MATH_PI) x += MATH_TWO_PI;
   return x;
 }
-
-float math_sin(float x) {
-  int32_t k = math_floor_int(x * 0.15915494f + 0.5f);
-  x -= (float)k * 6.2831855f;
-  if (x > MATH_HALF_PI) {
-    x = MATH_PI - x;
-  } else if (x < -MATH_HALF_PI) {
-    x = -MATH_PI - x;
-  }
-  float s = x * x;
-  // x - x^3/6 + x^5/120 - x^7/5040 + x^9/362880, nested.
-  return x * (1.0f - s * ((1.0f / 6.0f) -
-                          s * (1.0f / 120.0f) * (1.0f - s * ((1.0f / 42.0f) - s * (1.0f / 3024.0f)))));
-}
-
-float math_cos(float x) { return math_sin(x + MATH_HALF_PI); }
 
 float math_atan2(float y, float x) {
   float ax = math_fabs(x);
@@ -189,15 +90,6 @@ float math_pow(float a, float b) {
   if (a > 1e-6f) return math_exp(b * math_ln(a));
   return 0.0f;
 }
-
-int32_t math_iabs(int32_t a) {
-  // In unsigned so that the most negative value wraps to itself instead of overflowing.
-  return (int32_t)(a < 0 ? 0u - (uint32_t)a : (uint32_t)a);
-}
-
-int32_t math_imin(int32_t a, int32_t b) { return a < b ? a : b; }
-
-int32_t math_imax(int32_t a, int32_t b) { return a > b ? a : b; }
 
 int32_t math_floor_div(int32_t a, int32_t b) {
   if (b == 0) return 0;  // no block size: answer block 0 rather than trap

@@ -220,6 +220,8 @@ bool plat_gl_parse_version(const char* version, int32_t* major, int32_t* minor);
 bool plat_gl_version_at_least(int32_t major, int32_t minor);
 // Sets the swap interval (1: vertical sync); false when the driver does not support it.
 bool plat_gl_swap_interval(int32_t interval);
+// The primary display's refresh rate in Hz; 0 when the system does not say.
+int32_t plat_display_refresh_hz();
 void plat_gl_swap();
 bool plat_window_exists();
 // The window has the keyboard focus (it is the foreground window).

@@ -268,6 +268,13 @@ bool plat_gl_swap_interval(int32_t interval) {
   return SDL_GL_SetSwapInterval(interval) == 0;
 }
 
+int32_t plat_display_refresh_hz() {
+  if (!plat_video_init()) return 0;
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(0, &mode) != 0 || mode.refresh_rate <= 0) return 0;
+  return mode.refresh_rate;
+}
+
 void plat_gl_swap() {
   if (s_window && s_gl) SDL_GL_SwapWindow(s_window);
 }

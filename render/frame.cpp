@@ -419,12 +419,24 @@ static void main_pass_textures(const MainUniforms* u) {
   gfx_gl11.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 26, 26, GL_LUMINANCE, GL_FLOAT, battle_fog);
   // Unit 2: the ground kinds, only when the zone layer changed.
   bind_texture(2, gfx_battle_map_tex);
-  if (gfx_battle_map_changed || std::memcmp(s_zone_cache, battle_grid.zone, sizeof s_zone_cache) != 0) {
+  // A new map is drawn whole; a few changed cells (a wall blown open, water drained) redraw
+  // and upload only the cells whose texels they reach.
+  int32_t area[4];
+  if (gfx_battle_map_changed) {
     std::memcpy(s_zone_cache, battle_grid.zone, sizeof s_zone_cache);
     gfx_battlemap_texture(s_zone_cache, s_battle_map);
     gfx_gl11.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GFX_BATTLE_MAP_SIZE, GFX_BATTLE_MAP_SIZE, GL_LUMINANCE_ALPHA,
                            GL_UNSIGNED_BYTE, s_battle_map);
     gfx_battle_map_changed = 0;
+  } else if (gfx_battlemap_changed_area(s_zone_cache, battle_grid.zone, area)) {
+    std::memcpy(s_zone_cache, battle_grid.zone, sizeof s_zone_cache);
+    gfx_battlemap_texture_area(s_zone_cache, s_battle_map, area[0], area[1], area[2], area[3]);
+    const int32_t t = GFX_BATTLE_MAP_CELL_TEXELS;
+    gfx_gl11.PixelStorei(GL_UNPACK_ROW_LENGTH, GFX_BATTLE_MAP_SIZE);
+    gfx_gl11.TexSubImage2D(GL_TEXTURE_2D, 0, area[0] * t, area[1] * t, (area[2] - area[0] + 1) * t,
+                           (area[3] - area[1] + 1) * t, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                           &s_battle_map[((size_t)area[1] * t * GFX_BATTLE_MAP_SIZE + (size_t)area[0] * t) * 2]);
+    gfx_gl11.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   }
   // Unit 0: the shadow map.
   bind_texture(0, gfx_shadow_tex);

@@ -78,6 +78,12 @@ int32_t gfx_zone_blend_rank(int32_t kind);
 // The 416 x 416 luminance-alpha texels of the ground kinds of a 26 x 26 zone layer: luminance
 // ground kind x 8, alpha the water weight, with soft grounds blended across cell borders.
 void gfx_battlemap_texture(const uint8_t* zone, uint8_t* out);
+// Redraws only the cells x0..x1, y0..y1 (inclusive, clamped to the map) of that texture.
+void gfx_battlemap_texture_area(const uint8_t* zone, uint8_t* out, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// The cells whose texels change when the zone layer goes from before to now: the box around
+// every changed byte grown by the two cells a texel reads beyond its own, as x0, y0, x1, y1.
+// 0 when no byte changed.
+int32_t gfx_battlemap_changed_area(const uint8_t* before, const uint8_t* now, int32_t area[4]);
 // The battle asks for a rebuild of the battle-map texture (1 at start, cleared by the frame).
 extern int32_t gfx_battle_map_changed;
 // The 26 x 26 height/kind codes of the cell map for the cell height base kb and scale kh.

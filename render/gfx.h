@@ -106,6 +106,9 @@ GLuint gfx_texture(GLenum internal_format, GLsizei width, GLsizei height, GLenum
 // [0] level of detail, [1] back-face culling, [2] back-face culling in the shadow pass,
 // [3] frustum test, [4] occlusion test, [5] any of [0], [1], [3].
 extern int32_t gfx_switches[6];
+// Seconds gfx_init spent building the shader programs (the driver's compiler), for the
+// start-up line of the log.
+extern double gfx_init_shader_seconds;
 void gfx_read_switches();
 // The variable exists with a non-empty value.
 int32_t gfx_env_switch_set(const char* name);

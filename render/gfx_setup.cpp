@@ -41,11 +41,14 @@ GLuint gfx_texture(GLenum internal_format, GLsizei width, GLsizei height, GLenum
   GLuint tex = 0;
   gfx_gl11.GenTextures(1, &tex);
   gfx_gl11.BindTexture(GL_TEXTURE_2D, tex);
-  gfx_gl11.TexImage2D(GL_TEXTURE_2D, 0, (GLint)internal_format, width, height, 0, format, GL_FLOAT, nullptr);
+  // The filter before the storage: a driver sizes the storage by the filter it sees, and the
+  // default one asks for a whole mipmap chain, which a screen-sized target without mipmaps
+  // would then carry (or have made again at its first use).
   gfx_gl11.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, (GLint)min_filter);
   gfx_gl11.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gfx_gl11.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gfx_gl11.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gfx_gl11.TexImage2D(GL_TEXTURE_2D, 0, (GLint)internal_format, width, height, 0, format, GL_FLOAT, nullptr);
   return tex;
 }
 
@@ -88,9 +91,9 @@ static void build_targets(int32_t w, int32_t h) {
   if (gfx_gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) gfx_error_text = "FBO";
 
   // The resolved scene: its mipmaps feed the bloom, its depth the ambient occlusion and the
-  // temporal pass.
+  // temporal pass. Its mipmaps are made from each frame's picture after the resolve (nothing
+  // samples it before that), so none are computed here from the empty texture.
   gfx_resolve_colour = gfx_texture(GL_RGBA16F, w, h, GL_RGBA, GL_LINEAR_MIPMAP_LINEAR);
-  gfx_gl.GenerateMipmap(GL_TEXTURE_2D);
   gfx_resolve_depth = gfx_texture(GL_DEPTH_COMPONENT24, w, h, GL_DEPTH_COMPONENT, GL_NEAREST);
   mag_nearest(gfx_resolve_depth);
   gfx_resolve_fbo = colour_target(gfx_resolve_colour);
@@ -115,7 +118,10 @@ static void build_targets(int32_t w, int32_t h) {
   gfx_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+double gfx_init_shader_seconds = 0.0;
+
 void gfx_init() {
+  uint64_t shaders_begin = plat_perf_counter();
   const char* main_vertex = gfx_source(GFX_SRC_MAIN_VERTEX);
   const char* fullscreen = gfx_source(GFX_SRC_FULLSCREEN_VERTEX);
   gfx_prog_main = gfx_build_program(main_vertex, gfx_source(GFX_SRC_MAIN_FRAGMENT));
@@ -125,6 +131,9 @@ void gfx_init() {
   gfx_prog_post = gfx_build_program(fullscreen, gfx_source(GFX_SRC_POST_FRAGMENT));
   gfx_prog_temporal = gfx_build_program(fullscreen, gfx_source(GFX_SRC_TEMPORAL_FRAGMENT));
   gfx_prog_copy = gfx_build_program(fullscreen, gfx_source(GFX_SRC_COPY_FRAGMENT));
+  uint64_t frequency = plat_perf_frequency();
+  gfx_init_shader_seconds =
+      frequency ? (double)(plat_perf_counter() - shaders_begin) / (double)frequency : 0.0;
 
   gfx_mesh_build();
   gfx_read_switches();

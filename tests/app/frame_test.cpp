@@ -143,3 +143,26 @@ TEST(GraphicsDrop, NeverActsWithNormalGraphics) {
   EXPECT_EQ(app_slow_frames, 0);
   EXPECT_EQ(cfg_graphics_high, 0);
 }
+
+TEST(Pacing, SleepsOutTheRefreshOnlyWithoutVerticalSync) {
+  LogDir d;
+  const int64_t f = 1000000;  // counter ticks per second
+  struct Case {
+    int32_t vsync, refresh_hz;
+    int64_t took;        // ticks the frame took
+    uint32_t sleep_ms;   // what the loop sleeps after it
+    const char* line;
+  } cases[] = {
+      {1, 60, 1000, 0, "PACING vertical sync\r\n"},
+      {0, 0, 1000, 15, "PACING sleep to 60 Hz (no vertical sync)\r\n"},     // unknown rate: 60 Hz
+      {0, 144, 1000, 5, "PACING sleep to 144 Hz (no vertical sync)\r\n"},   // 6944 - 1000 ticks
+      {0, 60, 16666, 0, "PACING sleep to 60 Hz (no vertical sync)\r\n"},    // the whole refresh used
+      {0, 60, 40000, 0, "PACING sleep to 60 Hz (no vertical sync)\r\n"},    // a slow frame never waits
+      {0, 24, 1000, 32, "PACING sleep to 30 Hz (no vertical sync)\r\n"},    // never slower than 30 Hz
+  };
+  for (const Case& c : cases) {
+    app_pacing_init(c.vsync, c.refresh_hz, f);
+    EXPECT_EQ(app_pacing_sleep_ms(5000, 5000 + c.took, f), c.sleep_ms) << c.refresh_hz << " " << c.took;
+    EXPECT_NE(d.log().find(c.line), std::string::npos) << c.line;
+  }
+}

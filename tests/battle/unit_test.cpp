@@ -162,6 +162,15 @@ TEST(Queries, CellsTakenByUnitsDestinationsAndTheTwoByTwoCar) {
       {20, 20, -1, false},  // a body does not take its cell
   };
   for (const Case& c : cases) EXPECT_EQ(bmap_cell_taken(c.x, c.y, c.except) != 0, c.taken) << c.x << "," << c.y;
+  // The table of every cell at once says the same, also for a car at the map's edge.
+  Unit* edge_car = battle_put_unit(30, 1, 25, 0);
+  for (int32_t except : {-1, 0, 1, 3}) {
+    uint8_t taken[BATTLE_CELLS];
+    unit_taken_cells(taken, except);
+    for (int32_t c = 0; c < BATTLE_CELLS; c++)
+      ASSERT_EQ(taken[c] != 0, bmap_cell_taken(c % 26, c / 26, except) != 0) << "cell " << c << " except " << except;
+  }
+  edge_car->alive = 0;
   EXPECT_FALSE(bmap_cell_free(11, 9));
   EXPECT_TRUE(bmap_cell_free(12, 9));
   EXPECT_EQ(unit_at_cell(10, 10), 1);

@@ -4,6 +4,7 @@
 // water; and the cell map's height and kind codes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "app/game_state.h"
@@ -157,6 +158,73 @@ TEST(BattleMapTexture, TheEdgeOfTheMapReachesOn) {
   EXPECT_EQ(m.kind(13, 0, 0, 0), 16);
   EXPECT_EQ(m.kind(12, 25, 15, 15), 1);
   EXPECT_EQ(m.kind(13, 25, 0, 15), 16);
+}
+
+// Mixed maps drawn from a fixed sequence: every kind, only soft kinds, and three soft kinds.
+static void random_zone(uint8_t zone[BATTLE_CELLS], int32_t variant, uint32_t* seed) {
+  static const uint8_t kinds[] = {1, 2, 11, 14, 15, 16, 19, 3, 5, 0};
+  uint32_t& r = *seed;
+  int32_t spread = variant == 0 ? 10 : variant == 1 ? 7 : 3;
+  for (int32_t c = 0; c < BATTLE_CELLS; c++) {
+    r = r * 1664525u + 1013904223u;
+    zone[c] = kinds[(r >> 24) % (uint32_t)spread];
+  }
+}
+
+static uint64_t texture_hash(const std::vector<uint8_t>& t) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint8_t b : t) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+TEST(BattleMapTexture, TheWholeTextureKeepsItsBits) {
+  // Taken from the texture as first drawn: a faster drawing must give the very same texels.
+  const uint64_t want[3] = {0x46e3308e3fb93839ull, 0xc3b5dc3934fa2fe8ull, 0x22526a3cf28430ceull};
+  Map m(0);
+  uint32_t seed = 12345;
+  for (int32_t v = 0; v < 3; v++) {
+    random_zone(m.zone, v, &seed);
+    m.build();
+    EXPECT_EQ(texture_hash(m.tex), want[v]) << "map " << v;
+  }
+}
+
+TEST(BattleMapTexture, RedrawingTheChangedAreaGivesTheWholeRebuild) {
+  struct Change {
+    int32_t x, y, kind;
+    int32_t area[4];  // the cells expected to redraw
+  };
+  const Change changes[] = {
+      {13, 13, 19, {11, 11, 15, 15}},  // a lone change in the middle: two cells around it
+      {0, 0, 11, {0, 0, 2, 2}},        // a corner: the area stops at the map edge
+      {25, 7, 3, {23, 5, 25, 9}},      // the right edge, to a hard kind
+      {4, 20, 1, {2, 18, 6, 22}},
+  };
+  Map m(0);
+  uint32_t seed = 777;
+  random_zone(m.zone, 1, &seed);
+  m.build();
+  for (const Change& c : changes) {
+    uint8_t before[BATTLE_CELLS];
+    std::memcpy(before, m.zone, sizeof before);
+    m.set(c.x, c.y, c.kind);
+    int32_t area[4];
+    ASSERT_EQ(gfx_battlemap_changed_area(before, m.zone, area), 1);
+    EXPECT_EQ(std::vector<int32_t>(area, area + 4), std::vector<int32_t>(c.area, c.area + 4));
+    std::vector<uint8_t> part = m.tex;
+    gfx_battlemap_texture_area(m.zone, part.data(), area[0], area[1], area[2], area[3]);
+    m.build();
+    EXPECT_TRUE(part == m.tex) << "change at " << c.x << ", " << c.y;
+  }
+  // Two changes far apart redraw the box around both; no change, nothing.
+  uint8_t before[BATTLE_CELLS];
+  std::memcpy(before, m.zone, sizeof before);
+  EXPECT_EQ(gfx_battlemap_changed_area(before, m.zone, nullptr), 0);
+  m.set(3, 4, 16);
+  m.set(20, 10, 16);
+  int32_t area[4];
+  ASSERT_EQ(gfx_battlemap_changed_area(before, m.zone, area), 1);
+  EXPECT_EQ(std::vector<int32_t>(area, area + 4), (std::vector<int32_t>{1, 2, 22, 12}));
 }
 
 TEST(CellMap, HeightAndKindCodes) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/game_state.h"
+#include "bench/busy_battle_stream.h"
 #include "render/model_kit.h"
 
 namespace {
@@ -238,4 +239,68 @@ TEST(ModelKit, CompositePiecesAndTheirRestoredState) {
   EXPECT_EQ(mdl_instance_count, before + 2);
   EXPECT_FLOAT_EQ(mdl_instances[before].ic[0], 0.2f);
   EXPECT_FLOAT_EQ(mdl_instances[before].ic[3], 14.0f);
+}
+
+// ---- the stream bit for bit -----------------------------------------------------------------
+// The kit's arithmetic is part of every picture and of the duel effect stream, so a faster
+// emitter must write the very same bits. These hashes were taken from the stream as the kit
+// first wrote it; a change to any float of any instance changes them.
+
+namespace {
+
+uint64_t stream_hash() {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a over the bytes of the filled instances
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(mdl_instances);
+  size_t n = sizeof(Instance) * (size_t)mdl_instance_count;
+  for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+// Every matrix operation and emitter of the kit, at angles and scales that round.
+void fill_every_emitter() {
+  static const float rods[6] = {0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f};
+  mdl_begin_frame();
+  for (int32_t i = 0; i < 40; i++) {
+    float f = (float)i;
+    mdl_place(0.37f * f, 0.1f, 0.61f * f, 0.23f * f);
+    mdl_push();
+    mdl_rotate_x(0.11f * f);
+    mdl_rotate_z(-0.07f * f);
+    mdl_scale(1.0f + 0.013f * f);
+    mdl_box_at(0.1f, 0.2f, 0.3f, 0.3f, 0.4f, 0.5f, 0.07f, kGrey, 4 + i % 3);
+    mdl_rotate_pair(i % 3, (i + 1) % 3, 0.3f + 0.05f * f);
+    mdl_scale_y(0.9f);
+    mdl_shape_at(i % 7, 0.0f, 0.1f * f, 0.0f, 0.2f, 0.3f, 0.2f, kGrey, 3);
+    mdl_cylinder_at(0.2f, 0.0f, 0.1f, 0.1f, 0.5f, 0.1f, kGrey, 9);
+    mdl_ellipsoid_at(-0.2f, 0.3f, 0.0f, 0.2f, 0.1f, 0.3f, kGrey, 8);
+    mdl_pop();
+    mdl_material_remap = i % 3;
+    mdl_glow_box_at(0.0f, 1.0f, 0.0f, 0.05f, 0.06f, 0.07f, 1.0f, 0.5f, 0.2f, 0.1f * f);
+    mdl_glow_ellipsoid_at(0.1f, 1.1f, 0.0f, 0.05f, 0.06f, 0.07f, 0.2f, 0.5f, 1.0f, 2.0f);
+    mdl_glow_pill_at(0.0f, 1.2f, 0.1f, 0.05f, 0.16f, 0.07f, 0.3f, 0.5f, 0.2f, 1.0f);
+    mdl_glow_box_on_ground(0.5f * f, 0.2f, 0.3f * f, 0.1f, 0.1f, 0.1f, 1.0f, 1.0f, 1.0f, 3.0f);
+    mdl_glow_cross_at(0.0f, 2.0f, 0.0f, 0.3f + 0.01f * f, 1.0f, 0.2f, 0.2f);
+    mdl_material_remap = 0;
+    Vec3 a = vec3_make(0.1f * f, 0.2f, -0.3f);
+    Vec3 b = vec3_make(0.5f, 1.0f + 0.1f * f, i % 2 ? 0.3f : 4.0f);
+    mdl_beam(a, &b, 0.05f, (float)(i % 3), kGrey, 14);
+    mdl_beam_shaped(70 + i % 10, a, &b, 0.1f, 0.08f, 0.02f, kGrey, 4);
+    mdl_cylinder_beam(b, &a, 0.04f, kGrey, 6);
+    Vec3 dir = vec3_normalize(vec3_make(0.3f, 1.0f, 0.1f * f));
+    mdl_segment(a, &dir, 0.06f, 0.3f, kGrey, 13);
+    mdl_glow_post(0.0f, 0.5f, 1.0f, 0.2f + 0.01f * f, 1.0f, 0.8f, 0.5f, 2.5f);
+    mdl_post_with_rungs(0.3f, 0.0f, 0.0f, 1.5f + 0.1f * f, 0.04f, 1 + i % 5, kGrey);
+    mdl_rod_with_tip(a, &b, 0.03f, rods);
+    mdl_ground_tile(0.5f + f, 0.5f, 0.4f, 0.4f, 0.3f, 0.6f, 0.3f, 0.5f);
+  }
+}
+
+}  // namespace
+
+TEST(ModelKit, TheStreamStaysBitIdentical) {
+  bench_fill_busy_battle(true, true);
+  EXPECT_EQ(mdl_instance_count, MDL_MAX_INSTANCES);  // one over: the last particle is dropped
+  EXPECT_EQ(stream_hash(), 0x1914cbc84427ab36ull) << "busy battle";
+  fill_every_emitter();
+  EXPECT_EQ(stream_hash(), 0x8fad6c98d1cd17f9ull) << "every emitter";
 }

@@ -129,6 +129,14 @@ TEST_F(MenuTest, SizeLine) {
   for (const UiFakeOp* t : ui_fake_state.colour_passes())
     if (t->text() == u"вся игра: 1,5 КБ") found = true;
   EXPECT_TRUE(found);
+  // The size is read once: the menu's later frames do not go to the disk again.
+  write_whole_file(dir.file("dunvarrowick"), std::string(2560000, 'x'));
+  ui_fake_state = UiFake{};
+  ui_frame();
+  found = false;
+  for (const UiFakeOp* t : ui_fake_state.colour_passes())
+    if (t->text() == u"вся игра: 1,5 КБ") found = true;
+  EXPECT_TRUE(found);
 }
 
 TEST_F(MenuTest, ButtonClicks) {
