@@ -73,6 +73,8 @@ void battle_cell_click(int32_t x, int32_t y);
 int32_t battle_orders_allowed();
 // 1 when an objective point lies next to the unit.
 int32_t mission_point_next_to(int32_t slot);
+// The unit acts on the objective point next to it.
+void battle_point_action(int32_t slot);
 // Generates the battle map for battle_bio.
 void mapgen_generate();
 

@@ -53,7 +53,6 @@ int32_t unit_perk_param(int32_t perk, int32_t index) { return 0; }
 
 void battle_auto_resolve() {}
 int32_t battle_hold_state() { return 0; }
-void ai_turn_step() {}
 void battle_update_smoke(float dt) {}
 void battle_landing_intro(float dt) {}
 void battle_end_intro() { battle_intro_timer = 0.0f; }
@@ -63,7 +62,8 @@ void battle_deploy_finish() { battle_deploy_phase = 0; }
 void battle_confirm_target() {}
 void battle_order_key(int32_t slot) {}
 void battle_cell_click(int32_t x, int32_t y) {}
-int32_t mission_point_next_to(int32_t slot) { return 0; }
+int32_t mission_point_next_to(int32_t slot) { return -1; }
+void battle_point_action(int32_t slot) {}
 
 void duel_toggle_surrender_prompt() { duel_surrender_prompt = !duel_surrender_prompt; }
 void duel_surrender() {}
@@ -92,9 +92,6 @@ int32_t unit_perk_id(const Unit* u) { return 0; }
 int32_t unit_perk_value(const Unit* u, int32_t perk, int32_t field) { return 0; }
 int32_t unit_hack_range(const Unit* u) { return 4; }
 
-uint8_t ai_alarm_flag[40];
-int32_t ai_upkeep_stamp[40];
-void ai_update_sight_memory() {}
 
 // ---- the landing line-up and the crit film, as the camera reads them ----
 int32_t battle_lineup_mode = 0;
@@ -129,21 +126,6 @@ void battle_landing_start() {}
 int32_t battle_deploy_allowed() { return 0; }
 void unit_fall_direction(int32_t slot, int32_t attacker) {}
 int32_t mission_unit_unharmable(int32_t slot) { return 0; }
-void ai_noise(int32_t x, int32_t y, int32_t r) {}
-void ai_alarm_point(int32_t x, int32_t y, int32_t r, int32_t side) {}
-void ai_alarm_area(int32_t unit, int32_t r, int32_t x, int32_t y) {}
-int32_t ai_can_be_alarmed(int32_t unit) { return 0; }
-void battle_share_sighting(int32_t observer, int32_t target) {}
-void ai_remember_sighting(int32_t unit) {}
 int32_t mission_operation_result(int32_t outside) { return 0; }
 void battle_perk_turn(int32_t side) {}
 void battle_landing_snap() {}
-float ai_cell_score(int32_t unit, int32_t x, int32_t y) { return 0.0f; }
-int32_t ai_pick_target(int32_t unit) {
-  if (unit < 0 || unit >= battle_unit_count) return -1;
-  const Unit* u = &battle_units[unit];
-  for (int32_t j = 0; j < battle_unit_count && j < BATTLE_UNIT_SLOTS; j++) {
-    if (unit_can_attack(u, u->cell_x, u->cell_y, &battle_units[j])) return j;
-  }
-  return -1;
-}
