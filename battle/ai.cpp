@@ -263,6 +263,19 @@ int32_t ai_advance(int32_t unit) {
   return ai_walk_toward(unit, gx, gy);
 }
 
+void ai_goal_map(int32_t unit, int32_t x, int32_t y, uint16_t* out) {
+  Unit* U = &battle_units[unit];
+  bmap_reach_map(U, 900);
+  int32_t g = ai_reach_nearest(unit, x, y);
+  int32_t ox = U->cell_x, oy = U->cell_y;
+  U->cell_x = g % BATTLE_GRID;
+  U->cell_y = g / BATTLE_GRID;
+  bmap_reach_map(U, 900);
+  U->cell_x = ox;
+  U->cell_y = oy;
+  for (int32_t c = 0; c < BATTLE_CELLS; c++) out[c] = bmap_reach_cost[c];
+}
+
 int32_t ai_take_cover(int32_t unit) {
   Unit* U = &battle_units[unit];
   int32_t seen = 0, nearest = -1, nd = 0x7FFFFFFF;
@@ -298,15 +311,7 @@ int32_t ai_take_cover(int32_t unit) {
     if (!have) {
       if (ai_hunt_objective()) return 0;
     } else {
-      bmap_reach_map(U, 900);
-      int32_t g = ai_reach_nearest(unit, gx, gy);
-      int32_t ox = U->cell_x, oy = U->cell_y;
-      U->cell_x = g % BATTLE_GRID;
-      U->cell_y = g / BATTLE_GRID;
-      bmap_reach_map(U, 900);
-      U->cell_x = ox;
-      U->cell_y = oy;
-      for (int32_t c = 0; c < BATTLE_CELLS; c++) goal_map[c] = bmap_reach_cost[c];
+      ai_goal_map(unit, gx, gy, goal_map);
       use_goal = 1;
     }
   }
@@ -596,6 +601,12 @@ static int32_t idle(int32_t u) {
   return 1;
 }
 
+// A living machine standing on a cell that side 0 sees.
+static int32_t enemy_on_seen_cell(const Unit* E) {
+  return E->alive && E->side != 0 && bmap_in_bounds(E->cell_x, E->cell_y) &&
+         battle_seen[E->cell_y * BATTLE_GRID + E->cell_x];
+}
+
 // The squad's barrage call, class throws and deployables while auto-play is on.
 static int32_t squad_abilities(int32_t u) {
   Unit* U = &battle_units[u];
@@ -604,9 +615,7 @@ static int32_t squad_abilities(int32_t u) {
     int32_t pick = -1;
     for (int32_t j = 0; j < n; j++) {
       const Unit* E = &battle_units[j];
-      if (!E->alive || E->side == 0 || !bmap_in_bounds(E->cell_x, E->cell_y) ||
-          !battle_seen[E->cell_y * BATTLE_GRID + E->cell_x])
-        continue;
+      if (!enemy_on_seen_cell(E)) continue;
       int32_t clear = 1;
       for (int32_t k = 0; k < n && clear; k++) {
         const Unit* o = &battle_units[k];
@@ -629,9 +638,7 @@ static int32_t squad_abilities(int32_t u) {
     int32_t pick = -1;
     for (int32_t j = 0; j < n; j++) {
       const Unit* E = &battle_units[j];
-      if (!E->alive || E->side == 0 || !bmap_in_bounds(E->cell_x, E->cell_y) ||
-          !battle_seen[E->cell_y * BATTLE_GRID + E->cell_x])
-        continue;
+      if (!enemy_on_seen_cell(E)) continue;
       int32_t d2 = sq(E->cell_x, E->cell_y, U->cell_x, U->cell_y);
       if (d2 >= 13 && d2 <= 139) pick = j;
     }

@@ -323,16 +323,8 @@ int32_t ai_hunt_step(int32_t unit) {
   int32_t tx = U->cell_x, ty = U->cell_y;
   for (int32_t tries = 0; tries < 3; tries++) {
     hunt_target(unit, &tx, &ty);
-    bmap_reach_map(U, 900);
-    int32_t g = ai_reach_nearest(unit, tx, ty);
-    int32_t sx = U->cell_x, sy = U->cell_y;
-    U->cell_x = g % BATTLE_GRID;
-    U->cell_y = g / BATTLE_GRID;
-    bmap_reach_map(U, 900);
-    U->cell_x = sx;
-    U->cell_y = sy;
-    for (int32_t c = 0; c < BATTLE_CELLS; c++) to_target[c] = bmap_reach_cost[c];
-    if (to_target[sy * BATTLE_GRID + sx] > 3) break;
+    ai_goal_map(unit, tx, ty, to_target);
+    if (to_target[U->cell_y * BATTLE_GRID + U->cell_x] > 3) break;
     target_reached(tx, ty);
   }
   int32_t alive = 0, lower = 0;
