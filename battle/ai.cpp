@@ -362,6 +362,7 @@ static void reload(int32_t unit) {
   Unit* U = &battle_units[unit];
   U->ammo = unit_ammo_max(U);
   if (squad_skill_bonus(U, 27) <= 0) U->ap--;
+  if (U->ammo <= 0) U->ap = 0;  // nothing to load: a free reload would be asked for again and again
   voice_unit_line(unit, 7);
 }
 

@@ -285,3 +285,39 @@ TEST(AiSquad, TheGoalCellFollowsTheObjective) {
   battle_point_count = 0;
   EXPECT_EQ(ai_objective_cell(2, &x, &y), 0);
 }
+
+TEST(AiSquad, TwoHuntersLeapfrogByTurnParityAndAMoveIsOncePerTurn) {
+  field();
+  battle_auto_play = 1;
+  battle_obj = 0;
+  battle_point_count = 0;
+  battle_loot_count = 0;
+  battle_flare = 0;
+  Unit* a = soldier(12, 2, 12, 20);
+  Unit* b = soldier(14, 2, 12, 20);
+  machine(5, 12, 22, 12, 2);  // somewhere, never seen
+  a->ap = b->ap = 2;
+  battle_turn = 2;
+  // Turn 2: the first hunter moves, the second (open ground, no cover to cover from) watches.
+  EXPECT_EQ(ai_hunt_step(0), 1);
+  ASSERT_EQ(battle_action_count, 1);
+  EXPECT_EQ(battle_actions[0].actor, 0);
+  EXPECT_GT(a->dest_y, 2);  // the deeper rows first while nothing was ever seen
+  EXPECT_EQ(a->ap, 1);
+  EXPECT_EQ(ai_hunt_step(1), 1);
+  EXPECT_EQ(battle_action_count, 1);
+  EXPECT_EQ(b->ap, 0);
+  EXPECT_EQ(b->overwatch, 1);
+  // The mover does not move twice in one turn.
+  act_clear();
+  EXPECT_EQ(ai_hunt_step(0), 1);
+  EXPECT_EQ(battle_action_count, 0);
+  EXPECT_EQ(a->ap, 0);
+  // Turn 3: the roles swap.
+  a->ap = b->ap = 2;
+  a->overwatch = b->overwatch = 0;
+  battle_turn = 3;
+  EXPECT_EQ(ai_hunt_step(1), 1);
+  ASSERT_EQ(battle_action_count, 1);
+  EXPECT_EQ(battle_actions[0].actor, 1);
+}
