@@ -74,6 +74,8 @@ void battle_cell_click(int32_t x, int32_t y);
 int32_t battle_orders_allowed();
 // The index of the objective point the unit can act on, -1 none.
 int32_t mission_point_next_to(int32_t slot);
+// The unit acts on the objective point next to it.
+void battle_point_action(int32_t slot);
 // Generates the battle map for battle_bio.
 void mapgen_generate();
 

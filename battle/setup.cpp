@@ -585,6 +585,7 @@ void battle_begin() {
   std::memset(battle_hit_records, 0, sizeof battle_hit_records);
   battle_combat_reset();
   battle_turns_reset();
+  ai_reset();
   battle_kills_at_start = base_kills_total;
   battle_member_mask = 0;
   battle_crit_film = 0;

@@ -388,7 +388,7 @@ void draw_machine_30(const Unit* unit) {
     mdl_box_at(0.0f, 0.12f, 0.0f, 0.1f, 0.14f, 0.02f, 0.008f, W_OLIVE, 14);
     mdl_pop();
   }
-  int32_t armed = self >= 0 && self < 40 && ai_barrage_armed[self] != 0;
+  int32_t armed = self >= 0 && self < 40 && unit_barrage_announced[self] != 0;
   float e = armed ? 1.15f : 1.0f;
   mdl_translate(0.0f, 0.49f, -0.16f);
   mdl_rotate_x(0.1f * unit->pulse - e + 0.7f * s);

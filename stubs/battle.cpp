@@ -55,7 +55,6 @@ void unit_update_riders(float dt) {}
 
 void battle_auto_resolve() {}
 int32_t battle_hold_state() { return 0; }
-void ai_turn_step() {}
 void battle_update_smoke(float dt) {}
 void battle_landing_intro(float dt) {}
 void battle_end_intro() { battle_intro_timer = 0.0f; }
@@ -80,7 +79,6 @@ void battle_slot_clear_marks(int32_t slot) {}
 
 
 uint8_t ai_alarm_flag[40];
-uint8_t ai_barrage_armed[40];
 int32_t ai_upkeep_stamp[40];
 void ai_update_sight_memory() {}
 
@@ -162,12 +160,6 @@ void battle_landing_start() {}
 int32_t battle_deploy_allowed() { return 0; }
 void unit_fall_direction(int32_t slot, int32_t attacker) {}
 int32_t mission_unit_unharmable(int32_t slot) { return 0; }
-void ai_noise(int32_t x, int32_t y, int32_t r) {}
-void ai_alarm_point(int32_t x, int32_t y, int32_t r, int32_t side) {}
-void ai_alarm_area(int32_t unit, int32_t r, int32_t x, int32_t y) {}
-int32_t ai_can_be_alarmed(int32_t unit) { return 0; }
-void battle_share_sighting(int32_t observer, int32_t target) {}
-void ai_remember_sighting(int32_t unit) {}
 int32_t mission_operation_result(int32_t outside) { return 0; }
 void battle_landing_snap() {}
 float ai_cell_score(int32_t unit, int32_t x, int32_t y) { return 0.0f; }

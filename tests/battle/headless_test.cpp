@@ -10,7 +10,7 @@
 // The hash of seed 0x2545F491 at campaign level 1, recorded from a RelWithDebInfo build and
 // confirmed by a -O0 build. It changes whenever the battle rules, the shipped rules or the map
 // generator change on purpose: re-record it from the failure message then.
-static const uint64_t kRecordedHash = 0x702f1711a449e68cull;
+static const uint64_t kRecordedHash = 0xc3d0bcaba3ead78cull;
 
 TEST(HeadlessBattle, TheSameSeedGivesTheSameBattle) {
   HeadlessBattle a = headless_battle_run(0x2545F491u, 1, 0, 60);
@@ -30,4 +30,16 @@ TEST(HeadlessBattle, SeededBattlesEndWithinTheBound) {
     EXPECT_LE(b.turns, 61);
   }
   EXPECT_GE(decided, 18);  // a map may wall a squad off from a sleeping group
+}
+
+// Auto-played squads against the machines at every campaign level (and so its map kinds) never
+// stall: each battle is decided or reaches the turn bound, the turns always moving on.
+TEST(HeadlessBattle, AutoPlayedBattlesNeverStallAtAnyCampaignLevel) {
+  for (int32_t level = 1; level <= 18; level++) {
+    for (uint32_t i = 1; i <= 3; i++) {
+      HeadlessBattle b = headless_battle_run(0x85EBCA6Bu * (i + 17u * (uint32_t)level) | 1u, level, 0, 30);
+      EXPECT_TRUE(b.result != 0 || b.turns > 30) << "level " << level << " battle " << i << " stalled at turn "
+                                                 << b.turns << " after " << b.frames << " frames";
+    }
+  }
 }

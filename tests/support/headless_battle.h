@@ -1,7 +1,7 @@
 // A headless battle driver for tests and the win-rate report: sets up an offline campaign battle
 // from a seed and plays side turns without a window through the game's own per-frame step, with
-// a plain stand-in player on both sides (attack the best target in reach, else close in), until
-// the result check decides. It is a test tool, not a game feature.
+// the machines' turn on their side and the squad's auto-play on the player's, until the result
+// check decides. It is a test tool, not a game feature.
 #pragma once
 #include <cstdint>
 
