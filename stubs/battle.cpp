@@ -12,6 +12,8 @@
 #include "core/math.h"
 #include "squad/goals.h"
 #include "squad/squad.h"
+#include "data/datafile.h"
+#include "data/tables.h"
 
 #include <cstring>
 
@@ -186,3 +188,30 @@ int32_t bmap_in_exit_zone(int32_t x, int32_t y) {
   if (battle_exit_mode == 2) return y >= 23 && y <= 25 && x >= 9 && x <= 16;
   return y >= 0 && y <= 1;
 }
+
+// ---- what the roster screen uses: no hangar line-up is rebuilt, a battle begins by entering
+// PLAY with the set-up as it stands ----
+char16_t battle_title[BATTLE_TITLE_UNITS];
+int32_t battle_world_kind = 0;
+int32_t battle_world_substate = 0;
+int32_t battle_mapgen_override = -1;
+int32_t battle_slot_counters[40];
+int32_t battle_trial_flags[2];
+int32_t battle_trial_member = -1;
+int32_t battle_trial_start_kills = 0;
+void battle_reset_for_base() {}
+void battle_begin() { game_state = PLAY; }
+
+// ---- what the soldier pages read of the unit rules: weapons (items 0..39) in the weapon slot,
+// equipment (40..53) as the second item; perk names at their language-block places ----
+int32_t unit_item_usable(int32_t kind, int32_t slot, int32_t item) {
+  if (item < 0 || item > ITEM_ID_MAX) return 0;
+  return slot == 0 ? !item_is_equipment(item) : item_is_equipment(item);
+}
+int32_t unit_has_perk_item(const Unit* record) { return 0; }
+const char16_t* unit_perk_name(int32_t perk) {
+  static const int32_t k_at[16] = {23121, 23134, 23151, 23171, 23193, 23208, 23225, 23246,
+                                   23264, 23275, 23291, 23307, 23320, 23342, 23354, 23366};
+  return perk >= 1 && perk <= 16 ? data_text + k_at[perk - 1] : data_no_text;
+}
+void unit_perk_text(char16_t* out, int32_t perk) { out[0] = 0; }
