@@ -65,8 +65,12 @@ static int32_t level_of(const Unit* u) { return math_imax(0, math_imin(u->level,
 static const UnitType& kind_of(const Unit* u) {
   return data_unit_types[u->kind >= 0 && u->kind < UNIT_KIND_COUNT ? u->kind : 0];
 }
+// The kind's primary colour lifted halfway to white, so it reads on the dark panels.
 static const float* kind_colour(const Unit* u) {
-  return unit_kind_colours[u->kind >= 0 && u->kind < UNIT_KIND_COLOUR_ROWS ? u->kind : 0].rgb[COLOUR_PRIMARY];
+  static float c[3];
+  const float* k = unit_kind_colours[u->kind >= 0 && u->kind < UNIT_KIND_COLOUR_ROWS ? u->kind : 0].rgb[COLOUR_PRIMARY];
+  for (int32_t i = 0; i < 3; i++) c[i] = 0.5f + 0.5f * k[i];
+  return c;
 }
 static void click_tone() { snd_tone(800.0f, 1000.0f, 0.06f, 0.12f, 2); }
 static bool mouse_in(float x, float y, float w, float h) {
@@ -470,20 +474,20 @@ static void open_page(int32_t page) {
 static void panel_item_card(Unit* u, int32_t slot, float x, float y) {
   float s = ui_scale;
   int32_t item = slot == 0 ? u->weapon : u->item2;
-  ui_fill_rect(x * s, y * s, 252.0f * s, 96.0f * s, 0.06f, 0.1f, 0.14f, 0.8f);
-  text_u(x + 8.0f, y + 4.0f, 14.0f, txt(slot == 0 ? 18053 : 18041), k_dim, 1.0f, 0);
+  ui_fill_rect(x * s, y * s, 252.0f * s, 80.0f * s, 0.06f, 0.1f, 0.14f, 0.8f);
+  text_u(x + 8.0f, y + 2.0f, 13.0f, txt(slot == 0 ? 18053 : 18041), k_dim, 1.0f, 0);
   if (item < 0 || item > ITEM_ID_MAX) {
-    text_u(x + 126.0f, y + 22.0f, 40.0f, u"+", k_white, 0.5f, 1);
-    text_u(x + 126.0f, y + 68.0f, 14.0f, txt(18065), k_white, 0.5f, 1);
+    text_u(x + 126.0f, y + 10.0f, 34.0f, u"+", k_white, 0.5f, 1);
+    text_u(x + 126.0f, y + 46.0f, 14.0f, txt(18065), k_white, 0.5f, 1);
   } else {
     const char16_t* nm = data_item_types[item].name;
-    text_u(x + 8.0f, y + 24.0f, fit(nm, 18.0f, 11.0f, 236.0f), nm, k_white, 1.0f, 0);
+    text_u(x + 8.0f, y + 18.0f, fit(nm, 18.0f, 11.0f, 236.0f), nm, k_white, 1.0f, 0);
     char16_t line[SQUAD_LINE_UNITS];
     item_stats_line(line, item);
-    text_u(x + 8.0f, y + 48.0f, fit(line, 14.0f, 9.5f, 236.0f), line, k_dim, 1.0f, 0);
+    text_u(x + 8.0f, y + 40.0f, fit(line, 14.0f, 9.5f, 236.0f), line, k_dim, 1.0f, 0);
   }
-  text_u(x + 8.0f, y + 74.0f, 13.0f, txt(18071), k_dim, 0.8f, 0);
-  if (input_click && mouse_in(x, y, 252.0f, 96.0f)) {
+  text_u(x + 8.0f, y + 60.0f, 12.0f, txt(18071), k_dim, 0.8f, 0);
+  if (input_click && mouse_in(x, y, 252.0f, 80.0f)) {
     input_click = 0;
     open_page(slot == 0 ? SQUAD_PAGE_WEAPON : SQUAD_PAGE_ITEM2);
   }
@@ -608,7 +612,7 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
   // Look editor.
   for (int32_t r = 0; r < LOOK_ROWS; r++) {
     const LookRow& row = squad_look_rows[r];
-    float ry = top + 98.0f + 42.0f * (float)r;
+    float ry = top + 94.0f + 39.0f * (float)r;
     text_u(left + 14.0f, ry + 9.0f, 16.0f, txt(row.label_at), k_dim, 1.0f, 0);
     int32_t v = squad_look_value(u->look, r);
     const char16_t* nm = txt(row.names_at + row.stride * v);
@@ -647,8 +651,8 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
       open_page(SQUAD_PAGE_PERK);
   }
   // The two item cards, under the look editor.
-  panel_item_card(u, 0, left + 14.0f, top + 196.0f);
-  panel_item_card(u, 1, left + 274.0f, top + 196.0f);
+  panel_item_card(u, 0, left + 14.0f, top + 212.0f);
+  panel_item_card(u, 1, left + 274.0f, top + 212.0f);
 }
 
 // ---- the frame ----

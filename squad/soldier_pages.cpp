@@ -264,7 +264,8 @@ int32_t squad_page_frame(float x, float top, float width, float height, const ch
   char16_t kl[96];
   char16_t* end = kl + 96;
   wstr_copy_bounded(wstr_copy_bounded(wstr_copy_bounded(kl, end, kt.name), end, txt(17979)), end, title);
-  const float* kc = unit_kind_colours[u->kind >= 0 && u->kind < UNIT_KIND_COLOUR_ROWS ? u->kind : 0].rgb[COLOUR_PRIMARY];
+  const float* k = unit_kind_colours[u->kind >= 0 && u->kind < UNIT_KIND_COLOUR_ROWS ? u->kind : 0].rgb[COLOUR_PRIMARY];
+  const float kc[3] = {0.5f + 0.5f * k[0], 0.5f + 0.5f * k[1], 0.5f + 0.5f * k[2]};
   text_u(x + 62.0f, top + 32.0f, 17.0f, kl, kc, 1.0f, 0);
   float after = x + 62.0f + ui_text_width(17.0f * s, kl) / s + 10.0f;
   if (ui_button(after, top + 28.0f, 28.0f, 24.0f, u">", member_count() > 1, 18.0f)) {
