@@ -24,6 +24,7 @@
 #include "sound/sound.h"
 #include "squad/base.h"
 #include "squad/roster.h"
+#include "squad/roster_draw.h"
 #include "squad/squad.h"
 #include "ui/notify.h"
 #include "ui/ui.h"
@@ -72,22 +73,6 @@ static const float* kind_colour(const Unit* u) {
   for (int32_t i = 0; i < 3; i++) c[i] = 0.5f + 0.5f * k[i];
   return c;
 }
-static void click_tone() { snd_tone(800.0f, 1000.0f, 0.06f, 0.12f, 2); }
-static bool mouse_in(float x, float y, float w, float h) {
-  float s = ui_scale, mx = (float)mouse_x / s, my = (float)mouse_y / s;
-  return mx >= x && mx < x + w && my >= y && my < y + h;
-}
-// A text shrunk from size by 0.5 until it fits width (not below floor).
-static float fit(const char16_t* t, float size, float floor, float width) {
-  while (size > floor && ui_text_width(size, t) > width) size -= 0.5f;
-  return size;
-}
-static void text_u(float x, float y, float size, const char16_t* t, const float* c, float a, int32_t align) {
-  float s = ui_scale;
-  ui_text(x * s, y * s, size * s, t, c[0], c[1], c[2], a, align);
-}
-static const float k_white[3] = {0.92f, 0.95f, 1.0f};
-static const float k_dim[3] = {0.55f, 0.6f, 0.65f};
 static const float k_gold[3] = {1.0f, 0.82f, 0.35f};
 
 // ---- look fields ----
@@ -172,7 +157,7 @@ void squad_name_tag(int32_t i, int32_t highlighted) {
   float top = hy - 52.0f;
   ui_fill_rect((x - w / 2) * s, top * s, w * s, 46.0f * s, 0.02f, 0.04f, 0.06f, highlighted ? 0.85f : 0.5f);
   if (i == squad_current_member) ui_fill_rect((x - w / 2) * s, (top + 46.0f) * s, w * s, 3.0f * s, 1.0f, 0.8f, 0.3f, 1.0f);
-  text_u(x, top + 2.0f, 20.0f, name, k_white, 1.0f, 1);
+  roster_text(x, top + 2.0f, 20.0f, name, roster_white, 1.0f, 1);
   if (wmode && (squad_highlight_mask >> i & 1))
     ui_fill_rect((x + w / 2 - 12.0f) * s, (top + 4.0f) * s, 8.0f * s, 8.0f * s, 1.0f, 0.8f, 0.3f, 1.0f);
   if (recovering(i)) {
@@ -181,7 +166,7 @@ void squad_name_tag(int32_t i, int32_t highlighted) {
     int32_t left = squad_recovery_left(i);
     if (left >= 60) left -= left % 60;
     fmt_duration(p, left);
-    text_u(x, top + 24.0f, 14.0f, line, k_dim, 1.0f, 1);
+    roster_text(x, top + 24.0f, 14.0f, line, roster_dim, 1.0f, 1);
     float frac = (float)squad_health_percent(i) / 100.0f;
     ui_fill_rect((x - w / 2 + 6.0f) * s, (top + 40.0f) * s, (w - 12.0f) * s, 3.0f * s, 0.2f, 0.1f, 0.1f, 1.0f);
     ui_fill_rect((x - w / 2 + 6.0f) * s, (top + 40.0f) * s, (w - 12.0f) * frac * s, 3.0f * s, 0.9f, 0.3f, 0.2f, 1.0f);
@@ -198,14 +183,14 @@ void squad_name_tag(int32_t i, int32_t highlighted) {
     }
     float a = 0.75f + 0.25f * math_sin(4.0f * game_time);
     ui_fill_rect((x + w / 2 - 2.0f) * s, top * s, 26.0f * s, 22.0f * s, 0.95f, 0.6f, 0.1f, a);
-    text_u(x + w / 2 + 11.0f, top + 1.0f, 17.0f, badge, k_white, a, 1);
+    roster_text(x + w / 2 + 11.0f, top + 1.0f, 17.0f, badge, roster_white, a, 1);
   }
   if (wmode && ((uint32_t)u->look >> 28 & 1u)) {
-    text_u(x, top + 25.0f, 14.0f, txt(17750), k_gold, 1.0f, 1);
+    roster_text(x, top + 25.0f, 14.0f, txt(17750), k_gold, 1.0f, 1);
     ui_fill_rect((x - 20.0f) * s, (top + 42.0f) * s, 40.0f * s, 2.0f * s, k_gold[0], k_gold[1], k_gold[2], 1.0f);
   } else {
     const char16_t* kn = kind_of(u).name;
-    text_u(x, top + 25.0f, fit(kn, 15.0f, 10.0f, w - 8.0f), kn, kind_colour(u), 1.0f, 1);
+    roster_text(x, top + 25.0f, roster_fit(kn, 15.0f, 10.0f, w - 8.0f), kn, kind_colour(u), 1.0f, 1);
   }
 }
 
@@ -312,7 +297,7 @@ void squad_veteran_bar(float x, float y, float width, int32_t row) {
   p = fmt_int_bounded(p, end, level);
   p = wstr_copy_bounded(p, end, cat(2563));
   fmt_int_bounded(p, end, trunc_clamped(squad_veteran_field(r, 32)));
-  text_u(x, y, 16.0f, line, k_gold, 1.0f, 0);
+  roster_text(x, y, 16.0f, line, k_gold, 1.0f, 0);
   int32_t m = level / 10;
   if (m >= 1) {
     int32_t marks = (m - 1) % 5 + 1;
@@ -321,7 +306,7 @@ void squad_veteran_bar(float x, float y, float width, int32_t row) {
                    k_gold[2], 1.0f);
     char16_t n[12];
     fmt_int(n, m);
-    text_u(x + width, y, 16.0f, n, k_gold, 1.0f, 2);
+    roster_text(x + width, y, 16.0f, n, k_gold, 1.0f, 2);
   }
   double need = squad_veteran_field(r, 24), have = squad_veteran_field(r, 16);
   float frac = need != 0.0 ? (float)math_clamp((float)(have / need), 0.0f, 1.0f) : 0.0f;
@@ -341,12 +326,12 @@ void squad_veteran_view(float x, float y, float width, int32_t row) {
   for (int32_t a = 0; a < VETERAN_STATS; a++) {
     float cx = x + 14.0f + cw * (float)(a % 4), cy = y + 52.0f + 62.0f * (float)(a / 4);
     int32_t open = squad_veteran_stat_open(r, a);
-    const float* c = open ? k_white : k_dim;
+    const float* c = open ? roster_white : roster_dim;
     const char16_t* label = squad_veteran_label(r, a);
-    text_u(cx, cy, fit(label, 14.0f, 10.0f, cw - 36.0f), label, c, open ? 1.0f : 0.6f, 0);
+    roster_text(cx, cy, roster_fit(label, 14.0f, 10.0f, cw - 36.0f), label, c, open ? 1.0f : 0.6f, 0);
     char16_t n[16];
     fmt_int(n, trunc_clamped(squad_veteran_field(r, 40 + 8 * a)));
-    text_u(cx, cy + 20.0f, 18.0f, n, c, open ? 1.0f : 0.6f, 0);
+    roster_text(cx, cy + 20.0f, 18.0f, n, c, open ? 1.0f : 0.6f, 0);
     if (ui_button(cx + cw - 34.0f, cy + 18.0f, 26.0f, 26.0f, u"+", squad_veteran_received && points >= 1 && open, 16.0f))
       squad_veteran_choice = a;
   }
@@ -371,7 +356,7 @@ void squad_veteran_view(float x, float y, float width, int32_t row) {
     char16_t* p = wstr_copy_bounded(line, end, cat(2568));
     p = fmt_int_bounded(p, end, (int32_t)(((int64_t)(uint32_t)squad_veteran_seconds + 86399) / 86400));
     wstr_copy_bounded(p, end, cat(2569));
-    text_u(x + 14.0f, by + 44.0f, 14.0f, line, k_dim, 1.0f, 0);
+    roster_text(x + 14.0f, by + 44.0f, 14.0f, line, roster_dim, 1.0f, 0);
   }
 }
 
@@ -394,14 +379,14 @@ void squad_skills_view(Unit* u, int32_t m, float x, float right) {
     p = wstr_copy_bounded(p, end, txt(17594));
     fmt_int_bounded(p, end, level + 1);
   }
-  text_u(x + 14.0f, 40.0f + squad_panel_top, 20.0f, line, picks > 0 ? k_white : k_white, 1.0f, 0);
+  roster_text(x + 14.0f, 40.0f + squad_panel_top, 20.0f, line, picks > 0 ? roster_white : roster_white, 1.0f, 0);
   const SkillEntry* hovered = nullptr;
   float card_w = (w - 110.0f) / 2.0f;
   for (int32_t d = 0; d < SKILL_TREE_LEVELS; d++) {
     float y = squad_panel_top + 70.0f + 27.0f * (float)d;
     char16_t cap[24];
     fmt_int(wstr_copy(cap, txt(17616)), d + 2);
-    text_u(x + 14.0f, y + 3.0f, 14.0f, cap, d >= level ? k_dim : k_white, d >= level ? 0.6f : 1.0f, 0);
+    roster_text(x + 14.0f, y + 3.0f, 14.0f, cap, d >= level ? roster_dim : roster_white, d >= level ? 0.6f : 1.0f, 0);
     int32_t pick = squad_skill_choice(u, d);
     for (int32_t c = 0; c < 2; c++) {
       const SkillEntry* e = squad_skill_entry(cls, d + 1, c + 1);
@@ -413,10 +398,10 @@ void squad_skills_view(Unit* u, int32_t m, float x, float right) {
                    picked ? 0.2f : 0.45f, a);
       if (e) {
         const char16_t* nm = txt(e->name_at);
-        text_u(cx + card_w / 2, y + 3.0f, fit(nm, 14.0f, 10.0f, card_w - 8.0f), nm, picked ? k_white : k_dim,
+        roster_text(cx + card_w / 2, y + 3.0f, roster_fit(nm, 14.0f, 10.0f, card_w - 8.0f), nm, picked ? roster_white : roster_dim,
                picked || pickable ? 1.0f : 0.6f, 1);
       }
-      if (mouse_in(cx, y, card_w, 24.0f)) {
+      if (roster_mouse_in(cx, y, card_w, 24.0f)) {
         hovered = e;
         if (input_click) {
           input_click = 0;
@@ -436,7 +421,7 @@ void squad_skills_view(Unit* u, int32_t m, float x, float right) {
   if (hovered) {
     char16_t sk[SQUAD_LINE_UNITS];
     squad_skill_text(sk, u->kind, hovered);
-    text_u(x + 14.0f, fy, fit(sk, 16.0f, 10.0f, w - 28.0f), sk, k_white, 1.0f, 0);
+    roster_text(x + 14.0f, fy, roster_fit(sk, 16.0f, 10.0f, w - 28.0f), sk, roster_white, 1.0f, 0);
   } else if (wmode && level >= 8) {
     squad_veteran_bar(x + 14.0f, fy, w - 200.0f, m);
     if (ui_button(right - 170.0f, fy, 156.0f, 30.0f, txt(17622), squad_veteran_received, 15.0f)) {
@@ -451,14 +436,14 @@ void squad_skills_view(Unit* u, int32_t m, float x, float right) {
     char16_t tl[24];
     p = fmt_int(wstr_copy(tl, txt(17666)), tp);
     p[0] = u'%', p[1] = 0;
-    text_u(x + 222.0f, fy + 4.0f, 14.0f, tl, k_white, 1.0f, 0);
+    roster_text(x + 222.0f, fy + 4.0f, 14.0f, tl, roster_white, 1.0f, 0);
     char16_t label[40];
     int32_t at = !squad_selected[m] ? 17672 : tp < 100 ? 17687 : recovering(m) ? 17703 : 17719;
     p = wstr_copy(label, txt(at));
     if (at == 17719) fmt_int(p, level + 2);
     if (ui_button(right - 230.0f, fy, 216.0f, 27.0f, label, squad_can_promote(m), 14.0f)) squad_start_promotion(m);
   } else {
-    text_u(x + 14.0f, fy, 15.0f, txt(17633), k_dim, 0.74f, 0);
+    roster_text(x + 14.0f, fy, 15.0f, txt(17633), roster_dim, 0.74f, 0);
   }
 }
 
@@ -468,26 +453,26 @@ float squad_panel_top = 0.0f;
 
 static void open_page(int32_t page) {
   squad_detail_page = page;
-  click_tone();
+  roster_click_tone();
 }
 
 static void panel_item_card(Unit* u, int32_t slot, float x, float y) {
   float s = ui_scale;
   int32_t item = slot == 0 ? u->weapon : u->item2;
   ui_fill_rect(x * s, y * s, 252.0f * s, 80.0f * s, 0.06f, 0.1f, 0.14f, 0.8f);
-  text_u(x + 8.0f, y + 2.0f, 13.0f, txt(slot == 0 ? 18053 : 18041), k_dim, 1.0f, 0);
+  roster_text(x + 8.0f, y + 2.0f, 13.0f, txt(slot == 0 ? 18053 : 18041), roster_dim, 1.0f, 0);
   if (item < 0 || item > ITEM_ID_MAX) {
-    text_u(x + 126.0f, y + 10.0f, 34.0f, u"+", k_white, 0.5f, 1);
-    text_u(x + 126.0f, y + 46.0f, 14.0f, txt(18065), k_white, 0.5f, 1);
+    roster_text(x + 126.0f, y + 10.0f, 34.0f, u"+", roster_white, 0.5f, 1);
+    roster_text(x + 126.0f, y + 46.0f, 14.0f, txt(18065), roster_white, 0.5f, 1);
   } else {
     const char16_t* nm = data_item_types[item].name;
-    text_u(x + 8.0f, y + 18.0f, fit(nm, 18.0f, 11.0f, 236.0f), nm, k_white, 1.0f, 0);
+    roster_text(x + 8.0f, y + 18.0f, roster_fit(nm, 18.0f, 11.0f, 236.0f), nm, roster_white, 1.0f, 0);
     char16_t line[SQUAD_LINE_UNITS];
     item_stats_line(line, item);
-    text_u(x + 8.0f, y + 40.0f, fit(line, 14.0f, 9.5f, 236.0f), line, k_dim, 1.0f, 0);
+    roster_text(x + 8.0f, y + 40.0f, roster_fit(line, 14.0f, 9.5f, 236.0f), line, roster_dim, 1.0f, 0);
   }
-  text_u(x + 8.0f, y + 60.0f, 12.0f, txt(18071), k_dim, 0.8f, 0);
-  if (input_click && mouse_in(x, y, 252.0f, 80.0f)) {
+  roster_text(x + 8.0f, y + 60.0f, 12.0f, txt(18071), roster_dim, 0.8f, 0);
+  if (input_click && roster_mouse_in(x, y, 252.0f, 80.0f)) {
     input_click = 0;
     open_page(slot == 0 ? SQUAD_PAGE_WEAPON : SQUAD_PAGE_ITEM2);
   }
@@ -547,7 +532,7 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
   if (level >= 8) {
     float vy = top + 340.0f + (perks ? 40.0f : 0.0f);
     squad_veteran_bar(left + 14.0f, vy, 512.0f, m);
-    if (input_click && mouse_in(left + 14.0f, vy, 512.0f, 32.0f)) {
+    if (input_click && roster_mouse_in(left + 14.0f, vy, 512.0f, 32.0f)) {
       input_click = 0;
       squad_veteran_open = 1;
       squad_skills_open = 1;
@@ -563,7 +548,7 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
   p = fmt_int_bounded(p, end, level + 1);
   p = wstr_copy_bounded(p, end, txt(17831));
   fmt_int_bounded(p, end, u->kills);
-  text_u(left + 14.0f, top + 8.0f, fit(head, 24.0f, 14.0f, panel_w - 170.0f), head, k_white, 1.0f, 0);
+  roster_text(left + 14.0f, top + 8.0f, roster_fit(head, 24.0f, 14.0f, panel_w - 170.0f), head, roster_white, 1.0f, 0);
   int32_t cls = unit_kind_class_index(u->kind);
   if (wmode) {
     bool marked = (uint32_t)u->look >> 28 & 1u;
@@ -580,12 +565,12 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
       save_game();
       net_send_ship_state();
     }
-    if (mouse_in(left + 366.0f, top + 40.0f, 160.0f, 26.0f)) {
+    if (roster_mouse_in(left + 366.0f, top + 40.0f, 160.0f, 26.0f)) {
       char16_t tip[160];
       wstr_copy_bounded(wstr_copy_bounded(tip, tip + 160, txt(17888)), tip + 160, squad_class_bonus_text(cls));
       float tw = ui_text_width(14.0f * s, tip) / s + 16.0f;
       ui_fill_rect((left + 366.0f) * s, (top + 70.0f) * s, tw * s, 24.0f * s, 0.0f, 0.0f, 0.0f, 0.9f);
-      text_u(left + 374.0f, top + 73.0f, 14.0f, tip, k_white, 1.0f, 0);
+      roster_text(left + 374.0f, top + 73.0f, 14.0f, tip, roster_white, 1.0f, 0);
     }
   }
   // Kind line.
@@ -599,24 +584,24 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
     p = wstr_copy_bounded(p, end, txt(17974));
     p = wstr_copy_bounded(p, end, txt(k_hero_title_at + k_hero_title_stride * (slot - 16)));
     wstr_copy_bounded(p, end, txt(11430));
-    text_u(left + 14.0f, top + 44.0f, fit(kl, 16.0f, 10.0f, 340.0f), kl, k_gold, 1.0f, 0);
+    roster_text(left + 14.0f, top + 44.0f, roster_fit(kl, 16.0f, 10.0f, 340.0f), kl, k_gold, 1.0f, 0);
   } else {
     p = wstr_copy_bounded(kl, end, kt.name);
     p = wstr_copy_bounded(p, end, txt(17979));
     wstr_copy_bounded(p, end, kt.text);
-    text_u(left + 14.0f, top + 44.0f, fit(kl, 16.0f, 10.0f, 340.0f), kl, kind_colour(u), 1.0f, 0);
+    roster_text(left + 14.0f, top + 44.0f, roster_fit(kl, 16.0f, 10.0f, 340.0f), kl, kind_colour(u), 1.0f, 0);
   }
   char16_t stats[SQUAD_LINE_UNITS];
   squad_stats_line(stats, u, squad_gear_grades[m]);
-  text_u(left + 14.0f, top + 70.0f, fit(stats, 16.0f, 10.0f, panel_w - 28.0f), stats, k_white, 1.0f, 0);
+  roster_text(left + 14.0f, top + 70.0f, roster_fit(stats, 16.0f, 10.0f, panel_w - 28.0f), stats, roster_white, 1.0f, 0);
   // Look editor.
   for (int32_t r = 0; r < LOOK_ROWS; r++) {
     const LookRow& row = squad_look_rows[r];
     float ry = top + 94.0f + 39.0f * (float)r;
-    text_u(left + 14.0f, ry + 9.0f, 16.0f, txt(row.label_at), k_dim, 1.0f, 0);
+    roster_text(left + 14.0f, ry + 9.0f, 16.0f, txt(row.label_at), roster_dim, 1.0f, 0);
     int32_t v = squad_look_value(u->look, r);
     const char16_t* nm = txt(row.names_at + row.stride * v);
-    text_u(left + 300.0f, ry + 9.0f, 16.0f, nm, k_white, v == 0 ? 0.6f : 1.0f, 1);
+    roster_text(left + 300.0f, ry + 9.0f, 16.0f, nm, roster_white, v == 0 ? 0.6f : 1.0f, 1);
     for (int32_t k = 0; k < 2; k++) {
       if (ui_button(k == 0 ? left + 170.0f : left + 406.0f, ry, 24.0f, 38.0f, k == 0 ? u"<" : u">", 1, 18.0f)) {
         int32_t nv = squad_look_step(u->look, r, k == 0 ? -1 : 1);
@@ -668,7 +653,7 @@ static void status_line(float cx) {
   p = fmt_int_bounded(p, end, squad_max_size());
   p = wstr_copy_bounded(p, end, txt(squad_max_size() < 7 ? 18129 : 18163));
   if (!squad_panel_open) wstr_copy_bounded(p, end, txt(18169));
-  text_u(cx, 1014.0f, 17.0f, line, k_white, 1.0f, 1);
+  roster_text(cx, 1014.0f, 17.0f, line, roster_white, 1.0f, 1);
 }
 
 void squad_roster_panel(float x, float width) {
@@ -686,7 +671,7 @@ void squad_roster_panel(float x, float width) {
   float left = math_clamp(mx - 270.0f, x, x + width - 540.0f);
   float top = mhy - 58.0f - height;
   if (top < 72.0f) top = 72.0f;
-  bool in_panel = squad_panel_open && mouse_in(left, top, 540.0f, height);
+  bool in_panel = squad_panel_open && roster_mouse_in(left, top, 540.0f, height);
   if (!in_panel) squad_hover_member = squad_pick_in_hangar();
   // Recovery changes line the hangar up anew.
   int32_t mask = 0;
@@ -703,7 +688,7 @@ void squad_roster_panel(float x, float width) {
     return;
   }
   if (mask == (1 << n) - 1) {
-    text_u(x + width / 2, 520.0f, 22.0f, txt(17759), k_white, 1.0f, 1);
+    roster_text(x + width / 2, 520.0f, 22.0f, txt(17759), roster_white, 1.0f, 1);
   } else {
     for (int32_t pass = 0; pass < 2; pass++)
       for (int32_t i = 0; i < n; i++) {
@@ -744,7 +729,7 @@ void squad_roster_panel(float x, float width) {
       squad_current_member = squad_hover_member;
       squad_panel_open = 1;
     }
-    click_tone();
+    roster_click_tone();
   }
   if (input_click && in_panel) input_click = 0;
 }

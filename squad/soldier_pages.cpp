@@ -19,6 +19,7 @@
 #include "sound/sound.h"
 #include "squad/base.h"
 #include "squad/roster.h"
+#include "squad/roster_draw.h"
 #include "squad/squad.h"
 #include "ui/ui.h"
 #include "world/world.h"
@@ -37,21 +38,6 @@ static Unit* current() {
   int32_t m = squad_current_member;
   return m >= 0 && m < member_count() ? &squad_roster[m] : nullptr;
 }
-static void click_tone() { snd_tone(800.0f, 1000.0f, 0.06f, 0.12f, 2); }
-static bool mouse_in(float x, float y, float w, float h) {
-  float s = ui_scale, mx = (float)mouse_x / s, my = (float)mouse_y / s;
-  return mx >= x && mx < x + w && my >= y && my < y + h;
-}
-static float fit(const char16_t* t, float size, float floor, float width) {
-  while (size > floor && ui_text_width(size, t) > width) size -= 0.5f;
-  return size;
-}
-static void text_u(float x, float y, float size, const char16_t* t, const float* c, float a, int32_t align) {
-  float s = ui_scale;
-  ui_text(x * s, y * s, size * s, t, c[0], c[1], c[2], a, align);
-}
-static const float k_white[3] = {0.92f, 0.95f, 1.0f};
-static const float k_dim[3] = {0.55f, 0.6f, 0.65f};
 static const float k_good[3] = {0.45f, 0.95f, 0.45f};
 static const float k_bad[3] = {1.0f, 0.45f, 0.35f};
 
@@ -67,7 +53,7 @@ void squad_cycle_member(int32_t direction) {
     int32_t i = ((cur + direction * k) % n + n) % n;
     if (squad_member_available(i)) {
       squad_current_member = i;
-      click_tone();
+      roster_click_tone();
       return;
     }
   }
@@ -161,9 +147,9 @@ static int32_t card(float x, float y, float w, float h, const char16_t* title, c
   float s = ui_scale;
   ui_fill_rect(x * s, y * s, w * s, h * s, current ? 0.12f : 0.05f, current ? 0.18f : 0.08f, current ? 0.24f : 0.11f, 0.92f);
   if (current) ui_fill_rect(x * s, y * s, w * s, 3.0f * s, 1.0f, 0.8f, 0.3f, 1.0f);
-  text_u(x + 10.0f, y + 6.0f, fit(title, 19.0f, 12.0f, w - 20.0f), title, k_white, 1.0f, 0);
-  if (subtitle && subtitle[0]) text_u(x + 10.0f, y + 30.0f, fit(subtitle, 14.0f, 9.5f, w - 20.0f), subtitle, k_dim, 1.0f, 0);
-  if (line && line[0]) text_u(x + 10.0f, y + 48.0f, fit(line, 13.0f, 9.5f, w - 20.0f), line, k_dim, 1.0f, 0);
+  roster_text(x + 10.0f, y + 6.0f, roster_fit(title, 19.0f, 12.0f, w - 20.0f), title, roster_white, 1.0f, 0);
+  if (subtitle && subtitle[0]) roster_text(x + 10.0f, y + 30.0f, roster_fit(subtitle, 14.0f, 9.5f, w - 20.0f), subtitle, roster_dim, 1.0f, 0);
+  if (line && line[0]) roster_text(x + 10.0f, y + 48.0f, roster_fit(line, 13.0f, 9.5f, w - 20.0f), line, roster_dim, 1.0f, 0);
   if (chips) {
     float cx = x + 10.0f;
     for (int32_t i = 0; i < squad_chip_count; i++) {
@@ -171,11 +157,11 @@ static int32_t card(float x, float y, float w, float h, const char16_t* title, c
       if (cx + cw > x + w - 10.0f) break;
       const float* c = squad_chips[i].good ? k_good : k_bad;
       ui_fill_rect(cx * s, (y + 66.0f) * s, cw * s, 18.0f * s, c[0] * 0.25f, c[1] * 0.25f, c[2] * 0.25f, 0.9f);
-      text_u(cx + 5.0f, y + 67.0f, 13.0f, squad_chips[i].text, c, 1.0f, 0);
+      roster_text(cx + 5.0f, y + 67.0f, 13.0f, squad_chips[i].text, c, 1.0f, 0);
       cx += cw + 4.0f;
     }
   } else if (desc && desc[0]) {
-    text_u(x + 10.0f, y + 67.0f, fit(desc, 13.0f, 9.5f, w - 20.0f), desc, k_dim, 1.0f, 0);
+    roster_text(x + 10.0f, y + 67.0f, roster_fit(desc, 13.0f, 9.5f, w - 20.0f), desc, roster_dim, 1.0f, 0);
   }
   int32_t hit = 0;
   float bh = 26.0f, by = y + h - bh - 6.0f;
@@ -259,14 +245,14 @@ int32_t squad_page_frame(float x, float top, float width, float height, const ch
     return 1;
   }
   const char16_t* name = u->name ? u->name : u"";
-  text_u(x + 62.0f, top + 4.0f, fit(name, 24.0f, 14.5f, 220.0f), name, k_white, 1.0f, 0);
+  roster_text(x + 62.0f, top + 4.0f, roster_fit(name, 24.0f, 14.5f, 220.0f), name, roster_white, 1.0f, 0);
   const UnitType& kt = data_unit_types[u->kind >= 0 && u->kind < UNIT_KIND_COUNT ? u->kind : 0];
   char16_t kl[96];
   char16_t* end = kl + 96;
   wstr_copy_bounded(wstr_copy_bounded(wstr_copy_bounded(kl, end, kt.name), end, txt(17979)), end, title);
   const float* k = unit_kind_colours[u->kind >= 0 && u->kind < UNIT_KIND_COLOUR_ROWS ? u->kind : 0].rgb[COLOUR_PRIMARY];
   const float kc[3] = {0.5f + 0.5f * k[0], 0.5f + 0.5f * k[1], 0.5f + 0.5f * k[2]};
-  text_u(x + 62.0f, top + 32.0f, 17.0f, kl, kc, 1.0f, 0);
+  roster_text(x + 62.0f, top + 32.0f, 17.0f, kl, kc, 1.0f, 0);
   float after = x + 62.0f + ui_text_width(17.0f * s, kl) / s + 10.0f;
   if (ui_button(after, top + 28.0f, 28.0f, 24.0f, u">", member_count() > 1, 18.0f)) {
     squad_cycle_member(1);
@@ -276,7 +262,7 @@ int32_t squad_page_frame(float x, float top, float width, float height, const ch
     char16_t st[SQUAD_LINE_UNITS];
     squad_stats_line(st, u, squad_gear_grades[squad_current_member]);
     float room = right - 62.0f - (after + 40.0f);
-    text_u(right - 62.0f, top + 18.0f, fit(st, 16.0f, 10.5f, room), st, k_white, 1.0f, 2);
+    roster_text(right - 62.0f, top + 18.0f, roster_fit(st, 16.0f, 10.5f, room), st, roster_white, 1.0f, 2);
   }
   if (ui_button(right - 50.0f, top + 8.0f, 40.0f, 40.0f, txt(27307), 1, 22.0f)) {
     squad_detail_page = SQUAD_PAGE_NONE;
@@ -300,7 +286,7 @@ void squad_page_footer() {
       input_click = 0;
       if (hover != squad_current_member) {
         squad_current_member = hover;
-        click_tone();
+        roster_click_tone();
       }
       return;
     }
@@ -378,7 +364,7 @@ void squad_item_page(float x, float width) {
   Grid g = grid(width, n, 100.0f, 0, 0);
   register_cards(g, x, n);
   if (squad_page_frame(x, 72.0f, width, g.height, txt(slot == 0 ? 18053 : 18041))) return;
-  if (n == 0) text_u(x + 20.0f, 138.0f, 19.0f, cat(1405), k_dim, 1.0f, 0);
+  if (n == 0) roster_text(x + 20.0f, 138.0f, 19.0f, cat(1405), roster_dim, 1.0f, 0);
   for (int32_t k = 0; k < n; k++) {
     int32_t id = ids[k];
     float cx = card_x(g, x, k), cy = card_y(g, k);
@@ -442,7 +428,7 @@ void squad_item_page(float x, float width) {
       if (held >= 0) squad_compare_items(id, held);
       int32_t hit = card(cx, cy, g.card_w, g.card_h, data_item_types[id].name, sub, line, nullptr, held >= 0,
                          txt(18658), 1, nullptr, 0, false);
-      if (!hit && input_click && mouse_in(cx, cy, g.card_w, g.card_h)) {
+      if (!hit && input_click && roster_mouse_in(cx, cy, g.card_w, g.card_h)) {
         input_click = 0;
         hit = 1;
       }
@@ -471,7 +457,7 @@ void squad_gear_page(float x, float width) {
   Grid g = grid(width, n, 118.0f, 1, 0);
   register_cards(g, x, n);
   if (squad_page_frame(x, 72.0f, width, g.height, txt(30505))) return;
-  if (n == 0) text_u(x + 20.0f, 138.0f, 19.0f, cat(1393), k_dim, 1.0f, 0);
+  if (n == 0) roster_text(x + 20.0f, 138.0f, 19.0f, cat(1393), roster_dim, 1.0f, 0);
   int32_t enabled = online_mode && squad_gear_grades_received;
   for (int32_t k = 0; k < n; k++) {
     int32_t gr = ids[k];
@@ -563,7 +549,7 @@ void squad_perk_page(float x, float width) {
   register_cards(g, x, n);
   if (squad_page_frame(x, 72.0f, width, g.height, txt(30595))) return;
   if (n == 0) {
-    text_u(x + 20.0f, 142.0f, 19.0f, txt(30607), k_dim, 1.0f, 0);
+    roster_text(x + 20.0f, 142.0f, 19.0f, txt(30607), roster_dim, 1.0f, 0);
     if (ui_button(x + width - 330.0f, 136.0f, 310.0f, 30.0f, txt(30669), 1, 15.0f)) {
       squad_detail_page = SQUAD_PAGE_NONE;
       base_tab = BASE_TAB_SHOP;
