@@ -335,6 +335,35 @@ TEST_F(RosterScreen, EquippingKeepsEveryItem) {
   EXPECT_EQ(squad_stash[3], 42);
 }
 
+TEST_F(RosterScreen, PageGridLayoutAndPanelPlacement) {
+  // Five weapons for member 0 in a band 900 wide: 2 columns, 3 rows of 100-high cards.
+  wmode = 0;
+  for (int32_t id : {4, 5, 6, 8}) squad_stash_add(id);
+  squad_detail_page = SQUAD_PAGE_WEAPON;
+  squad_detail_dispatch(100.0f, 1020.0f);
+  ASSERT_TRUE(squad_page_rect_valid);
+  EXPECT_FLOAT_EQ(squad_page_rect[0], 100.0f);
+  EXPECT_FLOAT_EQ(squad_page_rect[2], 1000.0f);
+  EXPECT_FLOAT_EQ(squad_page_rect[3] - squad_page_rect[1], 3 * (100.0f + 10.0f) + 58.0f);
+  // The background leaves the cards open: no page-coloured rectangle covers a card's centre.
+  float card_w = (900.0f - 20.0f - 10.0f) / 2.0f;
+  float cx = 100.0f + 10.0f + card_w + 10.0f + card_w / 2, cy = 130.0f + 110.0f + 50.0f;  // row 1, column 1
+  for (const UiFakeOp* r : ui_fake_state.rects())
+    if (r->r == 0.02f && r->g == 0.03f)
+      EXPECT_FALSE(cx >= r->x && cx < r->x + r->w && cy >= r->y && cy < r->y + r->h);
+  // The soldier panel sits centred over the member, clamped into the band, at least 72 down.
+  squad_detail_page = SQUAD_PAGE_NONE;
+  squad_panel_open = 1;
+  squad_current_member = 0;  // stands at x 5 of 26: near the left edge
+  ui_fake_clear();
+  squad_roster_panel(490.0f, 940.0f);
+  ui_fake_clear();
+  squad_roster_panel(490.0f, 940.0f);
+  bool at_left = false;
+  for (const UiFakeOp* r : ui_fake_state.rects()) at_left |= r->x == 490.0f && r->w == 540.0f && r->y >= 72.0f;
+  EXPECT_TRUE(at_left);
+}
+
 TEST_F(RosterScreen, EscWithNothingOpenIsNotConsumed) {
   roster_skill_view_open = 0;
   roster_veteran_view_open = 0;
