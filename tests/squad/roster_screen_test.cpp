@@ -364,6 +364,34 @@ TEST_F(RosterScreen, PageGridLayoutAndPanelPlacement) {
   EXPECT_TRUE(at_left);
 }
 
+TEST_F(RosterScreen, SkillPicksOnlyBelowTheLevelAndOncePerRow) {
+  Unit& u = squad_roster[0];
+  u.level = 3;
+  u.look = 0;
+  squad_panel_open = 1;
+  squad_skills_open = 1;
+  squad_current_member = 0;
+  squad_roster_panel(490.0f, 940.0f);  // records the mask
+  squad_roster_panel(490.0f, 940.0f);  // places the panel
+  // The panel's left edge is clamped to the band's left (member 0 stands near the left edge).
+  float left = 490.0f, card_w = (540.0f - 110.0f) / 2.0f;
+  auto click_card = [&](int32_t d, int32_t c) {
+    mouse_x = (int32_t)(left + 90.0f + (card_w + 6.0f) * (float)c + 10.0f);
+    mouse_y = (int32_t)(squad_panel_top + 70.0f + 27.0f * (float)d + 10.0f);
+    input_click = 1;
+    squad_roster_panel(490.0f, 940.0f);
+  };
+  click_card(2, 1);  // tree level 3 (d = 2), second choice: allowed at level 3
+  EXPECT_EQ(squad_skill_choice(&u, 2), 2);
+  click_card(2, 0);  // the same row again: refused
+  EXPECT_EQ(squad_skill_choice(&u, 2), 2);
+  click_card(3, 0);  // tree level 4: above the soldier's level
+  EXPECT_EQ(squad_skill_choice(&u, 3), 0);
+  click_card(0, 0);
+  EXPECT_EQ(squad_skill_choice(&u, 0), 1);
+  squad_skills_open = 0;
+}
+
 TEST_F(RosterScreen, EscWithNothingOpenIsNotConsumed) {
   roster_skill_view_open = 0;
   roster_veteran_view_open = 0;
