@@ -196,3 +196,18 @@ void battle_landing_snap();
 int32_t battle_has_mission();
 // The campaign kill counter when the battle began.
 extern int32_t battle_kills_at_start;
+
+// ---- what the roster screen uses: the hangar line-up and the promotion trial's set-up ----
+// Lines the roster up in the hangar anew (slots 0 .. squad_count - 1 hold the members).
+void battle_reset_for_base();
+// Starts the battle set up by the world-battle parameters.
+void battle_begin();
+enum { BATTLE_TITLE_UNITS = 60 };
+extern char16_t battle_title[BATTLE_TITLE_UNITS];  // shown while the battle runs
+extern int32_t battle_world_kind;                  // 7: a promotion trial
+extern int32_t battle_world_substate;
+extern int32_t battle_mapgen_override;             // the map generator's forced layout, -1 none
+extern int32_t battle_slot_counters[40];
+extern int32_t battle_trial_flags[2];
+extern int32_t battle_trial_member;                // the roster member on trial, -1 none
+extern int32_t battle_trial_start_kills;           // the campaign kill count when it began

@@ -89,4 +89,6 @@ extern float net_action_wait;
 // Sends MSG_PLAYER_ACTION ([0] u16 6, [2] 27, [3] action, [4] a, [5] b) while connected and
 // not waiting, then waits 2 s; otherwise drops it.
 void net_send_action(int32_t action, int32_t a, int32_t b);
-enum { MSG_PLAYER_ACTION = 27, PA_UPGRADE_BUILDING = 6 };
+enum { MSG_PLAYER_ACTION = 27, PA_UPGRADE_BUILDING = 6, PA_UPGRADE_ITEM = 12 };
+// Reports the airship's state (the marked soldier among it) to the server.
+void net_send_ship_state();

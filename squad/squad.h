@@ -186,6 +186,25 @@ extern int32_t base_materials[3];              // the three crafting materials
 extern int32_t base_material_counters[3];
 extern uint8_t base_airship_parts[5][4];       // parts held of airship types 1..5
 
+// ---- the workshop's stocks, upgrades and requests that the soldier pages use ----
+extern uint8_t squad_gear_grade_stock[4];      // owned units of gear grade 1..3
+extern uint8_t squad_perk_stock[17];           // owned units of perk 1..16
+int32_t squad_gear_grade_free(int32_t grade);  // stock minus what other soldiers wear
+int32_t squad_module_free(int32_t module);
+int32_t squad_perk_free(int32_t perk);
+const char16_t* item_module_name(int32_t module);   // an empty text outside 1..8
+// The stats text of a module into out (SQUAD_LINE_UNITS units).
+void item_module_stats_text(char16_t* out, int32_t module);
+int32_t item_module_can_buy(int32_t module);
+int32_t item_can_upgrade(int32_t item);
+int32_t item_upgrade_required_level(int32_t n);      // workshop level the n-th upgrade needs
+int32_t item_upgrade_cost(int32_t item, int32_t n, int32_t k);  // k 0..2 materials, 3 money
+void squad_send_module_action(int32_t sub, int32_t slot, int32_t module);
+void squad_send_gear_grade_action(int32_t sub, int32_t grade);
+void item_send_perk_request(int32_t sub, int32_t member, int32_t perk);
+// A button that leads to building b when it is below the level; interface units.
+void squad_building_requirement_button(int32_t b, int32_t level, float x, float y, float w, float h);
+
 // ---- the base screens (their shared state: squad/base.h) ----
 // A panel of the base is open; closing it is Esc's first use there.
 extern int32_t base_panel_open;

@@ -16,6 +16,7 @@
 #include "battle/abilities.h"
 #include "battle/orders.h"
 #include "ui/ui.h"
+#include "data/tables.h"
 
 #include <cstring>
 
@@ -78,9 +79,6 @@ int32_t battle_enemy_squad_modifiers(int32_t row, double* out) { return 0; }
 void battle_slot_clear_marks(int32_t slot) {}
 
 
-uint8_t ai_alarm_flag[40];
-int32_t ai_upkeep_stamp[40];
-void ai_update_sight_memory() {}
 
 // ---- the landing line-up and the crit film, as the camera reads them ----
 int32_t battle_lineup_mode = 0;
@@ -162,13 +160,18 @@ void unit_fall_direction(int32_t slot, int32_t attacker) {}
 int32_t mission_unit_unharmable(int32_t slot) { return 0; }
 int32_t mission_operation_result(int32_t outside) { return 0; }
 void battle_landing_snap() {}
-float ai_cell_score(int32_t unit, int32_t x, int32_t y) { return 0.0f; }
-int32_t ai_pick_target(int32_t unit) {
-  if (unit < 0 || unit >= battle_unit_count) return -1;
-  const Unit* u = &battle_units[unit];
-  for (int32_t j = 0; j < battle_unit_count && j < BATTLE_UNIT_SLOTS; j++) {
-    if (unit_can_attack(u, u->cell_x, u->cell_y, &battle_units[j])) return j;
-  }
-  return -1;
-}
 void duel_send_order(int32_t code, int32_t unit, int32_t a, int32_t b, int32_t c) {}
+// ---- what the roster screen uses: no hangar line-up is rebuilt, a battle begins by entering
+// PLAY with the set-up as it stands ----
+char16_t battle_title[BATTLE_TITLE_UNITS];
+int32_t battle_world_kind = 0;
+int32_t battle_world_substate = 0;
+int32_t battle_mapgen_override = -1;
+int32_t battle_slot_counters[40];
+int32_t battle_trial_flags[2];
+int32_t battle_trial_member = -1;
+int32_t battle_trial_start_kills = 0;
+
+// ---- what the soldier pages read of the unit rules: weapons (items 0..39) in the weapon slot,
+// equipment (40..53) as the second item; perk names at their language-block places ----
+void unit_perk_text(char16_t* out, int32_t perk) { out[0] = 0; }

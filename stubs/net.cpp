@@ -67,3 +67,6 @@ void net_send_action(int32_t action, int32_t a, int32_t b) {
   net_send(m, 6);
   net_action_wait = 2.0f;
 }
+
+// The ship state goes to the server with the world's messages (not built): nothing is sent.
+void net_send_ship_state() {}

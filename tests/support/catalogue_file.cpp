@@ -27,7 +27,9 @@ std::map<int32_t, std::u16string> test_read_catalogue(const std::string& name) {
       }
       u.push_back((char16_t)cp);
     }
-    out[std::stoi(line.substr(0, t1))] = u;
+    // The language block's files may give a byte position (b<number>), which is halved.
+    std::string at = line.substr(0, t1);
+    out[at[0] == 'b' ? std::stoi(at.substr(1)) / 2 : std::stoi(at)] = u;
   }
   return out;
 }

@@ -4,6 +4,6 @@
 #include <map>
 #include <string>
 
-// The texts of content/<name> by slot, unescaped (\n and \\), as UTF-16; empty when the file
+// The texts of content/<name> by slot (or language-block position), unescaped (\n and \\), as UTF-16; empty when the file
 // cannot be read.
 std::map<int32_t, std::u16string> test_read_catalogue(const std::string& name);
