@@ -218,7 +218,7 @@ void squad_start_promotion(int32_t i) {
   battle_trial_flags[0] = battle_trial_flags[1] = 0;
   battle_trial_member = i;
   battle_world_level = t.difficulty;
-  battle_obj = t.objective;
+  battle_world_obj = t.objective;
   battle_world_map = (math_imax(0, u->name_index) + 3 * b) % 8;
   battle_cell_x = ship_cell_x, battle_cell_y = ship_cell_y;
   battle_world_kind = 7;

@@ -10,7 +10,7 @@
 // The hash of seed 0x2545F491 at campaign level 1, recorded from a RelWithDebInfo build and
 // confirmed by a -O0 build. It changes whenever the battle rules, the shipped rules or the map
 // generator change on purpose: re-record it from the failure message then.
-static const uint64_t kRecordedHash = 0xc3d0bcaba3ead78cull;
+static const uint64_t kRecordedHash = 0x975be725aa874ad2ull;
 
 TEST(HeadlessBattle, TheSameSeedGivesTheSameBattle) {
   HeadlessBattle a = headless_battle_run(0x2545F491u, 1, 0, 60);

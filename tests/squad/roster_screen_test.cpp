@@ -111,10 +111,14 @@ TEST_F(RosterScreen, PromotionTrialByLevel) {
   // Starting the trial of a level-7 member online: the world battle's set-up, the title, message 53.
   wstr_copy(catalog_text[1058], u"Trial ");
   online_mode = 1;
+  // The battle begins only with the three rules switches of the shipped data.
+  data_rules[303] = data_rules[544] = data_rules[607] = 1;
+  wmode = 1;
   squad_roster[2].level = 7;
   squad_roster[2].name_index = 3;
   squad_start_promotion(2);
   EXPECT_EQ(battle_world_level, 33);
+  EXPECT_EQ(battle_world_obj, 4);
   EXPECT_EQ(battle_obj, 4);
   EXPECT_EQ(battle_world_map, (3 + 21) % 8);
   EXPECT_EQ(battle_world_kind, 7);
@@ -336,9 +340,10 @@ TEST_F(RosterScreen, EquippingKeepsEveryItem) {
 }
 
 TEST_F(RosterScreen, PageGridLayoutAndPanelPlacement) {
-  // Five weapons for member 0 in a band 900 wide: 2 columns, 3 rows of 100-high cards.
+  // Five weapons member 0 (an assault soldier) can hold, in a band 900 wide: 2 columns, 3 rows
+  // of 100-high cards.
   wmode = 0;
-  for (int32_t id : {4, 5, 6, 8}) squad_stash_add(id);
+  for (int32_t id : {4, 5, 9, 28}) squad_stash_add(id);
   squad_detail_page = SQUAD_PAGE_WEAPON;
   squad_detail_dispatch(100.0f, 1020.0f);
   ASSERT_TRUE(squad_page_rect_valid);
