@@ -20,3 +20,4 @@ void draw_base_deck();
 void draw_base_build_marker(float x, float z, float s);
 // The tier 0..4 of a base building from its level.
 int32_t scene_building_tier(int32_t building);
+extern int32_t base_hover_member;  // roster index under the mouse in the hall, -1 none
