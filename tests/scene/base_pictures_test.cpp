@@ -8,6 +8,7 @@
 
 #include "anim_units.h"
 #include "app/app_main.h"
+#include "scene/backdrop.h"
 #include "scene/base_scene.h"
 #include "scene/soldier.h"
 #include "scene_pictures.h"
@@ -83,4 +84,13 @@ TEST(BasePictures, HallAndRooms) {
     std::snprintf(name, sizeof name, "scene_base_room_%d.png", view);
     EXPECT_GT(spread(scene_test_render(name)), 40) << name;
   }
+  // The cabin backdrop of the menus, its ceiling cut away likewise.
+  look_at(11.0f, 5.0f, 9.0f, 0.0f);
+  mdl_begin_frame();
+  scene_backdrop_room();
+  int32_t kept = 0;
+  for (int32_t i = 0; i < mdl_instance_count; i++)
+    if (mdl_instances[i].r1[3] < 3.2f || mdl_instances[i].r2[3] < 0.0f) mdl_instances[kept++] = mdl_instances[i];
+  mdl_instance_count = kept;
+  EXPECT_GT(spread(scene_test_render("scene_base_cabin.png")), 40);
 }
