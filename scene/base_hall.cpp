@@ -288,6 +288,53 @@ void draw_furniture(float t) {
   }
 }
 
+// The control corner that fills the bunk area while there are no bunks.
+void draw_control_corner() {
+  for (int32_t i = 0; i < 5; i++) {
+    mdl_push();
+    mdl_translate(5.3f, 0.0f, 8.1f + 0.62f * i);
+    mdl_rotate_y(kPi / 2.0f);
+    mdl_seed = (float)i;
+    mdl_box_at(0.0f, 0.95f, 0.0f, 0.28f, 0.95f, 0.22f, 0.0f, i % 2 ? kNavy : kSteel, 4);
+    mdl_seed = 0.0f;
+    mdl_box_at(0.0f, 0.9f, 0.225f, 0.005f, 0.8f, 0.005f, 0.0f, kDark, 4);
+    for (int32_t v = 0; v < 3; v++) mdl_box_at(0.0f, 1.55f + 0.07f * v, 0.225f, 0.18f, 0.012f, 0.005f, 0.0f, kDark, 4);
+    if (i == 2) {
+      mdl_glow_box_at(0.18f, 1.75f, 0.226f, 0.02f, 0.02f, 0.004f, 1.0f, 0.3f, 0.4f, 2.0f);
+    } else {
+      mdl_glow_box_at(0.18f, 1.75f, 0.226f, 0.02f, 0.02f, 0.004f, 0.3f, 1.0f, 0.4f, 2.0f);
+    }
+    mdl_pop();
+  }
+  const float copper[3] = {0.45f, 0.25f, 0.12f};
+  const float heights[3] = {0.5f, 0.82f, 1.14f};
+  for (int32_t k = 0; k < 3; k++) beam(4.95f, heights[k], 7.2f, 4.95f, heights[k], 14.6f, 0.045f, k == 1 ? copper : kSteel);
+  for (int32_t k = 0; k < 3; k++) {
+    mdl_box_at(5.02f, 0.82f, 7.6f + 2.6f * k, 0.05f, 0.09f, 0.09f, 0.0f, kRed, 4);
+    mdl_glow_box_at(5.08f, 0.85f, 7.6f + 2.6f * k, 0.01f, 0.02f, 0.02f, 1.0f, 0.3f, 0.2f, 1.5f);
+  }
+  mdl_push();
+  mdl_translate(5.45f, 0.0f, 12.2f);
+  mdl_rotate_y(kPi / 2.0f);
+  for (int32_t k = 0; k < 4; k++) mdl_box_at(0.0f, 0.05f + 0.55f * k, 0.0f, 0.7f, 0.03f, 0.3f, 0.0f, kSteel, 4);
+  for (int32_t p = 0; p < 4; p++)
+    mdl_box_at(p % 2 ? 0.68f : -0.68f, 0.85f, p / 2 ? 0.28f : -0.28f, 0.02f, 0.85f, 0.02f, 0.0f, kSteel, 4);
+  for (int32_t k = 0; k < 2; k++)
+    for (int32_t b = 0; b < 3; b++)
+      mdl_box_at(-0.45f + 0.45f * b, 0.25f + 0.55f * k, 0.0f, 0.18f, 0.17f, 0.22f, 0.0f, b == 1 ? kOlive : kCrate, 3);
+  mdl_pop();
+  mdl_push();
+  mdl_translate(5.9f, 0.0f, 14.1f);
+  mdl_rotate_y(0.1f);
+  mdl_box_at(0.0f, 0.82f, 0.0f, 0.55f, 0.05f, 0.3f, 0.0f, kWood, 10);
+  for (int32_t s = -1; s <= 1; s += 2) mdl_box_at(0.45f * s, 0.39f, 0.0f, 0.03f, 0.39f, 0.28f, 0.0f, kSteel, 4);
+  mdl_box_at(-0.25f, 0.95f, 0.0f, 0.12f, 0.08f, 0.1f, 0.0f, kHazard, 4);
+  beam(0.3f, 0.87f, 0.0f, 0.35f, 1.25f, -0.1f, 0.02f, kSteel);
+  beam(0.35f, 1.25f, -0.1f, 0.2f, 1.3f, 0.05f, 0.02f, kSteel);
+  mdl_glow_box_at(0.2f, 1.25f, 0.05f, 0.06f, 0.04f, 0.06f, 1.0f, 0.85f, 0.6f, 3.0f);
+  mdl_pop();
+}
+
 }  // namespace
 
 int32_t scene_building_tier(int32_t building) {
@@ -353,6 +400,7 @@ void draw_base_buildings() {
 
 void draw_base_fixtures() {
   float t = game_time;
+  if (base_upgrade_levels[0] == 0) draw_control_corner();
   float a = anim_triangle_wave(0.03f * t), b = anim_triangle_wave(0.05f * t + 0.3f);
   for (int32_t s = -1; s <= 1; s += 2) mdl_box_at(kAxis + 6.1f * s, 5.95f, 8.0f, 0.1f, 0.1f, 7.4f, 0.0f, kSteel, 4);
   float bz = 7.5f + 5.5f * a;
