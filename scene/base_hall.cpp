@@ -335,6 +335,56 @@ void draw_control_corner() {
   mdl_pop();
 }
 
+// The store that fills the workshop and medical corner while it holds neither machines nor pods.
+void draw_store() {
+  const float tank[3] = {0.32f, 0.1f, 0.07f};
+  const float gunmetal[3] = {0.22f, 0.23f, 0.25f};
+  for (int32_t i = 0; i < 2; i++) {
+    float z = 12.6f + 1.15f * i;
+    mdl_box_at(16.75f, 0.95f, z, 0.42f, 0.95f, 0.42f, 0.4f, tank, 4);
+    mdl_box_at(16.75f, 2.0f, z, 0.3f, 0.08f, 0.3f, 0.05f, kSteel, 4);
+    mdl_box_at(16.75f, 0.6f, z - 0.43f, 0.3f, 0.025f, 0.01f, 0.0f, kHazard, 4);
+    mdl_box_at(16.75f, 0.66f, z - 0.43f, 0.3f, 0.02f, 0.01f, 0.0f, kDark, 4);
+    beam(16.75f, 2.05f, z, 16.15f, 2.4f, z, 0.05f, kSteel);
+  }
+  beam(16.15f, 2.4f, 12.6f, 16.15f, 2.4f, 13.75f, 0.05f, kSteel);
+  mdl_glow_box_at(16.15f, 1.3f, 13.2f, 0.03f, 0.03f, 0.03f, 0.3f, 1.0f, 0.5f, 1.2f);
+  mdl_push();
+  mdl_translate(16.2f, 0.0f, 9.6f);
+  mdl_rotate_y(-0.3f);
+  mdl_box_at(0.0f, 0.32f, 0.0f, 0.45f, 0.04f, 0.7f, 0.0f, kHazard, 4);
+  for (int32_t w = 0; w < 4; w++)
+    mdl_box_at(w % 2 ? 0.42f : -0.42f, 0.14f, w / 2 ? 0.5f : -0.5f, 0.05f, 0.14f, 0.14f, 0.05f, kBlack, 6);
+  mdl_box_at(0.0f, 0.62f, 0.0f, 0.3f, 0.26f, 0.3f, 0.03f, gunmetal, 4);
+  mdl_box_at(0.0f, 0.9f, 0.0f, 0.26f, 0.02f, 0.26f, 0.0f, kDark, 4);
+  mdl_push();
+  mdl_translate(0.0f, 0.62f, 0.34f);
+  mdl_rotate_x(0.3f);
+  for (int32_t b = 0; b < 3; b++) {
+    mdl_push();
+    mdl_rotate_z(b * 2.0944f);
+    mdl_box_at(0.0f, 0.28f, 0.0f, 0.05f, 0.28f, 0.015f, 0.01f, kWood, 10);
+    mdl_pop();
+  }
+  mdl_pop();
+  mdl_pop();
+  for (int32_t k = 0; k < 2; k++) {
+    mdl_push();
+    mdl_translate(16.6f - 0.2f * k, 0.0f, 7.3f - 1.3f * k);
+    mdl_rotate_y(0.4f * k);
+    mdl_box_at(0.0f, 0.05f, 0.0f, 0.5f, 0.05f, 0.5f, 0.0f, kWood, 10);
+    for (int32_t c = 0; c < 5; c++) {
+      float x = c < 4 ? (c % 2 ? 0.24f : -0.24f) : 0.0f;
+      float z = c < 4 ? (c / 2 ? 0.24f : -0.24f) : 0.0f;
+      float y = c < 4 ? 0.32f : 0.76f;
+      mdl_seed = (float)(4 * k + c);
+      mdl_box_at(x, y, z, 0.22f, 0.22f, 0.22f, 0.02f, c == 2 ? kOlive : kCrate, 3);
+    }
+    mdl_seed = 0.0f;
+    mdl_pop();
+  }
+}
+
 }  // namespace
 
 int32_t scene_building_tier(int32_t building) {
@@ -401,6 +451,7 @@ void draw_base_buildings() {
 void draw_base_fixtures() {
   float t = game_time;
   if (base_upgrade_levels[0] == 0) draw_control_corner();
+  if (base_upgrade_levels[2] == 0 && base_upgrade_levels[3] == 0) draw_store();
   float a = anim_triangle_wave(0.03f * t), b = anim_triangle_wave(0.05f * t + 0.3f);
   for (int32_t s = -1; s <= 1; s += 2) mdl_box_at(kAxis + 6.1f * s, 5.95f, 8.0f, 0.1f, 0.1f, 7.4f, 0.0f, kSteel, 4);
   float bz = 7.5f + 5.5f * a;

@@ -34,7 +34,7 @@ int32_t hall_count() {
 TEST(BaseHall, BareOfflineHallCountAndBounds) {
   bare_base();
   int32_t n = hall_count();
-  EXPECT_EQ(n, 404);  // 60 of them the control corner that stands while there are no bunks
+  EXPECT_EQ(n, 438);  // 60 the control corner (no bunks) and 34 the store (no machines, no pods)
   float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
   for (int32_t i = 0; i < n; i++) {
     const float p[3] = {mdl_instances[i].r0[3], mdl_instances[i].r1[3], mdl_instances[i].r2[3]};
@@ -57,7 +57,8 @@ TEST(BaseHall, EachUpgradeLevelAddsItsFurniture) {
   int32_t bare = hall_count();
   struct Case {
     int32_t upgrade, level, added;
-  } cases[] = {{0, 1, 10 - 60}, {0, 3, 30 - 60}, {2, 1, 9}, {2, 2, 11}, {3, 1, 11}, {3, 3, 33}, {4, 1, 6}, {4, 3, 8}};
+  } cases[] = {{0, 1, 10 - 60},     {0, 3, 30 - 60},     {2, 1, 9 - 34}, {2, 2, 11 - 34},
+               {3, 1, 11 - 34},     {3, 3, 33 - 34},     {4, 1, 6},      {4, 3, 8}};
   for (const Case& c : cases) {
     bare_base();
     base_upgrade_levels[c.upgrade] = c.level;
