@@ -116,6 +116,47 @@ void draw_yard(float t) {
       mdl_glow_box_at(kAxis + 3.2f * s, 0.08f, -1.5f - 2.2f * j, 0.07f, 0.05f, 0.07f, 0.3f, 0.75f, 1.0f, glow);
     }
   }
+  // The control tower, scaled 0.72, with two searchlights turning half a turn apart.
+  mdl_push();
+  mdl_translate(8.3f, 0.0f, -14.0f);
+  mdl_scale(0.72f);
+  mdl_shape = -0.3f;
+  mdl_box_at(0.0f, 3.4f, 0.0f, 0.9f, 3.4f, 0.9f, 0.0f, kLightSteel, 4);
+  mdl_shape = 0.0f;
+  for (int32_t k = 0; k < 3; k++) {
+    float half = 0.85f - 0.05f * k;
+    mdl_box_at(0.0f, 1.5f + 1.6f * k, 0.0f, half, 0.12f, half, 0.0f, kRed, 4);
+  }
+  mdl_box_at(0.0f, 6.95f, 0.0f, 1.3f, 0.1f, 1.3f, 0.0f, kSteel, 4);
+  mdl_glow_box_at(0.0f, 7.5f, 0.0f, 0.9f, 0.45f, 0.9f, 1.0f, 0.9f, 0.6f, 7.0f);
+  mdl_box_at(0.0f, 8.05f, 0.0f, 1.1f, 0.1f, 1.1f, 0.0f, kRed, 4);
+  const float beam_colour[3] = {0.5f, 0.45f, 0.3f};
+  for (int32_t k = 0; k < 2; k++) {
+    mdl_push();
+    mdl_translate(0.0f, 7.5f, 0.0f);
+    mdl_rotate_y(0.7f * t + kPi * k);
+    mdl_translate(7.6f, 0.0f, 0.0f);
+    mdl_glow = 0.35f;
+    mdl_shape = 0.85f;
+    mdl_box(7.6f, 0.3f, 0.12f, 0.0f, beam_colour[0], beam_colour[1], beam_colour[2], 5);
+    mdl_glow = 0.0f;
+    mdl_shape = 0.0f;
+    mdl_pop();
+  }
+  mdl_pop();
+  // The radar mast with its blinking beacon and turning dish.
+  for (int32_t l = 0; l < 4; l++) {
+    float sx = l % 2 ? 1.0f : -1.0f, sz = l / 2 ? 1.0f : -1.0f;
+    beam(17.5f + 0.6f * sx, 0.0f, -13.0f + 0.6f * sz, 17.5f + 0.12f * sx, 5.2f, -13.0f + 0.12f * sz, 0.07f, kSteel);
+  }
+  float beacon = math_sin(2.5f * t) > 0.0f ? 7.0f : 0.3f;
+  mdl_glow_box_at(17.5f, 5.5f, -13.0f, 0.08f, 0.08f, 0.08f, 1.0f, 0.15f, 0.1f, beacon);
+  mdl_push();
+  mdl_translate(17.5f, 4.4f, -13.0f);
+  mdl_rotate_y(0.8f * t);
+  mdl_rotate_x(-0.5f);
+  mdl_box_at(0.0f, 0.0f, 0.0f, 0.7f, 0.45f, 0.05f, 0.05f, kLightSteel, 4);
+  mdl_pop();
   for (int32_t j = 0; j < 16; j++) {
     int32_t m = (11 * j) % 7;
     mdl_push();

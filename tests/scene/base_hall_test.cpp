@@ -34,7 +34,7 @@ int32_t hall_count() {
 TEST(BaseHall, BareOfflineHallCountAndBounds) {
   bare_base();
   int32_t n = hall_count();
-  EXPECT_EQ(n, 438);  // 60 the control corner (no bunks) and 34 the store (no machines, no pods)
+  EXPECT_EQ(n, 453);  // 60 the control corner (no bunks), 34 the store (no machines, no pods), 15 tower and mast
   float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
   for (int32_t i = 0; i < n; i++) {
     const float p[3] = {mdl_instances[i].r0[3], mdl_instances[i].r1[3], mdl_instances[i].r2[3]};
