@@ -124,3 +124,8 @@ int32_t world_upgrade_seconds_left(int32_t c) {
   int32_t left = (int32_t)((uint32_t)world_upgrade_slot(c)[1] - app_server_clock());
   return left > 0 ? left : 0;
 }
+
+// ---- the map room's view of the world: the home at the origin, owner 1 is the player ----
+int32_t world_home_x = 0, world_home_y = 0;
+int32_t world_is_own_id(uint32_t owner) { return owner == 1; }
+int32_t world_building_kind(int32_t x, int32_t y) { return 0; }

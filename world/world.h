@@ -100,3 +100,10 @@ const char16_t* world_engaged_event_title();
 // game clock; and the seconds left of it (at least 0).
 int32_t* world_upgrade_slot(int32_t c);
 int32_t world_upgrade_seconds_left(int32_t c);
+
+// ---- what the base's map room reads of the world ----
+extern int32_t world_home_x, world_home_y;  // the player's home cell
+// 1 when an owner id of the owned-cell table is the player's.
+int32_t world_is_own_id(uint32_t owner);
+// The building kind standing on a cell (0 none).
+int32_t world_building_kind(int32_t x, int32_t y);
