@@ -118,6 +118,14 @@ extern Vec3 fx_muzzle_point[FX_MUZZLE_SLOTS];
 extern float fx_muzzle_time[FX_MUZZLE_SLOTS];
 // Marks the point (ox, oy, oz) of the current model space as the muzzle of fx_unit_index.
 void fx_muzzle_mark(float ox, float oy, float oz);
+// Seconds since the latest shot of the slot's burst; 1 when no shot of a burst is running.
+float fx_muzzle_phase(const MuzzleFlash* m);
+// The flash style 0..9 of a weapon item.
+int32_t fx_flash_style(int32_t item);
+// Draws one flash at the current (muzzle) space, phase seconds after its shot.
+void fx_muzzle_flash_draw(int32_t item, float phase);
+// Draws the flash of every slot whose muzzle was recorded this frame (blended range).
+void fx_muzzle_flashes_draw();
 // Forgets the muzzle flash of a unit slot (a new unit takes the slot).
 void fx_muzzle_clear(int32_t slot);
 // Starts the muzzle flash of the shooter's slot: shots flashes period seconds apart.

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/math.h"
+
 struct Unit;
 
 // Fills the instance stream for the frame and writes its range marks (called once per frame
@@ -20,3 +22,16 @@ void draw_relief();
 int32_t scene_is_target(const Unit* unit);
 // The weather kind of a battle map kind (any value taken modulo 21); 3 is rain.
 int32_t scene_weather_kind(int32_t map_kind);
+
+// 1 where an unalerted enemy sees the cell (26 x 26, row by row), filled each PLAY frame.
+extern uint8_t scene_sight_grid[26 * 26];
+// How far each battle slot's attack has charged up (0..1), set by the action player, and the
+// colour of the charge glow.
+extern float fx_charge_level[40];
+extern Vec3 fx_charge_colour;
+// The weather the frame shows: 3 rain when the ground is wet, else the map kind's own; -1 none.
+int32_t scene_weather_now();
+// Number of weather boxes of a kind at the wetness (rain grows with it; -1 none gives 0).
+int32_t scene_weather_count(int32_t kind, float wetness);
+// Draws the weather boxes of a kind over the map, moved by (ox, oy, oz).
+void scene_weather_draw(int32_t kind, float wetness, float ox, float oy, float oz);
