@@ -16,6 +16,8 @@
 #include "net/net.h"
 #include "squad/squad.h"
 #include "world/encounter.h"
+#include "scene/fx.h"
+#include "sound/sound.h"
 
 extern int32_t air_start_wounds_mode;
 
@@ -201,4 +203,16 @@ TEST(UnitPose, FallSideTakesTheFirstFreeDirection) {
     unit_fall_direction_yaw(0, MATH_PI * 0.5f);
     EXPECT_EQ(unit_fall_offset[0], 9.0f);
   }
+}
+
+TEST(UnitPose, AutoResolveEndsTheBattleAndRestoresTheSwitches) {
+  fresh_world_squad();
+  battle_start(1, 1);
+  ASSERT_EQ(game_state, (uint32_t)PLAY);
+  battle_auto_resolve();
+  EXPECT_NE(game_state, (uint32_t)PLAY);  // decided, or lost after the step bound
+  EXPECT_EQ(snd_mute, 0);
+  EXPECT_EQ(battle_auto_play, 0);
+  EXPECT_EQ(battle_hold_state(), 0);
+  EXPECT_EQ(fx_particle_count, 0);
 }
