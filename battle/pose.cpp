@@ -5,6 +5,7 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/update.h"
+#include "battle/abilities.h"
 #include "battle/battle.h"
 #include "battle/combat.h"
 #include "battle/grid.h"
@@ -258,4 +259,36 @@ void battle_apply_start_wounds() {
   }
   ui_notify(catalog_text[mode == 2 ? 1993 : 1994]);
   air_start_wounds_mode = 0;
+}
+
+// Grey smoke rising from the perk smoke zones, twice a frame per zone. Every u is a fresh draw
+// of the game generator, taken in the order written.
+void battle_update_smoke(float dt) {
+  float r = (float)unit_perk_param(4, 2);
+  for (int32_t z = 0; z < battle_smoke_zones && z < PERK_SMOKE_MAX; z++) {
+    const SmokeZone* s = &battle_smoke[z];
+    for (int32_t k = 0; k < 2; k++) {
+      if (!(rng_next() < 26.0f * dt)) continue;
+      float spread = r + 0.4f;
+      float pos[3], vel[3];
+      float u = rng_next();
+      pos[0] = (float)s->x + 0.5f + spread * (2.0f * u - 1.0f);
+      u = rng_next();
+      pos[1] = 0.2f + 0.6f * u;
+      u = rng_next();
+      pos[2] = (float)s->y + 0.5f + spread * (2.0f * u - 1.0f);
+      u = rng_next();
+      vel[0] = (u - 0.5f) * 0.2f;
+      u = rng_next();
+      vel[1] = 0.25f + 0.2f * u;
+      u = rng_next();
+      vel[2] = (u - 0.5f) * 0.2f;
+      u = rng_next();
+      float size = 0.55f + 0.3f * u;
+      float cr = 0.38f + 0.14f * rng_next();
+      float cg = 0.418f + 0.154f * rng_next();
+      float cb = 0.361f + 0.133f * rng_next();
+      fx_particle_add(pos, vel, 3.5f, size, cr, cg, cb, 0.0f, -0.02f);
+    }
+  }
 }

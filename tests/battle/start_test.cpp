@@ -6,6 +6,7 @@
 
 #include "app/app_main.h"
 #include "app/game_state.h"
+#include "battle/abilities.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
 #include "battle/start.h"
@@ -215,4 +216,18 @@ TEST(UnitPose, AutoResolveEndsTheBattleAndRestoresTheSwitches) {
   EXPECT_EQ(battle_auto_play, 0);
   EXPECT_EQ(battle_hold_state(), 0);
   EXPECT_EQ(fx_particle_count, 0);
+}
+
+TEST(UnitPose, SmokeZonesRiseTwiceAFrameWithElevenDrawsEach) {
+  fx_particle_count = 0;
+  battle_smoke_zones = 1;
+  battle_smoke[0] = SmokeZone{5, 7, 2};
+  rng_state = 0x777u;
+  battle_update_smoke(1.0f);  // 26 dt above any draw: both chances pass
+  EXPECT_EQ(fx_particle_count, 2);
+  uint32_t after = rng_state;
+  rng_state = 0x777u;
+  for (int i = 0; i < 22; i++) rng_next();
+  EXPECT_EQ(rng_state, after);
+  battle_smoke_zones = 0;
 }
