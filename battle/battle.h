@@ -53,6 +53,9 @@ void battle_enter_world();
 void battle_enter_base();
 // The battle is held (waiting for the world or the server).
 int32_t battle_hold_state();
+// 2 at an automatic battle's start, lowered to 1 by the world on the next frame in PLAY; the
+// frame after resolves the battle.
+extern int32_t battle_hold;
 // Non-zero when the battle is decided: positive won, negative lost.
 int32_t battle_check_result();
 // Plays the top action of the stack.
@@ -67,6 +70,14 @@ void battle_end_intro();
 void battle_deploy_press();
 void battle_deploy_release();
 void battle_deploy_finish();
+// The squad unit picked for a move or swap in the deployment phase, -1 none.
+extern int32_t battle_deploy_pick;
+// Moves or swaps the picked unit to a deployment cell; 1 when done.
+int32_t battle_deploy_move(int32_t x, int32_t y);
+// Columns 9..16 of rows 0..2, free in the kind layer.
+int32_t battle_is_deploy_cell(int32_t x, int32_t y);
+// Sets a unit's cell, destination and drawn position to the cell's centre.
+void battle_place_unit(int32_t unit, int32_t x, int32_t y);
 void battle_confirm_target();
 void battle_order_key(int32_t slot);
 void battle_cell_click(int32_t x, int32_t y);
@@ -182,6 +193,10 @@ void battle_landing_start();
 int32_t battle_deploy_allowed();
 // A machine or vehicle that dies falls away from the attacker.
 void unit_fall_direction(int32_t slot, int32_t attacker);
+// The side a unit hit along hit_yaw falls to (unit_fall_offset; 9 when no side is free).
+void unit_fall_direction_yaw(int32_t slot, float hit_yaw);
+void battle_crit_film_clear();
+void battle_apply_start_wounds();
 // The mission marks the unit as unharmable.
 int32_t mission_unit_unharmable(int32_t slot);
 

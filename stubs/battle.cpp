@@ -29,10 +29,6 @@ int32_t battle_side_to_move = 0;
 int32_t battle_result_countdown = 0;
 int32_t battle_auto_play = 0;
 int32_t battle_crit_film = 0;
-float battle_intro_timer = 0.0f;
-int32_t battle_deploy_phase = 0;
-int32_t battle_deploy_grab = -1;
-int32_t battle_world_condition = 0;
 int32_t battle_score_mode = 0;
 float battle_arena_column = 0.0f;
 int32_t battle_flare = 0;
@@ -42,26 +38,10 @@ int32_t battle_vip_rule = 0;
 int32_t duel_surrender_prompt = 0;
 
 // ---- what the map generator reads of the battle start: no world site, the battle cell ----
-int32_t battle_site_kind = -1;
-int32_t battle_cell_x = 0, battle_cell_y = 0;
 
-void unit_update_pose(int32_t slot, float dt) {}
-float unit_crouch_blend[BATTLE_UNIT_SLOTS];
-float unit_lean_blend[BATTLE_UNIT_SLOTS];
-float unit_aim_twist[BATTLE_UNIT_SLOTS];
-float unit_fall_offset[BATTLE_UNIT_SLOTS];
 float unit_use_pulse[BATTLE_UNIT_SLOTS];
 float unit_swing_timer[BATTLE_UNIT_SLOTS];
-void unit_update_riders(float dt) {}
 
-void battle_auto_resolve() {}
-int32_t battle_hold_state() { return 0; }
-void battle_update_smoke(float dt) {}
-void battle_landing_intro(float dt) {}
-void battle_end_intro() { battle_intro_timer = 0.0f; }
-void battle_deploy_press() {}
-void battle_deploy_release() { battle_deploy_grab = -1; }
-void battle_deploy_finish() { battle_deploy_phase = 0; }
 
 void duel_toggle_surrender_prompt() { duel_surrender_prompt = !duel_surrender_prompt; }
 void duel_surrender() {}
@@ -69,9 +49,6 @@ void duel_update(float dt) {}
 int32_t duel_not_forfeited() { return 1; }
 
 // ---- what the unit, grid and vision rules read of set-up, combat, perks and the AI ----
-int32_t battle_special_mode = 0;
-int32_t battle_world_map = 0;
-int32_t battle_world_level = 0;
 int32_t battle_machine_mix = 0;
 int32_t battle_burning_cell_count = 0;
 
@@ -81,14 +58,7 @@ void battle_slot_clear_marks(int32_t slot) {}
 
 
 // ---- the landing line-up and the crit film, as the camera reads them ----
-int32_t battle_lineup_mode = 0;
-int32_t unit_lineup_rank(int32_t i) { return i; }
 int32_t battle_intro_ship = 0;
-float unit_lineup_offset(int32_t i) {
-  int32_t n = battle_squad_count;
-  if (battle_lineup_mode) return 5.4f * (float)unit_lineup_rank(i) / (float)math_imax(1, n) + 2.7f;
-  return 5.0f + (float)i * (n <= 4 ? 0.6f : 2.4f / (float)math_imax(1, n - 1));
-}
 void battle_hud_intro() {}
 void battle_radio_lines(float s) {}
 
@@ -140,30 +110,16 @@ int32_t bmap_in_exit_zone(int32_t x, int32_t y) {
 }
 
 // ---- objective points, missions and abilities: none ----
-int32_t battle_is_auto = 0;
 void mission_trap_step(int32_t slot) {}
 
 // ---- the world battle's start, missions, the landing and the alarms: none of them yet ----
-int32_t battle_mods[12];
-int32_t battle_world_obj = 0;
-int32_t battle_world_mission = 0;
-int32_t battle_gear_need = 0;
-int32_t battle_query_mods[2];
-uint8_t battle_enemy_squad[32];
-const char16_t* battle_enemy_name = u"";
-int32_t battle_garrison = 0;
 const char16_t* battle_vip_name() { return data_text + 103; }
 int32_t battle_map_kind19_world() { return 0; }
-void battle_landing_start() {}
-int32_t battle_deploy_allowed() { return 0; }
-void unit_fall_direction(int32_t slot, int32_t attacker) {}
 int32_t mission_unit_unharmable(int32_t slot) { return 0; }
 int32_t mission_operation_result(int32_t outside) { return 0; }
-void battle_landing_snap() {}
 void duel_send_order(int32_t code, int32_t unit, int32_t a, int32_t b, int32_t c) {}
 // ---- what the roster screen uses: no hangar line-up is rebuilt, a battle begins by entering
 // PLAY with the set-up as it stands ----
-char16_t battle_title[BATTLE_TITLE_UNITS];
 int32_t battle_world_kind = 0;
 int32_t battle_world_substate = 0;
 int32_t battle_mapgen_override = -1;

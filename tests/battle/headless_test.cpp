@@ -9,8 +9,9 @@
 
 // The hash of seed 0x2545F491 at campaign level 1, recorded from a RelWithDebInfo build and
 // confirmed by a -O0 build. It changes whenever the battle rules, the shipped rules or the map
-// generator change on purpose: re-record it from the failure message then.
-static const uint64_t kRecordedHash = 0x975be725aa874ad2ull;
+// generator change on purpose: re-record it from the failure message then. Re-recorded when the
+// real pose step (riders, look-at links, the fall side) replaced its stand-ins.
+static const uint64_t kRecordedHash = 0x0688ecb9dd010d2aull;
 
 TEST(HeadlessBattle, TheSameSeedGivesTheSameBattle) {
   HeadlessBattle a = headless_battle_run(0x2545F491u, 1, 0, 60);

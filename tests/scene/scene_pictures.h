@@ -30,7 +30,7 @@ inline std::string scene_test_gl_start(const XDisplay& display, const char* titl
 // stream's first instance.
 inline void scene_test_concrete(float focus_x, float focus_z, float dist) {
   test_battle_view_on_concrete();
-  battle_intro_timer = 0.0f;  // the battle camera, not the landing's film
+  battle_landing_snap();  // the battle camera, not the landing's film; the squad on its cells
   gfx_battle_map_changed = 1;
   cam_focus_eased_x = cam_focus_x = focus_x;
   cam_focus_eased_z = cam_focus_z = focus_z;

@@ -62,7 +62,7 @@ HeadlessBattle headless_battle_run(uint32_t seed, int32_t campaign_level, int32_
   if (game_state != PLAY) return out;
   snd_mute = 1;
   battle_auto_play = 1;  // the squad plays itself; the machines play their own turn
-  battle_intro_timer = 0.0f;
+  battle_landing_snap();  // the squad stands on its cells, as after a skipped intro
   const float dt = 1.0f / 30.0f;
   for (int32_t f = 0; f < 400000 && game_state == PLAY && battle_turn <= max_turns; f++) {
     app_update(dt);

@@ -1,0 +1,220 @@
+// The landing intro that opens a battle (the squad walks out of the dropship to its cells) and
+// the deployment phase in which the player rearranges the squad on the near rows before the
+// first orders.
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "battle/battle.h"
+#include "battle/grid.h"
+#include "battle/start.h"
+#include "battle/unit.h"
+#include "core/math.h"
+#include "data/datafile.h"
+#include "sound/sound.h"
+#include "ui/notify.h"
+#include "world/encounter.h"
+
+float battle_intro_timer = 0.0f;
+int32_t battle_deploy_phase = 0;
+int32_t battle_deploy_grab = -1;
+int32_t battle_deploy_pick = -1;
+static int32_t grab_x, grab_y;
+static float rumble_clock;
+
+static const float INTRO_LENGTH = 11.2f;
+
+// Where soldier i stands t seconds after its line-up time: out of the hatch at depth -2, down
+// the ramp to the row in front of the craft, then to its cell.
+static void walk_out(Unit* u, int32_t i, float t) {
+  float sx = (i & 1) ? 12.75f : 12.25f, sz = -2.0f;
+  float rx = ((float)i - 1.5f) * 0.3f + 12.5f, rz = 0.0f;
+  float cx = (float)u->cell_x + 0.5f, cz = (float)u->cell_y + 0.5f;
+  float d1 = math_sqrt((rx - sx) * (rx - sx) + (rz - sz) * (rz - sz));
+  float d2 = math_sqrt((cx - rx) * (cx - rx) + (cz - rz) * (cz - rz));
+  const float speed = 2.2f;
+  float s = t * speed;
+  float px, pz, tx, tz;
+  if (s < d1) {
+    float k = s / math_fmax(d1, 0.001f);
+    px = sx + (rx - sx) * k, pz = sz + (rz - sz) * k, tx = rx, tz = rz;
+  } else if (s < d1 + d2) {
+    float k = (s - d1) / math_fmax(d2, 0.001f);
+    px = rx + (cx - rx) * k, pz = rz + (cz - rz) * k, tx = cx, tz = cz;
+  } else {
+    u->pos_x = cx, u->pos_z = cz;
+    u->move_blend = 0.0f;
+    return;
+  }
+  u->facing = u->facing_target = math_atan2(tx - px, tz - pz);
+  u->pos_x = px, u->pos_z = pz;
+  u->move_blend = 1.0f;
+}
+
+void battle_landing_intro(float dt) {
+  if (battle_intro_timer <= 0.0f) return;
+  float before = battle_intro_timer;
+  battle_intro_timer += dt;
+  rumble_clock += dt;
+  if (rumble_clock >= 0.15f) {
+    rumble_clock = 0.0f;
+    snd_voice_start(0, 58.0f, 55.0f, 0.19f, 0.2f, 0.0f, 0.0f, 0.02f);
+    snd_voice_start(1, 87.0f, 86.0f, 0.17f, 0.12f, 500.0f, 500.0f, 0.02f);
+    snd_voice_start(4, 0.0f, 0.0f, 0.16f, 0.1f, 200.0f, 200.0f, 0.02f);
+  }
+  if (before < 4.3f && battle_intro_timer >= 4.3f) {  // the ramp opens
+    snd_noise(0.5f, 800.0f, 200.0f, 0.3f);
+    snd_tone(120.0f, 70.0f, 0.5f, 0.2f, 1);
+  }
+  if (!battle_lineup_mode) {
+    for (int32_t i = 0; i < battle_squad_count && i < BATTLE_UNIT_SLOTS; i++) {
+      Unit* u = &battle_units[i];
+      if (!u->alive) continue;
+      float t = battle_intro_timer - unit_lineup_offset(i);
+      if (t >= 0.0f) walk_out(u, i, t);
+    }
+  }
+  if (battle_intro_timer > INTRO_LENGTH) battle_end_intro();
+}
+
+void battle_end_intro() {
+  if (battle_intro_timer <= 0.0f) return;
+  for (int32_t i = 0; i < battle_squad_count && i < BATTLE_UNIT_SLOTS; i++) {
+    Unit* u = &battle_units[i];
+    u->pos_x = (float)u->cell_x + 0.5f;
+    u->pos_z = (float)u->cell_y + 0.5f;
+    u->move_blend = 0.0f;
+  }
+  battle_intro_timer = 0.0f;
+  battle_lineup_mode = 0;
+  if (!battle_duel) ui_show_center_banner(data_text + (battle_deploy_phase ? 21668 : 13531));
+  snd_tone(330.0f, 660.0f, 0.25f, 0.15f, 0);
+}
+
+int32_t battle_deploy_allowed() {
+  if (battle_duel || battle_special_mode || battle_auto_play || battle_hold_state() || battle_obj == 13) return 0;
+  if (battle_retry_save.ship_engagement && battle_retry_save.valid && battle_is_auto == 0 && world_encounter_kind == 4) {
+    return 0;
+  }
+  if (!wmode) return 1;
+  int32_t k = world_encounter_kind;
+  int32_t kind_ok = k == 1 || k == 2 || k == 6 || k == 9 || k == 12 || k == 15;
+  return kind_ok && profile_level() > 11;
+}
+
+int32_t battle_is_deploy_cell(int32_t x, int32_t y) {
+  return x >= 9 && x <= 16 && y >= 0 && y <= 2 && bmap_in_bounds(x, y) && bmap_cell_kind(x, y) == 0;
+}
+
+void battle_place_unit(int32_t unit, int32_t x, int32_t y) {
+  if (unit < 0 || unit >= BATTLE_UNIT_SLOTS) return;
+  Unit* u = &battle_units[unit];
+  u->cell_x = u->dest_x = x;
+  u->cell_y = u->dest_y = y;
+  u->pos_x = (float)x + 0.5f;
+  u->pos_z = (float)y + 0.5f;
+}
+
+static int32_t squad_unit_at(int32_t x, int32_t y) {
+  for (int32_t i = 0; i < battle_squad_count && i < BATTLE_UNIT_SLOTS; i++) {
+    const Unit* u = &battle_units[i];
+    if (u->alive && u->side == 0 && u->cell_x == x && u->cell_y == y) return i;
+  }
+  return -1;
+}
+
+static int32_t any_unit_at(int32_t x, int32_t y) {
+  for (int32_t i = 0; i < battle_unit_count && i < BATTLE_UNIT_SLOTS; i++) {
+    const Unit* u = &battle_units[i];
+    if (u->alive && ((u->cell_x == x && u->cell_y == y) || (u->dest_x == x && u->dest_y == y))) return i;
+  }
+  return -1;
+}
+
+int32_t battle_deploy_move(int32_t x, int32_t y) {
+  int32_t p = battle_deploy_pick;
+  if (!battle_deploy_phase || p < 0 || p >= battle_squad_count || !battle_is_deploy_cell(x, y)) return 0;
+  Unit* u = &battle_units[p];
+  if (u->cell_x == x && u->cell_y == y) return 0;
+  int32_t other = squad_unit_at(x, y);
+  if (other < 0 && any_unit_at(x, y) < 0) {
+    battle_place_unit(p, x, y);
+  } else if (other >= 0 && battle_is_deploy_cell(u->cell_x, u->cell_y)) {
+    int32_t ox = u->cell_x, oy = u->cell_y;
+    battle_place_unit(p, x, y);
+    battle_place_unit(other, ox, oy);
+  } else {
+    return 0;
+  }
+  battle_update_vision();
+  return 1;
+}
+
+static void good_sound() { snd_tone(500.0f, 1200.0f, 0.12f, 0.15f, 0); }
+static void bad_sound() { snd_tone(160.0f, 120.0f, 0.1f, 0.15f, 2); }
+
+void battle_deploy_press() {
+  if (!battle_deploy_phase) return;
+  int32_t x = battle_hover_x, y = battle_hover_y;
+  if (x < 0 || y < 0) return;
+  int32_t s = squad_unit_at(x, y);
+  if (s >= 0) {
+    battle_deploy_grab = s;
+    grab_x = mouse_x, grab_y = mouse_y;
+    return;
+  }
+  if (battle_deploy_pick >= 0) {
+    if (battle_deploy_move(x, y)) {
+      battle_deploy_pick = -1;
+      good_sound();
+    } else {
+      bad_sound();
+    }
+  }
+}
+
+void battle_deploy_release() {
+  int32_t g = battle_deploy_grab;
+  battle_deploy_grab = -1;
+  if (!battle_deploy_phase || g < 0 || g >= battle_squad_count) return;
+  int32_t dx = mouse_x - grab_x, dy = mouse_y - grab_y;
+  if (dx * dx + dy * dy >= 37) {  // a drag
+    battle_deploy_pick = g;
+    int32_t x = battle_hover_x, y = battle_hover_y;
+    if (battle_deploy_move(x, y)) {
+      battle_deploy_pick = -1;
+      good_sound();
+    } else {
+      Unit* u = &battle_units[g];
+      battle_place_unit(g, u->cell_x, u->cell_y);
+      if (!(x == u->cell_x && y == u->cell_y)) bad_sound();
+      battle_deploy_pick = -1;
+    }
+    return;
+  }
+  if (battle_deploy_pick == g) {
+    battle_deploy_pick = -1;
+  } else if (battle_deploy_pick >= 0) {
+    if (battle_deploy_move(battle_units[g].cell_x, battle_units[g].cell_y)) {
+      battle_deploy_pick = -1;
+      good_sound();
+    }
+  } else {
+    battle_deploy_pick = g;
+    battle_selected_unit = g;
+    snd_tone(800.0f, 900.0f, 0.05f, 0.1f, 2);
+  }
+}
+
+void battle_deploy_finish() {
+  if (!battle_deploy_phase) return;
+  battle_deploy_phase = 0;
+  battle_deploy_pick = -1;
+  for (int32_t i = 0; i < battle_squad_count; i++) {
+    if (battle_units[i].alive && battle_units[i].side == 0) {
+      battle_selected_unit = i;
+      break;
+    }
+  }
+  ui_show_center_banner(data_text + 13531);
+  snd_tone(330.0f, 660.0f, 0.25f, 0.15f, 0);
+}

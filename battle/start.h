@@ -1,0 +1,32 @@
+// Starting a world battle: the single entry every battle of the airship world passes through,
+// the local start that fills the world battle's parameters and hands over to the set-up, and
+// the retry that replays the last battle from the same random state.
+#pragma once
+#include <cstdint>
+
+#include "squad/squad.h"
+
+// What a battle start keeps so that a retry replays it: the game's random state, the
+// campaign's losses and kills, the recruit name counter and the stash. valid is set only by a start that saved, so a
+// retry never restores the record of another battle.
+struct BattleRetrySave {
+  int32_t valid;
+  int32_t kind;
+  int32_t ship_engagement;
+  uint32_t rng;
+  int32_t losses, kills;
+  int32_t recruit_counter;
+  int32_t stash_len;
+  int32_t stash[SQUAD_STASH_MAX];
+};
+extern BattleRetrySave battle_retry_save;
+
+extern int32_t battle_reply_ok;
+extern int32_t battle_query_ok;
+extern int32_t battle_request_sent;
+
+// Starts a battle of the kind (0..15); flag 1 for an automatic battle (resolved without the
+// player). Offline every kind starts at once.
+void battle_start(int32_t kind, int32_t flag);
+// Restarts the last world battle as it began.
+void battle_retry();

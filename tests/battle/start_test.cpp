@@ -1,0 +1,233 @@
+// Starting a battle offline, the retry that replays it, the landing line-up and snap, the
+// fall side, the start wounds and the auto-resolve guard.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "battle/abilities.h"
+#include "battle/battle.h"
+#include "battle/grid.h"
+#include "battle/start.h"
+#include "battle/unit.h"
+#include "core/math.h"
+#include "core/rng.h"
+#include "mapgen_support.h"
+#include "net/net.h"
+#include "squad/squad.h"
+#include "world/encounter.h"
+#include "scene/fx.h"
+#include "sound/sound.h"
+
+extern int32_t air_start_wounds_mode;
+
+static void fresh_world_squad() {
+  ASSERT_TRUE(mapgen_load_content_rules());
+  wmode = 1;
+  online_mode = 0;
+  squad_count = 4;
+  unit_recruit_counter = 0;
+  for (int i = 0; i < 4; i++) {
+    unit_init_recruit(&squad_roster[i], i);
+    squad_selected[i] = 1;
+  }
+  game_state = WORLD;
+  battle_reply_ok = battle_query_ok = 0;
+  std::memset(&battle_retry_save, 0, sizeof battle_retry_save);
+}
+
+struct Snapshot {
+  BattleGrid grid;
+  int32_t count;
+  int32_t kinds[BATTLE_UNIT_SLOTS], cells[BATTLE_UNIT_SLOTS], hp[BATTLE_UNIT_SLOTS];
+  uint32_t rng;
+};
+
+static Snapshot snapshot() {
+  Snapshot s;
+  std::memset(&s, 0, sizeof s);
+  std::memcpy(&s.grid, &battle_grid, sizeof s.grid);
+  s.count = battle_unit_count;
+  for (int i = 0; i < battle_unit_count; i++) {
+    s.kinds[i] = battle_units[i].kind;
+    s.cells[i] = battle_units[i].cell_y * 26 + battle_units[i].cell_x;
+    s.hp[i] = battle_units[i].hp;
+  }
+  s.rng = rng_state;
+  return s;
+}
+
+static bool same(const Snapshot& a, const Snapshot& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(BattleStart, OfflineEveryPlayedKindStartsAtOnce) {
+  for (int kind : {0, 1, 2, 4, 5, 6, 9, 12, 15}) {
+    fresh_world_squad();
+    rng_state = 0xBEEF00u + (uint32_t)kind;
+    battle_start(kind, 0);
+    EXPECT_EQ(game_state, (uint32_t)PLAY) << kind;
+    EXPECT_EQ(world_encounter_kind, kind);
+    EXPECT_EQ(battle_is_auto, 0);
+    EXPECT_EQ(battle_retry_save.valid, 1);
+    EXPECT_EQ(battle_hold_state(), 0);
+  }
+  // Kind 9 is a rescue two levels up with objective 2.
+  fresh_world_squad();
+  battle_start(9, 0);
+  EXPECT_EQ(battle_world_obj, 2);
+}
+
+TEST(BattleStart, OnlineKindsOfTheRequestSetWaitForPermission) {
+  fresh_world_squad();
+  online_mode = 1;
+  battle_start(1, 0);
+  EXPECT_EQ(game_state, (uint32_t)WORLD);
+  EXPECT_EQ(battle_retry_save.valid, 0);
+  battle_reply_ok = 1;
+  battle_start(1, 0);
+  EXPECT_EQ(game_state, (uint32_t)PLAY);
+  EXPECT_EQ(battle_reply_ok, 0);
+  online_mode = 0;
+}
+
+TEST(BattleStart, RetryingTwiceReplaysTheSameBattle) {
+  fresh_world_squad();
+  rng_state = 0x1234567u;
+  squad_stash_len = 2;
+  squad_stash[0] = 11;
+  squad_stash[1] = 12;
+  base_losses_total = 3;
+  battle_start(1, 0);
+  Snapshot first = snapshot();
+  // The battle is played on: draws taken, an item used, a loss counted.
+  for (int i = 0; i < 50; i++) rng_next();
+  squad_stash_len = 1;
+  base_losses_total = 4;
+  game_state = LOSE;
+  battle_retry();
+  EXPECT_TRUE(same(first, snapshot()));
+  EXPECT_EQ(squad_stash_len, 2);
+  EXPECT_EQ(squad_stash[1], 12);
+  EXPECT_EQ(base_losses_total, 3);
+  EXPECT_EQ(battle_intro_timer, 0.0f);
+  for (int i = 0; i < 7; i++) rng_next();
+  game_state = LOSE;
+  battle_retry();
+  EXPECT_TRUE(same(first, snapshot()));
+}
+
+TEST(BattleStart, ARetryWithNothingSavedForItRestoresNothing) {
+  fresh_world_squad();
+  squad_stash_len = 5;
+  base_losses_total = 9;
+  uint32_t rs = rng_state = 0x55u;
+  game_state = LOSE;
+  battle_retry();
+  EXPECT_EQ(game_state, (uint32_t)LOSE);
+  EXPECT_EQ(squad_stash_len, 5);
+  EXPECT_EQ(base_losses_total, 9);
+  EXPECT_EQ(rng_state, rs);
+}
+
+TEST(BattleStart, AnAutomaticBattleHoldsAndStandsOnItsCells) {
+  fresh_world_squad();
+  battle_start(1, 1);
+  ASSERT_EQ(game_state, (uint32_t)PLAY);
+  EXPECT_EQ(battle_is_auto, 1);
+  EXPECT_EQ(battle_hold_state(), 2);
+  EXPECT_EQ(battle_intro_timer, 0.0f);
+  for (int i = 0; i < battle_squad_count; i++) {
+    EXPECT_EQ(battle_units[i].pos_x, battle_units[i].cell_x + 0.5f);
+    EXPECT_EQ(battle_units[i].pos_z, battle_units[i].cell_y + 0.5f);
+  }
+  battle_hold = 0;
+}
+
+TEST(UnitPose, LineUpSpacingAndRank) {
+  battle_lineup_mode = 0;
+  const struct { int n; float step; } rows[] = {{4, 0.6f}, {5, 0.6f}, {6, 0.48f}};
+  for (auto r : rows) {
+    battle_squad_count = r.n;
+    EXPECT_NEAR(unit_lineup_offset(1) - unit_lineup_offset(0), r.step, 1e-5f) << r.n;
+  }
+  battle_squad_count = 3;
+  battle_units[0].cell_x = 9;
+  battle_units[1].cell_x = 4;
+  battle_units[2].cell_x = 9;
+  EXPECT_EQ(unit_lineup_rank(0), 1);
+  EXPECT_EQ(unit_lineup_rank(1), 0);
+  EXPECT_EQ(unit_lineup_rank(2), 2);
+  battle_lineup_mode = 1;
+  EXPECT_NEAR(unit_lineup_offset(1), 2.7f, 1e-6f);
+  battle_lineup_mode = 0;
+}
+
+TEST(UnitPose, StartWoundsNeverKillAndKeepLowerHitPoints) {
+  battle_unit_count = 3;
+  for (int i = 0; i < 3; i++) {
+    battle_units[i] = Unit{};
+    battle_units[i].alive = 1;
+    battle_units[i].side = 0;
+    battle_units[i].max_hp = 10;
+  }
+  battle_units[0].hp = 1;
+  battle_units[1].hp = 2;
+  battle_units[2].hp = 10;
+  air_start_wounds_mode = 2;
+  battle_apply_start_wounds();
+  EXPECT_EQ(battle_units[0].hp, 1);
+  EXPECT_EQ(battle_units[1].hp, 2);
+  EXPECT_GE(battle_units[2].hp, 5);
+  EXPECT_LE(battle_units[2].hp, 7);
+  EXPECT_EQ(air_start_wounds_mode, 0);
+}
+
+TEST(UnitPose, FallSideTakesTheFirstFreeDirection) {
+  std::memset(&battle_grid, 0, sizeof battle_grid);
+  battle_unit_count = 1;
+  Unit* u = &battle_units[0];
+  *u = Unit{};
+  u->alive = 1;
+  u->kind = 0;
+  u->cell_x = u->cell_y = 10;
+  u->pos_x = u->pos_z = 10.5f;
+  u->facing = 0.0f;
+  // Hit from the left (travelling toward +x): falls to the +x side when it is free.
+  unit_fall_direction_yaw(0, MATH_PI * 0.5f);
+  float first = unit_fall_offset[0];
+  EXPECT_TRUE(first == MATH_PI * 0.5f || first == 0.0f);
+  // Walled in on every side: no direction.
+  for (int dx = -1; dx <= 1; dx++)
+    for (int dy = -1; dy <= 1; dy++)
+      if (dx || dy) battle_grid.kind[(10 + dy) * 26 + 10 + dx] = 2;
+  if (0.7f * unit_kind_height[0] > 0.3f) {
+    unit_fall_direction_yaw(0, MATH_PI * 0.5f);
+    EXPECT_EQ(unit_fall_offset[0], 9.0f);
+  }
+}
+
+TEST(UnitPose, AutoResolveEndsTheBattleAndRestoresTheSwitches) {
+  fresh_world_squad();
+  battle_start(1, 1);
+  ASSERT_EQ(game_state, (uint32_t)PLAY);
+  battle_auto_resolve();
+  EXPECT_NE(game_state, (uint32_t)PLAY);  // decided, or lost after the step bound
+  EXPECT_EQ(snd_mute, 0);
+  EXPECT_EQ(battle_auto_play, 0);
+  EXPECT_EQ(battle_hold_state(), 0);
+  EXPECT_EQ(fx_particle_count, 0);
+}
+
+TEST(UnitPose, SmokeZonesRiseTwiceAFrameWithElevenDrawsEach) {
+  fx_particle_count = 0;
+  battle_smoke_zones = 1;
+  battle_smoke[0] = SmokeZone{5, 7, 2};
+  rng_state = 0x777u;
+  battle_update_smoke(1.0f);  // 26 dt above any draw: both chances pass
+  EXPECT_EQ(fx_particle_count, 2);
+  uint32_t after = rng_state;
+  rng_state = 0x777u;
+  for (int i = 0; i < 22; i++) rng_next();
+  EXPECT_EQ(rng_state, after);
+  battle_smoke_zones = 0;
+}
