@@ -147,17 +147,20 @@ static int32_t squad_list(float wu) {
   return k;
 }
 
+void ui_battle_loot_toggle() {
+  cfg_option_b2 = !cfg_option_b2;
+  cfg_save();
+  ui_show_banner(data_text + (cfg_option_b2 ? 19695 : 19774));
+  ui_banner_time = 6.0f;
+}
+
 static void toggles(float wu, int32_t r) {
   float s = ui_scale;
   if (battle_duel || battle_intro_timer > 0.0f || battle_result_countdown > 0) return;
-  if (ui_button(wu - 270, 68.0f * r + 24, 250, 40, data_text + (battle_auto_play ? 19611 : 19630), 1, 17))
-    battle_auto_play = !battle_auto_play;
-  if (ui_button(wu - 270, 68.0f * r + 70, 250, 28, data_text + (cfg_option_b2 ? 19644 : 19670), 1, 14)) {
-    cfg_option_b2 = !cfg_option_b2;
-    cfg_save();
-    ui_show_banner(data_text + (cfg_option_b2 ? 19695 : 19774));
-    ui_banner_time = 6.0f;
-  }
+  // The clicks on both buttons are taken by the battle's click handling (the input), which
+  // never passes them on as a button click in PLAY.
+  ui_button(wu - 270, 68.0f * r + 24, 250, 40, data_text + (battle_auto_play ? 19611 : 19630), 1, 17);
+  ui_button(wu - 270, 68.0f * r + 70, 250, 28, data_text + (cfg_option_b2 ? 19644 : 19670), 1, 14);
   if (battle_auto_play) {
     float a = 0.6f + 0.4f * math_sin(4.0f * game_time);
     ui_fill_rect((wu - 270) * s, (68.0f * r + 62) * s, 250 * s, 3 * s, 0.3f, 1.0f, 0.5f, a);
