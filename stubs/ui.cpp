@@ -14,4 +14,3 @@ void ui_hover_cursor_kind() {}
 
 void ui_battle_deploy() {}
 void ui_battle_duel_lines() {}
-void ui_end_screen() {}

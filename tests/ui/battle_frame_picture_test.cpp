@@ -93,5 +93,19 @@ TEST(BattleFramePicture, ActionBarAndTargetPanelOverASetUpBattle) {
       std::string name = std::string("battle_frame_") + (lang ? "en" : "ru") + (aiming ? "_aim" : "") + ".png";
       EXPECT_TRUE(test_save_png(name, screen_w, screen_h, 3, image.data(), false));
     }
+    // The end screen of the same battle, one soldier fallen.
+    battle_units[1].alive = 0;
+    game_state = LOSE;
+    test_pixel_projection();
+    gfx_gl11.ClearColor(0.2f, 0.26f, 0.22f, 1.0f);
+    gfx_gl11.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ui_fill_rect(0, 0, (float)screen_w, (float)screen_h, 0.0f, 0.01f, 0.02f, 0.65f);
+    ui_end_screen();
+    gfx_gl11.Finish();
+    std::vector<uint8_t> image = test_read_screen_rgb();
+    EXPECT_TRUE(test_save_png(std::string("battle_end_") + (lang ? "en" : "ru") + ".png", screen_w, screen_h, 3,
+                              image.data(), false));
+    battle_units[1].alive = 1;
+    game_state = PLAY;
   }
 }
