@@ -90,13 +90,13 @@ float ui_fit_size(const char16_t* text, float size, float width, float floor) {
 
 // ---- small text builders -------------------------------------------------------------------
 
-static char16_t* put(char16_t* p, char16_t* end, const char16_t* t) {
+char16_t* ui_put_text(char16_t* p, char16_t* end, const char16_t* t) {
   while (t && *t && p < end - 1) *p++ = *t++;
   *p = 0;
   return p;
 }
 
-static char16_t* put_int(char16_t* p, char16_t* end, int32_t v) {
+char16_t* ui_put_int(char16_t* p, char16_t* end, int32_t v) {
   char16_t digits[12];
   int32_t n = 0;
   uint32_t u = v < 0 ? 0u - (uint32_t)v : (uint32_t)v;
@@ -112,11 +112,11 @@ static char16_t* put_int(char16_t* p, char16_t* end, int32_t v) {
 static void mission_panel(float wu) {
   float s = ui_scale;
   char16_t title[96], line[96];
-  char16_t* p = put(title, title + 96, data_text + 18892);
-  p = put_int(p, title + 96, base_campaign_level);
-  put(p, title + 96, data_text + 17979);
-  p = put(line, line + 96, data_text + 18902);
-  p = put_int(p, line + 96, battle_turn);
+  char16_t* p = ui_put_text(title, title + 96, data_text + 18892);
+  p = ui_put_int(p, title + 96, base_campaign_level);
+  ui_put_text(p, title + 96, data_text + 17979);
+  p = ui_put_text(line, line + 96, data_text + 18902);
+  p = ui_put_int(p, line + 96, battle_turn);
   float ts = ui_fit_size(title, 26, wu - 338, 15), ls = ui_fit_size(line, 20, wu - 338, 13);
   float widest = math_fmax(ui_text_width(ts * s, title), ui_text_width(ls * s, line)) / s;
   ui_panel(20 * s, 20 * s, math_clamp(widest + 28, 480, wu - 310) * s, 70 * s, 0.6f);
@@ -199,23 +199,23 @@ static void order_card(int32_t id, const Unit& u) {
   ui_text(x + w / 2, y + (12 + 0.6f * math_fmax(0.0f, 18 - size)) * s, size * s, label, 1, 1, 1, alpha, 1);
   char16_t line[64];
   char16_t* p = line;
-  if (id == 9) p = put(p, line + 64, u"Enter");
-  else p = put_int(p, line + 64, id + 1);
+  if (id == 9) p = ui_put_text(p, line + 64, u"Enter");
+  else p = ui_put_int(p, line + 64, id + 1);
   if (id == 0 || id == 3) {
-    p = put(p, line + 64, data_text + 17979);
-    p = put_int(p, line + 64, u.ammo);
-    p = put(p, line + 64, u"/");
-    p = put_int(p, line + 64, unit_ammo_max(&u));
+    p = ui_put_text(p, line + 64, data_text + 17979);
+    p = ui_put_int(p, line + 64, u.ammo);
+    p = ui_put_text(p, line + 64, u"/");
+    p = ui_put_int(p, line + 64, unit_ammo_max(&u));
   } else if (id == 4) {
-    p = put(p, line + 64, data_text + 20582);
-    p = put_int(p, line + 64, u.grenades);
+    p = ui_put_text(p, line + 64, data_text + 20582);
+    p = ui_put_int(p, line + 64, u.grenades);
   } else if (id == 5) {
     if (u.cooldown > 0) {
-      p = put(p, line + 64, data_text + 20589);
-      p = put_int(p, line + 64, u.cooldown);
+      p = ui_put_text(p, line + 64, data_text + 20589);
+      p = ui_put_int(p, line + 64, u.cooldown);
     } else if (u.kind >= 3 && u.kind <= 17) {
-      p = put(p, line + 64, data_text + 20582);
-      p = put_int(p, line + 64, u.charges);
+      p = ui_put_text(p, line + 64, data_text + 20582);
+      p = ui_put_int(p, line + 64, u.charges);
     }
   }
   float ls = ui_fit_size(line, 18, (w - 8 * s) / s, 11);
@@ -257,7 +257,7 @@ static void action_bar(const Unit& u) {
     band_card(13, 0.1f, 0.35f, 0.55f, !available ? 0.12f : lit ? 0.6f : 0.38f);
     ui_hud_button_rect(13, &x, &y, &w, &h);
     char16_t name[96];
-    put(put(name, name + 96, unit_perk_name(perk)), name + 96, data_text + 20731);
+    ui_put_text(ui_put_text(name, name + 96, unit_perk_name(perk)), name + 96, data_text + 20731);
     ui_text(x + w / 2, y + 6 * s, 22 * s, name, 1, 1, 1, available ? 1.0f : 0.45f, 1);
     ui_text(x + w / 2, y + 34 * s, 15 * s, data_text + 20750, 0.4f, 0.85f, 1.0f, available ? 1.0f : 0.5f, 1);
     if (battle_hover_slot == 13) {
@@ -286,21 +286,21 @@ static void target_panel(const Unit& u) {
   float x = W / 2 - 270 * s, y = H - 350 * s;
   ui_panel(x, y, 540 * s, 168 * s, 0.82f);
   char16_t name[96];
-  char16_t* p = put(name, name + 96, t.name ? t.name : data_unit_types[t.kind].name);
-  if (t.level) put(p, name + 96, data_text + 20840);
+  char16_t* p = ui_put_text(name, name + 96, t.name ? t.name : data_unit_types[t.kind].name);
+  if (t.level) ui_put_text(p, name + 96, data_text + 20840);
   if (t.level) ui_text(x + 20 * s, y + 12 * s, 26 * s, name, 1.0f, 0.75f, 0.2f, 1, 0);
   else ui_text(x + 20 * s, y + 12 * s, 26 * s, name, 1.0f, 0.5f, 0.4f, 1, 0);
   float pw = math_fmin(9.0f, 170.0f / (float)math_imax(1, t.max_hp)) * s;
   battle_hud_pips(x + 20 * s, y + 50 * s, t.hp, t.max_hp, pw, 10 * s, t.side != 0);
   char16_t line[64];
-  p = put(line, line + 64, data_text + 5780);
-  put_int(p, line + 64, -battle_cover_modifier(battle_selected_unit, u.cell_x, u.cell_y, battle_target_unit, t.cell_x, t.cell_y));
+  p = ui_put_text(line, line + 64, data_text + 5780);
+  ui_put_int(p, line + 64, -battle_cover_modifier(battle_selected_unit, u.cell_x, u.cell_y, battle_target_unit, t.cell_x, t.cell_y));
   ui_text(x + 20 * s, y + 74 * s, 20 * s, line, 1.0f, 0.8f, 0.2f, 1, 0);
-  p = put_int(line, line + 64, math_imax(1, unit_weapon_damage(&u) / 2));
-  p = put(p, line + 64, u"-");
-  put_int(p, line + 64, unit_weapon_damage(&u));
+  p = ui_put_int(line, line + 64, math_imax(1, unit_weapon_damage(&u) / 2));
+  p = ui_put_text(p, line + 64, u"-");
+  ui_put_int(p, line + 64, unit_weapon_damage(&u));
   ui_text(x + 20 * s, y + 104 * s, 20 * s, line, 0.9f, 0.9f, 0.9f, 1, 0);
-  put(put_int(line, line + 64, chance), line + 64, u"%");
+  ui_put_text(ui_put_int(line, line + 64, chance), line + 64, u"%");
   float cr = chance > 65 ? 0.4f : 1.0f, cg = chance > 65 ? 0.95f : chance > 35 ? 0.95f : 0.35f;
   ui_text(W / 2 + 250 * s, H - 342 * s, 62 * s, line, cr, cg, 0.3f, 1, 2);
   float bx, by, bw, bh;

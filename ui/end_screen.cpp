@@ -8,26 +8,10 @@
 #include "battle/unit.h"
 #include "data/datafile.h"
 #include "data/tables.h"
+#include "ui/hud.h"
 #include "ui/screens.h"
 #include "ui/ui.h"
 #include "world/world.h"
-
-static char16_t* end_put(char16_t* p, char16_t* end, const char16_t* t) {
-  while (t && *t && p < end - 1) *p++ = *t++;
-  *p = 0;
-  return p;
-}
-
-static char16_t* end_put_int(char16_t* p, char16_t* end, int32_t v) {
-  char16_t digits[12];
-  int32_t n = 0;
-  uint32_t u = v < 0 ? 0u - (uint32_t)v : (uint32_t)v;
-  do digits[n++] = (char16_t)(u'0' + u % 10); while ((u /= 10) && n < 11);
-  if (v < 0 && p < end - 1) *p++ = u'-';
-  while (n > 0 && p < end - 1) *p++ = digits[--n];
-  *p = 0;
-  return p;
-}
 
 void ui_end_screen() {
   float s = ui_scale, W = (float)screen_w, top = 0.2f * (float)screen_h;
@@ -35,27 +19,27 @@ void ui_end_screen() {
   if (won) ui_text(W / 2, top, 92 * s, data_text + 22274, 0.6f, 1.0f, 0.8f, 1, 1);
   else ui_text(W / 2, top, 92 * s, data_text + 22293, 1.0f, 0.35f, 0.3f, 1, 1);
   char16_t line[160], *e = line + 160;
-  char16_t* p = end_put(line, e, data_text + 22310);
-  p = end_put_int(p, e, battle_turn);
-  p = end_put(p, e, data_text + 22317);
-  p = end_put_int(p, e, battle_money);
-  p = end_put(p, e, data_text + 22338);
-  p = end_put_int(p, e, battle_parts);
-  p = end_put(p, e, data_text + 22349);
-  end_put_int(p, e, battle_loot_taken);
+  char16_t* p = ui_put_text(line, e, data_text + 22310);
+  p = ui_put_int(p, e, battle_turn);
+  p = ui_put_text(p, e, data_text + 22317);
+  p = ui_put_int(p, e, battle_money);
+  p = ui_put_text(p, e, data_text + 22338);
+  p = ui_put_int(p, e, battle_parts);
+  p = ui_put_text(p, e, data_text + 22349);
+  ui_put_int(p, e, battle_loot_taken);
   ui_text(W / 2, top + 130 * s, 28 * s, line, 0.85f, 0.92f, 1.0f, 1, 1);
   bool compact = battle_squad_count > 4;
   for (int32_t i = 0; i < battle_squad_count; i++) {
     const Unit& u = battle_units[i];
     const UnitType& type = data_unit_types[u.kind < 0 || u.kind >= UNIT_KIND_COUNT ? 0 : u.kind];
-    p = end_put(line, e, u.name);
-    p = end_put(p, e, data_text + 22363);
-    p = end_put(p, e, type.name);
-    p = end_put(p, e, data_text + 17594);
-    p = end_put_int(p, e, u.level + 1);
-    p = end_put(p, e, data_text + 22369);
-    p = end_put_int(p, e, u.kills);
-    if (!u.alive) end_put(p, e, data_text + (wmode ? 22380 : 22399));
+    p = ui_put_text(line, e, u.name);
+    p = ui_put_text(p, e, data_text + 22363);
+    p = ui_put_text(p, e, type.name);
+    p = ui_put_text(p, e, data_text + 17594);
+    p = ui_put_int(p, e, u.level + 1);
+    p = ui_put_text(p, e, data_text + 22369);
+    p = ui_put_int(p, e, u.kills);
+    if (!u.alive) ui_put_text(p, e, data_text + (wmode ? 22380 : 22399));
     float y = top + (compact ? 200.0f + 32.0f * i : 200.0f + 44.0f * i) * s, size = (compact ? 22.0f : 26.0f) * s;
     if (u.alive) ui_text(W / 2, y, size, line, 0.9f, 0.95f, 1.0f, 1, 1);
     else ui_text(W / 2, y, size, line, 0.8f, 0.35f, 0.3f, 1, 1);

@@ -17,3 +17,7 @@ void battle_hud_card_frame(float x, float y, float w, float h, int32_t flag, int
 void battle_hud_pips(float x, float y, int32_t filled, int32_t count, float step, float h, int32_t red);
 // The largest size from `size` down to `floor` (0.5 steps) at which the text fits `width`.
 float ui_fit_size(const char16_t* text, float size, float width, float floor);
+// Bounded text building: append a text or a decimal number at p (end is one past the buffer);
+// the result stays terminated; returns the new end of the text.
+char16_t* ui_put_text(char16_t* p, char16_t* end, const char16_t* t);
+char16_t* ui_put_int(char16_t* p, char16_t* end, int32_t v);
