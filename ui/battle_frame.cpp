@@ -13,6 +13,8 @@
 #include "core/math.h"
 #include "data/datafile.h"
 #include "data/tables.h"
+#include "render/gfx.h"
+#include "scene/fx.h"
 #include "squad/squad.h"
 #include "ui/hud.h"
 #include "ui/notify.h"
@@ -327,8 +329,21 @@ static void mode_hint(const Unit& u) {
   }
 }
 
+// The rising texts over the battle (damage numbers, notices), fading over their last half second.
+static void floating_texts() {
+  float s = ui_scale;
+  for (int32_t i = 0; i < FX_TEXTS; i++) {
+    const FloatingText& t = fx_text_pool[i];
+    if (t.life <= 0.0f || !t.text[0]) continue;
+    float x, y;
+    if (!gfx_project(Vec3{t.x, t.y, t.z}, &x, &y)) continue;
+    ui_text(x, y, 30 * s, t.text, t.r, t.g, t.b, math_fmin(1.0f, 2.0f * t.life), 1);
+  }
+}
+
 void ui_battle_frame() {
   float wu = (float)screen_w / ui_scale;
+  floating_texts();
   mission_panel(wu);
   int32_t r = squad_list(wu);
   toggles(wu, r);
