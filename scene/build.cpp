@@ -2,6 +2,9 @@
 // effects emit their boxes in a fixed order per game state, and leaves the range marks by which
 // the frame draws the stream (opaque, foliage, the squad, the other units, the dead, the
 // see-through targets, the blended effects).
+#include "squad/base.h"
+#include "scene/backdrop.h"
+#include "scene/base_scene.h"
 #include "scene/scene.h"
 
 #include "app/game_state.h"
@@ -513,7 +516,14 @@ void scene_build() {
     mdl_mark_units = mdl_mark_enemies = mdl_mark_enemies_end = mdl_mark_overlay = split;
     return;
   }
-  if (game_state == WMENU) {
+  // The hangar interior in WMENU; in BASE a tab with a hangar view shows the hangar (class 1)
+  // or one of the airship's rooms (classes 2..5) instead of the battle ground.
+  int32_t view = game_state == BASE ? cam_base_view(base_tab) : 0;
+  if (game_state == WMENU || view != 0) {
+    if (game_state == WMENU || view == 1) scene_backdrop_room();
+    else draw_base_room(view);
+    mdl_identity();
+    if (game_state == BASE) scene_item_previews();
     mdl_mark_units = mdl_mark_enemies = mdl_mark_enemies_end = mdl_mark_overlay = mdl_instance_count;
     return;
   }
@@ -521,7 +531,10 @@ void scene_build() {
   // The battle scene: MENU (the backdrop battle), PLAY, WIN, LOSE, and BASE.
   scene_map_draw();
   mdl_identity();
-  if (game_state != BASE) {
+  if (game_state == BASE) {
+    draw_base_hall();
+    mdl_identity();
+  } else {
     arena_ring();
     wall_lamps();
     point_and_loot_markers();
