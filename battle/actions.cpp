@@ -284,6 +284,13 @@ static void play_slide(Action* a, float dt) {
     return;
   }
   Unit* u = &battle_units[a->actor];
+  // A rider keeps its place on its carrier, which the pose step sets every frame: its slide is
+  // the carrier's, and waiting for it here would hold the carrier's own slide below it forever.
+  int32_t carrier = unit_carrier_link[a->actor] - 1;
+  if (carrier >= 0 && carrier != a->actor) {
+    act_remove(a);
+    return;
+  }
   float tx = (float)u->cell_x + 0.5f, tz = (float)u->cell_y + 0.5f;
   float dx = tx - u->pos_x, dz = tz - u->pos_z;
   float dist = math_sqrt(dx * dx + dz * dz);

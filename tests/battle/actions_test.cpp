@@ -217,3 +217,30 @@ TEST(ActionPlayback, AShotDrawsTheSameWhateverTheTracerPoolHolds) {
   for (int i = 0; i < 6 * 2 + 85; i++) rng_next();
   EXPECT_EQ(after[0], rng_state);
 }
+
+// A vehicle shifting with its crew pushes a slide for itself first and one per rider above it. The
+// riders' places follow the carrier every frame, so a rider's slide must not wait for the carrier's
+// slide below it: the stack drains and everyone stands on the new cells.
+TEST(ActionPlayback, ACarrierAndItsRidersSlideTogether) {
+  setup_field();
+  Unit* c = battle_put_unit(0, 30, 5, 5);
+  Unit* r = battle_put_unit(1, 31, 6, 5);
+  unit_carrier_link[0] = 1;
+  unit_carrier_link[1] = 1;
+  for (int i = 0; i < 2; i++) {
+    Unit* u = &battle_units[i];
+    u->cell_y = u->dest_y = 6;
+    ASSERT_NE(act_push(ACT_SLIDE, i), nullptr);
+  }
+  int frames = -1;
+  for (int f = 1; f <= 600 && frames < 0; f++) {
+    act_play_top(kDt);
+    unit_update_riders(kDt);
+    if (battle_action_count == 0) frames = f;
+  }
+  ASSERT_GT(frames, 0);
+  EXPECT_FLOAT_EQ(c->pos_z, 6.5f);
+  EXPECT_FLOAT_EQ(r->pos_z, 6.5f);
+  EXPECT_FLOAT_EQ(r->pos_x, 6.5f);
+  unit_carrier_link[0] = unit_carrier_link[1] = 0;
+}

@@ -11,7 +11,7 @@
 // confirmed by a -O0 build. It changes whenever the battle rules, the shipped rules or the map
 // generator change on purpose: re-record it from the failure message then. Re-recorded when the
 // real pose step (riders, look-at links, the fall side) replaced its stand-ins.
-static const uint64_t kRecordedHash = 0x0688ecb9dd010d2aull;
+static const uint64_t kRecordedHash = 0xf204d9284747a0cbull;
 
 TEST(HeadlessBattle, TheSameSeedGivesTheSameBattle) {
   HeadlessBattle a = headless_battle_run(0x2545F491u, 1, 0, 60);
