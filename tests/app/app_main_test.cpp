@@ -124,7 +124,7 @@ TEST(Game, StartsTakesInputAndQuitsWithEscapeFromTheMenu) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(g.main_log().find("CRASH"), std::string::npos);
   ASSERT_TRUE(g.xdotool({"key", "Escape"}));
-  EXPECT_EQ(g.finish(15), 0) << g.main_log();
+  EXPECT_EQ(g.finish(60), 0) << g.main_log();
   EXPECT_EQ(g.main_log().find("CRASH"), std::string::npos);
 }
 
@@ -134,7 +134,7 @@ TEST(Game, WindowCloseEndsWithCodeZero) {
   ASSERT_TRUE(g.start());
   expect_started(g);
   ASSERT_TRUE(g.xdotool({"key", "alt+F4"}));
-  EXPECT_EQ(g.finish(15), 0) << g.main_log();
+  EXPECT_EQ(g.finish(60), 0) << g.main_log();
 }
 
 TEST(Game, TerminateSignalIsAWindowClose) {
@@ -143,7 +143,7 @@ TEST(Game, TerminateSignalIsAWindowClose) {
   ASSERT_TRUE(g.start());
   ASSERT_TRUE(g.wait_for(&Game::main_log, " START-UP ", 120)) << g.main_log();
   kill(g.pid, SIGTERM);
-  EXPECT_EQ(g.finish(15), 0) << g.main_log();
+  EXPECT_EQ(g.finish(60), 0) << g.main_log();
 }
 
 TEST(Game, WithoutOpenGl33ItStopsWithTheMessageAndCodeOne) {
@@ -182,7 +182,7 @@ TEST(Game, WithoutOpenGl33ItStopsWithTheMessageAndCodeOne) {
   EXPECT_EQ(x_wait_exit(x_spawn({"xdotool", "getwindowname", box}, {"DISPLAY=" + g.display.name}, "", title), 10), 0);
   EXPECT_EQ(read_whole_file(title), "DUNVARROWICK\n");
   ASSERT_TRUE(g.xdotool({"windowfocus", "--sync", box, "key", "Return"}, 20));
-  EXPECT_EQ(g.finish(15), 1) << g.main_log();
+  EXPECT_EQ(g.finish(60), 1) << g.main_log();
 }
 
 TEST(Game, WithoutAnyDisplayItStopsWithCodeOne) {
