@@ -29,6 +29,7 @@
 #include "ui/hud.h"
 #include "ui/notify.h"
 #include "ui/report.h"
+#include "ui/screens.h"
 #include "ui/ui.h"
 #include "world/world.h"
 #include "worldui/worldui.h"
@@ -573,6 +574,11 @@ static void click_play() {
       snd_tone(800.0f, 1000.0f, 0.06f, 0.12f, 2);
       return;
     }
+    // The loot option button below it.
+    if (in_rect(mx, my, (float)screen_w - 270.0f * s, (70.0f + 68.0f * n) * s, 250.0f * s, 28.0f * s)) {
+      ui_battle_loot_toggle();
+      return;
+    }
   }
   if (battle_deploy_phase && battle_intro_timer <= 0.0f && before_result) {
     battle_deploy_press();
@@ -603,8 +609,9 @@ void input_click_dispatch() {
     // Online, the overlay's button row takes the click; anything else closes the overlay.
     float s = ui_scale, w = (float)screen_w, h = (float)screen_h;
     float mx = (float)mouse_x, my = (float)mouse_y;
-    bool on_buttons = mx >= w * 0.5f - 180.0f * s && mx <= w * 0.5f + 180.0f * s && my >= 0.4f * h + 166.0f * s &&
-                      my <= 0.4f * h + 214.0f * s;
+    // The report button as the overlay draws it: 360 x 48 units at 0.2 of the height + 166.
+    bool on_buttons = mx >= w * 0.5f - 180.0f * s && mx <= w * 0.5f + 180.0f * s && my >= 0.2f * h + 166.0f * s &&
+                      my <= 0.2f * h + 214.0f * s;
     if (online_mode && on_buttons) input_click = 1;
     else ui_menu_open = 0;
     return;

@@ -1,13 +1,8 @@
 // Stand-ins for the rest of the interface until it is built: nothing is drawn or hovered.
-#include "ui/hud.h"
 #include "ui/ui.h"
 
 int32_t ui_menu_open = 0;
 int32_t ui_settings_open = 0;
-
-void ui_hud_button_rect(int32_t id, float* x, float* y, float* w, float* h) {
-  *x = *y = *w = *h = 0.0f;
-}
 
 // ---- the passes after the interface frame and the battle layers: nothing is drawn ----
 #include "ui/frame.h"
@@ -17,7 +12,5 @@ void ui_hover_cursor_kind() {}
 
 #include "ui/screens.h"
 
-void ui_battle_frame() {}
 void ui_battle_deploy() {}
 void ui_battle_duel_lines() {}
-void ui_end_screen() {}

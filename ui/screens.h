@@ -39,6 +39,9 @@ void ui_circle(float cx, float cy, float r, int32_t n, int32_t filled, float cr,
 // The battle frame (unit labels, mission panel, squad list, action bar, target panel,
 // banners), the deployment and hold elements, and the duel lines.
 void ui_battle_frame();
+// The battle frame's loot option: auto-play leaves ground items alone or not; saved at once
+// and announced by the banner.
+void ui_battle_loot_toggle();
 void ui_battle_deploy();
 void ui_battle_duel_lines();
 // The end screen of a won or lost battle (WIN, LOSE).

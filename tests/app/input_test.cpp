@@ -455,13 +455,18 @@ TEST_F(Input, LeftClicksGoToTheLatchOrTheScreen) {
   ui_menu_open = 1;
   mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 960, 432 + 190);
   EXPECT_EQ(ui_menu_open, 0);
-  // Online the overlay's button row takes it.
+  // Online the report button takes it where the overlay draws it (0.2 of the height + 166);
+  // a click lower down closes the overlay.
   online_mode = 1;
   ui_menu_open = 1;
   input_click = 0;
-  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 960, 432 + 190);
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 960, 216 + 190);
   EXPECT_EQ(ui_menu_open, 1);
   EXPECT_EQ(input_click, 1);
+  input_click = 0;
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 960, 432 + 190);
+  EXPECT_EQ(ui_menu_open, 0);
+  EXPECT_EQ(input_click, 0);
   // The auto-play button under the squad list at the right edge, with two own units listed.
   online_mode = 0;
   ui_menu_open = 0;
@@ -472,6 +477,11 @@ TEST_F(Input, LeftClicksGoToTheLatchOrTheScreen) {
   mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 1920 - 200, 24 + 68 * 2 + 10);
   EXPECT_EQ(battle_auto_play, 1);
   mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 1920 - 200, 24 + 68 * 2 + 45);
+  EXPECT_EQ(battle_auto_play, 1);
+  // The loot option below it flips the setting.
+  int32_t loot = cfg_option_b2;
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 1920 - 200, 70 + 68 * 2 + 14);
+  EXPECT_EQ(cfg_option_b2, !loot);
   EXPECT_EQ(battle_auto_play, 1);
   // A click skips the landing intro.
   battle_intro_timer = 3.0f;

@@ -114,10 +114,13 @@ TEST_F(FrameTest, PauseOverlayDimsTheBattle) {
     online_mode = online;
     ui_frame();
     EXPECT_TRUE(drew_text(u"Пауза"));
-    EXPECT_FLOAT_EQ(ui_fake_state.rects().front()->a, 0.65f);
-    bool report = false;
-    for (const UiFakeOp* r : ui_fake_state.rects())
+    bool report = false, dim = false;
+    for (const UiFakeOp* r : ui_fake_state.rects()) {
       if (r->w == 360.0f && r->h == 48.0f) report = true;
+      // The dim lies over the battle frame drawn before it.
+      if (r->w == 1920.0f && r->h == 1080.0f && r->a == 0.65f) dim = true;
+    }
+    EXPECT_TRUE(dim);
     EXPECT_EQ(report, online == 1);
   }
   // The report button: (1920/2 - 180, 0.2 x 1080 + 166).

@@ -1,0 +1,184 @@
+// The battle frame's action bar: the card row's pitch and left edge on wide and narrow screens,
+// the cursor picking finding each drawn card, the cards drawn where the picking looks, and the
+// target panel while aiming.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "battle/battle.h"
+#include "battle/orders.h"
+#include "battle/unit.h"
+#include "data/datafile.h"
+#include "support/ui_fake.h"
+#include "ui/hud.h"
+#include "ui/screens.h"
+#include "ui/ui.h"
+
+namespace {
+
+void put_text(int32_t at, const char16_t* text) {
+  for (int32_t i = 0; text[i]; i++) data_text[at + i] = text[i];
+}
+
+void set_screen(int32_t w, int32_t h) {
+  screen_w = w;
+  screen_h = h;
+  ui_scale = (float)h * 0.0009259259f;
+}
+
+struct BattleFrameTest : ::testing::Test {
+  void SetUp() override {
+    ui_fake_install();
+    for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 10;
+    set_screen(1920, 1080);
+    game_state = PLAY;
+    ui_menu_open = 0;
+    battle_intro_timer = 0;
+    battle_side_to_move = 0;
+    battle_action_count = 0;
+    battle_auto_play = 0;
+    battle_result_countdown = 0;
+    battle_deploy_phase = 0;
+    battle_duel = 0;
+    battle_order_mode = 0;
+    battle_target_unit = -1;
+    battle_hover_slot = -1;
+    battle_unit_count = 2;
+    battle_squad_count = 1;
+    battle_selected_unit = 0;
+    Unit& a = battle_units[0];
+    a = Unit{};
+    a.side = 0, a.kind = 0, a.alive = 1, a.hp = a.max_hp = 30, a.ap = 2, a.ammo = 3, a.cell_x = 3, a.cell_y = 3;
+    a.name = u"Ворон";
+    Unit& b = battle_units[1];
+    b = Unit{};
+    b.side = 1, b.kind = 20, b.alive = 1, b.hp = b.max_hp = 6, b.cell_x = 8, b.cell_y = 3, b.name = u"Дрон";
+    put_text(19910, u"Огонь");
+    put_text(21239, u"Пли!");
+    put_text(17979, u" · ");
+  }
+  const UiFakeOp* text_op(const std::u16string& t) const {
+    for (const UiFakeOp* o : ui_fake_state.colour_passes())
+      if (o->text() == t) return o;
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(BattleFrameTest, RowPitchAndFirstCardFollowTheScreen) {
+  struct Case {
+    int32_t w, h;
+    float pitch, left;
+  } cases[] = {{1920, 1080, 158.0f, 407.0f}, {1280, 1024, 103.714f, 326.0f}, {1280, 720, 158.0f, 407.0f}};
+  for (const Case& c : cases) {
+    set_screen(c.w, c.h);
+    float s = ui_scale, x, y, w, h;
+    EXPECT_NEAR(ui_hud_pitch(), c.pitch, 0.05f) << c.w << "x" << c.h;
+    EXPECT_NEAR(ui_hud_row_left(), c.left, 0.01f) << c.w << "x" << c.h;
+    ui_hud_button_rect(0, &x, &y, &w, &h);
+    EXPECT_NEAR(x / s, c.left + 4.0f, 0.01f);
+    EXPECT_NEAR(y, c.h - 92.0f * s, 0.01f);
+    EXPECT_NEAR(w / s, c.pitch - 8.0f, 0.05f);
+    // The end-turn card takes the seventh place; the wide strip starts right of the row.
+    float x9, x6;
+    ui_hud_button_rect(9, &x9, &y, &w, &h);
+    EXPECT_NEAR(x9 / s, 6.0f * c.pitch + c.left + 4.0f, 0.05f);
+    ui_hud_button_rect(6, &x6, &y, &w, &h);
+    EXPECT_GE(x6 / s, 7.0f * c.pitch + c.left + 2.0f - 0.01f);
+    EXPECT_LE((x6 + w) / s, c.w / s - 20.0f + 0.01f);
+  }
+  set_screen(1920, 1080);
+  float x, y, w, h;
+  ui_hud_button_rect(7, &x, &y, &w, &h);
+  EXPECT_FLOAT_EQ(x, 830.0f);
+  EXPECT_FLOAT_EQ(y, 908.0f);
+  ui_hud_button_rect(11, &x, &y, &w, &h);
+  EXPECT_FLOAT_EQ(x, 494.0f);
+  EXPECT_FLOAT_EQ(y, 1080.0f - 224.0f);
+}
+
+TEST_F(BattleFrameTest, TheHoveredCardMapsBackToItsOrder) {
+  for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1280, 1024}, std::pair{1280, 720}}) {
+    set_screen(w, h);
+    for (int32_t id : {0, 1, 2, 3, 4, 5, 9}) {
+      float x, y, cw, ch;
+      ui_hud_button_rect(id, &x, &y, &cw, &ch);
+      mouse_x = (int32_t)(x + cw / 2);
+      mouse_y = (int32_t)(y + ch / 2);
+      input_pick();
+      EXPECT_EQ(battle_hover_slot, id) << w << "x" << h;
+    }
+    // The gap between two cards belongs to no card.
+    float x, y, cw, ch;
+    ui_hud_button_rect(2, &x, &y, &cw, &ch);
+    mouse_x = (int32_t)(x + cw + 3 * ui_scale);
+    input_pick();
+    EXPECT_EQ(battle_hover_slot, -1);
+  }
+}
+
+TEST_F(BattleFrameTest, CardsAreDrawnWhereThePickingLooksOnlyWhileOrdersAreAllowed) {
+  ui_battle_frame();
+  const UiFakeOp* fire = text_op(u"Огонь");
+  ASSERT_NE(fire, nullptr);
+  float x, y, w, h;
+  ui_hud_button_rect(0, &x, &y, &w, &h);
+  EXPECT_GE(fire->glyphs.front().x, x);
+  EXPECT_LE(fire->glyphs.back().x, x + w);
+  bool body = false;
+  for (const UiFakeOp* r : ui_fake_state.rects())
+    if (r->x == x && r->y == y && r->w == w && r->h == h && r->a == 0.92f) body = true;
+  EXPECT_TRUE(body) << "the card body lies in the picked rectangle";
+  EXPECT_NE(text_op(u"1 · 3/" + std::u16string(1, u'0' + unit_ammo_max(&battle_units[0]))), nullptr)
+      << "key and rounds under the label";
+
+  // The pause overlay stops the orders: no cards.
+  ui_fake_clear();
+  ui_menu_open = 1;
+  ui_battle_frame();
+  EXPECT_EQ(text_op(u"Огонь"), nullptr);
+  // Nor during the machines' turn.
+  ui_fake_clear();
+  ui_menu_open = 0;
+  battle_side_to_move = 1;
+  ui_battle_frame();
+  EXPECT_EQ(text_op(u"Огонь"), nullptr);
+}
+
+TEST_F(BattleFrameTest, AimingShowsTheTargetPanelWithTheChance) {
+  battle_order_mode = 1;
+  battle_target_unit = 1;
+  ui_battle_frame();
+  ASSERT_NE(text_op(u"Дрон"), nullptr);
+  EXPECT_NE(text_op(u"Пли!"), nullptr);
+  bool chance = false;
+  for (const UiFakeOp* o : ui_fake_state.colour_passes()) {
+    std::u16string t = o->text();
+    if (!t.empty() && t.back() == u'%') chance = true;
+  }
+  EXPECT_TRUE(chance);
+}
+
+TEST_F(BattleFrameTest, ALongLabelShrinksButNotBelowTheFloor) {
+  float s = ui_scale;
+  EXPECT_FLOAT_EQ(ui_fit_size(u"Огонь", 18, 200, 11), 18.0f);
+  float fitted = ui_fit_size(u"Очень длинная надпись на карточке", 18, 100, 11);
+  EXPECT_GE(fitted, 11.0f);
+  EXPECT_LE(ui_text_width(fitted * s, u"Очень длинная надпись на карточке"), 100 * s + 0.01f);
+  EXPECT_FLOAT_EQ(ui_fit_size(std::u16string(200, u'Ж').c_str(), 18, 50, 11), 11.0f);
+}
+
+TEST_F(BattleFrameTest, PipsOfAThirtyPointSoldier) {
+  ui_fake_clear();
+  float pw = 170.0f / 30.0f;
+  battle_hud_pips(0, 0, 20, 30, pw, 8, 0);
+  auto rects = ui_fake_state.rects();
+  ASSERT_EQ(rects.size(), 30u);
+  EXPECT_NEAR(rects[1]->x, 5.667f, 0.001f);
+  EXPECT_EQ(rects[19]->b, rects[0]->b);
+  EXPECT_LT(rects[20]->b, rects[19]->b) << "the lost points are dark";
+}

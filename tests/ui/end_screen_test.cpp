@@ -1,0 +1,96 @@
+// The end screen of a won or lost battle: the title by the result, the counters, the squad lines
+// (compact for five or more members, red for the fallen) and the hint when the screen offers no
+// leave button.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "battle/battle.h"
+#include "battle/loot.h"
+#include "battle/unit.h"
+#include "data/datafile.h"
+#include "support/ui_fake.h"
+#include "ui/screens.h"
+#include "ui/ui.h"
+
+namespace {
+
+void put_text(int32_t at, const char16_t* text) {
+  for (int32_t i = 0; text[i]; i++) data_text[at + i] = text[i];
+  data_text[at + std::char_traits<char16_t>::length(text)] = 0;
+}
+
+const char16_t* k_names[5] = {u"Крот", u"Лис", u"Сыч", u"Рысь", u"Ёж"};
+
+struct EndScreenTest : ::testing::Test {
+  void SetUp() override {
+    ui_fake_install();
+    for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 10;
+    screen_w = 1920, screen_h = 1080, ui_scale = 1.0f;
+    put_text(22274, u"Победа");
+    put_text(22293, u"Поражение");
+    put_text(22310, u"Ходов: ");
+    put_text(22317, u" деньги ");
+    put_text(22338, u" детали ");
+    put_text(22349, u" вещи ");
+    put_text(22363, u" ");
+    put_text(17594, u" ур.");
+    put_text(22369, u" уб.");
+    put_text(22399, u" пал");
+    put_text(22576, u"Щёлкните");
+    battle_turn = 7, battle_money = 120, battle_parts = 3, battle_loot_taken = 2;
+    wmode = 0;
+  }
+  void squad(int32_t n) {
+    battle_squad_count = battle_unit_count = n;
+    for (int32_t i = 0; i < n; i++) {
+      battle_units[i] = Unit{};
+      battle_units[i].alive = 1, battle_units[i].name = k_names[i], battle_units[i].kills = i;
+    }
+  }
+  // The colour pass whose text starts with the given text.
+  const UiFakeOp* starting(const std::u16string& t) const {
+    for (const UiFakeOp* o : ui_fake_state.colour_passes())
+      if (o->text().rfind(t, 0) == 0) return o;
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(EndScreenTest, WinShowsTitleCountersAndRoomySquadLines) {
+  game_state = WIN;
+  squad(4);
+  ui_end_screen();
+  ASSERT_NE(starting(u"Победа"), nullptr);
+  const UiFakeOp* counters = starting(u"Ходов:");
+  ASSERT_NE(counters, nullptr);
+  std::u16string c = counters->text();
+  for (const char16_t* part : {u"7", u"120", u"3", u"2"}) EXPECT_NE(c.find(part), std::u16string::npos);
+  const UiFakeOp* first = starting(u"Крот");
+  const UiFakeOp* second = starting(u"Лис");
+  ASSERT_TRUE(first && second);
+  EXPECT_NEAR(second->glyphs[0].y - first->glyphs[0].y, 44.0f, 0.01f);
+  // No leave button offered: the hint at 0.2 of the height + 490.
+  const UiFakeOp* hint = starting(u"Щёлкните");
+  ASSERT_NE(hint, nullptr);
+}
+
+TEST_F(EndScreenTest, FiveMembersAreCompactAndTheFallenAreRedOnLose) {
+  game_state = LOSE;
+  squad(5);
+  battle_units[2].alive = 0;
+  ui_end_screen();
+  ASSERT_NE(starting(u"Поражение"), nullptr);
+  const UiFakeOp* a = starting(u"Крот");
+  const UiFakeOp* b = starting(u"Лис");
+  const UiFakeOp* dead = starting(u"Сыч");
+  ASSERT_TRUE(a && b && dead);
+  EXPECT_NEAR(b->glyphs[0].y - a->glyphs[0].y, 32.0f, 0.01f);
+  EXPECT_LT(b->glyphs[0].side, a->glyphs[0].side + 0.01f);
+  EXPECT_NE(dead->text().find(u"пал"), std::u16string::npos);
+  EXPECT_LT(dead->g, a->g * 0.5f) << "a fallen member's line is red";
+}

@@ -1,0 +1,359 @@
+// The battle frame over the 3D battle in PLAY: the mission panel, the squad list with its two
+// toggles, the action bar of the selected soldier with its order cards, the target panel while
+// aiming, the order-mode hints and the banners.
+#include "app/app_main.h"
+#include "app/input.h"
+#include "app/settings.h"
+#include "app/update.h"
+#include "battle/abilities.h"
+#include "battle/battle.h"
+#include "battle/combat.h"
+#include "battle/orders.h"
+#include "battle/unit.h"
+#include "core/math.h"
+#include "data/datafile.h"
+#include "data/tables.h"
+#include "render/gfx.h"
+#include "scene/fx.h"
+#include "squad/squad.h"
+#include "ui/hud.h"
+#include "ui/notify.h"
+#include "ui/screens.h"
+#include "ui/ui.h"
+
+// ---- layout of the action bar ----------------------------------------------------------------
+
+float ui_hud_pitch() {
+  float wu = (float)screen_w / ui_scale;
+  return math_fmin(158.0f, (wu - 624.0f) / 7.0f);
+}
+
+float ui_hud_row_left() {
+  float wu = (float)screen_w / ui_scale, d = ui_hud_pitch();
+  return math_clamp(wu / 2.0f - 3.5f * d, 326.0f, wu - 298.0f - 7.0f * d);
+}
+
+void ui_hud_button_rect(int32_t id, float* x, float* y, float* w, float* h) {
+  float s = ui_scale, wu = (float)screen_w / s, H = (float)screen_h;
+  float d = ui_hud_pitch(), f = ui_hud_row_left();
+  float g = math_fmax(wu - 340.0f, 7.0f * d + f + 2.0f);
+  switch (id) {
+    case 6: *x = g * s, *y = H - 212.0f * s, *w = (wu - 20.0f - g) * s, *h = 196.0f * s; return;
+    case 7:
+    case 8: *x = (float)screen_w / 2 - 130.0f * s, *y = H - 172.0f * s, *w = 260.0f * s, *h = 60.0f * s; return;
+    case 10: *x = (float)screen_w / 2 + 160.0f * s, *y = H - 172.0f * s, *w = 200.0f * s, *h = 60.0f * s; return;
+    case 11:
+    case 12:
+      *x = (f + d - 71.0f) * s, *w = 380.0f * s, *h = 56.0f * s;
+      *y = H - 92.0f * s - (id == 11 ? 132.0f : 70.0f) * s;
+      return;
+    case 13: *x = (f + 4.0f) * s, *y = H - 172.0f * s, *w = 260.0f * s, *h = 60.0f * s; return;
+    default: break;
+  }
+  float k = id == 9 ? 6.0f : (float)id;
+  *x = (k * d + f + 4.0f) * s, *y = H - 92.0f * s, *w = (d - 8.0f) * s, *h = 74.0f * s;
+}
+
+// ---- head-up display pieces ----------------------------------------------------------------
+
+void battle_hud_card_frame(float x, float y, float w, float h, int32_t flag, int32_t hover, int32_t lit) {
+  float s = ui_scale, d = hover ? 2.0f * s : 0.0f;
+  ui_fill_rect(x + 5 * s, y + 6 * s, w, h, 0, 0, 0, hover ? 0.2f : 0.45f);
+  float X = x + d, Y = y + d;
+  ui_fill_rect(X, Y, w, h, 0.03f, 0.07f, 0.1f, 0.92f);
+  float a, b;
+  if (lit && flag) ui_fill_rect(X, Y, w, h / 2, 0.14f, 0.3f, 0.38f, 0.55f), a = 0.8f, b = 0.45f;
+  else if (lit) ui_fill_rect(X, Y, w, h / 2, 0.105f, 0.225f, 0.285f, 0.55f), a = 0.6f, b = 0.3375f;
+  else ui_fill_rect(X, Y, w, h / 2, 0.063f, 0.135f, 0.171f, 0.55f), a = 0.36f, b = 0.2025f;
+  if (hover) ui_fill_rect(X, Y, w, h, 0.1f, 0.5f, 0.65f, 0.45f);
+  else if (lit && flag) ui_fill_rect(X, Y, w, h, 0.1f, 0.4f, 0.5f, 0.35f);
+  ui_fill_rect(X, Y, w, 3 * s, 0.55f, 0.9f, 1.0f, hover ? 0.35f : a);
+  ui_fill_rect(X, Y, 2 * s, h, 0.4f, 0.75f, 0.85f, hover ? 0.2f : b);
+  ui_fill_rect(X, Y + h - 3 * s, w, 3 * s, 0, 0, 0, 0.7f);
+  ui_fill_rect(X + w - 2 * s, Y, 2 * s, h, 0, 0, 0, 0.55f);
+}
+
+void battle_hud_pips(float x, float y, int32_t filled, int32_t count, float step, float h, int32_t red) {
+  float s = ui_scale;
+  for (int32_t i = 0; i < count; i++) {
+    if (i < filled) {
+      if (red) ui_fill_rect(x + i * step, y, step - 1.5f * s, h, 1.0f, 0.25f, 0.15f, 0.95f);
+      else ui_fill_rect(x + i * step, y, step - 1.5f * s, h, 0.25f, 0.9f, 1.0f, 0.95f);
+    } else {
+      ui_fill_rect(x + i * step, y, step - 1.5f * s, h, 0.12f, 0.13f, 0.15f, 0.85f);
+    }
+  }
+}
+
+float ui_fit_size(const char16_t* text, float size, float width, float floor) {
+  while (size > floor && ui_text_width(size * ui_scale, text) > width) size -= 0.5f;
+  return size;
+}
+
+// ---- small text builders -------------------------------------------------------------------
+
+char16_t* ui_put_text(char16_t* p, char16_t* end, const char16_t* t) {
+  while (t && *t && p < end - 1) *p++ = *t++;
+  *p = 0;
+  return p;
+}
+
+char16_t* ui_put_int(char16_t* p, char16_t* end, int32_t v) {
+  char16_t digits[12];
+  int32_t n = 0;
+  uint32_t u = v < 0 ? 0u - (uint32_t)v : (uint32_t)v;
+  do digits[n++] = (char16_t)(u'0' + u % 10); while ((u /= 10) && n < 11);
+  if (v < 0 && p < end - 1) *p++ = u'-';
+  while (n > 0 && p < end - 1) *p++ = digits[--n];
+  *p = 0;
+  return p;
+}
+
+// ---- mission panel and squad list ----------------------------------------------------------
+
+static void mission_panel(float wu) {
+  float s = ui_scale;
+  char16_t title[96], line[96];
+  char16_t* p = ui_put_text(title, title + 96, data_text + 18892);
+  p = ui_put_int(p, title + 96, base_campaign_level);
+  ui_put_text(p, title + 96, data_text + 17979);
+  p = ui_put_text(line, line + 96, data_text + 18902);
+  p = ui_put_int(p, line + 96, battle_turn);
+  float ts = ui_fit_size(title, 26, wu - 338, 15), ls = ui_fit_size(line, 20, wu - 338, 13);
+  float widest = math_fmax(ui_text_width(ts * s, title), ui_text_width(ls * s, line)) / s;
+  ui_panel(20 * s, 20 * s, math_clamp(widest + 28, 480, wu - 310) * s, 70 * s, 0.6f);
+  ui_text(34 * s, (28 + (26 - ts) / 2) * s, ts * s, title, 0.6f, 0.95f, 1.0f, 1, 0);
+  ui_text(34 * s, (59 + (20 - ls) / 2) * s, ls * s, line, 0.8f, 0.85f, 0.9f, 1, 0);
+}
+
+// Returns the number of listed units.
+static int32_t squad_list(float wu) {
+  float s = ui_scale;
+  int32_t k = 0;
+  for (int32_t i = 0; i < battle_unit_count; i++) {
+    const Unit& u = battle_units[i];
+    if (u.side != 0) continue;
+    float y = 20.0f + 68.0f * k;
+    bool selected = i == battle_selected_unit;
+    ui_panel((wu - 270) * s, y * s, 250 * s, 60 * s, selected ? 0.85f : 0.5f);
+    if (selected) ui_fill_rect((wu - 270) * s, y * s, 4 * s, 60 * s, 0.3f, 0.95f, 1.0f, 1);
+    if (u.name) ui_text((wu - 258) * s, (25 + 68.0f * k) * s, 21 * s, u.name, 1, 1, 1, u.alive ? 1.0f : 0.35f, 0);
+    if (u.alive) {
+      float pw = math_fmin(9.0f, 170.0f / (float)math_imax(1, u.max_hp)) * s;
+      battle_hud_pips((wu - 258) * s, (58 + 68.0f * k) * s, u.hp, u.max_hp, pw, 8 * s, 0);
+      for (int32_t a = 0; a < u.ap; a++)
+        ui_fill_rect((wu - 44 - 18.0f * a) * s, (57 + 68.0f * k) * s, 13 * s, 13 * s, 1.0f, 0.75f, 0.2f, 1);
+    }
+    k++;
+  }
+  return k;
+}
+
+void ui_battle_loot_toggle() {
+  cfg_option_b2 = !cfg_option_b2;
+  cfg_save();
+  ui_show_banner(data_text + (cfg_option_b2 ? 19695 : 19774));
+  ui_banner_time = 6.0f;
+}
+
+static void toggles(float wu, int32_t r) {
+  float s = ui_scale;
+  if (battle_duel || battle_intro_timer > 0.0f || battle_result_countdown > 0) return;
+  // The clicks on both buttons are taken by the battle's click handling (the input), which
+  // never passes them on as a button click in PLAY.
+  ui_button(wu - 270, 68.0f * r + 24, 250, 40, data_text + (battle_auto_play ? 19611 : 19630), 1, 17);
+  ui_button(wu - 270, 68.0f * r + 70, 250, 28, data_text + (cfg_option_b2 ? 19644 : 19670), 1, 14);
+  if (battle_auto_play) {
+    float a = 0.6f + 0.4f * math_sin(4.0f * game_time);
+    ui_fill_rect((wu - 270) * s, (68.0f * r + 62) * s, 250 * s, 3 * s, 0.3f, 1.0f, 0.5f, a);
+    ui_text((float)screen_w / 2, 150 * s, 20 * s, data_text + 19856, 0.5f, 1.0f, 0.7f, 1, 1);
+  }
+}
+
+// ---- action bar ----------------------------------------------------------------------------
+
+static const int32_t k_slot_label[5] = {19910, 16911, 19916, 19925, 19934};
+static const int32_t k_slot_desc[7] = {5600, 5630, 5660, 5690, 5720, 0, 5750};
+
+static int32_t slot_pressed(int32_t id) {
+  int32_t m = battle_order_mode, sub = battle_order_sub;
+  switch (id) {
+    case 0: return m == 1 && sub == 0;
+    case 1: return battle_overwatch_menu != 0;
+    case 4: return m == 2 && sub == 0;
+    case 5: return m == 3 || m == 5 || ((m == 1 || m == 2) && sub != 0);
+    default: return 0;
+  }
+}
+
+static void order_card(int32_t id, const Unit& u) {
+  float s = ui_scale, x, y, w, h;
+  ui_hud_button_rect(id, &x, &y, &w, &h);
+  int32_t hovered = battle_hover_slot == id, pressed = slot_pressed(id);
+  int32_t available = battle_order_available(id);
+  battle_hud_card_frame(x, y, w, h, pressed, hovered, available);
+  if (pressed) x += 2 * s, y += 2 * s;
+  float alpha = available ? 1.0f : 0.35f;
+  const UnitType& type = data_unit_types[u.kind < 0 || u.kind >= UNIT_KIND_COUNT ? 0 : u.kind];
+  const char16_t* label = id == 5 ? (type.text ? type.text : u"") : data_text + (id == 9 ? 19950 : k_slot_label[id]);
+  float size = 22;
+  if (ui_text_width(22 * s, label) > w - 12 * s) size = ui_fit_size(label, 18, (w - 8 * s) / s, 11);
+  ui_text(x + w / 2, y + (12 + 0.6f * math_fmax(0.0f, 18 - size)) * s, size * s, label, 1, 1, 1, alpha, 1);
+  char16_t line[64];
+  char16_t* p = line;
+  if (id == 9) p = ui_put_text(p, line + 64, u"Enter");
+  else p = ui_put_int(p, line + 64, id + 1);
+  if (id == 0 || id == 3) {
+    p = ui_put_text(p, line + 64, data_text + 17979);
+    p = ui_put_int(p, line + 64, u.ammo);
+    p = ui_put_text(p, line + 64, u"/");
+    p = ui_put_int(p, line + 64, unit_ammo_max(&u));
+  } else if (id == 4) {
+    p = ui_put_text(p, line + 64, data_text + 20582);
+    p = ui_put_int(p, line + 64, u.grenades);
+  } else if (id == 5) {
+    if (u.cooldown > 0) {
+      p = ui_put_text(p, line + 64, data_text + 20589);
+      p = ui_put_int(p, line + 64, u.cooldown);
+    } else if (u.kind >= 3 && u.kind <= 17) {
+      p = ui_put_text(p, line + 64, data_text + 20582);
+      p = ui_put_int(p, line + 64, u.charges);
+    }
+  }
+  float ls = ui_fit_size(line, 18, (w - 8 * s) / s, 11);
+  ui_text(x + w / 2, y + (43 + 0.6f * (18 - ls)) * s, ls * s, line, 0.4f, 0.85f, 1.0f, alpha, 1);
+  if (hovered && battle_order_mode != 1) {
+    int32_t desc = k_slot_desc[id == 9 ? 6 : id];
+    if (desc) ui_text((float)screen_w / 2, y - 40 * s, 22 * s, data_text + desc, 0.85f, 0.95f, 1.0f, 1, 1);
+  }
+}
+
+static void band_card(int32_t id, float r, float g, float b, float alpha) {
+  float s = ui_scale, x, y, w, h;
+  ui_hud_button_rect(id, &x, &y, &w, &h);
+  ui_fill_rect(x, y + 3 * s, w - 2 * s, h - 6 * s, r, g, b, alpha);
+}
+
+static void action_bar(const Unit& u) {
+  float s = ui_scale, x, y, w, h;
+  for (int32_t id : {0, 1, 2, 3, 4, 5, 9}) order_card(id, u);
+  if (battle_overwatch_menu) {
+    for (int32_t id = 11; id <= 12; id++) {
+      ui_hud_button_rect(id, &x, &y, &w, &h);
+      battle_hud_card_frame(x, y, w, h, 0, battle_hover_slot == id, 1);
+      ui_text(x + 14 * s, y + 8 * s, 22 * s, data_text + (id == 11 ? 20601 : 20618), 1, 1, 1, 1, 0);
+      ui_text(x + w - 14 * s, y + 8 * s, 22 * s, id == 11 ? u"1" : u"2", 0.4f, 0.85f, 1.0f, 1, 2);
+      ui_text(x + 14 * s, y + 33 * s, 15 * s, data_text + (id == 11 ? 20632 : 20673), 0.7f, 0.85f, 0.9f, 1, 0);
+    }
+  }
+  if (battle_barrage_calls > 0 && battle_order_mode != 1) {
+    int32_t lit = battle_hover_slot == 10 || battle_order_mode == 4;
+    band_card(10, 0.6f, 0.3f, 0.03f, lit ? 0.6f : 0.35f);
+    ui_hud_button_rect(10, &x, &y, &w, &h);
+    ui_text(x + w / 2, y + 16 * s, 24 * s, data_text + 20716, 1, 1, 1, 1, 1);
+  }
+  int32_t perk = unit_selected_perk();
+  if (battle_order_mode != 1 && unit_perk_param(perk, 0) == 1) {
+    int32_t available = battle_order_available(13);
+    int32_t lit = battle_hover_slot == 13 || battle_order_mode == 6;
+    band_card(13, 0.1f, 0.35f, 0.55f, !available ? 0.12f : lit ? 0.6f : 0.38f);
+    ui_hud_button_rect(13, &x, &y, &w, &h);
+    char16_t name[96];
+    ui_put_text(ui_put_text(name, name + 96, unit_perk_name(perk)), name + 96, data_text + 20731);
+    ui_text(x + w / 2, y + 6 * s, 22 * s, name, 1, 1, 1, available ? 1.0f : 0.45f, 1);
+    ui_text(x + w / 2, y + 34 * s, 15 * s, data_text + 20750, 0.4f, 0.85f, 1.0f, available ? 1.0f : 0.5f, 1);
+    if (battle_hover_slot == 13) {
+      char16_t text[512];
+      unit_perk_text(text, text + 512, perk);
+      ui_text((float)screen_w / 2, y - 34 * s, 20 * s, text, 0.85f, 0.95f, 1.0f, 1, 1);
+    }
+  }
+  if (battle_order_mode != 1 && mission_point_next_to(battle_selected_unit) >= 0) {
+    band_card(8, 0.05f, 0.5f, 0.42f, battle_hover_slot == 8 ? 0.6f : 0.38f);
+    ui_hud_button_rect(8, &x, &y, &w, &h);
+    int32_t title = battle_obj == 1 ? 20778 : battle_obj == 5 ? 20790 : battle_obj == 8 ? 20808 : battle_obj == 12 ? 15573 : 20823;
+    ui_text(x + w / 2, y + 14 * s, 26 * s, data_text + title, 1, 1, 1, 1, 1);
+  }
+}
+
+// ---- target panel --------------------------------------------------------------------------
+
+static void target_panel(const Unit& u) {
+  float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
+  const Unit& t = battle_units[battle_target_unit];
+  int32_t chance = battle_order_sub == 3 ? unit_hack_chance(&u, &t)
+                                         : battle_hit_chance(battle_selected_unit, u.cell_x, u.cell_y, battle_target_unit,
+                                                             nullptr, 0, 0, 0);
+  chance = math_imax(0, chance);
+  float x = W / 2 - 270 * s, y = H - 350 * s;
+  ui_panel(x, y, 540 * s, 168 * s, 0.82f);
+  char16_t name[96];
+  char16_t* p = ui_put_text(name, name + 96, t.name ? t.name : data_unit_types[t.kind].name);
+  if (t.level) ui_put_text(p, name + 96, data_text + 20840);
+  if (t.level) ui_text(x + 20 * s, y + 12 * s, 26 * s, name, 1.0f, 0.75f, 0.2f, 1, 0);
+  else ui_text(x + 20 * s, y + 12 * s, 26 * s, name, 1.0f, 0.5f, 0.4f, 1, 0);
+  float pw = math_fmin(9.0f, 170.0f / (float)math_imax(1, t.max_hp)) * s;
+  battle_hud_pips(x + 20 * s, y + 50 * s, t.hp, t.max_hp, pw, 10 * s, t.side != 0);
+  char16_t line[64];
+  p = ui_put_text(line, line + 64, data_text + 5780);
+  ui_put_int(p, line + 64, -battle_cover_modifier(battle_selected_unit, u.cell_x, u.cell_y, battle_target_unit, t.cell_x, t.cell_y));
+  ui_text(x + 20 * s, y + 74 * s, 20 * s, line, 1.0f, 0.8f, 0.2f, 1, 0);
+  p = ui_put_int(line, line + 64, math_imax(1, unit_weapon_damage(&u) / 2));
+  p = ui_put_text(p, line + 64, u"-");
+  ui_put_int(p, line + 64, unit_weapon_damage(&u));
+  ui_text(x + 20 * s, y + 104 * s, 20 * s, line, 0.9f, 0.9f, 0.9f, 1, 0);
+  ui_put_text(ui_put_int(line, line + 64, chance), line + 64, u"%");
+  float cr = chance > 65 ? 0.4f : 1.0f, cg = chance > 65 ? 0.95f : chance > 35 ? 0.95f : 0.35f;
+  ui_text(W / 2 + 250 * s, H - 342 * s, 62 * s, line, cr, cg, 0.3f, 1, 2);
+  float bx, by, bw, bh;
+  ui_hud_button_rect(7, &bx, &by, &bw, &bh);
+  int32_t hovered = battle_hover_slot == 7;
+  ui_fill_rect(bx, by, bw, bh, 0.7f, 0.12f, 0.06f, hovered ? 0.7f : 0.45f);
+  ui_text(bx + bw / 2, by + 12 * s, 32 * s, data_text + 21239, 1, 1, 1, 1, 1);
+}
+
+static void mode_hint(const Unit& u) {
+  float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
+  switch (battle_order_mode) {
+    case 5: ui_text(W / 2, H - 170 * s, 24 * s, data_text + (u.kind == 19 ? 21255 : 21298), 0.4f, 1.0f, 0.85f, 1, 1); break;
+    case 4: ui_text(W / 2, H - 210 * s, 24 * s, data_text + 21342, 1.0f, 0.7f, 0.3f, 1, 1); break;
+    case 2: ui_text(W / 2, H - 170 * s, 24 * s, data_text + 21384, 1.0f, 0.7f, 0.3f, 1, 1); break;
+    case 6: {
+      int32_t perk = unit_selected_perk();
+      int32_t at = perk == 3 ? 21429 : perk == 4 ? 21525 : perk == 5 ? 21475 : 21567;
+      ui_text(W / 2, H - 230 * s, 24 * s, data_text + at, 0.5f, 0.85f, 1.0f, 1, 1);
+      break;
+    }
+    case 3: ui_text(W / 2, H - 170 * s, 24 * s, data_text + 21621, 0.4f, 1.0f, 0.6f, 1, 1); break;
+    default: break;
+  }
+}
+
+// The rising texts over the battle (damage numbers, notices), fading over their last half second.
+static void floating_texts() {
+  float s = ui_scale;
+  for (int32_t i = 0; i < FX_TEXTS; i++) {
+    const FloatingText& t = fx_text_pool[i];
+    if (t.life <= 0.0f || !t.text[0]) continue;
+    float x, y;
+    if (!gfx_project(Vec3{t.x, t.y, t.z}, &x, &y)) continue;
+    ui_text(x, y, 30 * s, t.text, t.r, t.g, t.b, math_fmin(1.0f, 2.0f * t.life), 1);
+  }
+}
+
+void ui_battle_frame() {
+  float wu = (float)screen_w / ui_scale;
+  floating_texts();
+  mission_panel(wu);
+  int32_t r = squad_list(wu);
+  toggles(wu, r);
+  int32_t sel = battle_selected_unit;
+  if (!ui_menu_open && battle_orders_allowed() && sel >= 0 && sel < battle_unit_count && battle_units[sel].alive &&
+      battle_units[sel].side == 0) {
+    const Unit& u = battle_units[sel];
+    action_bar(u);
+    if (battle_order_mode == 1 && battle_target_unit >= 0 && battle_target_unit < battle_unit_count) target_panel(u);
+    else mode_hint(u);
+  }
+  ui_draw_banners();
+}
