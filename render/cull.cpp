@@ -504,6 +504,7 @@ static void draw_part(int32_t first, int32_t count, int32_t level, int32_t cull)
   gfx_bind_instances(first);
   gfx_gl.DrawElementsInstanced(GL_TRIANGLES, gfx_lod_count[level], GL_UNSIGNED_SHORT,
                                (const void*)(uintptr_t)(gfx_lod_first[level] * 2), count);
+  gfx_count_indices(gfx_lod_count[level], count);
   gfx_unbind_instances();
 }
 

@@ -32,6 +32,11 @@ int32_t gfx_reset_frames = 2;
 int32_t gfx_history_index = 0;
 float gfx_prev_viewproj[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 int32_t gfx_shadow_pass = 0;
+int64_t gfx_pass_indices[2] = {0, 0};
+
+void gfx_count_indices(int32_t indices, int32_t instances) {
+  if (indices > 0 && instances > 0) gfx_pass_indices[gfx_shadow_pass ? 0 : 1] += (int64_t)indices * instances;
+}
 int32_t gfx_uploaded_count = 0;
 float gfx_light_W[16];
 Vec3 gfx_sun = {0.0f, 1.0f, 0.0f};
@@ -140,6 +145,7 @@ void gfx_draw_range(int32_t first, int32_t count) {
   int32_t index_count = foliage ? GFX_QUAD_COUNT : gfx_lod_count[0];
   gfx_gl.DrawElementsInstanced(GL_TRIANGLES, index_count, GL_UNSIGNED_SHORT,
                                (const void*)(uintptr_t)(index_first * 2), count);
+  gfx_count_indices(index_count, count);
   gfx_unbind_instances();
 }
 
@@ -724,6 +730,7 @@ void gfx_frame_passes(Vec3 sun) {
   gfx_gl.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)sizeof(Instance) * count, stream, GL_STREAM_DRAW);
   gfx_gl.BindBuffer(GL_ARRAY_BUFFER, 0);
   gfx_uploaded_count = count;
+  gfx_pass_indices[0] = gfx_pass_indices[1] = 0;
   gfx_frame_light_matrix(sun, gfx_light_W);
   shadow_pass();
   main_pass();

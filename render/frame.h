@@ -103,6 +103,11 @@ extern Vec3 gfx_sun;
 
 // 1 while the shadow pass draws (the bucket drawer reads it).
 extern int32_t gfx_shadow_pass;
+// The frame's draw statistics: indices x instances drawn by each pass of the last frame (0 the
+// shadow pass, 1 the main pass), for profiling; nothing shows them. Every instanced draw adds
+// its share with gfx_count_indices, into the pass that is running.
+extern int64_t gfx_pass_indices[2];
+void gfx_count_indices(int32_t indices, int32_t instances);
 // Draws instances [first, first + count) of the uploaded stream with the current program.
 void gfx_draw_range(int32_t first, int32_t count);
 // Points the mesh attributes (0, 1) and the instance attributes (2..7, one step per instance)

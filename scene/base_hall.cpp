@@ -6,6 +6,8 @@
 #include "battle/unit.h"
 #include "core/math.h"
 #include "render/model_kit.h"
+#include "scene/anim.h"
+#include "scene/base_local.h"
 #include "scene/base_scene.h"
 #include "scene/intro.h"
 #include "scene/soldier.h"
@@ -14,31 +16,9 @@
 
 int32_t base_hover_member = -1;
 
+using namespace base_palette;
+
 namespace {
-
-const float kSteel[3] = {0.24f, 0.25f, 0.27f};
-const float kHazard[3] = {0.55f, 0.4f, 0.06f};
-const float kBlueSteel[3] = {0.17f, 0.19f, 0.21f};
-const float kOlive[3] = {0.12f, 0.15f, 0.11f};
-const float kRed[3] = {0.4f, 0.07f, 0.05f};
-const float kNavy[3] = {0.08f, 0.14f, 0.2f};
-const float kTeal[3] = {0.1f, 0.2f, 0.24f};
-const float kDark[3] = {0.1f, 0.11f, 0.12f};
-const float kLightSteel[3] = {0.42f, 0.44f, 0.45f};
-const float kWood[3] = {0.26f, 0.16f, 0.09f};
-const float kCrate[3] = {0.36f, 0.25f, 0.14f};
-const float kRock[3] = {0.27f, 0.28f, 0.27f};
-const float kBlack[3] = {0.015f, 0.015f, 0.018f};
-const float kAxis = 11.1f;
-const float kPi = 3.14159265f;
-
-void beam(float ax, float ay, float az, float bx, float by, float bz, float w, const float c[3]) {
-  Vec3 a = {ax, ay, az};
-  Vec3 b = {bx, by, bz};
-  mdl_beam(a, &b, w, 0.0f, c, 4);
-}
-
-float frac(float x) { return x - (float)math_floor_int(x); }
 
 void draw_bays(float t) {
   for (int32_t i = 0; i < 5; i++) {
@@ -268,7 +248,7 @@ void draw_furniture(float t) {
       mdl_glow_box_at(0.4f * s, 1.1f, 0.38f, 0.02f, 0.8f, 0.02f, 0.2f, 1.0f, 0.55f, 2.0f);
     mdl_glow_cross_at(0.0f, 2.0f, 0.42f, 0.07f, 1.0f, 0.1f, 0.08f);
     for (int32_t l = 0; l < 4; l++)
-      mdl_glow_box_at(0.1f * (l - 1.5f), 0.35f + 1.5f * frac(0.3f * t + 0.37f * l + 0.2f * k), 0.1f, 0.025f, 0.025f,
+      mdl_glow_box_at(0.1f * (l - 1.5f), 0.35f + 1.5f * anim_frac(0.3f * t + 0.37f * l + 0.2f * k), 0.1f, 0.025f, 0.025f,
                       0.025f, 0.2f, 1.0f, 0.6f, 1.5f);
     mdl_pop();
   }
@@ -288,7 +268,7 @@ void draw_furniture(float t) {
     if (math_sin(2.1f * t) > 0.1f) {
       mdl_glow_box_at(tx, ty, 0.0f, 0.03f, 0.03f, 0.03f, 0.6f, 0.85f, 1.0f, 9.0f);
       for (int32_t j = 0; j < 8; j++) {
-        float ph = frac(2.3f * t + 0.37f * j);
+        float ph = anim_frac(2.3f * t + 0.37f * j);
         float a = 0.785f * j;
         mdl_glow_box_at(tx + 0.25f * ph * math_cos(a), ty - 0.3f * ph * ph, 0.25f * ph * math_sin(a), 0.008f, 0.008f,
                         0.008f, 0.6f, 0.85f, 1.0f, 3.0f);
@@ -428,24 +408,6 @@ void draw_store() {
 
 }  // namespace
 
-int32_t scene_building_tier(int32_t building) {
-  int32_t level = base_building_level(building);
-  if (level >= 10) return 4;
-  if (level >= 7) return 3;
-  if (level >= 4) return 2;
-  return level >= 1 ? 1 : 0;
-}
-
-void draw_base_build_marker(float x, float z, float s) {
-  float t = game_time;
-  for (int32_t i = 0; i < 4; i++)
-    mdl_glow_box_at(x + (i % 2 ? s : -s), 0.6f, z + (i / 2 ? s : -s), 0.02f, 0.6f, 0.02f, 1.0f, 0.75f, 0.2f,
-                    1.4f + math_sin(4.0f * t + i));
-  float y = 0.6f + 0.55f * math_sin(1.6f * t);
-  mdl_glow_box_at(x, y, z, s, 0.012f, 0.012f, 1.0f, 0.75f, 0.2f, 2.0f);
-  mdl_glow_box_at(x, y, z, 0.012f, 0.012f, s, 1.0f, 0.75f, 0.2f, 2.0f);
-}
-
 void draw_base_deck() {
   float t = game_time;
   const float deck[3] = {0.2f, 0.21f, 0.23f};
@@ -475,18 +437,6 @@ void draw_base_deck() {
     }
   }
   mdl_glow = 0.0f;
-}
-
-void draw_base_buildings() {
-  if (!wmode) return;
-  static const float spots[9][3] = {{17.2f, 12.6f, 0.8f}, {6.9f, 9.9f, 0.7f},  {7.0f, 12.9f, 0.7f},
-                                    {17.0f, 1.8f, 0.7f},  {15.2f, 10.9f, 0.6f}, {18.6f, -7.5f, 2.0f},
-                                    {3.8f, -5.5f, 1.0f},  {13.6f, -17.0f, 1.0f}, {13.9f, 4.3f, 0.7f}};
-  int32_t* slot = world_upgrade_slot(2);
-  if (slot) {
-    int32_t b = *slot - 1;
-    if (b >= 12 && b <= 20) draw_base_build_marker(spots[b - 12][0], spots[b - 12][1], spots[b - 12][2]);
-  }
 }
 
 void draw_base_fixtures() {
@@ -539,4 +489,10 @@ void draw_base_hall() {
   draw_furniture(t);
   draw_base_buildings();
   draw_base_fixtures();
+  // The crew: one always walks the hall; the others work at the bench and the turntable.
+  float p = anim_triangle_wave(0.16f * t);
+  int32_t rising = anim_frac(0.08f * t) < 0.5f;
+  base_crew_walker(0, 7.6f + 7.0f * p, 6.9f, rising ? kPi / 2.0f : -kPi / 2.0f, 1.0f);
+  if (base_upgrade_levels[4] > 0) base_crew_walker(1, 8.3f, 5.65f, kPi + 0.2f, 0.0f);
+  if (base_upgrade_levels[2] > 0) base_crew_walker(2, 14.75f, 8.1f, kPi, 0.0f);
 }

@@ -21,3 +21,13 @@ void draw_base_build_marker(float x, float z, float s);
 // The tier 0..4 of a base building from its level.
 int32_t scene_building_tier(int32_t building);
 extern int32_t base_hover_member;  // roster index under the mouse in the hall, -1 none
+
+// ---- the base's crew ----
+struct Unit;
+enum { BASE_CREW_COUNT = 3 };
+// The crew's own unit records (drawing only, never in battle_units) and their eased facings.
+extern Unit base_crew_units[BASE_CREW_COUNT];
+extern float base_crew_facing[BASE_CREW_COUNT];
+// Draws crew member i (0..2) at (x, 0, z), turning toward yaw by at most 0.09 per call, with the
+// walk amount gait (0 standing, 1 walking). Runs the member's own pose slot.
+void base_crew_walker(int32_t i, float x, float z, float yaw, float gait);

@@ -113,7 +113,6 @@ enum { SCENE_RELIEF_VERTICES = 2 * 729, SCENE_RELIEF_INDICES = 26 * 26 * 6 + 4 *
 extern float scene_relief_vertices[SCENE_RELIEF_VERTICES * 6];
 extern uint16_t scene_relief_indices[SCENE_RELIEF_INDICES];
 extern int32_t scene_relief_current;       // the uploaded mesh matches the map's heights
-extern int32_t scene_relief_draw_indices;  // indices drawn by the relief so far (statistics)
 // A corner's world height, x and y clamped to 0..26.
 float bmap_corner_height_at(int32_t x, int32_t y);
 // Fills the vertex and index arrays from the corner heights; the build also uploads them.

@@ -2,13 +2,18 @@
 // larger objects to the object models, the placement of a model on a cell's ground (tilted to
 // the slope for small ground objects), the height of what stands on a cell, rubble that keeps
 // the look of the wall that stood there, ramp stairs, grass tufts and the small prop pieces.
+#include <cstring>
+
 #include "app/game_state.h"
 #include "app/update.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
 #include "battle/mapgen.h"
+#include "battle/unit.h"
 #include "data/rules.h"
+#include "scene/anim.h"
 #include "scene/map.h"
+#include "scene/soldier.h"
 
 static const float k_dark_metal[3] = {0.10f, 0.11f, 0.12f};
 static const float k_light_metal[3] = {0.22f, 0.23f, 0.25f};
@@ -167,6 +172,31 @@ void draw_grass_tuft(int32_t x, int32_t y) {
   }
 }
 
+// The captive in a cage: a figure of the mission's person kind (the plain crew figure when the
+// battle has no mission) from a record of its own, standing off the map so that nothing of
+// the battle finds it, facing out of the cage.
+static Unit cage_captive;
+
+static void draw_cage_captive() {
+  Unit* u = &cage_captive;
+  std::memset(u, 0, sizeof *u);
+  u->kind = battle_has_mission() ? battle_mission_type() : 8;
+  if (u->kind < 0 || u->kind > UNIT_KIND_MAX) u->kind = 8;
+  u->cell_x = u->cell_y = 50;
+  u->alive = 1;
+  u->charges = 1;
+  u->weapon = 17;  // a held item that draws nothing
+  u->item2 = -1;
+  UnitPose* saved_pose = anim_pose_current;
+  anim_pose_current = nullptr;
+  Mat34 saved = mdl_matrix;
+  mdl_translate(0.0f, 0.1f, 0.0f);
+  mdl_rotate_y(3.14159265f);
+  draw_soldier(u, 0.92f, (u->kind == 7 || u->kind == 16 || u->kind == 24) ? 1 : 0);
+  mdl_matrix = saved;
+  anim_pose_current = saved_pose;
+}
+
 // A ring of rubble pieces around the cell's centre.
 static void rubble_ring(int32_t x, int32_t y, int32_t count, float step, float phase, float radius, int32_t low,
                         float grey) {
@@ -212,7 +242,7 @@ static void draw_low_cell(int32_t x, int32_t y, int32_t code, int32_t n) {
         mdl_box_at(0.4f * sx, 1.0f, 0.4f * sz, 0.03f, 0.95f, 0.03f, 0.02f, k_dark_metal, 4);
         mdl_glow_box_at(0.435f * sx, 1.0f, 0.435f * sz, 0.008f, 0.85f, 0.008f, 0.3f, 0.9f, 1.0f, 2.0f);
       }
-      // The captive inside is drawn by the soldier model once the figures are built.
+      draw_cage_captive();
       return;
     }
     case 9: rubble_ring(x, y, 6, 2.4f, (float)n, 0.24f, 1, 0.26f); return;

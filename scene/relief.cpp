@@ -6,6 +6,7 @@
 #include "battle/mapgen.h"
 #include "data/rules.h"
 #include "render/gfx.h"
+#include "render/frame.h"
 #include "render/gl_api.h"
 #include "render/model_kit.h"
 #include "scene/map.h"
@@ -120,7 +121,7 @@ void draw_relief() {
   }
   gfx_gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s_index_buffer);
   gfx_gl.DrawElementsInstanced(GL_TRIANGLES, SCENE_RELIEF_INDICES, GL_UNSIGNED_SHORT, nullptr, 1);
-  scene_relief_draw_indices += SCENE_RELIEF_INDICES;
+  gfx_count_indices(SCENE_RELIEF_INDICES, 1);
   for (GLuint a = 0; a < 8; a++) {
     gfx_gl.DisableVertexAttribArray(a);
     gfx_gl.VertexAttribDivisor(a, 0);
@@ -129,4 +130,3 @@ void draw_relief() {
   gfx_gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-int32_t scene_relief_draw_indices = 0;

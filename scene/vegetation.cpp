@@ -8,6 +8,7 @@
 #include "render/camera.h"
 #include "render/cull.h"
 #include "render/gfx.h"
+#include "render/frame.h"
 #include "render/gl_api.h"
 #include "scene/map.h"
 #include "scene/map_kit.h"
@@ -273,10 +274,8 @@ static void draw_mesh(int32_t first_index, int32_t count, int32_t instances) {
   if (instances <= 0) return;
   gfx_gl.DrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, (const void*)(uintptr_t)(first_index * 2),
                                instances);
-  scene_veg_drawn_indices += (int64_t)count * instances;
+  gfx_count_indices(count, instances);
 }
-
-int64_t scene_veg_drawn_indices = 0;
 
 void scene_vegetation_draw(uint32_t program, int32_t shadow) {
   if (scene_veg.total <= 0) return;

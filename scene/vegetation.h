@@ -34,8 +34,6 @@ extern VegCopyLists scene_veg;
 extern int32_t scene_plant_low_detail;
 // The height factor the tree placement applies (1 except while the arena ring draws a tree).
 extern float scene_tree_height;
-// Indices drawn by the vegetation so far (index count x instances; statistics).
-extern int64_t scene_veg_drawn_indices;
 
 // The bare tree of plant kind 4.
 void draw_dead_tree(int32_t x, int32_t z, int32_t kind);

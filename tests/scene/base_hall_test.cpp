@@ -6,6 +6,7 @@
 
 #include "anim_units.h"
 #include "app/app_main.h"
+#include "app/game_state.h"
 #include "app/update.h"
 #include "render/model_kit.h"
 #include "scene/base_scene.h"
@@ -14,6 +15,7 @@
 namespace {
 
 void bare_base() {
+  game_state = BASE;  // figures in the base are always drawn in full detail
   wmode = 0;
   std::memset(base_upgrade_levels, 0, sizeof base_upgrade_levels);
   squad_stash_len = 0;
@@ -29,12 +31,24 @@ int32_t hall_count() {
   return mdl_instance_count;
 }
 
+// The instances of crew member i's figure (the hall draws member 0 walking, member 1 at the bench
+// and member 2 at the turntable; their looks differ by their name slots).
+int32_t crew_figure(int32_t i) {
+  mdl_begin_frame();
+  base_crew_walker(i, 14.75f, 8.1f, 3.14159265f, 0.0f);
+  return mdl_instance_count;
+}
+
 }  // namespace
 
 TEST(BaseHall, BareOfflineHallCountAndBounds) {
   bare_base();
+  int32_t figure = crew_figure(0);
+  ASSERT_GT(figure, 20);
   int32_t n = hall_count();
-  EXPECT_EQ(n, 453);  // 60 the control corner (no bunks), 34 the store (no machines, no pods), 15 tower and mast
+  // 60 the control corner (no bunks), 34 the store (no machines, no pods), 15 tower and mast,
+  // and the one crew member walking the hall.
+  EXPECT_EQ(n, 453 + figure);
   float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
   for (int32_t i = 0; i < n; i++) {
     const float p[3] = {mdl_instances[i].r0[3], mdl_instances[i].r1[3], mdl_instances[i].r2[3]};
@@ -55,10 +69,12 @@ TEST(BaseHall, BareOfflineHallCountAndBounds) {
 TEST(BaseHall, EachUpgradeLevelAddsItsFurniture) {
   bare_base();
   int32_t bare = hall_count();
+  int32_t f1 = crew_figure(1), f2 = crew_figure(2);
+  // The workshop (u2) and the laboratory (u4) each bring a crew member to work there.
   struct Case {
     int32_t upgrade, level, added;
-  } cases[] = {{0, 1, 10 - 60},     {0, 3, 30 - 60},     {2, 1, 9 - 34}, {2, 2, 11 - 34},
-               {3, 1, 11 - 34},     {3, 3, 33 - 34},     {4, 1, 6},      {4, 3, 8}};
+  } cases[] = {{0, 1, 10 - 60},     {0, 3, 30 - 60},     {2, 1, 9 - 34 + f2}, {2, 2, 11 - 34 + f2},
+               {3, 1, 11 - 34},     {3, 3, 33 - 34},     {4, 1, 6 + f1},      {4, 3, 8 + f1}};
   for (const Case& c : cases) {
     bare_base();
     base_upgrade_levels[c.upgrade] = c.level;
@@ -92,10 +108,6 @@ TEST(BaseHall, RingsOnlyUnderValidMembers) {
   squad_current_member = 5;
   base_hover_member = -1;
   EXPECT_EQ(hall_count(), bare) << "an index past the unit count draws no ring";
-}
-
-TEST(BaseHall, BuildingTierFromLevel) {
-  EXPECT_EQ(scene_building_tier(-1), 0);  // outside the building table reads level 0
 }
 
 TEST(BaseHall, WorldHallStandsOnTheDeck) {

@@ -8,11 +8,13 @@
 
 #include "anim_units.h"
 #include "app/app_main.h"
+#include "app/game_state.h"
 #include "scene/backdrop.h"
 #include "scene/base_scene.h"
 #include "scene/soldier.h"
 #include "scene_pictures.h"
 #include "squad/squad.h"
+#include "world/world.h"
 
 namespace {
 
@@ -54,6 +56,7 @@ TEST(BasePictures, HallAndRooms) {
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
   ASSERT_EQ(scene_test_gl_start(display, "base"), "");
   scene_test_concrete(11.0f, 8.0f, 20.0f);
+  game_state = BASE;
   std::memset(base_upgrade_levels, 0, sizeof base_upgrade_levels);
   squad_stash_len = 0;
   game_time = 3.0f;
@@ -70,6 +73,22 @@ TEST(BasePictures, HallAndRooms) {
     std::snprintf(name, sizeof name, "scene_base_hall_%d.png", pic);
     EXPECT_GT(spread(scene_test_render(name)), 40) << name;
   }
+  // The airship world with every building module at its top tier, the crew at work: from afar
+  // (the pad, turret and mast outside the hall) and close over the modules inside it.
+  wmode = 1;
+  for (int32_t u = 0; u < 5; u++) base_upgrade_levels[u] = 2;
+  for (int32_t b = 12; b <= 20; b++) world_set_module_level(b, 10);
+  *world_upgrade_slot(2) = 0;
+  const float views[2][4] = {{11.0f, -2.0f, 30.0f, 0.5f}, {11.0f, 8.0f, 11.0f, 0.3f}};
+  for (int32_t pic = 0; pic < 2; pic++) {
+    look_at(views[pic][0], views[pic][1], views[pic][2], views[pic][3]);
+    mdl_begin_frame();
+    draw_base_hall();
+    char name[64];
+    std::snprintf(name, sizeof name, "scene_base_modules_%d.png", pic);
+    EXPECT_GT(spread(scene_test_render(name)), 40) << name;
+  }
+  for (int32_t b = 12; b <= 20; b++) world_set_module_level(b, 0);
   wmode = 0;
   for (int32_t view = 2; view <= 5; view++) {
     look_at(11.0f, 6.0f, 9.0f, 0.0f);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/update.h"
@@ -19,6 +20,7 @@
 #include "render/camera.h"
 #include "render/model_kit.h"
 #include "scene/map.h"
+#include "scene/soldier.h"
 
 namespace {
 
@@ -138,6 +140,55 @@ TEST(MapCells, RubbleKeepsTheLookOfTheWallThatStoodThere) {
   EXPECT_EQ(draw_cell(8, 8), 6);
   EXPECT_EQ(mdl_instances[0].ic[3], 2.0f);
   EXPECT_NEAR(mdl_instances[0].ic[0], 0.26f, 1e-6f);
+}
+
+TEST(MapCells, TheCageHoldsTheMissionPersonFacingOut) {
+  clear_map();
+  wmode = 0;
+  battle_world_mission = 0;
+  bmap_set_cell(6, 6, 1, 6);
+  int32_t n = draw_cell(6, 6);
+  ASSERT_GT(n, 10 + 20) << "floor, roof, four bars with their strips, and a figure";
+  float cx = 6.5f, cz = 6.5f, base = bmap_ground_height(cx, cz);
+  std::vector<float> crew_colours;
+  float turned = 0.0f;
+  for (int32_t i = 10; i < n; i++) {
+    const Instance& in = mdl_instances[i];
+    EXPECT_LT(std::fabs(in.r0[3] - cx), 0.45f) << "instance " << i;
+    EXPECT_LT(std::fabs(in.r2[3] - cz), 0.45f) << "instance " << i;
+    EXPECT_GT(in.r1[3], base + 0.1f - 0.05f) << "the figure stands on the floor plate";
+    EXPECT_LT(in.r1[3], base + 1.95f) << "and under the roof";
+    crew_colours.push_back(in.ic[0]);
+    turned += in.r2[2];
+  }
+  // The same figure drawn unturned: turning by pi about Y negates every part's z-axis depth.
+  Unit crew;
+  std::memset(&crew, 0, sizeof crew);
+  crew.kind = 8;
+  crew.cell_x = crew.cell_y = 50;
+  crew.alive = 1;
+  crew.charges = 1;
+  crew.weapon = 17;
+  crew.item2 = -1;
+  mdl_begin_frame();
+  mdl_identity();
+  draw_soldier(&crew, 0.92f, 0);
+  ASSERT_EQ(mdl_instance_count, n - 10);
+  float upright = 0.0f;
+  for (int32_t i = 0; i < mdl_instance_count; i++) upright += mdl_instances[i].r2[2];
+  EXPECT_GT(std::fabs(upright), 1.0f);
+  EXPECT_NEAR(turned, -upright, 1e-3f * n);
+  // In the world a rescue of person kind 2 puts that person in the cage instead of the crew figure.
+  wmode = 1;
+  battle_world_mission = 2;
+  battle_gear_need = 0;
+  int32_t m = draw_cell(6, 6);
+  bool differs = m != n;
+  for (int32_t i = 10; i < m && i < n && !differs; i++) differs = mdl_instances[i].ic[0] != crew_colours[i - 10];
+  EXPECT_TRUE(differs);
+  EXPECT_EQ(mdl_material_remap, 0);
+  wmode = 0;
+  battle_world_mission = 0;
 }
 
 TEST(MapCells, NeighbouringCratesDifferAndLowWallsComeFromTheStructures) {

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "../battle/mapgen_support.h"
+#include "app/app_main.h"
 #include "app/settings.h"
+#include "battle/battle.h"
+#include "battle/grid.h"
 #include "render/camera.h"
 #include "render/frame.h"
 #include "render/gfx.h"
@@ -63,6 +66,17 @@ void generate(int32_t bio, uint32_t seed, int32_t site_kind = -1) {
   }
 }
 
+// A picture that is no blank spreads its pixels over a range of brightness.
+int32_t brightness_spread(const std::vector<uint8_t>& rgb) {
+  int32_t lo = 255, hi = 0;
+  for (size_t i = 0; i < rgb.size(); i += 3 * 97) {
+    int32_t l = (rgb[i] + rgb[i + 1] + rgb[i + 2]) / 3;
+    lo = l < lo ? l : lo;
+    hi = l > hi ? l : hi;
+  }
+  return hi - lo;
+}
+
 }  // namespace
 
 // Every code a generated map holds has a model (or is one that draws nothing by design): the
@@ -105,15 +119,42 @@ TEST(MapPictures, TwentyOneMapKindsFromTheBattleCamera) {
     char name[64];
     if (pic < 21) std::snprintf(name, sizeof name, "scene_map_kind_%02d.png", bio);
     else std::snprintf(name, sizeof name, "scene_map_site_%d.png", sites[pic - 21]);
-    std::vector<uint8_t> rgb = scene_test_render(name);
-    // The picture is no blank: its pixels spread over a range of brightness.
-    int32_t lo = 255, hi = 0;
-    for (size_t i = 0; i < rgb.size(); i += 3 * 97) {
-      int32_t l = (rgb[i] + rgb[i + 1] + rgb[i + 2]) / 3;
-      lo = l < lo ? l : lo;
-      hi = l > hi ? l : hi;
-    }
-    EXPECT_GT(hi - lo, 40) << name;
+    EXPECT_GT(brightness_spread(scene_test_render(name)), 40) << name;
     EXPECT_GT(d.instances, 1) << name;
   }
+}
+
+// Two cages close up: the plain crew figure when the battle has no mission, and the mission's
+// person (kind 2 here) in the world.
+TEST(MapPictures, CaptivesInTheirCages) {
+  XDisplay display;
+  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+  ASSERT_EQ(scene_test_gl_start(display, "cages"), "");
+  generate(3, 0x2468ACEu);
+  std::memset(&battle_grid, 0, sizeof battle_grid);
+  std::memset(bmap_wall_height, 0, sizeof bmap_wall_height);
+  bmap_relief_on = 0;
+  bmap_set_cell(12, 12, 1, 6);
+  bmap_set_cell(14, 12, 1, 6);
+  gfx_battle_map_changed = 1;
+  cam_focus_eased_x = cam_focus_x = 14.0f;
+  cam_focus_eased_z = cam_focus_z = 12.5f;
+  cam_yaw = cam_yaw_target = 3.4f;
+  cam_dist = cam_dist_target = 7.0f;
+  battle_intro_timer = 0.0f;
+  cam_update();
+  mdl_begin_frame();
+  const float ground[3] = {0.45f, 0.42f, 0.36f};
+  mdl_box_at(13.0f, -0.1f, 13.0f, 13.0f, 0.1f, 13.0f, 0.0f, ground, 1);
+  wmode = 0;
+  battle_world_mission = 0;
+  scene_cell_draw(12, 12);
+  wmode = 1;
+  battle_world_mission = 2;
+  battle_gear_need = 0;
+  scene_cell_draw(14, 12);
+  wmode = 0;
+  battle_world_mission = 0;
+  EXPECT_GT(mdl_instance_count, 1 + 2 * 30);
+  EXPECT_GT(brightness_spread(scene_test_render("scene_map_cages.png")), 40);
 }

@@ -211,7 +211,15 @@ TEST(Vegetation, InstancedTreesInARealContext) {
   ASSERT_GT(scene_veg.total, 0);
   mdl_mark_world_shadow_begin = 0;
   mdl_mark_world_shadow_end = mdl_instance_count;
-  int64_t drawn = scene_veg_drawn_indices;
   scene_test_render("scene_world_trees.png");
-  EXPECT_GT(scene_veg_drawn_indices, drawn);
+  // The trees' copies count in the frame's statistics of both passes: the same frame without
+  // the copy lists draws fewer indices in each.
+  int64_t with_trees[2] = {gfx_pass_indices[0], gfx_pass_indices[1]};
+  int32_t total = scene_veg.total;
+  scene_veg.total = 0;
+  scene_test_render("scene_world_trees_bare.png");
+  scene_veg.total = total;
+  EXPECT_GT(with_trees[0], gfx_pass_indices[0]);
+  EXPECT_GT(with_trees[1], gfx_pass_indices[1]);
+  EXPECT_GT(gfx_pass_indices[1], 0);
 }
