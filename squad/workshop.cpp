@@ -109,7 +109,7 @@ int32_t item_can_upgrade(int32_t item) {
 // ---- storage ----
 
 int32_t base_storage_used() {
-  int32_t used = 0;
+  int64_t used = 0;
   for (int32_t id = 0; id <= ITEM_ID_MAX; id++) {
     if (!item_is_stockable(id) || unit_item_is_default_weapon(id)) continue;
     used += squad_stash_count_item(id) + squad_item_holders(id);
@@ -120,7 +120,8 @@ int32_t base_storage_used() {
     int32_t e = math_imax(0, base_stocks[i]);
     used += e / unit + (e % unit != 0);
   }
-  return used;
+  // The server's stock words may be as large as they like; the count stays a number.
+  return used > 2147483647 ? 2147483647 : (int32_t)used;
 }
 
 int32_t base_storage_capacity() {

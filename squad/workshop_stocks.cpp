@@ -103,6 +103,22 @@ void base_resources_page(float x0, float width) {
   roster_text(x0 + 16.0f, 728.0f, 20.0f, ws_cat(1374), ws_accent, 1.0f, 0);
   for (int32_t j = 0; j < 4; j++)
     ws_text_fit(x0 + 16.0f, 764.0f + 26.0f * (float)j, 16.0f, 10.5f, 3.0f * t - 8.0f, ws_cat(1370 + j), j < 3 ? roster_dim : roster_white, 0);
+  // The airship parts held per type.
+  ws_panel(x0, 454.0f, 3.0f * t + 24.0f, 250.0f);
+  roster_text(x0 + 16.0f, 466.0f, 20.0f, ws_cat(1381), ws_accent, 1.0f, 0);
+  static const int32_t k_types[5] = {12481, 12485, 12489, 12493, 429};
+  static const int32_t k_parts[4] = {12921, 12926, 12936, 12945};
+  for (int32_t k = 1; k <= 5; k++) {
+    float y = 508.0f + 38.0f * (float)(k - 1);
+    roster_text(x0 + 24.0f, y, 18.0f, ws_txt(k_types[k - 1]), roster_white, 1.0f, 0);
+    for (int32_t l = 0; l < 4; l++) {
+      int32_t n = base_airship_parts[k - 1][l];
+      char16_t* p = wstr_copy_bounded(v, v + 48, ws_txt(k_parts[l]));
+      fmt_int_bounded(wstr_copy_bounded(p, v + 48, u" "), v + 48, n);
+      roster_text(x0 + 200.0f + 190.0f * (float)l, y, 17.0f, v, n == 0 ? roster_dim : roster_white, n == 0 ? 0.6f : 1.0f, 0);
+    }
+  }
+  // The tier panel overlaps the parts panel's empty right end, so it is drawn over it.
   // The workshop tier and its raise (online only).
   if (online_mode) {
     float x = x0 + 2.0f * t + 24.0f;
@@ -123,21 +139,6 @@ void base_resources_page(float x0, float width) {
       return;
     }
     ws_text_fit(x + 14.0f, 446.0f, 12.0f, 9.0f, t - 28.0f, ws_cat(1380), roster_dim, 0);
-  }
-  // The airship parts held per type.
-  ws_panel(x0, 454.0f, 3.0f * t + 24.0f, 250.0f);
-  roster_text(x0 + 16.0f, 466.0f, 20.0f, ws_cat(1381), ws_accent, 1.0f, 0);
-  static const int32_t k_types[5] = {12481, 12485, 12489, 12493, 429};
-  static const int32_t k_parts[4] = {12921, 12926, 12936, 12945};
-  for (int32_t k = 1; k <= 5; k++) {
-    float y = 508.0f + 38.0f * (float)(k - 1);
-    roster_text(x0 + 24.0f, y, 18.0f, ws_txt(k_types[k - 1]), roster_white, 1.0f, 0);
-    for (int32_t l = 0; l < 4; l++) {
-      int32_t n = base_airship_parts[k - 1][l];
-      char16_t* p = wstr_copy_bounded(v, v + 48, ws_txt(k_parts[l]));
-      fmt_int_bounded(wstr_copy_bounded(p, v + 48, u" "), v + 48, n);
-      roster_text(x0 + 200.0f + 190.0f * (float)l, y, 17.0f, v, n == 0 ? roster_dim : roster_white, n == 0 ? 0.6f : 1.0f, 0);
-    }
   }
 }
 
