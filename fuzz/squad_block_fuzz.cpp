@@ -1,11 +1,12 @@
 // Fuzz target for the squad block reader: the input is taken as a squad block, checked field by
 // field and, when accepted, applied to the live squad. An accepted block must survive a build
-// byte for byte (apart from the reserved bytes and the memory-only name references), and every
+// byte for byte (apart from negative materials, read as 0, and the memory-only name references), and every
 // name reference the apply made must point at one of the 24 names.
 #include <stdlib.h>
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "squad/save_blocks.h"
 #include "squad/squad.h"
@@ -29,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!known) abort();
   }
   squad_block_build();
-  std::memset(input + 144, 0, 8);
-  std::memset(input + 1540, 0, 4);
+  // The spare words carry the offline crafting materials, read back as at least 0.
+  for (int32_t at : {SQB_MATERIAL0, SQB_MATERIAL1, SQB_MATERIAL2})
+    if (input[at + 3] & 0x80) std::memset(input + at, 0, 4);
   for (int32_t i = 0; i < SQUAD_ROSTER_MAX; i++) std::memset(input + SQB_ROSTER + 160 * i + 152, 0, 8);
   if (std::memcmp(input, squad_block, SQUAD_BLOCK_BYTES) != 0) abort();
   return 0;

@@ -92,3 +92,5 @@ void net_send_action(int32_t action, int32_t a, int32_t b);
 enum { MSG_PLAYER_ACTION = 27, PA_UPGRADE_BUILDING = 6, PA_UPGRADE_ITEM = 12 };
 // Reports the airship's state (the marked soldier among it) to the server.
 void net_send_ship_state();
+// Appends up to seven non-zero amounts with their kind names, comma separated; returns the end.
+char16_t* msg_amounts_text(char16_t* dst, char16_t* end, const int32_t* amounts);

@@ -63,6 +63,13 @@ void squad_block_build() {
   put_i32(b + SQB_STASH_COUNT, stash > SQB_STASH_SLOTS ? SQB_STASH_SLOTS : stash);
   put_i32(b + SQB_LOSSES, base_losses_total);
   put_i32(b + SQB_KILLS, base_kills_total);
+  // The materials the offline workshop pays with are kept in the block's spare words; online
+  // the server keeps them, and the block it receives carries zero there.
+  if (!online_mode) {
+    put_i32(b + SQB_MATERIAL0, base_materials[0]);
+    put_i32(b + SQB_MATERIAL1, base_materials[1]);
+    put_i32(b + SQB_MATERIAL2, base_materials[2]);
+  }
   std::memcpy(b + SQB_ROSTER, squad_roster, sizeof squad_roster);
   std::memcpy(b + SQB_PROFILE, profile_words, PROFILE_WORDS * 4);
   // The name reference is an address in memory; the block carries nothing there.
@@ -84,6 +91,8 @@ void squad_block_apply() {
   squad_stash_len = get_i32(b + SQB_STASH_COUNT);
   base_losses_total = get_i32(b + SQB_LOSSES);
   base_kills_total = get_i32(b + SQB_KILLS);
+  static const int32_t k_material_at[3] = {SQB_MATERIAL0, SQB_MATERIAL1, SQB_MATERIAL2};
+  for (int32_t k = 0; k < 3; k++) base_materials[k] = math_imax(0, get_i32(b + k_material_at[k]));
   std::memcpy(squad_roster, b + SQB_ROSTER, sizeof squad_roster);
   std::memcpy(profile_words, b + SQB_PROFILE, PROFILE_WORDS * 4);
   squad_current_member = 0;
@@ -400,6 +409,8 @@ static void squad_reset_records() {
 
 void squad_reset_new_game() {
   squad_reset_records();
+  // The materials belong to the campaign's save now: a new campaign starts without them.
+  std::memset(base_materials, 0, sizeof base_materials);
   battle_enter_base();
 }
 

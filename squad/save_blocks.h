@@ -20,6 +20,8 @@ enum {
   SQB_STASH_COUNT = 132,     // 0..24
   SQB_LOSSES = 136,
   SQB_KILLS = 140,
+  SQB_MATERIAL0 = 144,       // crafting materials 0 and 1 (offline saves; zero in uploads)
+  SQB_MATERIAL1 = 148,
   SQB_ROSTER = 152,          // 7 records of 160 bytes, then the 160-byte profile
   SQB_PROFILE = 1272,
   SQB_EVENTS = 1432,         // 16 x i32
@@ -27,6 +29,7 @@ enum {
   SQB_COUNT = 1500,          // roster count 4..7
   SQB_SELECTED = 1504,       // 8 x i32
   SQB_COOLDOWN = 1536,       // recruit cooldown
+  SQB_MATERIAL2 = 1540,      // crafting material 2 (offline saves; zero in uploads)
   SQB_STASH_SLOTS = 24,
 };
 

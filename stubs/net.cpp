@@ -2,6 +2,7 @@
 // downloaded or updated, and the account form takes no keys.
 #include "net/catalogue.h"
 #include "net/net.h"
+#include "core/text.h"
 
 int32_t online_mode = 0;
 int32_t net_state = NET_OFFLINE;
@@ -70,3 +71,18 @@ void net_send_action(int32_t action, int32_t a, int32_t b) {
 
 // The ship state goes to the server with the world's messages (not built): nothing is sent.
 void net_send_ship_state() {}
+
+// The amounts line of the server's messages, written as the online client writes it.
+char16_t* msg_amounts_text(char16_t* dst, char16_t* end, const int32_t* amounts) {
+  static const int32_t k_names[7] = {1169, 1170, 2194, 1171, 1172, 1391, 2220};
+  bool first = true;
+  for (int32_t i = 0; i < 7; i++) {
+    if (amounts[i] == 0) continue;
+    if (!first) dst = wstr_copy_bounded(dst, end, u", ");
+    first = false;
+    dst = wstr_copy_bounded(dst, end, catalog_text[k_names[i]]);
+    dst = wstr_copy_bounded(dst, end, u" ");
+    dst = fmt_int_bounded(dst, end, amounts[i]);
+  }
+  return dst;
+}

@@ -129,3 +129,20 @@ int32_t world_upgrade_seconds_left(int32_t c) {
 int32_t world_home_x = 0, world_home_y = 0;
 int32_t world_is_own_id(uint32_t owner) { return owner == 1; }
 int32_t world_building_kind(int32_t x, int32_t y) { return 0; }
+
+// ---- what the workshop reads: no action points spent, no objects, every cell open land ----
+int32_t world_action_points = 0;
+int32_t world_action_point_cap = 30;
+uint8_t world_objects[WORLD_OBJECTS_MAX][WORLD_OBJECT_BYTES];
+int32_t world_object_count = 0;
+// Tests raise it to fill every cell around the airship.
+int32_t world_cell_stub_class = 0;
+int32_t world_cell_class(int32_t x, int32_t y) { return world_cell_stub_class; }
+int32_t world_cell_is_water(int32_t x, int32_t y) { return 0; }
+int32_t world_event_on_cell(int32_t x, int32_t y) { return 0; }
+int32_t world_ship_on_cell(int32_t x, int32_t y) { return 0; }
+float ship_step_seconds(int32_t t) { return 2.0f; }
+int32_t ship_type_class(int32_t t) {
+  static const uint8_t k_class[7] = {2, 1, 0, 0, 2, 2, 1};
+  return t >= 0 && t < 7 ? k_class[t] : 0;
+}

@@ -41,3 +41,10 @@ int32_t wui_modal_overlay() {
   return 1;
 }
 int32_t wui_duel_popups() { return 0; }
+
+// ---- the world shop and object messages: the context is kept, nothing is sent ----
+int32_t wui_shop_open = 0;
+int32_t wui_shop_context = 0;
+int32_t wui_shop_amount = 0;
+void wui_shop_request() {}
+void wui_send_object_msg(int32_t sub, const uint8_t* record, int32_t flag, int32_t zero) {}

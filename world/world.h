@@ -107,3 +107,21 @@ extern int32_t world_home_x, world_home_y;  // the player's home cell
 int32_t world_is_own_id(uint32_t owner);
 // The building kind standing on a cell (0 none).
 int32_t world_building_kind(int32_t x, int32_t y);
+
+// ---- what the workshop's stocks and crate pages read of the world ----
+extern int32_t world_action_points;     // the airship's action points
+extern int32_t world_action_point_cap;  // their cap, 30 at start
+// The world objects near the airship as the server sends them: 48-byte records ([0] u32 owner
+// id, [4] i32 cell x, [8] i32 cell y, [12] kind, [14] ready byte, [20] seven i32 counters).
+enum { WORLD_OBJECTS_MAX = 64, WORLD_OBJECT_BYTES = 48 };
+extern uint8_t world_objects[WORLD_OBJECTS_MAX][WORLD_OBJECT_BYTES];
+extern int32_t world_object_count;
+// What lies on a world cell: its class (0 empty, 1, 2 site, 3 building), water, a world event,
+// another airship.
+int32_t world_cell_class(int32_t x, int32_t y);
+int32_t world_cell_is_water(int32_t x, int32_t y);
+int32_t world_event_on_cell(int32_t x, int32_t y);
+int32_t world_ship_on_cell(int32_t x, int32_t y);
+// Seconds per world cell of airship type t, and its class 0..2.
+float ship_step_seconds(int32_t t);
+int32_t ship_type_class(int32_t t);

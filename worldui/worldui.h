@@ -39,3 +39,13 @@ void wui_world_screen();
 void wui_events_summary();
 int32_t wui_modal_overlay();
 int32_t wui_duel_popups();
+
+// ---- what the workshop's stocks page calls ----
+// The world shop's context: open flag, item context and offered amount; the request asks the
+// server for the shop's contents (message 68).
+extern int32_t wui_shop_open;
+extern int32_t wui_shop_context;
+extern int32_t wui_shop_amount;
+void wui_shop_request();
+// Sends the world-object message (122) with the sub-action for one 48-byte object record.
+void wui_send_object_msg(int32_t sub, const uint8_t* record, int32_t flag, int32_t zero);

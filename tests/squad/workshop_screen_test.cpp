@@ -1,0 +1,144 @@
+// The workshop screens through the recording kit: the grid's columns on a narrow screen, the
+// empty grid without a details column, the tab bar, the offline craft click, and the module
+// and perk workshops offline, where only the jump to the workshop building works.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/app_main.h"
+#include "app/input.h"
+#include "app/update.h"
+#include "data/rules.h"
+#include "net/net.h"
+#include "platform/plat.h"
+#include "squad/base.h"
+#include "squad/squad.h"
+#include "squad/workshop.h"
+#include "support/temp_dir.h"
+#include "support/ui_fake.h"
+#include "ui/item_preview.h"
+#include "world/world.h"
+
+extern uint8_t net_stub_sent[64];
+extern int32_t net_stub_sent_count;
+
+namespace {
+
+struct WorkshopScreen : ::testing::Test {
+  TempDir dir;
+  void SetUp() override {
+    plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
+    ui_fake_install();
+    ui_scale = 1.0f;
+    screen_w = 1920, screen_h = 1080;
+    wmode = 1;
+    online_mode = 0;
+    net_state = NET_OFFLINE;
+    net_stub_sent_count = 0;
+    std::memset(profile_words, 0, sizeof profile_words);
+    std::memset(world_module_levels_hi, 0, sizeof world_module_levels_hi);
+    std::memset(item_upgrade_levels, 0, sizeof item_upgrade_levels);
+    squad_count = 4;
+    squad_stash_len = 0;
+    squad_detail_page = SQUAD_PAGE_NONE;
+    base_tab = BASE_TAB_WORKSHOP;
+    base_workshop_tab = WORKSHOP_TAB_ITEMS;
+    base_blueprint_popup = base_crate_popup = 0;
+    mouse_x = mouse_y = 0;
+    input_click = 0;
+  }
+  void TearDown() override { plat_test_set_exe_path(nullptr); }
+  static void frame() {
+    ui_item_preview_count = 0;
+    base_workshop_screen();
+  }
+  static void click(float x, float y) {
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    input_click = 1;
+  }
+};
+
+TEST_F(WorkshopScreen, GridColumnsAndTheEmptyNotice) {
+  frame();
+  EXPECT_EQ(ui_item_preview_count, 0);  // nothing listed: no cards, no details column
+  for (int32_t id : {4, 5, 7}) squad_stash_add(id);
+  screen_w = 1100;  // narrower than 1184 units: still two columns
+  frame();
+  ASSERT_EQ(ui_item_preview_count, 4);  // three cards and the details preview
+  float B = (1100.0f - 774.0f) / 2.0f;
+  EXPECT_FLOAT_EQ(ui_item_previews[0].x, 290.0f);
+  EXPECT_FLOAT_EQ(ui_item_previews[1].x, 290.0f + B);
+  EXPECT_FLOAT_EQ(ui_item_previews[2].x, 290.0f);
+  EXPECT_FLOAT_EQ(ui_item_previews[2].y, 130.0f + 206.0f);
+  EXPECT_EQ(ui_item_previews[3].id, 4);  // the selection stays on a listed item
+  // A selection that is not listed moves to the first listed item.
+  base_workshop_selected_item = 11;
+  frame();
+  EXPECT_EQ(base_workshop_selected_item, 4);
+}
+
+TEST_F(WorkshopScreen, TabBarSwitchesAndClosesTheBlueprintPopup) {
+  base_blueprint_popup = 3;
+  click(296.0f + 150.0f * 2 + 10.0f, 90.0f);  // the third button: resources
+  frame();
+  EXPECT_EQ(base_workshop_tab, WORKSHOP_TAB_RESOURCES);
+  EXPECT_EQ(base_blueprint_popup, 0);
+  click(296.0f + 150.0f * 3 + 10.0f, 90.0f);
+  frame();
+  EXPECT_EQ(base_workshop_tab, WORKSHOP_TAB_EQUIPMENT);
+}
+
+TEST_F(WorkshopScreen, OfflineCraftPaysAndStashes) {
+  world_set_module_level(WORKSHOP_BUILDING, 3);
+  squad_stash_add(4);
+  base_materials[0] = 10, base_materials[1] = 5, base_materials[2] = 0;
+  profile_money = 100;
+  base_workshop_selected_item = 4;
+  click(1920.0f - 458.0f + 20.0f, 78.0f + 496.0f + 10.0f);
+  frame();
+  EXPECT_EQ(squad_stash_count_item(4), 2);
+  EXPECT_EQ(base_materials[0], 2);
+  EXPECT_EQ(base_materials[1], 1);
+  EXPECT_EQ(profile_money, 40);
+  // With too low a workshop the same button leads to the building.
+  world_set_module_level(WORKSHOP_BUILDING, 2);
+  click(1920.0f - 458.0f + 20.0f, 78.0f + 496.0f + 10.0f);
+  frame();
+  EXPECT_EQ(base_tab, BASE_TAB_BUILDINGS);
+  EXPECT_EQ(base_highlight_building, WORKSHOP_BUILDING);
+  EXPECT_EQ(squad_stash_count_item(4), 2);
+}
+
+TEST_F(WorkshopScreen, ModuleAndPerkWorkshopsOfflineOnlyJump) {
+  data_rules[2286 + 6 * 1 + 5] = 2;  // gear grade 1 needs workshop level 2
+  squad_gear_grade_stock[1] = 1;
+  float x1 = 1900.0f;
+  // Dismantle (free and offline): disabled, nothing sent.
+  click(x1 - 458.0f + 20.0f, 502.0f + 10.0f);
+  base_module_workshop_screen(290.0f, x1);
+  EXPECT_EQ(net_stub_sent_count, 0);
+  // Craft with too low a workshop: the jump.
+  click(x1 - 458.0f + 20.0f, 620.0f + 10.0f);
+  base_module_workshop_screen(290.0f, x1);
+  EXPECT_EQ(base_tab, BASE_TAB_BUILDINGS);
+  // Online and ready, the dismantle of a free grade goes as message 127 sub 1, member 0.
+  online_mode = 1;
+  squad_gear_grades_received = squad_modules_received = 1;
+  click(x1 - 458.0f + 20.0f, 502.0f + 10.0f);
+  base_module_workshop_screen(290.0f, x1);
+  ASSERT_EQ(net_stub_sent_count, 1);
+  EXPECT_EQ(net_stub_sent[2], 127);
+  EXPECT_EQ(net_stub_sent[3], 1);
+  EXPECT_EQ(net_stub_sent[4], 0);
+  EXPECT_EQ(net_stub_sent[5], 1);
+  // A click on a perk card selects it.
+  float m = (x1 - 472.0f - 290.0f - 12.0f) / 4.0f;
+  click(290.0f + m * 2 + 10.0f, 130.0f + 200.0f + 10.0f);
+  base_perk_workshop_screen(290.0f, x1);
+  EXPECT_EQ(base_perk_selected, 7);
+  squad_gear_grade_stock[1] = 0;
+  squad_gear_grades_received = squad_modules_received = 0;
+  online_mode = 0;
+}
+
+}  // namespace
