@@ -92,3 +92,9 @@ void net_send_action(int32_t action, int32_t a, int32_t b);
 enum { MSG_PLAYER_ACTION = 27, PA_UPGRADE_BUILDING = 6, PA_UPGRADE_ITEM = 12 };
 // Reports the airship's state (the marked soldier among it) to the server.
 void net_send_ship_state();
+// The server's flag word (bit 1: airship type 6 can be built).
+extern int32_t net_server_flags;
+// The value of message 115 shown on the airship level panel; negative when none came.
+extern int32_t net_value_115;
+// The player holds admin rights on the server.
+extern int32_t net_admin;

@@ -70,3 +70,8 @@ void net_send_action(int32_t action, int32_t a, int32_t b) {
 
 // The ship state goes to the server with the world's messages (not built): nothing is sent.
 void net_send_ship_state() {}
+
+// ---- the server's values the airship screens read: none sent ----
+int32_t net_server_flags = 0;
+int32_t net_value_115 = -1;
+int32_t net_admin = 0;

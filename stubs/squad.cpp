@@ -1,13 +1,11 @@
 // Stand-ins for the base screens until they are built: the base draws nothing, no contract is
-// chosen, and every card is in group 0.
+// chosen.
 #include "squad/squad.h"
 
 int32_t base_panel_open = 0;
 void base_campaign_screen() {}
 int32_t base_contract_slot = 0;
-int32_t card_group(int32_t card) { return 0; }
 void item_send_buy(int32_t a, int32_t b, int32_t c) {}
-int32_t card_active_value(int32_t card) { return 0; }
 
 
 // Stand-ins for the workshop, the shop's modules and perks until they are built: the stocks
@@ -55,3 +53,18 @@ void item_send_perk_request(int32_t sub, int32_t member, int32_t perk) {}
 void squad_building_requirement_button(int32_t b, int32_t level, float x, float y, float w, float h) {
   ui_button(x, y, w, h, base_building_name(b), 0, 14.0f);
 }
+
+// ---- the workshop's services the airship screens use (the workshop replaces them): the
+// pages draw nothing, no production runs, nothing is sent ----
+#include "squad/airship.h"
+int32_t base_stock_counters[6];
+void base_workshop_screen() {}
+void base_module_workshop_screen(float x0, float x1) {}
+void base_perk_workshop_screen(float x0, float x1) {}
+int32_t base_production_type() { return -1; }
+int32_t base_production_state() { return 7; }
+char16_t* base_production_status_text(char16_t* dst, char16_t* end) {
+  if (dst < end) dst[0] = 0;
+  return dst;
+}
+void base_send_production(int32_t sub, int32_t arg, int32_t zero) {}

@@ -129,3 +129,12 @@ int32_t world_upgrade_seconds_left(int32_t c) {
 int32_t world_home_x = 0, world_home_y = 0;
 int32_t world_is_own_id(uint32_t owner) { return owner == 1; }
 int32_t world_building_kind(int32_t x, int32_t y) { return 0; }
+
+// ---- what the airship screens read: steps of 3 s less a quarter second per type, class by
+// type, no server bonuses, no world objects ----
+float ship_step_seconds(int32_t t) { return 3.0f - 0.25f * (float)(t < 0 ? 0 : t > 6 ? 6 : t); }
+int32_t ship_type_class(int32_t t) { return t == 0 ? 0 : t <= 3 ? 1 : 2; }
+double world_fuel_efficiency = 0.0;
+int32_t world_server_bonus(int32_t k) { return 0; }
+int32_t world_object_index_at(int32_t x, int32_t y) { return -1; }
+const char16_t* world_object_name(int32_t index) { return u""; }

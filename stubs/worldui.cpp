@@ -41,3 +41,9 @@ int32_t wui_modal_overlay() {
   return 1;
 }
 int32_t wui_duel_popups() { return 0; }
+
+// ---- the airship base frame's calls: no admin list, no outposts, no event button ----
+void wui_admin_list_open() {}
+void wui_focus_cell(int32_t x, int32_t y) {}
+void wui_outposts_tab(float x, float w) {}
+void wui_event_panel_button() {}

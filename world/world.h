@@ -107,3 +107,16 @@ extern int32_t world_home_x, world_home_y;  // the player's home cell
 int32_t world_is_own_id(uint32_t owner);
 // The building kind standing on a cell (0 none).
 int32_t world_building_kind(int32_t x, int32_t y);
+
+// ---- what the airship screens read of the world ----
+// Seconds the airship of type t (0..6) takes for one cell, before any card speed-up.
+float ship_step_seconds(int32_t t);
+// The class of airship type t: 0, 1 or 2 (the shipyard's status word).
+int32_t ship_type_class(int32_t t);
+// The server's fuel-efficiency value (divides fuel use by 1 + value / 1000000).
+extern double world_fuel_efficiency;
+// Entry k of the server's table of percentage bonuses (x 10000), 0 when none.
+int32_t world_server_bonus(int32_t k);
+// The world object standing on a cell (-1 none) and its kind's name.
+int32_t world_object_index_at(int32_t x, int32_t y);
+const char16_t* world_object_name(int32_t index);

@@ -39,3 +39,13 @@ void wui_world_screen();
 void wui_events_summary();
 int32_t wui_modal_overlay();
 int32_t wui_duel_popups();
+
+// ---- what the airship base frame calls of the world interface ----
+// Opens the admin list and asks the server for it.
+void wui_admin_list_open();
+// After entering the world: the camera goes to the cell.
+void wui_focus_cell(int32_t x, int32_t y);
+// The outposts page at x, w units wide.
+void wui_outposts_tab(float x, float w);
+// The world event button of the base frame.
+void wui_event_panel_button();
