@@ -19,6 +19,7 @@
 #include "render/gfx.h"
 #include "sound/sound.h"
 #include "squad/airship.h"
+#include "squad/airship_draw.h"
 #include "squad/base.h"
 #include "squad/cards.h"
 #include "squad/roster.h"
@@ -44,24 +45,10 @@ static const float k_text[3] = {0.88f, 0.93f, 1.0f};
 static const float k_dim[3] = {0.6f, 0.66f, 0.7f};
 static const float k_green[3] = {0.5f, 1.0f, 0.7f};
 
-static const char16_t* lt(int32_t at) { return data_text + at; }
-static const char16_t* cat(int32_t slot) { return slot >= 0 && slot < CATALOG_SLOTS ? catalog_text[slot] : u""; }
 static float units_w() { return (float)screen_w / ui_scale; }
 static float units_h() { return (float)screen_h / ui_scale; }
 static bool short_screen() { return units_h() < 1040.0f; }
 static float content_w() { return math_fmin(640.0f, units_w() - 320.0f); }
-static void fill(float x, float y, float w, float h, float r, float g, float b, float a) {
-  float s = ui_scale;
-  ui_fill_rect(x * s, y * s, w * s, h * s, r, g, b, a);
-}
-static void panel(float x, float y, float w, float h, float alpha = 0.92f) {
-  float s = ui_scale;
-  ui_panel(x * s, y * s, w * s, h * s, alpha);
-}
-static void text_fit(float x, float y, float size, float floor, float width, const char16_t* t, const float* c,
-                     int32_t align = 0) {
-  roster_text(x, y, roster_fit(t, size, floor, width), t, c, 1.0f, align);
-}
 static int32_t members() { return math_imax(0, math_imin(squad_count, SQUAD_ROSTER_MAX)); }
 
 // ---- healing ----------------------------------------------------------------------------------
@@ -101,20 +88,20 @@ const char16_t* base_stats_text(int32_t c) {
   switch (c) {
     case 0:
       p = fmt_int_bounded(wstr_copy_bounded(p, end, u"+"), end, r1(182));
-      p = fmt_int_bounded(wstr_copy_bounded(p, end, cat(845)), end, r1(183));
-      wstr_copy_bounded(p, end, cat(846));
+      p = fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(845)), end, r1(183));
+      wstr_copy_bounded(p, end, base_cat(846));
       break;
     case 1:
-      p = fmt_int_bounded(wstr_copy_bounded(p, end, cat(847)), end, r1(184));
-      p = fmt_int_bounded(wstr_copy_bounded(p, end, cat(848)), end, r1(185));
-      wstr_copy_bounded(p, end, cat(846));
+      p = fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(847)), end, r1(184));
+      p = fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(848)), end, r1(185));
+      wstr_copy_bounded(p, end, base_cat(846));
       break;
-    case 2: wstr_copy_bounded(fmt_int_bounded(wstr_copy_bounded(p, end, cat(849)), end, r1(187)), end, cat(846)); break;
-    case 3: wstr_copy_bounded(fmt_int_bounded(wstr_copy_bounded(p, end, cat(850)), end, r1(186)), end, cat(851)); break;
-    case 4: wstr_copy_bounded(p, end, cat(852)); break;
-    case 5: wstr_copy_bounded(p, end, cat(853)); break;
-    case 6: wstr_copy_bounded(fmt_int_bounded(wstr_copy_bounded(p, end, cat(854)), end, data_rules[197]), end, cat(855)); break;
-    default: wstr_copy_bounded(fmt_int_bounded(wstr_copy_bounded(p, end, cat(856)), end, r1(175)), end, cat(846)); break;
+    case 2: wstr_copy_bounded(fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(849)), end, r1(187)), end, base_cat(846)); break;
+    case 3: wstr_copy_bounded(fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(850)), end, r1(186)), end, base_cat(851)); break;
+    case 4: wstr_copy_bounded(p, end, base_cat(852)); break;
+    case 5: wstr_copy_bounded(p, end, base_cat(853)); break;
+    case 6: wstr_copy_bounded(fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(854)), end, data_rules[197]), end, base_cat(855)); break;
+    default: wstr_copy_bounded(fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(856)), end, r1(175)), end, base_cat(846)); break;
   }
   return out;
 }
@@ -144,11 +131,11 @@ int32_t base_shop_items(int32_t* out) {
 
 int32_t base_sub_tabs(float x, float w, const char16_t* const* labels, int32_t n, int32_t* current) {
   if (n < 1) return 0;
-  panel(x, 78, w, 46);
+  base_panel(x, 78, w, 46);
   float bw = math_fmin(150.0f, (w - 12.0f) / (float)n);
   for (int32_t i = 0; i < n; i++) {
     float bx = x + 6 + (float)i * bw;
-    if (*current == i) fill(bx, 118, bw - 6, 4, 1.0f, 0.8f, 0.3f, 1.0f);
+    if (*current == i) base_fill(bx, 118, bw - 6, 4, 1.0f, 0.8f, 0.3f, 1.0f);
     if (ui_button(bx, 82, bw - 6, 38, labels[i], *current != i, 17)) {
       *current = i;
       return 1;
@@ -159,20 +146,20 @@ int32_t base_sub_tabs(float x, float w, const char16_t* const* labels, int32_t n
 
 static void top_bar() {
   float W = units_w();
-  fill(0, 0, W, 66, 0.0f, 0.015f, 0.025f, 0.82f);
+  base_fill(0, 0, W, 66, 0.0f, 0.015f, 0.025f, 0.82f);
   static const float k_title[3] = {0.75f, 0.97f, 1.0f};
   char16_t line[96];
   char16_t* end = line + 96;
-  char16_t* p = wstr_copy_bounded(line, end, lt(11428));
+  char16_t* p = wstr_copy_bounded(line, end, base_lt(11428));
   p = wstr_copy_bounded(p, end, base_airship_name(profile_airship_type() % AIRSHIP_TYPES));
-  wstr_copy_bounded(p, end, lt(11430));
+  wstr_copy_bounded(p, end, base_lt(11430));
   roster_text(28, 12, 34, line, k_title, 1.0f, 0);
   static const int32_t k_labels[6] = {1442, 1443, 1444, 1445, 867, 865};
   static const float k_colours[6][3] = {{1.0f, 0.75f, 0.3f}, {0.6f, 1.0f, 0.5f}, {0.3f, 0.85f, 1.0f},
                                         {0.6f, 0.75f, 1.0f}, {0.5f, 1.0f, 0.75f}, {1.0f, 0.6f, 0.4f}};
   for (int32_t k = 0; k < 6; k++) {
     float x = 300 + (float)k * (W - 410) / 6;
-    roster_text(x, 8, 15, cat(k_labels[k]), k_dim, 1.0f, 0);
+    roster_text(x, 8, 15, base_cat(k_labels[k]), k_dim, 1.0f, 0);
     int32_t value = 0, limit = 0;
     switch (k) {
       case 0: value = profile_money; break;
@@ -193,11 +180,11 @@ static void server_banner() {
   float W = units_w(), H = units_h();
   float x = W / 2 - 430, w = 860;
   if (short_screen() && base_tab == BASE_TAB_AIRSHIP) x = 862, w = W - 874;
-  fill(x, H - 52, w, 38, 0.08f, 0.02f, 0.02f, 0.85f);
-  fill(x, H - 52, w, 3, 1.0f, 0.4f, 0.3f, 1.0f);
+  base_fill(x, H - 52, w, 38, 0.08f, 0.02f, 0.02f, 0.85f);
+  base_fill(x, H - 52, w, 3, 1.0f, 0.4f, 0.3f, 1.0f);
   static const float k_warn[3] = {1.0f, 0.75f, 0.65f};
-  float size = roster_fit(cat(1446), 20, 12.5f, w - 16);
-  roster_text(x + w / 2, H - 52 + (38 - size) / 2, size, cat(1446), k_warn, 1.0f, 1);
+  float size = roster_fit(base_cat(1446), 20, 12.5f, w - 16);
+  roster_text(x + w / 2, H - 52 + (38 - size) / 2, size, base_cat(1446), k_warn, 1.0f, 1);
 }
 
 static void tab_pressed(int32_t tab) {
@@ -227,17 +214,17 @@ static int32_t tab_column() {
     float y = y0 + step * (float)i;
     int32_t tab = k_tabs[i];
     static const int32_t k_labels[10] = {1447, 1448, 1449, 1450, 1451, 1316, 1452, 1453, 1454, 1455};
-    if (ui_button(24, y, 236, step - 8, cat(k_labels[i]), 1, 22)) {
+    if (ui_button(24, y, 236, step - 8, base_cat(k_labels[i]), 1, 22)) {
       tab_pressed(tab);
       return 1;
     }
-    if (base_tab == tab) fill(24, y, 6, step - 8, 1.0f, 0.8f, 0.3f, 1.0f);
+    if (base_tab == tab) base_fill(24, y, 6, step - 8, 1.0f, 0.8f, 0.3f, 1.0f);
     char16_t badge[48];
     char16_t* end = badge + 48;
     badge[0] = 0;
     bool alarm = false;
     if (tab == BASE_TAB_WORKSHOP && squad_stash_len > 0)
-      fmt_int_bounded(wstr_copy_bounded(badge, end, cat(1404)), end, squad_stash_len);
+      fmt_int_bounded(wstr_copy_bounded(badge, end, base_cat(1404)), end, squad_stash_len);
     else if (tab == BASE_TAB_UPGRADES && world_upgrade_slot(0)[0] != 0)
       fmt_duration(badge, world_upgrade_seconds_left(0));
     else if (tab == BASE_TAB_BUILDINGS && world_upgrade_slot(2)[0] != 0)
@@ -245,7 +232,7 @@ static int32_t tab_column() {
     else if (tab == BASE_TAB_SHIPYARD && base_ship_in_construction() != 0)
       fmt_duration(badge, base_ship_seconds_left());
     else if (tab == BASE_TAB_INFIRMARY && wounded > 0) {
-      fmt_int_bounded(wstr_copy_bounded(badge, end, cat(1456)), end, wounded);
+      fmt_int_bounded(wstr_copy_bounded(badge, end, base_cat(1456)), end, wounded);
       alarm = true;
     }
     if (badge[0]) {
@@ -254,11 +241,11 @@ static int32_t tab_column() {
     }
   }
   float ay = shrt ? H - 72 : 960, ah = shrt ? 64 : 84;
-  if (ui_button(24, ay, 236, ah, cat(1457), 1, 30)) {
+  if (ui_button(24, ay, 236, ah, base_cat(1457), 1, 30)) {
     tab_pressed(BASE_TAB_AIRSHIP);
     return 1;
   }
-  if (base_tab == BASE_TAB_AIRSHIP) fill(24, ay, 6, ah, 1.0f, 0.8f, 0.3f, 1.0f);
+  if (base_tab == BASE_TAB_AIRSHIP) base_fill(24, ay, 6, ah, 1.0f, 0.8f, 0.3f, 1.0f);
   return 0;
 }
 
@@ -266,8 +253,8 @@ void base_side_buttons() {
   if (!online_mode) return;
   float H = units_h();
   bool shrt = short_screen();
-  if (ui_button(24, shrt ? H - 118 : 892, 236, shrt ? 40 : 52, cat(1248), 1, 15)) ui_report_open();
-  if (net_admin && ui_button(24, shrt ? H - 162 : 830, 236, shrt ? 40 : 52, cat(1941), net_state == NET_ONLINE, 20))
+  if (ui_button(24, shrt ? H - 118 : 892, 236, shrt ? 40 : 52, base_cat(1248), 1, 15)) ui_report_open();
+  if (net_admin && ui_button(24, shrt ? H - 162 : 830, 236, shrt ? 40 : 52, base_cat(1941), net_state == NET_ONLINE, 20))
     wui_admin_list_open();
 }
 
@@ -279,7 +266,7 @@ static void result_line() {
   if (!t) return;
   float W = units_w(), H = units_h(), a = math_fmin(1.0f, time);
   float tw = ui_text_width(20 * ui_scale, t) / ui_scale + 40;
-  fill(W / 2 - tw / 2, H - 100, tw, 36, 0.0f, 0.0f, 0.0f, 0.85f * a);
+  base_fill(W / 2 - tw / 2, H - 100, tw, 36, 0.0f, 0.0f, 0.0f, 0.85f * a);
   roster_text(W / 2, H - 94, 20, t, k_text, a, 1);
 }
 
@@ -303,12 +290,12 @@ static void hangar_page() {
   for (int32_t c = 0; c < 3; c++) busy |= world_upgrade_slot(c)[0] != 0;
   char16_t line[160];
   char16_t* end = line + 160;
-  char16_t* p = wstr_copy_bounded(line, end, cat(busy ? 1488 : 1489));
+  char16_t* p = wstr_copy_bounded(line, end, base_cat(busy ? 1488 : 1489));
   int32_t wounded = squad_count_wounded(0);
-  if (wounded > 0) fmt_int_bounded(wstr_copy_bounded(p, end, cat(1490)), end, wounded);
+  if (wounded > 0) fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(1490)), end, wounded);
   float cx = 290 + content_w() / 2;
   roster_text(cx, 92, 20, line, k_text, 1.0f, 1);
-  roster_text(cx, 120, 16, cat(1491), k_dim, 1.0f, 1);
+  roster_text(cx, 120, 16, base_cat(1491), k_dim, 1.0f, 1);
 }
 
 static void weapon_shop(float W) {
@@ -320,25 +307,25 @@ static void weapon_shop(float W) {
   for (int32_t i = 0; i < n; i++) {
     int32_t id = items[i];
     float x = 290 + (float)(i % 2) * (cc + 10), y = 134 + 124 * (float)(i / 2);
-    panel(x, y, cc, 116);
+    base_panel(x, y, cc, 116);
     float s = ui_scale;
     ui_add_item_preview((x + 6) * s, (y + 4) * s, (box - 12) * s, 108 * s, id);
     float tx = x + box, tw = cc - box - 12;
-    text_fit(tx, y + 8, 23, 13.5f, tw, data_item_types[id].name, k_text);
+    base_fit_text(tx, y + 8, 23, 13.5f, tw, data_item_types[id].name, k_text);
     item_stats_line(line, id);
-    text_fit(tx, y + 38, 17, 10.5f, tw, line, k_dim);
+    base_fit_text(tx, y + 38, 17, 10.5f, tw, line, k_dim);
     bool equipment = item_is_equipment(id) != 0;
     int32_t need = equipment ? item_equip_stat(id, 11) : data_item_types[id].tier;
     bool reached = equipment ? base_building_level(1) >= need : base_upgrade_levels[1] >= need;
     if (!reached) {
       int32_t level = equipment ? need : need < 3 ? 3 * need : 10;
-      fmt_int_bounded(wstr_copy_bounded(line, end, cat(1460)), end, level);
-      text_fit(tx, y + 74, 16, 10.5f, tw, line, k_dim);
+      fmt_int_bounded(wstr_copy_bounded(line, end, base_cat(1460)), end, level);
+      base_fit_text(tx, y + 74, 16, 10.5f, tw, line, k_dim);
       continue;
     }
-    char16_t* p = fmt_int_bounded(wstr_copy_bounded(line, end, cat(1461)), end, item_price(id));
+    char16_t* p = fmt_int_bounded(wstr_copy_bounded(line, end, base_cat(1461)), end, item_price(id));
     if (data_item_types[id].parts_cost > 0)
-      fmt_int_bounded(wstr_copy_bounded(p, end, cat(1302)), end, data_item_types[id].parts_cost);
+      fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(1302)), end, data_item_types[id].parts_cost);
     if (ui_button(tx, y + 70, tw, 36, line, base_can_buy_item(id), 16)) {
       if (online_mode) {
         net_send_action(PA_BUY_SHOP_ROW, id, 0);
@@ -352,14 +339,14 @@ static void weapon_shop(float W) {
     }
   }
   float y = 134 + 124 * (float)((n + 1) / 2);
-  panel(290, y, 2 * cc + 10, 40);
-  char16_t* p = fmt_int_bounded(wstr_copy_bounded(line, end, cat(1462)), end, squad_stash_len);
-  wstr_copy_bounded(p, end, cat(1463));
-  text_fit(306, y + 10, 17, 11.0f, 2 * cc - 22, line, k_dim);
+  base_panel(290, y, 2 * cc + 10, 40);
+  char16_t* p = fmt_int_bounded(wstr_copy_bounded(line, end, base_cat(1462)), end, squad_stash_len);
+  wstr_copy_bounded(p, end, base_cat(1463));
+  base_fit_text(306, y + 10, 17, 11.0f, 2 * cc - 22, line, k_dim);
 }
 
 static void shop_page(float W) {
-  const char16_t* labels[4] = {cat(2225), lt(25843), lt(25850), lt(25856)};
+  const char16_t* labels[4] = {base_cat(2225), base_lt(25843), base_lt(25850), base_lt(25856)};
   int32_t n = unit_perks_enabled() ? 4 : 3;
   if (base_shop_subtab < 0 || base_shop_subtab >= n) base_shop_subtab = 0;
   if (base_sub_tabs(290, W - 310, labels, n, &base_shop_subtab)) {
@@ -378,23 +365,23 @@ static void shop_page(float W) {
 static int32_t infirmary_page() {
   float cw = content_w(), H = units_h();
   int32_t supplies = profile_words[PROFILE_CURRENCY3];
-  panel(290, 92, cw, 52);
+  base_panel(290, 92, cw, 52);
   char16_t line[160];
   char16_t* end = line + 160;
-  if (world_server_managed()) wstr_copy_bounded(line, end, cat(1465));
-  else fmt_int_bounded(wstr_copy_bounded(line, end, cat(1466)), end, supplies);
-  text_fit(306, 103, 23, 13.5f, cw - 32, line, k_text);
+  if (world_server_managed()) wstr_copy_bounded(line, end, base_cat(1465));
+  else fmt_int_bounded(wstr_copy_bounded(line, end, base_cat(1466)), end, supplies);
+  base_fit_text(306, 103, 23, 13.5f, cw - 32, line, k_text);
   int32_t total = 0;
   for (int32_t i = 0; i < members(); i++) total += squad_heal_cost(i);
   float y0 = 152;
   if (total > supplies) {
-    panel(290, 152, cw, 108);
+    base_panel(290, 152, cw, 108);
     int32_t p_ = base_level_rule_index(base_building_level(16));
-    char16_t* p = fmt_int_bounded(wstr_copy_bounded(line, end, cat(1467)), end, math_imax(1, data_rules[p_]));
-    p = fmt_int_bounded(wstr_copy_bounded(p, end, cat(1468)), end, math_imax(1, data_rules[p_ + 1]));
-    wstr_copy_bounded(p, end, cat(1469));
+    char16_t* p = fmt_int_bounded(wstr_copy_bounded(line, end, base_cat(1467)), end, math_imax(1, data_rules[p_]));
+    p = fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(1468)), end, math_imax(1, data_rules[p_ + 1]));
+    wstr_copy_bounded(p, end, base_cat(1469));
     ui_text_wrapped(306, 160, cw - 32, 18, line, k_dim[0], k_dim[1], k_dim[2]);
-    if (ui_button(306, 216, cw - 32, 34, cat(1470), 1, 19)) {
+    if (ui_button(306, 216, cw - 32, 34, base_cat(1470), 1, 19)) {
       base_tab = BASE_TAB_BUILDINGS;
       return 1;
     }
@@ -405,25 +392,25 @@ static int32_t infirmary_page() {
   float y = y0;
   for (int32_t i = 0; i < members(); i++, y += r) {
     const Unit& u = squad_roster[i];
-    panel(290, y, cw, r - 8);
+    base_panel(290, y, cw, r - 8);
     int32_t kind = u.kind >= 0 && u.kind < UNIT_KIND_COUNT ? u.kind : 0;
     roster_text(306, y + 6, 19, u.name, k_text, 1.0f, 0);
     roster_text(306, y + 30, 14, data_unit_types[kind].name, k_dim, 1.0f, 0);
     int32_t health = squad_health_percent(i);
-    fill(460, y + 12, 120, 12, 0.05f, 0.07f, 0.08f, 0.9f);
+    base_fill(460, y + 12, 120, 12, 0.05f, 0.07f, 0.08f, 0.9f);
     bool full = health >= 100;
-    fill(460, y + 12, 1.2f * (float)health, 12, full ? 0.3f : 1.0f, full ? 1.0f : 0.5f, full ? 0.5f : 0.25f, 0.95f);
+    base_fill(460, y + 12, 1.2f * (float)health, 12, full ? 0.3f : 1.0f, full ? 1.0f : 0.5f, full ? 0.5f : 0.25f, 0.95f);
     int32_t left = squad_recovery_left(i);
     if (left > 0) {
       if (left >= 60) left = left / 60 * 60;
-      fmt_duration(wstr_copy_bounded(line, end, cat(1471)), left);
+      fmt_duration(wstr_copy_bounded(line, end, base_cat(1471)), left);
     } else {
-      wstr_copy_bounded(line, end, cat(1472));
+      wstr_copy_bounded(line, end, base_cat(1472));
     }
-    text_fit(460, y + 30, 14, 10.0f, cw + 150 - 460 + 290 - 12, line, left > 0 ? k_dim : k_green);
+    base_fit_text(460, y + 30, 14, 10.0f, cw + 150 - 460 + 290 - 12, line, left > 0 ? k_dim : k_green);
     int32_t cost = squad_heal_cost(i);
     if (cost > 0) {
-      fmt_int_bounded(wstr_copy_bounded(line, end, cat(1473)), end, cost);
+      fmt_int_bounded(wstr_copy_bounded(line, end, base_cat(1473)), end, cost);
       if (ui_button(cw + 158, y + 8, 120, 30, line, cost <= supplies, 16) && squad_heal(i)) {
         battle_reset_for_base();
         return 1;
@@ -431,9 +418,9 @@ static int32_t infirmary_page() {
     }
   }
   if (total == 0) {
-    roster_text(290, y + 8, 19, cat(1476), k_green, 1.0f, 0);
+    roster_text(290, y + 8, 19, base_cat(1476), k_green, 1.0f, 0);
   } else {
-    fmt_int_bounded(wstr_copy_bounded(line, end, cat(1474)), end, total);
+    fmt_int_bounded(wstr_copy_bounded(line, end, base_cat(1474)), end, total);
     if (ui_button(290, y + 4, cw, 52, line, total <= supplies, 22)) {
       if (online_mode) net_send_action(PA_HEAL_ALL, 0, 0);
       else
@@ -443,7 +430,7 @@ static int32_t infirmary_page() {
     }
   }
   if (online_mode && base_server_counter != 0) {
-    fmt_int_bounded(wstr_copy_bounded(line, end, cat(1475)), end, base_server_counter);
+    fmt_int_bounded(wstr_copy_bounded(line, end, base_cat(1475)), end, base_server_counter);
     bool can = net_action_wait <= 0.0f && net_state == NET_ONLINE;
     if (ui_button(290, y + 68, cw, 52, line, can, 20)) {
       net_send_action(PA_INFIRMARY_EXTRA, 0, 0);
@@ -455,7 +442,7 @@ static int32_t infirmary_page() {
 
 static void stats_page() {
   float cw = content_w();
-  panel(290, 92, cw, 650);
+  base_panel(290, 92, cw, 650);
   int32_t counts[8] = {};
   for (int32_t i = 0; i < WORLD_CELL_SLOTS; i++) {
     const OwnedCell& c = world_cells[i];
@@ -469,15 +456,15 @@ static void stats_page() {
     float y = 108 + 68 * (float)c;
     fmt_int_bounded(line, end, counts[c]);
     roster_text(306, y, 25, line, counts[c] > 0 ? k_text : k_dim, 1.0f, 0);
-    roster_text(360, y + 2, 21, cat(837 + c), k_text, 1.0f, 0);
+    roster_text(360, y + 2, 21, base_cat(837 + c), k_text, 1.0f, 0);
     ui_text_wrapped(360, y + 27, cw - 86, 17, base_stats_text(c), k_dim[0], k_dim[1], k_dim[2]);
   }
-  char16_t* p = fmt_int_bounded(wstr_copy_bounded(line, end, cat(1477)), end, world_victories);
-  p = fmt_int_bounded(wstr_copy_bounded(p, end, cat(1478)), end, base_losses_total);
-  p = fmt_int_bounded(wstr_copy_bounded(p, end, cat(1479)), end, ship_cell_x);
+  char16_t* p = fmt_int_bounded(wstr_copy_bounded(line, end, base_cat(1477)), end, world_victories);
+  p = fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(1478)), end, base_losses_total);
+  p = fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(1479)), end, ship_cell_x);
   fmt_int_bounded(wstr_copy_bounded(p, end, u" : "), end, ship_cell_y);
   float y = ui_text_wrapped(306, 660, cw - 32, 19, line, k_text[0], k_text[1], k_text[2]);
-  ui_text_wrapped(306, y + 4, cw - 32, 16, cat(1480), k_dim[0], k_dim[1], k_dim[2]);
+  ui_text_wrapped(306, y + 4, cw - 32, 16, base_cat(1480), k_dim[0], k_dim[1], k_dim[2]);
 }
 
 static int32_t sites_page() {
@@ -488,26 +475,26 @@ static int32_t sites_page() {
   int32_t pages = math_imax(1, (n + per - 1) / per);
   base_sites_page = math_imin(math_imax(base_sites_page, 0), pages - 1);
   int32_t first = base_sites_page * per, shown = math_imin(per, n - first);
-  panel(290, 84, cw, 164 + 46 * (float)shown + (pages > 1 ? 52 : 0));
-  roster_text(306, 96, 24, cat(1481), k_text, 1.0f, 0);
+  base_panel(290, 84, cw, 164 + 46 * (float)shown + (pages > 1 ? 52 : 0));
+  roster_text(306, 96, 24, base_cat(1481), k_text, 1.0f, 0);
   char16_t line[160];
   char16_t* end = line + 160;
   for (int32_t c = 0; c < 4; c++) {
     int32_t count = 0;
     for (int32_t i = 0; i < site_count(); i++) count += (base_site_records[i][SITE_KIND] & 3) == c;
-    fmt_int_bounded(wstr_copy_bounded(wstr_copy_bounded(line, end, cat(857 + c)), end, u": "), end, count);
+    fmt_int_bounded(wstr_copy_bounded(wstr_copy_bounded(line, end, base_cat(857 + c)), end, u": "), end, count);
     roster_text(306, 138 + 23 * (float)c, 17, line, k_dim, 1.0f, 0);
   }
   if (n == 0) {
-    ui_text_wrapped(306, 244, cw - 32, 17, cat(1485), k_dim[0], k_dim[1], k_dim[2]);
+    ui_text_wrapped(306, 244, cw - 32, 17, base_cat(1485), k_dim[0], k_dim[1], k_dim[2]);
     return 0;
   }
   for (int32_t k = 0; k < shown; k++) {
     const uint8_t* r = base_site_records[order[first + k]];
     int32_t x = (int32_t)data_read_u32(r + SITE_CELL_X), y = (int32_t)data_read_u32(r + SITE_CELL_Y);
     int32_t object = world_object_index_at(x, y);
-    char16_t* p = wstr_copy_bounded(line, end, object >= 0 ? world_object_name(object) : cat(857 + (r[SITE_KIND] & 3)));
-    p = wstr_copy_bounded(p, end, cat(r[SITE_FLAGS] & 64 ? 1482 : r[SITE_FLAGS] & 1 ? 1483 : 1484));
+    char16_t* p = wstr_copy_bounded(line, end, object >= 0 ? world_object_name(object) : base_cat(857 + (r[SITE_KIND] & 3)));
+    p = wstr_copy_bounded(p, end, base_cat(r[SITE_FLAGS] & 64 ? 1482 : r[SITE_FLAGS] & 1 ? 1483 : 1484));
     p = fmt_int_bounded(p, end, x);
     p = fmt_int_bounded(wstr_copy_bounded(p, end, u", "), end, y);
     wstr_copy_bounded(p, end, u"]");
@@ -517,7 +504,7 @@ static int32_t sites_page() {
       return 1;
     }
   }
-  if (pages > 1 && ui_button(306, 250 + 46 * (float)shown, cw - 32, 40, cat(1487), 1, 17)) {
+  if (pages > 1 && ui_button(306, 250 + 46 * (float)shown, cw - 32, 40, base_cat(1487), 1, 17)) {
     base_sites_page = (base_sites_page + 1) % pages;
     return 1;
   }
@@ -565,9 +552,9 @@ static int32_t airship_framing(float W, float H) {
   base_airship_hover = 1;
   ui_hover = 1;
   float ux = mx / s, uy = my / s;
-  fill(ux + 18, uy + 10, 220, 30, 0.0f, 0.03f, 0.05f, 0.9f);
+  base_fill(ux + 18, uy + 10, 220, 30, 0.0f, 0.03f, 0.05f, 0.9f);
   static const float k_hint[3] = {0.5f, 0.95f, 1.0f};
-  roster_text(ux + 30, uy + 17, 17, cat(1459), k_hint, 1.0f, 0);
+  roster_text(ux + 30, uy + 17, 17, base_cat(1459), k_hint, 1.0f, 0);
   if (input_click) {
     input_click = 0;
     snd_tone(500.0f, 800.0f, 0.2f, 0.2f, WAVEFORM_SINE);
@@ -582,8 +569,8 @@ static int32_t airship_tab(float W, float H) {
   if (game_state != BASE || base_tab != BASE_TAB_AIRSHIP) return 1;
   bool shrt = short_screen();
   float y = shrt ? H - 60 : 936, bw = shrt ? 330 : 560;
-  fill(286, y - 4, bw + 8, 60, 1.0f, 0.72f, 0.25f, 0.55f + 0.2f * math_sin(2.6f * game_time));
-  if (ui_button(290, y, bw, 52, cat(1464), 1, 28)) {
+  base_fill(286, y - 4, bw + 8, 60, 1.0f, 0.72f, 0.25f, 0.55f + 0.2f * math_sin(2.6f * game_time));
+  if (ui_button(290, y, bw, 52, base_cat(1464), 1, 28)) {
     launch();
     return 1;
   }

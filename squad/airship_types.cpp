@@ -31,7 +31,6 @@ static bool type_valid(int32_t t) { return t >= 0 && t < AIRSHIP_TYPES; }
 static uint32_t word36() { return (uint32_t)profile_words[PROFILE_AIRSHIP]; }
 static void set_word36(uint32_t v) { profile_words[PROFILE_AIRSHIP] = (int32_t)v; }
 static const char16_t* cat(int32_t slot) { return slot >= 0 && slot < CATALOG_SLOTS ? catalog_text[slot] : u""; }
-static bool connected() { return net_state == NET_ONLINE; }
 
 // ---- ownership and costs ----------------------------------------------------------------------
 
@@ -117,7 +116,7 @@ int32_t base_select_airship(int32_t t) {
 
 int32_t base_airship_construction_tick() {
   int32_t t = base_ship_in_construction();
-  if (online_mode || t == 0) return 0;
+  if (!wmode || online_mode || t == 0) return 0;
   if (world_server_managed()) return 0;  // the server runs the timer; the end time waits
   if (base_ship_seconds_left() > 0) return 0;
   set_word36((word36() & ~(7u << 16)) | 1u << t);

@@ -4,6 +4,8 @@
 #include "world/world.h"
 #include "core/text.h"
 #include "squad/squad.h"
+#include "squad/airship.h"
+#include "app/game_state.h"
 
 int32_t ship_cell_x = 0, ship_cell_y = 0;
 float ship_offset_x = 0.0f, ship_offset_y = 0.0f;
@@ -19,7 +21,10 @@ int32_t world_autopilot_interrupted = 0;
 int32_t world_recentre_pending = 0;
 int32_t film_running = 0;
 
-void world_update(float dt) {}
+// The offline world's update: only the airship construction finishes, in BASE and WORLD.
+void world_update(float dt) {
+  if (game_state == BASE || game_state == WORLD) base_airship_construction_tick();
+}
 void world_run_generation() {}
 void film_update(float dt) {}
 void film_check_trigger() {}
