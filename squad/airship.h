@@ -82,6 +82,8 @@ extern int32_t base_sites_page;
 extern float base_airship_view[3];      // x, y, scale of the hangar's airship model
 extern int32_t base_airship_hover;      // the mouse is on the hangar's airship model
 extern int32_t base_server_counter;     // the server's infirmary counter
+extern int32_t base_pending_purchase;   // item id of the shop purchase awaiting the server, -1 none
+extern int32_t base_currency2_cap;      // the server's limit of the second currency, 0 none
 // The site records the server sends: cell x, cell y (i32), kind (bits 0..1 category), flags
 // (bit 0 second group, bit 6 third state) at these offsets.
 enum { SITE_CELL_X = 0, SITE_CELL_Y = 4, SITE_KIND = 8, SITE_FLAGS = 9 };

@@ -37,6 +37,7 @@ int32_t base_sites_page = 0;
 float base_airship_view[3] = {11.35f, 0.35f, 0.6f};
 int32_t base_airship_hover = 0;
 int32_t base_server_counter = 0;
+int32_t base_pending_purchase = -1;
 uint8_t base_site_records[BASE_SITES_MAX][BASE_SITE_RECORD_BYTES];
 int32_t base_site_count = 0;
 int32_t base_currency2_cap = 0;
@@ -329,6 +330,7 @@ static void weapon_shop(float W) {
     if (ui_button(tx, y + 70, tw, 36, line, base_can_buy_item(id), 16)) {
       if (online_mode) {
         net_send_action(PA_BUY_SHOP_ROW, id, 0);
+        base_pending_purchase = id;
       } else {
         profile_words[PROFILE_CURRENCY2] -= item_price(id);
         profile_parts -= data_item_types[id].parts_cost;
