@@ -27,6 +27,13 @@ int32_t base_open_shipyard_request = 0;
 
 static const int32_t k_type_names[AIRSHIP_TYPES] = {12475, 12481, 12485, 12489, 12493, 429, 12501};
 
+static int32_t sat(int64_t v) { return v > 2147483647 ? 2147483647 : v < -2147483647 ? -2147483647 : (int32_t)v; }
+// (p * b + 50) / 100 with integer division, held to the 32-bit range (a 128-bit product, as
+// the server's values may be as large as they come).
+static int32_t percent_of(int64_t p, int64_t b) {
+  __int128 v = ((__int128)p * b + 50) / 100;
+  return v > 2147483647 ? 2147483647 : v < -2147483647 ? -2147483647 : (int32_t)v;
+}
 static bool type_valid(int32_t t) { return t >= 0 && t < AIRSHIP_TYPES; }
 static uint32_t word36() { return (uint32_t)profile_words[PROFILE_AIRSHIP]; }
 static void set_word36(uint32_t v) { profile_words[PROFILE_AIRSHIP] = (int32_t)v; }
@@ -148,25 +155,26 @@ void base_airship_stats(int32_t t, int32_t out[AIRSHIP_STATS]) {
   const uint8_t* m = base_airship_modules[t];
   int32_t b[AIRSHIP_STATS];
   for (int32_t i = 0; i < AIRSHIP_STATS; i++) b[i] = base_airship_base_stat(t, i);
-  out[0] = (int32_t)(((int64_t)m[3] * data_rules[3072] + 100) * b[0] + 50) / 100;
-  out[1] = m[3] / 2 + b[1];
-  out[2] = m[0] + b[2];
-  out[3] = m[4] + b[3];
-  int32_t bonus = 0;
+  // Server values may be anything: every sum is made in 64 bits and held to the 32-bit range.
+  out[0] = percent_of((int64_t)m[3] * data_rules[3072] + 100, b[0]);
+  out[1] = sat((int64_t)(m[3] / 2) + b[1]);
+  out[2] = sat((int64_t)m[0] + b[2]);
+  out[3] = sat((int64_t)m[4] + b[3]);
+  int64_t bonus = 0;
   int32_t marked = squad_find_marked();
   if (marked >= 0 && marked < SQUAD_ROSTER_MAX && unit_kind_class_index(squad_roster[marked].kind) == 6 &&
       squad_recovery_left(marked) == 0)
-    bonus = data_rules[57] * (math_imin(math_imax(squad_roster[marked].level, 0), SQUAD_LEVEL_CAP) + 1);
-  out[4] = (int32_t)((((int64_t)m[5] * data_rules[3073] + 100) * b[4] + 50) / 100) + bonus;
-  out[5] = m[1] + b[5];
-  out[6] = b[6] != 0 ? b[6] + m[2] / 3 : 0;
-  out[7] = b[7] + 3 * m[2];
+    bonus = (int64_t)data_rules[57] * (math_imin(math_imax(squad_roster[marked].level, 0), SQUAD_LEVEL_CAP) + 1);
+  out[4] = sat((int64_t)percent_of((int64_t)m[5] * data_rules[3073] + 100, b[4]) + bonus);
+  out[5] = sat((int64_t)m[1] + b[5]);
+  out[6] = b[6] != 0 ? sat((int64_t)b[6] + m[2] / 3) : 0;
+  out[7] = sat((int64_t)b[7] + 3 * m[2]);
   out[0] = math_percent_bonus(out[0], world_server_bonus(28) * 0.0001);
   out[1] = math_percent_bonus(out[1], world_server_bonus(29) * 0.0001);
   out[4] = math_percent_bonus(out[4], world_server_bonus(30) * 0.0001);
   out[3] = math_percent_bonus(out[3], world_server_bonus(31) * 0.0001);
   out[2] = math_percent_bonus(out[2], world_server_bonus(35) * 0.0001);
-  out[0] = (int32_t)((int64_t)out[0] * (100 + card_active_value(7)) / 100);
+  out[0] = sat((int64_t)out[0] * (100 + (int64_t)card_active_value(7)) / 100);
 }
 
 char16_t* base_fmt_tenths(char16_t* dst, char16_t* end, int32_t v) {

@@ -217,3 +217,24 @@ TEST_F(AirshipTypes, TenthsAndStatsTextCapStat3) {
   std::u16string text(line);
   EXPECT_NE(text.find(u"|75#"), std::u16string::npos) << std::string(text.begin(), text.end());
 }
+
+TEST_F(AirshipTypes, ExtremeServerValuesStayInRange) {
+  for (int32_t i = 1; i <= 48; i++) data_rules[i] = i % 2 ? 2147483647 : -2147483647 - 1;
+  data_rules[3072] = data_rules[3073] = 2147483647;
+  data_rules[57] = 2147483647;
+  std::memset(base_airship_modules, 255, sizeof base_airship_modules);
+  int32_t s[8];
+  for (int32_t t = 0; t < 7; t++) {
+    base_airship_stats(t, s);
+    char16_t line[AIRSHIP_TEXT_UNITS];
+    base_airship_stats_text(line, t);  // stays inside its buffer
+  }
+  base_airship_stats(0, s);
+  EXPECT_GE(s[0], 2147483646);
+  data_rules[165] = 2147483647, data_rules[166] = 2147483647;
+  for (int32_t t = 0; t < 6; t++) data_rules[95 + t] = 2147483647;
+  EXPECT_EQ(base_airship_fuel_cost(1), 2147483646);
+  data_rules[95] = -2147483647 - 1;
+  data_rules[166] = 0;
+  EXPECT_EQ(base_airship_fuel_cost(0), 0);
+}
