@@ -19,6 +19,7 @@
 #include "platform/plat.h"
 #include "squad/airship.h"
 #include "squad/base.h"
+#include "squad/cards.h"
 #include "squad/squad.h"
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"
@@ -249,4 +250,26 @@ TEST_F(AirshipFrame, TacticsClickStoresTheOptionAndAsksTheServer) {
   online_mode = 0, net_state = NET_OFFLINE;
   frame(px + 16 + 10, 132 + 280 + 182 + 10);
   EXPECT_EQ(base_air_tactics[3], 2);
+}
+
+TEST_F(AirshipFrame, DeckBarOpensTheCardScreenAndAClickOutsideClosesIt) {
+  online_mode = 1, net_state = NET_ONLINE;
+  data_rules[2697] = 1;
+  uint8_t m[94] = {94, 0, 248, 1, 2, 255};
+  for (int32_t i = 8; i < 14; i++) m[i] = 255;
+  m[14 + 5] = 2;
+  ASSERT_EQ(card_receive(m, 94), 1);
+  base_tab = BASE_TAB_SHIPYARD;
+  frame(290 + 510 + 20, 1080 - 236 + 30);  // the deck bar's button
+  EXPECT_EQ(card_screen_open, 1);
+  const uint8_t ask[4] = {4, 0, 248, 0};
+  EXPECT_EQ(net_stub_sent_length, 4);
+  EXPECT_EQ(std::memcmp(net_stub_sent, ask, 4), 0);
+  frame();
+  frame(600, 70);  // right of 270, below 66, above 78: no control there
+  EXPECT_EQ(card_screen_open, 0);
+  card_screen_open = 1;
+  base_tab = BASE_TAB_STATS;
+  frame();
+  EXPECT_EQ(card_screen_open, 0) << "leaving the shipyard closes the deck";
 }
