@@ -94,3 +94,9 @@ enum { MSG_PLAYER_ACTION = 27, PA_UPGRADE_BUILDING = 6, PA_UPGRADE_ITEM = 12 };
 void net_send_ship_state();
 // Appends up to seven non-zero amounts with their kind names, comma separated; returns the end.
 char16_t* msg_amounts_text(char16_t* dst, char16_t* end, const int32_t* amounts);
+// The server's flag word (bit 1: airship type 6 can be built).
+extern int32_t net_server_flags;
+// The value of message 115 shown on the airship level panel; negative when none came.
+extern int32_t net_value_115;
+// The player holds admin rights on the server.
+extern int32_t net_admin;

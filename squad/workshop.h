@@ -156,7 +156,5 @@ char16_t* base_speed_text(char16_t* dst, char16_t* end, float seconds);
 int32_t base_production_state();
 int32_t base_production_type();
 
-// ---- what the blueprint popup reads of the shipyard ----
-int32_t base_airship_build_minutes(int32_t t);
-char16_t* base_airship_stats_text(char16_t* dst, int32_t t);
-const char16_t* base_airship_status_word(int32_t cls);
+// What the blueprint popup reads of the shipyard (build minutes, stats line, status word) is
+// declared with the airship types in squad/airship.h.

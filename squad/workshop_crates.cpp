@@ -15,6 +15,7 @@
 #include "sound/sound.h"
 #include "squad/base.h"
 #include "squad/squad.h"
+#include "squad/airship.h"
 #include "squad/workshop.h"
 #include "squad/workshop_draw.h"
 #include "ui/notify.h"

@@ -86,3 +86,7 @@ char16_t* msg_amounts_text(char16_t* dst, char16_t* end, const int32_t* amounts)
   }
   return dst;
 }
+// ---- the server's values the airship screens read: none sent ----
+int32_t net_server_flags = 0;
+int32_t net_value_115 = -1;
+int32_t net_admin = 0;

@@ -4,6 +4,8 @@
 #include "world/world.h"
 #include "core/text.h"
 #include "squad/squad.h"
+#include "squad/airship.h"
+#include "app/game_state.h"
 
 int32_t ship_cell_x = 0, ship_cell_y = 0;
 float ship_offset_x = 0.0f, ship_offset_y = 0.0f;
@@ -19,7 +21,10 @@ int32_t world_autopilot_interrupted = 0;
 int32_t world_recentre_pending = 0;
 int32_t film_running = 0;
 
-void world_update(float dt) {}
+// The offline world's update: only the airship construction finishes, in BASE and WORLD.
+void world_update(float dt) {
+  if (game_state == BASE || game_state == WORLD) base_airship_construction_tick();
+}
 void world_run_generation() {}
 void film_update(float dt) {}
 void film_check_trigger() {}
@@ -141,8 +146,14 @@ int32_t world_cell_class(int32_t x, int32_t y) { return world_cell_stub_class; }
 int32_t world_cell_is_water(int32_t x, int32_t y) { return 0; }
 int32_t world_event_on_cell(int32_t x, int32_t y) { return 0; }
 int32_t world_ship_on_cell(int32_t x, int32_t y) { return 0; }
-float ship_step_seconds(int32_t t) { return 2.0f; }
 int32_t ship_type_class(int32_t t) {
   static const uint8_t k_class[7] = {2, 1, 0, 0, 2, 2, 1};
   return t >= 0 && t < 7 ? k_class[t] : 0;
 }
+// ---- what the airship screens read: steps of 3 s less a quarter second per type, class by
+// type, no server bonuses, no world objects ----
+float ship_step_seconds(int32_t t) { return 3.0f - 0.25f * (float)(t < 0 ? 0 : t > 6 ? 6 : t); }
+double world_fuel_efficiency = 0.0;
+int32_t world_server_bonus(int32_t k) { return 0; }
+int32_t world_object_index_at(int32_t x, int32_t y) { return -1; }
+const char16_t* world_object_name(int32_t index) { return u""; }

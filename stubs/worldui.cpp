@@ -48,3 +48,8 @@ int32_t wui_shop_context = 0;
 int32_t wui_shop_amount = 0;
 void wui_shop_request() {}
 void wui_send_object_msg(int32_t sub, const uint8_t* record, int32_t flag, int32_t zero) {}
+// ---- the airship base frame's calls: no admin list, no outposts, no event button ----
+void wui_admin_list_open() {}
+void wui_focus_cell(int32_t x, int32_t y) {}
+void wui_outposts_tab(float x, float w) {}
+void wui_event_panel_button() {}

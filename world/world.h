@@ -125,3 +125,11 @@ int32_t world_ship_on_cell(int32_t x, int32_t y);
 // Seconds per world cell of airship type t, and its class 0..2.
 float ship_step_seconds(int32_t t);
 int32_t ship_type_class(int32_t t);
+// ---- what the airship screens read of the world ----
+// The server's fuel-efficiency value (divides fuel use by 1 + value / 1000000).
+extern double world_fuel_efficiency;
+// Entry k of the server's table of percentage bonuses (x 10000), 0 when none.
+int32_t world_server_bonus(int32_t k);
+// The world object standing on a cell (-1 none) and its kind's name.
+int32_t world_object_index_at(int32_t x, int32_t y);
+const char16_t* world_object_name(int32_t index);

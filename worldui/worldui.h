@@ -49,3 +49,12 @@ extern int32_t wui_shop_amount;
 void wui_shop_request();
 // Sends the world-object message (122) with the sub-action for one 48-byte object record.
 void wui_send_object_msg(int32_t sub, const uint8_t* record, int32_t flag, int32_t zero);
+// ---- what the airship base frame calls of the world interface ----
+// Opens the admin list and asks the server for it.
+void wui_admin_list_open();
+// After entering the world: the camera goes to the cell.
+void wui_focus_cell(int32_t x, int32_t y);
+// The outposts page at x, w units wide.
+void wui_outposts_tab(float x, float w);
+// The world event button of the base frame.
+void wui_event_panel_button();

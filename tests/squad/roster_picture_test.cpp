@@ -32,19 +32,6 @@
 
 namespace {
 
-void load_language(const std::string& lang) {
-  std::memset(data_text, 0, sizeof data_text);
-  for (const auto& [at, text] : test_read_catalogue("texts-" + lang + ".tsv"))
-    if (at >= 0 && at + (int32_t)text.size() < (int32_t)(sizeof data_text / sizeof data_text[0]))
-      std::memcpy(data_text + at, text.c_str(), (text.size() + 1) * sizeof(char16_t));
-  for (int32_t i = 0; i < CATALOG_SLOTS; i++) catalog_text[i][0] = 0;
-  for (const auto& [slot, text] : test_read_catalogue("catalogue-" + lang + ".tsv"))
-    if (slot >= 0 && slot < CATALOG_SLOTS) wstr_copy(catalog_text[slot], text.substr(0, CATALOG_SLOT_UNITS - 1).c_str());
-  // The rules values (the veteran labels and class bonuses read them).
-  for (const auto& [at, value] : test_read_catalogue("rules.tsv"))
-    if (at >= 0 && at < RULES_COUNT) data_rules[at] = std::stoi(std::string(value.begin(), value.end()));
-}
-
 void set_up_squad() {
   std::memset(profile_words, 0, sizeof profile_words);
   std::memset(squad_roster, 0, sizeof squad_roster);
@@ -147,7 +134,7 @@ TEST(RosterPicture, RosterPanelsAndPagesInBothLanguages) {
   game_time = 0.3f;
   flat_camera();
   for (const char* lang : {"ru", "en"}) {
-    load_language(lang);
+    test_load_content_language(lang);
     set_up_squad();
     std::string l = lang;
     // The roster with the panel of member 1 open, the mouse away from everything.

@@ -1,6 +1,12 @@
 #include "support/catalogue_file.h"
 
+#include <cstring>
 #include <fstream>
+
+#include "core/text.h"
+#include "data/datafile.h"
+#include "data/rules.h"
+#include "net/catalogue.h"
 
 std::map<int32_t, std::u16string> test_read_catalogue(const std::string& name) {
   std::map<int32_t, std::u16string> out;
@@ -32,4 +38,16 @@ std::map<int32_t, std::u16string> test_read_catalogue(const std::string& name) {
     out[at[0] == 'b' ? std::stoi(at.substr(1)) / 2 : std::stoi(at)] = u;
   }
   return out;
+}
+
+void test_load_content_language(const std::string& lang) {
+  std::memset(data_text, 0, sizeof data_text);
+  for (const auto& [at, text] : test_read_catalogue("texts-" + lang + ".tsv"))
+    if (at >= 0 && at + (int32_t)text.size() < (int32_t)(sizeof data_text / sizeof data_text[0]))
+      std::memcpy(data_text + at, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  for (int32_t i = 0; i < CATALOG_SLOTS; i++) catalog_text[i][0] = 0;
+  for (const auto& [slot, text] : test_read_catalogue("catalogue-" + lang + ".tsv"))
+    if (slot >= 0 && slot < CATALOG_SLOTS) wstr_copy(catalog_text[slot], text.substr(0, CATALOG_SLOT_UNITS - 1).c_str());
+  for (const auto& [at, value] : test_read_catalogue("rules.tsv"))
+    if (at >= 0 && at < RULES_COUNT) data_rules[at] = std::stoi(std::string(value.begin(), value.end()));
 }

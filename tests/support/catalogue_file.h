@@ -7,3 +7,7 @@
 // The texts of content/<name> by slot (or language-block position), unescaped (\n and \\), as UTF-16; empty when the file
 // cannot be read.
 std::map<int32_t, std::u16string> test_read_catalogue(const std::string& name);
+
+// Installs the content of one language ("ru" or "en") into the live game: the language block's
+// texts, the server catalogue and the rules values, as the picture tests draw with them.
+void test_load_content_language(const std::string& lang);

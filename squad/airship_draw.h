@@ -1,0 +1,25 @@
+// Drawing helpers the airship base pages share: texts by language-block position and catalogue
+// slot, rectangles and panels in interface units, and a line fitted to a width.
+#pragma once
+#include <cstdint>
+
+#include "data/datafile.h"
+#include "net/catalogue.h"
+#include "squad/roster_draw.h"
+#include "ui/ui.h"
+
+inline const char16_t* base_lt(int32_t at) { return at >= 0 && at < 39074 ? data_text + at : u""; }
+inline const char16_t* base_cat(int32_t slot) { return slot >= 0 && slot < CATALOG_SLOTS ? catalog_text[slot] : u""; }
+inline void base_fill(float x, float y, float w, float h, float r, float g, float b, float a) {
+  float s = ui_scale;
+  ui_fill_rect(x * s, y * s, w * s, h * s, r, g, b, a);
+}
+inline void base_panel(float x, float y, float w, float h, float alpha = 0.92f) {
+  float s = ui_scale;
+  ui_panel(x * s, y * s, w * s, h * s, alpha);
+}
+// One line shrunk from size by 0.5 (not below floor) until it fits width.
+inline void base_fit_text(float x, float y, float size, float floor, float width, const char16_t* t, const float* c,
+                          int32_t align = 0) {
+  roster_text(x, y, roster_fit(t, size, floor, width), t, c, 1.0f, align);
+}

@@ -1,0 +1,275 @@
+// The airship base frame and the airship page through the recording kit: healing costs and the
+// infirmary's buttons, the sites list's order and pages, the tab column (a switch shows the new
+// page from the next frame; a short screen keeps every button above the airship button), and
+// the airship page's module costs, unusable module, level panel and tactics panel.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/app_main.h"
+#include "app/clock.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "core/text.h"
+#include "data/rules.h"
+#include "net/catalogue.h"
+#include "net/net.h"
+#include "platform/plat.h"
+#include "squad/airship.h"
+#include "squad/base.h"
+#include "squad/cards.h"
+#include "squad/squad.h"
+#include "support/temp_dir.h"
+#include "support/ui_fake.h"
+
+extern uint8_t net_stub_sent[64];
+extern int32_t net_stub_sent_length;
+
+namespace {
+
+struct AirshipFrame : ::testing::Test {
+  TempDir dir;
+  void SetUp() override {
+    plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
+    plat_test_set_file_time(true, 132000000000000000ull);
+    app_clock_offset = 1000000 + 20000000;  // the game clock reads 1000000
+    ui_fake_install();
+    screen_w = 1920, screen_h = 1080, ui_scale = 1.0f;
+    wmode = 1;
+    online_mode = 0;
+    net_state = NET_OFFLINE;
+    net_action_wait = 0.0f;
+    game_state = BASE;
+    std::memset(profile_words, 0, sizeof profile_words);
+    std::memset(squad_roster, 0, sizeof squad_roster);
+    squad_count = 4;
+    for (int32_t i = 0; i < 4; i++) squad_roster[i].name = u"X";
+    data_rules[116] = 3600, data_rules[117] = 0;  // a wound takes an hour
+    // Every catalogue text reads "C<slot>|" so the recorded lines show which texts were drawn.
+    for (int32_t i = 0; i < CATALOG_SLOTS; i++) {
+      char16_t* p = wstr_copy(catalog_text[i], u"C");
+      wstr_copy(fmt_int(p, i), u"|");
+    }
+    mouse_x = mouse_y = 1;
+    input_click = 0;
+  }
+  void TearDown() override {
+    plat_test_set_exe_path(nullptr);
+    plat_test_set_file_time(false, 0);
+    ui_backend = &ui_backend_gl;
+  }
+  static void wound(int32_t i, int32_t seconds_left) { profile_words[PROFILE_RECOVERY + i] = 1000000 + seconds_left; }
+  static std::u16string drawn() {
+    std::u16string all;
+    for (const UiFakeOp* t : ui_fake_state.colour_passes()) all += t->text() + u"\n";
+    return all;
+  }
+  static bool has(const std::u16string& s, const char* text) {
+    return s.find(std::u16string(text, text + std::strlen(text))) != std::u16string::npos;
+  }
+  // One frame with a click at (x, y) units (no click when x < 0).
+  static void frame(float x = -1, float y = -1) {
+    ui_fake_clear();
+    if (x >= 0) mouse_x = (int32_t)x, mouse_y = (int32_t)y, input_click = 1;
+    else mouse_x = mouse_y = 1, input_click = 0;
+    base_airship_frame();
+  }
+};
+
+}  // namespace
+
+TEST_F(AirshipFrame, HealCostFollowsHealthAndHalvesOnTheHospitalShip) {
+  struct Case {
+    int32_t left, health, cost, cost_type4;
+  } cases[] = {{0, 100, 0, 0}, {3600, 10, 9, 5}, {1800, 55, 5, 3}, {36, 99, 1, 1}};
+  for (const Case& c : cases) {
+    wound(0, c.left);
+    profile_words[PROFILE_AIRSHIP] = 0;
+    EXPECT_EQ(squad_health_percent(0), c.health) << c.left;
+    EXPECT_EQ(squad_heal_cost(0), c.cost) << c.left;
+    profile_words[PROFILE_AIRSHIP] = (1 << 4) | (4 << 8);
+    EXPECT_EQ(squad_heal_cost(0), c.cost_type4) << c.left;
+  }
+  EXPECT_EQ(squad_heal_cost(-1), 0);
+  EXPECT_EQ(squad_heal_cost(7), 0);
+}
+
+TEST_F(AirshipFrame, HealingPaysOfflineAndAsksOnline) {
+  wound(1, 1800);
+  profile_words[PROFILE_CURRENCY3] = 4;
+  EXPECT_EQ(squad_heal(1), 0);  // costs 5
+  EXPECT_EQ(squad_recovery_left(1), 1800);
+  profile_words[PROFILE_CURRENCY3] = 7;
+  EXPECT_EQ(squad_heal(1), 1);
+  EXPECT_EQ(profile_words[PROFILE_CURRENCY3], 2);
+  EXPECT_EQ(squad_recovery_left(1), 0);
+  EXPECT_EQ(squad_heal(1), 0);  // healthy: nothing to pay
+  wound(2, 3600);
+  profile_words[PROFILE_CURRENCY3] = 9;
+  online_mode = 1, net_state = NET_ONLINE;
+  EXPECT_EQ(squad_heal(2), 1);
+  const uint8_t want[6] = {6, 0, 27, PA_HEAL_SOLDIER, 2, 0};
+  EXPECT_EQ(std::memcmp(net_stub_sent, want, 6), 0);
+  EXPECT_EQ(profile_words[PROFILE_CURRENCY3], 9);  // the server decides
+}
+
+TEST_F(AirshipFrame, InfirmaryWithSuppliesForOneWoundOnly) {
+  base_tab = BASE_TAB_INFIRMARY;
+  wound(0, 1800);  // costs 5
+  wound(2, 3600);  // costs 9
+  profile_words[PROFILE_CURRENCY3] = 6;
+  frame();
+  std::u16string s = drawn();
+  EXPECT_TRUE(has(s, "C1467|")) << "where supplies come from";
+  EXPECT_TRUE(has(s, "C1474|14"));
+  // Rows start at 268 with the explanation; four rows of 76: heal-all at 268 + 304 + 4.
+  frame(300, 268 + 304 + 20);
+  EXPECT_EQ(profile_words[PROFILE_CURRENCY3], 6) << "heal-all is disabled";
+  frame(640 + 158 + 10, 268 + 2 * 76 + 20);  // member 2's own button: 9 > 6, disabled
+  EXPECT_GT(squad_recovery_left(2), 0);
+  frame(640 + 158 + 10, 268 + 20);  // member 0: 5 <= 6
+  EXPECT_EQ(squad_recovery_left(0), 0);
+  EXPECT_EQ(profile_words[PROFILE_CURRENCY3], 1);
+  profile_words[PROFILE_CURRENCY3] = 0;
+  wound(0, 0), wound(2, 0);
+  frame();
+  EXPECT_TRUE(has(drawn(), "C1476|")) << "everyone is healthy";
+}
+
+TEST_F(AirshipFrame, SitesGroupByFlagThenCategoryAndPageThrough) {
+  base_site_count = 13;
+  for (int32_t i = 0; i < 13; i++) {
+    std::memset(base_site_records[i], 0, BASE_SITE_RECORD_BYTES);
+    base_site_records[i][SITE_CELL_X] = (uint8_t)i;
+    base_site_records[i][SITE_KIND] = (uint8_t)(3 - i % 4);
+    base_site_records[i][SITE_FLAGS] = i == 0 ? 1 : 0;
+  }
+  int32_t order[BASE_SITES_MAX];
+  ASSERT_EQ(base_sites_order(order), 13);
+  // Category 0 first (records 3, 7, 11), flag-bit-0 record 0 last.
+  EXPECT_EQ(order[0], 3);
+  EXPECT_EQ(order[1], 7);
+  EXPECT_EQ(order[2], 11);
+  EXPECT_EQ(order[12], 0);
+  base_tab = BASE_TAB_SITES;
+  base_sites_page = 0;
+  frame();
+  std::u16string s = drawn();
+  EXPECT_TRUE(has(s, "C1487|"));
+  EXPECT_FALSE(has(s, "C1483|0, 0]")) << "record 0 is on the second page";
+  frame(320, 250 + 46 * 12 + 10);
+  EXPECT_EQ(base_sites_page, 1);
+  frame();
+  EXPECT_TRUE(has(drawn(), "C1483|0, 0]"));
+  frame(320, 250 + 46 * 1 + 10);  // one row on the last page
+  EXPECT_EQ(base_sites_page, 0) << "wraps to the first page";
+  base_sites_page = 9;  // beyond the last page
+  frame();
+  EXPECT_EQ(base_sites_page, 1);
+}
+
+TEST_F(AirshipFrame, ATabSwitchShowsTheNewPageFromTheNextFrame) {
+  base_tab = BASE_TAB_HANGAR;
+  frame(100, 84 + 64 * 7 + 20);  // Statistics
+  EXPECT_EQ(base_tab, BASE_TAB_STATS);
+  EXPECT_FALSE(has(drawn(), "C1477|"));
+  frame();
+  EXPECT_TRUE(has(drawn(), "C1477|"));
+  frame(100, 960 + 40);  // the airship button resets the sub-tab
+  base_airship_subtab = 2;
+  frame(100, 960 + 40);
+  EXPECT_EQ(base_tab, BASE_TAB_AIRSHIP);
+  EXPECT_EQ(base_airship_subtab, 0);
+}
+
+TEST_F(AirshipFrame, ShortScreenKeepsEveryTabAboveTheAirshipButton) {
+  screen_h = 700;  // 700 units high
+  base_tab = BASE_TAB_HANGAR;
+  float step = (700 - 72 - 72) * 0.1f;  // 55.6
+  frame(100, 76 + step * 9 + 10);       // Outposts, the last tab
+  EXPECT_EQ(base_tab, BASE_TAB_OUTPOSTS);
+  EXPECT_LT(76 + step * 9 + step - 8, 700 - 72);
+  frame(100, 700 - 72 + 10);
+  EXPECT_EQ(base_tab, BASE_TAB_AIRSHIP);
+}
+
+TEST_F(AirshipFrame, ModuleCostsFollowTheRules) {
+  data_rules[49] = 150, data_rules[50] = 5, data_rules[127] = 1, data_rules[128] = 2;
+  EXPECT_EQ(base_airship_module_parts_cost(4), 0);
+  EXPECT_EQ(base_airship_module_parts_cost(5), 1);
+  EXPECT_EQ(base_airship_module_parts_cost(9), 5);
+  EXPECT_EQ(base_airship_module_money_cost(0), 150);
+  EXPECT_EQ(base_airship_module_money_cost(4), 750);
+  EXPECT_EQ(base_airship_module_gate(0), 1);
+  EXPECT_EQ(base_airship_module_gate(5), 3);
+  data_rules[128] = 0;  // no division by zero
+  EXPECT_EQ(base_airship_module_gate(5), 6);
+}
+
+TEST_F(AirshipFrame, AirshipPageModulesLevelPanelAndTactics) {
+  online_mode = 1, net_state = NET_ONLINE;
+  base_tab = BASE_TAB_AIRSHIP;
+  base_airship_subtab = 0;
+  data_rules[8 * 0 + 1 + 6] = 0;  // type 0 carries no bombs
+  std::memset(base_airship_modules, 0, sizeof base_airship_modules);
+  base_airship_modules[0][3] = 10;
+  frame();
+  std::u16string s = drawn();
+  EXPECT_TRUE(has(s, "C2092|")) << "module 2 unusable";
+  EXPECT_FALSE(has(s, "C2085|")) << "no button for module 2";
+  EXPECT_FALSE(has(s, "C2086|")) << "no button at level 10";
+  EXPECT_TRUE(has(s, "C2088|"));
+  EXPECT_TRUE(has(s, "C2094|")) << "1920 units leave room for the tactics panel";
+  screen_w = 1260;
+  frame();
+  EXPECT_FALSE(has(drawn(), "C2094|"));
+  screen_w = 1920;
+  base_airship_subtab = 2;
+  base_airship_level = 9;
+  frame();
+  s = drawn();
+  EXPECT_TRUE(has(s, "C1441|"));
+  EXPECT_FALSE(has(s, "C1440|"));
+  base_airship_level = 3;
+  frame();
+  EXPECT_TRUE(has(drawn(), "C1440|"));
+}
+
+TEST_F(AirshipFrame, TacticsClickStoresTheOptionAndAsksTheServer) {
+  online_mode = 1, net_state = NET_ONLINE;
+  base_tab = BASE_TAB_AIRSHIP;
+  float m = 500, px = 1920 - m - 24, bw = (m - 48) / 3;
+  // Row 1, second group, option 2: byte 3.
+  frame(px + 16 + (bw + 8) * 2 + 10, 132 + 280 + 182 + 10);
+  EXPECT_EQ(base_air_tactics[3], 2);
+  const uint8_t want[6] = {6, 0, 27, PA_SET_AIR_TACTIC, 3, 2};
+  EXPECT_EQ(std::memcmp(net_stub_sent, want, 6), 0);
+  // Offline the buttons are disabled.
+  online_mode = 0, net_state = NET_OFFLINE;
+  frame(px + 16 + 10, 132 + 280 + 182 + 10);
+  EXPECT_EQ(base_air_tactics[3], 2);
+}
+
+TEST_F(AirshipFrame, DeckBarOpensTheCardScreenAndAClickOutsideClosesIt) {
+  online_mode = 1, net_state = NET_ONLINE;
+  data_rules[2697] = 1;
+  uint8_t m[94] = {94, 0, 248, 1, 2, 255};
+  for (int32_t i = 8; i < 14; i++) m[i] = 255;
+  m[14 + 5] = 2;
+  ASSERT_EQ(card_receive(m, 94), 1);
+  base_tab = BASE_TAB_SHIPYARD;
+  frame(290 + 510 + 20, 1080 - 236 + 30);  // the deck bar's button
+  EXPECT_EQ(card_screen_open, 1);
+  const uint8_t ask[4] = {4, 0, 248, 0};
+  EXPECT_EQ(net_stub_sent_length, 4);
+  EXPECT_EQ(std::memcmp(net_stub_sent, ask, 4), 0);
+  frame();
+  frame(600, 70);  // right of 270, below 66, above 78: no control there
+  EXPECT_EQ(card_screen_open, 0);
+  card_screen_open = 1;
+  base_tab = BASE_TAB_STATS;
+  frame();
+  EXPECT_EQ(card_screen_open, 0) << "leaving the shipyard closes the deck";
+}
