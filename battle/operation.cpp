@@ -360,6 +360,7 @@ static int32_t target_count(int32_t kind) {
 static int32_t choose_targets() {
   int8_t placed[12][2];
   int32_t np = 0;
+  std::memset(op_stage_cell_count, 0, sizeof op_stage_cell_count);
   for (int32_t s = 0; s < op_count(); s++) {
     int32_t kind = stage_kind_at(s), n = target_count(kind);
     int32_t spacing = kind == 2 || kind == 3 ? 8 : 5;
