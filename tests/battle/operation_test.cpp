@@ -586,27 +586,37 @@ TEST(OperationAutoPlay, TheSquadLeavesTheShieldedMachineOutOfItsTargets) {
   EXPECT_TRUE(mission_objective_row(op_shielded_unit));
 }
 
-// Whole operations played by the squad's auto-play through the game's own frame step.
-TEST(OperationAutoPlay, AnOperationIsPlayedThroughAllItsStages) {
-  uint32_t c = find_contract([](const int32_t* d) {
-    return d[CONTRACT_STAGES] == 2 && d[CONTRACT_STAGE0] == 2 && d[CONTRACT_STAGE0 + 1] == 9 &&
-           d[CONTRACT_MODIFIER] == 0 && d[CONTRACT_EXTRA] == 0;
-  });
-  ASSERT_NE(c, 0u);
-  int won = 0, stages = 0;
-  for (uint32_t seed : {1u, 2u, 3u}) {
-    operation_battle(c, seed);
-    snd_mute = 1;
-    battle_auto_play = 1;
-    int max_stage = 0;
-    for (int f = 0; f < 300000 && game_state == PLAY && battle_turn <= 60; f++) {
-      app_update(1.0f / 30.0f);
-      max_stage = std::max(max_stage, op_stage_index);
+// Whole operations played by the squad's auto-play through the game's own frame step: every
+// battle ends within the turn bound (no stall), and each plan is won on some seed.
+TEST(OperationAutoPlay, OperationsArePlayedThroughAllTheirStages) {
+  const std::function<bool(const int32_t*)> plans[] = {
+      [](const int32_t* d) {  // two points at once, then the item to carry out
+        return d[CONTRACT_STAGES] == 2 && d[CONTRACT_STAGE0] == 2 && d[CONTRACT_STAGE0 + 1] == 9 &&
+               d[CONTRACT_MODIFIER] == 0 && d[CONTRACT_EXTRA] == 0;
+      },
+      [](const int32_t* d) {  // the marked machine, a point, then the cart
+        return d[CONTRACT_STAGES] == 3 && d[CONTRACT_STAGE0] == 0 && d[CONTRACT_STAGE0 + 2] == 7;
+      },
+      [](const int32_t* d) {  // the search, then the charge and the run to the exit
+        return d[CONTRACT_STAGES] == 2 && d[CONTRACT_STAGE0] == 3 && d[CONTRACT_STAGE0 + 1] == 8;
+      },
+  };
+  for (const auto& plan : plans) {
+    uint32_t c = find_contract(plan);
+    ASSERT_NE(c, 0u);
+    int won = 0;
+    for (uint32_t seed : {1u, 2u, 3u}) {
+      operation_battle(c, seed);
+      snd_mute = 1;
+      battle_auto_play = 1;
+      for (int f = 0; f < 300000 && game_state == PLAY && battle_turn <= 60; f++) app_update(1.0f / 30.0f);
+      snd_mute = 0;
+      EXPECT_NE(game_state, (uint32_t)PLAY) << "contract " << c << " seed " << seed << " stalled";
+      if (game_state == WIN) {
+        won++;
+        EXPECT_EQ(op_stage_index, op_stages[OP_WORD_COUNT]);
+      }
     }
-    snd_mute = 0;
-    won += game_state == WIN;
-    stages += max_stage;
+    EXPECT_GE(won, 1) << "contract " << c;
   }
-  EXPECT_GE(won, 1);
-  EXPECT_GE(stages, 3);
 }
