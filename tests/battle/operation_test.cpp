@@ -510,6 +510,101 @@ TEST(Operation, TheHeldMachineIsShieldedUntilBothPointsAreUsed) {
   EXPECT_EQ(mission_check_result(0), 1);
 }
 
+TEST(Operation, TwistsComeWhenTheLastStageBegins) {
+  for (int twist = 1; twist <= 6; twist++) {
+    SCOPED_TRACE(twist);
+    op_field({1, 1});
+    data_rules[2910] = 2;
+    op_stages[OP_WORD_TWIST] = twist;
+    targets(0, {{6, 12}});
+    targets(1, {{16, 12}});
+    Unit* s = soldier(6, 11);
+    s->grenades = s->charges = 1;
+    Unit* m = machine(5, 10, 14);
+    m->ap = 2;
+    battle_squad_count = 1;
+    mission_first_turn();
+    int before = battle_unit_count;
+    battle_point_action(0);
+    ASSERT_EQ(op_stage_index, 1);
+    switch (twist) {
+      case 1: EXPECT_EQ(battle_unit_count, before + 2) << "a wave of two"; break;
+      case 2:
+        EXPECT_EQ(m->side, 0) << "the nearest machine defects";
+        EXPECT_EQ(unit_hacked[1], 1);
+        EXPECT_EQ(unit_hacked_turns[1], 99);
+        break;
+      case 3: EXPECT_EQ(op_state.far_exit, 1); break;
+      case 4: {
+        ASSERT_GE(op_alt_target_unit, 0);
+        Unit* c = &battle_units[op_alt_target_unit];
+        EXPECT_EQ(c->level, 1) << "elite";
+        int drops = battle_loot_count;
+        c->alive = 0;
+        mission_check_result(1);
+        EXPECT_EQ(battle_loot_count, drops + 1);
+        EXPECT_EQ(battle_loot[drops].kind, LOOT_BONUS);
+        EXPECT_EQ(op_alt_target_unit, -1);
+        break;
+      }
+      case 5:
+        EXPECT_EQ(s->grenades, 2);
+        EXPECT_EQ(s->charges, 2);
+        break;
+      case 6:
+        EXPECT_EQ(op_state.lost_turn, 1);
+        mission_machine_turn();
+        EXPECT_EQ(m->ap, 0);
+        EXPECT_EQ(op_state.lost_turn, 0);
+        break;
+    }
+  }
+}
+
+TEST(Operation, TheHunterArrivesOnItsTurnAndAlwaysKnowsWhereTheNearestSoldierIs) {
+  op_field({1});
+  data_rules[2907] = 3;
+  op_stages[OP_WORD_CONDITION] = 4;
+  targets(0, {{12, 12}});
+  soldier(12, 3);
+  soldier(20, 3);
+  mission_first_turn();
+  battle_turn = 2;
+  mission_player_turn();
+  EXPECT_EQ(op_target_unit, -1);
+  battle_turn = 3;
+  mission_player_turn();
+  ASSERT_GE(op_target_unit, 2);
+  Unit* h = &battle_units[op_target_unit];
+  EXPECT_EQ(h->level, 1);
+  mission_machine_turn();
+  int near = std::abs(h->cell_x - 12) + std::abs(h->cell_y - 3) <= std::abs(h->cell_x - 20) + std::abs(h->cell_y - 3) ? 0 : 1;
+  EXPECT_EQ(battle_visibility[op_target_unit][near], 2);
+  EXPECT_EQ(battle_visibility_x[op_target_unit][near], battle_units[near].cell_x);
+  h->alive = 0;
+  mission_check_result(2);
+  EXPECT_EQ(op_target_unit, 40);
+  battle_turn = 4;
+  mission_player_turn();
+  EXPECT_EQ(op_target_unit, 40) << "the hunter comes once";
+}
+
+TEST(Operation, TheConditionsShapeTheBattle) {
+  uint32_t haze = find_contract([](const int32_t* d) { return d[CONTRACT_MODIFIER] == 1; });
+  operation_battle(haze, 3);
+  EXPECT_EQ(bmap_vision_reduction, data_rules[2902]);
+  uint32_t alert = find_contract([](const int32_t* d) { return d[CONTRACT_MODIFIER] == 5 && !has_stage(d, 6); });
+  int32_t plain_budget, budget, cap, plain_alerted, alerted;
+  operation_battle(alert, 3);
+  battle_enemy_budget(10, 4, 0, &plain_budget, &cap, &plain_alerted);
+  battle_enemy_budget(10, 4, 15, &budget, &cap, &alerted);
+  EXPECT_EQ(plain_alerted, 0);
+  EXPECT_EQ(alerted, 1);
+  EXPECT_EQ(budget, plain_budget * data_rules[2908] / 100);
+  operation_battle(find_contract([](const int32_t* d) { return d[CONTRACT_MODIFIER] == 0; }), 3);
+  EXPECT_EQ(bmap_vision_reduction, 0) << "a later battle sees as far as ever";
+}
+
 TEST(OperationAutoPlay, GoalCellsFollowTheRunningStage) {
   op_field({7});
   targets(0, {{12, 10}});
