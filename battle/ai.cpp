@@ -8,6 +8,7 @@
 #include "battle/battle.h"
 #include "battle/combat.h"
 #include "battle/grid.h"
+#include "battle/operation.h"
 #include "battle/setup.h"
 #include "battle/turns.h"
 #include "battle/unit.h"
@@ -96,7 +97,8 @@ float ai_cell_score(int32_t unit, int32_t x, int32_t y, int32_t* best_out, int32
     if (unit_seen_by_side(U->side, E)) {
       near = math_fmin(near, dist(x, y, E->cell_x, E->cell_y));
       if (U->side == 0 && (!bmap_in_bounds(E->cell_x, E->cell_y) ||
-                           !battle_seen[E->cell_y * BATTLE_GRID + E->cell_x] || unit_concealed(E)))
+                           !battle_seen[E->cell_y * BATTLE_GRID + E->cell_x] || unit_concealed(E) ||
+                           mission_objective_row(j)))
         continue;
       if (!unit_can_attack(U, x, y, E)) continue;
       if (melee) {
@@ -685,12 +687,14 @@ int32_t ai_turn_step_unit() {
   if (battle_action_count > 0) return 1;
   if (ai_investigate(u)) return 1;
   int32_t g = 0, gx, gy;
-  if (squad && battle_obj == 11 && ai_objective_cell(u, &gx, &gy) && cheb(U->cell_x, U->cell_y, gx, gy) <= 1) g = 1;
+  if (battle_obj == 15) g = ai_op_hold(u);
+  else if (squad && battle_obj == 11 && ai_objective_cell(u, &gx, &gy) && cheb(U->cell_x, U->cell_y, gx, gy) <= 1) g = 1;
   if (squad && mission_point_next_to(u) >= 0) {
     battle_point_action(u);
     return 1;
   }
   if (ai_medic(u)) return 1;
+  if (battle_obj == 15 && ai_op_step(u)) return 1;
   if (ai_must_exit(u)) {
     int32_t waits = battle_obj == 10 || (battle_obj == 8 && battle_extract_turn) || u == battle_exit_unit ||
                     (battle_obj == 2 && u == battle_vip_unit);

@@ -102,6 +102,9 @@ void battle_share_sighting(int32_t observer, int32_t target);
 // ---- squad auto-play ----
 int32_t ai_objective_cell(int32_t unit, int32_t* x, int32_t* y);
 int32_t ai_must_exit(int32_t unit);
+// The operation's steps of a squad person (objective 15); whether it holds its operation cell.
+int32_t ai_op_step(int32_t unit);
+int32_t ai_op_hold(int32_t unit);
 int32_t ai_medic(int32_t unit);
 int32_t ai_hunt_step(int32_t unit);
 int32_t ai_hunt_objective();

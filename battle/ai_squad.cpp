@@ -7,10 +7,12 @@
 #include "battle/actions.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
+#include "battle/operation.h"
 #include "battle/setup.h"
 #include "battle/turns.h"
 #include "battle/unit.h"
 #include "core/math.h"
+#include "data/rules.h"
 
 AiHunt ai_hunt;
 
@@ -43,6 +45,136 @@ static int32_t loot_goal(int32_t c, int32_t* x, int32_t* y) {
   return found;
 }
 
+// ---- the operation (objective 15) ----
+
+static int32_t set_cell(int32_t* x, int32_t* y, int32_t cx, int32_t cy) {
+  *x = cx;
+  *y = cy;
+  return 1;
+}
+
+static int32_t nearest_point(const Unit* U, int32_t* x, int32_t* y) {
+  int32_t best = 0x7FFFFFFF, found = 0;
+  for (int32_t p = 0; p < battle_point_count && p < BATTLE_POINTS_MAX; p++) {
+    const ObjectivePoint* o = &battle_points[p];
+    if (o->taken) continue;
+    int32_t d = sq(o->cell_x, o->cell_y, U->cell_x, U->cell_y);
+    if (d < best) {
+      best = d;
+      found = set_cell(x, y, o->cell_x, o->cell_y);
+    }
+  }
+  return found;
+}
+
+// The goal of a squad unit while a stage of the operation runs.
+static int32_t op_goal(int32_t c, int32_t* x, int32_t* y) {
+  const Unit* U = &battle_units[c];
+  int32_t k = mission_stage_kind();
+  if (U->side != 0 || k < 0) return 0;
+  if (k == 7) return set_cell(x, y, op_cart_cell[0], op_cart_cell[1]);
+  if (k == 0 && !op_stage_flag) {
+    if (!slot_valid(op_marked_unit)) return 0;
+    const Unit* m = &battle_units[op_marked_unit];
+    return set_cell(x, y, m->cell_x, m->cell_y);
+  }
+  int32_t exit_unit = slot_valid(battle_exit_unit) ? battle_exit_unit : -1;
+  if ((k == 8 && op_stage_flag) || (k == 9 && c == exit_unit)) {
+    static const int8_t columns[4] = {10, 12, 13, 15};
+    return set_cell(x, y, columns[c & 3], battle_exit_mode == 2 ? 24 : 1);
+  }
+  if (exit_unit < 0 || exit_unit == c) {
+    int32_t persons = mission_squad_persons(slot_count());
+    if (k == 2 && persons > 1 && battle_point_count >= 2) {
+      const ObjectivePoint* o = &battle_points[mission_squad_persons(c) & 1];
+      if (!o->taken) return set_cell(x, y, o->cell_x, o->cell_y);
+    }
+    if (nearest_point(U, x, y)) return 1;
+    if (k == 6 && slot_valid(op_shielded_unit)) {
+      const Unit* m = &battle_units[op_shielded_unit];
+      return set_cell(x, y, m->cell_x, m->cell_y);
+    }
+    return 0;
+  }
+  int32_t tx = 12, ty = battle_exit_mode == 2 ? 22 : 4;
+  if (k != 9) {
+    if (battle_point_count < 1) return 0;
+    tx = battle_points[0].cell_x;
+    ty = battle_points[0].cell_y;
+  }
+  if (cheb(U->cell_x, U->cell_y, tx, ty) > 1) return set_cell(x, y, tx, ty);
+  const Unit* e = &battle_units[exit_unit];
+  return set_cell(x, y, e->cell_x, e->cell_y);
+}
+
+int32_t ai_op_hold(int32_t unit) {
+  if (!slot_valid(unit) || battle_units[unit].side != 0) return 0;
+  const Unit* U = &battle_units[unit];
+  int32_t k = mission_stage_kind();
+  if (k == 7) return cheb(U->cell_x, U->cell_y, op_cart_cell[0], op_cart_cell[1]) <= 1;
+  if (k == 5 && battle_point_count > 0)
+    return cheb(U->cell_x, U->cell_y, battle_points[0].cell_x, battle_points[0].cell_y) <= 1;
+  return 0;
+}
+
+static int32_t op_advance(int32_t unit) {
+  ai_exit_flag = 1;
+  int32_t r = ai_advance(unit);
+  ai_exit_flag = 0;
+  if (!r && unit == battle_exit_unit) {
+    battle_units[unit].ap = 0;
+    battle_units[unit].hunker = 1;
+    return 1;
+  }
+  return r;
+}
+
+int32_t ai_op_step(int32_t unit) {
+  if (!slot_valid(unit)) return 0;
+  Unit* U = &battle_units[unit];
+  int32_t k = mission_stage_kind();
+  if (k < 0 || U->side != 0 || !person(U) || !U->alive) return 0;
+  int32_t since = battle_turn - op_state.stage_start_turn;
+  int32_t carrier = unit == battle_exit_unit;
+  if (k == 4 && carrier && since > 10 && battle_point_count > 0) {
+    const ObjectivePoint* o = &battle_points[0];
+    int32_t mine = cheb(U->cell_x, U->cell_y, o->cell_x, o->cell_y);
+    for (int32_t j = 0; j < slot_count() && mine > 1; j++) {
+      Unit* P = &battle_units[j];
+      if (j == unit || !P->alive || P->side != 0 || !person(P) || cheb(P->cell_x, P->cell_y, U->cell_x, U->cell_y) > 1)
+        continue;
+      if (cheb(P->cell_x, P->cell_y, o->cell_x, o->cell_y) >= mine) continue;
+      // The cargo changes hands: the carrier walks at its own pace again.
+      if (op_state.carrier_mobility > 0) U->mobility = op_state.carrier_mobility;
+      op_state.carrier_mobility = P->mobility;
+      P->mobility = math_imax(3, P->mobility * data_rules[2911] / 100);
+      P->overwatch = 0;
+      battle_exit_unit = j;
+      U->ap = 0;
+      return 1;
+    }
+  }
+  if (carrier || (k == 8 && op_stage_flag)) {
+    if (mission_stage_objective_check() && bmap_in_exit_zone(U->cell_x, U->cell_y)) {
+      U->ap = 0;
+      if (!carrier) U->overwatch = 1;
+      return 1;
+    }
+    return op_advance(unit);
+  }
+  if (ai_op_hold(unit)) return 0;
+  int32_t before = mission_squad_persons(unit);
+  if (k == 5) {
+    if (before > 2) return 0;
+  } else if (k == 7) {
+    if (before > 1) return 0;
+  } else if (ai_side_sees_enemy(0) && since <= 6 &&
+             !(op_stages[OP_WORD_CONDITION] == 3 && battle_turn_limit < 2 * battle_turn)) {
+    return 0;
+  }
+  return op_advance(unit);
+}
+
 int32_t ai_objective_cell(int32_t c, int32_t* x, int32_t* y) {
   if (!slot_valid(c)) return 0;
   const Unit* U = &battle_units[c];
@@ -50,7 +182,7 @@ int32_t ai_objective_cell(int32_t c, int32_t* x, int32_t* y) {
   if ((battle_obj == 0 || battle_obj == 13) && battle_auto_play && !cfg_option_b2 && !(wmode && battle_is_auto) &&
       U->side == 0 && person(U) && loot_goal(c, x, y))
     return 1;
-  if (battle_obj == 15) return 0;  // the operation's goals come with the operations
+  if (battle_obj == 15) return op_goal(c, x, y);
   int32_t vip = slot_valid(battle_vip_unit) ? battle_vip_unit : -1;
   if (battle_obj == 2 && vip >= 0 && person(U)) {
     *x = c == vip ? 12 : e;

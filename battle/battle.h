@@ -201,8 +201,6 @@ void battle_apply_start_wounds();
 int32_t mission_unit_unharmable(int32_t slot);
 
 // ---- what the side turns and the finish call of the missions, perks and the landing ----
-// The operation's result (objective 15) given the soldiers outside the exit zone.
-int32_t mission_operation_result(int32_t outside);
 // Perk upkeep at a side's turn start.
 void battle_perk_turn(int32_t side);
 // Ends a running landing intro at once.

@@ -10,6 +10,7 @@
 #include "battle/battle.h"
 #include "battle/combat.h"
 #include "battle/grid.h"
+#include "battle/operation.h"
 #include "battle/unit.h"
 #include "core/math.h"
 #include "data/datafile.h"
@@ -461,7 +462,8 @@ int32_t battle_order_available(int32_t n) { return battle_order_refusal(n) == OR
 // ---- objective points ----------------------------------------------------------------------
 
 int32_t mission_point_next_to(int32_t slot) {
-  if (battle_obj == 15 || battle_obj == 11 || battle_exit_unit >= 0 || !slot_valid(slot)) return -1;
+  if (battle_obj == 15) return mission_action_point(slot);
+  if (battle_obj == 11 || battle_exit_unit >= 0 || !slot_valid(slot)) return -1;
   const Unit* u = &battle_units[slot];
   if (!u->alive || u->side != 0 || !unit_kind_is_soldier(u->kind) || u->ap <= 0) return -1;
   int32_t n = math_imin(battle_point_count, BATTLE_POINTS_MAX);
@@ -494,6 +496,10 @@ void battle_point_action(int32_t slot) {
   u->ap -= 1;
   unit_face_point(u, (float)op->cell_x + 0.5f, (float)op->cell_y + 0.5f);
   snd_tone(500.0f, 1500.0f, 0.5f, 0.2f, 2);
+  if (battle_obj == 15) {
+    mission_point_action(slot, p);
+    return;
+  }
   if (battle_obj == 5) {
     op->counter += u->kind == 1 || u->kind == 3 ? 2 : 1;
     if (op->counter < 2) {

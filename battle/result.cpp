@@ -12,6 +12,7 @@
 #include "battle/grid.h"
 #include "battle/loot.h"
 #include "battle/mapgen.h"
+#include "battle/operation.h"
 #include "battle/setup.h"
 #include "battle/turns.h"
 #include "battle/unit.h"
@@ -130,7 +131,7 @@ int32_t battle_check_result() {
     case 14:
       if (vip_dead()) return -1;
       return vip_alive() && (turn > limit || (enemies == 0 && turn > 2)) ? 1 : 0;
-    case 15: return mission_operation_result(outside);
+    case 15: return mission_check_result(outside);
     default: return turn > limit ? 1 : 0;
   }
 }

@@ -18,6 +18,7 @@
 #include "battle/grid.h"
 #include "battle/loot.h"
 #include "battle/mapgen.h"
+#include "battle/operation.h"
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/rng.h"
@@ -146,6 +147,7 @@ void battle_enemy_budget(int32_t L, int32_t S, int32_t obj, int32_t* budget_out,
   } else {
     budget = base / 10;
   }
+  if (obj == 15) mission_budget(&budget, alerted);
   if (obj == 7) budget = budget * 3 / 4;
   if (obj == 4) budget /= 2;
   if (base_event_active(0)) budget = budget * 3 / 4;
@@ -605,6 +607,7 @@ void battle_begin() {
     battle_turn_limit = battle_objective_turn_limit(battle_obj);
     points = battle_objective_points(battle_obj);
   }
+  mission_reset();
   if (battle_obj == 2) points = battle_mission_type() == 19 ? 2 : 1;
   // 5. exit and craft modes
   battle_exit_mode = obj_row(battle_obj, 3);
@@ -614,7 +617,7 @@ void battle_begin() {
   battle_vip_unit = battle_exit_unit = -1;
   battle_perks_reset();
   // 6. the map; the far exit must be reachable where the objective leaves that way
-  int32_t far_exit = battle_exit_mode == 2 || battle_obj == 9;
+  int32_t far_exit = battle_exit_mode == 2 || battle_obj == 9 || mission_far_exit_planned();
   for (int32_t attempt = 0; attempt < 25; attempt++) {
     mapgen_generate();
     if (!far_exit) break;
@@ -651,6 +654,8 @@ void battle_begin() {
   if (battle_squad_count > 0) bmap_reach_map(&battle_units[0], 900);
   // 10. objective points
   place_points(battle_obj, points);
+  // 11. the operation's targets
+  if (battle_obj == 15) mission_place_targets();
   // 12. barrage calls and the airship's extra charge
   battle_barrage_calls = (profile_airship_type() == 5 && !battle_special_mode ? 1 : 0) + (base_event_active(1) ? 1 : 0);
   if (profile_airship_type() == 4) {
@@ -739,6 +744,8 @@ void battle_begin() {
       }
     }
   }
+  // 24. the operation's first stage
+  if (battle_obj == 15) mission_first_turn();
   // 25. loot, sight, fog and the first turn
   battle_place_loot();
   battle_update_vision();

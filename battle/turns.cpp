@@ -12,6 +12,7 @@
 #include "battle/battle.h"
 #include "battle/combat.h"
 #include "battle/grid.h"
+#include "battle/operation.h"
 #include "battle/setup.h"
 #include "battle/unit.h"
 #include "core/math.h"
@@ -289,7 +290,9 @@ static int32_t point_held_by_player(const ObjectivePoint* p) {
 
 void battle_objective_turn() {
   int32_t n = math_imin(battle_point_count, BATTLE_POINTS_MAX);
-  if (battle_obj == 11 && battle_turn >= 2) {
+  if (battle_obj == 15) {
+    mission_player_turn();
+  } else if (battle_obj == 11 && battle_turn >= 2) {
     for (int32_t k = 0; k < n; k++) {
       if (!point_held_by_player(&battle_points[k])) continue;
       battle_held_turns++;
@@ -434,6 +437,7 @@ static void machines_turn() {
   }
   int32_t D = battle_difficulty_level(), turn = battle_turn;
   switch (battle_obj) {
+    case 15: mission_machine_turn(); break;
     case 14: if (turn < battle_turn_limit) battle_reinforce_edge(1); break;
     case 13:
       if (battle_alarm) {

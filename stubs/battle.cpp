@@ -8,7 +8,6 @@
 #include "battle/unit.h"
 #include "battle/ai.h"
 #include "battle/mapgen.h"
-#include "battle/operation.h"
 #include "core/math.h"
 #include "squad/goals.h"
 #include "squad/squad.h"
@@ -73,50 +72,9 @@ const char16_t* battle_campaign_story_note(int32_t row) { return u""; }
 
 // ---- what the squad's item lines read: the weapon code of the equipment rows, one shot ----
 char16_t* unit_shots_suffix(char16_t* dst, int32_t item) { return dst; }
-// ---- the operation and the objective points, until the operation logic keeps them ----
-int32_t op_stages[2 + OP_STAGES_MAX];
-int32_t op_stage_index = 0;
-int32_t op_stage_flag = 0;
-int32_t op_progress = 0;
-int32_t op_hold_goal = 0;
-int32_t op_cart_steps = 0;
-int32_t op_fire_level = 0;
-int32_t op_fire_step = 0;
-int32_t op_cart_cell[2];
-float op_cart_pos[2];
-float op_fire_rows = 0.0f;
-int8_t op_stage_cells[3][OP_STAGE_CELLS][2];
-uint8_t op_stage_cell_count[3];
-OpDevice op_devices[OP_DEVICES_MAX];
-int32_t op_device_count = 0;
-int32_t op_marked_unit = -1, op_target_unit = -1, op_alt_target_unit = -1, op_shielded_unit = -1;
-
-int32_t mission_stage_kind() {
-  if (battle_obj != 15 || op_stage_index < 0 || op_stage_index >= op_stages[1] || op_stage_index >= OP_STAGES_MAX) {
-    return -1;
-  }
-  return op_stages[2 + op_stage_index];
-}
-int32_t mission_stage_objective_check() {
-  int32_t k = mission_stage_kind();
-  return k == 7 || k == 9 || (k == 8 && op_stage_flag);
-}
-int32_t mission_point_holder(int32_t i) { return 0; }
-int32_t mission_objective_path(int32_t x, int32_t y, int32_t exit_rule, int16_t* out, int32_t max) { return 0; }
-int32_t mission_is_shielded_unit(const Unit* unit) { return 0; }
-int32_t bmap_in_exit_zone(int32_t x, int32_t y) {
-  if (battle_exit_mode == 2) return y >= 23 && y <= 25 && x >= 9 && x <= 16;
-  return y >= 0 && y <= 1;
-}
-
-// ---- objective points, missions and abilities: none ----
-void mission_trap_step(int32_t slot) {}
-
 // ---- the world battle's start, missions, the landing and the alarms: none of them yet ----
 const char16_t* battle_vip_name() { return data_text + 103; }
 int32_t battle_map_kind19_world() { return 0; }
-int32_t mission_unit_unharmable(int32_t slot) { return 0; }
-int32_t mission_operation_result(int32_t outside) { return 0; }
 void duel_send_order(int32_t code, int32_t unit, int32_t a, int32_t b, int32_t c) {}
 // ---- what the roster screen uses: no hangar line-up is rebuilt, a battle begins by entering
 // PLAY with the set-up as it stands ----
