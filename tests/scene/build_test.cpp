@@ -43,6 +43,7 @@ TEST(SceneBuild, RangesFollowEachOtherInEveryBattleState) {
   dead->alive = 0;
   dead->dead_time = 2.0f;
   battle_visibility[0][1] = 1;  // the squad member sees the enemy
+  battle_selected_unit = -1;    // nobody selected: the enemy is no target and stays in its range
   for (int32_t i = 0; i < 3; i++) {
     battle_units[i].cell_x = battle_units[i].dest_x = (int32_t)battle_units[i].pos_x;
     battle_units[i].cell_y = battle_units[i].dest_y = (int32_t)battle_units[i].pos_z;
