@@ -10,6 +10,8 @@
 #include "app/game_state.h"
 #include "app/update.h"
 #include "battle/battle.h"
+#include "battle/setup.h"
+#include "battle/turns.h"
 #include "battle/unit.h"
 #include "render/model_kit.h"
 #include "scene/fx.h"
@@ -150,4 +152,57 @@ TEST(SceneBuild, MuzzlePhaseGuardsAZeroPeriod) {
   EXPECT_EQ(fx_flash_style(8), 8);
   EXPECT_EQ(fx_flash_style(7), 4);
   EXPECT_EQ(fx_flash_style(0), 1);
+}
+
+namespace {
+
+int32_t stream_colour_count(float r, float g, float b) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < mdl_instance_count; i++) {
+    const Instance& in = mdl_instances[i];
+    if (in.ic[0] == r && in.ic[1] == g && in.ic[2] == b) n++;
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST(SceneBuild, RuleMarkersFollowTheObjectiveAndTheExitRule) {
+  struct Case {
+    const char* name;
+    int32_t obj, exit_mode, point_taken, points, world_condition, score_mode, score;
+    float r, g, b;
+    int32_t boxes;
+  } cases[] = {
+      {"far exit line", 0, 2, 0, 0, 0, 0, 0, 0.2f, 1.0f, 0.4f, 8},
+      {"near exit line for objective 12", 12, 1, 0, 0, 0, 0, 0, 0.2f, 1.0f, 0.4f, 26},
+      {"no near exit line without a reason", 0, 1, 0, 0, 0, 0, 0, 0.2f, 1.0f, 0.4f, 0},
+      {"VIP line", 9, 0, 0, 0, 0, 0, 0, 1.0f, 0.15f, 0.05f, 26},
+      {"unheld contest frame", 11, 0, 0, 1, 0, 0, 0, 0.8f, 0.8f, 0.8f, 4},
+      {"contest beam", 11, 0, 0, 1, 0, 0, 0, 0.2f, 1.0f, 0.8f, 1},
+      {"alarm light on a taken point", 8, 0, 1, 1, 0, 0, 0, 1.0f, 0.1f, 0.05f, 1},
+      {"no alarm light before", 8, 0, 0, 1, 0, 0, 0, 1.0f, 0.1f, 0.05f, 0},
+      {"beacon beam and diamond", 8, 0, 0, 1, 0, 0, 0, 0.2f, 1.0f, 0.85f, 2},
+      {"shield arc: 26 bars and 9 arcs of 13", 0, 0, 0, 0, 3, 0, 0, 0.3f, 0.7f, 1.0f, 26 + 9 * 13},
+      {"arena goal reached: frame and beam", 0, 0, 0, 0, 0, 1, 8, 1.0f, 0.7f, 0.2f, 5},
+  };
+  for (const Case& c : cases) {
+    test_battle_view_on_concrete();
+    battle_intro_timer = 0.0f;
+    battle_unit_count = 0;
+    fx_particle_count = fx_tracer_count = 0;
+    battle_obj = c.obj;
+    battle_exit_mode = c.exit_mode;
+    battle_point_count = c.points;
+    battle_points[0] = ObjectivePoint{12, 12, c.point_taken, 0};
+    battle_world_condition = c.world_condition;
+    battle_turn = 1;
+    battle_score_mode = c.score_mode;
+    battle_score_x = battle_score_y = 12;
+    battle_score = c.score;
+    battle_score_target = 8;
+    scene_build();
+    EXPECT_EQ(stream_colour_count(c.r, c.g, c.b), c.boxes) << c.name;
+  }
+  battle_world_condition = battle_score_mode = battle_point_count = battle_obj = battle_exit_mode = 0;
 }
