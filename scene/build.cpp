@@ -70,6 +70,14 @@ int32_t leaves_to_back(int32_t end) {
   return back;
 }
 
+// Small glowing and tiny see-through parts cast no shadow: material 30, and material 22 with
+// every half extent below 0.07.
+bool casts_no_shadow(const Instance& in) {
+  return in.ic[3] == 30.0f || (in.ic[3] == 22.0f && in.ih[0] < 0.07f && in.ih[1] < 0.07f && in.ih[2] < 0.07f);
+}
+
+bool is_small_leaf(const Instance& in) { return in.ih[0] < 0.1f && in.ih[2] < 0.12f; }
+
 void ground_slabs() {
   mdl_identity();
   if ((game_state == PLAY || game_state == WIN || game_state == LOSE) && bmap_relief_on) {
@@ -534,6 +542,28 @@ void charge_glows() {
 
 }  // namespace
 
+// WORLD: the shadow casters are [mdl_mark_world_shadow_begin, mdl_mark_world_shadow_end): the
+// instances that cast no shadow move to the front of the opaque part [0, foliage), the small
+// leaves to the back of the foliage [foliage, end).
+void scene_world_shadow_partition(int32_t foliage, int32_t end) {
+  int32_t front = 0;
+  for (int32_t i = 0; i < foliage; i++) {
+    if (casts_no_shadow(mdl_instances[i])) swap_instances(i, front++);
+  }
+  mdl_mark_world_shadow_begin = front;
+  int32_t back = end;
+  int32_t i = foliage;
+  while (i < back) {
+    if (is_small_leaf(mdl_instances[i])) {
+      back--;
+      swap_instances(i, back);
+    } else {
+      i++;
+    }
+  }
+  mdl_mark_world_shadow_end = back;
+}
+
 int32_t scene_weather_kind(int32_t map_kind) { return k_weather_kind[((map_kind % 21) + 21) % 21]; }
 
 int32_t scene_weather_count(int32_t kind, float wetness) {
@@ -654,6 +684,7 @@ void scene_build() {
     int32_t split = mdl_instance_count;
     scene_vegetation_collect(&split);
     mdl_mark_foliage = leaves_to_back(split);
+    scene_world_shadow_partition(mdl_mark_foliage, split);
     mdl_mark_units = mdl_mark_enemies = mdl_mark_enemies_end = mdl_mark_overlay = split;
     return;
   }

@@ -206,3 +206,24 @@ TEST(SceneBuild, RuleMarkersFollowTheObjectiveAndTheExitRule) {
   }
   battle_world_condition = battle_score_mode = battle_point_count = battle_obj = battle_exit_mode = 0;
 }
+
+TEST(SceneBuild, WorldShadowGroupsAreSplitOffInPlace) {
+  // Opaque part: a plain box, a material-30 glow, a tiny material-22 part, a large material-22
+  // part; foliage: a big leaf, a small leaf, a big leaf.
+  mdl_begin_frame();
+  const float c[3] = {0.5f, 0.5f, 0.5f};
+  mdl_box_at(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, c, 2);
+  mdl_box_at(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, c, 30);
+  mdl_box_at(0.0f, 0.0f, 0.0f, 0.06f, 0.06f, 0.06f, 0.0f, c, 22);
+  mdl_box_at(0.0f, 0.0f, 0.0f, 0.06f, 0.08f, 0.06f, 0.0f, c, 22);
+  mdl_box_at(0.0f, 0.0f, 0.0f, 0.3f, 0.1f, 0.3f, 0.0f, c, 23);
+  mdl_box_at(0.0f, 0.0f, 0.0f, 0.09f, 0.1f, 0.11f, 0.0f, c, 23);
+  mdl_box_at(0.0f, 0.0f, 0.0f, 0.09f, 0.1f, 0.3f, 0.0f, c, 23);
+  scene_world_shadow_partition(4, 7);
+  EXPECT_EQ(mdl_mark_world_shadow_begin, 2);
+  EXPECT_EQ(mdl_mark_world_shadow_end, 6);
+  EXPECT_TRUE(mdl_instances[0].ic[3] == 30.0f || mdl_instances[1].ic[3] == 30.0f);
+  for (int32_t i = 2; i < 4; i++) EXPECT_TRUE(mdl_instances[i].ic[3] == 2.0f || mdl_instances[i].ih[1] == 0.08f) << i;
+  EXPECT_FLOAT_EQ(mdl_instances[6].ih[0], 0.09f);
+  EXPECT_FLOAT_EQ(mdl_instances[6].ih[2], 0.11f);
+}
