@@ -127,4 +127,34 @@ TEST(SceneBuildPicture, TheMarkersOfATurn) {
   gfx_gl11.Finish();
   std::vector<uint8_t> rgb = test_read_screen_rgb();
   test_save_png("scene_battle_markers.png", screen_w, screen_h, 3, rgb.data(), false);
+
+  // Aiming at the third machine: its turning ring; then the deployment phase with the first
+  // soldier picked on its cell in the deployment rows.
+  struct Step {
+    const char* file;
+    void (*set)();
+  } steps[] = {
+      {"scene_battle_markers_aim.png", [] { battle_order_mode = 1, battle_target_unit = 4; }},
+      {"scene_battle_deploy.png",
+       [] {
+         battle_order_mode = 0;
+         battle_deploy_phase = 1;
+         battle_deploy_pick = 0;
+         battle_units[0].cell_x = 10, battle_units[0].cell_y = 1;
+         battle_units[0].pos_x = 10.5f, battle_units[0].pos_z = 1.5f;
+         battle_hover_x = 12, battle_hover_y = 2;
+         cam_focus_eased_z = cam_focus_z = 6.0f;
+       }},
+  };
+  for (const Step& st : steps) {
+    st.set();
+    game_time += 0.1f;
+    cam_update();
+    scene_build();
+    gfx_frame_passes(gfx_sun_direction());
+    gfx_gl11.Finish();
+    rgb = test_read_screen_rgb();
+    test_save_png(st.file, screen_w, screen_h, 3, rgb.data(), false);
+  }
+  battle_deploy_phase = 0;
 }
