@@ -17,6 +17,7 @@
 #include "scene/fx.h"
 #include "scene/machine.h"
 #include "scene/soldier.h"
+#include "squad/squad.h"
 
 float draw_unit_scale = 1.0f;
 float draw_hit_recoil = 0.0f;
@@ -117,6 +118,8 @@ void draw_unit(Unit* u) {
   if (u->kind == 17 || u->kind == 31 || u->kind == 32) return;
   int32_t slot = slot_of(u);
   if (hidden_by_landing(u, slot)) return;
+  // In the base the slots are the roster's rows: a member still recovering from wounds is away.
+  if (game_state == BASE && slot >= 0 && squad_recovery_left(slot) > 0) return;
 
   mdl_identity();
   mdl_glow = u->hit_flash > 0.0f ? u->hit_flash * (battle_crit_film ? 0.12f : 0.8f) : 0.0f;
