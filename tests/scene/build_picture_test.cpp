@@ -134,7 +134,11 @@ TEST(SceneBuildPicture, TheMarkersOfATurn) {
     const char* file;
     void (*set)();
   } steps[] = {
-      {"scene_battle_markers_aim.png", [] { battle_order_mode = 1, battle_target_unit = 4; }},
+      {"scene_battle_markers_aim.png",
+       [] {
+         battle_order_mode = 1, battle_target_unit = 4;
+         cam_focus_eased_z = cam_focus_z = 20.0f;  // the aim panel covers the lower middle
+       }},
       {"scene_battle_deploy.png",
        [] {
          battle_order_mode = 0;
