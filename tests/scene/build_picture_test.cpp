@@ -90,7 +90,7 @@ TEST(SceneBuildPicture, TheMarkersOfATurn) {
     s->mobility = 8;
   }
   battle_squad_count = 2;
-  const int32_t machines[3] = {4, 5, 12};
+  const int32_t machines[3] = {4, 24, 11};
   for (int32_t i = 0; i < 3; i++) {
     Unit* m = anim_test::place_unit(2 + i, machines[i], 6.5f + 4.0f * (float)i, 14.5f, 12);
     m->side = 1;
