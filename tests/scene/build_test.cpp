@@ -7,6 +7,7 @@
 
 #include "../render/battle_view.h"
 #include "anim_units.h"
+#include "stream_colour.h"
 #include "app/game_state.h"
 #include "app/update.h"
 #include "battle/battle.h"
@@ -153,19 +154,6 @@ TEST(SceneBuild, MuzzlePhaseGuardsAZeroPeriod) {
   EXPECT_EQ(fx_flash_style(7), 4);
   EXPECT_EQ(fx_flash_style(0), 1);
 }
-
-namespace {
-
-int32_t stream_colour_count(float r, float g, float b) {
-  int32_t n = 0;
-  for (int32_t i = 0; i < mdl_instance_count; i++) {
-    const Instance& in = mdl_instances[i];
-    if (in.ic[0] == r && in.ic[1] == g && in.ic[2] == b) n++;
-  }
-  return n;
-}
-
-}  // namespace
 
 TEST(SceneBuild, RuleMarkersFollowTheObjectiveAndTheExitRule) {
   struct Case {

@@ -6,6 +6,7 @@
 
 #include "../render/battle_view.h"
 #include "anim_units.h"
+#include "stream_colour.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
@@ -45,15 +46,6 @@ int32_t draw_orders() {
   return mdl_instance_count;
 }
 
-int32_t count_colour(float r, float g, float b) {
-  int32_t n = 0;
-  for (int32_t i = 0; i < mdl_instance_count; i++) {
-    const Instance& in = mdl_instances[i];
-    if (in.ic[0] == r && in.ic[1] == g && in.ic[2] == b) n++;
-  }
-  return n;
-}
-
 }  // namespace
 
 TEST(SceneMarkers, ActionPointsChooseTheReachZones) {
@@ -62,13 +54,13 @@ TEST(SceneMarkers, ActionPointsChooseTheReachZones) {
 
   selected_soldier(1);
   draw_orders();
-  EXPECT_EQ(count_colour(0.15f, 0.75f, 1.0f), 0) << "one action point has no inner zone";
-  EXPECT_GT(count_colour(1.0f, 0.65f, 0.1f), 0);
+  EXPECT_EQ(stream_colour_count(0.15f, 0.75f, 1.0f), 0) << "one action point has no inner zone";
+  EXPECT_GT(stream_colour_count(1.0f, 0.65f, 0.1f), 0);
 
   selected_soldier(2);
   draw_orders();
-  EXPECT_GT(count_colour(0.15f, 0.75f, 1.0f), 0);
-  EXPECT_GT(count_colour(1.0f, 0.65f, 0.1f), 0);
+  EXPECT_GT(stream_colour_count(0.15f, 0.75f, 1.0f), 0);
+  EXPECT_GT(stream_colour_count(1.0f, 0.65f, 0.1f), 0);
 }
 
 TEST(SceneMarkers, HoverShowsPathAndBracketsOnlyOnAnotherReachableCell) {
@@ -79,7 +71,7 @@ TEST(SceneMarkers, HoverShowsPathAndBracketsOnlyOnAnotherReachableCell) {
   battle_hover_x = 7;
   int32_t hovered = draw_orders();
   EXPECT_GE(hovered, outline + 2 + 8) << "two path beams and eight bracket bars";
-  EXPECT_EQ(count_colour(0.2f, 0.85f, 1.0f), hovered - outline) << "all in the inner zone's colour";
+  EXPECT_EQ(stream_colour_count(0.2f, 0.85f, 1.0f), hovered - outline) << "all in the inner zone's colour";
   battle_hover_slot = 3;
   EXPECT_EQ(draw_orders(), outline) << "an order button is hovered: the outline stays";
 }
@@ -107,7 +99,7 @@ TEST(SceneMarkers, AreaOrdersDrawTheirDotRings) {
   battle_order_mode = 2;
   battle_hover_x = 25;
   draw_orders();
-  EXPECT_EQ(count_colour(1.0f, 0.1f, 0.05f), 40);
+  EXPECT_EQ(stream_colour_count(1.0f, 0.1f, 0.05f), 40);
 }
 
 TEST(SceneMarkers, DragStartsPastSixPixels) {
@@ -134,7 +126,7 @@ TEST(SceneMarkers, DeployCellsMarkThePickedSoldiersCell) {
   draw_deploy_cells();
   // 24 cells; edges only along the outside of the 8 x 3 block: 2 x 8 + 2 x 3.
   EXPECT_EQ(mdl_instance_count, 24 + 22);
-  EXPECT_EQ(count_colour(1.0f, 0.75f, 0.2f), 1) << "its own cell, inside the block: no edge";
+  EXPECT_EQ(stream_colour_count(1.0f, 0.75f, 0.2f), 1) << "its own cell, inside the block: no edge";
   EXPECT_EQ(scene_deploy_drop_bad(10, 1, 0), 1) << "dropped on itself";
   EXPECT_EQ(scene_deploy_drop_bad(11, 1, 0), 0);
   EXPECT_EQ(scene_deploy_drop_bad(11, 3, 0), 1) << "outside the rows";
