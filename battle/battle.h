@@ -16,6 +16,10 @@ extern float battle_intro_timer;      // the landing intro runs while positive
 extern int32_t battle_intro_ship;     // 1 while the landing intro's airship flight runs
 extern int32_t battle_deploy_phase;   // the deployment phase before the first turn
 extern int32_t battle_deploy_grab;    // the squad unit grabbed in the deployment, -1 none
+// Where the mouse was pressed on the grabbed unit, and whether it is being dragged (the scene
+// sets it once the mouse moves more than 6 pixels; press and release clear it).
+extern int32_t battle_deploy_press_x, battle_deploy_press_y;
+extern int32_t battle_deploy_dragged;
 extern int32_t battle_world_condition;  // 1: landing sparks around the machines
 extern int32_t battle_score_mode;     // the duel arena
 extern float battle_arena_column;     // the arena's smoke column x

@@ -18,7 +18,8 @@ float battle_intro_timer = 0.0f;
 int32_t battle_deploy_phase = 0;
 int32_t battle_deploy_grab = -1;
 int32_t battle_deploy_pick = -1;
-static int32_t grab_x, grab_y;
+int32_t battle_deploy_press_x = 0, battle_deploy_press_y = 0;
+int32_t battle_deploy_dragged = 0;
 static float rumble_clock;
 
 static const float INTRO_LENGTH = 11.2f;
@@ -159,7 +160,8 @@ void battle_deploy_press() {
   int32_t s = squad_unit_at(x, y);
   if (s >= 0) {
     battle_deploy_grab = s;
-    grab_x = mouse_x, grab_y = mouse_y;
+    battle_deploy_press_x = mouse_x, battle_deploy_press_y = mouse_y;
+    battle_deploy_dragged = 0;
     return;
   }
   if (battle_deploy_pick >= 0) {
@@ -175,8 +177,9 @@ void battle_deploy_press() {
 void battle_deploy_release() {
   int32_t g = battle_deploy_grab;
   battle_deploy_grab = -1;
+  battle_deploy_dragged = 0;
   if (!battle_deploy_phase || g < 0 || g >= battle_squad_count) return;
-  int32_t dx = mouse_x - grab_x, dy = mouse_y - grab_y;
+  int32_t dx = mouse_x - battle_deploy_press_x, dy = mouse_y - battle_deploy_press_y;
   if (dx * dx + dy * dy >= 37) {  // a drag
     battle_deploy_pick = g;
     int32_t x = battle_hover_x, y = battle_hover_y;

@@ -7,6 +7,7 @@
 
 #include "app/app_main.h"
 #include "app/game_state.h"
+#include "app/input.h"
 #include "app/update.h"
 #include "battle/battle.h"
 #include "battle/mapgen.h"
@@ -84,3 +85,25 @@ static void BM_SceneBuildRawCopy(benchmark::State& state) {
   state.counters["instances"] = (double)n;
 }
 BENCHMARK(BM_SceneBuildRawCopy)->Unit(benchmark::kMicrosecond);
+
+// The update step and the scene fill of one frame of the same battle, with the squad's first
+// soldier selected in move mode and hovering a reachable cell (reach outline, path, brackets),
+// and the machines unaware (the watched cells' outline).
+static void BM_BattleFrameUpdateAndScene(benchmark::State& state) {
+  full_battle();
+  battle_selected_unit = 0;
+  battle_units[0].ap = 2;
+  battle_units[0].mobility = 8;
+  battle_order_mode = 0;
+  battle_hover_x = battle_units[0].cell_x + 2;
+  battle_hover_y = battle_units[0].cell_y + 1;
+  battle_hover_slot = -1;
+  game_time = 3.0f;
+  for (auto _ : state) {
+    app_update(1.0f / 60.0f);
+    scene_build();
+    benchmark::DoNotOptimize(mdl_instance_count);
+  }
+  state.counters["instances"] = (double)mdl_instance_count;
+}
+BENCHMARK(BM_BattleFrameUpdateAndScene)->Unit(benchmark::kMicrosecond);

@@ -12,6 +12,10 @@
 #include "battle/battle.h"
 #include "battle/grid.h"
 #include "battle/mapgen.h"
+#include "battle/operation.h"
+#include "battle/orders.h"
+#include "battle/setup.h"
+#include "battle/turns.h"
 #include "battle/unit.h"
 #include "core/math.h"
 #include "render/camera.h"
@@ -22,6 +26,7 @@
 #include "scene/anim.h"
 #include "scene/intro.h"
 #include "scene/map.h"
+#include "scene/markers.h"
 #include "scene/operation.h"
 #include "scene/soldier.h"
 #include "scene/unit_draw.h"
@@ -64,6 +69,14 @@ int32_t leaves_to_back(int32_t end) {
   }
   return back;
 }
+
+// Small glowing and tiny see-through parts cast no shadow: material 30, and material 22 with
+// every half extent below 0.07.
+bool casts_no_shadow(const Instance& in) {
+  return in.ic[3] == 30.0f || (in.ic[3] == 22.0f && in.ih[0] < 0.07f && in.ih[1] < 0.07f && in.ih[2] < 0.07f);
+}
+
+bool is_small_leaf(const Instance& in) { return in.ih[0] < 0.1f && in.ih[2] < 0.12f; }
 
 void ground_slabs() {
   mdl_identity();
@@ -149,25 +162,85 @@ void wall_lamps() {
   mdl_identity();
 }
 
-// The beacons on the objective points not yet taken, and the loot the squad has seen.
+// Bars lying on the ground around a centre, one per grid direction at the given distance:
+// long along z for the x directions, long along x for the z directions.
+void ground_frame(float cx, float cz, float dist, float up, float thick, float height, float len, const float c[3],
+                  float glow) {
+  for (int32_t d = 0; d < 4; d++) {
+    float dx = (float)bmap_dirs[d][0], dz = (float)bmap_dirs[d][1];
+    float hx = d < 2 ? thick : len, hz = d < 2 ? len : thick;
+    mdl_glow_box_on_ground(cx + dist * dx, up, cz + dist * dz, hx, height, hz, c[0], c[1], c[2], glow);
+  }
+}
+
+// A line of short glowing dashes across the map at row z, columns j0..j1, pulsing along it.
+void dash_line(int32_t j0, int32_t j1, float z, const float c[3]) {
+  for (int32_t j = j0; j <= j1; j++) {
+    float x = (float)j + 0.5f;
+    mdl_glow_box_on_ground(x, 0.03f, z, 0.4f, 0.012f, 0.03f, c[0], c[1], c[2],
+                           1.5f + math_sin(4.0f * game_time - (float)j));
+  }
+}
+
+// The spinning diamond over a point: raised by up, turned by 2T about Y and a quarter turn on Z.
+void diamond(float x, float z, float up, float size, const float c[3], float glow) {
+  Vec3 p = bmap_ground_point(x, z, up);
+  mdl_identity();
+  mdl_translate(p.x, p.y, p.z);
+  mdl_rotate_y(2.0f * game_time);
+  mdl_rotate_z(0.785f);
+  mdl_glow_box_at(0.0f, 0.0f, 0.0f, size, size, size, c[0], c[1], c[2], glow);
+  mdl_identity();
+}
+
+// The objective points: the contested frames of objective 11 and the alarm lights of the taken
+// points of objective 8.
+void objective_point_markers() {
+  float t = game_time;
+  for (int32_t i = 0; i < battle_point_count && i < BATTLE_POINTS_MAX; i++) {
+    const ObjectivePoint* p = &battle_points[i];
+    float x = (float)p->cell_x + 0.5f, z = (float)p->cell_y + 0.5f;
+    mdl_identity();
+    if (battle_obj == 11) {
+      int32_t h = mission_point_holder(i);
+      const float enemy[3] = {1.0f, 0.2f, 0.1f}, squad[3] = {0.2f, 1.0f, 0.7f}, none[3] = {0.8f, 0.8f, 0.8f};
+      ground_frame(x, z, 1.5f, 0.04f, 0.035f, 0.015f, 1.5f, h < 0 ? enemy : h > 0 ? squad : none,
+                   1.2f + 0.4f * math_sin(3.0f * t));
+      if (h < 0) mdl_glow_box_on_ground(x, 3.0f, z, 0.02f, 1.2f, 0.02f, 1.0f, 0.2f, 0.1f, 1.5f);
+      else mdl_glow_box_on_ground(x, 3.0f, z, 0.02f, 1.2f, 0.02f, 0.2f, 1.0f, 0.8f, 1.5f);
+    } else if (battle_obj == 8 && p->taken) {
+      mdl_glow_box_on_ground(x, 1.2f, z, 0.1f, 0.06f, 0.1f, 1.0f, 0.1f, 0.05f, math_sin(9.0f * t) > 0.0f ? 7.0f : 0.5f);
+    }
+  }
+  mdl_identity();
+}
+
+// The beacons on the objective points not yet taken (objective 12 shows the supply box it is
+// about), and the loot the squad has seen.
 void point_and_loot_markers() {
   float t = game_time;
+  objective_point_markers();
+  mdl_identity();
+  scene_operation_draw();
+  mdl_identity();
   if (battle_obj != 11 && battle_obj != 15) {
+    const float beacon[3] = {0.2f, 1.0f, 0.85f};
     for (int32_t i = 0; i < battle_point_count && i < BATTLE_POINTS_MAX; i++) {
       const ObjectivePoint* p = &battle_points[i];
       if (p->taken) continue;
       float x = (float)p->cell_x + 0.5f, z = (float)p->cell_y + 0.5f;
       float g = bmap_ground_height(x, z);
+      if (battle_obj == 12 && bmap_in_bounds(p->cell_x, p->cell_y) &&
+          battle_grid.kind[p->cell_y * BATTLE_GRID + p->cell_x] == BMAP_FREE) {
+        mdl_identity();
+        mdl_translate(x, g, z);
+        scene_object_model(p->cell_x, p->cell_y, 40, 0.0f);
+      }
       mdl_identity();
-      mdl_glow_box_at(x, g + 3.6f, z, 0.02f, 1.3f, 0.02f, 0.2f, 1.0f, 0.85f, 1.6f);
-      mdl_translate(x, g + 2.5f + 0.08f * math_sin(3.0f * t), z);
-      mdl_rotate_y(2.0f * t);
-      mdl_rotate_z(0.785f);
-      mdl_glow_box_at(0.0f, 0.0f, 0.0f, 0.1f, 0.1f, 0.1f, 0.2f, 1.0f, 0.85f, 2.5f);
+      mdl_glow_box_at(x, g + 3.6f, z, 0.02f, 1.3f, 0.02f, beacon[0], beacon[1], beacon[2], 1.6f);
+      diamond(x, z, 2.5f + 0.08f * math_sin(3.0f * t), 0.1f, beacon, 2.5f);
     }
   }
-  mdl_identity();
-  scene_operation_draw();
   mdl_identity();
   for (int32_t n = 0; n < battle_loot_count && n < BATTLE_LOOT_MAX; n++) {
     const LootDrop* d = &battle_loot[n];
@@ -205,6 +278,80 @@ void point_and_loot_markers() {
   mdl_identity();
 }
 
+int32_t live_unit(int32_t slot) {
+  return slot >= 0 && slot < battle_unit_count && slot < BATTLE_UNIT_SLOTS && battle_units[slot].alive;
+}
+
+// The duel arena's goal: its frame and beam, and while the score is short of its target two
+// flickering lamps with drips at the far edge.
+void arena_goal() {
+  float t = game_time;
+  float gx = (float)battle_score_x, gz = (float)battle_score_y;
+  float cx = gx + 0.5f, cz = gz + 0.5f;
+  const float gold[3] = {1.0f, 0.7f, 0.2f};
+  ground_frame(cx, cz, 1.45f, 0.03f, 0.03f, 0.012f, 1.45f, gold, 2.5f + math_sin(4.0f * t));
+  mdl_glow_box_on_ground(cx, 1.7f, cz, 0.03f, 0.7f, 0.03f, gold[0], gold[1], gold[2], 2.0f);
+  if (battle_score >= battle_score_target) return;
+  for (int32_t b = 0; b < 2; b++) {
+    float fb = (float)b;
+    float f = math_fabs(math_sin((17.0f * fb + 31.0f) * t) * math_sin((11.0f * fb + 19.0f) * t));
+    float c = b == 0 ? 1.1f : -0.3f;
+    mdl_glow_box_on_ground(gx + c + 0.15f * math_sin(2.3f * t + fb), 0.35f + 0.35f * fb, 26.95f, 0.09f, 0.09f, 0.09f,
+                           1.0f, 0.9f, 0.55f, 2.0f + 9.0f * f);
+    if (f > 0.5f)
+      mdl_glow_box_on_ground(gx + c, 0.2f + 0.35f * fb - 0.2f * f, 26.9f, 0.02f, 0.02f, 0.02f, gold[0], gold[1],
+                             gold[2], 6.0f);
+  }
+}
+
+// The lines and marks of the battle's rules: the exits, the VIP's line and diamond, the load
+// the escort carries, the shield arc at the start of a shielded landing, the arena goal.
+void rule_markers() {
+  float t = game_time;
+  int32_t play = game_state == PLAY;
+  const float green[3] = {0.2f, 1.0f, 0.4f}, red[3] = {1.0f, 0.15f, 0.05f};
+  mdl_identity();
+  if (play && battle_exit_mode == 2) dash_line(9, 16, 23.0f, green);
+  if (play && battle_obj == 9) {
+    dash_line(0, 25, 24.0f, red);
+    int32_t v = battle_vip_unit;
+    if (live_unit(v)) {
+      const Unit* u = &battle_units[v];
+      if (unit_visible_to_player(u) && !scene_is_target(u))
+        diamond(u->pos_x, u->pos_z, 2.75f + 0.08f * math_sin(4.0f * t), 0.12f, red, 4.0f);
+    }
+  }
+  if (live_unit(battle_exit_unit)) {
+    const Unit* u = &battle_units[battle_exit_unit];
+    mdl_identity();
+    mdl_translate_on_ground(u->pos_x, 0.78f, u->pos_z);
+    mdl_rotate_y(u->facing);
+    mdl_translate(0.0f, 0.0f, -0.42f);
+    mdl_scale(0.55f);
+    mdl_seed = 0.0f;
+    scene_object_model(u->cell_x, u->cell_y, mission_stage_kind() == 4 ? 103 : 40, 0.0f);
+    mdl_identity();
+  }
+  if (!play) return;
+  if (battle_world_condition == 3 && battle_turn <= 2 && battle_intro_timer <= 0.0f) {
+    const float blue[3] = {0.3f, 0.7f, 1.0f};
+    float w = math_sin(2.5f * t);
+    for (int32_t j = 0; j < 26; j++)
+      mdl_glow_box_on_ground((float)j + 0.5f, 0.04f, 4.95f, 0.5f, 0.015f, 0.04f, blue[0], blue[1], blue[2],
+                             1.32f + 0.88f * w);
+    for (int32_t k = 0; k <= 8; k++) {
+      float a = (float)k * 3.14159265f / 8.0f;
+      for (int32_t j = 0; j <= 24; j += 2)
+        mdl_glow_box_on_ground((float)j + 0.5f, 0.05f + 2.6f * math_sin(a), 4.95f - 2.4f * (1.0f - math_cos(a)), 0.05f,
+                               0.05f, 0.05f, blue[0], blue[1], blue[2], 0.54f + 0.36f * w);
+    }
+  }
+  if (battle_exit_mode == 1 && (battle_vip_unit >= 0 || battle_exit_unit >= 0 || battle_obj == 12))
+    dash_line(0, 25, 2.0f, green);
+  if (battle_score_mode) arena_goal();
+  mdl_identity();
+}
+
 void draw_units_ranges() {
   int32_t n = mdl_instance_count;
   mdl_mark_foliage = leaves_to_back(n);
@@ -223,6 +370,8 @@ void draw_units_ranges() {
     Unit* u = &battle_units[i];
     if (!u->alive) draw_unit(u);
   }
+  mdl_identity();
+  if (game_state == PLAY) scene_threat_markers();
   mdl_identity();
 }
 
@@ -393,6 +542,28 @@ void charge_glows() {
 
 }  // namespace
 
+// WORLD: the shadow casters are [mdl_mark_world_shadow_begin, mdl_mark_world_shadow_end): the
+// instances that cast no shadow move to the front of the opaque part [0, foliage), the small
+// leaves to the back of the foliage [foliage, end).
+void scene_world_shadow_partition(int32_t foliage, int32_t end) {
+  int32_t front = 0;
+  for (int32_t i = 0; i < foliage; i++) {
+    if (casts_no_shadow(mdl_instances[i])) swap_instances(i, front++);
+  }
+  mdl_mark_world_shadow_begin = front;
+  int32_t back = end;
+  int32_t i = foliage;
+  while (i < back) {
+    if (is_small_leaf(mdl_instances[i])) {
+      back--;
+      swap_instances(i, back);
+    } else {
+      i++;
+    }
+  }
+  mdl_mark_world_shadow_end = back;
+}
+
 int32_t scene_weather_kind(int32_t map_kind) { return k_weather_kind[((map_kind % 21) + 21) % 21]; }
 
 int32_t scene_weather_count(int32_t kind, float wetness) {
@@ -513,6 +684,7 @@ void scene_build() {
     int32_t split = mdl_instance_count;
     scene_vegetation_collect(&split);
     mdl_mark_foliage = leaves_to_back(split);
+    scene_world_shadow_partition(mdl_mark_foliage, split);
     mdl_mark_units = mdl_mark_enemies = mdl_mark_enemies_end = mdl_mark_overlay = split;
     return;
   }
@@ -531,6 +703,8 @@ void scene_build() {
   // The battle scene: MENU (the backdrop battle), PLAY, WIN, LOSE, and BASE.
   scene_map_draw();
   mdl_identity();
+  if (game_state == PLAY && battle_intro_timer <= 0.0f && battle_ai_allowed()) scene_sight_outline();
+  mdl_identity();
   if (game_state == BASE) {
     draw_base_hall();
     mdl_identity();
@@ -538,6 +712,7 @@ void scene_build() {
     arena_ring();
     wall_lamps();
     point_and_loot_markers();
+    rule_markers();
     if (battle_intro_timer > 0.0f && battle_intro_ship) scene_intro_props();
     mdl_identity();
   }
@@ -569,6 +744,10 @@ void scene_build() {
   if (game_state == PLAY) charge_glows();
   int32_t weather = scene_weather_now();
   if (weather >= 0) scene_weather_draw(weather, gfx_wetness(), 0.0f, 0.0f, 0.0f);
+  mdl_identity();
+  draw_crit_sparks();
+  if (game_state == PLAY && battle_intro_timer <= 0.0f && !battle_crit_film_active()) draw_order_markers();
+  if (game_state == PLAY && battle_deploy_phase && !battle_hold_state()) draw_deploy_cells();
   mdl_identity();
   mdl_glow = 0.0f;
   mdl_alpha = 1.0f;

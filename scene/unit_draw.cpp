@@ -8,6 +8,7 @@
 #include "battle/battle.h"
 #include "battle/grid.h"
 #include "battle/unit.h"
+#include "battle/combat.h"
 #include "core/math.h"
 #include "data/tables.h"
 #include "render/model_kit.h"
@@ -16,19 +17,13 @@
 #include "scene/fx.h"
 #include "scene/machine.h"
 #include "scene/soldier.h"
+#include "squad/squad.h"
 
 float draw_unit_scale = 1.0f;
 float draw_hit_recoil = 0.0f;
 float draw_hit_jolt = 0.0f;
 
 namespace {
-
-// The last drawn ground height and time of each slot, for the smooth step down off ledges.
-float g_slot_height[BATTLE_UNIT_SLOTS];
-float g_slot_time[BATTLE_UNIT_SLOTS];
-int32_t g_slot_known[BATTLE_UNIT_SLOTS];
-
-const float k_step_limit = 0.5f;  // steps below this plus 0.6 are walked down, not jumped
 
 int32_t slot_of(const Unit* u) {
   ptrdiff_t i = u - battle_units;
@@ -38,17 +33,23 @@ int32_t slot_of(const Unit* u) {
 // Persons: the soldier kinds and the civilian (kind 8).
 int32_t is_person(int32_t kind) { return unit_kind_is_soldier(kind) || kind == 8; }
 
-float smoothed_ground(int32_t slot, float x, float z) {
-  float g = bmap_ground_height(x, z);
-  if (slot < 0) return g;
-  if (g_slot_known[slot] && g < g_slot_height[slot] - 0.01f && g > g_slot_height[slot] - (k_step_limit + 0.6f)) {
-    float dt = math_clamp(game_time - g_slot_time[slot], 0.0f, 0.1f);
-    g = math_fmax(g, g_slot_height[slot] - 6.5f * dt);
-  }
-  g_slot_height[slot] = g;
-  g_slot_time[slot] = game_time;
-  g_slot_known[slot] = 1;
-  return g;
+// The landing keeps a unit out of sight: a squad member before its line-up time, and (outside
+// the line-up) a unit of the player's side beyond the squad, standing in the deployment rows,
+// until 0.4 s after the last squad member's line-up time.
+int32_t hidden_by_landing(const Unit* u, int32_t slot) {
+  float t = battle_intro_timer;
+  if (t <= 0.0f || u->side != 0 || slot < 0) return 0;
+  if (slot < battle_squad_count) return t < unit_lineup_offset(slot);
+  if (battle_lineup_mode || u->cell_y < 0 || u->cell_y > 2 || battle_squad_count <= 0) return 0;
+  return t < unit_lineup_offset(battle_squad_count - 1) + 0.4f;
+}
+
+// The landing height of a unit of the player's side: the drop of a squad member in the
+// line-up, otherwise a rise onto the ramp for units still behind the near edge.
+float landing_height(const Unit* u, int32_t slot) {
+  if (battle_intro_timer <= 0.0f || u->side != 0 || slot < 0) return 0.0f;
+  if (battle_lineup_mode) return slot < battle_squad_count ? draw_unit_drop_height(slot) : 0.0f;
+  return 0.44f * math_clamp((-0.6f - u->pos_z) * 0.6667f, 0.0f, 1.0f);
 }
 
 }  // namespace
@@ -66,8 +67,9 @@ float unit_model_scale(int32_t kind) {
 
 float draw_hit_amount(const Unit* unit) {
   int32_t slot = slot_of(unit);
-  if (game_state != PLAY || slot < 0 || fx_hit_memory.time[slot] <= 0.0f) return 0.0f;
-  float x = game_time - fx_hit_memory.time[slot];
+  // A record with a time is set; the crit film's end clears every record.
+  if (game_state != PLAY || slot < 0 || battle_hit_records[slot].time <= 0.0f) return 0.0f;
+  float x = game_time - battle_hit_records[slot].time;
   if (x < 0.0f || x >= 0.65f) return 0.0f;
   return (1.0f - math_smoothstep(0.12f, 0.65f, x)) * math_smoothstep(0.0f, 0.08f, x);
 }
@@ -76,17 +78,21 @@ void draw_hit_reaction(const Unit* unit) {
   draw_hit_recoil = draw_hit_jolt = 0.0f;
   float a = draw_hit_amount(unit);
   if (a == 0.0f) return;
-  int32_t slot = slot_of(unit);
+  const UnitHitRecord* r = &battle_hit_records[slot_of(unit)];
   if (unit->kind == 30) {
-    float y = fx_hit_memory.direction[slot] - unit->facing;
-    float s = a * fx_hit_memory.strength[slot];
+    float y = r->direction - unit->facing;
+    float s = a * r->shake;
     mdl_translate(math_sin(y) * s, 0.0f, math_cos(y) * s);
     mdl_rotate_y(y);
     mdl_rotate_x(0.7f * s);
     mdl_rotate_y(-y);
+    if (r->variant == 0) draw_hit_recoil = 0.32f * a;
+    else if (r->variant == 1) mdl_rotate_y(0.16f * a);
+    else draw_hit_jolt = a;
+    return;
   }
-  // The hit note keeps no variant: every hit plays the recoil.
-  draw_hit_recoil = 0.32f * a;
+  // Other kinds only recoil, from a critical hit (variant 0).
+  if (r->variant == 0) draw_hit_recoil = 0.32f * a;
 }
 
 float draw_unit_drop_height(int32_t i) {
@@ -111,7 +117,9 @@ void draw_unit(Unit* u) {
   if (!unit_visible_to_player(u) && !draw_unit_carried_visible(u)) return;
   if (u->kind == 17 || u->kind == 31 || u->kind == 32) return;
   int32_t slot = slot_of(u);
-  if (battle_intro_timer > 0.0f && u->side == 0 && slot >= 0 && battle_intro_timer < unit_lineup_offset(slot)) return;
+  if (hidden_by_landing(u, slot)) return;
+  // In the base the slots are the roster's rows: a member still recovering from wounds is away.
+  if (game_state == BASE && slot >= 0 && squad_recovery_left(slot) > 0) return;
 
   mdl_identity();
   mdl_glow = u->hit_flash > 0.0f ? u->hit_flash * (battle_crit_film ? 0.12f : 0.8f) : 0.0f;
@@ -128,9 +136,8 @@ void draw_unit(Unit* u) {
   UnitPose* pose = anim_unit_pose(u, v, mode, scale);
   float x = u->pos_x, z = u->pos_z;
 
-  float h = 0.0f;
-  if (battle_intro_timer > 0.0f && u->side == 0 && slot >= 0) h = draw_unit_drop_height(slot);
-  mdl_translate(x, smoothed_ground(slot, x, z) + h, z);
+  float h = landing_height(u, slot);
+  mdl_translate(x, draw_unit_ground_ease(slot, bmap_ground_height(x, z)) + h, z);
   mdl_rotate_y(u->facing);
   draw_unit_base = mdl_matrix.translation;
   draw_hit_reaction(u);
@@ -202,17 +209,19 @@ void draw_unit(Unit* u) {
       }
     }
     mdl_material_remap = person ? 0 : 1;
+    if (game_state == PLAY) draw_armor_shred(u);
     if (!draw_machine(u, v)) {
       Mat34 base = mdl_matrix;
       draw_soldier(u, unit_model_scale(u->kind), heavy);
       if ((u->kind == 24 || u->kind == 11) && draw_chest_valid) {
-        mdl_matrix = draw_chest_matrix;
+        draw_chest_attach(draw_unit_scale);
         if (u->kind == 24) draw_shoulder_cannons(&unit_kind_colours[24]);
         else draw_riot_shield(&unit_kind_colours[11]);
       }
       mdl_matrix = base;
     }
   }
+  draw_machine_trait_mark(u);
   fx_unit_index = -1;
   mdl_glow = 0.0f;
   mdl_seed = 0.0f;

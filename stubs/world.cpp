@@ -39,6 +39,7 @@ int32_t world_scene_danger_level() { return world_scene_danger_stub; }
 int32_t world_region_site_near(int32_t x, int32_t y) { return 0; }
 int32_t world_battle_can_leave() { return 0; }
 int32_t world_click_guard() { return 0; }
+int32_t world_poi_member_mask() { return 0; }
 
 // ---- owned cells and the explored map: empty tables ----
 

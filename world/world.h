@@ -35,6 +35,9 @@ int32_t world_encounter_state();
 int32_t world_region_site_near(int32_t x, int32_t y);
 int32_t world_battle_can_leave();
 int32_t world_click_guard();
+// The squad member mask (bit r: roster row r) of the last point-of-interest details message;
+// those members are shown highlighted.
+int32_t world_poi_member_mask();
 // While a story film runs in WORLD: rewrites the camera's eye and target with the shot's pose.
 void film_camera(Vec3* eye, Vec3* target);
 
