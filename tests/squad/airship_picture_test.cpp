@@ -146,17 +146,8 @@ bool accent_at(const std::vector<uint8_t>& image, float ux, float uy) {
 TEST(AirshipPicture, EveryTabInBothLanguages) {
   XDisplay display;
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  ASSERT_EQ(test_open_gl_window(display, "airship test"), "");
-  ui_backend = &ui_backend_gl;
-  gfx_font_atlas();
-  ASSERT_NE(ui_font_texture, 0u);
-  ui_scale = (float)screen_h * (1.0f / 1080.0f);
-  ui_theme = 1;
-  wmode = 1;
-  online_mode = 1;
-  net_state = NET_ONLINE;
+  ASSERT_EQ(test_open_base_interface_window(display, "airship test"), "");
   net_action_wait = 0.0f;
-  game_state = BASE;
   plat_test_set_file_time(true, 132000000000000000ull);
   app_clock_offset = 1000000 + 20000000;  // the game clock reads 1000000
   flat_camera();

@@ -119,16 +119,7 @@ std::vector<uint8_t> draw(void (*body)(float wu), const std::string& file) {
 TEST(RosterPicture, RosterPanelsAndPagesInBothLanguages) {
   XDisplay display;
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  ASSERT_EQ(test_open_gl_window(display, "roster test"), "");
-  ui_backend = &ui_backend_gl;
-  gfx_font_atlas();
-  ASSERT_NE(ui_font_texture, 0u);
-  ui_scale = (float)screen_h * (1.0f / 1080.0f);
-  ui_theme = 1;
-  wmode = 1;
-  online_mode = 1;
-  net_state = NET_ONLINE;
-  game_state = BASE;
+  ASSERT_EQ(test_open_base_interface_window(display, "roster test"), "");
   base_tab = BASE_TAB_ROSTER;
   app_clock_offset = 1000000 + 20000000;
   game_time = 0.3f;

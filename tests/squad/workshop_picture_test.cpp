@@ -32,19 +32,6 @@
 
 namespace {
 
-void load_language(const std::string& lang) {
-  std::memset(data_text, 0, sizeof data_text);
-  for (const auto& [at, text] : test_read_catalogue("texts-" + lang + ".tsv"))
-    if (at >= 0 && at + (int32_t)text.size() < (int32_t)(sizeof data_text / sizeof data_text[0]))
-      std::memcpy(data_text + at, text.c_str(), (text.size() + 1) * sizeof(char16_t));
-  for (int32_t i = 0; i < CATALOG_SLOTS; i++) catalog_text[i][0] = 0;
-  for (const auto& [slot, text] : test_read_catalogue("catalogue-" + lang + ".tsv"))
-    if (slot >= 0 && slot < CATALOG_SLOTS) wstr_copy(catalog_text[slot], text.substr(0, CATALOG_SLOT_UNITS - 1).c_str());
-  for (const auto& [at, value] : test_read_catalogue("rules.tsv"))
-    if (at >= 0 && at < RULES_COUNT) data_rules[at] = std::stoi(std::string(value.begin(), value.end()));
-
-}
-
 void set_up_holdings() {
   std::memset(profile_words, 0, sizeof profile_words);
   squad_count = 4;
@@ -109,21 +96,12 @@ bool drawn(const std::vector<uint8_t>& image, float x, float y, float w, float h
 TEST(WorkshopPicture, PagesInBothLanguages) {
   XDisplay display;
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  ASSERT_EQ(test_open_gl_window(display, "workshop test"), "");
-  ui_backend = &ui_backend_gl;
-  gfx_font_atlas();
-  ASSERT_NE(ui_font_texture, 0u);
-  ui_scale = (float)screen_h * (1.0f / 1080.0f);
-  ui_theme = 1;
-  wmode = 1;
-  online_mode = 1;
-  net_state = NET_ONLINE;
-  game_state = BASE;
+  ASSERT_EQ(test_open_base_interface_window(display, "workshop test"), "");
   app_clock_offset = 1000000 + 20000000;
   game_time = 0.3f;
   mouse_x = mouse_y = 2;
   for (const char* lang : {"ru", "en"}) {
-    load_language(lang);
+    test_load_content_language(lang);
     set_up_holdings();
     std::string l = lang;
     float W = (float)screen_w / ui_scale;

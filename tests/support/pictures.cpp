@@ -5,9 +5,14 @@
 #include <vector>
 
 #include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "net/net.h"
 #include "platform/plat.h"
 #include "render/gfx.h"
 #include "support/x_session.h"
+#include "ui/backend.h"
+#include "ui/ui.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -24,6 +29,21 @@ std::string test_open_gl_window(const XDisplay& display, const char* title) {
   if (!plat_window_create(title, screen_w, screen_h)) return "no window";
   if (!plat_gl_create_context()) return "no OpenGL context";
   if (gfx_load_gl() != 1) return std::string("no OpenGL 3.3 entry points: ") + plat_gl_string(2);
+  return "";
+}
+
+std::string test_open_base_interface_window(const XDisplay& display, const char* title) {
+  std::string failed = test_open_gl_window(display, title);
+  if (!failed.empty()) return failed;
+  ui_backend = &ui_backend_gl;
+  gfx_font_atlas();
+  if (ui_font_texture == 0u) return "no font atlas";
+  ui_scale = (float)screen_h * (1.0f / 1080.0f);
+  ui_theme = 1;
+  wmode = 1;
+  online_mode = 1;
+  net_state = NET_ONLINE;
+  game_state = BASE;
   return "";
 }
 

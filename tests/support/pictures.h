@@ -11,6 +11,11 @@ struct XDisplay;
 // entry points loaded; "" when all is well, else what failed.
 std::string test_open_gl_window(const XDisplay& display, const char* title);
 
+// Opens the window for a picture of the base's interface: the GL interface backend with its font
+// atlas, the 1080-line interface scale, the airship world's theme and an online base. "" when all
+// is well, else what failed.
+std::string test_open_base_interface_window(const XDisplay& display, const char* title);
+
 // Saves the pixels as <build folder>/<name>; rows_bottom_up turns a GL read-back upright.
 // False when the file cannot be written.
 bool test_save_png(const std::string& name, int32_t w, int32_t h, int32_t channels, const uint8_t* pixels,
