@@ -70,3 +70,4 @@ void net_send_action(int32_t action, int32_t a, int32_t b) {
 
 // The ship state goes to the server with the world's messages (not built): nothing is sent.
 void net_send_ship_state() {}
+int32_t net_battle_report_number = 0;

@@ -129,3 +129,8 @@ int32_t world_upgrade_seconds_left(int32_t c) {
 int32_t world_home_x = 0, world_home_y = 0;
 int32_t world_is_own_id(uint32_t owner) { return owner == 1; }
 int32_t world_building_kind(int32_t x, int32_t y) { return 0; }
+
+// ---- the world battle's report and the online stock: none until the world message fills them ----
+WorldBattleReport world_battle_report;
+int32_t base_stocks[2];
+int32_t base_stocks_at_start[2];

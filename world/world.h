@@ -107,3 +107,19 @@ extern int32_t world_home_x, world_home_y;  // the player's home cell
 int32_t world_is_own_id(uint32_t owner);
 // The building kind standing on a cell (0 none).
 int32_t world_building_kind(int32_t x, int32_t y);
+
+// ---- what the battle's end screen reads of the world ----
+// The world battle's report from the server's world message: shown while flagged; its kind,
+// three reward amounts, three further amounts, and the six-amount table with its own flag.
+struct WorldBattleReport {
+  int32_t shown;
+  int32_t kind;
+  int32_t rewards[3];
+  int32_t further[3];
+  int32_t has_table;
+  int32_t table[6];
+};
+extern WorldBattleReport world_battle_report;
+// The first two amounts of the online stock record, now and when the battle began.
+extern int32_t base_stocks[2];
+extern int32_t base_stocks_at_start[2];
