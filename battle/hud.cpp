@@ -121,7 +121,6 @@ void battle_hud_unit_panel(int32_t slot) {
   p = ui_put_text(p, line + 96, data_text + 16900);
   ui_put_int(p, line + 96, u.level + 1);
   ui_text(36 * s, (y0 + 44) * s, 19 * s, line, kc[0], kc[1], kc[2], 1, 0);
-  ui_hover_tooltip(u.kind, &u, 20 * s, y0 * s, 296 * s, 128 * s);
 
   // The hovered badge's tooltip is drawn last, over the row.
   const char16_t* tip_title = nullptr;
@@ -154,7 +153,10 @@ void battle_hud_unit_panel(int32_t slot) {
     if (badge_hovered(bx, by)) tip_title = title, tip_body = data_text + sb.body;
   }
   if (k == 0) ui_text(36 * s, (y0 + 86) * s, 17 * s, data_text + 17396, 0.55f, 0.6f, 0.65f, 1, 0);
+  // The panel opens the class card; a hovered badge's own tooltip takes its place, since both
+  // would open above the panel.
   if (tip_title) battle_hud_tooltip((float)mouse_x / s, y0 - 8, tip_title, tip_body);
+  else ui_hover_tooltip(u.kind, &u, 20 * s, y0 * s, 296 * s, 128 * s);
 }
 
 // ---- the weapon boxes ----------------------------------------------------------------------
