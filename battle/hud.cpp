@@ -28,6 +28,7 @@
 #include "squad/goals.h"
 #include "squad/squad.h"
 #include "ui/hud.h"
+#include "ui/backend.h"
 #include "ui/item_preview.h"
 #include "ui/screens.h"
 #include "ui/ui.h"
@@ -361,10 +362,30 @@ int32_t battle_radio_pick() {
 static uint32_t s_radio_state = MENU;
 static int32_t s_radio_turn = 0, s_radio_auto = 0;
 
+// The speech bubble over a speaking unit: a pale box with a tail down to the unit's head.
+static void speech_bubble(const VoiceSubtitle& v, float now, float s) {
+  if (v.slot < 0 || v.slot >= battle_unit_count || !v.text[0]) return;
+  const Unit& u = battle_units[v.slot];
+  float age = now - v.start;
+  int32_t kind = u.kind < 0 || u.kind > UNIT_KIND_MAX ? 0 : u.kind;
+  float X, Y;
+  if (!gfx_project(Vec3{u.pos_x, 0.55f + 0.93f * unit_kind_height[kind], u.pos_z}, &X, &Y)) return;
+  float a = math_fmin(1.0f, math_fmin(6.0f * age, 3.0f * (3.2f - age)));
+  float w = ui_text_width(18 * s, v.text) + 22 * s, top = Y - 37 * s;
+  ui_fill_rect(X - w / 2, top, w, 31 * s, 0.96f, 0.96f, 0.92f, 0.92f * a);
+  if (ui_backend && ui_backend->polygon) {
+    float tail[6] = {X - 5 * s, top + 31 * s, X + 5 * s, top + 31 * s, X, top + 37 * s};
+    ui_backend->polygon(tail, 3, 1, 0.96f, 0.96f, 0.92f, 0.92f * a);
+  }
+  ui_text(X, top + 6 * s, 18 * s, v.text, 0.1f, 0.1f, 0.12f, a, 1);
+}
+
 void battle_radio_lines(float s) {
-  (void)s;
   uint32_t state = game_state;
-  if (state == PLAY && s_radio_state != PLAY) s_radio_turn = battle_turn, s_radio_auto = battle_auto_play;
+  if (state == PLAY && s_radio_state != PLAY) {
+    s_radio_turn = battle_turn, s_radio_auto = battle_auto_play;
+    for (int32_t i = 0; i < VOICE_SUBTITLES; i++) voice_subtitles[i].slot = -1, voice_subtitles[i].text[0] = 0;
+  }
   if (state == WIN && s_radio_state == PLAY) {
     // The win line is spoken as if still in the battle, where voice lines are allowed.
     int32_t speaker = battle_radio_pick();
@@ -387,4 +408,16 @@ void battle_radio_lines(float s) {
     s_radio_auto = battle_auto_play;
   }
   s_radio_state = state;
+  if (state != PLAY && state != WIN) return;
+  for (int32_t i = 0; i < VOICE_SUBTITLES; i++) {
+    VoiceSubtitle& v = voice_subtitles[i];
+    if (v.slot < 0) continue;
+    float age = game_time - v.start;
+    bool alive = v.slot < battle_unit_count && battle_units[v.slot].alive;
+    if (age >= 3.2f || (!alive && age >= 0.5f)) {
+      v.slot = -1;  // the bubble has had its time
+      continue;
+    }
+    speech_bubble(v, game_time, s);
+  }
 }

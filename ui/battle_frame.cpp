@@ -432,8 +432,9 @@ static void mode_hint(const Unit& u) {
 
 // ---- unit labels ---------------------------------------------------------------------------
 
-// The label floats this far above the top of the unit's model.
-static const float k_label_over_model = 0.35f;
+// The label sits at the top of the unit's model, a little under the anchor of the unit's speech
+// bubble, so that a bubble (3.2 s) covers the label's status word as little as it can.
+static const float k_label_over_model = 0.0f;
 
 static void unit_label(int32_t i, int32_t tip_slot) {
   const Unit& u = battle_units[i];

@@ -1,12 +1,13 @@
 // The battle's head-up display pieces: the unit panel's badge row (status order, the empty
 // line, no skill badges for a recruit), the weapon boxes (one preview without a second item,
-// no rounds for a melee weapon), the tooltip kept on the screen, the cursor tip's refusals
-// and the scripted operation's status line.
+// no rounds for a melee weapon), the tooltip kept on the screen, the cursor tip's refusals,
+// the scripted operation's status line, and how long a speech bubble stays.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/app_main.h"
+#include "app/game_state.h"
 #include "app/input.h"
 #include "app/update.h"
 #include "battle/actions.h"
@@ -18,6 +19,7 @@
 #include "data/datafile.h"
 #include "data/rules.h"
 #include "data/tables.h"
+#include "sound/sound.h"
 #include "support/ui_fake.h"
 #include "ui/hud.h"
 #include "ui/item_preview.h"
@@ -169,4 +171,26 @@ TEST_F(HudTest, OperationStatusByStageKind) {
   mission_status_text(out, out + 128);
   EXPECT_EQ(std::u16string(out), u"Take a point");
   battle_obj = 0;
+}
+
+TEST_F(HudTest, ASpeechBubbleOfAFallenUnitGoesAfterHalfASecond) {
+  game_state = PLAY;
+  battle_radio_lines(1.0f);  // entering the battle clears the bubbles
+  game_time = 20.0f;
+  VoiceSubtitle& v = voice_subtitles[0];
+  v.slot = 0, v.start = 19.7f;
+  v.text[0] = u'H', v.text[1] = 0;
+  voice_subtitles[1].slot = 1, voice_subtitles[1].start = 16.0f;  // 4 s old: gone
+  voice_subtitles[1].text[0] = u'X', voice_subtitles[1].text[1] = 0;
+  battle_radio_lines(1.0f);
+  EXPECT_EQ(v.slot, 0) << "0.3 s old and its unit lives";
+  EXPECT_EQ(voice_subtitles[1].slot, -1);
+  battle_units[0].alive = 0;
+  battle_radio_lines(1.0f);
+  EXPECT_EQ(v.slot, 0) << "0.3 s: a fallen unit's bubble may still show";
+  game_time = 20.3f;
+  battle_radio_lines(1.0f);
+  EXPECT_EQ(v.slot, -1) << "0.6 s after it began the fallen unit's bubble is gone";
+  game_state = MENU;
+  battle_radio_lines(1.0f);
 }

@@ -1,6 +1,6 @@
 // A whole battle frame drawn through the frame's passes over a set-up battle, in both languages:
 // the 3D ground and units, the labels over the units with their hit-point bars, status words
-// and the cursor tip, the mission panel, the squad list, the action bar with the selected
+// and the cursor tip, a speech bubble, the mission panel, the squad list, the action bar with the selected
 // soldier's panel (skill and status badges, a badge's tooltip) and weapon boxes; then the end
 // screen with the contract line. Saved as battle_hud_{ru,en}.png and battle_hud_end_{ru,en}.png.
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "battle/unit.h"
 #include "data/datafile.h"
 #include "scene/scene.h"
+#include "sound/sound.h"
 #include "squad/goals.h"
 #include "squad/squad.h"
 #include "support/headless_battle.h"
@@ -103,6 +104,15 @@ TEST(BattleHudPicture, LabelsPanelsAndBadgesOverTheBattle) {
     // The mouse rests on the second badge of the panel (the second skill).
     float y0 = (float)screen_h / ui_scale - 146.0f;
     mouse_x = (int32_t)(85.0f * ui_scale), mouse_y = (int32_t)((y0 + 96.0f) * ui_scale);
+    // The second soldier speaks on the radio (after the battle's first frame, which clears the
+    // bubbles).
+    battle_radio_lines(ui_scale);
+    const char16_t* said = lang ? u"Moving up, cover me!" : u"Иду вперёд, прикройте!";
+    VoiceSubtitle& v = voice_subtitles[0];
+    v.slot = 1, v.start = game_time - 1.0f;
+    int32_t n = 0;
+    for (; said[n]; n++) v.text[n] = said[n];
+    v.text[n] = 0;
     for (int32_t f = 0; f < 3; f++) {
       game_time += 1.0f / 60.0f;
       cam_update();
