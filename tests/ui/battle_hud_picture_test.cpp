@@ -23,6 +23,7 @@
 #include "sound/sound.h"
 #include "squad/goals.h"
 #include "squad/squad.h"
+#include "battle_pictures.h"
 #include "support/headless_battle.h"
 #include "ui/backend.h"
 #include "ui/hud.h"
@@ -30,38 +31,11 @@
 #include "ui/screens.h"
 #include "ui/ui.h"
 
-namespace {
-
-std::string read_file(const char* path) {
-  std::string out;
-  if (FILE* f = fopen(path, "rb")) {
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    fclose(f);
-  }
-  return out;
-}
-
-}  // namespace
-
 TEST(BattleHudPicture, LabelsPanelsAndBadgesOverTheBattle) {
   XDisplay display;
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
   ASSERT_EQ(scene_test_gl_start(display, "battle hud"), "");
-  std::string file = read_file(DV_TEST_BUILD_DIR "/dv.dat");
-  ASSERT_EQ(file.size(), (size_t)DATA_FILE_SIZE);
-  memcpy(data_buffer, file.data(), file.size());
-  data_install();
-  ASSERT_TRUE(headless_load_rules());
-  ui_backend = &ui_backend_gl;
-  gfx_font_atlas();
-  ui_theme = 1;
-  squad_count = 4;
-  for (int32_t i = 0; i < 4; i++) {
-    squad_selected[i] = 1;
-    unit_init_recruit(&squad_roster[i], i);
-  }
+  ASSERT_EQ(battle_picture_prepare(), "");
   // The first soldier has three levels with two skills picked.
   squad_roster[0].level = 3;
   squad_roster[0].look = (squad_roster[0].look & 0xFFF) | (1 << 12) | (2 << 14);
