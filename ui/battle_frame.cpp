@@ -19,6 +19,7 @@
 #include "squad/goals.h"
 #include "core/math.h"
 #include "data/datafile.h"
+#include "data/rules.h"
 #include "data/tables.h"
 #include "render/gfx.h"
 #include "scene/fx.h"
@@ -379,13 +380,71 @@ static void action_bar(const Unit& u) {
 
 // ---- target panel --------------------------------------------------------------------------
 
+// The damage one attack of the shooter would do to the target after armour, for the weapon's
+// lowest and highest roll (the ambush shot always takes the highest).
+static void damage_range(int32_t shooter, int32_t target, int32_t* lo, int32_t* hi) {
+  const Unit& S = battle_units[shooter];
+  int32_t a = 0, b = 0;
+  if (S.weapon >= 0 && S.weapon < ITEM_TYPE_COUNT) a = data_item_types[S.weapon].damage_min, b = data_item_types[S.weapon].damage_max;
+  if (S.kind == 28) a = data_rules[1157], b = data_rules[1158];
+  else if (S.kind == 31) a = data_rules[1172], b = data_rules[1173];
+  if (unit_weapon_upgrade_level(&S) == 2) b++;
+  if (b < a) b = a;
+  if (battle_ambush_ready(shooter, target, 0)) a = b = unit_weapon_damage(&S);
+  int32_t n = unit_shots_per_attack(&S);
+  double factor = n > 1 ? (double)n * unit_per_shot_factor(&S) : 1.0;
+  int32_t armour = math_imax(0, battle_armor_vs(shooter, target) - unit_armor_piercing(&S));
+  *lo = math_imax(1, (int32_t)(battle_attack_damage(shooter, target, a, 0, 0, 0) * factor) - armour);
+  *hi = math_imax(1, (int32_t)(battle_attack_damage(shooter, target, b, 0, 0, 0) * factor) - armour);
+}
+
+static char16_t* put_damage(char16_t* p, char16_t* end, int32_t shooter, int32_t target) {
+  int32_t lo, hi;
+  damage_range(shooter, target, &lo, &hi);
+  p = ui_put_int(p, end, lo);
+  p = ui_put_text(p, end, u"-");
+  return ui_put_int(p, end, hi);
+}
+
+// A spread weapon's line also hits the two cells beside the target: each unit there that the
+// shooter's side knows of, with its own chance and damage.
+static void fire_line_preview(const Unit& u) {
+  float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
+  const Unit& t = battle_units[battle_target_unit];
+  int32_t cells[6];
+  bmap_fire_line_cells(u.cell_x, u.cell_y, t.cell_x, t.cell_y, cells);
+  static const int32_t k_header[3] = {21219, 21225, 21232};
+  for (int32_t i = 0; i < 3; i++) {
+    int32_t v = unit_at_cell(cells[2 * i], cells[2 * i + 1]);
+    if (v < 0 || v >= battle_unit_count || v == battle_selected_unit || !battle_units[v].alive) continue;
+    const Unit& victim = battle_units[v];
+    bool own = victim.side == u.side;
+    if (!own && !unit_seen_by_side(u.side, &victim)) continue;
+    float x = W / 2 + (220.0f * (float)i - 220.0f) * s;
+    float r = 1.0f, g = own ? 0.2f : 0.7f, b = 0.2f;
+    ui_text(x, H - 414 * s, 18 * s, data_text + k_header[i], r, g, b, 1, 1);
+    int32_t chance = math_imax(0, battle_hit_chance(battle_selected_unit, u.cell_x, u.cell_y, v, nullptr, 0, 0, i != 0));
+    char16_t line[128];
+    char16_t* p = line;
+    *p = 0;
+    if (own) p = ui_put_text(p, line + 128, data_text + 21212);
+    p = ui_put_int(p, line + 128, chance);
+    p = ui_put_text(p, line + 128, u"%  ");
+    if (chance != 0) put_damage(p, line + 128, battle_selected_unit, v);
+    else ui_put_text(p, line + 128, unit_blocked_reason(&u, &victim));
+    ui_text(x, H - 390 * s, 18 * s, line, r, g, b, 1, 1);
+  }
+}
+
 static void target_panel(const Unit& u) {
   float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
   const Unit& t = battle_units[battle_target_unit];
-  int32_t chance = battle_order_sub == 3 ? unit_hack_chance(&u, &t)
-                                         : battle_hit_chance(battle_selected_unit, u.cell_x, u.cell_y, battle_target_unit,
-                                                             nullptr, 0, 0, 0);
+  bool hack = battle_order_sub == 3;
+  int32_t chance = hack ? unit_hack_chance(&u, &t)
+                        : battle_hit_chance(battle_selected_unit, u.cell_x, u.cell_y, battle_target_unit, nullptr, 0, 0, 0);
   chance = math_imax(0, chance);
+  bool ambush = !hack && unit_can_attack(&u, u.cell_x, u.cell_y, &t) &&
+                battle_ambush_ready(battle_selected_unit, battle_target_unit, 0);
   float x = W / 2 - 270 * s, y = H - 350 * s;
   ui_panel(x, y, 540 * s, 168 * s, 0.82f);
   char16_t name[96];
@@ -399,10 +458,9 @@ static void target_panel(const Unit& u) {
   p = ui_put_text(line, line + 64, data_text + 5780);
   ui_put_int(p, line + 64, -battle_cover_modifier(battle_selected_unit, u.cell_x, u.cell_y, battle_target_unit, t.cell_x, t.cell_y));
   ui_text(x + 20 * s, y + 74 * s, 20 * s, line, 1.0f, 0.8f, 0.2f, 1, 0);
-  p = ui_put_int(line, line + 64, math_imax(1, unit_weapon_damage(&u) / 2));
-  p = ui_put_text(p, line + 64, u"-");
-  ui_put_int(p, line + 64, unit_weapon_damage(&u));
+  put_damage(line, line + 64, battle_selected_unit, battle_target_unit);
   ui_text(x + 20 * s, y + 104 * s, 20 * s, line, 0.9f, 0.9f, 0.9f, 1, 0);
+  if (ambush) ui_text(x + 20 * s, y + 134 * s, 18 * s, data_text + (chance == 100 ? 20849 : 20879), 1.0f, 0.8f, 0.5f, 1, 0);
   ui_put_text(ui_put_int(line, line + 64, chance), line + 64, u"%");
   float cr = chance > 65 ? 0.4f : 1.0f, cg = chance > 65 ? 0.95f : chance > 35 ? 0.95f : 0.35f;
   ui_text(W / 2 + 250 * s, H - 342 * s, 62 * s, line, cr, cg, 0.3f, 1, 2);
@@ -411,6 +469,7 @@ static void target_panel(const Unit& u) {
   int32_t hovered = battle_hover_slot == 7;
   ui_fill_rect(bx, by, bw, bh, 0.7f, 0.12f, 0.06f, hovered ? 0.7f : 0.45f);
   ui_text(bx + bw / 2, by + 12 * s, 32 * s, data_text + 21239, 1, 1, 1, 1, 1);
+  if (!hack && item_weapon_special(&u)) fire_line_preview(u);
 }
 
 static void mode_hint(const Unit& u) {
