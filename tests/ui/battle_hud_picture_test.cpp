@@ -2,7 +2,8 @@
 // the 3D ground and units, the labels over the units with their hit-point bars, status words
 // and the cursor tip, a speech bubble, the mission panel, the squad list, the action bar with the selected
 // soldier's panel (skill and status badges, a badge's tooltip) and weapon boxes; then the end
-// screen with the contract line. Saved as battle_hud_{ru,en}.png and battle_hud_end_{ru,en}.png.
+// screen with the contract line. Saved as battle_hud_{ru,en}.png and battle_hud_end_{ru,en}.png at
+// 1280 x 720, with the suffix _1080 at 1920 x 1080.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -31,8 +32,11 @@
 #include "ui/screens.h"
 #include "ui/ui.h"
 
-TEST(BattleHudPicture, LabelsPanelsAndBadgesOverTheBattle) {
-  XDisplay display;
+namespace {
+
+// Draws the pictures on a private screen of the given size; tag ends the file names.
+void hud_pictures(const char* screen, const std::string& tag) {
+  XDisplay display(true, screen);
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
   ASSERT_EQ(scene_test_gl_start(display, "battle hud"), "");
   ASSERT_EQ(battle_picture_prepare(), "");
@@ -92,7 +96,7 @@ TEST(BattleHudPicture, LabelsPanelsAndBadgesOverTheBattle) {
       cam_update();
       scene_build();
     }
-    std::string name = std::string("battle_hud_") + (lang ? "en" : "ru") + ".png";
+    std::string name = std::string("battle_hud_") + (lang ? "en" : "ru") + tag + ".png";
     scene_test_render(name.c_str());
   }
   // The end screen of a won contract.
@@ -105,9 +109,15 @@ TEST(BattleHudPicture, LabelsPanelsAndBadgesOverTheBattle) {
     data_apply_language();
     cam_update();
     scene_build();
-    std::string name = std::string("battle_hud_end_") + (lang ? "en" : "ru") + ".png";
+    std::string name = std::string("battle_hud_end_") + (lang ? "en" : "ru") + tag + ".png";
     scene_test_render(name.c_str());
   }
   base_offer_chosen = 0;
   game_state = PLAY;
 }
+
+}  // namespace
+
+TEST(BattleHudPicture, LabelsPanelsAndBadgesOverTheBattle) { hud_pictures("1280x720x24", ""); }
+
+TEST(BattleHudPicture, LabelsPanelsAndBadgesOnAFullHdScreen) { hud_pictures("1920x1080x24", "_1080"); }
