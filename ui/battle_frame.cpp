@@ -235,6 +235,7 @@ static int32_t squad_list(float wu) {
     if (selected) ui_fill_rect((wu - 270) * s, y * s, 4 * s, 60 * s, 0.3f, 0.95f, 1.0f, 1);
     if (u.name) ui_text((wu - 258) * s, (25 + 68.0f * k) * s, 21 * s, u.name, 1, 1, 1, u.alive ? 1.0f : 0.35f, 0);
     if (u.alive) {
+      ui_hover_tooltip(u.kind, &u, (wu - 270) * s, y * s, 250 * s, 60 * s);
       float pw = math_fmin(9.0f, 170.0f / (float)math_imax(1, u.max_hp)) * s;
       battle_hud_pips((wu - 258) * s, (58 + 68.0f * k) * s, u.hp, u.max_hp, pw, 8 * s, 0);
       for (int32_t a = 0; a < u.ap; a++)
