@@ -186,7 +186,7 @@ static void mission_panel(float wu) {
   float s = ui_scale;
   char16_t title[128], line[256];
   char16_t* p;
-  if (wmode) {
+  if (online_mode) {
     p = ui_put_text(title, title + 128, data_text + 18869);
   } else {
     p = ui_put_text(title, title + 128, data_text + (base_offer_chosen > 0 ? 18878 : 18892));
