@@ -5,6 +5,7 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "battle/battle.h"
+#include "ui/hud.h"
 #include "battle/grid.h"
 #include "battle/start.h"
 #include "battle/unit.h"
@@ -155,6 +156,12 @@ static void bad_sound() { snd_tone(160.0f, 120.0f, 0.1f, 0.15f, 2); }
 
 void battle_deploy_press() {
   if (!battle_deploy_phase) return;
+  float bx, by, bw, bh;
+  ui_deploy_done_rect(&bx, &by, &bw, &bh);
+  if (mouse_x >= bx && mouse_x < bx + bw && mouse_y >= by && mouse_y < by + bh) {
+    battle_deploy_finish();
+    return;
+  }
   int32_t x = battle_hover_x, y = battle_hover_y;
   if (x < 0 || y < 0) return;
   int32_t s = squad_unit_at(x, y);

@@ -3,6 +3,9 @@
 // and the loot lying on the map at the start. Every random value comes from the game generator,
 // whose state is kept in battle_rs, so the same state gives the same battle.
 #include "battle/setup.h"
+#include "squad/workshop.h"
+#include "world/world.h"
+#include "net/net.h"
 #include "battle/turns.h"
 
 #include <cstring>
@@ -566,6 +569,10 @@ void battle_begin() {
   }
   battle_rs = rng_state;
   // 2. per-battle resets
+  // The end screen shows the server's report number of this battle only, and the stock gained
+  // since now.
+  net_battle_report_number = 0;
+  base_stocks_at_start[0] = base_stocks[0], base_stocks_at_start[1] = base_stocks[1];
   battle_enemy_hp_percent = battle_query_mods[0];
   battle_enemy_damage_percent = battle_query_mods[1];
   battle_query_mods[0] = battle_query_mods[1] = 0;

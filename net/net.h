@@ -7,6 +7,8 @@ enum { NET_OFFLINE = 0, NET_CONNECTING = 1, NET_LOGIN_SENT = 2, NET_ONLINE = 3 }
 
 extern int32_t online_mode;      // the player plays online
 extern int32_t net_state;        // NET_*
+// The number the server's battle report message carries (0 none; cleared when a battle begins).
+extern int32_t net_battle_report_number;
 extern int32_t net_fail_modal;   // 0 none, 2 failure just reported, 1 failure handled
 extern int32_t net_fail_leaving; // 1 while the update step leaves the world after a failure
 extern int32_t net_sync_block;   // pending records await acknowledgement

@@ -90,6 +90,15 @@ void music_ease_intensity(float dt, float target);
 
 // Starts the radio voice clip loader thread once.
 void voice_bank_start();
+// The subtitles of the battle voice lines, drawn as speech bubbles over the speakers: the
+// speaking unit's slot (-1 empty), the text and the game_time it began.
+enum { VOICE_SUBTITLES = 4, VOICE_SUBTITLE_UNITS = 128 };
+struct VoiceSubtitle {
+  int32_t slot;
+  char16_t text[VOICE_SUBTITLE_UNITS];
+  float start;
+};
+extern VoiceSubtitle voice_subtitles[VOICE_SUBTITLES];
 // A battle voice line of the unit in slot for event 0..13 (0: a machine sighted).
 void voice_unit_line(int32_t slot, int32_t event);
 // Another soldier that sees the unit in slot (the last found), else a random eligible

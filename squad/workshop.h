@@ -108,6 +108,8 @@ extern int32_t base_stock_counters[6];  // the server's six stock counters
 extern int32_t base_workshop_tier;      // 0..20
 // Words 0, 1 and 12 the three stocks, 13 the automatic-collection mask, 14..16 a counter each.
 extern int32_t base_stocks[BASE_STOCK_WORDS];
+// Stocks 0 and 1 when the running battle began, for the end screen's gain.
+extern int32_t base_stocks_at_start[2];
 // The running production order: state (below 7 while it runs), kind, duration in seconds,
 // the game time it arrived, seven amounts, and one value per airship type 0..6.
 struct ProductionOrder {

@@ -22,6 +22,7 @@ int32_t base_material_cap = 0;
 int32_t base_stock_counters[6];
 int32_t base_workshop_tier = 0;
 int32_t base_stocks[BASE_STOCK_WORDS];
+int32_t base_stocks_at_start[2];
 ProductionOrder base_production_order;
 
 static int32_t rule(int32_t i) { return i >= 0 && i < RULES_COUNT ? data_rules[i] : 0; }

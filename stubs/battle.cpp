@@ -42,6 +42,8 @@ float unit_use_pulse[BATTLE_UNIT_SLOTS];
 float unit_swing_timer[BATTLE_UNIT_SLOTS];
 
 
+int32_t duel_peer_timed_out = 0;
+float duel_turn_clock() { return 0.0f; }
 void duel_toggle_surrender_prompt() { duel_surrender_prompt = !duel_surrender_prompt; }
 void duel_surrender() {}
 void duel_update(float dt) {}
@@ -59,7 +61,6 @@ void battle_slot_clear_marks(int32_t slot) {}
 // ---- the landing line-up and the crit film, as the camera reads them ----
 int32_t battle_intro_ship = 0;
 void battle_hud_intro() {}
-void battle_radio_lines(float s) {}
 
 // ---- what the bug report reads of the battle: the state the base was entered from ----
 uint32_t battle_prev_state = MENU;

@@ -90,3 +90,4 @@ char16_t* msg_amounts_text(char16_t* dst, char16_t* end, const int32_t* amounts)
 int32_t net_server_flags = 0;
 int32_t net_value_115 = -1;
 int32_t net_admin = 0;
+int32_t net_battle_report_number = 0;

@@ -158,3 +158,5 @@ double world_fuel_efficiency = 0.0;
 int32_t world_server_bonus(int32_t k) { return 0; }
 int32_t world_object_index_at(int32_t x, int32_t y) { return -1; }
 const char16_t* world_object_name(int32_t index) { return u""; }
+// ---- the world battle's report and the online stock: none until the world message fills them ----
+WorldBattleReport world_battle_report;

@@ -7,17 +7,26 @@
 #include "app/update.h"
 #include "battle/abilities.h"
 #include "battle/battle.h"
+#include "battle/actions.h"
 #include "battle/combat.h"
+#include "battle/grid.h"
 #include "battle/orders.h"
+#include "battle/turns.h"
 #include "battle/unit.h"
+#include "battle/setup.h"
+#include "net/net.h"
+#include "scene/scene.h"
+#include "squad/goals.h"
 #include "core/math.h"
 #include "data/datafile.h"
+#include "data/rules.h"
 #include "data/tables.h"
 #include "render/gfx.h"
 #include "scene/fx.h"
 #include "squad/squad.h"
 #include "ui/hud.h"
 #include "ui/notify.h"
+#include "ui/report.h"
 #include "ui/screens.h"
 #include "ui/ui.h"
 
@@ -111,19 +120,106 @@ char16_t* ui_put_int(char16_t* p, char16_t* end, int32_t v) {
 
 // ---- mission panel and squad list ----------------------------------------------------------
 
+// The objective's description under the panel, by objective type 0..14.
+enum { OBJECTIVE_TEXT_FIRST = 2060, OBJECTIVE_TEXT_PITCH = 55 };
+
+static char16_t* put_turns_left(char16_t* p, char16_t* end, int32_t until) {
+  p = ui_put_text(p, end, data_text + 16109);
+  return ui_put_int(p, end, math_imax(0, until - battle_turn + 1));
+}
+
+static char16_t* put_points(char16_t* p, char16_t* end) {
+  int32_t taken = 0;
+  for (int32_t i = 0; i < battle_point_count && i < BATTLE_POINTS_MAX; i++) taken += battle_points[i].taken != 0;
+  p = ui_put_int(p, end, taken);
+  p = ui_put_text(p, end, u"/");
+  return ui_put_int(p, end, battle_point_count);
+}
+
+static bool machines_alerted() {
+  for (int32_t i = 0; i < battle_unit_count; i++)
+    if (battle_units[i].alive && battle_units[i].side != 0 && battle_units[i].alerted) return true;
+  return false;
+}
+
+// The objective part of the panel's second line.
+static void objective_part(char16_t* p, char16_t* end) {
+  auto text = [&](int32_t at) { p = ui_put_text(p, end, data_text + at); };
+  if (battle_flare) return text(18951);
+  switch (battle_obj) {
+    case 0:
+      if (battle_score_mode) text(battle_duel == 2 || battle_duel == 5 ? 19024 : 19057);
+      else text(19091);
+      return;
+    case 1: text(19134), p = put_points(p, end), p = put_turns_left(p, end, battle_turn_limit); return;
+    case 2:
+      if (battle_vip_unit >= 0) text(19223);
+      else if (battle_mission_type() == 19 && battle_point_count > 0 && !battle_points[0].taken) text(19153);
+      else text(battle_has_mission() ? 19176 : 19193);
+      return;
+    case 4: text(19113); return;
+    case 5: text(19145), p = put_points(p, end), p = put_turns_left(p, end, battle_turn_limit); return;
+    case 6: text(19302), p = put_turns_left(p, end, battle_turn_limit); return;
+    case 7: text(19267); return;
+    case 8:
+      if (battle_extract_turn != 0) text(19412), p = put_turns_left(p, end, battle_extract_turn);
+      else text(19433), p = put_points(p, end);
+      return;
+    case 9: text(19321); return;
+    case 10:
+      if (battle_turn < 5) text(19359), p = ui_put_int(p, end, 5 - battle_turn);
+      else text(19396), p = put_turns_left(p, end, battle_turn_limit);
+      return;
+    case 11:
+      text(19451), p = ui_put_int(p, end, battle_held_turns), p = ui_put_text(p, end, u"/6");
+      p = put_turns_left(p, end, battle_turn_limit);
+      return;
+    case 12: text(battle_exit_unit >= 0 ? 16064 : 16090); return;
+    case 13: text(machines_alerted() || battle_alarm ? 19091 : 19457); return;
+    case 14: text(19249), p = put_turns_left(p, end, battle_turn_limit); return;
+    case 15: mission_status_text(p, end); return;
+    default: text(19491), p = put_turns_left(p, end, battle_turn_limit); return;
+  }
+}
+
 static void mission_panel(float wu) {
   float s = ui_scale;
-  char16_t title[96], line[96];
-  char16_t* p = ui_put_text(title, title + 96, data_text + 18892);
-  p = ui_put_int(p, title + 96, base_campaign_level);
-  ui_put_text(p, title + 96, data_text + 17979);
-  p = ui_put_text(line, line + 96, data_text + 18902);
-  p = ui_put_int(p, line + 96, battle_turn);
-  float ts = ui_fit_size(title, 26, wu - 338, 15), ls = ui_fit_size(line, 20, wu - 338, 13);
+  char16_t title[128], line[256];
+  char16_t* p;
+  if (online_mode) {
+    p = ui_put_text(title, title + 128, data_text + 18869);
+  } else {
+    p = ui_put_text(title, title + 128, data_text + (base_offer_chosen > 0 ? 18878 : 18892));
+    p = ui_put_int(p, title + 128, base_campaign_level);
+    p = ui_put_text(p, title + 128, data_text + 17979);
+  }
+  ui_put_text(p, title + 128, battle_mission_title());
+  p = ui_put_text(line, line + 256, data_text + 18902);
+  p = ui_put_int(p, line + 256, battle_turn);
+  p = ui_put_text(p, line + 256, data_text + 17979);
+  if (battle_vip_rule) {
+    p = ui_put_text(p, line + 256, data_text + 18907);
+    p = ui_put_int(p, line + 256, battle_vip_progress);
+    p = ui_put_text(p, line + 256, u"/");
+    p = ui_put_int(p, line + 256, battle_vip_needed);
+    p = ui_put_text(p, line + 256, data_text + 18943);
+  }
+  objective_part(p, line + 256);
+  bool op = battle_obj == 15;
+  float ts = ui_fit_size(title, 26, op ? 450 : wu - 338, 15);
+  float ls = ui_fit_size(line, 20, op ? 450 : wu - 338, 13);
+  if (op) ls = ui_fit_size(line, ls, wu - 338, 13);
   float widest = math_fmax(ui_text_width(ts * s, title), ui_text_width(ls * s, line)) / s;
   ui_panel(20 * s, 20 * s, math_clamp(widest + 28, 480, wu - 310) * s, 70 * s, 0.6f);
   ui_text(34 * s, (28 + (26 - ts) / 2) * s, ts * s, title, 0.6f, 0.95f, 1.0f, 1, 0);
   ui_text(34 * s, (59 + (20 - ls) / 2) * s, ls * s, line, 0.8f, 0.85f, 0.9f, 1, 0);
+  ui_text(34 * s, 98 * s, 19 * s, battle_map_name(), 0.65f, 0.75f, 0.8f, 1, 0);
+  if (battle_obj >= 0 && battle_obj < 15) {
+    const char16_t* desc = data_text + OBJECTIVE_TEXT_FIRST + OBJECTIVE_TEXT_PITCH * battle_obj;
+    ui_text_wrapped(34, 118, wu - 340, 17, desc, 0.65f, 0.95f, 0.8f);
+  } else {
+    mission_hud_markers();
+  }
 }
 
 // Returns the number of listed units.
@@ -139,6 +235,7 @@ static int32_t squad_list(float wu) {
     if (selected) ui_fill_rect((wu - 270) * s, y * s, 4 * s, 60 * s, 0.3f, 0.95f, 1.0f, 1);
     if (u.name) ui_text((wu - 258) * s, (25 + 68.0f * k) * s, 21 * s, u.name, 1, 1, 1, u.alive ? 1.0f : 0.35f, 0);
     if (u.alive) {
+      ui_hover_tooltip(u.kind, &u, (wu - 270) * s, y * s, 250 * s, 60 * s);
       float pw = math_fmin(9.0f, 170.0f / (float)math_imax(1, u.max_hp)) * s;
       battle_hud_pips((wu - 258) * s, (58 + 68.0f * k) * s, u.hp, u.max_hp, pw, 8 * s, 0);
       for (int32_t a = 0; a < u.ap; a++)
@@ -246,6 +343,10 @@ static void action_bar(const Unit& u) {
       ui_text(x + 14 * s, y + 33 * s, 15 * s, data_text + (id == 11 ? 20632 : 20673), 0.7f, 0.85f, 0.9f, 1, 0);
     }
   }
+  if (unit_kind_is_soldier(u.kind)) {
+    battle_hud_unit_panel(battle_selected_unit);
+    battle_hud_weapons(battle_selected_unit);
+  }
   if (battle_barrage_calls > 0 && battle_order_mode != 1) {
     int32_t lit = battle_hover_slot == 10 || battle_order_mode == 4;
     band_card(10, 0.6f, 0.3f, 0.03f, lit ? 0.6f : 0.35f);
@@ -271,20 +372,80 @@ static void action_bar(const Unit& u) {
   if (battle_order_mode != 1 && mission_point_next_to(battle_selected_unit) >= 0) {
     band_card(8, 0.05f, 0.5f, 0.42f, battle_hover_slot == 8 ? 0.6f : 0.38f);
     ui_hud_button_rect(8, &x, &y, &w, &h);
-    int32_t title = battle_obj == 1 ? 20778 : battle_obj == 5 ? 20790 : battle_obj == 8 ? 20808 : battle_obj == 12 ? 15573 : 20823;
-    ui_text(x + w / 2, y + 14 * s, 26 * s, data_text + title, 1, 1, 1, 1, 1);
+    bool hack = battle_obj == 1 || (battle_mission_type() == 19 && battle_point_count > 0 && !battle_points[0].taken);
+    int32_t at = hack ? 20778 : battle_obj == 5 ? 20790 : battle_obj == 8 ? 20808 : battle_obj == 12 ? 15573 : 20823;
+    const char16_t* title = battle_obj == 15 ? mission_stage_title() : data_text + at;
+    ui_text(x + w / 2, y + 14 * s, 26 * s, title, 1, 1, 1, 1, 1);
   }
 }
 
 // ---- target panel --------------------------------------------------------------------------
 
+// The damage one attack of the shooter would do to the target after armour, for the weapon's
+// lowest and highest roll (the ambush shot always takes the highest).
+static void damage_range(int32_t shooter, int32_t target, int32_t* lo, int32_t* hi) {
+  const Unit& S = battle_units[shooter];
+  int32_t a = 0, b = 0;
+  if (S.weapon >= 0 && S.weapon < ITEM_TYPE_COUNT) a = data_item_types[S.weapon].damage_min, b = data_item_types[S.weapon].damage_max;
+  if (S.kind == 28) a = data_rules[1157], b = data_rules[1158];
+  else if (S.kind == 31) a = data_rules[1172], b = data_rules[1173];
+  if (unit_weapon_upgrade_level(&S) == 2) b++;
+  if (b < a) b = a;
+  if (battle_ambush_ready(shooter, target, 0)) a = b = unit_weapon_damage(&S);
+  int32_t n = unit_shots_per_attack(&S);
+  double factor = n > 1 ? (double)n * unit_per_shot_factor(&S) : 1.0;
+  int32_t armour = math_imax(0, battle_armor_vs(shooter, target) - unit_armor_piercing(&S));
+  *lo = math_imax(1, (int32_t)(battle_attack_damage(shooter, target, a, 0, 0, 0) * factor) - armour);
+  *hi = math_imax(1, (int32_t)(battle_attack_damage(shooter, target, b, 0, 0, 0) * factor) - armour);
+}
+
+static char16_t* put_damage(char16_t* p, char16_t* end, int32_t shooter, int32_t target) {
+  int32_t lo, hi;
+  damage_range(shooter, target, &lo, &hi);
+  p = ui_put_int(p, end, lo);
+  p = ui_put_text(p, end, u"-");
+  return ui_put_int(p, end, hi);
+}
+
+// A spread weapon's line also hits the two cells beside the target: each unit there that the
+// shooter's side knows of, with its own chance and damage.
+static void fire_line_preview(const Unit& u) {
+  float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
+  const Unit& t = battle_units[battle_target_unit];
+  int32_t cells[6];
+  bmap_fire_line_cells(u.cell_x, u.cell_y, t.cell_x, t.cell_y, cells);
+  static const int32_t k_header[3] = {21219, 21225, 21232};
+  for (int32_t i = 0; i < 3; i++) {
+    int32_t v = unit_at_cell(cells[2 * i], cells[2 * i + 1]);
+    if (v < 0 || v >= battle_unit_count || v == battle_selected_unit || !battle_units[v].alive) continue;
+    const Unit& victim = battle_units[v];
+    bool own = victim.side == u.side;
+    if (!own && !unit_seen_by_side(u.side, &victim)) continue;
+    float x = W / 2 + (220.0f * (float)i - 220.0f) * s;
+    float r = 1.0f, g = own ? 0.2f : 0.7f, b = 0.2f;
+    ui_text(x, H - 414 * s, 18 * s, data_text + k_header[i], r, g, b, 1, 1);
+    int32_t chance = math_imax(0, battle_hit_chance(battle_selected_unit, u.cell_x, u.cell_y, v, nullptr, 0, 0, i != 0));
+    char16_t line[128];
+    char16_t* p = line;
+    *p = 0;
+    if (own) p = ui_put_text(p, line + 128, data_text + 21212);
+    p = ui_put_int(p, line + 128, chance);
+    p = ui_put_text(p, line + 128, u"%  ");
+    if (chance != 0) put_damage(p, line + 128, battle_selected_unit, v);
+    else ui_put_text(p, line + 128, unit_blocked_reason(&u, &victim));
+    ui_text(x, H - 390 * s, 18 * s, line, r, g, b, 1, 1);
+  }
+}
+
 static void target_panel(const Unit& u) {
   float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
   const Unit& t = battle_units[battle_target_unit];
-  int32_t chance = battle_order_sub == 3 ? unit_hack_chance(&u, &t)
-                                         : battle_hit_chance(battle_selected_unit, u.cell_x, u.cell_y, battle_target_unit,
-                                                             nullptr, 0, 0, 0);
+  bool hack = battle_order_sub == 3;
+  int32_t chance = hack ? unit_hack_chance(&u, &t)
+                        : battle_hit_chance(battle_selected_unit, u.cell_x, u.cell_y, battle_target_unit, nullptr, 0, 0, 0);
   chance = math_imax(0, chance);
+  bool ambush = !hack && unit_can_attack(&u, u.cell_x, u.cell_y, &t) &&
+                battle_ambush_ready(battle_selected_unit, battle_target_unit, 0);
   float x = W / 2 - 270 * s, y = H - 350 * s;
   ui_panel(x, y, 540 * s, 168 * s, 0.82f);
   char16_t name[96];
@@ -298,10 +459,9 @@ static void target_panel(const Unit& u) {
   p = ui_put_text(line, line + 64, data_text + 5780);
   ui_put_int(p, line + 64, -battle_cover_modifier(battle_selected_unit, u.cell_x, u.cell_y, battle_target_unit, t.cell_x, t.cell_y));
   ui_text(x + 20 * s, y + 74 * s, 20 * s, line, 1.0f, 0.8f, 0.2f, 1, 0);
-  p = ui_put_int(line, line + 64, math_imax(1, unit_weapon_damage(&u) / 2));
-  p = ui_put_text(p, line + 64, u"-");
-  ui_put_int(p, line + 64, unit_weapon_damage(&u));
+  put_damage(line, line + 64, battle_selected_unit, battle_target_unit);
   ui_text(x + 20 * s, y + 104 * s, 20 * s, line, 0.9f, 0.9f, 0.9f, 1, 0);
+  if (ambush) ui_text(x + 20 * s, y + 134 * s, 18 * s, data_text + (chance == 100 ? 20849 : 20879), 1.0f, 0.8f, 0.5f, 1, 0);
   ui_put_text(ui_put_int(line, line + 64, chance), line + 64, u"%");
   float cr = chance > 65 ? 0.4f : 1.0f, cg = chance > 65 ? 0.95f : chance > 35 ? 0.95f : 0.35f;
   ui_text(W / 2 + 250 * s, H - 342 * s, 62 * s, line, cr, cg, 0.3f, 1, 2);
@@ -310,6 +470,7 @@ static void target_panel(const Unit& u) {
   int32_t hovered = battle_hover_slot == 7;
   ui_fill_rect(bx, by, bw, bh, 0.7f, 0.12f, 0.06f, hovered ? 0.7f : 0.45f);
   ui_text(bx + bw / 2, by + 12 * s, 32 * s, data_text + 21239, 1, 1, 1, 1, 1);
+  if (!hack && item_weapon_special(&u)) fire_line_preview(u);
 }
 
 static void mode_hint(const Unit& u) {
@@ -329,6 +490,62 @@ static void mode_hint(const Unit& u) {
   }
 }
 
+// ---- unit labels ---------------------------------------------------------------------------
+
+// The label sits at the top of the unit's model, a little under the anchor of the unit's speech
+// bubble, so that a bubble (3.2 s) covers the label's status word as little as it can.
+static const float k_label_over_model = 0.0f;
+
+static void unit_label(int32_t i, int32_t tip_slot) {
+  const Unit& u = battle_units[i];
+  float s = ui_scale, X, Y;
+  int32_t kind = u.kind < 0 || u.kind > UNIT_KIND_MAX ? 0 : u.kind;
+  Vec3 at{u.pos_x, bmap_ground_height(u.pos_x, u.pos_z) + unit_kind_height[kind] + k_label_over_model, u.pos_z};
+  if (!gfx_project(at, &X, &Y)) return;
+  if (u.side != 0 && tip_slot >= 0) {
+    char16_t tip[128];
+    if (battle_hud_cursor_tip(tip_slot, battle_hover_x, battle_hover_y, i, tip, tip + 128))
+      ui_text(X, Y - 48 * s, 18 * s, tip, 1.0f, 0.85f, 0.4f, 1, 1);
+  }
+  if (scene_is_target(&u)) {
+    const char16_t* reason = unit_blocked_reason(&battle_units[battle_selected_unit], &u);
+    if (reason && reason[0]) ui_text(X, Y, 18 * s, reason, 1.0f, 0.4f, 0.25f, 1, 1);
+    return;
+  }
+  float pw = math_fmin(9.0f, 170.0f / (float)math_imax(1, u.max_hp)) * s, total = (float)u.max_hp * pw;
+  float x0 = X - total / 2;
+  float name_y = Y - 24 * s - (u.overwatch || u.hunker ? 18 * s : 0.0f);
+  if (wmode && u.side != 0 && battle_special_mode && battle_enemy_name)
+    ui_text(X, name_y, 16 * s, battle_enemy_name, 1.0f, 0.5f, 0.4f, 1, 1);
+  else if (wmode && online_mode && u.side == 0 && u.name)
+    ui_text(X, name_y, 16 * s, u.name, 0.4f, 1.0f, 0.8f, 1, 1);
+  ui_fill_rect(x0 - 3 * s, Y - 3 * s, total + 5 * s, 13 * s, 0, 0, 0, 0.55f);
+  battle_hud_pips(x0, Y, u.hp, u.max_hp, pw, 7 * s, u.side != 0);
+  if (u.side != 0 && u.level != 0) ui_fill_rect(x0 - 3 * s, Y + 9 * s, total + 5 * s, 2.5f * s, 1.0f, 0.75f, 0.2f, 1);
+  if (u.overwatch) {
+    if (unit_hold_fire[i]) ui_text(X, Y - 24 * s, 17 * s, data_text + 18856, 1.0f, 0.75f, 0.3f, 1, 1);
+    else ui_text(X, Y - 24 * s, 17 * s, data_text + 961, 0.4f, 0.9f, 1.0f, 1, 1);
+  } else if (u.hunker) {
+    ui_text(X, Y - 24 * s, 17 * s, data_text + 18863, 0.5f, 1.0f, 0.6f, 1, 1);
+  } else if (u.side != 0 && !u.alerted) {
+    ui_text(X, Y - 24 * s, 17 * s, u"?", 1.0f, 0.9f, 0.3f, 1, 1);
+  }
+}
+
+static void unit_labels() {
+  int32_t sel = battle_selected_unit;
+  bool selected = sel >= 0 && sel < battle_unit_count && battle_units[sel].alive;
+  // The cursor tip shows over the machines only while the player could give the order.
+  int32_t tip_slot = battle_side_to_move == 0 && battle_action_count == 0 && battle_order_mode == 0 && selected &&
+                             battle_hover_slot < 0
+                         ? sel
+                         : -1;
+  for (int32_t i = 0; i < battle_unit_count && i < BATTLE_UNIT_SLOTS; i++) {
+    const Unit& u = battle_units[i];
+    if (u.alive && unit_visible_to_player(&u)) unit_label(i, tip_slot);
+  }
+}
+
 // The rising texts over the battle (damage numbers, notices), fading over their last half second.
 static void floating_texts() {
   float s = ui_scale;
@@ -343,8 +560,10 @@ static void floating_texts() {
 
 void ui_battle_frame() {
   float wu = (float)screen_w / ui_scale;
+  unit_labels();
   floating_texts();
   mission_panel(wu);
+  if (!ui_menu_open && !battle_hold) ui_report_button(20, 152);
   int32_t r = squad_list(wu);
   toggles(wu, r);
   int32_t sel = battle_selected_unit;

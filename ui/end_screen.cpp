@@ -1,21 +1,105 @@
-// The summary over the dimmed battle once it is won or lost: the title, the battle's counters,
-// one line per squad member, and either the leave button or the line that says how to go on.
+// The summary over the dimmed battle once it is won or lost: the server's report number, the
+// title, the battle's counters, one line per squad member, the world battle's rewards, the
+// contract's bonus line, and either the leave and retry buttons or the line that says how to
+// go on.
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
 #include "battle/battle.h"
 #include "battle/loot.h"
+#include "battle/result.h"
+#include "battle/start.h"
+#include "core/math.h"
+#include "core/text.h"
+#include "net/catalogue.h"
+#include "net/net.h"
+#include "squad/goals.h"
 #include "battle/unit.h"
 #include "data/datafile.h"
 #include "data/tables.h"
 #include "ui/hud.h"
 #include "ui/screens.h"
 #include "ui/ui.h"
+#include "squad/workshop.h"
 #include "world/world.h"
+
+static const char16_t* catalogue(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
+
+// The campaign events a contract's result brings, by objective type 0..15.
+static const int32_t k_win_event[16] = {0, 0, 7, 3, 0, 6, 1, 7, 8, 8, 4, 2, 5, 5, 0, 0};
+static const int32_t k_loss_event[16] = {9, 11, 15, 13, 0, 13, 12, 14, 10, 10, 15, 11, 14, 9, 0, 0};
+
+// The rewards of a world battle as the server's report gives them.
+static void rewards_block(float top) {
+  const WorldBattleReport& r = world_battle_report;
+  float s = ui_scale, W = (float)screen_w;
+  int32_t heading = r.has_table ? 2217 : r.kind == 1 ? 2190 : r.kind == 2 ? 2199 : 2198;
+  ui_text(W / 2, top + 432 * s, 22 * s, catalogue(heading), 0.65f, 1.0f, 0.8f, 1, 1);
+  char16_t line[160], *e = line + 160;
+  if (r.has_table) {
+    static const int32_t k_table_text[6] = {2191, 2192, 2218, 2219, 2194, 2220};
+    for (int32_t i = 0; i < 6; i++) {
+      ui_put_text(ui_put_int(line, e, r.table[i]), e, catalogue(k_table_text[i]));
+      float x = W / 2 + (280.0f * (float)(i % 3) - 280.0f) * s, y = top + 432 * s + (34.0f + 30.0f * (float)(i / 3)) * s;
+      ui_text(x, y, 22 * s, line, 1.0f, 0.65f, 0.45f, 1, 1);
+    }
+    return;
+  }
+  if (r.kind != 1) return;
+  for (int32_t i = 0; i < 3; i++) {
+    char16_t reward[32];
+    int32_t at = i == 0 ? 2191 : i == 1 ? 2192 : r.rewards[2] == 1 ? 2193 : 2194;
+    ui_put_text(ui_put_int(ui_put_text(reward, reward + 32, u"+"), reward + 32, r.rewards[i]), reward + 32, catalogue(at));
+    ui_text(W / 2 + (240.0f * (float)i - 240.0f) * s, top + 464 * s, 24 * s, reward, 0.75f, 1.0f, 0.8f, 1, 1);
+  }
+  int32_t gain0 = math_imax(0, base_stocks[0] - base_stocks_at_start[0]);
+  int32_t gain1 = math_imax(0, base_stocks[1] - base_stocks_at_start[1]);
+  if (gain0 || gain1) {
+    char16_t* p = ui_put_text(line, e, catalogue(2223));
+    p = ui_put_int(p, e, gain0);
+    p = ui_put_text(p, e, catalogue(2191));
+    p = ui_put_text(p, e, u", ");
+    p = ui_put_int(p, e, gain1);
+    ui_put_text(p, e, catalogue(2192));
+    ui_text(W / 2, top + 496 * s, 18 * s, line, 0.7f, 1.0f, 0.8f, 1, 1);
+  }
+  int32_t k = 0;
+  for (int32_t i = 0; i < 3; i++) {
+    if (!r.further[i]) continue;
+    ui_put_int(ui_put_text(line, e, catalogue(2195 + i)), e, r.further[i]);
+    ui_text(W / 2, top + 432 * s + (90.0f + 24.0f * (float)k++) * s, 20 * s, line, 1.0f, 0.8f, 0.5f, 1, 1);
+  }
+}
+
+// The contract's line: what this result brought to the campaign.
+static void bonus_line(float top, bool won) {
+  if (base_offer_chosen < 1 || base_offer_chosen > BASE_OFFERS) return;
+  const CampaignOffer& offer = base_offers[base_offer_chosen - 1];
+  float s = ui_scale, W = (float)screen_w;
+  static char16_t line[1024];
+  char16_t* e = line + 1024;
+  char16_t* p = ui_put_text(line, e, data_text + 22417);
+  int32_t mission = battle_mission_type();
+  if (mission != 0) {
+    p = ui_put_text(p, e, data_text + (won ? 22432 : 22450));
+    ui_put_text(p, e, data_unit_types[mission > 0 && mission < UNIT_KIND_COUNT ? mission : 0].name);
+  } else {
+    int32_t obj = offer.mission_kind < 0 || offer.mission_kind > 15 ? 0 : offer.mission_kind;
+    // The bonus line is at most a name, a description and a count: well inside what is left.
+    if (e - p > 600) fmt_bonus_line(p, won ? k_win_event[obj] : k_loss_event[obj], battle_result_variant(offer.tier_flag));
+  }
+  if (won) ui_text(W / 2, top + 420 * s, 25 * s, line, 0.5f, 1.0f, 0.7f, 1, 1);
+  else ui_text(W / 2, top + 420 * s, 25 * s, line, 1.0f, 0.5f, 0.4f, 1, 1);
+}
 
 void ui_end_screen() {
   float s = ui_scale, W = (float)screen_w, top = 0.2f * (float)screen_h;
   bool won = game_state == WIN;
+  if (net_battle_report_number != 0) {
+    char16_t number[48];
+    ui_put_int(ui_put_text(number, number + 48, data_text + 22261), number + 48, net_battle_report_number);
+    ui_text(W / 2, top - 40 * s, 28 * s, number, 0.5f, 1.0f, 0.75f, 1, 1);
+  }
   if (won) ui_text(W / 2, top, 92 * s, data_text + 22274, 0.6f, 1.0f, 0.8f, 1, 1);
   else ui_text(W / 2, top, 92 * s, data_text + 22293, 1.0f, 0.35f, 0.3f, 1, 1);
   char16_t line[160], *e = line + 160;
@@ -44,6 +128,8 @@ void ui_end_screen() {
     if (u.alive) ui_text(W / 2, y, size, line, 0.9f, 0.95f, 1.0f, 1, 1);
     else ui_text(W / 2, y, size, line, 0.8f, 0.35f, 0.3f, 1, 1);
   }
+  if (world_battle_report.shown) rewards_block(top);
+  bonus_line(top, won);
   if (world_battle_can_leave()) {
     float wu = W / s, y = (float)screen_h / s - 130.0f;
     if (y > 860.0f) y = 860.0f;
@@ -51,8 +137,13 @@ void ui_end_screen() {
       battle_finish(won ? 1 : 0);
       return;
     }
+    if (ui_button(wu / 2 + 30, y, 360, 64, data_text + 22473, 1, 28)) {
+      battle_retry();
+      return;
+    }
     ui_text(W / 2, (y + 76) * s, 20 * s, data_text + 22492, 0.7f, 0.78f, 0.85f, 1, 1);
     return;
   }
-  ui_text(W / 2, top + 490 * s, 34 * s, data_text + (wmode ? 22550 : 22576), 1, 1, 1, 1, 1);
+  float hint_y = world_battle_report.shown ? 614.0f : 490.0f;
+  ui_text(W / 2, top + hint_y * s, 34 * s, data_text + (wmode ? 22550 : 22576), 1, 1, 1, 1, 1);
 }

@@ -21,3 +21,57 @@ float ui_fit_size(const char16_t* text, float size, float width, float floor);
 // the result stays terminated; returns the new end of the text.
 char16_t* ui_put_text(char16_t* p, char16_t* end, const char16_t* t);
 char16_t* ui_put_int(char16_t* p, char16_t* end, int32_t v);
+
+// ---- the battle's head-up display pieces ----
+struct Unit;
+enum { BATTLE_HUD_STATUS_BADGES = 11 };
+// A round (20 segments) or diamond badge of radius r units centred at (x, y) units: the colour
+// darkened inside, outlined in it, the letter in white.
+void battle_hud_badge(float x, float y, float r, int32_t diamond, const float* colour, char16_t letter);
+// A tooltip box whose bottom edge is at y units, centred on x and kept on the screen; a
+// title alone makes the short box.
+void battle_hud_tooltip(float x, float y, const char16_t* title, const char16_t* body);
+// The accent colour of a unit kind (the glow colour of its colour row).
+const float* battle_hud_kind_colour(int32_t kind);
+// 1 when status badge 0..10 shows for the unit in slot (overwatch, ambush, hunkered,
+// burning, stunned, marked, singled out, perk gadget, sprint, tired, in smoke).
+int32_t battle_hud_status_shown(int32_t slot, int32_t badge);
+// The bottom-left panel of the selected soldier and the weapon boxes at the bottom right.
+void battle_hud_unit_panel(int32_t slot);
+void battle_hud_weapons(int32_t slot);
+// The text at the cursor when the soldier in slot would move to (x, y) and fire at the unit
+// in slot target: 1 with the text in out (bounded by end), 0 and an empty text for none.
+int32_t battle_hud_cursor_tip(int32_t slot, int32_t x, int32_t y, int32_t target, char16_t* out, char16_t* end);
+
+// ---- soldier-class card, cursor kind ----
+// Registers the class card of a person kind for this frame while the mouse lies inside the
+// rectangle (pixels); unit null gives the kind's base numbers. The last registration wins.
+void ui_hover_tooltip(int32_t kind, const Unit* unit, float x, float y, float w, float h);
+// The lines of a kind's class card into lines (5 of 200 units); returns their number 2..5.
+enum { UI_CARD_LINES = 5, UI_CARD_LINE_UNITS = 200 };
+int32_t ui_class_card_lines(int32_t kind, const Unit* unit, char16_t lines[UI_CARD_LINES][UI_CARD_LINE_UNITS]);
+
+// ---- titles of the running battle ----
+// Language-block position of the mission title's lead ("Rescue: ") before the person's kind.
+enum { BATTLE_HUD_RESCUE_TEXT = 2885 };
+// The map kind's name (the forest road for map kind 19 in its world variant).
+const char16_t* battle_map_name();
+// The battle's title: the world battle's own; offline the rescue mission, else the chosen
+// contract's objective, else the campaign level's name.
+const char16_t* battle_mission_title();
+
+// ---- the scripted operation (objective 15) ----
+// The current stage's title, its status line appended at p (bounded by end; returns the new
+// end), and the numbers over the stage's points still to take.
+const char16_t* mission_stage_title();
+char16_t* mission_status_text(char16_t* p, char16_t* end);
+void mission_hud_markers();
+
+// The deployment's done button in window pixels: drawn by the frame, pressed through the
+// deployment's own press handling.
+void ui_deploy_done_rect(float* x, float* y, float* w, float* h);
+
+// ---- radio chatter ----
+// A living person of the squad (no duel running) may speak; a random such slot, -1 none.
+int32_t battle_radio_can_speak(int32_t i);
+int32_t battle_radio_pick();

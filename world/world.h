@@ -136,3 +136,15 @@ int32_t world_server_bonus(int32_t k);
 // The world object standing on a cell (-1 none) and its kind's name.
 int32_t world_object_index_at(int32_t x, int32_t y);
 const char16_t* world_object_name(int32_t index);
+// ---- what the battle's end screen reads of the world ----
+// The world battle's report from the server's world message: shown while flagged; its kind,
+// three reward amounts, three further amounts, and the six-amount table with its own flag.
+struct WorldBattleReport {
+  int32_t shown;
+  int32_t kind;
+  int32_t rewards[3];
+  int32_t further[3];
+  int32_t has_table;
+  int32_t table[6];
+};
+extern WorldBattleReport world_battle_report;

@@ -12,6 +12,7 @@
 #include "app/input.h"
 #include "app/settings.h"
 #include "battle/battle.h"
+#include "battle_pictures.h"
 #include "support/headless_battle.h"
 #include "battle/orders.h"
 #include "battle/setup.h"
@@ -26,38 +27,11 @@
 #include "ui/ui.h"
 #include "world/world.h"
 
-namespace {
-
-std::string read_file(const char* path) {
-  std::string out;
-  if (FILE* f = fopen(path, "rb")) {
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    fclose(f);
-  }
-  return out;
-}
-
-}  // namespace
-
 TEST(BattleFramePicture, ActionBarAndTargetPanelOverASetUpBattle) {
   XDisplay display;
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
   ASSERT_EQ(test_open_gl_window(display, "battle frame test"), "");
-  std::string file = read_file(DV_TEST_BUILD_DIR "/dv.dat");
-  ASSERT_EQ(file.size(), (size_t)DATA_FILE_SIZE);
-  memcpy(data_buffer, file.data(), file.size());
-  data_install();
-  ASSERT_TRUE(headless_load_rules());
-  ui_backend = &ui_backend_gl;
-  gfx_font_atlas();
-  ui_theme = 1;
-  squad_count = 4;
-  for (int32_t i = 0; i < 4; i++) {
-    squad_selected[i] = 1;
-    unit_init_recruit(&squad_roster[i], i);
-  }
+  ASSERT_EQ(battle_picture_prepare(), "");
   wmode = 0;
   battle_begin();
   game_state = PLAY;

@@ -10,6 +10,8 @@
 #include "app/input.h"
 #include "battle/battle.h"
 #include "battle/orders.h"
+#include "battle/setup.h"
+#include "battle/turns.h"
 #include "battle/unit.h"
 #include "data/datafile.h"
 #include "support/ui_fake.h"
@@ -181,4 +183,40 @@ TEST_F(BattleFrameTest, PipsOfAThirtyPointSoldier) {
   EXPECT_NEAR(rects[1]->x, 5.667f, 0.001f);
   EXPECT_EQ(rects[19]->b, rects[0]->b);
   EXPECT_LT(rects[20]->b, rects[19]->b) << "the lost points are dark";
+}
+
+TEST_F(BattleFrameTest, MissionPanelObjectivePartByObjectiveType) {
+  put_text(18902, u"Turn ");
+  put_text(16109, u" left ");
+  put_text(19134, u"Terminal ");
+  put_text(19091, u"Destroy");
+  put_text(19457, u"Quietly");
+  put_text(19451, u"Held ");
+  put_text(19359, u"Wait ");
+  put_text(18951, u"Flare");
+  data_text[19134 + 9] = data_text[19091 + 7] = data_text[19457 + 7] = data_text[19451 + 5] = 0;
+  data_text[19359 + 5] = data_text[18951 + 5] = data_text[16109 + 6] = data_text[18902 + 5] = 0;
+  data_text[17979 + 3] = 0;
+  battle_turn = 3, battle_turn_limit = 8, battle_point_count = 2;
+  battle_points[0].taken = 1, battle_points[1].taken = 0;
+  battle_alarm = 0, battle_held_turns = 2;
+  struct Case {
+    int32_t obj, flare, alerted;
+    std::u16string tail;
+  } cases[] = {
+      {1, 0, 0, u"Terminal 1/2 left 6"}, {13, 0, 0, u"Quietly"}, {13, 0, 1, u"Destroy"},
+      {11, 0, 0, u"Held 2/6 left 6"},    {10, 0, 0, u"Wait 2"},  {4, 1, 0, u"Flare"},
+  };
+  for (const Case& c : cases) {
+    ui_fake_state.ops.clear();
+    battle_obj = c.obj, battle_flare = c.flare, battle_units[1].alerted = c.alerted;
+    ui_battle_frame();
+    const UiFakeOp* line = nullptr;
+    for (const UiFakeOp* o : ui_fake_state.colour_passes())
+      if (o->text().rfind(u"Turn 3", 0) == 0) line = o;
+    ASSERT_NE(line, nullptr) << c.obj;
+    std::u16string t = line->text();
+    EXPECT_EQ(t.substr(t.size() - std::min(t.size(), c.tail.size())), c.tail) << c.obj;
+  }
+  battle_obj = 0, battle_flare = 0, battle_units[1].alerted = 0;
 }

@@ -11,7 +11,11 @@
 #include "battle/battle.h"
 #include "battle/loot.h"
 #include "battle/unit.h"
+#include "core/text.h"
 #include "data/datafile.h"
+#include "net/catalogue.h"
+#include "squad/goals.h"
+#include "world/world.h"
 #include "support/ui_fake.h"
 #include "ui/screens.h"
 #include "ui/ui.h"
@@ -93,4 +97,53 @@ TEST_F(EndScreenTest, FiveMembersAreCompactAndTheFallenAreRedOnLose) {
   EXPECT_LT(b->glyphs[0].side, a->glyphs[0].side + 0.01f);
   EXPECT_NE(dead->text().find(u"пал"), std::u16string::npos);
   EXPECT_LT(dead->g, a->g * 0.5f) << "a fallen member's line is red";
+}
+
+TEST_F(EndScreenTest, RewardsBlockMovesTheHintDownAndComesOnlyWithAReport) {
+  game_state = WIN;
+  squad(2);
+  base_offer_chosen = 0;
+  // Without a report the hint sits at 0.2 of the height + 490 and there is no reward line.
+  ui_end_screen();
+  ASSERT_NE(starting(u"Щёлкните"), nullptr);
+  float plain = starting(u"Щёлкните")->glyphs[0].y;
+  EXPECT_EQ(starting(u"+50"), nullptr);
+
+  ui_fake_state.ops.clear();
+  for (int32_t n : {2190, 2191, 2192, 2194}) catalog_text[n][0] = 0;
+  const char16_t* gold = u" gold";
+  for (int32_t i = 0; gold[i]; i++) catalog_text[2191][i] = gold[i], catalog_text[2191][i + 1] = 0;
+  world_battle_report = WorldBattleReport{};
+  world_battle_report.shown = 1, world_battle_report.kind = 1;
+  world_battle_report.rewards[0] = 50, world_battle_report.rewards[1] = 4, world_battle_report.rewards[2] = 2;
+  ui_end_screen();
+  const UiFakeOp* first = starting(u"+50 gold");
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(starting(u"+4"), nullptr);
+  ASSERT_NE(starting(u"Щёлкните"), nullptr);
+  EXPECT_NEAR(starting(u"Щёлкните")->glyphs[0].y - plain, 124.0f, 0.5f) << "the hint moves to + 614";
+  world_battle_report = WorldBattleReport{};
+}
+
+TEST_F(EndScreenTest, ContractLineUsesTheLossTableAndColourOnLose) {
+  put_text(22417, u"Contract: ");
+  squad(2);
+  base_offer_chosen = 1;
+  base_offers[0] = CampaignOffer{};
+  base_offers[0].mission_kind = 3;  // survive: win event 3, loss event 13
+  for (int32_t won : {1, 0}) {
+    ui_fake_state.ops.clear();
+    game_state = won ? WIN : LOSE;
+    ui_end_screen();
+    const UiFakeOp* line = starting(u"Contract: ");
+    ASSERT_NE(line, nullptr);
+    char16_t want[512];
+    fmt_bonus_line(want, won ? 3 : 13, 2);
+    size_t n = 0;
+    while (want[n]) n++;
+    EXPECT_EQ(line->text().size(), 10 + n) << "the contract text, then the bonus line of the event";
+    EXPECT_FLOAT_EQ(line->r, won ? 0.5f : 1.0f);
+    EXPECT_FLOAT_EQ(line->g, won ? 1.0f : 0.5f);
+  }
+  base_offer_chosen = 0;
 }

@@ -1,0 +1,124 @@
+// The soldier-class card: machines register no card, a card near the bottom opens above its
+// anchor but never above 8s, the perk system off leaves two lines, the ability line's numbers
+// by kind; and the cursor kind over own and enemy units.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "battle/battle.h"
+#include "battle/unit.h"
+#include "data/datafile.h"
+#include "data/rules.h"
+#include "squad/squad.h"
+#include "support/ui_fake.h"
+#include "ui/frame.h"
+#include "ui/hud.h"
+#include "ui/ui.h"
+
+namespace {
+
+void put_text(int32_t at, const char16_t* text) {
+  int32_t i = 0;
+  for (; text[i]; i++) data_text[at + i] = text[i];
+  data_text[at + i] = 0;
+}
+
+struct ClassCardTest : ::testing::Test {
+  void SetUp() override {
+    ui_fake_install();
+    for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 10;
+    screen_w = 1920, screen_h = 1080, ui_scale = 1.0f;
+    put_text(24367, u"+1 AP, cooldown ");
+    put_text(24118, u" turns");
+    put_text(24501, u"Heals ");
+    put_text(24538, u", kits ");
+    put_text(24848, u"No perks");
+    data_rules[2358] = 0;
+    for (int32_t i = 0; i < 5; i++) base_upgrade_levels[i] = 0;
+  }
+  int32_t panels() const {
+    int32_t n = 0;
+    for (const UiFakeOp* r : ui_fake_state.rects()) n += r->a == 0.96f;
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_F(ClassCardTest, MachinesRegisterNoCard) {
+  mouse_x = 50, mouse_y = 50;
+  ui_hover_tooltip(5, nullptr, 0, 0, 100, 100);
+  ui_draw_item_tooltips();
+  EXPECT_TRUE(ui_fake_state.ops.empty());
+  ui_hover_tooltip(0, nullptr, 0, 0, 100, 100);
+  ui_draw_item_tooltips();
+  EXPECT_FALSE(ui_fake_state.ops.empty());
+  // The registration lives one frame.
+  ui_fake_state.ops.clear();
+  ui_draw_item_tooltips();
+  EXPECT_TRUE(ui_fake_state.ops.empty());
+}
+
+TEST_F(ClassCardTest, CardNearTheBottomOpensAboveButNeverAboveTheMargin) {
+  struct Case {
+    float anchor_y, anchor_h, want_y;
+  } cases[] = {
+      {100, 60, 166},          // room below: 6 under the anchor
+      {1000, 60, 1000 - 64 - 6},  // two lines: 64 high, above the anchor
+      {40, 1030, 8},           // no room either way: held at 8
+  };
+  for (const Case& c : cases) {
+    ui_fake_state.ops.clear();
+    mouse_x = 10, mouse_y = (int32_t)c.anchor_y + 1;
+    ui_hover_tooltip(0, nullptr, 0, c.anchor_y, 300, c.anchor_h);
+    ui_draw_item_tooltips();
+    ASSERT_FALSE(ui_fake_state.rects().empty());
+    float top = 1e9f;
+    for (const UiFakeOp* r : ui_fake_state.rects()) top = std::min(top, r->y);
+    EXPECT_NEAR(top, c.want_y, 1.0f) << c.anchor_y;
+  }
+}
+
+TEST_F(ClassCardTest, AbilityLineByKindAndTwoLinesWithPerksOff) {
+  char16_t lines[UI_CARD_LINES][UI_CARD_LINE_UNITS];
+  EXPECT_EQ(ui_class_card_lines(0, nullptr, lines), 2);
+  EXPECT_EQ(std::u16string(lines[1]), u"+1 AP, cooldown 4 turns") << "no unit: the base cooldown of 4";
+  base_upgrade_levels[3] = 2;
+  EXPECT_EQ(ui_class_card_lines(3, nullptr, lines), 2);
+  EXPECT_EQ(std::u16string(lines[1]), u"Heals 4, kits 4") << "the medical pods add to the kits";
+  data_rules[2358] = 1, data_rules[2476] = 0;
+  EXPECT_EQ(ui_class_card_lines(0, nullptr, lines), 3);
+  EXPECT_EQ(std::u16string(lines[2]), u"No perks");
+  data_rules[2358] = 0;
+}
+
+TEST_F(ClassCardTest, CursorKindOverOwnUnitsAndCards) {
+  game_state = PLAY;
+  ui_menu_open = 0;
+  battle_intro_timer = 0;
+  battle_hover_slot = -1;
+  battle_unit_count = 2;
+  battle_units[0] = Unit{};
+  battle_units[0].alive = 1, battle_units[0].cell_x = 2, battle_units[0].cell_y = 2;
+  battle_units[1] = Unit{};
+  battle_units[1].alive = 1, battle_units[1].side = 1, battle_units[1].cell_x = 4, battle_units[1].cell_y = 2;
+  battle_hover_x = 2, battle_hover_y = 2;
+  ui_hover = 0;
+  ui_hover_cursor_kind();
+  EXPECT_EQ(ui_hover, 1);
+  battle_hover_x = 9;
+  ui_hover = 0;
+  ui_hover_cursor_kind();
+  EXPECT_EQ(ui_hover, 0) << "an empty cell";
+  battle_hover_slot = 3;
+  ui_hover_cursor_kind();
+  EXPECT_EQ(ui_hover, 1) << "an action-bar card";
+  ui_menu_open = 1;
+  ui_hover = 0;
+  ui_hover_cursor_kind();
+  EXPECT_EQ(ui_hover, 0) << "nothing while the pause overlay is open";
+  ui_menu_open = 0;
+}
