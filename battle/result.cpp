@@ -302,6 +302,8 @@ int32_t battle_finish(int32_t won) {
     p = battle_apply_campaign_event(p, end, k_loss_events[math_imax(0, math_imin(15, base_offers[k].mission_kind))], 2);
   }
   base_offer_chosen = 0;
+  // The base shows the report above the next briefing.
+  base_note_text = battle_result_text;
   battle_enter_base();
   return 0;
 }
