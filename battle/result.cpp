@@ -382,6 +382,8 @@ void battle_reset_for_base() {
   clear_battle();
   battle_bio = 0;
   mapgen_ground_rect(4, 0, 18, 25, 7);
+  // The last map's raised platforms go with its cells, or they would stand in the hangar.
+  bmap_find_platforms();
   squad_trim_selection();
   int32_t healthy = 0;
   for (int32_t k = 0; k < squad_count && k < SQUAD_ROSTER_MAX; k++) healthy += squad_recovery_left(k) == 0;

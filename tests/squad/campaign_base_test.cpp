@@ -13,6 +13,7 @@
 #include "app/input.h"
 #include "app/settings.h"
 #include "battle/battle.h"
+#include "battle/grid.h"
 #include "battle/result.h"
 #include "battle/setup.h"
 #include "battle/loot.h"
@@ -249,10 +250,13 @@ TEST_F(CampaignBase, AContractRoundTripReturnsWithTheReportAndContinueRestoresIt
   EXPECT_EQ(battle_obj, 0);
   EXPECT_EQ(battle_bio, 3) << "the contract's map";
   int32_t E = battle_enemy_level();
-  // The battle is won; the result screen's click finishes it.
+  // The battle is won; the result screen's click finishes it. A raised platform of the battle
+  // map does not follow the squad into the hangar.
+  bmap_elev_count = 1;
   game_state = WIN;
   battle_finish(1);
   ASSERT_EQ(game_state, (uint32_t)BASE);
+  EXPECT_EQ(bmap_elev_count, 0);
   EXPECT_EQ(base_offer_chosen, 0);
   EXPECT_EQ(profile_money, money + (6 * E + 25) + battle_money);
   EXPECT_EQ(base_campaign_level, level) << "a contract does not advance the story";
