@@ -280,6 +280,11 @@ int32_t base_buy_weapon(int32_t j) {
 
 // ---- texts ----
 
+int32_t base_offer_event(int32_t mission_kind, int32_t won) {
+  int32_t kind = math_imax(0, math_imin(15, mission_kind));
+  return won ? k_event_granted[kind] : k_event_risked[kind];
+}
+
 const char16_t* base_objective_name(int32_t obj) {
   if (obj == 4) return txt(T_OBJECTIVE_LEADER);
   if (obj >= 0 && obj < 15) return txt(k_kind_name[obj]);
@@ -320,10 +325,10 @@ void base_offer_lines(int32_t k, char16_t* reward, char16_t* gain, char16_t* ris
   // A bonus line is a name, a description and a count: far below the room given here.
   char16_t bonus[BASE_LINE_UNITS];
   int32_t n = battle_result_variant(hard);
-  fmt_bonus_line(bonus, k_event_granted[kind], n);
+  fmt_bonus_line(bonus, base_offer_event(kind, 1), n);
   end = gain + BASE_LINE_UNITS;
   wstr_copy_bounded(wstr_copy_bounded(gain, end, txt(T_GAIN)), end, bonus);
-  fmt_bonus_line(bonus, k_event_risked[kind], n);
+  fmt_bonus_line(bonus, base_offer_event(kind, 0), n);
   end = risk + BASE_LINE_UNITS;
   wstr_copy_bounded(wstr_copy_bounded(risk, end, txt(o->second_flag ? T_RISK_URGENT : T_RISK)), end, bonus);
 }

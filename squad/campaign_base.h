@@ -31,6 +31,8 @@ void base_expected_machines(char16_t* out);
 // two event lines; each buffer holds BASE_LINE_UNITS units.
 void base_offer_lines(int32_t k, char16_t* reward, char16_t* gain, char16_t* risk);
 const char16_t* base_offer_title(int32_t k);
+// The campaign event a contract of that mission kind grants when won (risks when lost).
+int32_t base_offer_event(int32_t mission_kind, int32_t won);
 // The name of an objective type as the briefing shows it.
 const char16_t* base_objective_name(int32_t obj);
 // The airship base of the world mode, which the screen hands over to while the world runs.

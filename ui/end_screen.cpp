@@ -1,13 +1,19 @@
 // The summary over the dimmed battle once it is won or lost: the title, the battle's counters,
-// one line per squad member, and either the leave button or the line that says how to go on.
+// one line per squad member, what a campaign contract brings, and either the leave button or the
+// line that says how to go on.
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
 #include "battle/battle.h"
 #include "battle/loot.h"
+#include "battle/result.h"
 #include "battle/unit.h"
 #include "data/datafile.h"
+#include "core/math.h"
+#include "core/text.h"
 #include "data/tables.h"
+#include "squad/campaign_base.h"
+#include "squad/goals.h"
 #include "ui/hud.h"
 #include "ui/screens.h"
 #include "ui/ui.h"
@@ -43,6 +49,22 @@ void ui_end_screen() {
     float y = top + (compact ? 200.0f + 32.0f * i : 200.0f + 44.0f * i) * s, size = (compact ? 22.0f : 26.0f) * s;
     if (u.alive) ui_text(W / 2, y, size, line, 0.9f, 0.95f, 1.0f, 1, 1);
     else ui_text(W / 2, y, size, line, 0.8f, 0.35f, 0.3f, 1, 1);
+  }
+  if (base_offer_chosen >= 1 && base_offer_chosen <= BASE_OFFERS) {
+    // The contract's outcome: the recruit it brought or lost, or the campaign event it brings.
+    const CampaignOffer& offer = base_offers[base_offer_chosen - 1];
+    p = ui_put_text(line, e, data_text + 22417);
+    int32_t person = battle_mission_type();
+    if (person != 0) {
+      p = ui_put_text(p, e, data_text + (won ? 22432 : 22450));
+      ui_put_text(p, e, data_unit_types[math_imax(0, math_imin(UNIT_KIND_COUNT - 1, person))].name);
+    } else {
+      char16_t bonus[BASE_LINE_UNITS];
+      fmt_bonus_line(bonus, base_offer_event(offer.mission_kind, won), battle_result_variant(offer.tier_flag));
+      ui_put_text(p, e, bonus);
+    }
+    if (won) ui_text(W / 2, top + 420 * s, 25 * s, line, 0.5f, 1.0f, 0.7f, 1, 1);
+    else ui_text(W / 2, top + 420 * s, 25 * s, line, 1.0f, 0.5f, 0.4f, 1, 1);
   }
   if (world_battle_can_leave()) {
     float wu = W / s, y = (float)screen_h / s - 130.0f;
