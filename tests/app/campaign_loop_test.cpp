@@ -1,7 +1,7 @@
 // The offline campaign played by input on the real game: New game, the base, the first
 // contract, the battle on auto-play until it is decided, back to the base, to the menu and out;
 // then the log's MODE lines show the round in order and the save file holds the campaign after
-// the battle, not the one of the new game. Game time runs sixteen update steps a frame through the
+// the battle, not the one of the new game; started again, Continue brings that campaign back. Game time runs sixteen update steps a frame through the
 // test seam, so that the battle is decided within the time CI gives. Each run has a private X
 // server of its own, so keys sent to it cannot land in another test's window.
 #include <gtest/gtest.h>
@@ -38,9 +38,10 @@ struct CampaignGame {
 
   bool start() {
     std::error_code ec;
-    std::filesystem::copy_file(DV_GAME_EXE, dir.file("dunvarrowick"), ec);
+    const auto keep = std::filesystem::copy_options::skip_existing;
+    std::filesystem::copy_file(DV_GAME_EXE, dir.file("dunvarrowick"), keep, ec);
     if (ec) return false;
-    std::filesystem::copy_file(DV_TEST_BUILD_DIR "/dv.dat", dir.file("dv.dat"), ec);
+    std::filesystem::copy_file(DV_TEST_BUILD_DIR "/dv.dat", dir.file("dv.dat"), keep, ec);
     if (ec) return false;
     std::filesystem::create_directories(dir.file("appdata"));
     std::vector<std::string> env = {"DISPLAY=" + display.name, "LOCALAPPDATA=" + dir.file("appdata"),
@@ -86,7 +87,7 @@ int32_t word(const std::string& block, int32_t at) {
 
 }  // namespace
 
-TEST(CampaignLoop, NewGameContractAutoPlayedBattleBackToBaseAndSaved) {
+TEST(CampaignLoop, NewGameContractAutoPlayedBattleBackToBaseSavedAndContinued) {
   CampaignGame g;
   if (!g.display.usable()) GTEST_SKIP() << "no DISPLAY: the game's window cannot open";
   if (!x_program_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
@@ -142,4 +143,21 @@ TEST(CampaignLoop, NewGameContractAutoPlayedBattleBackToBaseAndSaved) {
   if (won) {
     EXPECT_GT(word(after, SQB_MONEY), word(new_game, SQB_MONEY)) << "a won contract pays";
   }
+
+  // Start again: Continue (the menu's first button now) brings the campaign back to the base.
+  ASSERT_TRUE(g.start());
+  ASSERT_TRUE(g.wait_line("MODE MENU", 3)) << g.log();
+  ASSERT_TRUE(g.click_units(960, 508));
+  ASSERT_TRUE(g.wait_line("MODE BASE", 3)) << g.log();
+  ASSERT_TRUE(g.xdotool({"key", "Escape"}));
+  ASSERT_TRUE(g.wait_line("MODE MENU", 4)) << g.log();
+  ASSERT_TRUE(g.xdotool({"key", "Escape"}));
+  rc = x_wait_exit(g.pid, 20);
+  g.pid = -1;
+  EXPECT_EQ(rc, 0) << g.log();
+  std::string continued = g.save();
+  ASSERT_EQ(continued.size(), (size_t)SQUAD_BLOCK_BYTES);
+  for (int32_t at : {(int32_t)SQB_CAMPAIGN_LEVEL, (int32_t)SQB_MONEY, (int32_t)SQB_PARTS, (int32_t)SQB_LOSSES,
+                     (int32_t)SQB_KILLS, (int32_t)SQB_EVENTS})
+    EXPECT_EQ(word(continued, at), word(after, at)) << "field at byte " << at << " after Continue";
 }
