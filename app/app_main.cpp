@@ -234,6 +234,7 @@ int32_t app_main() {
   int64_t frequency = (int64_t)plat_perf_frequency();
   app_pacing_init(vsync, plat_display_refresh_hz(), frequency);
   int64_t prev = (int64_t)plat_perf_counter();
+  int32_t update_steps = app_update_steps_from_env();
   uint64_t first_frame_begin = plat_perf_counter();
   while (!app_quit) {
     PlatEvent ev;
@@ -244,7 +245,7 @@ int32_t app_main() {
     app_log_mode_line(raw_dt);
     prev = now;
     data_poll();
-    app_update(dt);
+    for (int32_t step = 0; step < update_steps; step++) app_update(dt);
     input_pick();
     gfx_frame();
     int32_t foreground = plat_window_foreground() ? 1 : 0;

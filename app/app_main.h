@@ -25,6 +25,10 @@ int32_t app_main();
 // positive.
 float app_frame_dt(int64_t prev_ticks, int64_t now_ticks, int64_t frequency);
 
+// The test seam that speeds up game time: DV_TEST_SPEED=n runs the update step n times per
+// drawn frame (1..32; unset, empty or anything else: once, as a player's game always runs).
+int32_t app_update_steps_from_env();
+
 // The MODE line when the state or wmode changed, and the HITCH line for a frame over 0.5 s
 // (at most 60 per run, one per 2 s).
 void app_log_mode_line(float raw_dt);

@@ -31,6 +31,19 @@ float app_frame_dt(int64_t prev_ticks, int64_t now_ticks, int64_t frequency) {
   return math_clamp(dt, 0.0f, 0.05f);
 }
 
+int32_t app_update_steps_from_env() {
+  char buf[16];
+  if (!plat_getenv("DV_TEST_SPEED", buf, sizeof buf)) return 1;
+  int32_t n = 0;
+  for (const char* c = buf; *c; c++) {
+    if (*c < '0' || *c > '9' || n > 32) return 1;
+    n = 10 * n + (*c - '0');
+  }
+  if (n < 1 || n > 32) return 1;
+  log_printf("TEST game time runs %d steps per frame", n);
+  return n;
+}
+
 void app_log_mode_line(float raw_dt) {
   if ((int64_t)game_state != s_logged_state || (int64_t)wmode != s_logged_wmode) {
     s_logged_state = game_state;

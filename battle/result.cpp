@@ -303,6 +303,8 @@ int32_t battle_finish(int32_t won) {
     p = battle_apply_campaign_event(p, end, k_loss_events[math_imax(0, math_imin(15, base_offers[k].mission_kind))], 2);
   }
   base_offer_chosen = 0;
+  // The base shows the report above the next briefing.
+  base_note_text = battle_result_text;
   battle_enter_base();
   return 0;
 }
@@ -381,6 +383,8 @@ void battle_reset_for_base() {
   clear_battle();
   battle_bio = 0;
   mapgen_ground_rect(4, 0, 18, 25, 7);
+  // The last map's raised platforms go with its cells, or they would stand in the hangar.
+  bmap_find_platforms();
   squad_trim_selection();
   int32_t healthy = 0;
   for (int32_t k = 0; k < squad_count && k < SQUAD_ROSTER_MAX; k++) healthy += squad_recovery_left(k) == 0;

@@ -57,15 +57,17 @@ int32_t battle_has_mission() {
 }
 
 // Level names of the campaign live at 2900 + 16 k in the language block and the won battle's
-// result text at 3400 + 27 k; the briefing text is the base's to write.
-#define CL(name, obj, pts, limit, map) \
-  {data_text + (name), data_no_text, data_text + 3400 + 27 * ((name) - 2900) / 16, obj, pts, limit, map}
+// result text at 3400 + 27 k; the briefings the base shows sit in two runs of their own: levels 1
+// to 8 from 3950, 66 units apart, and levels 9 to 18 from 7260, 68 units apart.
+#define CL(name, brief, obj, pts, limit, map) \
+  {data_text + (name), data_text + (brief), data_text + 3400 + 27 * ((name) - 2900) / 16, obj, pts, limit, map}
 const CampaignLevel battle_campaign_levels[BATTLE_CAMPAIGN_ROWS] = {
-    CL(2900, 0, 0, 0, 0),  CL(2916, 1, 1, 9, 5),   CL(2932, 6, 0, 7, 1),  CL(2948, 2, 0, 0, 2),
-    CL(2964, 13, 0, 0, 3), CL(2980, 3, 0, 6, 1),   CL(2996, 5, 3, 10, 5), CL(3012, 0, 0, 0, 6),
-    CL(3028, 8, 3, 0, 4),  CL(3044, 12, 1, 0, 2),  CL(3060, 1, 2, 13, 3), CL(3076, 9, 0, 0, 1),
-    CL(3092, 2, 0, 0, 4),  CL(3108, 10, 0, 15, 3), CL(3124, 7, 0, 0, 5),  CL(3140, 11, 2, 11, 0),
-    CL(3156, 4, 0, 0, 7),  CL(3172, 0, 0, 0, 0),
+    CL(2900, 3950, 0, 0, 0, 0),  CL(2916, 4016, 1, 1, 9, 5),  CL(2932, 4082, 6, 0, 7, 1),
+    CL(2948, 4148, 2, 0, 0, 2),  CL(2964, 4214, 13, 0, 0, 3), CL(2980, 4280, 3, 0, 6, 1),
+    CL(2996, 4346, 5, 3, 10, 5), CL(3012, 4412, 0, 0, 0, 6),  CL(3028, 7260, 8, 3, 0, 4),
+    CL(3044, 7328, 12, 1, 0, 2), CL(3060, 7396, 1, 2, 13, 3), CL(3076, 7464, 9, 0, 0, 1),
+    CL(3092, 7532, 2, 0, 0, 4),  CL(3108, 7600, 10, 0, 15, 3), CL(3124, 7668, 7, 0, 0, 5),
+    CL(3140, 7736, 11, 2, 11, 0), CL(3156, 7804, 4, 0, 0, 7), CL(3172, 7872, 0, 0, 0, 0),
 };
 #undef CL
 
@@ -99,6 +101,11 @@ int32_t duel_rules_load() {
 const CampaignLevel* battle_campaign_row() {
   int32_t level = math_imax(1, math_imin(base_campaign_level, BATTLE_CAMPAIGN_ROWS));
   return &battle_campaign_levels[level - 1];
+}
+
+const char16_t* battle_campaign_story_note(int32_t row) {
+  if (row < 1 || row > BATTLE_CAMPAIGN_ROWS) return data_no_text;
+  return battle_campaign_levels[row - 1].text2;
 }
 
 static const CampaignOffer* chosen_offer() {

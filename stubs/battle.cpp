@@ -67,9 +67,8 @@ uint32_t battle_prev_state = MENU;
 uint32_t battle_rs = 0;
 int32_t battle_obj = 0;
 
-// ---- what the squad's resets and save loading use: no missions, no story notes ----
+// ---- what the squad's resets and save loading use: no missions ----
 void battle_clear_mission() {}
-const char16_t* battle_campaign_story_note(int32_t row) { return u""; }
 
 // ---- what the squad's item lines read: the weapon code of the equipment rows, one shot ----
 char16_t* unit_shots_suffix(char16_t* dst, int32_t item) { return dst; }

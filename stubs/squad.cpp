@@ -1,9 +1,7 @@
-// Stand-ins for the base screens until they are built: the base draws nothing, no contract is
-// chosen.
+// Stand-ins for what the online base still lacks: no panel open, no contract slot, no purchase sent.
 #include "squad/squad.h"
 
 int32_t base_panel_open = 0;
-void base_campaign_screen() {}
 int32_t base_contract_slot = 0;
 void item_send_buy(int32_t a, int32_t b, int32_t c) {}
 

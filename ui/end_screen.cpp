@@ -9,25 +9,24 @@
 #include "battle/loot.h"
 #include "battle/result.h"
 #include "battle/start.h"
+#include "battle/unit.h"
 #include "core/math.h"
 #include "core/text.h"
-#include "net/catalogue.h"
-#include "net/net.h"
-#include "squad/goals.h"
-#include "battle/unit.h"
 #include "data/datafile.h"
 #include "data/tables.h"
+#include "net/catalogue.h"
+#include "net/net.h"
+#include "squad/campaign_base.h"
+#include "squad/goals.h"
+#include "squad/workshop.h"
 #include "ui/hud.h"
 #include "ui/screens.h"
 #include "ui/ui.h"
-#include "squad/workshop.h"
 #include "world/world.h"
 
 static const char16_t* catalogue(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
 
 // The campaign events a contract's result brings, by objective type 0..15.
-static const int32_t k_win_event[16] = {0, 0, 7, 3, 0, 6, 1, 7, 8, 8, 4, 2, 5, 5, 0, 0};
-static const int32_t k_loss_event[16] = {9, 11, 15, 13, 0, 13, 12, 14, 10, 10, 15, 11, 14, 9, 0, 0};
 
 // The rewards of a world battle as the server's report gives them.
 static void rewards_block(float top) {
@@ -84,9 +83,8 @@ static void bonus_line(float top, bool won) {
     p = ui_put_text(p, e, data_text + (won ? 22432 : 22450));
     ui_put_text(p, e, data_unit_types[mission > 0 && mission < UNIT_KIND_COUNT ? mission : 0].name);
   } else {
-    int32_t obj = offer.mission_kind < 0 || offer.mission_kind > 15 ? 0 : offer.mission_kind;
     // The bonus line is at most a name, a description and a count: well inside what is left.
-    if (e - p > 600) fmt_bonus_line(p, won ? k_win_event[obj] : k_loss_event[obj], battle_result_variant(offer.tier_flag));
+    if (e - p > 600) fmt_bonus_line(p, base_offer_event(offer.mission_kind, won), battle_result_variant(offer.tier_flag));
   }
   if (won) ui_text(W / 2, top + 420 * s, 25 * s, line, 0.5f, 1.0f, 0.7f, 1, 1);
   else ui_text(W / 2, top + 420 * s, 25 * s, line, 1.0f, 0.5f, 0.4f, 1, 1);

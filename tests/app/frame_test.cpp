@@ -166,3 +166,17 @@ TEST(Pacing, SleepsOutTheRefreshOnlyWithoutVerticalSync) {
     EXPECT_NE(d.log().find(c.line), std::string::npos) << c.line;
   }
 }
+
+TEST(Frame, TheSpeedSeamIsOffUnlessAskedForWithinItsBounds) {
+  struct Case {
+    const char* value;
+    int32_t steps;
+  } cases[] = {{nullptr, 1}, {"", 1}, {"1", 1}, {"8", 8}, {"32", 32}, {"33", 1}, {"0", 1}, {"-4", 1}, {"8x", 1},
+               {"99999999999", 1}};
+  for (const Case& c : cases) {
+    if (c.value) setenv("DV_TEST_SPEED", c.value, 1);
+    else unsetenv("DV_TEST_SPEED");
+    EXPECT_EQ(app_update_steps_from_env(), c.steps) << (c.value ? c.value : "unset");
+  }
+  unsetenv("DV_TEST_SPEED");
+}

@@ -13,6 +13,7 @@
 #include "battle/unit.h"
 #include "core/text.h"
 #include "data/datafile.h"
+#include "data/tables.h"
 #include "net/catalogue.h"
 #include "squad/goals.h"
 #include "world/world.h"
@@ -146,4 +147,44 @@ TEST_F(EndScreenTest, ContractLineUsesTheLossTableAndColourOnLose) {
     EXPECT_FLOAT_EQ(line->g, won ? 1.0f : 0.5f);
   }
   base_offer_chosen = 0;
+}
+
+TEST_F(EndScreenTest, AContractShowsTheEventItBringsOrTheRecruit) {
+  put_text(22417, u"Контракт: ");
+  put_text(22432, u"в отряде ");
+  put_text(22450, u"потерян ");
+  put_text(7979, u"Дрон");     // event 2's name
+  put_text(8168, u"в бою");    // and its description
+  put_text(8087, u"Дефицит");  // event 12
+  put_text(8384, u"-1 граната");
+  put_text(12953, u" боя)");
+  squad(4);
+  base_offer_chosen = 1;
+  base_offers[0] = CampaignOffer{11, 0, 1, 0, 0};  // hold points, hard: events 2 and 11 for 4 battles
+  game_state = WIN;
+  ui_end_screen();
+  const UiFakeOp* line = starting(u"Контракт: ");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(), u"Контракт: Дрон: в бою (4 боя)");
+  EXPECT_GT(line->g, 0.9f) << "green on a win";
+  // A lost contract of kind 6 risks event 12 for 2 battles.
+  base_offers[0] = CampaignOffer{6, 0, 0, 0, 0};
+  game_state = LOSE;
+  ui_fake_clear();
+  ui_end_screen();
+  line = starting(u"Контракт: ");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(), u"Контракт: Дефицит: -1 граната (2 боя)");
+  // A recruit offer names the person instead.
+  base_offers[0] = CampaignOffer{2, 0, 0, 0, 19};
+  ui_fake_clear();
+  ui_end_screen();
+  line = starting(u"Контракт: ");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(), u"Контракт: потерян " + std::u16string(data_unit_types[19].name));
+  // Without a contract there is no such line.
+  base_offer_chosen = 0;
+  ui_fake_clear();
+  ui_end_screen();
+  EXPECT_EQ(starting(u"Контракт: "), nullptr);
 }

@@ -1,0 +1,163 @@
+// The offline campaign played by input on the real game: New game, the base, the first
+// contract, the battle on auto-play until it is decided, back to the base, to the menu and out;
+// then the log's MODE lines show the round in order and the save file holds the campaign after
+// the battle, not the one of the new game; started again, Continue brings that campaign back. Game time runs sixteen update steps a frame through the
+// test seam, so that the battle is decided within the time CI gives. Each run has a private X
+// server of its own, so keys sent to it cannot land in another test's window.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "squad/save_blocks.h"
+#include "support/temp_dir.h"
+#include "support/x_session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The game copied into a folder of its own, run on a tiny private screen (the software renderer
+// draws every pass on every pixel; the interface scales to any height).
+struct CampaignGame {
+  XDisplay display{true, "320x180x24"};
+  TempDir dir;
+  pid_t pid = -1;
+  Clock::time_point deadline = Clock::now() + std::chrono::seconds(170);
+
+  std::string log() const { return read_whole_file(dir.file("logs/log.txt")); }
+  std::string save() const { return read_whole_file(dir.file("dunvarrowick.sav")); }
+
+  bool start() {
+    std::error_code ec;
+    const auto keep = std::filesystem::copy_options::skip_existing;
+    std::filesystem::copy_file(DV_GAME_EXE, dir.file("dunvarrowick"), keep, ec);
+    if (ec) return false;
+    std::filesystem::copy_file(DV_TEST_BUILD_DIR "/dv.dat", dir.file("dv.dat"), keep, ec);
+    if (ec) return false;
+    std::filesystem::create_directories(dir.file("appdata"));
+    std::vector<std::string> env = {"DISPLAY=" + display.name, "LOCALAPPDATA=" + dir.file("appdata"),
+                                    "DV_GLDIR=" + dir.file("logs"), "SDL_AUDIODRIVER=dummy", "LANG=C", "LC_ALL=",
+                                    "LC_MESSAGES=", "DV_TEST_SPEED=16"};
+    pid = x_spawn({"./dunvarrowick"}, env, dir.path, dir.file("stdout.txt"));
+    return pid > 0;
+  }
+  bool xdotool(const std::vector<std::string>& args) { return x_xdotool(display.name, args, 10); }
+  // Clicks at a point given in interface units (the screen is 1080 units high).
+  bool click_units(float x, float y) {
+    float s = 180.0f / 1080.0f;
+    return xdotool({"mousemove", std::to_string((int)(x * s)), std::to_string((int)(y * s)), "click", "1"});
+  }
+  // Waits until the log holds the line n times (counted from the start), within the run's time.
+  bool wait_line(const std::string& line, int n) {
+    while (Clock::now() < deadline) {
+      std::string text = log();
+      int found = 0;
+      for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) found++;
+      if (found >= n) return true;
+      int status;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  ~CampaignGame() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+int32_t word(const std::string& block, int32_t at) {
+  const uint8_t* p = (const uint8_t*)block.data() + at;
+  return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
+}
+
+}  // namespace
+
+TEST(CampaignLoop, NewGameContractAutoPlayedBattleBackToBaseSavedAndContinued) {
+  CampaignGame g;
+  if (!g.display.usable()) GTEST_SKIP() << "no DISPLAY: the game's window cannot open";
+  if (!x_program_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_TRUE(g.start());
+  ASSERT_TRUE(g.wait_line("MODE MENU", 1)) << g.log();
+  // New game: the menu's first button while there is no save (the screen is 1920 units wide).
+  ASSERT_TRUE(g.click_units(960, 508));
+  ASSERT_TRUE(g.wait_line("MODE BASE", 1)) << g.log();
+  std::string new_game = g.save();
+  ASSERT_EQ(new_game.size(), (size_t)SQUAD_BLOCK_BYTES) << "entering the base saves";
+  // The first contract card's button.
+  ASSERT_TRUE(g.click_units(1920 - 90, 628));
+  ASSERT_TRUE(g.wait_line("MODE PLAY", 1)) << g.log();
+  // Skip the landing, then the squad plays itself.
+  ASSERT_TRUE(g.xdotool({"key", "space"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(g.xdotool({"key", "p"}));
+  while (Clock::now() < g.deadline && g.log().find("MODE WIN") == std::string::npos &&
+         g.log().find("MODE LOSE") == std::string::npos)
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  std::string log = g.log();
+  bool won = log.find("MODE WIN") != std::string::npos;
+  ASSERT_TRUE(won || log.find("MODE LOSE") != std::string::npos) << "the battle was not decided in time\n" << log;
+  // Leave the result screen, then the base, then the menu.
+  ASSERT_TRUE(g.xdotool({"key", "Escape"}));
+  ASSERT_TRUE(g.wait_line("MODE BASE", 2)) << g.log();
+  ASSERT_TRUE(g.xdotool({"key", "Escape"}));
+  ASSERT_TRUE(g.wait_line("MODE MENU", 2)) << g.log();
+  ASSERT_TRUE(g.xdotool({"key", "Escape"}));
+  int rc = x_wait_exit(g.pid, 20);
+  g.pid = -1;
+  EXPECT_EQ(rc, 0) << g.log();
+
+  // The MODE lines in the order of the round.
+  log = g.log();
+  const char* order[] = {"MODE MENU", "MODE BASE", "MODE PLAY", won ? "MODE WIN" : "MODE LOSE", "MODE BASE",
+                         "MODE MENU"};
+  size_t at = 0;
+  for (const char* line : order) {
+    at = log.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << " missing in order\n" << log;
+    at++;
+  }
+  EXPECT_EQ(log.find("CRASH"), std::string::npos) << log;
+  EXPECT_EQ(log.find("FAIL"), std::string::npos) << log;
+
+  // The save holds the campaign after the battle.
+  std::string after = g.save();
+  ASSERT_EQ(after.size(), (size_t)SQUAD_BLOCK_BYTES);
+  EXPECT_EQ(word(after, SQB_MAGIC), (int32_t)SQUAD_BLOCK_MAGIC);
+  EXPECT_EQ(word(after, SQB_CAMPAIGN_LEVEL), 1) << "a contract does not advance the story";
+  EXPECT_NE(after, new_game) << "the battle's outcome reached the save";
+  if (won) {
+    EXPECT_GT(word(after, SQB_MONEY), word(new_game, SQB_MONEY)) << "a won contract pays";
+  }
+
+  // Start again: Continue (the menu's first button now) brings the campaign back to the base.
+  ASSERT_TRUE(g.start());
+  ASSERT_TRUE(g.wait_line("MODE MENU", 3)) << g.log();
+  ASSERT_TRUE(g.click_units(960, 508));
+  ASSERT_TRUE(g.wait_line("MODE BASE", 3)) << g.log();
+  ASSERT_TRUE(g.xdotool({"key", "Escape"}));
+  ASSERT_TRUE(g.wait_line("MODE MENU", 4)) << g.log();
+  ASSERT_TRUE(g.xdotool({"key", "Escape"}));
+  rc = x_wait_exit(g.pid, 20);
+  g.pid = -1;
+  EXPECT_EQ(rc, 0) << g.log();
+  std::string continued = g.save();
+  ASSERT_EQ(continued.size(), (size_t)SQUAD_BLOCK_BYTES);
+  for (int32_t at : {(int32_t)SQB_CAMPAIGN_LEVEL, (int32_t)SQB_MONEY, (int32_t)SQB_PARTS, (int32_t)SQB_LOSSES,
+                     (int32_t)SQB_KILLS, (int32_t)SQB_EVENTS})
+    EXPECT_EQ(word(continued, at), word(after, at)) << "field at byte " << at << " after Continue";
+}
