@@ -10,7 +10,10 @@
 #include "battle/start.h"
 #include "battle/unit.h"
 #include "core/math.h"
+#include "core/rng.h"
 #include "data/datafile.h"
+#include "render/camera.h"
+#include "scene/fx.h"
 #include "sound/sound.h"
 #include "ui/notify.h"
 #include "world/encounter.h"
@@ -21,20 +24,81 @@ int32_t battle_deploy_grab = -1;
 int32_t battle_deploy_pick = -1;
 int32_t battle_deploy_press_x = 0, battle_deploy_press_y = 0;
 int32_t battle_deploy_dragged = 0;
-static float rumble_clock;
 
 static const float INTRO_LENGTH = 11.2f;
+static const float RUMBLE_PERIOD = 0.15f;
+static const float RAMP_OPENS = 4.3f;
+static const float ARENA_TOUCH_DOWN = 10.3f;  // the craft settles in the duel arena
+static const float ARENA_TRAILS_END = 10.4f;
+static const float PUFF_DELAY = 1.0f;         // a dropped soldier lands this long after its line-up time
+static const float DUST_HEIGHT = 5.0f;        // the craft raises dust below this height
+static const float WALK_SPEED = 2.2f;
+static const float STRIDE = 0.55f;            // distance walked per footstep
+
+// Whether the intro clock passed the time mark during this frame.
+static bool passed(float before, float now, float mark) { return before < mark && now >= mark; }
+
+// count dust particles kicked outward from (x, z) between r0 and r1 units away. The draws come
+// from the cosmetic generator, five per particle in this order: direction, distance, speed,
+// rise, size; the game's sequence stays the same however long the intro was watched.
+static void dust_ring(float x, float z, int32_t count, float r0, float r1, float speed) {
+  for (int32_t k = 0; k < count; k++) {
+    float a = MATH_TWO_PI * rng_fx_next();
+    float r = r0 + (r1 - r0) * rng_fx_next();
+    float v = speed * (0.5f + rng_fx_next());
+    float rise = 0.2f + 0.6f * rng_fx_next();
+    float size = 0.3f + 0.25f * rng_fx_next();
+    float sa = math_sin(a), ca = math_cos(a);
+    float px = x + r * sa, pz = z + r * ca;
+    float pos[3] = {px, bmap_ground_height(px, pz) + 0.1f, pz};
+    float vel[3] = {v * sa, rise, v * ca};
+    fx_particle_add(pos, vel, 1.3f, size, 0.55f, 0.5f, 0.42f, 0.0f, -0.05f);
+  }
+}
+
+// The arena craft's smoke trail: two dark puffs a frame at its hull, three draws each.
+static void craft_trail() {
+  float x = cam_craft_pose[1], y = cam_craft_pose[0] + 1.25f, z = cam_craft_pose[2];
+  for (int32_t k = 0; k < 2; k++) {
+    float ox = 0.8f * (rng_fx_next() - 0.5f);
+    float oz = 0.8f * (rng_fx_next() - 0.5f);
+    float size = 0.35f + 0.2f * rng_fx_next();
+    float pos[3] = {x + ox, y, z + oz};
+    float vel[3] = {0.0f, 0.3f, 0.0f};
+    fx_particle_add(pos, vel, 1.8f, size, 0.24f, 0.23f, 0.22f, 0.0f, -0.1f);
+  }
+}
+
+// The arena craft touches down: a long noise burst, a low saw, a camera shake, a flash (only
+// into a free light slot: a full pool would draw the game's generator) and a ring of dust.
+static void craft_touch_down() {
+  float x = cam_craft_pose[1], z = cam_craft_pose[2];
+  snd_noise(1.1f, 700.0f, 90.0f, 0.7f);
+  snd_tone(70.0f, 30.0f, 0.9f, 0.4f, WAVEFORM_SAW);
+  cam_shake = 1.0f;
+  if (fx_light_count < FX_LIGHTS) {
+    Vec3 p = vec3_make(x, bmap_ground_height(x, z) + 0.6f, z);
+    fx_light_add(&p, 0.7f, 1.0f, 0.75f, 0.5f, 8.0f, 10.0f);
+  }
+  dust_ring(x, z, 40, 1.0f, 3.0f, 3.0f);
+}
+
+// A dropped soldier lands: a short thud of noise and ten dust particles around it.
+static void landing_puff(const Unit* u) {
+  snd_noise(0.3f, 1200.0f, 150.0f, 0.3f);
+  dust_ring(u->pos_x, u->pos_z, 10, 0.1f, 0.5f, 1.2f);
+}
 
 // Where soldier i stands t seconds after its line-up time: out of the hatch at depth -2, down
-// the ramp to the row in front of the craft, then to its cell.
-static void walk_out(Unit* u, int32_t i, float t) {
+// the ramp to the row in front of the craft, then to its cell; a footstep at every stride of
+// the way walked since the last frame (dt ago).
+static void walk_out(Unit* u, int32_t i, float t, float dt) {
   float sx = (i & 1) ? 12.75f : 12.25f, sz = -2.0f;
   float rx = ((float)i - 1.5f) * 0.3f + 12.5f, rz = 0.0f;
   float cx = (float)u->cell_x + 0.5f, cz = (float)u->cell_y + 0.5f;
   float d1 = math_sqrt((rx - sx) * (rx - sx) + (rz - sz) * (rz - sz));
   float d2 = math_sqrt((cx - rx) * (cx - rx) + (cz - rz) * (cz - rz));
-  const float speed = 2.2f;
-  float s = t * speed;
+  float s = t * WALK_SPEED;
   float px, pz, tx, tz;
   if (s < d1) {
     float k = s / math_fmax(d1, 0.001f);
@@ -47,6 +111,10 @@ static void walk_out(Unit* u, int32_t i, float t) {
     u->move_blend = 0.0f;
     return;
   }
+  float before = (t - dt) * WALK_SPEED;
+  if (before >= 0.0f && math_floor_int(s / STRIDE) != math_floor_int(before / STRIDE)) {
+    snd_noise(0.05f, 500.0f, 200.0f, 0.15f);
+  }
   u->facing = u->facing_target = math_atan2(tx - px, tz - pz);
   u->pos_x = px, u->pos_z = pz;
   u->move_blend = 1.0f;
@@ -56,26 +124,37 @@ void battle_landing_intro(float dt) {
   if (battle_intro_timer <= 0.0f) return;
   float before = battle_intro_timer;
   battle_intro_timer += dt;
-  rumble_clock += dt;
-  if (rumble_clock >= 0.15f) {
-    rumble_clock = 0.0f;
-    snd_voice_start(0, 58.0f, 55.0f, 0.19f, 0.2f, 0.0f, 0.0f, 0.02f);
-    snd_voice_start(1, 87.0f, 86.0f, 0.17f, 0.12f, 500.0f, 500.0f, 0.02f);
-    snd_voice_start(4, 0.0f, 0.0f, 0.16f, 0.1f, 200.0f, 200.0f, 0.02f);
+  float now = battle_intro_timer;
+  cam_intro_pose(now);
+  if (math_floor_int(before / RUMBLE_PERIOD) != math_floor_int(now / RUMBLE_PERIOD)) {
+    snd_voice_start(WAVEFORM_SINE, 58.0f, 55.0f, 0.19f, 0.2f, 0.0f, 0.0f, 0.02f);
+    snd_voice_start(WAVEFORM_SAW, 87.0f, 86.0f, 0.17f, 0.12f, 500.0f, 500.0f, 0.02f);
+    snd_voice_start(WAVEFORM_HISS, 0.0f, 0.0f, 0.16f, 0.1f, 200.0f, 200.0f, 0.02f);
   }
-  if (before < 4.3f && battle_intro_timer >= 4.3f) {  // the ramp opens
-    snd_noise(0.5f, 800.0f, 200.0f, 0.3f);
-    snd_tone(120.0f, 70.0f, 0.5f, 0.2f, 1);
-  }
-  if (!battle_lineup_mode) {
+  if (cam_craft_pose[0] < DUST_HEIGHT) dust_ring(cam_craft_pose[1], cam_craft_pose[2], 3, 1.5f, 4.0f, 1.5f);
+  if (battle_lineup_mode) {
+    // The pod landing: the soldiers drop onto their cells one after another.
+    if (battle_score_mode) {
+      if (now < ARENA_TRAILS_END) craft_trail();
+      if (passed(before, now, ARENA_TOUCH_DOWN)) craft_touch_down();
+    }
+    for (int32_t i = 0; i < battle_squad_count && i < BATTLE_UNIT_SLOTS; i++) {
+      const Unit* u = &battle_units[i];
+      if (u->alive && passed(before, now, unit_lineup_offset(i) + PUFF_DELAY)) landing_puff(u);
+    }
+  } else {
+    if (passed(before, now, RAMP_OPENS)) {
+      snd_noise(0.5f, 800.0f, 200.0f, 0.3f);
+      snd_tone(120.0f, 70.0f, 0.5f, 0.2f, WAVEFORM_SAW);
+    }
     for (int32_t i = 0; i < battle_squad_count && i < BATTLE_UNIT_SLOTS; i++) {
       Unit* u = &battle_units[i];
       if (!u->alive) continue;
-      float t = battle_intro_timer - unit_lineup_offset(i);
-      if (t >= 0.0f) walk_out(u, i, t);
+      float t = now - unit_lineup_offset(i);
+      if (t >= 0.0f) walk_out(u, i, t, dt);
     }
   }
-  if (battle_intro_timer > INTRO_LENGTH) battle_end_intro();
+  if (now > INTRO_LENGTH) battle_end_intro();
 }
 
 void battle_end_intro() {

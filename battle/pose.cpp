@@ -18,6 +18,7 @@
 #include "core/rng.h"
 #include "net/catalogue.h"
 #include "ui/notify.h"
+#include "world/world.h"
 
 #include <cstring>
 
@@ -203,7 +204,12 @@ void battle_landing_start() {
   battle_lineup_mode = 0;
   if (!battle_landing_intro_on) return;
   battle_intro_timer = 0.001f;
+  ui_center_banner_time = 0.0f;
+  // The duel guest's view and the world's pod landing drop the squad in a row onto its cells;
+  // otherwise the squad waits behind the near edge to walk out of the landed craft.
+  if (battle_duel == 2 || world_pod_landing) battle_lineup_mode = 1;
   cam_intro_pose(0.0f);
+  if (battle_lineup_mode) return;
   for (int32_t i = 0; i < battle_squad_count && i < BATTLE_UNIT_SLOTS; i++) {
     Unit* u = &battle_units[i];
     u->pos_x = 12.5f;

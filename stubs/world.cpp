@@ -19,6 +19,7 @@ int32_t world_attack_ship = -1;
 int32_t world_autopilot_on = 0;
 int32_t world_autopilot_interrupted = 0;
 int32_t world_recentre_pending = 0;
+int32_t world_pod_landing = 0;
 int32_t film_running = 0;
 
 // The offline world's update: only the airship construction finishes, in BASE and WORLD.

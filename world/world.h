@@ -18,6 +18,7 @@ extern int32_t world_attack_ship;   // the airship selected for attack, -1 none
 extern int32_t world_autopilot_on;
 extern int32_t world_autopilot_interrupted;
 extern int32_t world_recentre_pending;  // the camera should go back to the airship
+extern int32_t world_pod_landing;       // the next battle opens with the pod landing
 
 void world_update(float dt);
 void world_run_generation();

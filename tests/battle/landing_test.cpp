@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "app/app_main.h"
 #include "app/game_state.h"
@@ -13,8 +14,13 @@
 #include "core/rng.h"
 #include "data/datafile.h"
 #include "mapgen_support.h"
+#include "render/camera.h"
+#include "scene/fx.h"
+#include "sound/mixer.h"
+#include "sound/sound.h"
 #include "squad/squad.h"
 #include "ui/notify.h"
+#include "world/world.h"
 
 static void campaign_battle() {
   ASSERT_TRUE(mapgen_load_content_rules());
@@ -112,6 +118,142 @@ TEST(Deployment, MoveSwapAndDragFixtures) {
   battle_deploy_release();
   EXPECT_EQ(battle_deploy_pick, -1);
   battle_deploy_finish();
+  EXPECT_EQ(battle_deploy_phase, 0);
+  EXPECT_EQ(ui_center_banner_text, data_text + 13531);
+}
+
+// ---- the intro's sounds and effects, frame by frame ----
+
+// What one intro frame started: the sounds told apart by their recipe, and the particles.
+struct IntroFrame {
+  float time;  // the intro time the frame reached
+  int rumble, ramp, steps, puffs, touch_down, particles;
+};
+
+static IntroFrame intro_frame(float dt) {
+  std::memset(snd_voices, 0, sizeof snd_voices);
+  fx_particle_count = 0;
+  IntroFrame f{battle_intro_timer + dt, 0, 0, 0, 0, 0, 0};
+  battle_landing_intro(dt);
+  for (const SoundVoice& v : snd_voices) {
+    if (!v.active) continue;
+    if (v.waveform == WAVEFORM_SINE && v.frequency == 58.0f) f.rumble++;
+    if (v.waveform != WAVEFORM_NOISE) continue;
+    if (v.cutoff == 800.0f) f.ramp++;
+    if (v.cutoff == 500.0f && v.samples_left == 2205) f.steps++;
+    if (v.cutoff == 1200.0f) f.puffs++;
+    if (v.cutoff == 700.0f && v.samples_left == 48510) f.touch_down++;
+  }
+  f.particles = fx_particle_count;
+  return f;
+}
+
+// Runs the whole intro at 30 frames a second; the game's generator is never drawn.
+static std::vector<IntroFrame> run_intro() {
+  std::vector<IntroFrame> frames;
+  uint32_t game_rng = rng_state;
+  while (battle_intro_timer > 0.0f && frames.size() < 400) frames.push_back(intro_frame(1.0f / 30.0f));
+  EXPECT_EQ(rng_state, game_rng);
+  return frames;
+}
+
+TEST(LandingIntro, WalkOutSoundsDustAndCraftFollowTheClock) {
+  campaign_battle();
+  ASSERT_EQ(battle_lineup_mode, 0);
+  std::vector<IntroFrame> frames;
+  uint32_t game_rng = rng_state;
+  while (battle_intro_timer > 0.0f && battle_intro_timer < 6.0f) frames.push_back(intro_frame(1.0f / 30.0f));
+  // The craft's pose is the one of the intro time reached.
+  float pose[7];
+  std::memcpy(pose, cam_craft_pose, sizeof pose);
+  cam_intro_pose(battle_intro_timer);
+  for (int i = 0; i < 7; i++) EXPECT_EQ(pose[i], cam_craft_pose[i]) << i;
+  std::vector<IntroFrame> rest = run_intro();
+  frames.insert(frames.end(), rest.begin(), rest.end());
+  EXPECT_EQ(rng_state, game_rng);
+  int rumbles = 0, ramps = 0, steps = 0;
+  float first_step = 99.0f, first_dust = 99.0f;
+  for (const IntroFrame& f : frames) {
+    rumbles += f.rumble;
+    ramps += f.ramp;
+    steps += f.steps;
+    if (f.ramp) {
+      EXPECT_TRUE(f.time >= 4.3f && f.time < 4.3f + 1.0f / 30.0f) << f.time;
+    }
+    if (f.steps && first_step > 90.0f) first_step = f.time;
+    if (f.particles && first_dust > 90.0f) first_dust = f.time;
+    EXPECT_EQ(f.puffs + f.touch_down, 0);
+    EXPECT_LE(f.particles, 3);
+  }
+  EXPECT_EQ(rumbles, 74);  // one every 0.15 s of the 11.2 s
+  EXPECT_EQ(ramps, 1);
+  // Four soldiers leave from 5 s on, 0.6 s apart, each with several strides to its cell.
+  EXPECT_GT(first_step, 5.0f);
+  EXPECT_LT(first_step, 5.5f);
+  EXPECT_GE(steps, 4 * 4);
+  // Dust rises only once the craft has come down below 5 units.
+  EXPECT_GT(first_dust, 1.0f);
+  EXPECT_LT(first_dust, 4.3f);
+}
+
+TEST(LandingIntro, PodLandingPuffsEachSoldierAndTheArenaCraftTouchesDown) {
+  for (int arena = 0; arena < 2; arena++) {
+    SCOPED_TRACE(arena);
+    world_pod_landing = 1;
+    campaign_battle();
+    world_pod_landing = 0;
+    ASSERT_EQ(battle_lineup_mode, 1);
+    battle_score_mode = arena;
+    battle_arena_column = 12.0f;
+    cam_shake = 0.0f;
+    for (int i = 0; i < 4; i++) {  // the soldiers drop onto their cells, nobody waits off the map
+      EXPECT_EQ(battle_units[i].pos_x, battle_units[i].cell_x + 0.5f);
+      EXPECT_EQ(battle_units[i].pos_z, battle_units[i].cell_y + 0.5f);
+    }
+    std::vector<float> puffs;
+    int touch_downs = 0, trail_frames = 0;
+    for (const IntroFrame& f : run_intro()) {
+      EXPECT_EQ(f.ramp + f.steps, 0);
+      for (int k = 0; k < f.puffs; k++) puffs.push_back(f.time);
+      if (f.touch_down) {
+        touch_downs++;
+        EXPECT_TRUE(f.time >= 10.3f && f.time < 10.3f + 1.0f / 30.0f) << f.time;
+        EXPECT_GE(f.particles, 40);
+      }
+      if (f.particles >= 2 && f.time < 10.3f) trail_frames++;
+      if (f.time > 10.4f + 1.0f / 30.0f) {
+        EXPECT_LE(f.particles, 3) << f.time;  // the trail has ended
+      }
+    }
+    EXPECT_EQ(touch_downs, arena);
+    EXPECT_EQ(cam_shake, arena ? 1.0f : 0.0f);
+    EXPECT_EQ(trail_frames > 250, arena == 1);
+    // One puff per soldier, 1 s after its line-up time.
+    ASSERT_EQ(puffs.size(), 4u);
+    battle_lineup_mode = 1;
+    for (int i = 0; i < 4; i++) {
+      float at = unit_lineup_offset(i) + 1.0f;
+      bool found = false;
+      for (float t : puffs) found |= t >= at && t < at + 1.0f / 30.0f;
+      EXPECT_TRUE(found) << i;
+    }
+    battle_lineup_mode = 0;
+  }
+}
+
+TEST(Deployment, APressOnTheStartButtonEndsThePhase) {
+  campaign_battle();
+  battle_end_intro();
+  ASSERT_EQ(battle_deploy_phase, 1);
+  screen_w = 1280;
+  ui_scale = 1.0f;
+  battle_hover_x = battle_units[0].cell_x, battle_hover_y = battle_units[0].cell_y;
+  mouse_x = 640 - 171, mouse_y = 930;  // just left of the button: the soldier is grabbed
+  battle_deploy_press();
+  EXPECT_EQ(battle_deploy_phase, 1);
+  EXPECT_EQ(battle_deploy_grab, 0);
+  mouse_x = 640 - 170;
+  battle_deploy_press();
   EXPECT_EQ(battle_deploy_phase, 0);
   EXPECT_EQ(ui_center_banner_text, data_text + 13531);
 }
