@@ -36,5 +36,7 @@ int32_t crew_side_count(int32_t side);
 // The engine value and transform of the WORLD air encounter's ship i (0 or 1); 0 (nothing
 // written) when that ship is not shown.
 int32_t air_enc_ship_engine(int32_t i, float* engine, Mat34* transform);
+// The size of the encounter's side cannon on an airship type (type mod 7).
+float air_enc_class_factor(int32_t type);
 // Draws the air-combat terrain (and the ceiling with caves) in the main pass.
 void air_draw_terrain();

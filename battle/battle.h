@@ -25,6 +25,7 @@ extern int32_t battle_score_mode;     // the duel arena
 extern float battle_arena_column;     // the arena's smoke column x
 extern int32_t battle_flare;          // the signal flare point is on
 extern int32_t battle_flare_x, battle_flare_y;
+extern int32_t battle_flare_ship_type;  // the airship type of the encounter that set the flare
 extern int32_t battle_craft_mode;     // 1: the extraction craft stays on the map
 extern int32_t battle_vip_rule;
 extern int32_t battle_smoke_zones;    // perk smoke zones on the map

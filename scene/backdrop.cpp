@@ -8,7 +8,10 @@
 
 #include "app/game_state.h"
 #include "app/update.h"
+#include "battle/battle.h"
+#include "render/camera.h"
 #include "render/model_kit.h"
+#include "scene/ship_model.h"
 #include "squad/squad.h"
 
 float backdrop_table_x = 11.0f, backdrop_table_h = 0.35f, backdrop_table_s = 0.6f;
@@ -60,6 +63,28 @@ void draw_sky(float t) {
     mdl_glow_box_at(0.0f, 0.0f, 0.0f, h, h, 0.05f, 0.1f + (j % 2 ? 0.03f : 0.0f), 0.14f, 0.2f, 0.55f);
     mdl_pop();
   }
+}
+
+// Three airships pass behind the window, the nearest the smallest; the scale and roll go back
+// to 1 and 0 after them.
+void draw_passing_airships(float t) {
+  float* pose = cam_craft_pose;
+  for (int32_t j = 0; j < 3; j++) {
+    float f = fmod_pos((0.5f + 0.17f * j) * t + 9.0f * j, 30.0f);
+    pose[SHIP_POSE_X] = f - 4.0f;
+    pose[SHIP_POSE_Y] = 1.4f + 0.9f * j;
+    pose[SHIP_POSE_Z] = -8.2f - 0.4f * j;
+    pose[SHIP_POSE_YAW] = 0.5f * MATH_PI;
+    pose[SHIP_POSE_PITCH] = 0.0f;
+    pose[SHIP_POSE_ROLL] = 0.05f * math_sin(j + t);
+    if (math_fabs(pose[SHIP_POSE_X] - 11.0f) > 9.626f + 0.164f * j) continue;
+    ship_draw_scale = 0.22f - 0.04f * j;
+    ship_draw_type = (2 * j + 1) % 6;
+    ship_draw_model();
+    ship_draw_type = -1;
+  }
+  ship_draw_scale = 1.0f;
+  pose[SHIP_POSE_ROLL] = 0.0f;
 }
 
 void draw_frame_and_marks(float t) {
@@ -336,6 +361,7 @@ void scene_backdrop_room() {
   float p = math_sin(2.2f * t);
   mdl_identity();
   draw_sky(t);
+  draw_passing_airships(t);
   draw_frame_and_marks(t);
   draw_cabin();
   draw_map_table(t, p);
@@ -364,4 +390,21 @@ float anim_bone_width(char code) {
     case '.': case '/': return 0.3f;
     default: return 0.24f;
   }
+}
+
+void scene_flare_ship() {
+  if (game_state != PLAY || !battle_flare) return;
+  float saved[7];
+  for (int32_t i = 0; i < 7; i++) saved[i] = cam_craft_pose[i];
+  int32_t saved_type = ship_draw_type;
+  float* pose = cam_craft_pose;
+  pose[SHIP_POSE_Y] = 0.0f;
+  pose[SHIP_POSE_X] = (float)battle_flare_x + 0.5f;
+  pose[SHIP_POSE_Z] = (float)battle_flare_y + 4.9f;
+  pose[SHIP_POSE_YAW] = 0.0f, pose[SHIP_POSE_PITCH] = 0.04f, pose[SHIP_POSE_ROLL] = -0.09f;
+  pose[SHIP_POSE_RAMP] = 1.0f;
+  ship_draw_type = battle_flare_ship_type;
+  ship_draw_model();
+  ship_draw_type = saved_type;
+  for (int32_t i = 0; i < 7; i++) cam_craft_pose[i] = saved[i];
 }

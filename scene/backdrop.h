@@ -12,6 +12,8 @@ extern int32_t backdrop_table_hover;
 
 // The whole cabin; the scene builder calls it in WMENU and in BASE for view class 1.
 void scene_backdrop_room();
+// In PLAY with the signal flare on: the encounter's airship waiting beyond the map's far edge.
+void scene_flare_ship();
 void scene_backdrop_window(float x, float z, float pulse);
 void scene_backdrop_cable(float x0, float x1, float y, float z, float sag);
 void scene_backdrop_gauge(float x, float y, float z, float phase);

@@ -5,11 +5,13 @@
 #include "app/app_main.h"
 #include "app/update.h"
 #include "core/math.h"
+#include "render/camera.h"
 #include "render/model_kit.h"
 #include "scene/anim.h"
 #include "scene/base_local.h"
 #include "scene/base_scene.h"
 #include "scene/figure.h"
+#include "scene/ship_model.h"
 #include "scene/soldier.h"
 #include "squad/squad.h"
 #include "world/world.h"
@@ -184,8 +186,32 @@ void draw_generator(int32_t tier, float t) {
   mdl_pop();
 }
 
+// The airship hovering over the pad: the best other type the player has unlocked (the current
+// one when there is none), at 0.8 scale; the caller's pose is put back afterwards.
+static void pad_airship(float t) {
+  int32_t current = profile_airship_type(), type = current;
+  for (int32_t k = 6; k >= 1; k--) {
+    if (base_ship_type_unlocked(k) && k != current) {
+      type = k;
+      break;
+    }
+  }
+  float saved[7];
+  for (int32_t i = 0; i < 7; i++) saved[i] = cam_craft_pose[i];
+  float* pose = cam_craft_pose;
+  pose[SHIP_POSE_Y] = 0.8f + 0.08f * math_sin(0.8f * t);
+  pose[SHIP_POSE_X] = 18.6f, pose[SHIP_POSE_Z] = -7.5f, pose[SHIP_POSE_YAW] = -0.9f;
+  pose[SHIP_POSE_PITCH] = pose[SHIP_POSE_ROLL] = pose[SHIP_POSE_RAMP] = 0.0f;
+  ship_draw_scale = 0.8f;
+  ship_draw_type = type;
+  ship_draw_model();
+  ship_draw_type = -1;
+  ship_draw_scale = 1.0f;
+  for (int32_t i = 0; i < 7; i++) cam_craft_pose[i] = saved[i];
+}
+
 // The landing pad: its ring of lights chases faster with the tier; a console from tier 3. The
-// airship parked on it from tier 2 is drawn by the airship model.
+// airship parked over it from tier 2.
 void draw_landing_pad(int32_t tier, float t) {
   mdl_box_at(18.6f, 0.04f, -7.5f, 2.2f, 0.04f, 2.2f, 0.02f, kConcrete, 2);
   int32_t chase = math_floor_int(6.0f * t);
@@ -195,6 +221,7 @@ void draw_landing_pad(int32_t tier, float t) {
     mdl_glow_box_at(18.6f + 2.1f * math_sin(a), 0.1f, -7.5f + 2.1f * math_cos(a), 0.06f, 0.02f, 0.06f, 1.0f, 0.8f,
                     0.2f, glow);
   }
+  if (tier >= 2) pad_airship(t);
   if (tier >= 3) {
     place(16.2f, -8.6f, kPi / 2.0f);
     mdl_box_at(0.0f, 0.5f, 0.0f, 0.35f, 0.5f, 0.25f, 0.02f, kNavy, 4);

@@ -5,11 +5,13 @@
 #include "app/update.h"
 #include "battle/unit.h"
 #include "core/math.h"
+#include "render/camera.h"
 #include "render/model_kit.h"
 #include "scene/anim.h"
 #include "scene/base_local.h"
 #include "scene/base_scene.h"
 #include "scene/intro.h"
+#include "scene/ship_model.h"
 #include "scene/soldier.h"
 #include "squad/squad.h"
 #include "world/world.h"
@@ -474,6 +476,15 @@ void draw_base_hall() {
     mdl_box(0.2f, 0.012f, 0.06f, 0.0f, kHazard[0], kHazard[1], kHazard[2], 6);
     mdl_pop();
   }
+  // The docked airship, its stern ramp down; the shipyard's preview type is not kept yet, so it
+  // is always the player's current type.
+  float* pose = cam_craft_pose;
+  pose[SHIP_POSE_Y] = 0.12f + 0.05f * math_sin(0.7f * t);
+  pose[SHIP_POSE_X] = 11.0f, pose[SHIP_POSE_Z] = 3.4f, pose[SHIP_POSE_YAW] = 1.6907964f;
+  pose[SHIP_POSE_PITCH] = 0.006f * math_sin(0.5f * t), pose[SHIP_POSE_ROLL] = 0.012f * math_sin(0.6f * t);
+  pose[SHIP_POSE_RAMP] = 1.0f;
+  ship_draw_type = -1;
+  ship_draw_model();
   for (int32_t j = 0; j < 2; j++) {
     mdl_push();
     mdl_translate(9.2f + 5.0f * j, 0.0f, 5.6f);

@@ -6,6 +6,7 @@
 #include "scene/backdrop.h"
 #include "scene/base_scene.h"
 #include "scene/scene.h"
+#include "scene/ship_model.h"
 
 #include "app/game_state.h"
 #include "app/update.h"
@@ -713,7 +714,16 @@ void scene_build() {
     wall_lamps();
     point_and_loot_markers();
     rule_markers();
-    if (battle_intro_timer > 0.0f && battle_intro_ship) scene_intro_props();
+    // The landing intro's airship (the intro's camera script poses it), else the extraction
+    // craft at its parking pose; then the flare airship.
+    if (battle_intro_timer > 0.0f && battle_intro_ship) {
+      ship_draw_model();
+      scene_intro_props();
+    } else if (game_state == PLAY && battle_intro_timer <= 0.0f && battle_craft_mode != 0) {
+      scene_craft_pose();
+      ship_draw_model();
+    }
+    scene_flare_ship();
     mdl_identity();
   }
   if (game_state == BASE || game_state == PLAY) scene_item_previews();

@@ -19,6 +19,10 @@ int32_t air_collides(Vec3 p, float margin) { return 0; }
 float air_rng_next() { return 0.5f; }
 int32_t crew_side_count(int32_t side) { return 0; }
 int32_t air_enc_ship_engine(int32_t i, float* engine, Mat34* transform) { return 0; }
+float air_enc_class_factor(int32_t type) {
+  static const float k_factor[7] = {1.0f, 0.8f, 1.15f, 1.3f, 0.9f, 1.5f, 1.7f};
+  return k_factor[((type % 7) + 7) % 7];
+}
 void air_draw_terrain() {}
 
 // ---- no airship has been met ----

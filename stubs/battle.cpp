@@ -32,6 +32,7 @@ int32_t battle_score_mode = 0;
 float battle_arena_column = 0.0f;
 int32_t battle_flare = 0;
 int32_t battle_flare_x = 0, battle_flare_y = 0;
+int32_t battle_flare_ship_type = 0;
 int32_t battle_craft_mode = 0;
 int32_t battle_vip_rule = 0;
 int32_t duel_surrender_prompt = 0;

@@ -6,6 +6,8 @@
 #include "app/update.h"
 #include "render/model_kit.h"
 #include "scene/backdrop.h"
+#include "render/camera.h"
+#include "scene/ship_model.h"
 #include <cstring>
 #include "squad/squad.h"
 
@@ -23,7 +25,7 @@ TEST(Backdrop, CabinCountAndBounds) {
   game_time = 4.0f;
   int32_t n = cabin_count();
   EXPECT_GT(n, 300);
-  EXPECT_LT(n, 600);
+  EXPECT_LT(n, 1000);  // with up to three small airships passing the window
   for (int32_t i = 0; i < n; i++) {
     const Instance& in = mdl_instances[i];
     EXPECT_GE(in.r2[3], -10.5f) << i;   // the sky panorama is the farthest
@@ -35,7 +37,7 @@ TEST(Backdrop, CabinCountAndBounds) {
 }
 
 TEST(Backdrop, MapTableFollowsTheBaseViewOnlyInBase) {
-  game_time = 1.0f;
+  game_time = 115.5f;  // no airship passes the window (they differ between the states)
   game_state = BASE;
   backdrop_table_x = 9.0f;
   backdrop_table_h = 0.0f;
@@ -77,4 +79,17 @@ TEST(Backdrop, AnimationHelpers) {
   EXPECT_NEAR(p.x, 2.0f, 1e-5f);  // +z turned a quarter toward +x
   EXPECT_NEAR(p.y, 2.0f, 1e-5f);
   EXPECT_NEAR(p.z, 3.0f, 1e-5f);
+}
+
+// The three airships pass the window one after another and are left out beyond its edges.
+TEST(Backdrop, PassingAirships) {
+  game_state = WMENU;
+  game_time = 115.5f;
+  int32_t none = cabin_count();
+  game_time = 20.0f;  // ships 0 and 1 in the window, ship 2 beyond its left edge
+  int32_t one = cabin_count();
+  EXPECT_GT(one - none, 120);
+  EXPECT_EQ(ship_draw_scale, 1.0f);
+  EXPECT_EQ(ship_draw_type, -1);
+  EXPECT_EQ(cam_craft_pose[SHIP_POSE_ROLL], 0.0f);
 }

@@ -75,9 +75,13 @@ TEST(BaseModules, EachTierAddsItsParts) {
       world_set_module_level(b, levels[k]);
       int32_t expected = counts[b - 12][k] + (b == 13 && k == 3 ? hologram : 0);
       int32_t n = buildings_count();
-      EXPECT_EQ(n, expected) << "building " << b << " tier " << k + 1;
+      // From tier 2 an airship hovers over the landing pad, drawn after the slab and its lights.
+      int32_t ship = b == 17 && k >= 1 ? n - expected : 0;
+      if (b == 17 && k >= 1) EXPECT_GT(ship, 60) << "tier " << k + 1;
+      else EXPECT_EQ(n, expected) << "building " << b << " tier " << k + 1;
       // Every part stands near the building's own spot and above the ground.
       for (int32_t i = 0; i < n; i++) {
+        if (i >= 21 && i < 21 + ship) continue;
         const Instance& in = mdl_instances[i];
         float dx = in.r0[3] - kSpots[b - 12][0], dz = in.r2[3] - kSpots[b - 12][1];
         EXPECT_LT(std::sqrt(dx * dx + dz * dz), 3.0f) << "building " << b << " part " << i;

@@ -2,6 +2,9 @@
 // the bounds of the hall and yard, the building tiers and the construction frame.
 #include <gtest/gtest.h>
 
+#include "render/camera.h"
+#include "scene/ship_model.h"
+
 #include <cstring>
 
 #include "anim_units.h"
@@ -39,16 +42,31 @@ int32_t crew_figure(int32_t i) {
   return mdl_instance_count;
 }
 
+// The instances of the docked airship as the hall poses it.
+int32_t docked_ship() {
+  mdl_begin_frame();
+  float t = game_time;
+  cam_craft_pose[SHIP_POSE_Y] = 0.12f + 0.05f * math_sin(0.7f * t);
+  cam_craft_pose[SHIP_POSE_X] = 11.0f, cam_craft_pose[SHIP_POSE_Z] = 3.4f, cam_craft_pose[SHIP_POSE_YAW] = 1.6907964f;
+  cam_craft_pose[SHIP_POSE_PITCH] = 0.006f * math_sin(0.5f * t);
+  cam_craft_pose[SHIP_POSE_ROLL] = 0.012f * math_sin(0.6f * t);
+  cam_craft_pose[SHIP_POSE_RAMP] = 1.0f;
+  ship_draw_model();
+  return mdl_instance_count;
+}
+
 }  // namespace
 
 TEST(BaseHall, BareOfflineHallCountAndBounds) {
   bare_base();
   int32_t figure = crew_figure(0);
   ASSERT_GT(figure, 20);
+  int32_t ship = docked_ship();
+  ASSERT_GT(ship, 60);
   int32_t n = hall_count();
   // 60 the control corner (no bunks), 34 the store (no machines, no pods), 15 tower and mast,
-  // and the one crew member walking the hall.
-  EXPECT_EQ(n, 453 + figure);
+  // the docked airship and the one crew member walking the hall.
+  EXPECT_EQ(n, 453 + figure + ship);
   float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
   for (int32_t i = 0; i < n; i++) {
     const float p[3] = {mdl_instances[i].r0[3], mdl_instances[i].r1[3], mdl_instances[i].r2[3]};
