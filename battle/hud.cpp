@@ -274,6 +274,32 @@ const char16_t* battle_mission_title() {
   return row && row->name ? row->name : u"";
 }
 
+// ---- the landing intro overlay -------------------------------------------------------------
+
+// The first n characters of a text, cut into a line buffer.
+static const char16_t* typed(char16_t* line, int32_t cap, const char16_t* text, int32_t n) {
+  int32_t i = 0;
+  for (; i < n && i < cap - 1 && text[i]; i++) line[i] = text[i];
+  line[i] = 0;
+  return line;
+}
+
+void battle_hud_intro() {
+  float t = battle_intro_timer, s = ui_scale, W = (float)screen_w, H = (float)screen_h;
+  float wu = W / s, hu = H / s;
+  float e = (1.0f - math_smoothstep(10.2f, 11.2f, t)) * math_smoothstep(0.0f, 0.6f, t);
+  ui_fill_rect(0, 0, W, 120 * e * s, 0, 0, 0, 1);
+  ui_fill_rect(0, H - 120 * e * s, W, 120 * e * s, 0, 0, 0, 1);
+  ui_fill_rect(0, 0, W, H, 0, 0, 0, 1.0f - math_smoothstep(0.0f, 0.8f, t));
+  // The title types out at 16 characters a second from 0.8 s; the map name 14 characters behind.
+  int32_t n = math_imax(0, (int32_t)((t - 0.8f) * 16.0f));
+  char16_t line[BATTLE_TITLE_UNITS];
+  ui_text(70 * s, (hu - 108) * s, 46 * s, typed(line, BATTLE_TITLE_UNITS, battle_mission_title(), n), 1, 1, 1, e, 0);
+  ui_text(70 * s, (hu - 54) * s, 26 * s, typed(line, BATTLE_TITLE_UNITS, battle_map_name(), n - 14), 1.0f, 0.65f,
+          0.35f, e, 0);
+  ui_text((wu - 70) * s, (hu - 54) * s, 20 * s, data_text + 18766, 0.6f, 0.65f, 0.7f, e, 2);
+}
+
 // ---- the scripted operation's texts and markers --------------------------------------------
 
 static int32_t points_taken() {

@@ -61,7 +61,6 @@ void battle_slot_clear_marks(int32_t slot) {}
 
 // ---- the landing line-up and the crit film, as the camera reads them ----
 int32_t battle_intro_ship = 0;
-void battle_hud_intro() {}
 
 // ---- what the bug report reads of the battle: the state the base was entered from ----
 uint32_t battle_prev_state = MENU;

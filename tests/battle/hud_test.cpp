@@ -16,6 +16,7 @@
 #include "battle/operation.h"
 #include "battle/orders.h"
 #include "battle/unit.h"
+#include "core/math.h"
 #include "data/datafile.h"
 #include "data/rules.h"
 #include "data/tables.h"
@@ -193,4 +194,44 @@ TEST_F(HudTest, ASpeechBubbleOfAFallenUnitGoesAfterHalfASecond) {
   EXPECT_EQ(v.slot, -1) << "0.6 s after it began the fallen unit's bubble is gone";
   game_state = MENU;
   battle_radio_lines(1.0f);
+}
+
+// The landing intro types the title out from 0.8 s at 16 characters a second and the map name 14
+// characters behind it; the letterbox bars open with the overlay and the black fade lifts by 0.8 s.
+TEST_F(HudTest, LandingIntroTypesTheTitleAndTheMapNameBehindIt) {
+  wmode = 1;
+  const char16_t* title = u"Night raid at the old mill";
+  int32_t i = 0;
+  for (; title[i]; i++) battle_title[i] = title[i];
+  battle_title[i] = 0;
+  battle_bio = 0;
+  put_text(18766, u"Landing zone");
+  put_text((int32_t)(battle_map_name() - data_text), u"Dry riverbed");
+  std::u16string map = battle_map_name();
+  ASSERT_GE(map.size(), 5u);
+  struct Case {
+    float t;
+    size_t title_chars, map_chars;
+    float fade;  // alpha of the full-screen black
+  } cases[] = {{0.5f, 0, 0, 1.0f - math_smoothstep(0.0f, 0.8f, 0.5f)}, {2.0f, 19, 5, 0.0f}};
+  for (const Case& c : cases) {
+    ui_fake_state.ops.clear();
+    battle_intro_timer = c.t;
+    battle_hud_intro();
+    auto texts = ui_fake_state.colour_passes();
+    std::u16string got_title, got_map;
+    for (const UiFakeOp* o : texts) {
+      std::u16string s = o->text();
+      if (!s.empty() && std::u16string(title).rfind(s, 0) == 0) got_title = s;
+      else if (!s.empty() && map.rfind(s, 0) == 0) got_map = s;
+    }
+    EXPECT_EQ(got_title.size(), c.title_chars) << "t " << c.t;
+    EXPECT_EQ(got_map.size(), c.map_chars) << "t " << c.t;
+    auto rects = ui_fake_state.rects();
+    ASSERT_EQ(rects.size(), 3u);
+    float e = math_smoothstep(0.0f, 0.6f, c.t);
+    EXPECT_NEAR(rects[0]->h, 120.0f * e, 1e-3f) << "the top bar";
+    EXPECT_NEAR(rects[2]->a, c.fade, 1e-4f) << "the black fade";
+  }
+  wmode = 0;
 }
