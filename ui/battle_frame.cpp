@@ -16,6 +16,7 @@
 #include "battle/setup.h"
 #include "net/net.h"
 #include "scene/scene.h"
+#include "squad/campaign_base.h"
 #include "squad/goals.h"
 #include "core/math.h"
 #include "data/datafile.h"
@@ -220,6 +221,7 @@ static void mission_panel(float wu) {
   } else {
     mission_hud_markers();
   }
+  base_event_chips(34, 150, 0);
 }
 
 // Returns the number of listed units.
