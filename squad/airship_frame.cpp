@@ -28,6 +28,7 @@
 #include "ui/item_preview.h"
 #include "ui/notify.h"
 #include "ui/report.h"
+#include "ui/hud.h"
 #include "ui/ui.h"
 #include "world/cells.h"
 #include "world/world.h"
@@ -398,6 +399,7 @@ static int32_t infirmary_page() {
     int32_t kind = u.kind >= 0 && u.kind < UNIT_KIND_COUNT ? u.kind : 0;
     roster_text(306, y + 6, 19, u.name, k_text, 1.0f, 0);
     roster_text(306, y + 30, 14, data_unit_types[kind].name, k_dim, 1.0f, 0);
+    ui_hover_tooltip(kind, &u, 290 * ui_scale, y * ui_scale, cw * ui_scale, (r - 8) * ui_scale);
     int32_t health = squad_health_percent(i);
     base_fill(460, y + 12, 120, 12, 0.05f, 0.07f, 0.08f, 0.9f);
     bool full = health >= 100;

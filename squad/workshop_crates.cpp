@@ -18,6 +18,7 @@
 #include "squad/airship.h"
 #include "squad/workshop.h"
 #include "squad/workshop_draw.h"
+#include "ui/hud.h"
 #include "ui/notify.h"
 #include "world/world.h"
 
@@ -158,6 +159,7 @@ void base_blueprints_page(float x0, float width) {
     card_frame(x, y, r - 8.0f, hover);
     item_draw_sheet_picture(x, y, r - 8.0f, 172.0f);
     int32_t kind = base_crate_kind(k), level = base_crate_level(k);
+    ui_hover_tooltip(kind, nullptr, x * ui_scale, y * ui_scale, (r - 8.0f) * ui_scale, 222.0f * ui_scale);
     char16_t* p = wstr_copy_bounded(line, end, ws_cat(1360));
     wstr_copy_bounded(p, end, data_unit_types[kind].name);
     ws_text_fit(x + (r - 8.0f) / 2.0f, y + 176.0f, 16.0f, 10.5f, r - 20.0f, line, roster_white, 1);

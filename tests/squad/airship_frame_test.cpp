@@ -23,6 +23,7 @@
 #include "squad/squad.h"
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"
+#include "ui/frame.h"
 
 extern uint8_t net_stub_sent[64];
 extern int32_t net_stub_sent_length;
@@ -272,4 +273,19 @@ TEST_F(AirshipFrame, DeckBarOpensTheCardScreenAndAClickOutsideClosesIt) {
   base_tab = BASE_TAB_STATS;
   frame();
   EXPECT_EQ(card_screen_open, 0) << "leaving the shipyard closes the deck";
+}
+
+// Resting the mouse on an infirmary row opens that soldier's card after the frame's widgets.
+TEST_F(AirshipFrame, AnInfirmaryRowShowsItsSoldiersCard) {
+  base_tab = BASE_TAB_INFIRMARY;
+  frame();
+  ui_fake_clear();
+  ui_draw_item_tooltips();
+  EXPECT_TRUE(ui_fake_state.ops.empty()) << "the mouse rests on no row";
+  ui_fake_clear();
+  mouse_x = 400, mouse_y = 152 + 20, input_click = 0;  // row 0: everyone healthy, rows from 152
+  base_airship_frame();
+  ui_fake_clear();
+  ui_draw_item_tooltips();
+  EXPECT_FALSE(ui_fake_state.rects().empty()) << "the card is drawn";
 }
