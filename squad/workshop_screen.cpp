@@ -19,6 +19,23 @@
 
 static int32_t workshop_level() { return base_building_level(WORKSHOP_BUILDING); }
 
+// The craft or upgrade button: below the workshop level it needs, it names that level and opens
+// the workshop building instead; otherwise it asks the server online and acts at once offline.
+static bool action_button(float x, float y, int32_t need, const char16_t* caption, bool can, int32_t action,
+                          int32_t item, int32_t (*offline)(int32_t)) {
+  bool low = workshop_level() < need;
+  char16_t label[96];
+  if (low) {
+    char16_t* p = fmt_int_bounded(wstr_copy_bounded(label, label + 96, ws_cat(1419)), label + 96, need);
+    wstr_copy_bounded(p, label + 96, ws_cat(2574));
+  }
+  if (!ui_button(x, y, 424.0f, 40.0f, low ? label : caption, can || low, 19.0f)) return false;
+  if (low) base_show_building(WORKSHOP_BUILDING);
+  else if (online_mode) net_send_action(action, item, 0);
+  else offline(item);
+  return true;
+}
+
 // The tab bar of the full workshop; 1 when a click changed the tab (the frame ends).
 static int32_t tab_bar(float W) {
   static const int32_t k_ids[5] = {WORKSHOP_TAB_ITEMS, WORKSHOP_TAB_BLUEPRINTS, WORKSHOP_TAB_RESOURCES,
@@ -119,18 +136,8 @@ static int32_t item_details(float W, int32_t item, bool recipe_mode) {
     item_cost_text(line, u"", item_recipe_value(item, 0), item_recipe_value(item, 1), item_recipe_value(item, 2),
                    item_recipe_value(item, 3), item_recipe_value(item, 4), 0);
     ws_text_fit(tx, y + 470.0f, 16.0f, 11.5f, 424.0f, line, roster_white, 0);
-    bool low = workshop_level() < level;
-    char16_t label[96];
-    if (low) {
-      p = fmt_int_bounded(wstr_copy_bounded(label, label + 96, ws_cat(1419)), label + 96, level);
-      wstr_copy_bounded(p, label + 96, ws_cat(2574));
-    }
-    if (ui_button(tx, y + 496.0f, 424.0f, 40.0f, low ? label : ws_cat(1417), item_can_craft(item) || low, 19.0f)) {
-      if (low) base_show_building(WORKSHOP_BUILDING);
-      else if (online_mode) net_send_action(PA_CRAFT_ITEM, item, 0);
-      else item_craft_offline(item);
+    if (action_button(tx, y + 496.0f, level, ws_cat(1417), item_can_craft(item), PA_CRAFT_ITEM, item, item_craft_offline))
       return 1;
-    }
   } else {
     ws_text_fit(tx, y + 470.0f, 16.0f, 11.0f, 424.0f, ws_cat(1418), roster_dim, 0);
   }
@@ -145,18 +152,9 @@ static int32_t item_details(float W, int32_t item, bool recipe_mode) {
     item_cost_text(line, u"", item_upgrade_cost(item, n, 0), item_upgrade_cost(item, n, 1), item_upgrade_cost(item, n, 2),
                    item_upgrade_cost(item, n, 3), 0, 0);
     ws_text_fit(tx, y + 658.0f, 16.0f, 11.5f, 424.0f, line, roster_white, 0);
-    bool low = workshop_level() < need;
-    char16_t label[96];
-    if (low) {
-      p = fmt_int_bounded(wstr_copy_bounded(label, label + 96, ws_cat(1419)), label + 96, need);
-      wstr_copy_bounded(p, label + 96, ws_cat(2574));
-    }
-    if (ui_button(tx, y + 684.0f, 424.0f, 40.0f, low ? label : ws_cat(1424), item_can_upgrade(item) || low, 19.0f)) {
-      if (low) base_show_building(WORKSHOP_BUILDING);
-      else if (online_mode) net_send_action(PA_UPGRADE_ITEM, item, 0);
-      else item_upgrade_offline(item);
+    if (action_button(tx, y + 684.0f, need, ws_cat(1424), item_can_upgrade(item), PA_UPGRADE_ITEM, item,
+                      item_upgrade_offline))
       return 1;
-    }
   }
   ws_text_fit(tx, y + 736.0f, 15.0f, 10.0f, 424.0f, ws_cat(1425), roster_dim, 0);
   return 0;
