@@ -1,0 +1,20 @@
+# Fuzz targets (DV_FUZZ): every fuzz/*_fuzz.cpp becomes one libFuzzer program linked against the
+# game library, which is compiled with the fuzzer's coverage hooks. It rides on the sanitizer
+# build, so one instrumented game library serves both the sanitizer suite and the fuzz targets;
+# the hooks cost the tests little and do nothing without the fuzzer.
+if(NOT DV_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  message(FATAL_ERROR "DV_FUZZ needs DV_SANITIZE=ON and clang: configure a new build folder with "
+                      "CC=clang CXX=clang++ (the compiler of an existing folder cannot change)")
+endif()
+target_compile_options(dvgame PRIVATE -fsanitize=fuzzer-no-link)
+
+file(GLOB DV_FUZZ_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp")
+add_custom_target(dv_fuzz_targets)
+foreach(src IN LISTS DV_FUZZ_SOURCES)
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link -fno-exceptions -fno-rtti)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE dvgame)
+  add_dependencies(dv_fuzz_targets ${name})
+endforeach()
