@@ -7,6 +7,14 @@ if(NOT DV_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
                       "CC=clang CXX=clang++ (the compiler of an existing folder cannot change)")
 endif()
 target_compile_options(dvgame PRIVATE -fsanitize=fuzzer-no-link)
+# The drawing, scene and sound code reads no outside input, and its tight loops are where the
+# sanitizer suite spends its time: no hooks there.
+foreach(src IN LISTS DV_GAME_SOURCES)
+  file(RELATIVE_PATH rel ${DV_ROOT} ${src})
+  if(rel MATCHES "^(render|scene|sound)/")
+    set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+  endif()
+endforeach()
 
 file(GLOB DV_FUZZ_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp")
 add_custom_target(dv_fuzz_targets)
