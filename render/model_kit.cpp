@@ -188,31 +188,20 @@ static TurnMemo s_turn_pair = {0u, math_cos(0.0f), math_sin(0.0f), 0.0f, 0.0f};
 [[gnu::always_inline]] static inline void turn_of(float a, TurnMemo* memo, __m128* c, __m128* s) {
   uint32_t bits;
   __builtin_memcpy(&bits, &a, 4);
-  float cos_a, sin_a;
   if (bits != memo->angle_bits) {
     memo->angle_bits = bits;
     // math_sin(a) and math_cos(a) = math_sin(a + pi/2), with the last turns where they still
     // hold (a product of whole turns and 2 pi is never -0, so equal means the same bits).
     float to_cos = a + MATH_HALF_PI;
     if (__builtin_expect(math_sin_turns(a) == memo->sin_turns && math_sin_turns(to_cos) == memo->cos_turns, 1)) {
-      sin_a = math_sin_series(a - memo->sin_turns);
-      cos_a = math_sin_series(to_cos - memo->cos_turns);
-      memo->s = sin_a;
-      memo->c = cos_a;
+      memo->s = math_sin_series(a - memo->sin_turns);
+      memo->c = math_sin_series(to_cos - memo->cos_turns);
     } else {
       turn_into_new_turns(a, memo);
-      sin_a = memo->s;
-      cos_a = memo->c;
     }
-    // The turn goes on from the registers: without this the compiler reads the pair back from
-    // the memo just written, and the turn waits for that store.
-    asm("" : "+x"(sin_a), "+x"(cos_a));
-  } else {
-    cos_a = memo->c;
-    sin_a = memo->s;
   }
-  *c = _mm_set1_ps(cos_a);
-  *s = _mm_set1_ps(sin_a);
+  *c = _mm_set1_ps(memo->c);
+  *s = _mm_set1_ps(memo->s);
 }
 
 // Turns axis columns i and j by a: i' = i cos a + j sin a, j' = j cos a - i sin a.
