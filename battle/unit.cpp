@@ -257,11 +257,11 @@ int32_t battle_roster_row_locked(int32_t row) {
 // ---- queries over the unit array -----------------------------------------------------------
 
 int32_t unit_index_of(const Unit* record) {
-  int32_t n = used_count();
-  for (int32_t i = 0; i < n; i++) {
-    if (record == &battle_units[i]) return i;
-  }
-  return -1;
+  // By address, as a scan of the used slots would find it: the visibility queries ask this for
+  // every pair of units each frame. A copy of a unit or a slot past the count gives -1.
+  uintptr_t offset = (uintptr_t)record - (uintptr_t)battle_units;
+  if (offset >= (uintptr_t)used_count() * sizeof(Unit) || offset % sizeof(Unit) != 0) return -1;
+  return (int32_t)(offset / sizeof(Unit));
 }
 
 int32_t unit_at_cell(int32_t x, int32_t y) {

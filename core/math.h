@@ -69,6 +69,12 @@ float math_smoothstep(float e0, float e1, float x);
 float math_fmod(float a, float b);
 // Brought into -pi..pi by whole turns.
 float math_wrap_angle(float x);
+// math_sin(x) = math_sin_series(x - math_sin_turns(x)): the whole turns taken off x (a
+// multiple of 2 pi, the nearest one), and the series of what is left. A caller that turns by
+// nearby angles can keep the turns of the last angle and start the series before it has
+// checked that they still hold.
+inline float math_sin_turns(float x);
+inline float math_sin_series(float x);
 inline float math_sin(float x);
 inline float math_cos(float x);
 // y first; 0 when both are (almost) zero.
@@ -186,9 +192,9 @@ inline int32_t math_round_int(float x) {
 
 inline float math_lerp(float a, float b, float t) { return a + (b - a) * t; }
 
-inline float math_sin(float x) {
-  int32_t k = math_floor_int(x * 0.15915494f + 0.5f);
-  x -= (float)k * 6.2831855f;
+inline float math_sin_turns(float x) { return (float)math_floor_int(x * 0.15915494f + 0.5f) * 6.2831855f; }
+
+inline float math_sin_series(float x) {
   if (x > MATH_HALF_PI) {
     x = MATH_PI - x;
   } else if (x < -MATH_HALF_PI) {
@@ -199,6 +205,8 @@ inline float math_sin(float x) {
   return x * (1.0f - s * ((1.0f / 6.0f) -
                           s * (1.0f / 120.0f) * (1.0f - s * ((1.0f / 42.0f) - s * (1.0f / 3024.0f)))));
 }
+
+inline float math_sin(float x) { return math_sin_series(x - math_sin_turns(x)); }
 
 inline float math_cos(float x) { return math_sin(x + MATH_HALF_PI); }
 

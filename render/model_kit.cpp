@@ -3,14 +3,16 @@
 // Thousands of boxes are emitted per frame, so an emission is one fixed copy of 24 floats.
 #include "render/model_kit.h"
 
+#include <emmintrin.h>
+
 #include "app/game_state.h"
 #include "battle/grid.h"
 
-Instance mdl_instances[MDL_MAX_INSTANCES];
+alignas(64) Instance mdl_instances[MDL_MAX_INSTANCES];
 int32_t mdl_instance_count = 0;
 
-Mat34 mdl_matrix = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
-Mat34 mdl_stack[MDL_STACK_SIZE];
+alignas(16) Mat34 mdl_matrix = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
+alignas(16) Mat34 mdl_stack[MDL_STACK_SIZE];
 int32_t mdl_stack_depth = 0;
 float mdl_glow = 0.0f;
 float mdl_shape = 0.0f;
@@ -53,25 +55,83 @@ void mdl_begin_frame() {
 }
 
 // ---- the current matrix -----------------------------------------------------------------
+// The kit reads and writes the twelve floats of a matrix as three 16-byte pieces,
+//   a = X.x X.y X.z Y.x,  b = Y.y Y.z Z.x Z.y,  c = Z.z T.x T.y T.z,
+// and works on the axis columns in SSE lanes: lane k of a column sum is the very same
+// single-precision operation, in the same order, as the sum written out for component k, so
+// every float keeps its bits. Writing and reading the same whole pieces lets the processor hand
+// a piece just written straight to the next read (a wide read of floats written one by one
+// would wait for them to reach the cache).
 
-void mdl_identity() {
-  mdl_matrix.x_axis = vec3_make(1.0f, 0.0f, 0.0f);
-  mdl_matrix.y_axis = vec3_make(0.0f, 1.0f, 0.0f);
-  mdl_matrix.z_axis = vec3_make(0.0f, 0.0f, 1.0f);
-  mdl_matrix.translation = vec3_make(0.0f, 0.0f, 0.0f);
+namespace {
+
+struct Pieces {
+  __m128 a, b, c;
+};
+
+// The X, Y and Z axis columns and the translation T, component k in lane k (lane 3 is not used).
+struct Columns {
+  __m128 v[4];
+};
+
+inline Pieces load_pieces(const Mat34* m) {
+  const float* f = &m->x_axis.x;
+  return {_mm_loadu_ps(f), _mm_loadu_ps(f + 4), _mm_loadu_ps(f + 8)};
 }
 
-// Float by float: the matrix was usually just written float by float by a turn, and reading
-// it back in wider pieces would wait for those writes to land.
-#if defined(__GNUC__) && !defined(__clang__)
-#define MDL_FLOAT_BY_FLOAT [[gnu::optimize("no-tree-vectorize")]]
-#else
-#define MDL_FLOAT_BY_FLOAT
-#endif
-MDL_FLOAT_BY_FLOAT static void copy_matrix(Mat34* to, const Mat34* from) {
-  const float* f = &from->x_axis.x;
-  float* t = &to->x_axis.x;
-  for (int32_t i = 0; i < 12; i++) t[i] = f[i];
+inline void store_pieces(Mat34* m, Pieces p) {
+  float* f = &m->x_axis.x;
+  _mm_storeu_ps(f, p.a);
+  _mm_storeu_ps(f + 4, p.b);
+  _mm_storeu_ps(f + 8, p.c);
+}
+
+inline Columns columns_of(Pieces p) {
+  Columns c;
+  c.v[0] = p.a;
+  __m128 y_x_y = _mm_shuffle_ps(p.a, p.b, _MM_SHUFFLE(0, 0, 3, 3));  // Y.x Y.x Y.y Y.y
+  c.v[1] = _mm_shuffle_ps(y_x_y, p.b, _MM_SHUFFLE(1, 1, 2, 0));
+  c.v[2] = _mm_shuffle_ps(p.b, p.c, _MM_SHUFFLE(0, 0, 3, 2));
+  c.v[3] = _mm_shuffle_ps(p.c, p.c, _MM_SHUFFLE(3, 3, 2, 1));
+  return c;
+}
+
+inline Pieces pieces_of(const Columns& c) {
+  Pieces p;
+  __m128 x_z_y = _mm_shuffle_ps(c.v[0], c.v[1], _MM_SHUFFLE(0, 0, 2, 2));  // X.z X.z Y.x Y.x
+  p.a = _mm_shuffle_ps(c.v[0], x_z_y, _MM_SHUFFLE(2, 0, 1, 0));
+  p.b = _mm_shuffle_ps(c.v[1], c.v[2], _MM_SHUFFLE(1, 0, 2, 1));
+  __m128 z_z_t = _mm_shuffle_ps(c.v[2], c.v[3], _MM_SHUFFLE(0, 0, 2, 2));  // Z.z Z.z T.x T.x
+  p.c = _mm_shuffle_ps(z_z_t, c.v[3], _MM_SHUFFLE(2, 1, 2, 0));
+  return p;
+}
+
+// T + (x X + y Y + z Z), summed left to right as mdl_translate writes it.
+inline __m128 moved(const Columns& c, float x, float y, float z) {
+  __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(x), c.v[0]), _mm_mul_ps(_mm_set1_ps(y), c.v[1]));
+  sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(z), c.v[2]));
+  return _mm_add_ps(c.v[3], sum);
+}
+
+// The three stored rows of an instance: X, Y, Z and the translation t, transposed.
+struct Rows {
+  __m128 r0, r1, r2;
+};
+
+inline Rows rows_of(const Columns& c, __m128 t) {
+  __m128 xy_low = _mm_unpacklo_ps(c.v[0], c.v[1]);  // X.x Y.x X.y Y.y
+  __m128 zt_low = _mm_unpacklo_ps(c.v[2], t);       // Z.x t.x Z.y t.y
+  __m128 xy_high = _mm_unpackhi_ps(c.v[0], c.v[1]);
+  __m128 zt_high = _mm_unpackhi_ps(c.v[2], t);
+  return {_mm_movelh_ps(xy_low, zt_low), _mm_movehl_ps(zt_low, xy_low), _mm_movelh_ps(xy_high, zt_high)};
+}
+
+}  // namespace
+
+void mdl_identity() {
+  // X = (1, 0, 0), Y = (0, 1, 0), Z = (0, 0, 1), T = 0: each piece happens to be 1 0 0 0.
+  store_pieces(&mdl_matrix, {_mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f), _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f),
+                             _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f)});
 }
 
 int32_t mdl_push() {
@@ -79,7 +139,7 @@ int32_t mdl_push() {
     s_refused_pushes++;
     return 0;
   }
-  copy_matrix(&mdl_stack[mdl_stack_depth++], &mdl_matrix);
+  store_pieces(&mdl_stack[mdl_stack_depth++], load_pieces(&mdl_matrix));
   return 1;
 }
 
@@ -89,89 +149,111 @@ int32_t mdl_pop() {
     return 0;
   }
   if (mdl_stack_depth <= 0 || mdl_stack_depth > MDL_STACK_SIZE) return 0;
-  copy_matrix(&mdl_matrix, &mdl_stack[--mdl_stack_depth]);
+  store_pieces(&mdl_matrix, load_pieces(&mdl_stack[--mdl_stack_depth]));
   return 1;
 }
 
 // T + x X + y Y + z Z; the emitters at an offset add the very same sums to their translation.
 void mdl_translate(float x, float y, float z) {
-  Mat34* m = &mdl_matrix;
-  m->translation.x += x * m->x_axis.x + y * m->y_axis.x + z * m->z_axis.x;
-  m->translation.y += x * m->x_axis.y + y * m->y_axis.y + z * m->z_axis.y;
-  m->translation.z += x * m->x_axis.z + y * m->y_axis.z + z * m->z_axis.z;
+  Columns c = columns_of(load_pieces(&mdl_matrix));
+  c.v[3] = moved(c, x, y, z);
+  store_pieces(&mdl_matrix, pieces_of(c));
 }
 
 // The last angle of one kind of turn with its cosine and sine. Models turn by the same fixed
 // angle again and again (a part's tilt, a limb's bend, once per unit), with turns about other
 // axes in between, so each axis keeps its own. The angle is compared bit for bit, so the pair
-// is exactly what the functions give.
+// is exactly what the functions give. The whole turns the sine and the cosine took off the last
+// new angle are kept too: the next new angle is usually near it, so its series can start at once
+// while the turns are checked beside it.
 struct TurnMemo {
   uint32_t angle_bits;
   float c, s;
+  float sin_turns, cos_turns;
 };
-static TurnMemo s_turn_x = {0u, math_cos(0.0f), math_sin(0.0f)};
-static TurnMemo s_turn_y = {0u, math_cos(0.0f), math_sin(0.0f)};
-static TurnMemo s_turn_z = {0u, math_cos(0.0f), math_sin(0.0f)};
-static TurnMemo s_turn_pair = {0u, math_cos(0.0f), math_sin(0.0f)};
+static TurnMemo s_turn_x = {0u, math_cos(0.0f), math_sin(0.0f), 0.0f, 0.0f};
+static TurnMemo s_turn_y = {0u, math_cos(0.0f), math_sin(0.0f), 0.0f, 0.0f};
+static TurnMemo s_turn_z = {0u, math_cos(0.0f), math_sin(0.0f), 0.0f, 0.0f};
+static TurnMemo s_turn_pair = {0u, math_cos(0.0f), math_sin(0.0f), 0.0f, 0.0f};
 
-// Turns two axis columns by a; the sine and cosine are taken once for the pair.
-static inline void rotate_columns(Vec3* pi, Vec3* pj, float a, TurnMemo* memo) {
+// A new angle in another whole turn than the last: math_cos and math_sin as they stand.
+[[gnu::noinline]] static void turn_into_new_turns(float a, TurnMemo* memo) {
+  memo->sin_turns = math_sin_turns(a);
+  memo->cos_turns = math_sin_turns(a + MATH_HALF_PI);
+  memo->c = math_cos(a);
+  memo->s = math_sin(a);
+}
+
+// The cosine and sine of a, from the memo when the angle repeats.
+[[gnu::always_inline]] static inline void turn_of(float a, TurnMemo* memo, __m128* c, __m128* s) {
   uint32_t bits;
   __builtin_memcpy(&bits, &a, 4);
   if (bits != memo->angle_bits) {
     memo->angle_bits = bits;
-    memo->c = math_cos(a);
-    memo->s = math_sin(a);
+    // math_sin(a) and math_cos(a) = math_sin(a + pi/2), with the last turns where they still
+    // hold (a product of whole turns and 2 pi is never -0, so equal means the same bits).
+    float to_cos = a + MATH_HALF_PI;
+    if (__builtin_expect(math_sin_turns(a) == memo->sin_turns && math_sin_turns(to_cos) == memo->cos_turns, 1)) {
+      memo->s = math_sin_series(a - memo->sin_turns);
+      memo->c = math_sin_series(to_cos - memo->cos_turns);
+    } else {
+      turn_into_new_turns(a, memo);
+    }
   }
-  float c = memo->c, s = memo->s;
-  Vec3 vi = *pi, vj = *pj;
-  pi->x = vi.x * c + vj.x * s;
-  pi->y = vi.y * c + vj.y * s;
-  pi->z = vi.z * c + vj.z * s;
-  pj->x = vj.x * c - vi.x * s;
-  pj->y = vj.y * c - vi.y * s;
-  pj->z = vj.z * c - vi.z * s;
+  *c = _mm_set1_ps(memo->c);
+  *s = _mm_set1_ps(memo->s);
 }
 
-static Vec3* axis_column(int32_t i) {
-  if (i == 0) return &mdl_matrix.x_axis;
-  if (i == 1) return &mdl_matrix.y_axis;
-  if (i == 2) return &mdl_matrix.z_axis;
-  return nullptr;
+// Turns axis columns i and j by a: i' = i cos a + j sin a, j' = j cos a - i sin a.
+[[gnu::always_inline]] static inline void rotate_columns(Columns* cols, int32_t i, int32_t j, float a, TurnMemo* memo) {
+  __m128 c, s;
+  turn_of(a, memo, &c, &s);
+  __m128 vi = cols->v[i], vj = cols->v[j];
+  cols->v[i] = _mm_add_ps(_mm_mul_ps(vi, c), _mm_mul_ps(vj, s));
+  cols->v[j] = _mm_sub_ps(_mm_mul_ps(vj, c), _mm_mul_ps(vi, s));
+}
+
+[[gnu::always_inline]] static inline void rotate_matrix(int32_t i, int32_t j, float a, TurnMemo* memo) {
+  Columns cols = columns_of(load_pieces(&mdl_matrix));
+  rotate_columns(&cols, i, j, a, memo);
+  store_pieces(&mdl_matrix, pieces_of(cols));
 }
 
 void mdl_rotate_pair(int32_t i, int32_t j, float a) {
-  Vec3* pi = axis_column(i);
-  Vec3* pj = axis_column(j);
-  if (!pi || !pj || pi == pj) return;
-  rotate_columns(pi, pj, a, &s_turn_pair);
+  if (i < 0 || i > 2 || j < 0 || j > 2 || i == j) return;
+  rotate_matrix(i, j, a, &s_turn_pair);
 }
 
-void mdl_rotate_x(float a) { rotate_columns(&mdl_matrix.y_axis, &mdl_matrix.z_axis, a, &s_turn_x); }
-void mdl_rotate_y(float a) { rotate_columns(&mdl_matrix.z_axis, &mdl_matrix.x_axis, a, &s_turn_y); }
-void mdl_rotate_z(float a) { rotate_columns(&mdl_matrix.x_axis, &mdl_matrix.y_axis, a, &s_turn_z); }
+void mdl_rotate_x(float a) { rotate_matrix(1, 2, a, &s_turn_x); }
+void mdl_rotate_y(float a) { rotate_matrix(2, 0, a, &s_turn_y); }
+void mdl_rotate_z(float a) { rotate_matrix(0, 1, a, &s_turn_z); }
 
 void mdl_scale(float s) {
-  mdl_matrix.x_axis = vec3_scale(mdl_matrix.x_axis, s);
-  mdl_matrix.y_axis = vec3_scale(mdl_matrix.y_axis, s);
-  mdl_matrix.z_axis = vec3_scale(mdl_matrix.z_axis, s);
+  Pieces p = load_pieces(&mdl_matrix);
+  __m128 by = _mm_set1_ps(s);
+  p.a = _mm_mul_ps(p.a, by);
+  p.b = _mm_mul_ps(p.b, by);
+  p.c = _mm_move_ss(p.c, _mm_mul_ss(p.c, by));  // Z.z only: the translation stays
+  store_pieces(&mdl_matrix, p);
 }
 
-void mdl_scale_y(float s) { mdl_matrix.y_axis = vec3_scale(mdl_matrix.y_axis, s); }
+void mdl_scale_y(float s) {
+  Columns cols = columns_of(load_pieces(&mdl_matrix));
+  cols.v[1] = _mm_mul_ps(cols.v[1], _mm_set1_ps(s));
+  store_pieces(&mdl_matrix, pieces_of(cols));
+}
 
 void mdl_place(float x, float y, float z, float yaw) {
   // mdl_identity, mdl_translate(x, y, z) and mdl_rotate_y(yaw) with the very same sums, worked
-  // in registers: reading back a matrix that was just written piece by piece stalls the
-  // processor, and every model starts here.
-  float tx = 0.0f + (x * 1.0f + y * 0.0f + z * 0.0f);
-  float ty = 0.0f + (x * 0.0f + y * 1.0f + z * 0.0f);
-  float tz = 0.0f + (x * 0.0f + y * 0.0f + z * 1.0f);
-  Vec3 xa = vec3_make(1.0f, 0.0f, 0.0f), za = vec3_make(0.0f, 0.0f, 1.0f);
-  rotate_columns(&za, &xa, yaw, &s_turn_y);
-  mdl_matrix.x_axis = xa;
-  mdl_matrix.y_axis = vec3_make(0.0f, 1.0f, 0.0f);
-  mdl_matrix.z_axis = za;
-  mdl_matrix.translation = vec3_make(tx, ty, tz);
+  // in registers: every model starts here.
+  Columns cols;
+  cols.v[0] = _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f);
+  cols.v[1] = _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f);
+  cols.v[2] = _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f);
+  cols.v[3] = _mm_setzero_ps();
+  cols.v[3] = moved(cols, x, y, z);
+  rotate_columns(&cols, 2, 0, yaw, &s_turn_y);
+  store_pieces(&mdl_matrix, pieces_of(cols));
 }
 
 void mdl_translate_on_ground(float x, float dy, float z) { mdl_translate(x, bmap_ground_height(x, z) + dy, z); }
@@ -195,44 +277,27 @@ static inline float min4(float a, float b, float c, float d) {
   return m < d ? m : d;
 }
 
-// One instance with the axes of m and the translation (tx, ty, tz): an emitter at an offset
-// passes the moved translation and its own glow and shape, so nothing global is copied out
-// and back per box. Always inlined: the emitters are the hottest code of a frame.
-[[gnu::always_inline]] static inline void emit(const Mat34* m, float tx, float ty, float tz, float hx, float hy,
-                                               float hz, float radius, float r, float g, float b, int32_t material,
-                                               float glow, float shape) {
+// One instance with the given rows: an emitter at an offset passes the moved translation in
+// them and its own glow and shape, so nothing global is copied out and back per box. Each
+// 16-byte group of the instance is written whole. Always inlined: the emitters are the hottest
+// code of a frame.
+[[gnu::always_inline]] static inline void emit(Rows rows, float hx, float hy, float hz, float radius, float r, float g,
+                                               float b, int32_t material, float glow, float shape) {
   if (mdl_instance_count < 0 || mdl_instance_count >= MDL_MAX_INSTANCES) return;
   Instance* in = &mdl_instances[mdl_instance_count++];
-  in->r0[0] = m->x_axis.x;
-  in->r0[1] = m->y_axis.x;
-  in->r0[2] = m->z_axis.x;
-  in->r0[3] = tx;
-  in->r1[0] = m->x_axis.y;
-  in->r1[1] = m->y_axis.y;
-  in->r1[2] = m->z_axis.y;
-  in->r1[3] = ty;
-  in->r2[0] = m->x_axis.z;
-  in->r2[1] = m->y_axis.z;
-  in->r2[2] = m->z_axis.z;
-  in->r2[3] = tz;
-  in->ih[0] = hx;
-  in->ih[1] = hy;
-  in->ih[2] = hz;
-  in->ih[3] = min4(radius, hx, hy, hz);
-  in->ic[0] = r;
-  in->ic[1] = g;
-  in->ic[2] = b;
-  in->ic[3] = (float)(mdl_material_remap == 0 ? material : mdl_remap_material(material, mdl_material_remap));
-  in->ie[0] = glow;
-  in->ie[1] = shape;
-  in->ie[2] = mdl_alpha;
-  in->ie[3] = mdl_seed;
+  float stored_material =
+      (float)(mdl_material_remap == 0 ? material : mdl_remap_material(material, mdl_material_remap));
+  _mm_store_ps(in->r0, rows.r0);
+  _mm_store_ps(in->r1, rows.r1);
+  _mm_store_ps(in->r2, rows.r2);
+  _mm_store_ps(in->ih, _mm_setr_ps(hx, hy, hz, min4(radius, hx, hy, hz)));
+  _mm_store_ps(in->ic, _mm_setr_ps(r, g, b, stored_material));
+  _mm_store_ps(in->ie, _mm_setr_ps(glow, shape, mdl_alpha, mdl_seed));
 }
 
 void mdl_box(float hx, float hy, float hz, float radius, float r, float g, float b, int32_t material) {
-  const Mat34* m = &mdl_matrix;
-  emit(m, m->translation.x, m->translation.y, m->translation.z, hx, hy, hz, radius, r, g, b, material, mdl_glow,
-       mdl_shape);
+  Columns cols = columns_of(load_pieces(&mdl_matrix));
+  emit(rows_of(cols, cols.v[3]), hx, hy, hz, radius, r, g, b, material, mdl_glow, mdl_shape);
 }
 
 // ---- emitters at a local offset ---------------------------------------------------------
@@ -242,11 +307,8 @@ void mdl_box(float hx, float hy, float hz, float radius, float r, float g, float
 [[gnu::always_inline]] static inline void emit_at(float ox, float oy, float oz, float hx, float hy, float hz,
                                                   float radius, float r, float g, float b, int32_t material, float glow,
                                                   float shape) {
-  const Mat34* m = &mdl_matrix;
-  float tx = m->translation.x + (ox * m->x_axis.x + oy * m->y_axis.x + oz * m->z_axis.x);
-  float ty = m->translation.y + (ox * m->x_axis.y + oy * m->y_axis.y + oz * m->z_axis.y);
-  float tz = m->translation.z + (ox * m->x_axis.z + oy * m->y_axis.z + oz * m->z_axis.z);
-  emit(m, tx, ty, tz, hx, hy, hz, radius, r, g, b, material, glow, shape);
+  Columns cols = columns_of(load_pieces(&mdl_matrix));
+  emit(rows_of(cols, moved(cols, ox, oy, oz)), hx, hy, hz, radius, r, g, b, material, glow, shape);
 }
 
 void mdl_box_at(float ox, float oy, float oz, float hx, float hy, float hz, float radius, const float rgb[3],
@@ -307,19 +369,25 @@ void mdl_ground_tile(float x, float z, float hx, float hz, float r, float g, flo
 // ---- oriented emitters ------------------------------------------------------------------
 
 // The current matrix times the frame whose axes are x, y, z and whose origin is o (all in the
-// current local frame).
-static inline Mat34 times_frame(Vec3 x, Vec3 y, Vec3 z, Vec3 o) {
-  const Mat34* m = &mdl_matrix;
-  Mat34 out;
-  out.x_axis = vec3_add(vec3_add(vec3_scale(m->x_axis, x.x), vec3_scale(m->y_axis, x.y)), vec3_scale(m->z_axis, x.z));
-  out.y_axis = vec3_add(vec3_add(vec3_scale(m->x_axis, y.x), vec3_scale(m->y_axis, y.y)), vec3_scale(m->z_axis, y.z));
-  out.z_axis = vec3_add(vec3_add(vec3_scale(m->x_axis, z.x), vec3_scale(m->y_axis, z.y)), vec3_scale(m->z_axis, z.z));
-  out.translation = vec3_transform_point(m, o.x, o.y, o.z);
-  return out;
+// current local frame), as the rows of an instance: each axis (X x.x + Y x.y) + Z x.z and the
+// origin ((o.x X + o.y Y) + o.z Z) + T, lane by lane in the order those sums are written.
+static inline Rows times_frame(Vec3 x, Vec3 y, Vec3 z, Vec3 o) {
+  Columns m = columns_of(load_pieces(&mdl_matrix));
+  auto axis = [&m](Vec3 f) {
+    __m128 sum = _mm_add_ps(_mm_mul_ps(m.v[0], _mm_set1_ps(f.x)), _mm_mul_ps(m.v[1], _mm_set1_ps(f.y)));
+    return _mm_add_ps(sum, _mm_mul_ps(m.v[2], _mm_set1_ps(f.z)));
+  };
+  Columns out;
+  out.v[0] = axis(x);
+  out.v[1] = axis(y);
+  out.v[2] = axis(z);
+  __m128 origin = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(o.x), m.v[0]), _mm_mul_ps(_mm_set1_ps(o.y), m.v[1]));
+  origin = _mm_add_ps(_mm_add_ps(origin, _mm_mul_ps(_mm_set1_ps(o.z), m.v[2])), m.v[3]);
+  return rows_of(out, origin);
 }
 
 // The beam frame: local Y along a -> b, X across it from the hint, Z completing the basis.
-static inline Mat34 beam_frame(Vec3 a, const Vec3* b, Vec3 hint, Vec3 d) {
+static inline Rows beam_frame(Vec3 a, const Vec3* b, Vec3 hint, Vec3 d) {
   Vec3 x = vec3_normalize(vec3_cross(d, hint));
   Vec3 z = vec3_cross(x, d);
   Vec3 mid = vec3_scale(vec3_add(a, *b), 0.5f);
@@ -330,8 +398,7 @@ void mdl_beam(Vec3 a, const Vec3* b, float w, float shape, const float rgb[3], i
   Vec3 ab = vec3_sub(*b, a);
   Vec3 d = vec3_normalize(ab);
   Vec3 hint = math_fabs(d.z) > 0.9f ? vec3_make(1.0f, 0.0f, 0.0f) : vec3_make(0.0f, 0.0f, 1.0f);
-  Mat34 m = beam_frame(a, b, hint, d);
-  emit(&m, m.translation.x, m.translation.y, m.translation.z, w, vec3_length(ab) * 0.5f + w * 0.55f, w, w, rgb[0], rgb[1], rgb[2], material, mdl_glow, shape);
+  emit(beam_frame(a, b, hint, d), w, vec3_length(ab) * 0.5f + w * 0.55f, w, w, rgb[0], rgb[1], rgb[2], material, mdl_glow, shape);
 }
 
 void mdl_beam_shaped(int32_t shape, Vec3 a, const Vec3* b, float hx, float hz, float extra, const float rgb[3],
@@ -340,8 +407,7 @@ void mdl_beam_shaped(int32_t shape, Vec3 a, const Vec3* b, float hx, float hz, f
   Vec3 d = vec3_normalize(ab);
   Vec3 hint = mdl_beam_up;
   if (hint.x == 0.0f && hint.y == 0.0f && hint.z == 1.0f && math_fabs(d.z) > 0.9f) hint = vec3_make(1.0f, 0.0f, 0.0f);
-  Mat34 m = beam_frame(a, b, hint, d);
-  emit(&m, m.translation.x, m.translation.y, m.translation.z, hx, vec3_length(ab) * 0.5f + extra, hz, 0.0f, rgb[0], rgb[1], rgb[2], material, mdl_glow, (float)shape);
+  emit(beam_frame(a, b, hint, d), hx, vec3_length(ab) * 0.5f + extra, hz, 0.0f, rgb[0], rgb[1], rgb[2], material, mdl_glow, (float)shape);
 }
 
 void mdl_cylinder_beam(Vec3 a, const Vec3* b, float r, const float rgb[3], int32_t material) {

@@ -180,6 +180,8 @@ TEST(Queries, CellsTakenByUnitsDestinationsAndTheTwoByTwoCar) {
   EXPECT_EQ(unit_index_of(car), 1);
   Unit outside = {};
   EXPECT_EQ(unit_index_of(&outside), -1);
+  EXPECT_EQ(unit_index_of(&battle_units[battle_unit_count]), -1);  // a slot past the count
+  EXPECT_EQ(unit_index_of(nullptr), -1);
   EXPECT_EQ(unit_squad_ready_count(), 4);
   battle_selected_unit = 0;
   EXPECT_EQ(unit_selected_dist2(6, 7), 9 + 16);

@@ -251,3 +251,47 @@ TEST(MathSeries, LogarithmOfNoPositiveValueIsTheSmallestNormal) {
   // pow of a base within the guard's reach stays finite.
   EXPECT_TRUE(std::isfinite(math_pow(2e-6f, 0.5f)));
 }
+
+// The sine is split into its whole turns and its series so that a caller can guess the turns;
+// math_sin must keep the bits of the form written out in one piece, here copied as it stood.
+static float sin_in_one_piece(float x) {
+  int32_t k = math_floor_int(x * 0.15915494f + 0.5f);
+  x -= (float)k * 6.2831855f;
+  if (x > MATH_HALF_PI) {
+    x = MATH_PI - x;
+  } else if (x < -MATH_HALF_PI) {
+    x = -MATH_PI - x;
+  }
+  float s = x * x;
+  return x * (1.0f - s * ((1.0f / 6.0f) -
+                          s * (1.0f / 120.0f) * (1.0f - s * ((1.0f / 42.0f) - s * (1.0f / 3024.0f)))));
+}
+
+TEST(MathSeries, SineInTurnsAndSeriesKeepsTheBitsOfTheWholeForm) {
+  auto check = [](float x) {
+    float whole = sin_in_one_piece(x), split = math_sin(x);
+    float via_parts = math_sin_series(x - math_sin_turns(x));
+    ASSERT_EQ(bits_of(split), bits_of(whole)) << "x = " << x;
+    ASSERT_EQ(bits_of(via_parts), bits_of(whole)) << "x = " << x;
+    ASSERT_EQ(bits_of(math_cos(x)), bits_of(sin_in_one_piece(x + MATH_HALF_PI))) << "x = " << x;
+  };
+  // Every 61st float between -64 and 64 (a few turns of every angle the game turns by, and the
+  // smallest magnitudes), every float near the fold and turn edges, and the extremes.
+  for (uint32_t u = 0; u <= bits_of(64.0f); u += 61) {
+    float x;
+    memcpy(&x, &u, 4);
+    check(x);
+    check(-x);
+  }
+  const float edges[] = {MATH_HALF_PI, MATH_PI, 3.0f * MATH_HALF_PI, MATH_TWO_PI, 5.0f * MATH_PI, 1000.0f};
+  for (float e : edges) {
+    for (int32_t d = -2000; d <= 2000; d++) {
+      uint32_t u = bits_of(e) + (uint32_t)d;
+      float x;
+      memcpy(&x, &u, 4);
+      check(x);
+      check(-x);
+    }
+  }
+  for (float x : {1e10f, -1e10f, 3.0e38f, -3.0e38f, 2147483648.0f * 6.2831855f, kInf, -kInf, kNaN}) check(x);
+}

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "app/game_state.h"
 #include "bench/busy_battle_stream.h"
@@ -303,4 +305,37 @@ TEST(ModelKit, TheStreamStaysBitIdentical) {
   EXPECT_EQ(stream_hash(), 0x1914cbc84427ab36ull) << "busy battle";
   fill_every_emitter();
   EXPECT_EQ(stream_hash(), 0x8fad6c98d1cd17f9ull) << "every emitter";
+}
+
+// A turn whose angle is near the last one starts from the whole turns the last angle took off;
+// the cosine and sine must still be exactly math_cos and math_sin, also when the angle crosses
+// into another turn, jumps far, repeats, or is not a number. Each turn about Y from the identity
+// stores X = (1 c - 0 s, 0 c - 0 s, 0 c - 1 s) in the first instance rows.
+TEST(ModelKit, TurnsKeepTheBitsOfTheSineAndCosine) {
+  std::vector<float> angles;
+  for (float a = -40.0f; a < 40.0f; a += 0.0137f) angles.push_back(a);  // steady steps over many turns
+  uint32_t seed = 12345u;
+  for (int32_t i = 0; i < 20000; i++) {  // jumps of every size, near and far
+    seed = seed * 1664525u + 1013904223u;
+    float r = (float)(seed >> 8) / 16777216.0f;
+    float scale = (i % 3 == 0) ? 4.0f : (i % 3 == 1) ? 400.0f : 3.0e6f;
+    angles.push_back((r - 0.5f) * scale);
+  }
+  const float edges[] = {0.0f, -0.0f, MATH_PI, -MATH_PI, MATH_HALF_PI, -MATH_HALF_PI, MATH_TWO_PI, -MATH_TWO_PI,
+                         3.1415925f, 3.1415929f, -3.1415925f, 1e-30f, 1e30f, -1e30f, 1.3e10f, -1.3e10f,
+                         std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.5f, 0.5f};
+  for (float e : edges) {
+    angles.push_back(e);
+    angles.push_back(e);  // a repeat takes the remembered pair
+  }
+  for (float a : angles) {
+    mdl_begin_frame();
+    mdl_rotate_y(a);
+    mdl_box(1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1);
+    float c = math_cos(a), s = math_sin(a);
+    float want[3] = {1.0f * c - 0.0f * s, 0.0f * c - 0.0f * s, 0.0f * c - 1.0f * s};
+    float got[3] = {mdl_instances[0].r0[0], mdl_instances[0].r1[0], mdl_instances[0].r2[0]};
+    ASSERT_EQ(std::memcmp(got, want, sizeof(want)), 0) << "angle " << a;
+  }
 }
