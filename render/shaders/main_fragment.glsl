@@ -167,24 +167,28 @@ vec3 direct(vec3 n, vec3 v, vec3 l, vec3 albedo, float ro, float me, bool matte)
 // How much of a point light reaches p: the cell heights (with Mk) and the unit spheres between
 // the two throw contact shadows. The cell map covers the mapped area (26 battle cells, or the
 // factory's wall image over its 160 units).
+//
+// Both loops leave as soon as they have nothing to do, by a test that is the same for every
+// pixel (Mk off; the spheres are packed at the front of Q, the first empty one ends them):
+// the software rasteriser runs a skipped branch's body for every pixel anyway, but it does
+// stop a loop once no pixel goes on, so the march costs one idle turn instead of ten.
 float contact_shadow(vec3 p, vec3 lp) {
   float lit = 1.0;
   vec3 d = lp - p;
-  if (Mk > 0.5) {
-    float blocked = 0.0;
-    float mn = max(MN, 1.0);
-    for (int s = 1; s <= 10; s++) {
-      vec3 q = p + d * (float(s) / 10.0);
-      vec2 uv = q.xz / mn;
-      if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) continue;
-      float top = texture(Kc, uv).r * Kh - Kb;
-      if (q.y < top) blocked += 1.0;
-    }
-    lit = max(0.0, 1.0 - 0.22 * blocked);
+  float blocked = 0.0;
+  float mn = max(MN, 1.0);
+  for (int s = 1; s <= 10; s++) {
+    if (Mk <= 0.5) break;
+    vec3 q = p + d * (float(s) / 10.0);
+    vec2 uv = q.xz / mn;
+    if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) continue;
+    float top = texture(Kc, uv).r * Kh - Kb;
+    if (q.y < top) blocked += 1.0;
   }
+  if (Mk > 0.5) lit = max(0.0, 1.0 - 0.22 * blocked);
   float len2 = max(dot(d, d), 1e-6);
   for (int i = 0; i < 14; i++) {
-    if (Q[i].z <= 0.0) continue;
+    if (Q[i].z <= 0.0) break;
     vec3 c0 = vec3(Q[i].x, Q[i].w, Q[i].y);
     float k = clamp(dot(c0 - p, d) / len2, 0.0, 1.0);
     float dist = length(p + d * k - c0);

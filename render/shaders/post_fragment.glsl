@@ -41,9 +41,13 @@ float noise(vec2 p) {
   return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
 }
 
+// Only the sky of the open-air modes uses it. Without that sky the loop leaves at once: the
+// software rasteriser runs the sky's branch for every pixel even when no pixel takes it, but it
+// does stop a loop that no pixel continues.
 float fbm(vec2 p) {
   float s = 0.0, w = 0.5;
   for (int i = 0; i < 4; i++) {
+    if (Sk <= 0.5) break;
     s += w * noise(p);
     p = p * 2.03 + 1.7;
     w *= 0.5;
@@ -142,12 +146,15 @@ void main() {
     }
     // Screen-space reflections on reflective pixels.
     if (Hi > 0.5 && Vk > 0.0 && scene.a > 0.0) {
+      // The march only finds the step that passes behind the surface; the bisection of that
+      // step runs once after it (the software rasteriser would otherwise run the bisection's
+      // body, masked, on every step of every pixel).
       vec3 rd = reflect(ray, nrm);
       float step_len = 0.08;
       vec3 p = wp + nrm * 0.02;
-      vec3 hit = vec3(0.0);
       bool found = false;
       vec3 prev = p;
+      vec3 lo = p, hi = p;
       for (int i = 0; i < 30 && !found; i++) {
         prev = p;
         p += rd * step_len;
@@ -157,17 +164,18 @@ void main() {
         float zq = dot(p - I, Rf);
         float zs = depth_at(q);
         if (zq > zs + 0.02 && zq < zs + 1.5) {
-          vec3 lo = prev, hi = p;
-          for (int b = 0; b < 5; b++) {
-            vec3 mid = (lo + hi) * 0.5;
-            vec2 qm = project(mid);
-            if (dot(mid - I, Rf) > depth_at(qm)) hi = mid; else lo = mid;
-          }
-          hit = textureLod(S, project(hi), 0.0).rgb;
+          lo = prev;
+          hi = p;
           found = true;
         }
       }
       if (found) {
+        for (int b = 0; b < 5; b++) {
+          vec3 mid = (lo + hi) * 0.5;
+          vec2 qm = project(mid);
+          if (dot(mid - I, Rf) > depth_at(qm)) hi = mid; else lo = mid;
+        }
+        vec3 hit = textureLod(S, project(hi), 0.0).rgb;
         float k = min(scene.a, 0.22) * mix(0.6, 1.0, max(nrm.y, 0.0));
         c = mix(c, hit, k);
       }
