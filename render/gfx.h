@@ -109,6 +109,9 @@ extern int32_t gfx_switches[6];
 // Seconds gfx_init spent building the shader programs (the driver's compiler), for the
 // start-up line of the log.
 extern double gfx_init_shader_seconds;
+// Seconds gfx_init spent making the render targets (mostly the driver clearing their memory)
+// and the glyph atlas (waiting for its glyphs, the upload and the driver's first mipmaps).
+extern double gfx_init_target_seconds, gfx_init_atlas_seconds;
 void gfx_read_switches();
 // The variable exists with a non-empty value.
 int32_t gfx_env_switch_set(const char* name);

@@ -119,6 +119,12 @@ static void build_targets(int32_t w, int32_t h) {
 }
 
 double gfx_init_shader_seconds = 0.0;
+double gfx_init_target_seconds = 0.0, gfx_init_atlas_seconds = 0.0;
+
+static double seconds_since(uint64_t begin) {
+  uint64_t frequency = plat_perf_frequency();
+  return frequency ? (double)(plat_perf_counter() - begin) / (double)frequency : 0.0;
+}
 
 void gfx_init() {
   uint64_t shaders_begin = plat_perf_counter();
@@ -131,9 +137,7 @@ void gfx_init() {
   gfx_prog_post = gfx_build_program(fullscreen, gfx_source(GFX_SRC_POST_FRAGMENT));
   gfx_prog_temporal = gfx_build_program(fullscreen, gfx_source(GFX_SRC_TEMPORAL_FRAGMENT));
   gfx_prog_copy = gfx_build_program(fullscreen, gfx_source(GFX_SRC_COPY_FRAGMENT));
-  uint64_t frequency = plat_perf_frequency();
-  gfx_init_shader_seconds =
-      frequency ? (double)(plat_perf_counter() - shaders_begin) / (double)frequency : 0.0;
+  gfx_init_shader_seconds = seconds_since(shaders_begin);
 
   gfx_mesh_build();
   gfx_read_switches();
@@ -153,6 +157,10 @@ void gfx_init() {
 
   int32_t w = screen_w > 0 ? screen_w : 1;
   int32_t h = screen_h > 0 ? screen_h : 1;
+  uint64_t targets_begin = plat_perf_counter();
   build_targets(w, h);
+  gfx_init_target_seconds = seconds_since(targets_begin);
+  uint64_t atlas_begin = plat_perf_counter();
   gfx_font_atlas();
+  gfx_init_atlas_seconds = seconds_since(atlas_begin);
 }
