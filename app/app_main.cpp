@@ -223,6 +223,10 @@ int32_t app_main() {
   // 14-16. Sound, the settings, the voice and film loaders.
   snd_open();
   cfg_graphics_high = cfg_load();
+  // The temporal accumulation's targets are made now only for high graphics.
+  uint64_t temporal_begin = plat_perf_counter();
+  if (cfg_graphics_high) gfx_temporal_targets();
+  double temporal_ms = app_ms_between(temporal_begin, plat_perf_counter());
   voice_bank_start();
   dl_film_start();
   // 17-19. Cursors, the offline save check, the menu's backdrop battle.
@@ -272,7 +276,7 @@ int32_t app_main() {
       // glyph atlas (its upload and the driver's first mipmaps) are named apart.
       log_printf("START-UP %.0f ms to the first frame: window and GL context %.0f ms, shader programs %.0f ms, "
                  "first frame %.0f ms, the game's own work %.0f ms (render targets %.0f ms, glyph atlas %.0f ms)",
-                 total, driver, shaders, frame, total - driver - shaders - frame, gfx_init_target_seconds * 1000.0,
+                 total, driver, shaders, frame, total - driver - shaders - frame, gfx_init_target_seconds * 1000.0 + temporal_ms,
                  gfx_init_atlas_seconds * 1000.0);
     }
     if (app_frame_count == 120) log_startup("120 frames ok", nullptr);

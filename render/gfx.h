@@ -95,6 +95,10 @@ extern GLuint gfx_msaa_fbo, gfx_msaa_colour_rb, gfx_msaa_depth_rb;
 extern GLuint gfx_resolve_fbo, gfx_resolve_colour, gfx_resolve_depth;
 extern GLuint gfx_post_fbo, gfx_post_tex;
 extern GLuint gfx_history_fbo[2], gfx_history_tex[2];
+// Makes history 0, history 1 and the post target with their framebuffers, once; they serve
+// the temporal accumulation of high graphics only, so start-up makes them when the setting
+// is high and the frame makes them when the setting first turns high. 0 names until then.
+void gfx_temporal_targets();
 extern GLuint gfx_world_map_tex, gfx_cell_map_tex, gfx_fog_tex, gfx_battle_map_tex;
 enum { GFX_SHADOW_SIZE = 2048, GFX_MSAA_SAMPLES = 4 };
 

@@ -99,14 +99,6 @@ static void build_targets(int32_t w, int32_t h) {
   gfx_resolve_fbo = colour_target(gfx_resolve_colour);
   gfx_gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, gfx_resolve_depth, 0);
 
-  // The two alternating histories of the temporal accumulation and the post target.
-  for (int32_t i = 0; i < 2; i++) {
-    gfx_history_tex[i] = gfx_texture(GL_RGBA16F, w, h, GL_RGBA, GL_LINEAR);
-    gfx_history_fbo[i] = colour_target(gfx_history_tex[i]);
-  }
-  gfx_post_tex = gfx_texture(GL_RGBA16F, w, h, GL_RGBA, GL_LINEAR);
-  gfx_post_fbo = colour_target(gfx_post_tex);
-
   // The data textures: the WORLD map (land colour and biome weights side by side), the cell
   // height codes, the fog of war and the ground kinds of the battle map.
   gfx_world_map_tex = gfx_texture(GL_RGBA32F, 34, 17, GL_RGBA, GL_LINEAR);
@@ -115,6 +107,23 @@ static void build_targets(int32_t w, int32_t h) {
   gfx_fog_tex = gfx_texture(GL_LUMINANCE, 26, 26, GL_LUMINANCE, GL_LINEAR);
   gfx_battle_map_tex = gfx_texture(GL_LUMINANCE_ALPHA, 416, 416, GL_LUMINANCE_ALPHA, GL_NEAREST);
   mag_nearest(gfx_battle_map_tex);
+  gfx_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// The two alternating histories of the temporal accumulation and the post target: three
+// screen-sized half-float targets (48 MB at 1920 x 1080) that only high graphics reads.
+void gfx_temporal_targets() {
+  static int32_t made = 0;
+  if (made || gfx_post_fbo) return;
+  made = 1;
+  int32_t w = screen_w > 0 ? screen_w : 1;
+  int32_t h = screen_h > 0 ? screen_h : 1;
+  for (int32_t i = 0; i < 2; i++) {
+    gfx_history_tex[i] = gfx_texture(GL_RGBA16F, w, h, GL_RGBA, GL_LINEAR);
+    gfx_history_fbo[i] = colour_target(gfx_history_tex[i]);
+  }
+  gfx_post_tex = gfx_texture(GL_RGBA16F, w, h, GL_RGBA, GL_LINEAR);
+  gfx_post_fbo = colour_target(gfx_post_tex);
   gfx_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
