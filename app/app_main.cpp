@@ -177,6 +177,9 @@ int32_t app_main() {
   cfg_load_language();
   // 4. The game generator, never zero.
   rng_state = (plat_tick_count() * 0x9E3779B1u) | 1u;
+  // The interface glyphs need no GL: they are rasterised meanwhile, and the GL set-up makes
+  // the atlas texture from them.
+  ui_font_atlas_begin();
   uint64_t driver_begin = plat_perf_counter();
   // 5-6. The window covering the primary screen. A machine without a usable display cannot
   // show the game at all; it stops like a missing OpenGL does.
@@ -220,6 +223,10 @@ int32_t app_main() {
   // 14-16. Sound, the settings, the voice and film loaders.
   snd_open();
   cfg_graphics_high = cfg_load();
+  // The temporal accumulation's targets are made now only for high graphics.
+  uint64_t temporal_begin = plat_perf_counter();
+  if (cfg_graphics_high) gfx_temporal_targets();
+  double temporal_ms = app_ms_between(temporal_begin, plat_perf_counter());
   voice_bank_start();
   dl_film_start();
   // 17-19. Cursors, the offline save check, the menu's backdrop battle.
@@ -265,9 +272,12 @@ int32_t app_main() {
       uint64_t now = plat_perf_counter();
       double total = app_ms_between(startup_begin, now), frame = app_ms_between(first_frame_begin, now);
       double driver = app_ms_between(driver_begin, driver_end), shaders = gfx_init_shader_seconds * 1000.0;
+      // Of the game's own work, the render targets (the driver clearing their memory) and the
+      // glyph atlas (its upload and the driver's first mipmaps) are named apart.
       log_printf("START-UP %.0f ms to the first frame: window and GL context %.0f ms, shader programs %.0f ms, "
-                 "first frame %.0f ms, the game's own work %.0f ms",
-                 total, driver, shaders, frame, total - driver - shaders - frame);
+                 "first frame %.0f ms, the game's own work %.0f ms (render targets %.0f ms, glyph atlas %.0f ms)",
+                 total, driver, shaders, frame, total - driver - shaders - frame, gfx_init_target_seconds * 1000.0 + temporal_ms,
+                 gfx_init_atlas_seconds * 1000.0);
     }
     if (app_frame_count == 120) log_startup("120 frames ok", nullptr);
   }

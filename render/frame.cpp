@@ -722,6 +722,8 @@ static void interface_pass() {
 
 void gfx_frame_passes(Vec3 sun) {
   gfx_sun = sun;
+  // High graphics chosen after a start with low graphics: its targets are made now.
+  if (cfg_graphics_high) gfx_temporal_targets();
   int32_t count = math_imax(0, math_imin(mdl_instance_count, MDL_MAX_INSTANCES));
   take_marks(count);
   // One upload of the whole stream, in the order the culling sorted it.

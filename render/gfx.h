@@ -95,6 +95,10 @@ extern GLuint gfx_msaa_fbo, gfx_msaa_colour_rb, gfx_msaa_depth_rb;
 extern GLuint gfx_resolve_fbo, gfx_resolve_colour, gfx_resolve_depth;
 extern GLuint gfx_post_fbo, gfx_post_tex;
 extern GLuint gfx_history_fbo[2], gfx_history_tex[2];
+// Makes history 0, history 1 and the post target with their framebuffers, once; they serve
+// the temporal accumulation of high graphics only, so start-up makes them when the setting
+// is high and the frame makes them when the setting first turns high. 0 names until then.
+void gfx_temporal_targets();
 extern GLuint gfx_world_map_tex, gfx_cell_map_tex, gfx_fog_tex, gfx_battle_map_tex;
 enum { GFX_SHADOW_SIZE = 2048, GFX_MSAA_SAMPLES = 4 };
 
@@ -109,6 +113,9 @@ extern int32_t gfx_switches[6];
 // Seconds gfx_init spent building the shader programs (the driver's compiler), for the
 // start-up line of the log.
 extern double gfx_init_shader_seconds;
+// Seconds gfx_init spent making the render targets (mostly the driver clearing their memory)
+// and the glyph atlas (waiting for its glyphs, the upload and the driver's first mipmaps).
+extern double gfx_init_target_seconds, gfx_init_atlas_seconds;
 void gfx_read_switches();
 // The variable exists with a non-empty value.
 int32_t gfx_env_switch_set(const char* name);

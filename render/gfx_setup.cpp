@@ -99,14 +99,6 @@ static void build_targets(int32_t w, int32_t h) {
   gfx_resolve_fbo = colour_target(gfx_resolve_colour);
   gfx_gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, gfx_resolve_depth, 0);
 
-  // The two alternating histories of the temporal accumulation and the post target.
-  for (int32_t i = 0; i < 2; i++) {
-    gfx_history_tex[i] = gfx_texture(GL_RGBA16F, w, h, GL_RGBA, GL_LINEAR);
-    gfx_history_fbo[i] = colour_target(gfx_history_tex[i]);
-  }
-  gfx_post_tex = gfx_texture(GL_RGBA16F, w, h, GL_RGBA, GL_LINEAR);
-  gfx_post_fbo = colour_target(gfx_post_tex);
-
   // The data textures: the WORLD map (land colour and biome weights side by side), the cell
   // height codes, the fog of war and the ground kinds of the battle map.
   gfx_world_map_tex = gfx_texture(GL_RGBA32F, 34, 17, GL_RGBA, GL_LINEAR);
@@ -118,7 +110,30 @@ static void build_targets(int32_t w, int32_t h) {
   gfx_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+// The two alternating histories of the temporal accumulation and the post target: three
+// screen-sized half-float targets (48 MB at 1920 x 1080) that only high graphics reads.
+void gfx_temporal_targets() {
+  static int32_t made = 0;
+  if (made || gfx_post_fbo) return;
+  made = 1;
+  int32_t w = screen_w > 0 ? screen_w : 1;
+  int32_t h = screen_h > 0 ? screen_h : 1;
+  for (int32_t i = 0; i < 2; i++) {
+    gfx_history_tex[i] = gfx_texture(GL_RGBA16F, w, h, GL_RGBA, GL_LINEAR);
+    gfx_history_fbo[i] = colour_target(gfx_history_tex[i]);
+  }
+  gfx_post_tex = gfx_texture(GL_RGBA16F, w, h, GL_RGBA, GL_LINEAR);
+  gfx_post_fbo = colour_target(gfx_post_tex);
+  gfx_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 double gfx_init_shader_seconds = 0.0;
+double gfx_init_target_seconds = 0.0, gfx_init_atlas_seconds = 0.0;
+
+static double seconds_since(uint64_t begin) {
+  uint64_t frequency = plat_perf_frequency();
+  return frequency ? (double)(plat_perf_counter() - begin) / (double)frequency : 0.0;
+}
 
 void gfx_init() {
   uint64_t shaders_begin = plat_perf_counter();
@@ -131,9 +146,7 @@ void gfx_init() {
   gfx_prog_post = gfx_build_program(fullscreen, gfx_source(GFX_SRC_POST_FRAGMENT));
   gfx_prog_temporal = gfx_build_program(fullscreen, gfx_source(GFX_SRC_TEMPORAL_FRAGMENT));
   gfx_prog_copy = gfx_build_program(fullscreen, gfx_source(GFX_SRC_COPY_FRAGMENT));
-  uint64_t frequency = plat_perf_frequency();
-  gfx_init_shader_seconds =
-      frequency ? (double)(plat_perf_counter() - shaders_begin) / (double)frequency : 0.0;
+  gfx_init_shader_seconds = seconds_since(shaders_begin);
 
   gfx_mesh_build();
   gfx_read_switches();
@@ -153,6 +166,10 @@ void gfx_init() {
 
   int32_t w = screen_w > 0 ? screen_w : 1;
   int32_t h = screen_h > 0 ? screen_h : 1;
+  uint64_t targets_begin = plat_perf_counter();
   build_targets(w, h);
+  gfx_init_target_seconds = seconds_since(targets_begin);
+  uint64_t atlas_begin = plat_perf_counter();
   gfx_font_atlas();
+  gfx_init_atlas_seconds = seconds_since(atlas_begin);
 }

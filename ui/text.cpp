@@ -19,6 +19,9 @@ static const float k_highlight[3] = {1.0f, 0.36f, 0.28f};
 
 // The atlas image, kept for the process (the texture is made from it once).
 static uint8_t s_atlas[UI_ATLAS_SIZE * UI_ATLAS_SIZE];
+// The thread rasterising it at start; null when none runs. It writes only the image and
+// ui_glyph_advance, which nothing reads before gfx_font_atlas has waited for it.
+static PlatThread* s_atlas_thread = nullptr;
 
 int32_t ui_glyph_index(char16_t ch) {
   if (ch >= 0x20 && ch <= 0x7F) return ch - 32;
@@ -58,8 +61,19 @@ int32_t ui_font_rasterise(uint8_t* pixels) {
   return 1;
 }
 
+static void atlas_thread_main(void*) { ui_font_rasterise(s_atlas); }
+
+void ui_font_atlas_begin() {
+  if (!s_atlas_thread) s_atlas_thread = plat_thread_start(atlas_thread_main, nullptr);
+}
+
 void gfx_font_atlas() {
-  ui_font_rasterise(s_atlas);
+  if (s_atlas_thread) {
+    plat_thread_join(s_atlas_thread);
+    s_atlas_thread = nullptr;
+  } else {
+    ui_font_rasterise(s_atlas);
+  }
   ui_font_texture = ui_backend->atlas_upload(s_atlas);
 }
 

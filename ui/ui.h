@@ -42,6 +42,10 @@ char16_t ui_glyph_char(int32_t g);
 // Builds the glyph atlas of the interface font (once, at start, with the GL context current).
 // A missing font leaves blank glyphs and says so in the log.
 void gfx_font_atlas();
+// Starts rasterising the glyphs on a thread of their own (they need no GL), so that it runs
+// while the window and the driver come up; gfx_font_atlas waits for it and makes the
+// texture. Without this call (or when no thread can start) gfx_font_atlas rasterises itself.
+void ui_font_atlas_begin();
 // Rasterises the 200 glyphs into a 1024 x 1024 byte image (zeroed first) and fills
 // ui_glyph_advance; 0 (blank image, zero advances, a log line) when no font could be opened.
 int32_t ui_font_rasterise(uint8_t* pixels);

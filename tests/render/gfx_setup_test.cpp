@@ -66,9 +66,17 @@ TEST(GfxSetup, ProgramsTargetsAndOneBoxInARealContext) {
   EXPECT_EQ(gfx_prog_scene, gfx_prog_main);
   EXPECT_NE(gfx_prog_uf, gfx_prog_main);
   EXPECT_EQ(gfx_prog_ufpk, 0u);
+  // The temporal accumulation's targets wait for high graphics; then they are made once.
+  EXPECT_EQ(gfx_post_fbo, 0u);
+  EXPECT_EQ(gfx_history_fbo[0], 0u);
+  gfx_temporal_targets();
+  GLuint post = gfx_post_fbo;
+  gfx_temporal_targets();
+  EXPECT_EQ(gfx_post_fbo, post);
   GLuint fbos[] = {gfx_shadow_fbo, gfx_msaa_fbo, gfx_resolve_fbo, gfx_post_fbo, gfx_history_fbo[0],
                    gfx_history_fbo[1]};
   for (GLuint f : fbos) {
+    ASSERT_NE(f, 0u);
     gfx_gl.BindFramebuffer(GL_FRAMEBUFFER, f);
     EXPECT_EQ(gfx_gl.CheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE) << f;
   }

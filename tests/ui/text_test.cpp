@@ -220,6 +220,32 @@ TEST(UiAtlas, BuiltOnceThroughTheBackend) {
   EXPECT_EQ(ui_font_texture, 77u);
 }
 
+// The glyphs rasterised on their own thread at start give the very atlas and advances that
+// rasterising in place gives; a second atlas without the thread rasterises in place again.
+static std::vector<uint8_t> g_uploaded;
+static uint32_t capture_atlas_upload(const uint8_t* pixels) {
+  g_uploaded.assign(pixels, pixels + (size_t)UI_ATLAS_SIZE * UI_ATLAS_SIZE);
+  return 78;
+}
+
+TEST(UiAtlas, RasterisedOnItsThreadTheSameAsInPlace) {
+  std::vector<uint8_t> in_place((size_t)UI_ATLAS_SIZE * UI_ATLAS_SIZE);
+  ASSERT_EQ(ui_font_rasterise(in_place.data()), 1);
+  std::vector<int32_t> advances(ui_glyph_advance, ui_glyph_advance + UI_GLYPHS);
+  UiBackend capture = ui_fake_backend;
+  capture.atlas_upload = capture_atlas_upload;
+  ui_backend = &capture;
+  for (int32_t threaded = 1; threaded >= 0; threaded--) {
+    std::memset(ui_glyph_advance, 0, sizeof ui_glyph_advance);
+    g_uploaded.clear();
+    if (threaded) ui_font_atlas_begin();
+    gfx_font_atlas();
+    EXPECT_EQ(ui_font_texture, 78u) << threaded;
+    EXPECT_TRUE(g_uploaded == in_place) << threaded;
+    EXPECT_TRUE(std::vector<int32_t>(ui_glyph_advance, ui_glyph_advance + UI_GLYPHS) == advances) << threaded;
+  }
+}
+
 TEST(UiAtlas, WithoutFontsTheGlyphsStayBlankAndTheLogSaysWhy) {
   TempDir dir;
   std::string fonts = dir.file("fonts");
