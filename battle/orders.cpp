@@ -11,6 +11,7 @@
 #include "battle/combat.h"
 #include "battle/grid.h"
 #include "battle/operation.h"
+#include "battle/setup.h"
 #include "battle/unit.h"
 #include "core/math.h"
 #include "data/datafile.h"
@@ -476,15 +477,21 @@ int32_t mission_point_next_to(int32_t slot) {
   return -1;
 }
 
-// Objective 2: the person held at the point comes out (the mission's person, else an escort).
+// Objective 2: the person held at the point comes out (the mission's person, else an escort)
+// and becomes the VIP that must reach the near edge.
 static void point_rescue(const ObjectivePoint* op, int32_t p) {
   if (battle_unit_count >= BATTLE_UNIT_SLOTS) return;
   bmap_set_cell(op->cell_x, op->cell_y, 0, 0);
-  int32_t kind = battle_mission_type();
-  // The escort's name comes from the name table by its point, so the same battle names it alike.
-  const char16_t* name = kind ? nullptr : squad_name_table[(uint32_t)(op->cell_x * 7 + op->cell_y + p) % SQUAD_NAME_COUNT];
-  unit_spawn_special(op->cell_x, op->cell_y, kind ? kind : 8, name);
-  ui_show_center_banner(text_at(kind ? 13014 : 13028));
+  int32_t mission = battle_has_mission();
+  if (mission) {
+    battle_rescue_person(op->cell_x, op->cell_y, battle_mission_type());
+  } else {
+    // The escort's name comes from the name table by its point, so the same battle names it alike.
+    const char16_t* name = squad_name_table[(uint32_t)(op->cell_x * 7 + op->cell_y + p) % SQUAD_NAME_COUNT];
+    Unit* v = unit_spawn_special(op->cell_x, op->cell_y, 8, name);
+    if (v) battle_vip_unit = unit_index_of(v);
+  }
+  ui_show_center_banner(text_at(mission ? 13014 : 13028));
   battle_update_vision();
 }
 

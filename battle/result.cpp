@@ -168,6 +168,10 @@ char16_t* battle_apply_campaign_event(char16_t* text, char16_t* end, int32_t eve
   } else if (event == 14) {
     profile[42] -= profile[42] * 2 / 5;
   } else if (event == 15) {
+    // A random soldier is struck: its name slot is remembered, and while the event runs the
+    // soldier with that slot is weaker.
+    int32_t n = math_imax(1, math_imin(squad_count, SQUAD_ROSTER_MAX));
+    base_event_member_slot = squad_roster[rng_int(n)].name_index;
     base_event_counters[15] = math_imin(9, base_event_counters[15] + duration);
   } else {
     base_event_counters[event] = math_imin(9, base_event_counters[event] + duration);

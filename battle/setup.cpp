@@ -132,9 +132,10 @@ int32_t battle_enemy_level() {
   return (level > 17 ? level - 8 : (level - 1) / 2 + 1) + 2 * (o ? o->tier_flag : 0);
 }
 
+// The person a world cell's special item stands for: items 0..7 are carried by these kinds.
+static const int32_t k_gear_person[8] = {0, 1, 2, 3, 18, 19, 20, 25};
+
 int32_t battle_mission_type() {
-  // The person a world cell's special item stands for: items 0..7 are carried by these kinds.
-  static const int32_t k_gear_person[8] = {0, 1, 2, 3, 18, 19, 20, 25};
   if (wmode) {
     if (battle_gear_need >= 1 && battle_gear_need <= 8) return k_gear_person[battle_gear_need - 1];
     return battle_world_mission;
@@ -567,6 +568,55 @@ void battle_place_garrison() {
   }
 }
 
+// ---- the person to rescue ----
+
+// The look a hero keeps whoever frees it, by its special item 0..7 (outfit in bits 8..11, tint
+// in bits 4..7, headgear in bits 0..3), so that each hero is known at a glance.
+static const int32_t k_hero_look[8] = {0x305, 0x512, 0x7A3, 0x2C1, 0x6E4, 0x9B2, 0xB75, 0x4F0};
+
+Unit* battle_rescue_person(int32_t x, int32_t y, int32_t kind) {
+  if (!unit_kind_is_soldier(kind)) return nullptr;
+  // A recruit of the kind, without using up a recruit name: the person keeps the name slot of
+  // its kind (12..14 for the human specials, 15 for kind 25), or a hero's when the world cell
+  // asked for that hero's special item.
+  Unit rec;
+  int32_t names = unit_recruit_counter;
+  unit_init_recruit(&rec, kind);
+  unit_recruit_counter = names;
+  int32_t slot = kind == 25 ? 15 : kind - 6;
+  int32_t item = battle_gear_need - 1;
+  if (wmode && item >= 0 && item < 8 && k_gear_person[item] == kind) {
+    slot = SQUAD_HERO_FIRST_SLOT + item;
+    rec.look = (int32_t)((uint32_t)k_hero_look[item] | 0xE0000000u);
+  }
+  // The soldier kinds 0..3 have no slot of their own: they keep the recruit's, so that the
+  // person can join the roster under a name the save knows.
+  if (slot < 0 || slot >= SQUAD_NAME_SLOTS) slot = rec.name_index;
+  rec.name_index = slot;
+  rec.name = squad_name_table[slot];
+  rec.level = math_imin(6, battle_enemy_level() / 2);
+  battle_unit_stats(&rec);
+  Unit* u = unit_spawn_special(x, y, kind, rec.name);
+  if (!u) return nullptr;
+  int32_t cx = u->cell_x, cy = u->cell_y;
+  float px = u->pos_x, pz = u->pos_z, facing = u->facing;
+  *u = rec;
+  u->cell_x = u->dest_x = cx;
+  u->cell_y = u->dest_y = cy;
+  u->pos_x = px;
+  u->pos_z = pz;
+  u->facing = u->facing_target = facing;
+  u->side = 0;
+  u->alive = 1;
+  u->alerted = 1;
+  u->ap = 2;
+  u->ammo = unit_item_magazine(u->weapon);
+  u->grenades = 1;
+  u->charges = kind == 18 ? 2 : 1;
+  battle_vip_unit = unit_index_of(u);
+  return u;
+}
+
 // ---- battle_begin ----
 
 void battle_begin() {
@@ -695,13 +745,10 @@ void battle_begin() {
       int32_t y = 13 + rng_int(4);
       if (!bmap_cell_free(x, y) || !reached(x, y, 900) || free_neighbours(x, y) < 4) continue;
       int32_t kind = battle_mission_type();
-      Unit* p = unit_spawn_special(x, y, kind ? kind : 20, nullptr);
+      Unit* p = battle_rescue_person(x, y, kind ? kind : 20);
       if (p) {
-        battle_vip_unit = unit_index_of(p);
         p->max_hp += 6;
         p->hp = p->max_hp;
-        p->alerted = 1;
-        p->ap = 2;
         for (int32_t d = 0; d < 8; d++) {
           int32_t nx = x + bmap_dirs[d][0], ny = y + bmap_dirs[d][1];
           if (!bmap_cell_free(nx, ny)) continue;
@@ -717,7 +764,11 @@ void battle_begin() {
   if (battle_obj == 6 || battle_obj == 7) {
     Unit* v = unit_spawn_special(10, 0, battle_obj == 6 ? 17 : 8,
                                  battle_obj == 6 ? data_text + 172 : battle_vip_name());
-    if (v) battle_vip_unit = unit_index_of(v);
+    if (v) {
+      battle_vip_unit = unit_index_of(v);
+      // The pilot waits inside the extraction craft beyond the near edge.
+      if (battle_obj == 6) v->pos_z = -0.9f;
+    }
   }
   // 16.-17. the enemy budget and the machine mix
   int32_t L = battle_difficulty_level();

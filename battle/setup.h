@@ -63,5 +63,11 @@ void battle_place_loot();
 void battle_place_score_point();
 void battle_place_enemy_squad();
 void battle_place_garrison();
+// The person to rescue on cell (x, y): a recruit of a soldier kind with the name slot of its kind
+// (or of the hero whose special item the world cell asks for), level min(6, enemy level / 2), its
+// battle stats, 2 action points, 1 grenade, 1 charge (2 for kind 18). It becomes the battle's
+// VIP; none when the kind is not a soldier kind or no slot is free.
+struct Unit;
+Unit* battle_rescue_person(int32_t x, int32_t y, int32_t kind);
 // Starts a battle; shows banner 13633 and changes nothing when the battle rules are incomplete.
 void battle_begin();

@@ -13,6 +13,7 @@
 #include "battle/turns.h"
 #include "battle/unit.h"
 #include "battle_map.h"
+#include "core/rng.h"
 #include "platform/plat.h"
 #include "squad/squad.h"
 #include "support/temp_dir.h"
@@ -118,6 +119,29 @@ TEST(ResultCheck, MarksAndLastDeaths) {
   (void)hacked;
   unit_hacked[2] = 1;
   EXPECT_EQ(battle_check_result(), 0);
+}
+
+TEST(CampaignEvents, EventFifteenStrikesTheSoldierOfTheSlotItDrew) {
+  wmode = 0;
+  squad_count = 4;
+  const int slots[4] = {7, 2, 11, 5};
+  for (int i = 0; i < 4; i++) squad_roster[i].name_index = slots[i];
+  std::memset(base_event_counters, 0, sizeof base_event_counters);
+  for (uint32_t seed : {0x1234567u, 0x9E3779B1u, 0x2545F491u}) {
+    base_event_member_slot = -1;
+    base_event_counters[15] = 0;
+    rng_state = seed;
+    int drawn = rng_int(4);
+    uint32_t after = rng_state;
+    rng_state = seed;
+    char16_t text[200];
+    text[0] = 0;
+    battle_apply_campaign_event(text, text + 200, 15, 2);
+    EXPECT_EQ(base_event_member_slot, slots[drawn]) << seed;
+    EXPECT_EQ(rng_state, after) << "one draw, in the game generator's order";
+    EXPECT_EQ(base_event_counters[15], 2);
+    EXPECT_NE(text[0], 0) << "the bonus line is appended";
+  }
 }
 
 TEST(BattleFinish, AWonFreeBattlePaysRaisesTheLevelAndReplacesTheFallen) {

@@ -107,6 +107,25 @@ TEST(BattleSetup, TheSameRandomStateGivesTheSameBattle) {
   EXPECT_EQ(std::memcmp(grid[0], grid[1], sizeof grid[0]), 0);
 }
 
+TEST(BattleSetup, ThePilotOfLevelThreeWaitsInsideTheCraftAndTheEscortOfLaterLevelsOnTheEdge) {
+  fresh_campaign(3);  // objective 6: hold out until the craft takes the pilot away
+  battle_begin();
+  ASSERT_EQ(battle_obj, 6);
+  ASSERT_GE(battle_vip_unit, 0);
+  const Unit* pilot = &battle_units[battle_vip_unit];
+  EXPECT_EQ(pilot->kind, 17);
+  EXPECT_EQ(pilot->cell_x, 10);
+  EXPECT_EQ(pilot->cell_y, 0);
+  EXPECT_FLOAT_EQ(pilot->pos_x, 10.5f);
+  EXPECT_FLOAT_EQ(pilot->pos_z, -0.9f) << "inside the craft beyond the near edge";
+  fresh_campaign(15);  // objective 7: the escort stands on its cell
+  battle_begin();
+  ASSERT_EQ(battle_obj, 7);
+  ASSERT_GE(battle_vip_unit, 0);
+  EXPECT_EQ(battle_units[battle_vip_unit].kind, 8);
+  EXPECT_FLOAT_EQ(battle_units[battle_vip_unit].pos_z, 0.5f);
+}
+
 TEST(BattleSetup, GivenEnemiesComeFromTheOpposingSquadAndTheGarrisonWithoutABudget) {
   fresh_campaign(5);
   battle_special_mode = 1;
