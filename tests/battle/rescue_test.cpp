@@ -37,6 +37,7 @@ bool start(int level, int obj, int recruit) {
   squad_count = 4;
   unit_recruit_counter = 0;
   std::memset(base_event_counters, 0, sizeof base_event_counters);
+  std::memset(base_upgrade_levels, 0, sizeof base_upgrade_levels);
   for (int i = 0; i < 4; i++) {
     unit_init_recruit(&squad_roster[i], i);
     squad_selected[i] = 1;
