@@ -1,9 +1,11 @@
 // The offline campaign played by input on the real game: New game, the base, the first
 // contract, the battle on auto-play until it is decided, back to the base, to the menu and out;
 // then the log's MODE lines show the round in order and the save file holds the campaign after
-// the battle, not the one of the new game; started again, Continue brings that campaign back. Game time runs sixteen update steps a frame through the
-// test seam, so that the battle is decided within the time CI gives. Each run has a private X
-// server of its own, so keys sent to it cannot land in another test's window.
+// the battle, not the one of the new game; started again, Continue brings that campaign back. A
+// second round continues a campaign saved at level 4 and plays its rescue until it is won. Game
+// time runs sixteen update steps a frame through the test seam, so that the battles are decided
+// within the time CI gives. Each run has a private X server of its own, so keys sent to it
+// cannot land in another test's window.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -17,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "battle/unit.h"
 #include "squad/save_blocks.h"
+#include "squad/squad.h"
 #include "support/temp_dir.h"
 #include "support/x_session.h"
 
@@ -79,6 +83,12 @@ struct CampaignGame {
     }
   }
 };
+
+int count_lines(const std::string& text, const std::string& line) {
+  int found = 0;
+  for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) found++;
+  return found;
+}
 
 int32_t word(const std::string& block, int32_t at) {
   const uint8_t* p = (const uint8_t*)block.data() + at;
@@ -160,4 +170,70 @@ TEST(CampaignLoop, NewGameContractAutoPlayedBattleBackToBaseSavedAndContinued) {
   for (int32_t at : {(int32_t)SQB_CAMPAIGN_LEVEL, (int32_t)SQB_MONEY, (int32_t)SQB_PARTS, (int32_t)SQB_LOSSES,
                      (int32_t)SQB_KILLS, (int32_t)SQB_EVENTS})
     EXPECT_EQ(word(continued, at), word(after, at)) << "field at byte " << at << " after Continue";
+}
+
+// A campaign saved at level 4, the rescue: Continue, free play, the squad frees the held person
+// and brings it to the near edge on auto-play. A lost rescue is played again from the base, as a
+// player would, until it is won (most are: the freed person can fall to the machines' fire);
+// the won level is saved as level 5.
+TEST(CampaignLoop, TheRescueOfLevelFourIsPlayedFromASaveUntilWonAndTheNextLevelSaved) {
+  CampaignGame g;
+  if (!g.display.usable()) GTEST_SKIP() << "no DISPLAY: the game's window cannot open";
+  if (!x_program_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  // The prepared campaign at level 4: a seasoned squad of four (level 6, the base upgraded, each
+  // with the shop's weapon of its class), which wins about four rescues in five.
+  g.deadline = Clock::now() + std::chrono::seconds(270);
+  static const int32_t weapons[4] = {5, 4, 6, 4};
+  squad_count = 4;
+  for (int i = 0; i < 4; i++) {
+    unit_init_recruit(&squad_roster[i], i);
+    squad_roster[i].level = 6;
+    squad_roster[i].weapon = weapons[i];
+    squad_selected[i] = 1;
+  }
+  for (int u = 0; u < BASE_UPGRADES; u++) base_upgrade_levels[u] = 2;
+  base_campaign_level = 4;
+  profile_money = 60;
+  squad_block_build();
+  write_whole_file(g.dir.file("dunvarrowick.sav"), std::string((const char*)squad_block, SQUAD_BLOCK_BYTES));
+  ASSERT_TRUE(g.start());
+  ASSERT_TRUE(g.wait_line("MODE MENU", 1)) << g.log();
+  // Continue: the menu's first button while a save exists.
+  ASSERT_TRUE(g.click_units(960, 508));
+  ASSERT_TRUE(g.wait_line("MODE BASE", 1)) << g.log();
+  int played = 0, won = 0;
+  while (won == 0 && Clock::now() < g.deadline) {
+    // Free play: the level's own battle (the button under the contract cards; the screen is
+    // 1920 units wide).
+    ASSERT_TRUE(g.click_units(1920 - 440 + 205, 1002));
+    ASSERT_TRUE(g.wait_line("MODE PLAY", played + 1)) << g.log();
+    played++;
+    ASSERT_TRUE(g.xdotool({"key", "space"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(g.xdotool({"key", "p"}));
+    std::string log;
+    while (Clock::now() < g.deadline) {
+      log = g.log();
+      if (count_lines(log, "MODE WIN") + count_lines(log, "MODE LOSE") >= played) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    won = count_lines(log, "MODE WIN");
+    ASSERT_EQ(count_lines(log, "MODE WIN") + count_lines(log, "MODE LOSE"), played)
+        << "battle " << played << " was not decided in time\n" << log;
+    ASSERT_TRUE(g.xdotool({"key", "Escape"}));
+    ASSERT_TRUE(g.wait_line("MODE BASE", played + 1)) << g.log();
+  }
+  ASSERT_EQ(won, 1) << "the rescue was not won in " << played << " battles\n" << g.log();
+  ASSERT_TRUE(g.xdotool({"key", "Escape"}));
+  ASSERT_TRUE(g.wait_line("MODE MENU", 2)) << g.log();
+  ASSERT_TRUE(g.xdotool({"key", "Escape"}));
+  int rc = x_wait_exit(g.pid, 20);
+  g.pid = -1;
+  EXPECT_EQ(rc, 0) << g.log();
+  std::string log = g.log();
+  EXPECT_EQ(log.find("CRASH"), std::string::npos) << log;
+  std::string after = g.save();
+  ASSERT_EQ(after.size(), (size_t)SQUAD_BLOCK_BYTES);
+  EXPECT_EQ(word(after, SQB_CAMPAIGN_LEVEL), 5) << "the won rescue advanced the story";
+  EXPECT_GT(word(after, SQB_MONEY), 60) << "a won level pays";
 }
