@@ -76,6 +76,13 @@ struct CampaignGame {
     }
     return false;
   }
+  // Esc on the menu ends the game: its exit code (-1 when it did not end in time).
+  int quit_from_menu() {
+    if (!xdotool({"key", "Escape"})) return -1;
+    int rc = x_wait_exit(pid, 20);
+    pid = -1;
+    return rc;
+  }
   ~CampaignGame() {
     if (pid > 0) {
       kill(pid, SIGKILL);
@@ -126,10 +133,7 @@ TEST(CampaignLoop, NewGameContractAutoPlayedBattleBackToBaseSavedAndContinued) {
   ASSERT_TRUE(g.wait_line("MODE BASE", 2)) << g.log();
   ASSERT_TRUE(g.xdotool({"key", "Escape"}));
   ASSERT_TRUE(g.wait_line("MODE MENU", 2)) << g.log();
-  ASSERT_TRUE(g.xdotool({"key", "Escape"}));
-  int rc = x_wait_exit(g.pid, 20);
-  g.pid = -1;
-  EXPECT_EQ(rc, 0) << g.log();
+  EXPECT_EQ(g.quit_from_menu(), 0) << g.log();
 
   // The MODE lines in the order of the round.
   log = g.log();
@@ -161,10 +165,7 @@ TEST(CampaignLoop, NewGameContractAutoPlayedBattleBackToBaseSavedAndContinued) {
   ASSERT_TRUE(g.wait_line("MODE BASE", 3)) << g.log();
   ASSERT_TRUE(g.xdotool({"key", "Escape"}));
   ASSERT_TRUE(g.wait_line("MODE MENU", 4)) << g.log();
-  ASSERT_TRUE(g.xdotool({"key", "Escape"}));
-  rc = x_wait_exit(g.pid, 20);
-  g.pid = -1;
-  EXPECT_EQ(rc, 0) << g.log();
+  EXPECT_EQ(g.quit_from_menu(), 0) << g.log();
   std::string continued = g.save();
   ASSERT_EQ(continued.size(), (size_t)SQUAD_BLOCK_BYTES);
   for (int32_t at : {(int32_t)SQB_CAMPAIGN_LEVEL, (int32_t)SQB_MONEY, (int32_t)SQB_PARTS, (int32_t)SQB_LOSSES,
@@ -226,10 +227,7 @@ TEST(CampaignLoop, TheRescueOfLevelFourIsPlayedFromASaveUntilWonAndTheNextLevelS
   ASSERT_EQ(won, 1) << "the rescue was not won in " << played << " battles\n" << g.log();
   ASSERT_TRUE(g.xdotool({"key", "Escape"}));
   ASSERT_TRUE(g.wait_line("MODE MENU", 2)) << g.log();
-  ASSERT_TRUE(g.xdotool({"key", "Escape"}));
-  int rc = x_wait_exit(g.pid, 20);
-  g.pid = -1;
-  EXPECT_EQ(rc, 0) << g.log();
+  EXPECT_EQ(g.quit_from_menu(), 0) << g.log();
   std::string log = g.log();
   EXPECT_EQ(log.find("CRASH"), std::string::npos) << log;
   std::string after = g.save();

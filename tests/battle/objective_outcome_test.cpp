@@ -15,6 +15,7 @@
 #include "battle/setup.h"
 #include "battle/turns.h"
 #include "battle/unit.h"
+#include "campaign_battle.h"
 #include "core/rng.h"
 #include "mapgen_support.h"
 #include "sound/sound.h"
@@ -25,27 +26,9 @@ namespace {
 
 // A contract battle of the objective at campaign level 6 with a fresh squad of four (kinds 0..3).
 bool start(int obj, uint32_t seed) {
-  if (!mapgen_load_content_rules()) return false;
-  wmode = 0;
-  game_state = MENU;
-  base_campaign_level = 6;
-  squad_count = 4;
-  unit_recruit_counter = 0;
-  std::memset(base_event_counters, 0, sizeof base_event_counters);
-  std::memset(base_upgrade_levels, 0, sizeof base_upgrade_levels);
-  for (int i = 0; i < 4; i++) {
-    unit_init_recruit(&squad_roster[i], i);
-    squad_selected[i] = 1;
-  }
-  base_offers[0] = CampaignOffer{obj, 0, 0, 0, 0};
-  base_offer_chosen = 1;
+  CampaignOffer offer{obj, 0, 0, 0, 0};
   battle_op_contract = 7;
-  rng_state = seed;
-  battle_begin();
-  if (game_state != PLAY || battle_obj != obj) return false;
-  battle_landing_snap();
-  snd_mute = 1;
-  return true;
+  return campaign_battle_start(6, &offer, seed) && battle_obj == obj;
 }
 
 void put(int slot, int x, int y) {

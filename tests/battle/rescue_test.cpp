@@ -15,6 +15,7 @@
 #include "battle/result.h"
 #include "battle/setup.h"
 #include "battle/unit.h"
+#include "campaign_battle.h"
 #include "core/rng.h"
 #include "data/datafile.h"
 #include "data/tables.h"
@@ -30,25 +31,8 @@ namespace {
 // A battle at the campaign level: the level's own (recruit 0 and objective -1) or a contract of
 // the objective offering a recruit of that kind.
 bool start(int level, int obj, int recruit) {
-  if (!mapgen_load_content_rules()) return false;
-  wmode = 0;
-  game_state = MENU;
-  base_campaign_level = level;
-  squad_count = 4;
-  unit_recruit_counter = 0;
-  std::memset(base_event_counters, 0, sizeof base_event_counters);
-  std::memset(base_upgrade_levels, 0, sizeof base_upgrade_levels);
-  for (int i = 0; i < 4; i++) {
-    unit_init_recruit(&squad_roster[i], i);
-    squad_selected[i] = 1;
-  }
-  base_offers[0] = CampaignOffer{obj < 0 ? 0 : obj, 6, 0, 0, recruit};
-  base_offer_chosen = obj < 0 ? 0 : 1;
-  rng_state = 0xBEEF0001u;
-  battle_begin();
-  battle_landing_snap();
-  snd_mute = 1;
-  return game_state == PLAY;
+  CampaignOffer offer{obj < 0 ? 0 : obj, 6, 0, 0, recruit};
+  return campaign_battle_start(level, obj < 0 ? nullptr : &offer, 0xBEEF0001u);
 }
 
 // Soldier 0 steps next to point p and acts on it.
