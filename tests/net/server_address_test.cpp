@@ -20,8 +20,8 @@ TEST(ServerAddress, FileRules) {
     int32_t port;
     int32_t tls;
   } cases[] = {
-      {"play.example.net", u"play.example.net", 443, 0},
-      {"play.example.net\r\n", u"play.example.net", 443, 0},
+      {"play.example.net", u"play.example.net", 443, 1},  // no port: TLS all the same
+      {"play.example.net\r\n", u"play.example.net", 443, 1},
       {"play.example.net:8080 t", u"play.example.net", 8080, 1},
       {"play.example.net:8080 x", u"play.example.net", 8080, 0},
       {"play.example.net:0", u"play.example.net", 8787, 0},
@@ -30,10 +30,10 @@ TEST(ServerAddress, FileRules) {
       {"play.example.net:abc t", u"play.example.net", 443, 1},
       {"play.example.net: t", u"play.example.net", 443, 1},
       {"play.example.net t", u"play.example.net", 443, 1},
-      {" play.example.net t", u"localhost", 443, 0},
-      {"", u"localhost", 443, 0},
-      {"h\xC3\xA9st:81 t", u"h", 443, 0},  // a byte of 0x80 or above ends the host
-      {long_host + ":81 t", ascii(long_host.substr(0, 62)), 443, 0},
+      {" play.example.net t", u"localhost", 443, 1},
+      {"", u"localhost", 443, 1},
+      {"h\xC3\xA9st:81 t", u"h", 443, 1},  // a byte of 0x80 or above ends the host
+      {long_host + ":81 t", ascii(long_host.substr(0, 62)), 443, 1},
       {long_host.substr(0, 62) + ":81 t", ascii(long_host.substr(0, 62)), 81, 1},
   };
   for (const Case& c : cases) {

@@ -37,7 +37,7 @@ struct BaseBuildings : ::testing::Test {
     wmode = 1;
     online_mode = 0;
     net_state = NET_OFFLINE;
-    net_action_wait = 0.0f;
+    net_request_cooldown = 0.0f;
     net_stub_sent_count = 0;
     std::memset(profile_words, 0, sizeof profile_words);
     std::memset(world_module_levels_hi, 0, sizeof world_module_levels_hi);
@@ -136,7 +136,7 @@ TEST_F(BaseBuildings, OnlineAsksTheServer) {
   EXPECT_EQ(net_stub_sent_length, 5);
   EXPECT_EQ(0, std::memcmp(net_stub_sent, on, 5));
   EXPECT_EQ(base_last_building_action, 2);
-  EXPECT_EQ(net_action_wait, 1.0f);
+  EXPECT_EQ(net_request_cooldown, 1.0f);
   base_send_building_action(BUILDING_CONVERT, 1);
   const uint8_t convert[5] = {5, 0, 104, 0, 1};
   EXPECT_EQ(0, std::memcmp(net_stub_sent, convert, 5));
