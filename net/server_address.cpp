@@ -78,3 +78,5 @@ void net_read_server_txt() {
   server_port = port;
   s_server_read.store(2, std::memory_order_release);
 }
+
+void net_test_forget_server_address() { s_server_read.store(0, std::memory_order_release); }

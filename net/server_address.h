@@ -18,3 +18,7 @@ void net_read_server_txt();
 // only with the mark.
 void net_parse_server_txt(const char* bytes, uint32_t len, char16_t host[SERVER_HOST_MAX + 1], int32_t* port,
                           int32_t* tls);
+
+// Test seam: the next net_read_server_txt reads the file again (tests that run one after another
+// in one process each name their own server).
+void net_test_forget_server_address();

@@ -195,6 +195,8 @@ void plat_test_set_file_time(bool frozen, uint64_t value);
 void plat_test_fail_writes(int32_t n);
 // Drops this process's claim on the save folder (or the refusal after a failed claim).
 void plat_test_release_save_folder();
+// The next n WebSocket sends fail as a broken connection would (nothing is written).
+void plat_test_fail_ws_sends(int32_t n);
 
 // ---- crash report -----------------------------------------------------------------------
 // A fatal signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) runs the report on an alternate

@@ -70,7 +70,7 @@ struct PlatWs {
   size_t control_len = 0;
 
   // The outgoing frame of plat_ws_send, built under `wire`.
-  uint8_t out[WS_FRAME_HEAD_MAX + PLAT_WS_SEND_MAX];
+  uint8_t out[(size_t)WS_FRAME_HEAD_MAX + (size_t)PLAT_WS_SEND_MAX];
 
   // Receiving (the opening thread only).
   uint8_t in[WS_IN_CAP];
@@ -214,8 +214,16 @@ static void ws_queue_control(PlatWs* ws, int opcode, const uint8_t* payload, siz
   ws_try_flush_control(ws);
 }
 
+static std::atomic<int32_t> s_fail_sends{0};
+
+void plat_test_fail_ws_sends(int32_t n) { s_fail_sends.store(n); }
+
 bool plat_ws_send(PlatWs* ws, const void* data, size_t len) {
   if (!ws || len > PLAT_WS_SEND_MAX || ws->shut.load() || ws->broken.load()) return false;
+  if (s_fail_sends.load() > 0 && s_fail_sends.fetch_sub(1) > 0) {
+    ws->broken.store(true);
+    return false;
+  }
   bool ok;
   {
     std::lock_guard<std::mutex> lock(ws->wire);
@@ -503,8 +511,8 @@ PlatWs* plat_ws_open(const char* host, int32_t port, bool tls, bool (*cancel)(vo
   v = ws_header(head, end, "Sec-WebSocket-Extensions", &vn);
   if (v && vn > 0) return ws_open_fail(ws, error, WS_ERR_NOT_UPGRADED, "an extension that was not asked for");
   // The accept value: base64 of SHA-1 of the key and the protocol's fixed text.
-  char keyed[24 + 36 + 1];
-  std::snprintf(keyed, sizeof keyed, "%s258EAFA5-E914-47DA-95CA-C5AB0DC85B11", key);
+  char keyed[96];
+  std::snprintf(keyed, sizeof keyed, "%.24s258EAFA5-E914-47DA-95CA-C5AB0DC85B11", key);
   uint8_t digest[SHA_DIGEST_LENGTH];
   SHA1((const unsigned char*)keyed, std::strlen(keyed), digest);
   char accept[32];

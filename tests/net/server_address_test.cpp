@@ -55,6 +55,7 @@ TEST(ServerAddress, FileRules) {
 TEST(ServerAddress, ReadOnceFromBesideTheExecutable) {
   TempDir dir;
   plat_test_set_exe_path((dir.path + "/dunvarrowick").c_str());
+  net_test_forget_server_address();
   write_whole_file(dir.file("server.txt"), "game.example.org:9443 t\n");
   net_read_server_txt();
   EXPECT_EQ(std::u16string(server_host), u"game.example.org");
@@ -68,6 +69,7 @@ TEST(ServerAddress, ReadOnceFromBesideTheExecutable) {
 TEST(ServerAddress, MissingFileKeepsBuiltInAddress) {
   TempDir dir;
   plat_test_set_exe_path((dir.path + "/dunvarrowick").c_str());
+  net_test_forget_server_address();
   net_read_server_txt();
   EXPECT_EQ(std::u16string(server_host), u"localhost");
   EXPECT_EQ(server_port, 443);
