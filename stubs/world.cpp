@@ -1,6 +1,7 @@
 // Stand-ins for the online world until it is built: no world runs, no film plays.
 #include "world/cells.h"
 #include "net/handlers.h"
+#include "net/net.h"
 #include "app/clock.h"
 #include "world/world.h"
 #include "core/text.h"
@@ -23,9 +24,11 @@ int32_t world_recentre_pending = 0;
 int32_t world_pod_landing = 0;
 int32_t film_running = 0;
 
-// The offline world's update: only the airship construction finishes, in BASE and WORLD.
+// The offline world's update: only the airship construction finishes, in BASE and WORLD, and the
+// request cool-down runs out.
 void world_update(float dt) {
   if (game_state == BASE || game_state == WORLD) base_airship_construction_tick();
+  net_request_cooldown = net_request_cooldown - dt > 0.0f ? net_request_cooldown - dt : 0.0f;
 }
 void world_run_generation() {}
 void film_update(float dt) {}
