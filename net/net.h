@@ -47,7 +47,8 @@ void update_banner();
 enum { ACCT_NICK_UNITS = 12 };
 extern char16_t acct_nick[ACCT_NICK_UNITS];
 // Sends one framed message (it carries its own header: u16 total length, byte type).
-void net_send(const uint8_t* bytes, int32_t length);
+// 1 when it went out; 0 when not connected or the send failed (the connection then fails).
+int32_t net_send(const uint8_t* bytes, int32_t length);
 // The status line of the account screen and of the connection-lost dialog; never null.
 extern const char16_t* net_status_text;
 // The self-updater's state: 1, 2 and 3 while an update runs.
@@ -86,11 +87,12 @@ int32_t net_veteran_stat_changes(int32_t row, int32_t* kind, double* changes);
 extern int32_t net_special_contracts;
 // The server's choice value (1, 2 or 4) for the level-4 goal reward.
 extern int32_t net_goal_choice;
-// While above 0 no player action is sent; counted down every frame.
-extern float net_action_wait;
-// Sends MSG_PLAYER_ACTION ([0] u16 6, [2] 27, [3] action, [4] a, [5] b) while connected and
-// not waiting, then waits 2 s; otherwise drops it.
-void net_send_action(int32_t action, int32_t a, int32_t b);
+// The request cool-down in seconds: while above 0 world requests are refused. The world update
+// lowers it by the frame time.
+extern float net_request_cooldown;
+// Sends MSG_PLAYER_ACTION ([0] u16 6, [2] 27, [3] action, [4] a, [5] b) while online and not
+// cooling down, then cools down for 2 s; otherwise drops it. 1 when sent.
+int32_t net_send_action(int32_t action, int32_t a, int32_t b);
 enum { MSG_PLAYER_ACTION = 27, PA_UPGRADE_BUILDING = 6, PA_UPGRADE_ITEM = 12 };
 // Reports the airship's state (the marked soldier among it) to the server.
 void net_send_ship_state();

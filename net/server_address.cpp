@@ -32,7 +32,8 @@ void net_parse_server_txt(const char* bytes, uint32_t len, char16_t host[SERVER_
   if (h == 0) std::memcpy(host, SERVER_BUILTIN_HOST, sizeof SERVER_BUILTIN_HOST);
 
   uint32_t p = 443;
-  if (s[i] == ':') {
+  bool explicit_port = s[i] == ':';
+  if (explicit_port) {
     i++;
     p = 0;
     // Saturates above the largest port, so a long run of digits cannot wrap into a valid one.
@@ -47,6 +48,10 @@ void net_parse_server_txt(const char* bytes, uint32_t len, char16_t host[SERVER_
   if (p == 0 || p > 65535u) p = 8787;
   int32_t t = (s[i] == ' ' && s[i + 1] == 't') ? 1 : 0;
   if (t && p == 8787) p = 443;
+  // A file that gives no port speaks TLS on port 443 whether or not it carries the mark: the
+  // login key must not cross the network in the clear. Only a port written out without the
+  // mark asks for a plain connection.
+  if (!explicit_port) t = 1;
   *port = (int32_t)p;
   *tls = t;
 }
@@ -73,3 +78,5 @@ void net_read_server_txt() {
   server_port = port;
   s_server_read.store(2, std::memory_order_release);
 }
+
+void net_test_forget_server_address() { s_server_read.store(0, std::memory_order_release); }

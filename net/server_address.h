@@ -14,6 +14,11 @@ void net_read_server_txt();
 
 // The rule of the server file, on its first bytes (at most 99 are looked at): a host name, an
 // optional ":port" and an optional " t" that switches TLS on. An empty host gives the built-in
-// one.
+// one. Without a port the connection is TLS on port 443, mark or not; with a port it is TLS
+// only with the mark.
 void net_parse_server_txt(const char* bytes, uint32_t len, char16_t host[SERVER_HOST_MAX + 1], int32_t* port,
                           int32_t* tls);
+
+// Test seam: the next net_read_server_txt reads the file again (tests that run one after another
+// in one process each name their own server).
+void net_test_forget_server_address();

@@ -139,6 +139,49 @@ bool plat_http_get(const char* host, int32_t port, bool tls, const char* path, v
 // transfer's error text or the HTTP status. Holds no secret.
 const char* plat_http_last_error();
 
+// ---- WebSocket --------------------------------------------------------------------------
+// One WebSocket client connection to host:port, path "/": TCP, the environment's proxy (as a
+// tunnel) and TLS through libcurl, verified exactly as the downloads are; then the upgrade and
+// the frames of the WebSocket protocol of our own. Each message goes out as one masked binary
+// frame; data frames that come in (binary or text, whole or in pieces) arrive as one byte
+// stream without their boundaries; pings are answered and a close frame is echoed.
+//
+// Threads: the thread that opened the connection receives on it and finally closes it; other
+// threads may send and shut it down meanwhile. Every call into the connection's socket holds
+// its lock briefly and never blocks inside it: the receiver waits on the socket and a wake-up
+// event without holding the lock, and a shutdown from another thread wakes it at once.
+
+struct PlatWs;  // opaque
+
+enum {
+  PLAT_WS_TIMEOUT_MS = 8000,  // the upgrade's answer, and each send (the connect limit is apart)
+  PLAT_WS_SEND_MAX = 65535,   // the longest message one send takes
+};
+enum { PLAT_WS_FAILED = -1, PLAT_WS_CLOSED = 0, PLAT_WS_DATA = 1 };
+
+// Connects and upgrades; nullptr on failure, with a number for the log in *error (libcurl's code
+// below 1000, the upgrade's own steps from 1000 on) and the reason in plat_ws_last_error().
+// cancel (may be null) is asked while connecting; true abandons the attempt. Blocks the
+// calling thread: the socket thread only.
+PlatWs* plat_ws_open(const char* host, int32_t port, bool tls, bool (*cancel)(void*), void* cancel_arg,
+                     uint32_t* error);
+// Why the calling thread's last plat_ws_open failed ("" after a success). Holds no secret.
+const char* plat_ws_last_error();
+// Waits for message bytes: PLAT_WS_DATA with 1..cap bytes in *got; PLAT_WS_CLOSED when the
+// server closed the connection or it was shut down; PLAT_WS_FAILED when the connection broke or
+// the server broke the protocol. Waits as long as the server is silent (the game watches its
+// silence itself). The opening thread only.
+int32_t plat_ws_receive(PlatWs* ws, void* buf, size_t cap, size_t* got);
+// Sends one message as one binary frame (at most PLAT_WS_SEND_MAX bytes); false when it could
+// not go out whole within PLAT_WS_TIMEOUT_MS, after a shutdown, or after an earlier failed send
+// (a frame cut short leaves the connection useless). Any thread.
+bool plat_ws_send(PlatWs* ws, const void* data, size_t len);
+// Starts the closing handshake with the status code (only when the socket takes the close frame
+// at once: it never waits), wakes the receiver and refuses every later send. Any thread; once.
+void plat_ws_shutdown(PlatWs* ws, uint16_t status);
+// Frees the connection. The opening thread, once no other thread can reach the handle.
+void plat_ws_close(PlatWs* ws);
+
 // ---- test seams -------------------------------------------------------------------------
 // Tests run side by side in their own temporary folders, and time-driven rules run without
 // waiting. None of these is called by the game itself.
@@ -152,6 +195,8 @@ void plat_test_set_file_time(bool frozen, uint64_t value);
 void plat_test_fail_writes(int32_t n);
 // Drops this process's claim on the save folder (or the refusal after a failed claim).
 void plat_test_release_save_folder();
+// The next n WebSocket sends fail as a broken connection would (nothing is written).
+void plat_test_fail_ws_sends(int32_t n);
 
 // ---- crash report -----------------------------------------------------------------------
 // A fatal signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) runs the report on an alternate

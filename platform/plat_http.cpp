@@ -2,18 +2,10 @@
 // banks and the updater. Status 200 is required, the body must fit with room to spare, and TLS
 // is always verified.
 #include "platform/plat.h"
-
-#include <curl/curl.h>
+#include "platform/plat_curl.h"
 
 #include <cstdio>
 #include <cstring>
-
-// libcurl's global set-up runs exactly once, from whichever download thread comes first; the
-// function-local static makes that safe when several threads start together.
-static bool plat_http_global_init() {
-  static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ok;
-}
 
 struct PlatHttpSink {
   CURL* curl;
@@ -53,19 +45,6 @@ static size_t plat_http_write(char* data, size_t size, size_t count, void* user)
   return n;
 }
 
-// The host comes from the player's server file: only a plain name or address may reach the
-// URL, so that no user name, path or fragment can be smuggled in with it.
-static bool plat_http_host_ok(const char* host) {
-  size_t n = 0;
-  for (const char* p = host; *p; p++, n++) {
-    char c = *p;
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-              c == '.' || c == '_';
-    if (!ok) return false;
-  }
-  return n > 0 && n < 256;
-}
-
 // Why the calling thread's last GET failed; each download thread keeps its own.
 static thread_local char s_http_error[CURL_ERROR_SIZE];
 
@@ -81,10 +60,10 @@ bool plat_http_get(const char* host, int32_t port, bool tls, const char* path, v
   *got = 0;
   s_http_error[0] = 0;
   if (!buf || cap == 0 || !host || !path || path[0] != '/') return plat_http_fail("bad request");
-  if (port < 1 || port > 65535 || !plat_http_host_ok(host)) return plat_http_fail("bad host or port");
+  if (port < 1 || port > 65535 || !plat_curl_host_ok(host)) return plat_http_fail("bad host or port");
   for (const char* p = path; *p; p++)
     if ((unsigned char)*p <= ' ' || *p == '#' || (unsigned char)*p >= 0x7F) return plat_http_fail("bad path");
-  if (!plat_http_global_init()) return plat_http_fail("no HTTP library");
+  if (!plat_curl_global_init()) return plat_http_fail("no HTTP library");
 
   char url[1400];
   int len = std::snprintf(url, sizeof url, "%s://%s:%d%s", tls ? "https" : "http", host, (int)port, path);
@@ -96,29 +75,15 @@ bool plat_http_get(const char* host, int32_t port, bool tls, const char* path, v
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
   PlatHttpSink sink = {c, (unsigned char*)buf, cap, 0, expected_total, progress, false};
   curl_easy_setopt(c, CURLOPT_URL, url);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "Dunvarrowick");
-  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for name look-ups
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  // The proxy: libcurl takes http_proxy, https_proxy, all_proxy and no_proxy from the
-  // environment by itself, which is this system's counterpart of the automatic proxy.
-  //
-  // The time-outs. The game allows 8 s to resolve the name and 8 s to connect; libcurl has one
-  // limit for the whole connect phase (name look-up, TCP and the TLS handshake), so it gets the
-  // sum, 16 s. The game allows 15 s to send the request and 30 s for each receive; libcurl has
-  // no per-call limits, so a low-speed watch stands in for both: fewer than 1 byte per second
-  // over 30 s, i.e. 30 s in which nothing moves, ends the transfer. The request is a few hundred
-  // bytes, so a stalled send is caught by the same watch while the answer does not come.
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 16000L);
+  plat_curl_common_options(c);
+  // The game allows 15 s to send the request and 30 s for each receive; libcurl has no per-call
+  // limits, so a low-speed watch stands in for both: fewer than 1 byte per second over 30 s, i.e.
+  // 30 s in which nothing moves, ends the transfer. The request is a few hundred bytes, so a
+  // stalled send is caught by the same watch while the answer does not come.
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 30L);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, plat_http_write);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  // libcurl itself ignores SSL_CERT_FILE; honour it so a private authority can be named.
-  char ca_file[PLAT_PATH_MAX];
-  if (plat_getenv("SSL_CERT_FILE", ca_file, sizeof ca_file)) curl_easy_setopt(c, CURLOPT_CAINFO, ca_file);
 
   CURLcode res = curl_easy_perform(c);
   long status = 0;
@@ -134,4 +99,37 @@ bool plat_http_get(const char* host, int32_t port, bool tls, const char* path, v
     return false;
   }
   return plat_http_fail(detail[0] ? detail : curl_easy_strerror(res));
+}
+
+// ---- shared with the WebSocket ----------------------------------------------------------
+
+// libcurl's global set-up runs exactly once, from whichever thread comes first; the
+// function-local static makes that safe when several threads start together.
+bool plat_curl_global_init() {
+  static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ok;
+}
+
+bool plat_curl_host_ok(const char* host) {
+  size_t n = 0;
+  for (const char* p = host; *p; p++, n++) {
+    char c = *p;
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+              c == '.' || c == '_';
+    if (!ok) return false;
+  }
+  return n > 0 && n < 256;
+}
+
+void plat_curl_common_options(CURL* c) {
+  curl_easy_setopt(c, CURLOPT_USERAGENT, "Dunvarrowick");
+  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_1_1);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for name look-ups
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, (long)PLAT_CURL_CONNECT_MS);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  // libcurl copies the string, so the buffer may go when this returns.
+  char ca_file[PLAT_PATH_MAX];
+  if (plat_getenv("SSL_CERT_FILE", ca_file, sizeof ca_file)) curl_easy_setopt(c, CURLOPT_CAINFO, ca_file);
 }

@@ -435,7 +435,7 @@ static int32_t infirmary_page() {
   }
   if (online_mode && base_server_counter != 0) {
     fmt_int_bounded(wstr_copy_bounded(line, end, base_cat(1475)), end, base_server_counter);
-    bool can = net_action_wait <= 0.0f && net_state == NET_ONLINE;
+    bool can = net_request_cooldown <= 0.0f && net_state == NET_ONLINE;
     if (ui_button(290, y + 68, cw, 52, line, can, 20)) {
       net_send_action(PA_INFIRMARY_EXTRA, 0, 0);
       return 1;

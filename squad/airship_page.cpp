@@ -29,7 +29,7 @@ static const float k_text[3] = {0.88f, 0.93f, 1.0f};
 static const float k_dim[3] = {0.6f, 0.66f, 0.7f};
 static const float k_gold[3] = {1.0f, 0.8f, 0.35f};
 
-static bool requests_open() { return online_mode && net_state == NET_ONLINE && net_action_wait <= 0.0f; }
+static bool requests_open() { return online_mode && net_state == NET_ONLINE && net_request_cooldown <= 0.0f; }
 
 // ---- module economy ---------------------------------------------------------------------------
 

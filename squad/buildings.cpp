@@ -116,7 +116,7 @@ void base_send_building_action(int32_t sub, int32_t count) {
   uint8_t m[5] = {5, 0, MSG_BUILDING_ACTION, (uint8_t)sub, (uint8_t)count};
   net_send(m, 5);
   base_last_building_action = sub;
-  net_action_wait = 1.0f;
+  net_request_cooldown = 1.0f;
 }
 
 // ---- the building row ----------------------------------------------------------------------
@@ -202,7 +202,7 @@ static int32_t conversion_controls(float x, float y, float w, int32_t level, flo
   } else {
     wstr_copy_bounded(second, end, catalog_text[2282]);
   }
-  bool online = net_state == NET_ONLINE && net_action_wait <= 0.0f;
+  bool online = net_state == NET_ONLINE && net_request_cooldown <= 0.0f;
   int64_t supplies = (int64_t)profile_words[PROFILE_CURRENCY3] + gain;
   bool room = base_supply_cap == 0 || supplies <= base_supply_cap;
   float bw = (w - 32.0f) * 0.62f;

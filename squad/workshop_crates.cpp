@@ -231,7 +231,7 @@ void base_blueprint_popup_draw() {
   wstr_copy_bounded(p, end, ws_cat(1334));
   ws_text_fit(cx - 30.0f, 366.0f, 16.0f, 11.5f, 540.0f, line, roster_white, 0);
   ws_text_fit(cx - 30.0f, 406.0f, 15.0f, 10.0f, 540.0f, ws_cat(1335), roster_dim, 0);
-  bool online = online_mode && net_action_wait <= 0.0f;
+  bool online = online_mode && net_request_cooldown <= 0.0f;
   if (ui_button(cx - 270.0f, 544.0f, 300.0f, 56.0f, ws_cat(1337), online && !available && !flagged, 20.0f)) {
     net_send_action(PA_BLUEPRINT_A, e, 0);
     base_blueprint_popup = 0;
@@ -312,7 +312,7 @@ void base_crate_popup_draw() {
   }
   fmt_int_bounded(wstr_copy_bounded(line, end, ws_cat(1336)), end, rule(145));
   if (ui_button(cx + 44.0f, 524.0f, 270.0f, 56.0f, line,
-                online_mode && net_action_wait <= 0.0f && base_crate_delivery.crate != b + 1, 19.0f)) {
+                online_mode && net_request_cooldown <= 0.0f && base_crate_delivery.crate != b + 1, 19.0f)) {
     net_send_action(PA_CRATE_ACTION, b, 0);
     base_crate_popup = 0;
     return;

@@ -134,7 +134,7 @@ void base_resources_page(float x0, float width) {
     fmt_int_bounded(wstr_copy_bounded(p, end, ws_cat(1378)), end, rule(142));
     ws_text_fit(x + 14.0f, 370.0f, 14.0f, 9.5f, t - 28.0f, line, roster_dim, 0);
     int32_t can = base_materials[0] >= rule(139) && base_materials[1] >= rule(140) && base_materials[2] >= rule(141) &&
-                  profile_money >= rule(142) && base_workshop_tier < 20 && net_action_wait <= 0.0f;
+                  profile_money >= rule(142) && base_workshop_tier < 20 && net_request_cooldown <= 0.0f;
     if (ui_button(x + 14.0f, 396.0f, t - 28.0f, 40.0f, ws_cat(1379), can, 17.0f)) {
       net_send_action(PA_STOCK_ACTION, 0, 0);
       return;

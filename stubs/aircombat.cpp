@@ -1,5 +1,6 @@
 // Stand-ins for the airship combat modes until they are built: none runs.
 #include "aircombat/aircombat.h"
+#include "net/handlers.h"
 
 int32_t air_combat_active = 0;
 int32_t crew_fight_active = 0;
@@ -27,3 +28,7 @@ void air_draw_terrain() {}
 
 // ---- no airship has been met ----
 uint32_t air_enc_id = 0;
+
+// ---- the crew fight's and the air combat's messages: taken by type, nothing kept ----
+int32_t crew_on_message(const uint8_t* m, int32_t len) { return len >= 5 && m[2] == 241; }
+int32_t air_on_message(const uint8_t* m, int32_t len) { return len >= 4 && (m[2] == 246 || m[2] == 247); }

@@ -2,6 +2,7 @@
 // result goes back to the menu or the world, weapons reach any cell their line reaches, and
 // the set-up's levels follow the campaign or world level.
 #include "app/app_main.h"
+#include "net/handlers.h"
 #include "app/game_state.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
@@ -89,3 +90,9 @@ int32_t battle_trial_start_kills = 0;
 // ---- what the soldier pages read of the unit rules: weapons (items 0..39) in the weapon slot,
 // equipment (40..53) as the second item; perk names at their language-block places ----
 void unit_perk_text(char16_t* out, int32_t perk) { out[0] = 0; }
+
+// ---- duels on the connection: the messages are taken and nothing is kept ----
+int32_t duel_on_message(const uint8_t* m, int32_t len) { return 1; }
+void duel_leave_air_modes() {}
+int32_t duel_challenge_state = 0;
+int32_t duel_outcome = 0;

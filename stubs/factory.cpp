@@ -1,5 +1,6 @@
 // Stand-ins for the factory mode until it is built: no level runs and no weapon lies in reach.
 #include "app/game_state.h"
+#include "net/handlers.h"
 #include "factory/factory.h"
 
 uint32_t fac_return_state = MENU;
@@ -40,3 +41,7 @@ int32_t fac_wave = 0;
 int32_t fac_surv = 0;
 int32_t fac_coop_on = 0;
 int32_t factory_bonus_level() { return 0; }
+
+// ---- the co-operative factory's messages: taken, nothing kept; no run has ended ----
+int32_t fac_on_message(const uint8_t* m, int32_t len) { return 1; }
+int32_t fac_run_ended = 0;

@@ -1,22 +1,18 @@
 // Stand-ins for the online client until it is built: the game stays offline, nothing is
 // downloaded or updated, and the account form takes no keys.
 #include "net/catalogue.h"
+#include "net/handlers.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "core/text.h"
 
-int32_t online_mode = 0;
-int32_t net_state = NET_OFFLINE;
-int32_t net_fail_modal = 0;
-int32_t net_fail_leaving = 0;
+#include <cstring>
+
 int32_t net_sync_block = 0;
 int32_t acct_field = 0;
 char16_t acct_field_text[ACCT_FIELDS][17];
 
-int32_t net_pump_allowed() { return 0; }
-void net_pump(float dt) {}
 void net_pending_save() {}
-void net_shutdown() { online_mode = 0; }
-void net_send_world_flag(int32_t value) {}
 void update_init() {}
 void dl_film_start() {}
 int32_t acct_delete_confirm_open() { return 0; }
@@ -25,20 +21,6 @@ void acct_form_key(int32_t vk) {}
 uint32_t net_roster_lock_mask = 0;
 void update_banner() {}
 
-// ---- what the interface reads and calls: nothing is sent, the sends are only counted ----
-// The last message asked for, kept so tests can see what would have gone out.
-uint8_t net_stub_sent[64];
-int32_t net_stub_sent_length = 0;
-int32_t net_stub_sent_count = 0;
-// The whole of the last message, for messages longer than 64 bytes.
-uint8_t net_stub_sent_whole[65536];
-void net_send(const uint8_t* bytes, int32_t length) {
-  net_stub_sent_count++;
-  net_stub_sent_length = length;
-  for (int32_t i = 0; i < length && i < 64; i++) net_stub_sent[i] = bytes[i];
-  for (int32_t i = 0; i < length && i < 65536; i++) net_stub_sent_whole[i] = bytes[i];
-}
-const char16_t* net_status_text = u"";
 int32_t update_state = 0;
 int32_t catalog_ready = 0;
 int32_t catalog_rerequest = 0;
@@ -56,21 +38,10 @@ char16_t acct_nick[ACCT_NICK_UNITS];
 uint32_t account_id = 0;
 uint8_t net_profile_payload[NET_PROFILE_PAYLOAD_MAX];
 int32_t net_profile_payload_len = 0;
-float net_upload_timer = 0.0f;
 int32_t net_pending_count = 0;
 int32_t net_veteran_stat_changes(int32_t row, int32_t* kind, double* changes) { return 0; }
 int32_t net_special_contracts = 0;
 int32_t net_goal_choice = 0;
-float net_action_wait = 0.0f;
-void net_send_action(int32_t action, int32_t a, int32_t b) {
-  if (net_state != NET_ONLINE || net_action_wait > 0.0f) return;
-  uint8_t m[6] = {6, 0, MSG_PLAYER_ACTION, (uint8_t)action, (uint8_t)a, (uint8_t)b};
-  net_send(m, 6);
-  net_action_wait = 2.0f;
-}
-
-// The ship state goes to the server with the world's messages (not built): nothing is sent.
-void net_send_ship_state() {}
 
 // The amounts line of the server's messages, written as the online client writes it.
 char16_t* msg_amounts_text(char16_t* dst, char16_t* end, const int32_t* amounts) {
@@ -91,3 +62,73 @@ int32_t net_server_flags = 0;
 int32_t net_value_115 = -1;
 int32_t net_admin = 0;
 int32_t net_battle_report_number = 0;
+
+// ---- handlers of incoming messages not built yet: each takes its own types and keeps nothing ----
+// The first group of the dispatcher asks each in turn, so each answers for its own types only.
+int32_t net_on_encounter_snapshot(const uint8_t* m, int32_t len) {
+  return m[2] == 146 || m[2] == 143 || m[2] == 145 || m[2] == 148;
+}
+int32_t net_on_stats_block(const uint8_t* m, int32_t len) { return m[2] == 173; }
+int32_t net_on_engaged_event(const uint8_t* m, int32_t len) { return m[2] == 188; }
+int32_t net_on_service_list(const uint8_t* m, int32_t len) { return m[2] == 243; }
+int32_t net_on_cell_list(const uint8_t* m, int32_t len) { return 1; }
+int32_t net_on_server_grid(const uint8_t* m, int32_t len) { return 1; }
+int32_t net_on_state_list(const uint8_t* m, int32_t len) { return 1; }
+int32_t net_on_cell_bytes(const uint8_t* m, int32_t len) { return 1; }
+int32_t net_on_world_list(const uint8_t* m, int32_t len) { return 1; }
+int32_t net_on_encounter_answer(const uint8_t* m, int32_t len) { return 1; }
+int32_t net_on_world_entry(const uint8_t* m, int32_t len) { return 1; }
+int32_t net_on_counters(const uint8_t* m, int32_t len) { return 1; }
+int32_t net_on_world_request(const uint8_t* m, int32_t len) {
+  if (m[2] == 168 || m[2] == 169) return fac_on_message(m, len);
+  return 1;
+}
+int32_t net_on_world_event(const uint8_t* m, int32_t len) { return 1; }
+int32_t net_on_timed_value(const uint8_t* m, int32_t len) { return 1; }
+int32_t net_on_air_encounter(const uint8_t* m, int32_t len) { return 1; }
+int32_t net_on_server_route(const uint8_t* m, int32_t len) { return 1; }
+int32_t net_on_server_flags(const uint8_t* m, int32_t len) { return 1; }
+int32_t net_on_profile_message(const uint8_t* m, int32_t len) { return 1; }
+int32_t net_on_online_list(const uint8_t* m, int32_t len) { return 1; }
+int32_t net_on_market(const uint8_t* m, int32_t len) { return 1; }
+int32_t net_on_admin(const uint8_t* m, int32_t len) { return 1; }
+int32_t net_on_social_message(const uint8_t* m, int32_t len) { return 1; }
+int32_t net_on_server_list_message(const uint8_t* m, int32_t len) { return 1; }
+int32_t acct_on_login_reply(const uint8_t* m, int32_t len) { return 1; }
+int32_t acct_on_login_reject(const uint8_t* m, int32_t len) { return 1; }
+// The server's profile block is kept whole for the login reply.
+int32_t net_on_profile_block(const uint8_t* m, int32_t len) {
+  net_profile_payload_len = len - 3;
+  std::memcpy(net_profile_payload, m + 3, (size_t)net_profile_payload_len);
+  return 1;
+}
+// Every piece of a catalogue is taken and none is installed.
+int32_t catalog_receive(const uint8_t* m, int32_t len) { return 1; }
+int32_t catalog_outstanding() { return 0; }
+int32_t acct_delete_state = 0;
+
+// ---- what the connection clears: nothing is kept yet ----
+void net_server_flags_on_connect() {}
+void net_snapshots_clear() {}
+void net_requests_clear() {}
+void net_world_lists_on_close() {}
+void net_requests_on_close() {}
+void net_admin_on_close() {}
+
+// ---- what the senders read: no server route, no site session, no world event, nothing pending ----
+int32_t ship_path_active = 0;
+uint32_t net_site_session_value() { return 0; }
+void net_factory_session_clear() {}
+uint32_t net_world_event_id = 0;
+void net_world_event_answered() {}
+int32_t net_encounter_pending() { return 0; }
+int32_t net_action_points_on = 0;
+uint8_t net_pending[NET_PENDING_MAX][NET_PENDING_BYTES];
+int32_t net_ack_wait = 0;
+uint32_t net_ack_tick = 0;
+
+// ---- the login message's inputs: no key, no form ----
+uint32_t password_key[2] = {0, 0};
+int32_t acct_register = 0;
+int32_t acct_code_login = 0;
+char16_t acct_code[17];

@@ -1,5 +1,6 @@
 // Stand-ins for the race until it is built: no race runs.
 #include "race/race.h"
+#include "net/handlers.h"
 
 int32_t race_active = 0;
 float race_time_scale = 1.0f;
@@ -28,3 +29,6 @@ void race_draw_track_mesh() {}
 // ---- no live race is known ----
 int32_t race_live = 0;
 int32_t race_live_cell_x = 0, race_live_cell_y = 0;
+
+// ---- the race's messages: type 177 of at least 4 bytes is the race's, and nothing is kept ----
+int32_t race_on_msg177(const uint8_t* m, int32_t len) { return len >= 4 && m[2] == 177; }

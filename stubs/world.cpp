@@ -1,5 +1,7 @@
 // Stand-ins for the online world until it is built: no world runs, no film plays.
 #include "world/cells.h"
+#include "net/handlers.h"
+#include "net/net.h"
 #include "app/clock.h"
 #include "world/world.h"
 #include "core/text.h"
@@ -22,9 +24,11 @@ int32_t world_recentre_pending = 0;
 int32_t world_pod_landing = 0;
 int32_t film_running = 0;
 
-// The offline world's update: only the airship construction finishes, in BASE and WORLD.
+// The offline world's update: only the airship construction finishes, in BASE and WORLD, and the
+// request cool-down runs out.
 void world_update(float dt) {
   if (game_state == BASE || game_state == WORLD) base_airship_construction_tick();
+  net_request_cooldown = net_request_cooldown - dt > 0.0f ? net_request_cooldown - dt : 0.0f;
 }
 void world_run_generation() {}
 void film_update(float dt) {}
@@ -161,3 +165,11 @@ int32_t world_object_index_at(int32_t x, int32_t y) { return -1; }
 const char16_t* world_object_name(int32_t index) { return u""; }
 // ---- the world battle's report and the online stock: none until the world message fills them ----
 WorldBattleReport world_battle_report;
+
+// ---- what the airship's state message reads: an empty squad summary, no boost, no step mark ----
+void world_squad_summary(uint8_t out[32]) {
+  for (int32_t i = 0; i < 32; i++) out[i] = 0;
+}
+int32_t world_boost_active() { return 0; }
+int32_t world_step_pass_through = 0;
+int32_t world_battle_deferred = 0;

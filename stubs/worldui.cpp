@@ -1,6 +1,7 @@
 // Stand-ins for the world interface until it is built: no panel or chat takes a key or a
 // character, and the modal overlay shows only the bug-report form.
 #include "app/app_main.h"
+#include "net/handlers.h"
 #include "app/game_state.h"
 #include "app/input.h"
 #include "net/net.h"
@@ -53,3 +54,8 @@ void wui_admin_list_open() {}
 void wui_focus_cell(int32_t x, int32_t y) {}
 void wui_outposts_tab(float x, float w) {}
 void wui_event_panel_button() {}
+
+// ---- the chat's messages: taken, nothing kept; the chat is never ready ----
+int32_t chat_on_line(const uint8_t* m, int32_t len) { return 1; }
+int32_t chat_on_notice(const uint8_t* m, int32_t len) { return 1; }
+void chat_on_close() {}

@@ -20,8 +20,8 @@ TEST(ServerAddress, FileRules) {
     int32_t port;
     int32_t tls;
   } cases[] = {
-      {"play.example.net", u"play.example.net", 443, 0},
-      {"play.example.net\r\n", u"play.example.net", 443, 0},
+      {"play.example.net", u"play.example.net", 443, 1},  // no port: TLS all the same
+      {"play.example.net\r\n", u"play.example.net", 443, 1},
       {"play.example.net:8080 t", u"play.example.net", 8080, 1},
       {"play.example.net:8080 x", u"play.example.net", 8080, 0},
       {"play.example.net:0", u"play.example.net", 8787, 0},
@@ -30,10 +30,10 @@ TEST(ServerAddress, FileRules) {
       {"play.example.net:abc t", u"play.example.net", 443, 1},
       {"play.example.net: t", u"play.example.net", 443, 1},
       {"play.example.net t", u"play.example.net", 443, 1},
-      {" play.example.net t", u"localhost", 443, 0},
-      {"", u"localhost", 443, 0},
-      {"h\xC3\xA9st:81 t", u"h", 443, 0},  // a byte of 0x80 or above ends the host
-      {long_host + ":81 t", ascii(long_host.substr(0, 62)), 443, 0},
+      {" play.example.net t", u"localhost", 443, 1},
+      {"", u"localhost", 443, 1},
+      {"h\xC3\xA9st:81 t", u"h", 443, 1},  // a byte of 0x80 or above ends the host
+      {long_host + ":81 t", ascii(long_host.substr(0, 62)), 443, 1},
       {long_host.substr(0, 62) + ":81 t", ascii(long_host.substr(0, 62)), 81, 1},
   };
   for (const Case& c : cases) {
@@ -55,6 +55,7 @@ TEST(ServerAddress, FileRules) {
 TEST(ServerAddress, ReadOnceFromBesideTheExecutable) {
   TempDir dir;
   plat_test_set_exe_path((dir.path + "/dunvarrowick").c_str());
+  net_test_forget_server_address();
   write_whole_file(dir.file("server.txt"), "game.example.org:9443 t\n");
   net_read_server_txt();
   EXPECT_EQ(std::u16string(server_host), u"game.example.org");
@@ -68,6 +69,7 @@ TEST(ServerAddress, ReadOnceFromBesideTheExecutable) {
 TEST(ServerAddress, MissingFileKeepsBuiltInAddress) {
   TempDir dir;
   plat_test_set_exe_path((dir.path + "/dunvarrowick").c_str());
+  net_test_forget_server_address();
   net_read_server_txt();
   EXPECT_EQ(std::u16string(server_host), u"localhost");
   EXPECT_EQ(server_port, 443);

@@ -16,6 +16,7 @@
 #include "data/rules.h"
 #include "net/catalogue.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "platform/plat.h"
 #include "squad/airship.h"
 #include "squad/base.h"
@@ -25,14 +26,13 @@
 #include "support/ui_fake.h"
 #include "ui/frame.h"
 
-extern uint8_t net_stub_sent[64];
-extern int32_t net_stub_sent_length;
 
 namespace {
 
 struct AirshipFrame : ::testing::Test {
   TempDir dir;
   void SetUp() override {
+    net_test_capture = 1;
     plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
     plat_test_set_file_time(true, 132000000000000000ull);
     app_clock_offset = 1000000 + 20000000;  // the game clock reads 1000000
@@ -41,7 +41,7 @@ struct AirshipFrame : ::testing::Test {
     wmode = 1;
     online_mode = 0;
     net_state = NET_OFFLINE;
-    net_action_wait = 0.0f;
+    net_request_cooldown = 0.0f;
     game_state = BASE;
     std::memset(profile_words, 0, sizeof profile_words);
     std::memset(squad_roster, 0, sizeof squad_roster);
@@ -112,7 +112,7 @@ TEST_F(AirshipFrame, HealingPaysOfflineAndAsksOnline) {
   online_mode = 1, net_state = NET_ONLINE;
   EXPECT_EQ(squad_heal(2), 1);
   const uint8_t want[6] = {6, 0, 27, PA_HEAL_SOLDIER, 2, 0};
-  EXPECT_EQ(std::memcmp(net_stub_sent, want, 6), 0);
+  EXPECT_EQ(std::memcmp(net_test_sent, want, 6), 0);
   EXPECT_EQ(profile_words[PROFILE_CURRENCY3], 9);  // the server decides
 }
 
@@ -246,7 +246,7 @@ TEST_F(AirshipFrame, TacticsClickStoresTheOptionAndAsksTheServer) {
   frame(px + 16 + (bw + 8) * 2 + 10, 132 + 280 + 182 + 10);
   EXPECT_EQ(base_air_tactics[3], 2);
   const uint8_t want[6] = {6, 0, 27, PA_SET_AIR_TACTIC, 3, 2};
-  EXPECT_EQ(std::memcmp(net_stub_sent, want, 6), 0);
+  EXPECT_EQ(std::memcmp(net_test_sent, want, 6), 0);
   // Offline the buttons are disabled.
   online_mode = 0, net_state = NET_OFFLINE;
   frame(px + 16 + 10, 132 + 280 + 182 + 10);
@@ -264,8 +264,8 @@ TEST_F(AirshipFrame, DeckBarOpensTheCardScreenAndAClickOutsideClosesIt) {
   frame(290 + 510 + 20, 1080 - 236 + 30);  // the deck bar's button
   EXPECT_EQ(card_screen_open, 1);
   const uint8_t ask[4] = {4, 0, 248, 0};
-  EXPECT_EQ(net_stub_sent_length, 4);
-  EXPECT_EQ(std::memcmp(net_stub_sent, ask, 4), 0);
+  EXPECT_EQ(net_test_sent_length, 4);
+  EXPECT_EQ(std::memcmp(net_test_sent, ask, 4), 0);
   frame();
   frame(600, 70);  // right of 270, below 66, above 78: no control there
   EXPECT_EQ(card_screen_open, 0);

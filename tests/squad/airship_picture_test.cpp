@@ -147,7 +147,7 @@ TEST(AirshipPicture, EveryTabInBothLanguages) {
   XDisplay display;
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
   ASSERT_EQ(test_open_base_interface_window(display, "airship test"), "");
-  net_action_wait = 0.0f;
+  net_request_cooldown = 0.0f;
   plat_test_set_file_time(true, 132000000000000000ull);
   app_clock_offset = 1000000 + 20000000;  // the game clock reads 1000000
   flat_camera();

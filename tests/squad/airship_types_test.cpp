@@ -13,6 +13,7 @@
 #include "data/tables.h"
 #include "net/catalogue.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "platform/plat.h"
 #include "squad/airship.h"
 #include "squad/base.h"
@@ -21,22 +22,20 @@
 #include "support/temp_dir.h"
 #include "world/world.h"
 
-extern uint8_t net_stub_sent[64];
-extern int32_t net_stub_sent_length;
-extern int32_t net_stub_sent_count;
 
 namespace {
 
 struct AirshipTypes : ::testing::Test {
   TempDir dir;
   void SetUp() override {
+    net_test_capture = 1;
     plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
     plat_test_set_file_time(true, 132000000000000000ull);
     app_clock_offset = 1000000 + 20000000;  // the game clock reads 1000000
     wmode = 1;
     online_mode = 0;
     net_state = NET_OFFLINE;
-    net_action_wait = 0.0f;
+    net_request_cooldown = 0.0f;
     std::memset(profile_words, 0, sizeof profile_words);
     std::memset(world_module_levels_hi, 0, sizeof world_module_levels_hi);
     net_server_flags = 0;
@@ -129,14 +128,14 @@ TEST_F(AirshipTypes, OnlineBuildAndSelectAreRequests) {
   base_blueprint_flags = 1 << 3;
   ASSERT_EQ(base_build_airship(3), 1);
   const uint8_t build[6] = {6, 0, 27, PA_BUILD_AIRSHIP, 3, 0};
-  EXPECT_EQ(std::memcmp(net_stub_sent, build, 6), 0);
+  EXPECT_EQ(std::memcmp(net_test_sent, build, 6), 0);
   EXPECT_EQ(base_ship_in_construction(), 0);  // the server decides
   EXPECT_EQ(profile_money, 100000);
   profile_words[PROFILE_AIRSHIP] = 1 << 4;
-  net_action_wait = 0.0f;
+  net_request_cooldown = 0.0f;
   ASSERT_EQ(base_select_airship(4), 1);
   const uint8_t select[6] = {6, 0, 27, PA_SELECT_AIRSHIP, 4, 0};
-  EXPECT_EQ(std::memcmp(net_stub_sent, select, 6), 0);
+  EXPECT_EQ(std::memcmp(net_test_sent, select, 6), 0);
 }
 
 TEST_F(AirshipTypes, EmblemMessageCarriesTheEmblemPlusTwo) {
@@ -144,13 +143,13 @@ TEST_F(AirshipTypes, EmblemMessageCarriesTheEmblemPlusTwo) {
   net_state = NET_ONLINE;
   base_set_emblem(23);
   const uint8_t want[4] = {4, 0, 128, 25};
-  EXPECT_EQ(net_stub_sent_length, 4);
-  EXPECT_EQ(std::memcmp(net_stub_sent, want, 4), 0);
+  EXPECT_EQ(net_test_sent_length, 4);
+  EXPECT_EQ(std::memcmp(net_test_sent, want, 4), 0);
   EXPECT_EQ(base_emblem, 23);
-  int32_t sent = net_stub_sent_count;
+  int32_t sent = net_test_sent_count;
   base_set_emblem(57);  // no such emblem
   EXPECT_EQ(base_emblem, 23);
-  EXPECT_EQ(net_stub_sent_count, sent);
+  EXPECT_EQ(net_test_sent_count, sent);
 }
 
 TEST_F(AirshipTypes, FuelPerStepByTypeAndCards) {

@@ -21,24 +21,23 @@
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"
 #include "world/world.h"
+#include "net/pump.h"
 
-extern uint8_t net_stub_sent[64];
-extern int32_t net_stub_sent_length;
-extern int32_t net_stub_sent_count;
 
 namespace {
 
 struct BaseBuildings : ::testing::Test {
   TempDir dir;
   void SetUp() override {
+    net_test_capture = 1;
     plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
     plat_test_set_file_time(true, 132000000000000000ull);
     app_clock_offset = 1000000 + 20000000;  // the game clock reads 1000000
     wmode = 1;
     online_mode = 0;
     net_state = NET_OFFLINE;
-    net_action_wait = 0.0f;
-    net_stub_sent_count = 0;
+    net_request_cooldown = 0.0f;
+    net_test_sent_count = 0;
     std::memset(profile_words, 0, sizeof profile_words);
     std::memset(world_module_levels_hi, 0, sizeof world_module_levels_hi);
     data_rules[101] = 50;
@@ -125,21 +124,21 @@ TEST_F(BaseBuildings, OnlineAsksTheServer) {
   online_mode = 1;
   net_state = NET_ONLINE;
   ASSERT_EQ(base_upgrade_building(14), 1);
-  ASSERT_EQ(net_stub_sent_count, 1);
+  ASSERT_EQ(net_test_sent_count, 1);
   const uint8_t want[6] = {6, 0, 27, 6, 14, 0};
-  EXPECT_EQ(0, std::memcmp(net_stub_sent, want, 6));
+  EXPECT_EQ(0, std::memcmp(net_test_sent, want, 6));
   EXPECT_EQ(profile_money, 100000) << "paid when the server answers";
   EXPECT_EQ(profile_words[PROFILE_BUILD2_SLOT], 0);
 
   base_send_building_action(BUILDING_AUTO_ON, 0);
   const uint8_t on[5] = {5, 0, 104, 2, 0};
-  EXPECT_EQ(net_stub_sent_length, 5);
-  EXPECT_EQ(0, std::memcmp(net_stub_sent, on, 5));
+  EXPECT_EQ(net_test_sent_length, 5);
+  EXPECT_EQ(0, std::memcmp(net_test_sent, on, 5));
   EXPECT_EQ(base_last_building_action, 2);
-  EXPECT_EQ(net_action_wait, 1.0f);
+  EXPECT_EQ(net_request_cooldown, 1.0f);
   base_send_building_action(BUILDING_CONVERT, 1);
   const uint8_t convert[5] = {5, 0, 104, 0, 1};
-  EXPECT_EQ(0, std::memcmp(net_stub_sent, convert, 5));
+  EXPECT_EQ(0, std::memcmp(net_test_sent, convert, 5));
   online_mode = 0;
 }
 

@@ -8,11 +8,9 @@
 #include "app/settings.h"
 #include "data/rules.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "squad/cards.h"
 
-extern uint8_t net_stub_sent[64];
-extern int32_t net_stub_sent_length;
-extern int32_t net_stub_sent_count;
 
 namespace {
 
@@ -28,6 +26,7 @@ std::vector<uint8_t> deck_message(int32_t slots, std::vector<uint8_t> active, st
 }
 
 void go_online() {
+  net_test_capture = 1;
   online_mode = 1;
   net_state = NET_ONLINE;
 }
@@ -114,14 +113,14 @@ TEST(Cards, SlotCountLimitsActiveCardsAndRemovalKeepsOrder) {
   EXPECT_EQ(card_toggle_active(4), 0);  // no free slot
   EXPECT_EQ(card_is_active(4), 0);
   EXPECT_EQ(card_toggle_active(9), 0);  // not owned
-  int32_t sent = net_stub_sent_count;
+  int32_t sent = net_test_sent_count;
   EXPECT_EQ(card_toggle_active(1), 1);  // off: the others keep their order
   const uint8_t after_off[6] = {0, 2, 3, 255, 255, 255};
   EXPECT_EQ(std::memcmp(card_deck + 16, after_off, 6), 0);
-  EXPECT_EQ(net_stub_sent_count, sent + 1);
+  EXPECT_EQ(net_test_sent_count, sent + 1);
   const uint8_t wire_off[10] = {10, 0, 248, 1, 0, 2, 3, 255, 255, 255};
-  EXPECT_EQ(net_stub_sent_length, 10);
-  EXPECT_EQ(std::memcmp(net_stub_sent, wire_off, 10), 0);
+  EXPECT_EQ(net_test_sent_length, 10);
+  EXPECT_EQ(std::memcmp(net_test_sent, wire_off, 10), 0);
   EXPECT_EQ(card_free_slots(), 1);
   EXPECT_EQ(card_toggle_active(4), 1);  // appended after the others
   const uint8_t after_on[6] = {0, 2, 3, 4, 255, 255};
@@ -135,20 +134,21 @@ TEST(Cards, IdsBeyondTheSlotCountAreNotActiveAndAreSentEmpty) {
   EXPECT_EQ(card_is_active(7), 0);
   card_send_active();
   const uint8_t wire[10] = {10, 0, 248, 1, 5, 6, 255, 255, 255, 255};
-  EXPECT_EQ(std::memcmp(net_stub_sent, wire, 10), 0);
+  EXPECT_EQ(std::memcmp(net_test_sent, wire, 10), 0);
   card_request_deck();
   const uint8_t ask[4] = {4, 0, 248, 0};
-  EXPECT_EQ(net_stub_sent_length, 4);
-  EXPECT_EQ(std::memcmp(net_stub_sent, ask, 4), 0);
+  EXPECT_EQ(net_test_sent_length, 4);
+  EXPECT_EQ(std::memcmp(net_test_sent, ask, 4), 0);
 }
 
 TEST(Cards, RequestsStayHomeWhileOffline) {
+  net_test_capture = 1;
   online_mode = 0;
   net_state = NET_OFFLINE;
-  int32_t sent = net_stub_sent_count;
+  int32_t sent = net_test_sent_count;
   card_request_deck();
   card_send_active();
-  EXPECT_EQ(net_stub_sent_count, sent);
+  EXPECT_EQ(net_test_sent_count, sent);
 }
 
 TEST(Cards, EffectValuesNeedTheDeckTheSwitchAndAnActiveCard) {

@@ -18,6 +18,7 @@
 #include "data/rules.h"
 #include "net/catalogue.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "platform/plat.h"
 #include "render/camera.h"
 #include "squad/base.h"
@@ -27,22 +28,20 @@
 #include "support/ui_fake.h"
 #include "world/world.h"
 
-extern uint8_t net_stub_sent[64];
-extern int32_t net_stub_sent_length;
-extern int32_t net_stub_sent_count;
 
 namespace {
 
 struct RosterScreen : ::testing::Test {
   TempDir dir;
   void SetUp() override {
+    net_test_capture = 1;
     plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
     plat_test_set_file_time(true, 132000000000000000ull);
     app_clock_offset = 1000000 + 20000000;  // the game clock reads 1000000
     wmode = 1;
     online_mode = 0;
     net_state = NET_OFFLINE;
-    net_stub_sent_count = 0;
+    net_test_sent_count = 0;
     game_state = BASE;
     std::memset(profile_words, 0, sizeof profile_words);
     std::memset(squad_roster, 0, sizeof squad_roster);
@@ -125,15 +124,15 @@ TEST_F(RosterScreen, PromotionTrialByLevel) {
   EXPECT_EQ(battle_mapgen_override, -1);
   EXPECT_EQ(battle_trial_member, 2);
   EXPECT_EQ(std::u16string(battle_title), u"Trial 9");
-  ASSERT_EQ(net_stub_sent_length, 5);
+  ASSERT_EQ(net_test_sent_length, 5);
   const uint8_t want[5] = {5, 0, 53, 1, 2};
-  EXPECT_EQ(std::memcmp(net_stub_sent, want, 5), 0);
+  EXPECT_EQ(std::memcmp(net_test_sent, want, 5), 0);
   EXPECT_EQ(game_state, (uint32_t)PLAY);
   // Offline nothing is sent.
   online_mode = 0;
-  net_stub_sent_count = 0;
+  net_test_sent_count = 0;
   squad_start_promotion(1);
-  EXPECT_EQ(net_stub_sent_count, 0);
+  EXPECT_EQ(net_test_sent_count, 0);
 }
 
 TEST_F(RosterScreen, PromotionNeedsTrainingSelectionAndHealth) {
@@ -218,16 +217,16 @@ TEST_F(RosterScreen, SkillPointMessageCarriesTokenAndRisingStamp) {
   plat_test_set_tick(true, 5000);
   squad_skill_message_counter = 0;
   squad_send_skill_point(1, 3, 7);
-  ASSERT_EQ(net_stub_sent_length, 20);
+  ASSERT_EQ(net_test_sent_length, 20);
   const uint8_t head[8] = {20, 0, 144, 1, 3, 7, 0, 0};
-  EXPECT_EQ(std::memcmp(net_stub_sent, head, 8), 0);
-  EXPECT_EQ(net_stub_sent[8], 0xA0);
-  EXPECT_EQ(net_stub_sent[15], 0xA7);
-  EXPECT_EQ(data_read_u32(net_stub_sent + 16), 5000u);
+  EXPECT_EQ(std::memcmp(net_test_sent, head, 8), 0);
+  EXPECT_EQ(net_test_sent[8], 0xA0);
+  EXPECT_EQ(net_test_sent[15], 0xA7);
+  EXPECT_EQ(data_read_u32(net_test_sent + 16), 5000u);
   squad_send_skill_point(3, 7, 13);
-  EXPECT_EQ(net_stub_sent[3], 3);
-  EXPECT_EQ(net_stub_sent[5], 13);
-  EXPECT_EQ(data_read_u32(net_stub_sent + 16), 5001u);
+  EXPECT_EQ(net_test_sent[3], 3);
+  EXPECT_EQ(net_test_sent[5], 13);
+  EXPECT_EQ(data_read_u32(net_test_sent + 16), 5001u);
   plat_test_set_tick(false, 0);
 }
 

@@ -14,6 +14,7 @@
 #include "core/rng.h"
 #include "core/text.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "platform/plat.h"
 #include "squad/save_blocks.h"
 #include "squad/squad.h"
@@ -21,9 +22,6 @@
 #include "world/cells.h"
 #include "world/world.h"
 
-extern uint8_t net_stub_sent_whole[65536];
-extern int32_t net_stub_sent_length;
-extern int32_t net_stub_sent_count;
 
 namespace {
 
@@ -36,12 +34,13 @@ void set_clock(uint32_t now) {
 struct SquadFixture : ::testing::Test {
   TempDir dir;
   void SetUp() override {
+    net_test_capture = 1;
     plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
     set_clock(1000000);
     wmode = 0;
     online_mode = 0;
     net_state = NET_OFFLINE;
-    net_stub_sent_count = 0;
+    net_test_sent_count = 0;
     std::memset(world_cells, 0, sizeof world_cells);
     world_cell_count = 0;
   }
@@ -442,19 +441,19 @@ TEST_F(SquadFixture, UploadSendsClearedCellsFirstWithinItsLimit) {
   profile_words[38] = profile_words[39] = 7;
 
   profile_upload();
-  EXPECT_EQ(net_stub_sent_count, 0) << "not logged in";
+  EXPECT_EQ(net_test_sent_count, 0) << "not logged in";
   net_state = NET_ONLINE;
   net_sync_block = 1;
   profile_upload();
-  EXPECT_EQ(net_stub_sent_count, 0) << "pending records come first";
+  EXPECT_EQ(net_test_sent_count, 0) << "pending records come first";
   net_sync_block = 0;
   world_block_upload_pending = 1;
   profile_upload();
-  ASSERT_EQ(net_stub_sent_count, 1);
+  ASSERT_EQ(net_test_sent_count, 1);
   EXPECT_EQ(world_block_upload_pending, 0);
   EXPECT_EQ(net_upload_timer, 6.0f);
-  const uint8_t* m = net_stub_sent_whole;
-  EXPECT_EQ(net_stub_sent_length, 59003);
+  const uint8_t* m = net_test_sent;
+  EXPECT_EQ(net_test_sent_length, 59003);
   EXPECT_EQ(m[0] | m[1] << 8, 59003);
   EXPECT_EQ(m[2], MSG_PROFILE_UPLOAD);
   EXPECT_EQ(data_read_u32(m + 3), WORLD_BLOCK_MAGIC);

@@ -10,6 +10,7 @@
 #include "app/update.h"
 #include "data/rules.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "platform/plat.h"
 #include "squad/base.h"
 #include "squad/squad.h"
@@ -19,14 +20,13 @@
 #include "ui/item_preview.h"
 #include "world/world.h"
 
-extern uint8_t net_stub_sent[64];
-extern int32_t net_stub_sent_count;
 
 namespace {
 
 struct WorkshopScreen : ::testing::Test {
   TempDir dir;
   void SetUp() override {
+    net_test_capture = 1;
     plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
     ui_fake_install();
     ui_scale = 1.0f;
@@ -34,7 +34,7 @@ struct WorkshopScreen : ::testing::Test {
     wmode = 1;
     online_mode = 0;
     net_state = NET_OFFLINE;
-    net_stub_sent_count = 0;
+    net_test_sent_count = 0;
     std::memset(profile_words, 0, sizeof profile_words);
     std::memset(world_module_levels_hi, 0, sizeof world_module_levels_hi);
     std::memset(item_upgrade_levels, 0, sizeof item_upgrade_levels);
@@ -116,7 +116,7 @@ TEST_F(WorkshopScreen, ModuleAndPerkWorkshopsOfflineOnlyJump) {
   // Dismantle (free and offline): disabled, nothing sent.
   click(x1 - 458.0f + 20.0f, 502.0f + 10.0f);
   base_module_workshop_screen(290.0f, x1);
-  EXPECT_EQ(net_stub_sent_count, 0);
+  EXPECT_EQ(net_test_sent_count, 0);
   // Craft with too low a workshop: the jump.
   click(x1 - 458.0f + 20.0f, 620.0f + 10.0f);
   base_module_workshop_screen(290.0f, x1);
@@ -126,11 +126,11 @@ TEST_F(WorkshopScreen, ModuleAndPerkWorkshopsOfflineOnlyJump) {
   squad_gear_grades_received = squad_modules_received = 1;
   click(x1 - 458.0f + 20.0f, 502.0f + 10.0f);
   base_module_workshop_screen(290.0f, x1);
-  ASSERT_EQ(net_stub_sent_count, 1);
-  EXPECT_EQ(net_stub_sent[2], 127);
-  EXPECT_EQ(net_stub_sent[3], 1);
-  EXPECT_EQ(net_stub_sent[4], 0);
-  EXPECT_EQ(net_stub_sent[5], 1);
+  ASSERT_EQ(net_test_sent_count, 1);
+  EXPECT_EQ(net_test_sent[2], 127);
+  EXPECT_EQ(net_test_sent[3], 1);
+  EXPECT_EQ(net_test_sent[4], 0);
+  EXPECT_EQ(net_test_sent[5], 1);
   // A click on a perk card selects it.
   float m = (x1 - 472.0f - 290.0f - 12.0f) / 4.0f;
   click(290.0f + m * 2 + 10.0f, 130.0f + 200.0f + 10.0f);

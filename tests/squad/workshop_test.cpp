@@ -14,6 +14,7 @@
 #include "data/datafile.h"
 #include "data/rules.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "platform/plat.h"
 #include "squad/base.h"
 #include "squad/save_blocks.h"
@@ -22,9 +23,6 @@
 #include "support/temp_dir.h"
 #include "world/world.h"
 
-extern uint8_t net_stub_sent[64];
-extern int32_t net_stub_sent_length;
-extern int32_t net_stub_sent_count;
 extern int32_t world_cell_stub_class;
 
 namespace {
@@ -32,12 +30,13 @@ namespace {
 struct Workshop : ::testing::Test {
   TempDir dir;
   void SetUp() override {
+    net_test_capture = 1;
     plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
     wmode = 0;
     online_mode = 0;
     net_state = NET_OFFLINE;
-    net_action_wait = 0.0f;
-    net_stub_sent_count = 0;
+    net_request_cooldown = 0.0f;
+    net_test_sent_count = 0;
     std::memset(profile_words, 0, sizeof profile_words);
     std::memset(item_upgrade_levels, 0, sizeof item_upgrade_levels);
     std::memset(world_module_levels_hi, 0, sizeof world_module_levels_hi);
@@ -50,7 +49,7 @@ struct Workshop : ::testing::Test {
   }
   void TearDown() override { plat_test_set_exe_path(nullptr); }
   static void workshop_at(int32_t level) { world_set_module_level(WORKSHOP_BUILDING, level); }
-  static std::vector<uint8_t> sent() { return std::vector<uint8_t>(net_stub_sent, net_stub_sent + net_stub_sent_length); }
+  static std::vector<uint8_t> sent() { return std::vector<uint8_t>(net_test_sent, net_test_sent + net_test_sent_length); }
 };
 
 // Every column of the written recipe table summed over its 14 rows, and two sample rows.
@@ -303,9 +302,9 @@ TEST_F(Workshop, RequestMessageBytes) {
   net_state = NET_ONLINE;
   net_send_action(PA_STOCK_ACTION, 0, 0);
   EXPECT_EQ(sent(), (std::vector<uint8_t>{6, 0, 27, 13, 0, 0}));
-  int32_t count = net_stub_sent_count;
+  int32_t count = net_test_sent_count;
   net_send_action(PA_CRAFT_ITEM, 4, 0);
-  EXPECT_EQ(net_stub_sent_count, count);
+  EXPECT_EQ(net_test_sent_count, count);
   net_state = NET_OFFLINE;
   squad_current_member = 0;
 }

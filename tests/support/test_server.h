@@ -1,7 +1,7 @@
 // The loopback test server: an in-process HTTP/1.1 server on 127.0.0.1, plain or TLS, that
 // plays the game server for the client's online code. It serves files the test gives it and can
-// answer wrongly on purpose. A request handler lets later tests take a connection over (the
-// WebSocket upgrade on "/").
+// answer wrongly on purpose. A request handler lets a test take a connection over: the game
+// server (support/test_game_server.h) takes the WebSocket upgrade on "/" that way.
 //
 // TLS uses a test certificate authority and a server certificate for "localhost" and
 // 127.0.0.1, made once per test process with the openssl command in a temporary folder;
@@ -37,6 +37,7 @@ class TestConnection {
 
  private:
   friend class TestServer;
+  friend class TestGameSession;
   int fd = -1;
   void* ssl = nullptr;  // SSL*
   const std::atomic<bool>* stopping = nullptr;

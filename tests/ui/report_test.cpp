@@ -19,6 +19,7 @@
 #include "factory/factory.h"
 #include "net/catalogue.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "race/race.h"
 #include "squad/squad.h"
 #include "support/catalogue_file.h"
@@ -29,9 +30,6 @@
 #include "world/world.h"
 
 // What the network stand-in was asked to send.
-extern uint8_t net_stub_sent[64];
-extern int32_t net_stub_sent_length;
-extern int32_t net_stub_sent_count;
 
 namespace {
 
@@ -46,6 +44,7 @@ std::u16string units_of(const uint8_t* bytes, int32_t count) {
 
 struct ReportTest : ::testing::Test {
   void SetUp() override {
+    net_test_capture = 1;
     ui_fake_install();
     for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 23;
     ui_scale = 1.0f;
@@ -56,7 +55,7 @@ struct ReportTest : ::testing::Test {
     input_click = 0;
     online_mode = 1;
     net_state = NET_ONLINE;
-    net_stub_sent_count = 0;
+    net_test_sent_count = 0;
     game_state = WORLD;
     wmode = 1;
     air_enc_active = 0;
@@ -136,9 +135,9 @@ TEST_F(ReportTest, MessageBytesHeadTextAndHeaderInOrder) {
 
   // The same bytes go out through the connection, and the report is marked sent.
   ui_report_send();
-  ASSERT_EQ(net_stub_sent_count, 1);
-  EXPECT_EQ(net_stub_sent_length, length);
-  for (int32_t i = 0; i < 64; i++) EXPECT_EQ(net_stub_sent[i], msg[i]) << i;
+  ASSERT_EQ(net_test_sent_count, 1);
+  EXPECT_EQ(net_test_sent_length, length);
+  for (int32_t i = 0; i < 64; i++) EXPECT_EQ(net_test_sent[i], msg[i]) << i;
   EXPECT_EQ(ui_report_sent, 1);
   EXPECT_EQ(std::u16string(ui_report_text), u"hi");  // sending keeps the text
 }
@@ -317,9 +316,9 @@ TEST_F(ReportTest, SendButtonOnlyWithTextUnsentAndOnline) {
     ui_report_sent = c.sent;
     net_state = c.net;
     ui_report_visible = 1;
-    int32_t before = net_stub_sent_count;
+    int32_t before = net_test_sent_count;
     form_click(960 + 190 + 10, 690 + 10);
-    EXPECT_EQ(net_stub_sent_count - before, c.sends) << c.sent << " " << c.net;
+    EXPECT_EQ(net_test_sent_count - before, c.sends) << c.sent << " " << c.net;
     EXPECT_EQ(ui_report_sent, c.sends ? 1 : c.sent);
   }
   // After sending the button reads "Sent" and a second click sends nothing.
@@ -328,7 +327,7 @@ TEST_F(ReportTest, SendButtonOnlyWithTextUnsentAndOnline) {
   net_state = NET_ONLINE;
   form_click(960 + 200, 700);
   form_click(960 + 200, 700);
-  EXPECT_EQ(net_stub_sent_count, 2);
+  EXPECT_EQ(net_test_sent_count, 2);
   EXPECT_TRUE(drew_text(u"Sent"));
 }
 

@@ -12,6 +12,7 @@
 #include "battle/battle.h"
 #include "data/datafile.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "platform/plat.h"
 #include "scene/effects.h"
 #include "support/temp_dir.h"
@@ -21,15 +22,13 @@
 #include "ui/ui.h"
 
 // What the network stand-in was asked to send.
-extern uint8_t net_stub_sent[64];
-extern int32_t net_stub_sent_length;
-extern int32_t net_stub_sent_count;
 
 namespace {
 
 struct SettingsPanelTest : ::testing::Test {
   TempDir dir;
   void SetUp() override {
+    net_test_capture = 1;
     plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
     ui_fake_install();
     for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 23;
@@ -45,7 +44,7 @@ struct SettingsPanelTest : ::testing::Test {
     net_state = NET_OFFLINE;
     catalog_ready = 0;
     catalog_rerequest = 0;
-    net_stub_sent_count = 0;
+    net_test_sent_count = 0;
   }
   void TearDown() override { plat_test_set_exe_path(nullptr); }
   std::string cfg() const { return read_whole_file(dir.file("dunvarrowick.cfg")); }
@@ -107,19 +106,19 @@ TEST_F(SettingsPanelTest, LanguageSwitchOnlineSendsOneMessage) {
   EXPECT_EQ(ui_language_button(1920 - 180, 24), 1);
   EXPECT_EQ(cfg_language, 1);
   EXPECT_EQ(std::u16string(app_builtin_text(8)), u"SETTINGS");
-  ASSERT_EQ(net_stub_sent_count, 1);
-  ASSERT_EQ(net_stub_sent_length, 4);
-  EXPECT_EQ(net_stub_sent[0], 0x04);
-  EXPECT_EQ(net_stub_sent[1], 0x00);
-  EXPECT_EQ(net_stub_sent[2], 0xE5);
-  EXPECT_EQ(net_stub_sent[3], 0x01);
+  ASSERT_EQ(net_test_sent_count, 1);
+  ASSERT_EQ(net_test_sent_length, 4);
+  EXPECT_EQ(net_test_sent[0], 0x04);
+  EXPECT_EQ(net_test_sent[1], 0x00);
+  EXPECT_EQ(net_test_sent[2], 0xE5);
+  EXPECT_EQ(net_test_sent[3], 0x01);
   EXPECT_EQ(catalog_rerequest, 1);
   ASSERT_EQ(cfg().size(), 3u);
   EXPECT_EQ(cfg()[2], '1');
   // Back to Russian sends the other language.
   ui_set_language(0);
-  EXPECT_EQ(net_stub_sent_count, 2);
-  EXPECT_EQ(net_stub_sent[3], 0x00);
+  EXPECT_EQ(net_test_sent_count, 2);
+  EXPECT_EQ(net_test_sent[3], 0x00);
   EXPECT_EQ(std::u16string(app_builtin_text(8)), u"НАСТРОЙКИ");
 }
 
@@ -133,9 +132,9 @@ TEST_F(SettingsPanelTest, LanguageSwitchWithoutCatalogueOrToSameSendsNothing) {
     net_state = c.state;
     catalog_ready = c.catalog;
     catalog_rerequest = 0;
-    int32_t before = net_stub_sent_count;
+    int32_t before = net_test_sent_count;
     ui_set_language(c.lang);
-    EXPECT_EQ(net_stub_sent_count, before) << c.state << " " << c.catalog << " " << c.lang;
+    EXPECT_EQ(net_test_sent_count, before) << c.state << " " << c.catalog << " " << c.lang;
     EXPECT_EQ(catalog_rerequest, 0);
     EXPECT_EQ(cfg_language, c.lang == 1 ? 1 : 0);
   }

@@ -1,0 +1,52 @@
+// The loopback game server run by hand, to look at the game's online screens: it serves the
+// built data file at "/client/dv.dat" and the game's WebSocket on "/", prints every message the
+// game sends, and runs until Ctrl+C. Point the game at it with the server.txt line it prints.
+//   dv_test_server [tls]
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/test_game_server.h"
+
+static volatile sig_atomic_t s_stop = 0;
+static void on_signal(int) { s_stop = 1; }
+
+int main(int argc, char** argv) {
+  bool tls = argc > 1 && std::strcmp(argv[1], "tls") == 0;
+  TestGameServer server;
+  std::ifstream data(DV_TEST_BUILD_DIR "/dv.dat", std::ios::binary);
+  std::stringstream bytes;
+  bytes << data.rdbuf();
+  if (!bytes.str().empty()) server.http.set_file("/client/dv.dat", bytes.str());
+  // Every client message is shown; the login gets the login script (empty until the login
+  // reply and the catalogue are scripted).
+  if (!server.start(tls)) {
+    std::fprintf(stderr, "the server could not start\n");
+    return 1;
+  }
+  signal(SIGINT, on_signal);
+  signal(SIGTERM, on_signal);
+  std::printf("game server on 127.0.0.1:%d%s\nserver.txt next to the game: %s", server.port(),
+              tls ? " (TLS)" : "", server.server_txt().c_str());
+  if (tls) std::printf("start the game with SSL_CERT_FILE=%s\n", std::getenv("SSL_CERT_FILE"));
+  std::fflush(stdout);
+  size_t shown = 0;
+  while (!s_stop) {
+    usleep(50000);
+    std::vector<std::string> got = server.received();
+    for (; shown < got.size(); shown++) {
+      const std::string& m = got[shown];
+      std::printf("message type %d, %zu bytes:", m.size() >= 3 ? (uint8_t)m[2] : -1, m.size());
+      for (size_t i = 0; i < m.size() && i < 48; i++) std::printf(" %02x", (uint8_t)m[i]);
+      std::printf(m.size() > 48 ? " ...\n" : "\n");
+      std::fflush(stdout);
+    }
+  }
+  server.stop();
+  return 0;
+}
