@@ -1,5 +1,5 @@
-// Stand-ins for the online client until it is built: the game stays offline, nothing is
-// downloaded or updated, and the account form takes no keys.
+// Stand-ins for the online client until it is built: the game stays offline and the account
+// form takes no keys.
 #include "net/catalogue.h"
 #include "net/net.h"
 #include "core/text.h"
@@ -17,13 +17,10 @@ void net_pump(float dt) {}
 void net_pending_save() {}
 void net_shutdown() { online_mode = 0; }
 void net_send_world_flag(int32_t value) {}
-void update_init() {}
-void dl_film_start() {}
 int32_t acct_delete_confirm_open() { return 0; }
 void acct_delete_confirm_close() {}
 void acct_form_key(int32_t vk) {}
 uint32_t net_roster_lock_mask = 0;
-void update_banner() {}
 
 // ---- what the interface reads and calls: nothing is sent, the sends are only counted ----
 // The last message asked for, kept so tests can see what would have gone out.
@@ -39,7 +36,6 @@ void net_send(const uint8_t* bytes, int32_t length) {
   for (int32_t i = 0; i < length && i < 65536; i++) net_stub_sent_whole[i] = bytes[i];
 }
 const char16_t* net_status_text = u"";
-int32_t update_state = 0;
 int32_t catalog_ready = 0;
 int32_t catalog_rerequest = 0;
 int32_t acct_page = 0;
