@@ -70,7 +70,22 @@ int32_t update_parse_description(const char* text, uint32_t len, uint32_t* build
 
 // ---- the thread -------------------------------------------------------------------------
 
+// The reasons as the log writes them.
+static const char* const k_reason_names[] = {
+    "",
+    "no connection to the update server",
+    "bad build description",
+    "bad build size",
+    "the download broke off",
+    "hash mismatch",
+    "cannot write to the game folder",
+    "cannot replace the game file",
+    "the server is not reached over TLS",
+};
+static_assert(sizeof k_reason_names / sizeof k_reason_names[0] == UPDATE_REASON_PLAIN_HTTP + 1, "one name per reason");
+
 static void update_fail(int32_t reason) {
+  log_printf("UPDATE failed: %s", k_reason_names[reason]);
   update_reason.store(reason, std::memory_order_relaxed);
   update_state.store(UPDATE_FAILED, std::memory_order_release);
 }
@@ -80,7 +95,6 @@ void update_thread() {
   net_read_server_txt();
   // An executable is code: it is taken only from a server whose identity TLS has verified.
   if (!server_tls) {
-    log_line("UPDATE off: the server is not reached over TLS");
     update_fail(UPDATE_REASON_PLAIN_HTTP);
     return;
   }
@@ -192,13 +206,11 @@ int32_t update_apply() {
   if (!plat_write_executable(fresh, update_image, update_image_size) || !update_file_is_image(fresh)) {
     if (plat_file_exists(fresh)) plat_delete_file(fresh);
     update_reason.store(UPDATE_REASON_WRITE, std::memory_order_relaxed);
-    log_line("UPDATE cannot write the new executable");
     return 0;
   }
   if (!plat_replace_keeping_old(exe, fresh, old)) {
     plat_delete_file(fresh);
     update_reason.store(UPDATE_REASON_REPLACE, std::memory_order_relaxed);
-    log_line("UPDATE cannot replace the executable");
     return 0;
   }
   std::memcpy(s_restart_path, exe, std::strlen(exe) + 1);
@@ -254,6 +266,7 @@ void update_banner() {
       update_state.store(UPDATE_APPLIED, std::memory_order_release);
       app_quit = 1;
     } else {
+      log_printf("UPDATE failed: %s", k_reason_names[update_reason.load(std::memory_order_relaxed)]);
       update_state.store(UPDATE_FAILED, std::memory_order_release);
     }
     s = update_state.load(std::memory_order_acquire);
