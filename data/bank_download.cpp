@@ -11,6 +11,18 @@
 #include "net/server_address.h"
 #include "platform/plat.h"
 
+int32_t data_parse_hex_digest(const char* c, uint8_t digest[32]) {
+  for (int32_t i = 0; i < 32; i++) {
+    int32_t hi = data_hex_digit(c[0]);
+    if (hi < 0) return 0;
+    int32_t lo = data_hex_digit(c[1]);  // c[0] was a digit, so c[1] is inside the text
+    if (lo < 0) return 0;
+    digest[i] = (uint8_t)(hi << 4 | lo);
+    c += 2;
+  }
+  return 1;
+}
+
 int32_t data_bank_parse_description(const DataBankSpec* spec, const char* text, uint32_t len, uint32_t* length,
                                     uint8_t digest[32]) {
   if (!spec || !text || len < 4 || len >= (uint32_t)BANK_DESCRIPTION_CAP) return 0;
@@ -22,14 +34,7 @@ int32_t data_bank_parse_description(const DataBankSpec* spec, const char* text, 
   uint32_t n = data_parse_uint(&c);
   if (n < spec->min_length || n > spec->max_length) return 0;
   while (*c == ' ' || *c == '\t' || *c == '\r' || *c == '\n') c++;
-  for (int32_t i = 0; i < 32; i++) {
-    int32_t hi = data_hex_digit(c[0]);
-    if (hi < 0) return 0;
-    int32_t lo = data_hex_digit(c[1]);  // c[0] was a digit, so c[1] is inside the text
-    if (lo < 0) return 0;
-    digest[i] = (uint8_t)(hi << 4 | lo);
-    c += 2;
-  }
+  if (!data_parse_hex_digest(c, digest)) return 0;
   *length = n;
   return 1;
 }

@@ -26,6 +26,10 @@ struct DataBankSpec {
   int32_t (*check)(const uint8_t* image, uint32_t size);
 };
 
+// Reads 64 hexadecimal digits (either case) at text into a SHA-256 digest; 1 on success. The
+// text must be zero-terminated (a digit is never read past the end mark).
+int32_t data_parse_hex_digest(const char* text, uint8_t digest[32]);
+
 // Reads a description: the magic, the length as an unsigned decimal within the spec's range,
 // blanks, and 64 hexadecimal digits of the SHA-256. 1 with the length and digest filled, else 0.
 int32_t data_bank_parse_description(const DataBankSpec* spec, const char* text, uint32_t len, uint32_t* length,

@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "core/sha256.h"
 #include "core/text.h"
+#include "data/bank_download.h"
 #include "data/datafile.h"
 #include "net/net.h"
 #include "net/server_address.h"
@@ -57,15 +58,7 @@ int32_t update_parse_description(const char* text, uint32_t len, uint32_t* build
   data_parse_uint(&c);
   *size = data_parse_uint(&c);
   while (*c == ' ' || *c == '\t' || *c == '\r' || *c == '\n') c++;
-  for (int32_t i = 0; i < 32; i++) {
-    int32_t hi = data_hex_digit(c[0]);
-    if (hi < 0) return 0;
-    int32_t lo = data_hex_digit(c[1]);  // c[0] was a digit, so c[1] is inside the text
-    if (lo < 0) return 0;
-    digest[i] = (uint8_t)(hi << 4 | lo);
-    c += 2;
-  }
-  return 1;
+  return data_parse_hex_digest(c, digest);
 }
 
 // ---- the thread -------------------------------------------------------------------------

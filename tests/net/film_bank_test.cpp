@@ -57,12 +57,8 @@ class FilmBankLoader : public ::testing::Test {
   std::string bank, local_path;
 
   void SetUp() override {
-    mkdir((dir.path + "/game").c_str(), 0700);
-    plat_test_set_exe_path((dir.path + "/game/dunvarrowick").c_str());
-    plat_test_set_appdata_root((dir.path + "/appdata").c_str());
-    setenv("DV_GLDIR", dir.path.c_str(), 1);
     ASSERT_TRUE(server.start(true));
-    write_whole_file(dir.path + "/game/server.txt", "localhost:" + std::to_string(server.port()) + " t");
+    test_game_folders(dir.path, server);
     bank = test_film_bank(22050, {{0, test_tone(22050, 300, 0.1f, 7000), 42}});
     local_path = dir.path + "/appdata/Dunvarrowick/film.dat";
   }

@@ -89,8 +89,7 @@ class Updater : public ::testing::Test {
 
   void serve(bool tls) {
     ASSERT_TRUE(server.start(tls));
-    write_whole_file(dir.path + "/game/server.txt",
-                     "localhost:" + std::to_string(server.port()) + (tls ? " t" : ""));
+    test_game_folders(dir.path, server);
   }
   std::string log() { return read_whole_file(dir.path + "/log.txt"); }
   std::string file(const char* suffix) { return read_whole_file(exe_path + suffix); }

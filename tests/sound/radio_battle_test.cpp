@@ -51,12 +51,8 @@ double tone_level(const std::vector<int16_t>& s, size_t from, size_t n, double f
 TEST(RadioInBattle, TheRecordedVoiceIsHeardAtEachMessagesStart) {
   TempDir dir;
   TestServer server;
-  mkdir((dir.path + "/game").c_str(), 0700);
-  plat_test_set_exe_path((dir.path + "/game/dunvarrowick").c_str());
-  plat_test_set_appdata_root((dir.path + "/appdata").c_str());
-  setenv("DV_GLDIR", dir.path.c_str(), 1);
   ASSERT_TRUE(server.start(true));
-  write_whole_file(dir.path + "/game/server.txt", "localhost:" + std::to_string(server.port()) + " t");
+  test_game_folders(dir.path, server);
 
   // Radio event 14 of the first voice: six variants, each recorded for its catalogue text.
   std::vector<TestClip> clips;

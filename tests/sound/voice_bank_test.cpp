@@ -367,13 +367,8 @@ class VoiceBankLoader : public ::testing::Test {
   std::string bank, local_path;
 
   void SetUp() override {
-    mkdir((dir.path + "/game").c_str(), 0700);
-    plat_test_set_exe_path((dir.path + "/game/dunvarrowick").c_str());
-    plat_test_set_appdata_root((dir.path + "/appdata").c_str());
-    setenv("DV_GLDIR", dir.path.c_str(), 1);
-    test_tls_ca_file();
     ASSERT_TRUE(server.start(true));
-    write_whole_file(dir.path + "/game/server.txt", "localhost:" + std::to_string(server.port()) + " t");
+    test_game_folders(dir.path, server);
     bank = test_voice_bank(8000, {{5, test_tone(8000, 700, 0.1f, 9000), 77}},
                            {{9, test_tone(8000, 500, 0.05f, 9000), 78}});
     local_path = dir.path + "/appdata/Dunvarrowick/voice.dat";

@@ -1,9 +1,14 @@
 // Clip banks, descriptions and update descriptions made at test time.
 #include "support/clip_banks.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/plat.h"
+#include "support/temp_dir.h"
 #include "support/test_server.h"
 
 void test_put_u32(std::string& s, size_t at, uint32_t v) {
@@ -145,4 +150,13 @@ void test_serve_film_bank(TestServer& server, const std::string& bank) {
 void test_serve_update(TestServer& server, uint32_t build, const std::string& exe) {
   server.set_file("/client/latest-linux.txt", test_update_description(build, exe));
   server.set_file("/client/dunvarrowick-linux", exe);
+}
+
+void test_game_folders(const std::string& dir, const TestServer& server) {
+  mkdir((dir + "/game").c_str(), 0700);
+  plat_test_set_exe_path((dir + "/game/dunvarrowick").c_str());
+  plat_test_set_appdata_root((dir + "/appdata").c_str());
+  setenv("DV_GLDIR", dir.c_str(), 1);
+  write_whole_file(dir + "/game/server.txt",
+                   "localhost:" + std::to_string(server.port()) + (server.tls() ? " t" : ""));
 }

@@ -41,5 +41,10 @@ void test_serve_film_bank(TestServer& server, const std::string& bank);
 // Serves a Linux executable and its description for the updater.
 void test_serve_update(TestServer& server, uint32_t build, const std::string& exe);
 
+// Points the game at a folder of the test's own: the executable in <dir>/game (with a
+// server.txt naming the server, TLS when it serves TLS), the app-data root <dir>/appdata and the
+// log in <dir>. The download tests call it before anything reads the server's address.
+void test_game_folders(const std::string& dir, const TestServer& server);
+
 // Little-endian u32 written into a byte string.
 void test_put_u32(std::string& s, size_t at, uint32_t v);
