@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "sound/mixer.h"
 #include "sound/voice_lines.h"
 #include "squad/squad.h"
+#include "support/catalogue_file.h"
 #include "world/world.h"
 
 namespace {
@@ -437,4 +439,27 @@ TEST(VoiceLines, TheLastMachineAndTheBadlyHurtAreCalledOut) {
   EXPECT_EQ(subtitle_of(1).substr(0, 3), u"e5 ");
   voice_lines_battle_start();
   EXPECT_EQ(voice_line_wounded_said[1], 0);
+}
+
+// The radio lines the loopback server sends: every line of every event and voice is written in
+// both languages, and its names decline in every row of the name table.
+TEST(VoiceRadio, EveryAuthoredLineIsWrittenAndDeclines) {
+  for (const char* name : {"catalogue-ru.tsv", "catalogue-en.tsv"}) {
+    std::map<int32_t, std::u16string> texts = test_read_catalogue(name);
+    for (auto& t : texts)
+      if (t.first >= 0 && t.first < CATALOG_SLOTS) set_catalogue(t.first, t.second);
+    for (int32_t slot = 0; slot < 792; slot++) {
+      ASSERT_TRUE(texts.count(slot)) << name << " " << slot;
+      for (int32_t row = 0; row <= 4; row++) {
+        voice_radio_name_row = row;
+        char16_t text[160] = {};
+        std::u16string in = texts[slot].substr(0, 159);
+        std::memcpy(text, in.data(), in.size() * 2);
+        voice_expand_names(text, 160, 1);
+        std::u16string out(text);
+        EXPECT_EQ(out.find(u'#'), std::u16string::npos) << name << " " << slot << " row " << row;
+        EXPECT_FALSE(out.empty());
+      }
+    }
+  }
 }
