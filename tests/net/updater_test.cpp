@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <chrono>
 
 #include "app/app_main.h"
 #include "app/game_state.h"
@@ -155,7 +157,7 @@ TEST_F(Updater, EveryFailureEndsWithItsReason) {
   EXPECT_FALSE(exists(".new"));
 }
 
-TEST_F(Updater, NoServerAndPlainHttpServerGiveNoUpdate) {
+TEST_F(Updater, NoServerMeansNoUpdate) {
   write_whole_file(dir.path + "/game/server.txt", "localhost:" + std::to_string(test_closed_port()) + " t");
   update_thread();
   EXPECT_EQ(update_state.load(), UPDATE_FAILED);
@@ -199,6 +201,10 @@ TEST_F(Updater, ApplySwapsTheExecutableAndKeepsTheOldOne) {
   write_whole_file(dir.path + "/game/server.txt", "localhost:" + std::to_string(test_closed_port()) + " t");
   update_init();
   EXPECT_FALSE(exists(".old"));
+  // The check it started finds no server.
+  for (int i = 0; i < 4000 && update_state.load() == UPDATE_CHECKING; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(update_reason.load(), UPDATE_REASON_NO_SERVER);
 }
 
 TEST_F(Updater, AFailedSwapLeavesTheRunningExecutableInPlace) {
