@@ -21,6 +21,7 @@
 #include "data/tables.h"
 #include "factory/factory.h"
 #include "net/net.h"
+#include "net/updater.h"
 #include "platform/plat.h"
 #include "race/race.h"
 #include "render/gfx.h"
@@ -154,6 +155,8 @@ static void app_menu_backdrop() {
     net_shutdown();
     plat_sleep(150);
   }
+  // An update applied on the menu starts the new build in this process's place.
+  update_restart();
   // The window is never destroyed; the process simply ends.
   std::_Exit(0);
 }

@@ -410,7 +410,7 @@ void battle_radio_lines(float s) {
   uint32_t state = game_state;
   if (state == PLAY && s_radio_state != PLAY) {
     s_radio_turn = battle_turn, s_radio_auto = battle_auto_play;
-    for (int32_t i = 0; i < VOICE_SUBTITLES; i++) voice_subtitles[i].slot = -1, voice_subtitles[i].text[0] = 0;
+    voice_lines_battle_start();
   }
   if (state == WIN && s_radio_state == PLAY) {
     // The win line is spoken as if still in the battle, where voice lines are allowed.

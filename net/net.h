@@ -1,6 +1,7 @@
 // The online client: connection state, the network pump, shutdown, the account form's keys and
 // characters, and the loader threads started at start-up.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 enum { NET_OFFLINE = 0, NET_CONNECTING = 1, NET_LOGIN_SENT = 2, NET_ONLINE = 3 };
@@ -51,8 +52,8 @@ extern char16_t acct_nick[ACCT_NICK_UNITS];
 int32_t net_send(const uint8_t* bytes, int32_t length);
 // The status line of the account screen and of the connection-lost dialog; never null.
 extern const char16_t* net_status_text;
-// The self-updater's state: 1, 2 and 3 while an update runs.
-extern int32_t update_state;
+// The self-updater's state (UPDATE_*, net/updater.h): 1, 2 and 3 while an update runs.
+extern std::atomic<int32_t> update_state;
 // A complete text catalogue is installed.
 extern int32_t catalog_ready;
 // The catalogue is asked for again (after a language switch).

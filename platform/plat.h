@@ -123,6 +123,9 @@ const char* plat_audio_driver();
 int32_t plat_audio_queued_blocks();
 // Appends one block of PLAT_AUDIO_BLOCK samples to the queue (copied); false when closed.
 bool plat_audio_queue_block(const int16_t* samples);
+// Closes the output (the blocks still queued are dropped); a disk driver's file is complete
+// afterwards.
+void plat_audio_close();
 
 // ---- HTTP downloads ---------------------------------------------------------------------
 
@@ -181,6 +184,20 @@ bool plat_ws_send(PlatWs* ws, const void* data, size_t len);
 void plat_ws_shutdown(PlatWs* ws, uint16_t status);
 // Frees the connection. The opening thread, once no other thread can reach the handle.
 void plat_ws_close(PlatWs* ws);
+// ---- the self-update --------------------------------------------------------------------
+
+// Creates path anew (a file left there is removed first) with the run bit, writes the bytes and
+// flushes them to disk; false, and no file, on any failure.
+bool plat_write_executable(const char* path, const void* data, size_t len);
+// Puts the file fresh in path's place, keeping the file that was there as old (an earlier old
+// is replaced). The path names a whole program at every moment where the file system has hard
+// links; elsewhere the old file is moved back when the new one cannot be moved in. False when
+// nothing was replaced (fresh is then still there for the caller to remove).
+bool plat_replace_keeping_old(const char* path, const char* fresh, const char* old);
+// Replaces this process with the program at path (its path as its only argument, the same
+// environment); every descriptor above the standard three is closed on the way. Returns only
+// when the program could not be started.
+void plat_exec(const char* path);
 
 // ---- test seams -------------------------------------------------------------------------
 // Tests run side by side in their own temporary folders, and time-driven rules run without
@@ -197,6 +214,10 @@ void plat_test_fail_writes(int32_t n);
 void plat_test_release_save_folder();
 // The next n WebSocket sends fail as a broken connection would (nothing is written).
 void plat_test_fail_ws_sends(int32_t n);
+// The next self-update fails at the given step: writing the new executable, keeping the old
+// one, or moving the new one in.
+enum { PLAT_UPDATE_STEP_WRITE = 1, PLAT_UPDATE_STEP_KEEP_OLD = 2, PLAT_UPDATE_STEP_MOVE_IN = 3 };
+void plat_test_fail_update_step(int32_t step);
 
 // ---- crash report -----------------------------------------------------------------------
 // A fatal signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) runs the report on an alternate

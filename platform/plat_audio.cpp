@@ -56,3 +56,11 @@ bool plat_audio_queue_block(const int16_t* samples) {
   if (!s_audio_device) return false;
   return SDL_QueueAudio(s_audio_device, samples, PLAT_AUDIO_BLOCK * 2) == 0;
 }
+
+void plat_audio_close() {
+  if (!s_audio_device) return;
+  SDL_CloseAudioDevice(s_audio_device);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  s_audio_device = 0;
+  s_audio_driver = "";
+}

@@ -108,6 +108,9 @@ int32_t voice_pick_listener(int32_t slot);
 // After a language switch: a voice bank loaded (or failed) for the other language is dropped
 // and the loader restarts.
 void voice_language_changed();
+// At the start of every battle: the subtitle slots, the per-unit times, the gap between
+// remarks and the hurt flags are cleared (the next battle's units reuse the slots).
+void voice_lines_battle_start();
 
 // ---- what the battle's action playback and effects call ----
 // A noise burst through a low-pass swept from cutoff0 to cutoff1 Hz.

@@ -1,5 +1,5 @@
-// Stand-ins for the online client until it is built: the game stays offline, nothing is
-// downloaded or updated, and the account form takes no keys.
+// Stand-ins for the online client until it is built: the game stays offline and the account
+// form takes no keys.
 #include "net/catalogue.h"
 #include "net/handlers.h"
 #include "net/net.h"
@@ -13,15 +13,11 @@ int32_t acct_field = 0;
 char16_t acct_field_text[ACCT_FIELDS][17];
 
 void net_pending_save() {}
-void update_init() {}
-void dl_film_start() {}
 int32_t acct_delete_confirm_open() { return 0; }
 void acct_delete_confirm_close() {}
 void acct_form_key(int32_t vk) {}
 uint32_t net_roster_lock_mask = 0;
-void update_banner() {}
 
-int32_t update_state = 0;
 int32_t catalog_ready = 0;
 int32_t catalog_rerequest = 0;
 int32_t acct_page = 0;
