@@ -7,6 +7,7 @@
 #include "battle/actions.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
+#include "battle/loot.h"
 #include "battle/operation.h"
 #include "battle/setup.h"
 #include "battle/turns.h"
@@ -36,7 +37,7 @@ static int32_t loot_goal(int32_t c, int32_t* x, int32_t* y) {
   for (int32_t k = 0; k < battle_loot_count && k < BATTLE_LOOT_MAX; k++) {
     const LootDrop* l = &battle_loot[k];
     int32_t d = math_iabs(l->cell_x - U->cell_x) + math_iabs(l->cell_y - U->cell_y);
-    if (d >= best || unit_side_within(l->cell_x, l->cell_y, 5, 1)) continue;
+    if (d >= best || unit_side_within(l->cell_x, l->cell_y, 5, 1) || !battle_loot_takeable(k, c)) continue;
     best = d;
     *x = l->cell_x;
     *y = l->cell_y;

@@ -587,6 +587,8 @@ void battle_begin() {
   battle_score_mode = 0;
   std::memset(battle_units, 0, sizeof battle_units);
   std::memset(battle_visibility, 0, sizeof battle_visibility);
+  std::memset(battle_visibility_x, 0, sizeof battle_visibility_x);
+  std::memset(battle_visibility_y, 0, sizeof battle_visibility_y);
   std::memset(unit_modifiers, 0, sizeof unit_modifiers);
   std::memset(unit_reveal_bits, 0, sizeof unit_reveal_bits);
   std::memset(unit_heard_bits, 0, sizeof unit_heard_bits);
@@ -601,6 +603,8 @@ void battle_begin() {
   std::memset(battle_hit_records, 0, sizeof battle_hit_records);
   battle_combat_reset();
   battle_turns_reset();
+  // Only the world battle's start grants the first-turn bonus (it keeps it through the reset).
+  if (!wmode) battle_first_turn_bonus = 0;
   ai_reset();
   battle_kills_at_start = base_kills_total;
   battle_member_mask = 0;
@@ -775,6 +779,7 @@ void battle_begin() {
   battle_landing_start();
   battle_deploy_phase = battle_deploy_allowed() ? 1 : 0;
   battle_deploy_grab = -1;
+  battle_deploy_pick = -1;
   // 27. the machine mix's banner
   static const int32_t mix_texts[5] = {13108, 13135, 13160, 13194, 13243};
   if (battle_machine_mix >= 1 && battle_machine_mix <= 5) {

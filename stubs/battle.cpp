@@ -55,7 +55,6 @@ int32_t battle_machine_mix = 0;
 int32_t battle_burning_cell_count = 0;
 
 int32_t battle_enemy_squad_modifiers(int32_t row, double* out) { return 0; }
-void battle_slot_clear_marks(int32_t slot) {}
 
 
 

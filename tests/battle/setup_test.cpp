@@ -74,6 +74,15 @@ TEST(BattleSetup, TheSquadLinesUpInRowOne) {
   EXPECT_LE(battle_loot_count, 5);
 }
 
+// A unit left picked in the last battle's deployment is not picked in the next one.
+TEST(BattleSetup, NoSquadUnitStaysPickedForTheDeployment) {
+  fresh_campaign(1);
+  battle_deploy_pick = 2;
+  battle_begin();
+  ASSERT_EQ(game_state, (uint32_t)PLAY);
+  EXPECT_EQ(battle_deploy_pick, -1);
+}
+
 TEST(BattleSetup, TheEnemyBudget) {
   struct Case {
     int level, squad, obj, budget, cap, alerted;
