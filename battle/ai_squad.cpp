@@ -28,6 +28,8 @@ static int32_t sq(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 static int32_t cell_seen(int32_t x, int32_t y) { return bmap_in_bounds(x, y) && battle_seen[y * BATTLE_GRID + x]; }
 static int32_t person(const Unit* u) { return unit_kind_is_soldier(u->kind); }
 
+int32_t battle_auto_play = 0;
+
 // ---- goals ----
 
 static int32_t loot_goal(int32_t c, int32_t* x, int32_t* y) {

@@ -212,6 +212,8 @@ void battle_landing_start() {
   battle_lineup_mode = 0;
   if (!battle_landing_intro_on) return;
   battle_intro_timer = 0.001f;
+  // The airship that brings the squad flies for as long as the intro runs.
+  battle_intro_ship = 1;
   ui_center_banner_time = 0.0f;
   // The duel guest's view and the world's pod landing drop the squad in a row onto its cells;
   // otherwise the squad waits behind the near edge to walk out of the landed craft.
@@ -237,6 +239,7 @@ void battle_landing_snap() {
     }
   }
   battle_intro_timer = 0.0f;
+  battle_intro_ship = 0;
   battle_lineup_mode = 0;
 }
 

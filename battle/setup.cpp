@@ -38,6 +38,11 @@
 #include "world/encounter.h"
 
 ObjectivePoint battle_points[BATTLE_POINTS_MAX];
+int32_t battle_bio = 0;
+int32_t battle_obj = 0;
+uint32_t battle_rs = 0;
+int32_t battle_craft_mode = 0;
+int32_t battle_machine_mix = 0;
 int32_t battle_point_count = 0;
 EnemyGroup battle_groups[BATTLE_GROUPS_MAX];
 int32_t battle_group_count = 0;
@@ -110,6 +115,13 @@ const char16_t* battle_campaign_story_note(int32_t row) {
 
 static const CampaignOffer* chosen_offer() {
   return base_offer_chosen >= 1 && base_offer_chosen <= 3 ? &base_offers[base_offer_chosen - 1] : nullptr;
+}
+
+const char16_t* battle_vip_name() {
+  // Contracts, world battles and the endless levels escort the plain scientist; the campaign's
+  // own levels name theirs.
+  if (wmode || chosen_offer() || base_campaign_level >= 18) return data_text + 103;
+  return data_text + (base_campaign_level == 4 ? 12979 : 12991);
 }
 
 int32_t battle_next_objective() {

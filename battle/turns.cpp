@@ -28,6 +28,10 @@
 #include "ui/ui.h"
 #include "world/encounter.h"
 
+int32_t battle_side_to_move = 0;
+int32_t battle_turn = 0;
+int32_t battle_vip_rule = 0;
+int32_t battle_score_mode = 0;
 int32_t ai_unit_cursor = 0;
 int32_t battle_first_turn_bonus = 0;
 uint8_t unit_hacked[40];

@@ -94,6 +94,17 @@ TEST(BattleStart, TheFirstTurnBonusOfTheAirshipReachesTheFirstTurn) {
   profile_words[PROFILE_AIRSHIP] = 0;
 }
 
+// Loading a save or starting over clears the mission of the last world battle.
+TEST(BattleStart, ClearingTheMissionLeavesTheNextBattleWithoutOne) {
+  fresh_world_squad();
+  battle_world_mission = 18;
+  battle_gear_need = 0;
+  ASSERT_EQ(battle_has_mission(), 1);
+  battle_clear_mission();
+  EXPECT_EQ(battle_world_mission, 0);
+  EXPECT_EQ(battle_has_mission(), 0);
+}
+
 TEST(BattleStart, OnlineKindsOfTheRequestSetWaitForPermission) {
   fresh_world_squad();
   online_mode = 1;
