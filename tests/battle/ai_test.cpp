@@ -146,14 +146,21 @@ TEST(AiKinds, NoBarrageOnAnEnemyTooCloseOrOnAVehicle) {
   (void)m;
 }
 
-TEST(AiKinds, AVehicleWhoseRiderIsDeadNeverSlides) {
+// A soldier at (10, 2) and, 18 rows away, a transport (slot 1) with its cargo rider (slot 2).
+static Unit* transport_and_rider(Unit** rider) {
   field();
   soldier(10, 2, 10, 20);
   Unit* v = machine(30, 10, 20, 10, 2);
-  Unit* r = machine(32, 11, 20, 10, 2);
+  *rider = machine(32, 11, 20, 10, 2);
   unit_carrier_link[1] = 2;
   unit_carrier_link[2] = 2;
   battle_update_vision();
+  return v;
+}
+
+TEST(AiKinds, AVehicleWhoseRiderIsDeadNeverSlides) {
+  Unit* r = nullptr;
+  Unit* v = transport_and_rider(&r);
   r->alive = 0;
   v->cooldown = 1;  // no barrage this turn
   ai_kind_step(1);
@@ -166,13 +173,8 @@ TEST(AiKinds, AVehicleWhoseRiderIsDeadNeverSlides) {
 // A transport ready to announce a barrage that finds nobody in its range (the squad 18 rows
 // away, beyond 10) still moves its rider on instead of wasting the turn.
 TEST(AiKinds, ATransportWithNoBarrageTargetShiftsWithItsRider) {
-  field();
-  soldier(10, 2, 10, 20);
-  Unit* v = machine(30, 10, 20, 10, 2);
-  Unit* r = machine(32, 11, 20, 10, 2);
-  unit_carrier_link[1] = 2;
-  unit_carrier_link[2] = 2;
-  battle_update_vision();
+  Unit* r = nullptr;
+  Unit* v = transport_and_rider(&r);
   ASSERT_EQ(v->cooldown, 0);
   ASSERT_EQ(v->ap, 2);
   EXPECT_EQ(ai_kind_step(1), 1);
