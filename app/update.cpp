@@ -247,76 +247,75 @@ static void update_music(float dt) {
 
 static const float SMOKE_R = 0.04f, SMOKE_G = 0.04f, SMOKE_B = 0.042f, SMOKE_GLOW = -1.0f, SMOKE_GRAVITY = -0.35f;
 
-typedef float (*UpdateDraw)();
-
 // One rising smoke particle at pos whose velocity starts at (vx0, 1.2, 0) and whose spread,
 // life and size come from fresh draws, in the order velocity x, y, z, life, size.
-static void spawn_smoke(const float* pos, float vx0, float vx_spread, UpdateDraw draw) {
+static void spawn_smoke(const float* pos, float vx0, float vx_spread) {
   float vel[3];
-  vel[0] = vx0 + vx_spread * draw();
-  vel[1] = 1.2f + draw();
-  vel[2] = 0.4f * (draw() - 0.5f);
-  float life = 2.0f + draw();
-  float size = 0.3f + 0.2f * draw();
+  vel[0] = vx0 + vx_spread * rng_fx_next();
+  vel[1] = 1.2f + rng_fx_next();
+  vel[2] = 0.4f * (rng_fx_next() - 0.5f);
+  float life = 2.0f + rng_fx_next();
+  float size = 0.3f + 0.2f * rng_fx_next();
   fx_particle_add(pos, vel, life, size, SMOKE_R, SMOKE_G, SMOKE_B, SMOKE_GLOW, SMOKE_GRAVITY);
 }
 
+// Every draw here is for looks and comes from the effects generator, so a battle runs the same
+// whatever the frame rate.
 static void update_ambient_particles(float dt) {
-  // The duel arena's smoke column: cosmetic, from the effects generator.
+  // The duel arena's smoke column.
   if (battle_score_mode && rng_fx_next() < 0.2f) {
     float pos[3];
     pos[0] = 2.0f * rng_fx_next() + battle_arena_column - 0.5f;
     pos[1] = 1.2f;
     pos[2] = 28.0f;
-    spawn_smoke(pos, 0.3f, 0.3f, rng_fx_next);
+    spawn_smoke(pos, 0.3f, 0.3f);
   }
-  // The draws below come from the game generator, so they are part of the battle's sequence.
   // Landing sparks around the machines in the first turns of a world battle with condition 1.
   if (battle_world_condition == 1 && battle_turn <= 2 && battle_intro_timer <= 0.0f) {
     int32_t n = unit_count_bounded();
     for (int32_t i = 0; i < n; i++) {
       const Unit* u = &battle_units[i];
       if (!u->alive || u->side == 0) continue;
-      if (rng_next() >= 9.0f * dt) continue;
+      if (rng_fx_next() >= 9.0f * dt) continue;
       for (int32_t k = 0; k < 4; k++) {
-        float x = u->pos_x + 0.6f * (rng_next() - 0.5f);
-        float h = 0.4f + 1.4f * rng_next();
-        float z = u->pos_z + 0.6f * (rng_next() - 0.5f);
+        float x = u->pos_x + 0.6f * (rng_fx_next() - 0.5f);
+        float h = 0.4f + 1.4f * rng_fx_next();
+        float z = u->pos_z + 0.6f * (rng_fx_next() - 0.5f);
         Vec3 p = bmap_ground_point(x, z, h);
         float pos[3] = {p.x, p.y, p.z};
         float vel[3];
-        vel[0] = 2.0f * rng_next() - 1.0f;
-        vel[1] = 2.0f * rng_next() - 0.6f;
-        vel[2] = 2.0f * rng_next() - 1.0f;
-        float life = 0.25f + 0.2f * rng_next();
+        vel[0] = 2.0f * rng_fx_next() - 1.0f;
+        vel[1] = 2.0f * rng_fx_next() - 0.6f;
+        vel[2] = 2.0f * rng_fx_next() - 1.0f;
+        float life = 0.25f + 0.2f * rng_fx_next();
         fx_particle_add(pos, vel, life, 0.05f, 0.55f, 0.85f, 1.0f, 1.0f, 1.5f);
       }
     }
   }
   // The signal flare's smoke.
-  if (battle_flare && rng_next() < 30.0f * dt) {
+  if (battle_flare && rng_fx_next() < 30.0f * dt) {
     float pos[3];
-    pos[0] = (float)battle_flare_x + rng_next();
+    pos[0] = (float)battle_flare_x + rng_fx_next();
     pos[1] = 2.2f;
-    pos[2] = (float)battle_flare_y + rng_next() + 4.6f;
-    spawn_smoke(pos, -0.3f, -0.4f, rng_next);
+    pos[2] = (float)battle_flare_y + rng_fx_next() + 4.6f;
+    spawn_smoke(pos, -0.3f, -0.4f);
   }
   // The extraction craft's smoke; during the landing intro only under the VIP rule.
   bool intro = battle_intro_timer > 0.0f;
   if (battle_craft_mode == 1 && (!intro || battle_vip_rule)) {
     float rate = battle_vip_rule ? 30.0f : 14.0f;
-    if (rng_next() < rate * dt) {
+    if (rng_fx_next() < rate * dt) {
       float pos[3];
       if (intro) {
-        pos[0] = cam_craft_pose[1] + rng_next() - 0.5f;
+        pos[0] = cam_craft_pose[1] + rng_fx_next() - 0.5f;
         pos[1] = cam_craft_pose[0] + 2.4f;
-        pos[2] = cam_craft_pose[2] + rng_next() - 0.3f;
+        pos[2] = cam_craft_pose[2] + rng_fx_next() - 0.3f;
       } else {
-        pos[0] = 12.0f + rng_next();
+        pos[0] = 12.0f + rng_fx_next();
         pos[1] = 2.4f;
-        pos[2] = rng_next() - 4.2f;
+        pos[2] = rng_fx_next() - 4.2f;
       }
-      spawn_smoke(pos, 0.4f, 0.4f, rng_next);
+      spawn_smoke(pos, 0.4f, 0.4f);
     }
   }
 }

@@ -7,6 +7,7 @@
 
 #include "app/app_main.h"
 #include "battle/actions.h"
+#include "battle/ai.h"
 #include "battle/battle.h"
 #include "battle/combat.h"
 #include "battle/grid.h"
@@ -279,7 +280,8 @@ static int32_t perk_revive(Unit* actor, int32_t x, int32_t y) {
   t->ap = 0;
   t->hunker = t->burning = t->stunned = 0;
   fx_text_add(over(t, 2.0f), text_at(23586), 0.5f, 1.0f, 0.6f);
-  battle_losses = math_imax(0, battle_losses - 1);
+  // The campaign takes the loss back; the battle's own tally keeps the fall.
+  base_losses_total = math_imax(0, base_losses_total - 1);
   actor->ap -= 1;
   return 1;
 }
@@ -470,8 +472,10 @@ void unit_hack(int32_t s, int32_t t) {
     snd_tone(200.0f, 90.0f, 0.3f, 0.25f, 1);
   } else {
     battle_member_took_part(s);
+    // The machine forgets its own turn, the unit it watched and the barrage it had announced.
     unit_turn_bits[t] = 0;
     unit_lookat_link[t] = 0;
+    unit_barrage_announced[t] = 0;
     T->side = 0;
     T->overwatch = T->hunker = 0;
     T->alerted = 1;

@@ -470,10 +470,9 @@ int32_t ai_kind_step(int32_t unit) {
       }
       return 1;
     }
-    if (!ai_barrage_fire(unit)) {
-      if (U->ap >= 2 && U->cooldown == 0) ai_barrage_aim(unit);
-      else if (ai_has_rider(unit)) ai_vehicle_shift(unit);
-    }
+    // A barrage that finds nobody to announce on leaves the turn to the slide, as for the walker.
+    if (!ai_barrage_fire(unit) && !(U->ap >= 2 && U->cooldown == 0 && ai_barrage_aim(unit)) && ai_has_rider(unit))
+      ai_vehicle_shift(unit);
     U->ap = 0;
     return 1;
   }

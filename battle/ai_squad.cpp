@@ -7,6 +7,7 @@
 #include "battle/actions.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
+#include "battle/loot.h"
 #include "battle/operation.h"
 #include "battle/setup.h"
 #include "battle/turns.h"
@@ -27,6 +28,8 @@ static int32_t sq(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 static int32_t cell_seen(int32_t x, int32_t y) { return bmap_in_bounds(x, y) && battle_seen[y * BATTLE_GRID + x]; }
 static int32_t person(const Unit* u) { return unit_kind_is_soldier(u->kind); }
 
+int32_t battle_auto_play = 0;
+
 // ---- goals ----
 
 static int32_t loot_goal(int32_t c, int32_t* x, int32_t* y) {
@@ -36,7 +39,7 @@ static int32_t loot_goal(int32_t c, int32_t* x, int32_t* y) {
   for (int32_t k = 0; k < battle_loot_count && k < BATTLE_LOOT_MAX; k++) {
     const LootDrop* l = &battle_loot[k];
     int32_t d = math_iabs(l->cell_x - U->cell_x) + math_iabs(l->cell_y - U->cell_y);
-    if (d >= best || unit_side_within(l->cell_x, l->cell_y, 5, 1)) continue;
+    if (d >= best || unit_side_within(l->cell_x, l->cell_y, 5, 1) || !battle_loot_takeable(k, c)) continue;
     best = d;
     *x = l->cell_x;
     *y = l->cell_y;

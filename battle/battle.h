@@ -134,8 +134,9 @@ int32_t battle_per_shot_value(int32_t item, int32_t value);
 int32_t battle_enemy_squad_modifiers(int32_t row, double* out);
 // The world battle's level (the difficulty of a world battle).
 extern int32_t battle_world_level;
-// Clears what the other battle rules keep per slot (suppression, the fall and pose, status
-// marks) when a new unit takes the slot.
+// Clears what the other battle rules keep per slot when a new unit takes it: the hit marks
+// (damage over time, lost turn, confusion, suppression, blinding, overheating, last stand), the
+// hack, an announced barrage, hold-fire and lean-out, carried damage, the hit record and the pose.
 void battle_slot_clear_marks(int32_t slot);
 
 // ---- what the camera reads of the landing intro and the crit film ----

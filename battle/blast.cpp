@@ -22,6 +22,7 @@
 #include "scene/fx.h"
 #include "sound/sound.h"
 
+int32_t battle_crit_film = 0;
 int32_t battle_blast_power = 0;
 int32_t battle_blast_source_code = -1;
 int32_t battle_blast_point_on = 0;

@@ -13,6 +13,7 @@
 #include "battle/ai.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
+#include "battle/turns.h"
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/rng.h"
@@ -169,6 +170,32 @@ int32_t unit_carry_int(int32_t unit, int32_t slot, double value) {
 }
 
 void unit_carry_reset() { std::memset(s_carry, 0, sizeof s_carry); }
+
+void battle_slot_clear_marks(int32_t slot) {
+  if (slot < 0 || slot >= BATTLE_UNIT_SLOTS) return;
+  // The hit marks and what the old occupant had carried of fractional damage and healing.
+  unit_suppressed[slot] = unit_blind_penalty[slot] = unit_dot_mark[slot] = 0;
+  unit_shot_counter[slot] = unit_overheat[slot] = unit_lost_turn[slot] = unit_confused[slot] = 0;
+  unit_last_stand_used[slot] = unit_kill_ap_turn[slot] = 0;
+  // No turn began for it yet, as for a slot beyond the count.
+  unit_turn_start_x[slot] = unit_turn_start_y[slot] = 255;
+  for (int32_t k = 0; k < 4; k++) s_carry[slot][k] = 0.0;
+  std::memset(&battle_hit_records[slot], 0, sizeof battle_hit_records[slot]);
+  // The side turns' marks and the hack.
+  unit_blind_state[slot] = unit_suppress_state[slot] = 0;
+  unit_hacked[slot] = unit_hacked_turns[slot] = 0;
+  // The playback's hold-fire, lean-out and charge glow.
+  unit_hold_fire[slot] = 0;
+  unit_lean_dx[slot] = unit_lean_dy[slot] = 0;
+  unit_charge_glow[slot] = 0.0f;
+  // The barrage the old occupant had announced, and the squad's memory of where it saw it.
+  unit_barrage_announced[slot] = 0;
+  ai_barrage_x[slot] = ai_barrage_y[slot] = 0;
+  ai_hunt.stamp[slot] = 0;
+  ai_hunt.seen_x[slot] = ai_hunt.seen_y[slot] = 0;
+  ai_hunt.moved_turn[slot] = 0;
+  unit_pose_clear(slot);
+}
 
 static int32_t steady_here(const Unit* u, int32_t x, int32_t y) {
   int32_t i = unit_index_of(u);
@@ -475,19 +502,22 @@ int32_t battle_armor_vs(int32_t attacker, int32_t target) {
 
 // ---- the attack order ----
 
+static int32_t roll_range(int32_t lo, int32_t hi) {
+  if (hi < lo) hi = lo;
+  return lo + rng_int(hi - lo + 1);
+}
+
+// The weapon's base damage; the lock-on shooter (kind 28) and the mounted gun (kind 31) then roll
+// their own range from the rules, which stands: two draws for them, so that every client keeps
+// the same order of draws.
 static int32_t roll_base(const Unit* S) {
   const ItemType* it = item_of(S);
   int32_t lo = it ? it->damage_min : 0, hi = it ? it->damage_max : 0;
-  if (S->kind == 28) {
-    lo = data_rules[1157];
-    hi = data_rules[1158];
-  } else if (S->kind == 31) {
-    lo = data_rules[1172];
-    hi = data_rules[1173];
-  }
   if (unit_weapon_upgrade_level(S) == 2) hi++;
-  if (hi < lo) hi = lo;
-  return lo + rng_int(hi - lo + 1);
+  int32_t base = roll_range(lo, hi);
+  if (S->kind == 28) base = roll_range(data_rules[1157], data_rules[1158]);
+  else if (S->kind == 31) base = roll_range(data_rules[1172], data_rules[1173]);
+  return base;
 }
 
 static int32_t penetration_victim(int32_t s, int32_t t) {

@@ -19,6 +19,7 @@
 #include "world/encounter.h"
 
 float battle_intro_timer = 0.0f;
+int32_t battle_intro_ship = 0;
 int32_t battle_deploy_phase = 0;
 int32_t battle_deploy_grab = -1;
 int32_t battle_deploy_pick = -1;
@@ -166,6 +167,7 @@ void battle_end_intro() {
     u->move_blend = 0.0f;
   }
   battle_intro_timer = 0.0f;
+  battle_intro_ship = 0;
   battle_lineup_mode = 0;
   if (!battle_duel) ui_show_center_banner(data_text + (battle_deploy_phase ? 21668 : 13531));
   snd_tone(330.0f, 660.0f, 0.25f, 0.15f, 0);

@@ -48,12 +48,37 @@ int32_t unit_item_usable(int32_t kind, int32_t second_slot, int32_t item) {
   }
 }
 
+// A found item goes into the unit's free second slot when it can use it there, else to the stash.
+static int32_t item_to_hand(const Unit* u, int32_t item) {
+  return u->item2 < 0 && unit_kind_is_soldier(u->kind) && unit_item_usable(u->kind, 1, item);
+}
+
+// The stash would refuse the item for want of room (items it never keeps go as before).
+static int32_t stash_full_for(int32_t item) {
+  return item_is_stockable(item) && squad_stash_len >= squad_stash_capacity();
+}
+
+int32_t battle_loot_takeable(int32_t index, int32_t slot) {
+  if (index < 0 || index >= math_imin(battle_loot_count, BATTLE_LOOT_MAX)) return 0;
+  if (slot < 0 || slot >= BATTLE_UNIT_SLOTS) return 0;
+  const LootDrop* d = &battle_loot[index];
+  if (d->kind != LOOT_ITEM) return 1;
+  return item_to_hand(&battle_units[slot], d->value) || !stash_full_for(d->value);
+}
+
 void battle_loot_take(int32_t index, int32_t slot) {
   int32_t count = math_imin(battle_loot_count, BATTLE_LOOT_MAX);
   if (index < 0 || index >= count) return;
   if (slot < 0 || slot >= BATTLE_UNIT_SLOTS) return;
   Unit* u = &battle_units[slot];
   LootDrop d = battle_loot[index];
+  if (!battle_loot_takeable(index, slot)) {
+    // Taking it would lose it: it stays on its cell for later, and the player hears why.
+    fx_text_add(bmap_ground_point((float)d.cell_x + 0.5f, (float)d.cell_y + 0.5f, 1.9f), data_text + LOOT_STASH_FULL_TEXT,
+                1.0f, 0.45f, 0.3f);
+    snd_tone(300.0f, 200.0f, 0.12f, 0.15f, 2);
+    return;
+  }
   char16_t text[64];
   char16_t* end = text + 64;
   char16_t* p = wstr_copy(text, u"+ ");
@@ -62,9 +87,7 @@ void battle_loot_take(int32_t index, int32_t slot) {
     battle_loot_taken++;
     if (battle_found_count < BATTLE_FOUND_MAX && !unit_item_is_default_weapon(d.value))
       battle_found_items[battle_found_count++] = d.value;
-    if (u->item2 >= 0) {
-      squad_stash_add(d.value);
-    } else if (unit_kind_is_soldier(u->kind) && unit_item_usable(u->kind, 1, d.value)) {
+    if (item_to_hand(u, d.value)) {
       u->item2 = d.value;
       u->item2_ammo = data_item_types[d.value].magazine;
     } else {

@@ -609,12 +609,16 @@ static void mapgen_layout_pass() {
 
 // ---- world conditions --------------------------------------------------------------------
 
-int32_t mapgen_road_wanted() {
-  if (battle_bio != 19 || !wmode || battle_site_kind >= 0) return 0;
+int32_t battle_map_kind19_world() {
+  // A world battle without a site layout on an open terrain (roads included) whose cell flags
+  // mark the forest road.
+  if (!wmode || battle_site_kind >= 0) return 0;
   int32_t t = world_cell_terrain_roads(battle_cell_x, battle_cell_y);
   if (t != 7 && t != 8 && t != 9 && t != 19) return 0;
   return (world_cell_flags_roads(battle_cell_x, battle_cell_y) & 7u) == 2u;
 }
+
+int32_t mapgen_road_wanted() { return battle_bio == 19 && battle_map_kind19_world(); }
 
 int32_t mapgen_relief_wanted() {
   if (!wmode || battle_site_kind >= 0) return 0;

@@ -38,6 +38,14 @@ int32_t battle_hold_state() { return battle_hold; }
 
 static float wrap(float a) { return math_atan2(math_sin(a), math_cos(a)); }
 
+void unit_pose_clear(int32_t slot) {
+  if (slot < 0 || slot >= BATTLE_UNIT_SLOTS) return;
+  unit_crouch_blend[slot] = unit_lean_blend[slot] = unit_aim_twist[slot] = 0.0f;
+  unit_fall_offset[slot] = 9.0f;
+  aim_scan_time[slot] = 0.0f;
+  aim_target[slot] = -1;
+}
+
 void unit_update_pose(int32_t slot, float dt) {
   if (slot < 0 || slot >= BATTLE_UNIT_SLOTS) return;
   Unit* u = &battle_units[slot];
@@ -204,6 +212,8 @@ void battle_landing_start() {
   battle_lineup_mode = 0;
   if (!battle_landing_intro_on) return;
   battle_intro_timer = 0.001f;
+  // The airship that brings the squad flies for as long as the intro runs.
+  battle_intro_ship = 1;
   ui_center_banner_time = 0.0f;
   // The duel guest's view and the world's pod landing drop the squad in a row onto its cells;
   // otherwise the squad waits behind the near edge to walk out of the landed craft.
@@ -229,6 +239,7 @@ void battle_landing_snap() {
     }
   }
   battle_intro_timer = 0.0f;
+  battle_intro_ship = 0;
   battle_lineup_mode = 0;
 }
 
@@ -268,32 +279,32 @@ void battle_apply_start_wounds() {
 }
 
 // Grey smoke rising from the perk smoke zones, twice a frame per zone. Every u is a fresh draw
-// of the game generator, taken in the order written.
+// of the effects generator, taken in the order written: smoke is only for looks.
 void battle_update_smoke(float dt) {
   float r = (float)unit_perk_param(4, 2);
   for (int32_t z = 0; z < battle_smoke_zones && z < PERK_SMOKE_MAX; z++) {
     const SmokeZone* s = &battle_smoke[z];
     for (int32_t k = 0; k < 2; k++) {
-      if (!(rng_next() < 26.0f * dt)) continue;
+      if (!(rng_fx_next() < 26.0f * dt)) continue;
       float spread = r + 0.4f;
       float pos[3], vel[3];
-      float u = rng_next();
+      float u = rng_fx_next();
       pos[0] = (float)s->x + 0.5f + spread * (2.0f * u - 1.0f);
-      u = rng_next();
+      u = rng_fx_next();
       pos[1] = 0.2f + 0.6f * u;
-      u = rng_next();
+      u = rng_fx_next();
       pos[2] = (float)s->y + 0.5f + spread * (2.0f * u - 1.0f);
-      u = rng_next();
+      u = rng_fx_next();
       vel[0] = (u - 0.5f) * 0.2f;
-      u = rng_next();
+      u = rng_fx_next();
       vel[1] = 0.25f + 0.2f * u;
-      u = rng_next();
+      u = rng_fx_next();
       vel[2] = (u - 0.5f) * 0.2f;
-      u = rng_next();
+      u = rng_fx_next();
       float size = 0.55f + 0.3f * u;
-      float cr = 0.38f + 0.14f * rng_next();
-      float cg = 0.418f + 0.154f * rng_next();
-      float cb = 0.361f + 0.133f * rng_next();
+      float cr = 0.38f + 0.14f * rng_fx_next();
+      float cg = 0.418f + 0.154f * rng_fx_next();
+      float cb = 0.361f + 0.133f * rng_fx_next();
       fx_particle_add(pos, vel, 3.5f, size, cr, cg, cb, 0.0f, -0.02f);
     }
   }

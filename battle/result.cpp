@@ -30,6 +30,8 @@
 #include "net/net.h"
 
 char16_t battle_result_text[BATTLE_RESULT_TEXT_UNITS];
+int32_t battle_result_countdown = 0;
+uint32_t battle_prev_state = MENU;
 int32_t battle_kills_gained[7];
 int32_t battle_loot_recorded = 0;
 int32_t battle_world_wins = 0;

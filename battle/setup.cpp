@@ -38,6 +38,11 @@
 #include "world/encounter.h"
 
 ObjectivePoint battle_points[BATTLE_POINTS_MAX];
+int32_t battle_bio = 0;
+int32_t battle_obj = 0;
+uint32_t battle_rs = 0;
+int32_t battle_craft_mode = 0;
+int32_t battle_machine_mix = 0;
 int32_t battle_point_count = 0;
 EnemyGroup battle_groups[BATTLE_GROUPS_MAX];
 int32_t battle_group_count = 0;
@@ -110,6 +115,13 @@ const char16_t* battle_campaign_story_note(int32_t row) {
 
 static const CampaignOffer* chosen_offer() {
   return base_offer_chosen >= 1 && base_offer_chosen <= 3 ? &base_offers[base_offer_chosen - 1] : nullptr;
+}
+
+const char16_t* battle_vip_name() {
+  // Contracts, world battles and the endless levels escort the plain scientist; the campaign's
+  // own levels name theirs.
+  if (wmode || chosen_offer() || base_campaign_level >= 18) return data_text + 103;
+  return data_text + (base_campaign_level == 4 ? 12979 : 12991);
 }
 
 int32_t battle_next_objective() {
@@ -637,6 +649,8 @@ void battle_begin() {
   battle_score_mode = 0;
   std::memset(battle_units, 0, sizeof battle_units);
   std::memset(battle_visibility, 0, sizeof battle_visibility);
+  std::memset(battle_visibility_x, 0, sizeof battle_visibility_x);
+  std::memset(battle_visibility_y, 0, sizeof battle_visibility_y);
   std::memset(unit_modifiers, 0, sizeof unit_modifiers);
   std::memset(unit_reveal_bits, 0, sizeof unit_reveal_bits);
   std::memset(unit_heard_bits, 0, sizeof unit_heard_bits);
@@ -651,6 +665,8 @@ void battle_begin() {
   std::memset(battle_hit_records, 0, sizeof battle_hit_records);
   battle_combat_reset();
   battle_turns_reset();
+  // Only the world battle's start grants the first-turn bonus (it keeps it through the reset).
+  if (!wmode) battle_first_turn_bonus = 0;
   ai_reset();
   battle_kills_at_start = base_kills_total;
   battle_member_mask = 0;
@@ -826,6 +842,7 @@ void battle_begin() {
   battle_landing_start();
   battle_deploy_phase = battle_deploy_allowed() ? 1 : 0;
   battle_deploy_grab = -1;
+  battle_deploy_pick = -1;
   // 27. the machine mix's banner
   static const int32_t mix_texts[5] = {13108, 13135, 13160, 13194, 13243};
   if (battle_machine_mix >= 1 && battle_machine_mix <= 5) {

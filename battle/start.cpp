@@ -37,6 +37,8 @@ int32_t battle_mods[12];
 int32_t battle_world_obj = 0;
 int32_t battle_world_mission = 0;
 int32_t battle_gear_need = 0;
+
+void battle_clear_mission() { battle_world_mission = 0; }
 int32_t battle_query_mods[2];
 uint8_t battle_enemy_squad[32];
 const char16_t* battle_enemy_name = u"";

@@ -28,6 +28,10 @@
 #include "ui/ui.h"
 #include "world/encounter.h"
 
+int32_t battle_side_to_move = 0;
+int32_t battle_turn = 0;
+int32_t battle_vip_rule = 0;
+int32_t battle_score_mode = 0;
 int32_t ai_unit_cursor = 0;
 int32_t battle_first_turn_bonus = 0;
 uint8_t unit_hacked[40];
@@ -56,8 +60,9 @@ static int32_t chebyshev(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 static void centre_banner(int32_t pos) { ui_show_center_banner(text_at(pos)); }
 
 void battle_turns_reset() {
+  // The first-turn bonus is not cleared here: the world battle's start sets it before the set-up
+  // runs this reset, and the first player turn spends it.
   ai_unit_cursor = 0;
-  battle_first_turn_bonus = 0;
   std::memset(unit_hacked, 0, sizeof unit_hacked);
   std::memset(unit_hacked_turns, 0, sizeof unit_hacked_turns);
   std::memset(unit_blind_state, 0, sizeof unit_blind_state);

@@ -221,6 +221,9 @@ extern float unit_aim_twist[BATTLE_UNIT_SLOTS];
 // The direction a destroyed unit falls, relative to its facing (0, pi/2 or -pi/2; 8 or more:
 // no free direction was found).
 extern float unit_fall_offset[BATTLE_UNIT_SLOTS];
+// A new occupant of the slot starts with a fresh pose: no crouch, lean or twist, no enemy kept
+// in view, no fall side chosen.
+void unit_pose_clear(int32_t slot);
 // Set to 1 when a unit uses a device such as a heal kit, falling by 1.7 per second.
 extern float unit_use_pulse[BATTLE_UNIT_SLOTS];
 // Set to 1 when a unit attacks with a blade (item class 3), decaying each frame.

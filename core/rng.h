@@ -1,7 +1,9 @@
 // The game's random numbers and hashes. rng_next drives every draw of the game rules (its state
 // is saved when a battle starts, so a retried battle replays the same draws); rng_fx_next serves
-// cosmetic variation and never disturbs that sequence; hash_cell makes the procedural world a
-// pure function of cell coordinates and the world seed.
+// every draw made only for looks (camera shake, particles, smoke, sparks, the light pool, shot
+// scatter, sounds) and never disturbs that sequence, so a battle's outcome does not depend on
+// the frame rate; hash_cell makes the procedural world a pure function of cell coordinates and
+// the world seed.
 #pragma once
 #include <cstdint>
 

@@ -2,7 +2,8 @@
 // hangar views, the landing intro, the crit film and the story films replace or bend that
 // orbit; the FAC modes bring their own cameras (camera_modes.cpp). The picking and the frame
 // both call cam_update, so it touches nothing but the camera's own values and the shake's
-// random draws.
+// random draws, which come from the effects generator: how often frames are drawn never changes
+// a battle.
 #include "render/camera.h"
 
 #include "aircombat/aircombat.h"
@@ -186,11 +187,12 @@ static void near_far(float* n, float* f) {
 void cam_update() {
   float t = game_time;
   uint32_t state = game_state;
-  // 1. The target with the shake; the three draws happen even when there is no shake.
+  // 1. The target with the shake; the three draws (effects generator) happen even when there is
+  // no shake.
   float s = 0.12f * cam_shake;
-  float r1 = rng_next();
-  float r2 = rng_next();
-  float r3 = rng_next();
+  float r1 = rng_fx_next();
+  float r2 = rng_fx_next();
+  float r3 = rng_fx_next();
   Vec3 target = vec3_make(cam_focus_eased_x + s * (r3 - 0.5f),
                           bmap_ground_height(cam_focus_eased_x, cam_focus_eased_z) + 0.6f + s * (r2 - 0.5f),
                           cam_focus_eased_z + s * (r1 - 0.5f));

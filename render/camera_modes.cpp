@@ -106,8 +106,9 @@ void cam_race(const CamRaceView* v, Vec3* eye, Vec3* target) {
   }
   float speed_shake = v->airborne ? 0.0f : math_clamp((v->speed - 12.0f) / 18.0f, 0.0f, 1.0f);
   float u = v->shake;
-  float r1 = rng_next();
-  float r2 = rng_next();
+  // The shake's draws come from the effects generator, so the frame rate never reaches the race.
+  float r1 = rng_fx_next();
+  float r2 = rng_fx_next();
   float shx = (r1 - 0.5f) * (0.03f * speed_shake + 0.25f * u * u);
   float shy = (r2 - 0.5f) * (0.035f * speed_shake + 0.2f * u * u);
   float kick = v->boost_kick;

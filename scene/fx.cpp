@@ -1,7 +1,8 @@
 // The transient effect pools and what spawns into them, the duel effect stream the host writes
 // and the guest reads back, the objective charges' blast, and the explosion and smoke drawing
-// helpers. Every random value here comes from the game generator, so a retried battle and the
-// duel peer see the same sequence.
+// helpers. Every random value here is only for looks and comes from the effects generator: the
+// game generator's sequence, which a retried battle replays, never depends on how many effects
+// were spawned or how often frames were drawn.
 #include "scene/fx.h"
 
 #include <cstring>
@@ -83,13 +84,13 @@ void fx_particles_spawn(const float* pos, int32_t count, float speed, float life
     fx_duel_stream_put(FX_EV_PARTICLES, payload, 48);
   }
   for (int32_t i = 0; i < count; i++) {
-    // The order of draws is the one every client repeats: z, y, x of the velocity, size, life.
-    float u1 = rng_next();
-    float u2 = rng_next();
-    float u3 = rng_next();
+    // The order of draws: z, y, x of the velocity, size, life.
+    float u1 = rng_fx_next();
+    float u2 = rng_fx_next();
+    float u3 = rng_fx_next();
     float vel[3] = {(u3 - 0.5f) * speed, u2 * speed * 0.7f, (u1 - 0.5f) * speed};
-    float u4 = rng_next();
-    float u5 = rng_next();
+    float u4 = rng_fx_next();
+    float u5 = rng_fx_next();
     fx_particle_add(pos, vel, (u5 + 0.4f) * life, (u4 + 0.5f) * size, r, g, b, glow, gravity);
   }
 }
@@ -148,6 +149,9 @@ void fx_tracer_add(Vec3 start, const Vec3* end, int32_t kind, float r, float g, 
   t->kind = kind;
 }
 
+// A slot 0..n-1 of a full pool to replace, from the effects generator.
+static int32_t fx_random_slot(int32_t n) { return math_imin(n - 1, math_trunc_int(rng_fx_next() * (float)n)); }
+
 void fx_light_add(const Vec3* pos, float life, float r, float g, float b, float intensity, float radius) {
   if (snd_duel_mirror) {
     float v[9] = {pos->x, pos->y, pos->z, life, r, g, b, intensity, radius};
@@ -156,7 +160,7 @@ void fx_light_add(const Vec3* pos, float life, float r, float g, float b, float 
     fx_duel_stream_put(FX_EV_LIGHT, payload, 36);
   }
   if (fx_light_count < 0) fx_light_count = 0;
-  int32_t slot = fx_light_count < FX_LIGHTS ? fx_light_count++ : rng_int(FX_LIGHTS);
+  int32_t slot = fx_light_count < FX_LIGHTS ? fx_light_count++ : fx_random_slot(FX_LIGHTS);
   LightFlash* l = &fx_light_pool[slot];
   l->x = pos->x;
   l->y = pos->y;
@@ -322,12 +326,12 @@ void fx_markers_burst() {
     fx_light_add(&at, 0.9f, 1.0f, 0.55f, 0.2f, 26.0f, 11.0f);
     fx_particles_spawn(p, 60, 12.0f, 0.8f, 0.08f, 1.0f, 0.45f, 0.1f, 6.0f, 7.0f);
     for (int32_t k = 0; k < 20; k++) {
-      float u1 = rng_next();
-      float u2 = rng_next();
-      float u3 = rng_next();
-      float u4 = rng_next();
-      float u5 = rng_next();
-      float u6 = rng_next();
+      float u1 = rng_fx_next();
+      float u2 = rng_fx_next();
+      float u3 = rng_fx_next();
+      float u4 = rng_fx_next();
+      float u5 = rng_fx_next();
+      float u6 = rng_fx_next();
       float vel[3] = {2.0f * u3 - 1.0f, 2.0f * u2 + 1.0f, 2.0f * u1 - 1.0f};
       float start[3] = {p[0] + u5 - 0.5f, p[1] + u6, p[2] + u4 - 0.5f};
       fx_particle_add(start, vel, 1.8f, 0.4f, 0.035f, 0.035f, 0.04f, 0.0f, -0.4f);

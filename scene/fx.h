@@ -97,7 +97,7 @@ extern float fx_vignette;
 // Appends one particle (dropped when the pool is full); life is also the life total.
 void fx_particle_add(const float* pos, const float* vel, float life, float size, float r, float g, float b,
                      float glow, float gravity);
-// count particles at pos with random velocities up to speed; five draws of the game generator
+// count particles at pos with random velocities up to speed; five draws of the effects generator
 // per particle (velocity z, y, x, then size and life). Mirrored to the duel stream as event 1.
 void fx_particles_spawn(const float* pos, int32_t count, float speed, float life, float size, float r, float g,
                         float b, float glow, float gravity);
@@ -105,7 +105,8 @@ void fx_particles_spawn(const float* pos, int32_t count, float speed, float life
 void fx_text_add(Vec3 pos, const char16_t* text, float r, float g, float b);
 // A shot beam (life and life total = life); not mirrored here, the shot mirrors it as event 4.
 void fx_tracer_add(Vec3 start, const Vec3* end, int32_t kind, float r, float g, float b, float life);
-// A light flash; with all six in use it replaces slot rng_int(6). Mirrored as event 2.
+// A light flash; with all six in use it replaces a slot drawn from the effects generator.
+// Mirrored as event 2.
 void fx_light_add(const Vec3* pos, float life, float r, float g, float b, float intensity, float radius);
 // ---- the muzzle flashes, kept per unit slot by the scene ----
 // Marks the muzzle point of a held item at the end of its barrel, in the item's frame.

@@ -20,22 +20,11 @@
 
 #include <cstring>
 
-float battle_unit_flash[BATTLE_UNIT_SLOTS];
-
 int32_t battle_duel = 0;
-int32_t battle_bio = 0;
-int32_t battle_turn = 0;
-int32_t battle_side_to_move = 0;
-int32_t battle_result_countdown = 0;
-int32_t battle_auto_play = 0;
-int32_t battle_crit_film = 0;
-int32_t battle_score_mode = 0;
 float battle_arena_column = 0.0f;
 int32_t battle_flare = 0;
 int32_t battle_flare_x = 0, battle_flare_y = 0;
 int32_t battle_flare_ship_type = 0;
-int32_t battle_craft_mode = 0;
-int32_t battle_vip_rule = 0;
 int32_t duel_surrender_prompt = 0;
 
 // ---- what the map generator reads of the battle start: no world site, the battle cell ----
@@ -52,30 +41,15 @@ void duel_update(float dt) {}
 int32_t duel_not_forfeited() { return 1; }
 
 // ---- what the unit, grid and vision rules read of set-up, combat, perks and the AI ----
-int32_t battle_machine_mix = 0;
 int32_t battle_burning_cell_count = 0;
 
 int32_t battle_enemy_squad_modifiers(int32_t row, double* out) { return 0; }
-void battle_slot_clear_marks(int32_t slot) {}
 
 
-
-// ---- the landing line-up and the crit film, as the camera reads them ----
-int32_t battle_intro_ship = 0;
-
-// ---- what the bug report reads of the battle: the state the base was entered from ----
-uint32_t battle_prev_state = MENU;
-uint32_t battle_rs = 0;
-int32_t battle_obj = 0;
-
-// ---- what the squad's resets and save loading use: no missions ----
-void battle_clear_mission() {}
 
 // ---- what the squad's item lines read: the weapon code of the equipment rows, one shot ----
 char16_t* unit_shots_suffix(char16_t* dst, int32_t item) { return dst; }
 // ---- the world battle's start, missions, the landing and the alarms: none of them yet ----
-const char16_t* battle_vip_name() { return data_text + 103; }
-int32_t battle_map_kind19_world() { return 0; }
 void duel_send_order(int32_t code, int32_t unit, int32_t a, int32_t b, int32_t c) {}
 // ---- what the roster screen uses: no hangar line-up is rebuilt, a battle begins by entering
 // PLAY with the set-up as it stands ----

@@ -16,6 +16,8 @@
 #include "world/world.h"
 #include "worldui/worldui.h"
 
+int32_t ui_menu_open = 0;
+
 // Set only for the duration of the nested call made under the world events summary.
 static int32_t s_nested = 0;
 

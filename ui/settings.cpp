@@ -17,6 +17,8 @@
 #include "ui/screens.h"
 #include "ui/ui.h"
 
+int32_t ui_settings_open = 0;
+
 constexpr float SET_PANEL_W = 932;
 constexpr float SET_PANEL_H = 396;
 constexpr float SET_BUTTON_W = 430;

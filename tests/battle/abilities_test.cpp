@@ -11,6 +11,7 @@
 #include "app/game_state.h"
 #include "battle/abilities.h"
 #include "battle/actions.h"
+#include "battle/ai.h"
 #include "battle/battle.h"
 #include "battle/combat.h"
 #include "battle/grid.h"
@@ -298,16 +299,26 @@ TEST(Hack, ASuccessTakesTheMachineOverAndAFailureWakesIt) {
     t->ap = 2;
     int chance = unit_hack_chance(s, t);
     ASSERT_EQ(chance, 55);
-    // The burst draws five numbers per particle before the roll; find a seed for each outcome.
+    // The machine had announced a barrage on the squad and watched a soldier.
+    unit_barrage_announced[1] = 1;
+    ai_barrage_x[1] = 10;
+    ai_barrage_y[1] = 5;
+    unit_turn_bits[1] = 3;
+    unit_lookat_link[1] = 1;
+    // The burst's particles draw from the effects generator: the roll is the game generator's
+    // first draw. Find a seed for each outcome.
     uint32_t seed = 1;
     for (;; seed += 2) {
       rng_state = seed;
-      for (int i = 0; i < 18 * 5; i++) rng_next();
       bool success = 100.0f * rng_next() < (float)chance;
       if (success == (attempt == 0)) break;
     }
     rng_state = seed;
+    rng_next();
+    const uint32_t after_roll = rng_state;
+    rng_state = seed;
     unit_hack(0, 1);
+    EXPECT_EQ(rng_state, after_roll) << "the roll is the hack's only game draw";
     EXPECT_EQ(s->charges, 1);
     EXPECT_EQ(s->ap, 0);
     if (attempt == 0) {
@@ -316,10 +327,15 @@ TEST(Hack, ASuccessTakesTheMachineOverAndAFailureWakesIt) {
       EXPECT_EQ(t->ap, 0);
       EXPECT_EQ(unit_hacked[1], 1);
       EXPECT_EQ(unit_hacked_turns[1], 3) << "2 + perk 15's one turn";
+      EXPECT_EQ(unit_barrage_announced[1], 0) << "its barrage is called off";
+      EXPECT_EQ(ai_under_barrage(10, 5), 0);
+      EXPECT_EQ(unit_turn_bits[1], 0);
+      EXPECT_EQ(unit_lookat_link[1], 0);
     } else {
       EXPECT_EQ(t->side, 1);
       EXPECT_EQ(unit_heard_bits[1], 1);
       EXPECT_EQ(unit_hacked[1], 0);
+      EXPECT_EQ(unit_barrage_announced[1], 1) << "a failed hack leaves its barrage";
     }
   }
 }
@@ -344,7 +360,8 @@ TEST(PerkActions, ReviveRaisesTheFallenAndAFailedClickKeepsTheMode) {
   fallen->alive = 0;
   fallen->dead_time = 4.0f;
   fallen->burning = 2;
-  battle_losses = 1;
+  battle_losses = 1;  // the battle's own tally of the fall
+  base_losses_total = 4;
   battle_order_key(ORDER_PERK);
   ASSERT_EQ(battle_order_mode, MODE_PERK);
   battle_cell_click(9, 4);  // nobody lies there
@@ -357,7 +374,8 @@ TEST(PerkActions, ReviveRaisesTheFallenAndAFailedClickKeepsTheMode) {
   EXPECT_EQ(fallen->hp, 3);
   EXPECT_EQ(fallen->burning, 0);
   EXPECT_FLOAT_EQ(fallen->dead_time, 0.0f);
-  EXPECT_EQ(battle_losses, 0);
+  EXPECT_EQ(base_losses_total, 3) << "the campaign's losses take the fall back";
+  EXPECT_EQ(battle_losses, 1) << "the battle's tally keeps it";
   EXPECT_EQ(s->ap, 1);
   EXPECT_EQ(unit_perk_primed[0], 0);
   EXPECT_EQ(battle_order_mode, MODE_NONE);

@@ -211,10 +211,11 @@ TEST(ActionPlayback, AShotDrawsTheSameWhateverTheTracerPoolHolds) {
     EXPECT_EQ(fx_tracer_count, full ? FX_TRACERS : 6);
   }
   EXPECT_EQ(after[0], after[1]);
-  // 6 pellets x 2 draws + 30 + 25 + 30 of pad.
+  // The pellets' scatter comes from the effects generator; the game generator takes only the
+  // pad: 30 + 25 + 30.
   uint32_t s = 12345;
   rng_state = s;
-  for (int i = 0; i < 6 * 2 + 85; i++) rng_next();
+  for (int i = 0; i < 85; i++) rng_next();
   EXPECT_EQ(after[0], rng_state);
 }
 

@@ -8,6 +8,7 @@
 #include "battle/ai.h"
 #include "battle/battle.h"
 #include "battle/combat.h"
+#include "battle/loot.h"
 #include "battle/setup.h"
 #include "battle/turns.h"
 #include "battle/unit.h"
@@ -15,6 +16,7 @@
 #include "core/math.h"
 #include "data/rules.h"
 #include "mapgen_support.h"
+#include "squad/squad.h"
 
 static float face(int fx, int fy, int tx, int ty) { return math_atan2((float)(tx - fx), (float)(ty - fy)); }
 
@@ -144,14 +146,21 @@ TEST(AiKinds, NoBarrageOnAnEnemyTooCloseOrOnAVehicle) {
   (void)m;
 }
 
-TEST(AiKinds, AVehicleWhoseRiderIsDeadNeverSlides) {
+// A soldier at (10, 2) and, 18 rows away, a transport (slot 1) with its cargo rider (slot 2).
+static Unit* transport_and_rider(Unit** rider) {
   field();
   soldier(10, 2, 10, 20);
   Unit* v = machine(30, 10, 20, 10, 2);
-  Unit* r = machine(32, 11, 20, 10, 2);
+  *rider = machine(32, 11, 20, 10, 2);
   unit_carrier_link[1] = 2;
   unit_carrier_link[2] = 2;
   battle_update_vision();
+  return v;
+}
+
+TEST(AiKinds, AVehicleWhoseRiderIsDeadNeverSlides) {
+  Unit* r = nullptr;
+  Unit* v = transport_and_rider(&r);
   r->alive = 0;
   v->cooldown = 1;  // no barrage this turn
   ai_kind_step(1);
@@ -159,6 +168,22 @@ TEST(AiKinds, AVehicleWhoseRiderIsDeadNeverSlides) {
   EXPECT_EQ(v->cell_y, 20);
   EXPECT_EQ(v->ap, 0);
   EXPECT_EQ(battle_action_count, 0);
+}
+
+// A transport ready to announce a barrage that finds nobody in its range (the squad 18 rows
+// away, beyond 10) still moves its rider on instead of wasting the turn.
+TEST(AiKinds, ATransportWithNoBarrageTargetShiftsWithItsRider) {
+  Unit* r = nullptr;
+  Unit* v = transport_and_rider(&r);
+  ASSERT_EQ(v->cooldown, 0);
+  ASSERT_EQ(v->ap, 2);
+  EXPECT_EQ(ai_kind_step(1), 1);
+  EXPECT_EQ(unit_barrage_announced[1], 0);
+  EXPECT_LT(v->cell_y, 20) << "the car closes in";
+  EXPECT_EQ(r->cell_y, v->cell_y) << "its rider rides along";
+  ASSERT_GE(battle_action_count, 1);
+  EXPECT_EQ(battle_actions[0].kind, ACT_SLIDE);
+  EXPECT_EQ(v->ap, 0);
 }
 
 TEST(AiCombat, ABomberNextToAnEnemyBlowsItselfUp) {
@@ -284,6 +309,28 @@ TEST(AiSquad, TheGoalCellFollowsTheObjective) {
   battle_obj = 3;
   battle_point_count = 0;
   EXPECT_EQ(ai_objective_cell(2, &x, &y), 0);
+}
+
+// The auto-played squad goes for loot it can take, and leaves a found item its full stash could
+// not hold where it lies instead of standing on it turn after turn.
+TEST(AiSquad, LootThatCannotBeTakenIsNoGoal) {
+  field();
+  battle_auto_play = 1;
+  battle_obj = 0;
+  Unit* s = soldier(10, 10, 10, 20);
+  s->item2 = 30;
+  battle_loot_count = 1;
+  battle_loot[0] = LootDrop{12, 10, LOOT_ITEM, 7, 0.0f};
+  squad_stash_len = 0;
+  int x = -1, y = -1;
+  ASSERT_EQ(ai_objective_cell(0, &x, &y), 1);
+  EXPECT_EQ(x, 12);
+  EXPECT_EQ(y, 10);
+  squad_stash_len = squad_stash_capacity();
+  x = y = -1;
+  ai_objective_cell(0, &x, &y);
+  EXPECT_FALSE(x == 12 && y == 10);
+  squad_stash_len = 0;
 }
 
 TEST(AiSquad, TwoHuntersLeapfrogByTurnParityAndAMoveIsOncePerTurn) {

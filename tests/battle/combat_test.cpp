@@ -174,6 +174,36 @@ TEST(AttackOrder, TheSameSeedGivesTheSameDrawsInTheSameOrder) {
   EXPECT_EQ(first.hit, (float)chance > 100.0f * hit);
 }
 
+// The lock-on shooter (kind 28) and the mounted gun (kind 31) roll the weapon's base damage and
+// then their own range from the rules: two draws before the hit, the second one the base.
+TEST(AttackOrder, KindsWithTheirOwnDamageRangeDrawTwice) {
+  struct Case {
+    int kind, lo, hi;
+  } cases[] = {{28, 1157, 1158}, {31, 1172, 1173}};
+  for (const Case& c : cases) {
+    duel_field();
+    Unit* m = &battle_units[1];
+    m->kind = c.kind;
+    m->weapon = unit_type_weapon_item(c.kind);
+    m->ammo = unit_item_magazine(m->weapon);
+    m->accuracy = 60;
+    battle_update_vision();
+    const ItemType* it = &data_item_types[m->weapon];
+    rng_state = 0x2468ACEu;
+    Action* a = battle_attack_order(1, 0, 0, 0);
+    ASSERT_NE(a, nullptr) << c.kind;
+    uint32_t after = rng_state;
+    rng_state = 0x2468ACEu;
+    rng_int(it->damage_max - it->damage_min + 1);  // the weapon's own roll, drawn and set aside
+    int32_t base = data_rules[c.lo] + rng_int(data_rules[c.hi] - data_rules[c.lo] + 1);
+    float hit = rng_next();
+    int chance = battle_hit_chance(1, m->cell_x, m->cell_y, 0, nullptr, 0, 0, 0);
+    if ((float)chance > 100.0f * hit) rng_next();
+    EXPECT_EQ(rng_state, after) << c.kind;
+    EXPECT_EQ(a->damage, (int32_t)battle_attack_damage(1, 0, base, a->critical, 0, 0)) << c.kind;
+  }
+}
+
 TEST(AttackOrder, SpendsThePointsAndARoundAndIsRefusedOnAFullStack) {
   duel_field();
   Unit* s = &battle_units[0];

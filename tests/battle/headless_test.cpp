@@ -1,6 +1,6 @@
 // Whole battles played headless: a battle ends with a result, and the same seed gives the same
 // battle draw for draw and byte for byte, in every build (the recorded hash comes from an
-// optimised build and is checked by a -O0 build too).
+// optimised build and is checked by a -O0 build too), whatever the frame loop around it draws.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -10,8 +10,10 @@
 // The hash of seed 0x2545F491 at campaign level 1, recorded from a RelWithDebInfo build and
 // confirmed by a -O0 build. It changes whenever the battle rules, the shipped rules or the map
 // generator change on purpose: re-record it from the failure message then. Re-recorded when the
-// real pose step (riders, look-at links, the fall side) replaced its stand-ins.
-static const uint64_t kRecordedHash = 0xf204d9284747a0cbull;
+// real pose step (riders, look-at links, the fall side) replaced its stand-ins, and again when
+// the hash took in the fog, the visibility, the loot and the modifiers and every draw made only
+// for looks moved to the effects generator.
+static const uint64_t kRecordedHash = 0x0e7a1f3fdbd38b96ull;
 
 TEST(HeadlessBattle, TheSameSeedGivesTheSameBattle) {
   HeadlessBattle a = headless_battle_run(0x2545F491u, 1, 0, 60);
@@ -21,6 +23,29 @@ TEST(HeadlessBattle, TheSameSeedGivesTheSameBattle) {
   EXPECT_EQ(a.frames, b.frames);
   EXPECT_EQ(a.hash, b.hash);
   EXPECT_EQ(a.hash, kRecordedHash) << "recorded hash: 0x" << std::hex << a.hash;
+}
+
+// The frame loop's own calls (the picking's camera update, the frame's camera update and scene
+// build with its effects) never reach the battle, and neither does how many update steps run per
+// drawn frame: the battle's state and random sequence come out byte for byte the same.
+TEST(HeadlessBattle, TheFrameLoopNeverChangesTheBattle) {
+  struct Case {
+    uint32_t seed;
+    int32_t level;
+  } cases[] = {{0x2545F491u, 1}, {0x9E3779B1u * 3 | 1u, 3}, {0x85EBCA6Bu * 5 | 1u, 6}, {0xC2B2AE35u | 1u, 9},
+               {0x27D4EB2Fu | 1u, 16}};
+  for (const Case& c : cases) {
+    HeadlessBattle plain = headless_battle_run(c.seed, c.level, 0, 30);
+    for (int32_t speed : {1, 16}) {
+      HeadlessLoop loop;
+      loop.frame_calls = 1;
+      loop.update_speed = speed;
+      HeadlessBattle drawn = headless_battle_run(c.seed, c.level, 0, 30, loop);
+      EXPECT_EQ(drawn.hash, plain.hash) << "level " << c.level << " at update speed " << speed;
+      EXPECT_EQ(drawn.result, plain.result) << "level " << c.level << " at update speed " << speed;
+      EXPECT_EQ(drawn.frames, plain.frames) << "level " << c.level << " at update speed " << speed;
+    }
+  }
 }
 
 TEST(HeadlessBattle, SeededBattlesEndWithinTheBound) {

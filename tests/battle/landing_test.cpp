@@ -41,6 +41,7 @@ static void campaign_battle() {
 TEST(LandingIntro, TimingTable) {
   campaign_battle();
   EXPECT_GT(battle_intro_timer, 0.0f);
+  EXPECT_EQ(battle_intro_ship, 1) << "the airship flies while the intro runs";
   EXPECT_EQ(battle_deploy_phase, 1);  // offline the deployment always follows
   // Before its line-up time a soldier waits behind the near edge; then walks; at 11.2 s all stand.
   const float dt = 1.0f / 30.0f;
@@ -52,6 +53,7 @@ TEST(LandingIntro, TimingTable) {
   EXPECT_GT(battle_intro_timer, 0.0f);
   while (t < 11.4f) battle_landing_intro(dt), t += dt;
   EXPECT_EQ(battle_intro_timer, 0.0f);
+  EXPECT_EQ(battle_intro_ship, 0);
   for (int i = 0; i < 4; i++) {
     EXPECT_EQ(battle_units[i].pos_x, battle_units[i].cell_x + 0.5f);
     EXPECT_EQ(battle_units[i].pos_z, battle_units[i].cell_y + 0.5f);

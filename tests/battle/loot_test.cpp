@@ -1,12 +1,16 @@
 // Loot pickup and which kind may carry which item where.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "battle/loot.h"
+#include "data/datafile.h"
 #include "battle/unit.h"
 #include "battle_map.h"
 #include "data/rules.h"
 #include "data/tables.h"
 #include "scene/fx.h"
+#include "squad/squad.h"
 
 static void drop(int x, int y, int kind, int value) {
   battle_loot[battle_loot_count++] = LootDrop{x, y, kind, value, 0.0f};
@@ -62,6 +66,49 @@ TEST(LootPickup, ASecondItemGoesToTheHandOrTheStash) {
   EXPECT_EQ(full_hand->item2, 30);  // a found weapon it could use goes to the stash
   EXPECT_EQ(battle_loot_taken, 2);
   EXPECT_EQ(battle_found_count, 2);
+}
+
+// A found item bound for a full stash stays where it lies, and the player is told why; what
+// fits in the hand, money and parts are still taken.
+TEST(LootPickup, AnItemForAFullStashStaysWhereItLies) {
+  battle_map_draw({});
+  const std::u16string marker = u"STASH FULL";
+  for (size_t i = 0; i <= marker.size(); i++) data_text[6400 + i] = i < marker.size() ? marker[i] : 0;
+  Unit* full_hand = battle_put_unit(0, 0, 4, 4);
+  full_hand->item2 = 30;
+  squad_stash_len = squad_stash_capacity();
+  for (int i = 0; i < squad_stash_len; i++) squad_stash[i] = 5;
+  drop(4, 4, LOOT_MONEY, 6);
+  drop(4, 4, LOOT_ITEM, 7);
+  battle_pickup_at_unit(0);
+  ASSERT_EQ(battle_loot_count, 1) << "the item stays, the money is taken";
+  EXPECT_EQ(battle_loot[0].kind, LOOT_ITEM);
+  EXPECT_EQ(battle_loot[0].value, 7);
+  EXPECT_EQ(battle_money, 6);
+  EXPECT_EQ(battle_loot_taken, 0);
+  EXPECT_EQ(battle_found_count, 0);
+  EXPECT_EQ(squad_stash_len, squad_stash_capacity());
+  EXPECT_EQ(battle_loot_takeable(0, 0), 0);
+  ASSERT_GE(fx_text_count, 1);
+  EXPECT_EQ(std::u16string(fx_text_pool[0].text), u"STASH FULL");
+  // A free hand that can use it takes it although the stash is full.
+  Unit* free_hand = battle_put_unit(0, 0, 6, 6);
+  battle_loot[0].cell_x = battle_loot[0].cell_y = 6;
+  int usable = unit_item_usable(0, 1, 7);
+  EXPECT_EQ(battle_loot_takeable(0, 1), usable);
+  if (usable) {
+    battle_pickup_at_unit(1);
+    EXPECT_EQ(free_hand->item2, 7);
+    EXPECT_EQ(battle_loot_count, 0);
+  }
+  // With room in the stash the item is taken.
+  squad_stash_len = 3;
+  battle_loot_count = 0;
+  drop(4, 4, LOOT_ITEM, 7);
+  battle_pickup_at_unit(0);
+  EXPECT_EQ(battle_loot_count, 0);
+  EXPECT_EQ(squad_stash_len, 4);
+  EXPECT_EQ(squad_stash[3], 7);
 }
 
 TEST(LootPickup, TheEleventhFoundItemIsCountedButNotListed) {

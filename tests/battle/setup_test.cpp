@@ -16,6 +16,7 @@
 #include "data/datafile.h"
 #include "data/rules.h"
 #include "mapgen_support.h"
+#include "squad/goals.h"
 #include "squad/squad.h"
 #include "ui/notify.h"
 
@@ -72,6 +73,34 @@ TEST(BattleSetup, TheSquadLinesUpInRowOne) {
   }
   EXPECT_GE(battle_loot_count, 3);
   EXPECT_LE(battle_loot_count, 5);
+}
+
+// The escorted person of objective 7 is named by the campaign's own levels; contracts, world
+// battles and the levels from 18 on escort the plain scientist.
+TEST(BattleSetup, TheVipIsNamedByTheLevelOrTheContract) {
+  struct Case {
+    int level, world, offer;
+    int text;
+  } cases[] = {{4, 0, 0, 12979}, {3, 0, 0, 12991}, {17, 0, 0, 12991}, {18, 0, 0, 103}, {4, 0, 1, 103}, {4, 1, 0, 103}};
+  for (const Case& c : cases) {
+    fresh_campaign(c.level);
+    wmode = c.world;
+    base_offer_chosen = c.offer;
+    EXPECT_EQ(battle_vip_name(), data_text + c.text) << "level " << c.level << " world " << c.world << " offer " << c.offer;
+  }
+  base_offer_chosen = 0;
+  wmode = 0;
+  // Offline map kind 19 is never the world's forest road.
+  EXPECT_EQ(battle_map_kind19_world(), 0);
+}
+
+// A unit left picked in the last battle's deployment is not picked in the next one.
+TEST(BattleSetup, NoSquadUnitStaysPickedForTheDeployment) {
+  fresh_campaign(1);
+  battle_deploy_pick = 2;
+  battle_begin();
+  ASSERT_EQ(game_state, (uint32_t)PLAY);
+  EXPECT_EQ(battle_deploy_pick, -1);
 }
 
 TEST(BattleSetup, TheEnemyBudget) {

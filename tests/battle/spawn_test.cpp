@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "app/app_main.h"
+#include "battle/abilities.h"
+#include "battle/actions.h"
 #include "battle/ai.h"
 #include "battle/battle.h"
+#include "battle/combat.h"
 #include "battle/grid.h"
+#include "battle/turns.h"
 #include "battle/unit.h"
 #include "battle_map.h"
 #include "core/rng.h"
@@ -82,6 +86,25 @@ TEST(Spawn, AReusedSlotStartsClean) {
   ai_alarm_flag[33] = 1;
   ai_upkeep_stamp[33] = 12;
   battle_unit_flash[33] = 0.5f;
+  // The wreck's status marks, its hack, barrage, hold-fire and lean, and the damage it had carried.
+  struct Mark {
+    const char* what;
+    uint8_t* byte;
+    uint8_t value;
+  } marks[] = {
+      {"damage over time", &unit_dot_mark[33], 0x23}, {"lost turn", &unit_lost_turn[33], 1},
+      {"confusion", &unit_confused[33], 1},           {"suppression", &unit_suppressed[33], 1},
+      {"suppression mark", &unit_suppress_state[33], 1}, {"blinding", &unit_blind_penalty[33], 20},
+      {"blinding mark", &unit_blind_state[33], 1},    {"overheat", &unit_overheat[33], 2},
+      {"shot counter", &unit_shot_counter[33], 3},    {"hack", &unit_hacked[33], 1},
+      {"hack turns", &unit_hacked_turns[33], 2},      {"last stand", &unit_last_stand_used[33], 1},
+      {"kill point", &unit_kill_ap_turn[33], 5},      {"hold fire", &unit_hold_fire[33], 1},
+      {"lean x", (uint8_t*)&unit_lean_dx[33], 1},     {"lean y", (uint8_t*)&unit_lean_dy[33], 0xFF},
+      {"barrage", &unit_barrage_announced[33], 1},
+  };
+  for (Mark& m : marks) *m.byte = m.value;
+  unit_carry_int(33, 0, 0.75);  // three quarters of a point carried
+  unit_fall_offset[33] = 0.4f;
   Unit* u = unit_spawn(4, 20, 20, 0, 1);
   ASSERT_EQ(u, &battle_units[33]);
   EXPECT_EQ(u->kind, 4);
@@ -107,6 +130,9 @@ TEST(Spawn, AReusedSlotStartsClean) {
   EXPECT_EQ(ai_alarm_flag[33], 0);
   EXPECT_EQ(ai_upkeep_stamp[33], -1);
   EXPECT_FLOAT_EQ(battle_unit_flash[33], 0.0f);
+  for (const Mark& m : marks) EXPECT_EQ(*m.byte, 0) << m.what;
+  EXPECT_EQ(unit_carry_int(33, 0, 0.5), 0) << "no carried damage";
+  EXPECT_FLOAT_EQ(unit_fall_offset[33], 9.0f) << "no fall side chosen";
 }
 
 TEST(Spawn, HitPointsAndAccuracyByKindAndLevel) {

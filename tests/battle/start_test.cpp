@@ -10,6 +10,7 @@
 #include "battle/battle.h"
 #include "battle/grid.h"
 #include "battle/start.h"
+#include "battle/turns.h"
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/rng.h"
@@ -75,6 +76,33 @@ TEST(BattleStart, OfflineEveryPlayedKindStartsAtOnce) {
   fresh_world_squad();
   battle_start(9, 0);
   EXPECT_EQ(battle_world_obj, 2);
+}
+
+// The airship of type 6 gives the squad's persons a third action point in the first turn; the
+// set-up's resets do not take it back before that turn opens.
+TEST(BattleStart, TheFirstTurnBonusOfTheAirshipReachesTheFirstTurn) {
+  for (int type : {6, 0}) {
+    fresh_world_squad();
+    profile_words[PROFILE_AIRSHIP] = type << 8;
+    rng_state = 0xA11CEu;
+    battle_start(1, 0);
+    ASSERT_EQ(game_state, (uint32_t)PLAY) << type;
+    EXPECT_EQ(battle_turn, 1);
+    for (int i = 0; i < battle_squad_count; i++) EXPECT_EQ(battle_units[i].ap, type == 6 ? 3 : 2) << type << " " << i;
+    EXPECT_EQ(battle_first_turn_bonus, 0) << "spent in the first turn";
+  }
+  profile_words[PROFILE_AIRSHIP] = 0;
+}
+
+// Loading a save or starting over clears the mission of the last world battle.
+TEST(BattleStart, ClearingTheMissionLeavesTheNextBattleWithoutOne) {
+  fresh_world_squad();
+  battle_world_mission = 18;
+  battle_gear_need = 0;
+  ASSERT_EQ(battle_has_mission(), 1);
+  battle_clear_mission();
+  EXPECT_EQ(battle_world_mission, 0);
+  EXPECT_EQ(battle_has_mission(), 0);
 }
 
 TEST(BattleStart, OnlineKindsOfTheRequestSetWaitForPermission) {
@@ -222,12 +250,14 @@ TEST(UnitPose, SmokeZonesRiseTwiceAFrameWithElevenDrawsEach) {
   fx_particle_count = 0;
   battle_smoke_zones = 1;
   battle_smoke[0] = SmokeZone{5, 7, 2};
-  rng_state = 0x777u;
+  rng_fx_state = 0x777u;
+  rng_state = 0x4242u;
   battle_update_smoke(1.0f);  // 26 dt above any draw: both chances pass
   EXPECT_EQ(fx_particle_count, 2);
-  uint32_t after = rng_state;
-  rng_state = 0x777u;
-  for (int i = 0; i < 22; i++) rng_next();
-  EXPECT_EQ(rng_state, after);
+  EXPECT_EQ(rng_state, 0x4242u) << "smoke is only for looks: the effects generator";
+  uint32_t after = rng_fx_state;
+  rng_fx_state = 0x777u;
+  for (int i = 0; i < 22; i++) rng_fx_next();
+  EXPECT_EQ(rng_fx_state, after);
   battle_smoke_zones = 0;
 }

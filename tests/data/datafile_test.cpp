@@ -312,8 +312,16 @@ TEST_F(DataFileTest, NoServerRetriesAfter15SecondsOnMenuScreensOnly) {
     game_state = c.state;
     plat_test_advance_tick(c.later);
     data_poll();
-    EXPECT_EQ(data_state.load() == DATA_DOWNLOADING, c.retries) << c.state << " after " << c.later;
-    wait_download();
+    // A retry is a second attempt that fails on the closed port too: it restamps the failure
+    // with the tick of the retry and logs the server once more. The attempt may already have
+    // failed by now, so the test waits for its end and reads what it left, not the transient
+    // downloading state.
+    EXPECT_EQ(wait_download(), DATA_FAILED);
+    EXPECT_EQ(data_fail_tick, c.retries ? c.fail_tick + c.later : c.fail_tick) << c.state << " after " << c.later;
+    std::string after = log().substr(log_before);
+    size_t tries = 0;
+    for (size_t at = after.find("DATA no server"); at != std::string::npos; at = after.find("DATA no server", at + 1)) tries++;
+    EXPECT_EQ(tries, c.retries ? 2u : 1u) << c.state << " after " << c.later;
   }
 }
 

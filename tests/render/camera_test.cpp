@@ -76,14 +76,16 @@ TEST(Camera, OrbitBasisAndProjection) {
 
 TEST(Camera, ShakeDrawsThreeNumbersAndTheJitterRepeatsEveryEight) {
   battle_view();
-  rng_state = 0x12345u;
-  rng_next();
-  rng_next();
-  rng_next();
-  uint32_t after_three = rng_state;
-  rng_state = 0x12345u;
+  rng_fx_state = 0x12345u;
+  rng_fx_next();
+  rng_fx_next();
+  rng_fx_next();
+  uint32_t after_three = rng_fx_state;
+  rng_fx_state = 0x12345u;
+  rng_state = 0x777u;
   cam_update();
-  EXPECT_EQ(rng_state, after_three);  // drawn even with no shake
+  EXPECT_EQ(rng_fx_state, after_three);  // drawn even with no shake, from the effects generator
+  EXPECT_EQ(rng_state, 0x777u);          // the game generator is never touched by a drawn frame
 
   cfg_graphics_high = 1;
   float sx[10];
@@ -268,9 +270,10 @@ TEST(Camera, AirAndRaceChaseViews) {
   race.cam_heading = 0.0f;
   race.state = 0;
   race.track_ready = 1;
-  uint32_t before = rng_state;
+  uint32_t before = rng_fx_state, game_before = rng_state;
   cam_race(&race, &e, &t);
-  EXPECT_NE(rng_state, before);  // the chase view's shake draws
+  EXPECT_NE(rng_fx_state, before);  // the chase view's shake draws, from the effects generator
+  EXPECT_EQ(rng_state, game_before);
   // Before the start: 9 behind, 3.5 up (plus 0.85 of the height over the track), target 5 ahead.
   expect_near(e, vec3_make(60.0f, 3.5f + 0.85f, 71.0f), 1e-4f, "race eye");
   expect_near(t, vec3_make(60.0f, 0.95f + 1.1f, 85.0f), 1e-4f, "race target");

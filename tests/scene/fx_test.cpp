@@ -38,11 +38,14 @@ TEST(Effects, The25thTextIsDroppedButStillStreamed) {
 TEST(Effects, TheSeventhLightReplacesARandomSlotAndDrawsOnce) {
   Vec3 p = vec3_make(1, 1, 1);
   for (int i = 0; i < FX_LIGHTS; i++) fx_light_add(&p, 1.0f, 1, 1, 1, 1, 1);
-  rng_state = 777;
-  uint32_t s = rng_state;
+  rng_fx_state = 777;
+  rng_state = 4242;
   fx_light_add(&p, 0.5f, 0.25f, 1, 1, 1, 1);
-  rng_state = s;
-  int slot = rng_int(FX_LIGHTS);
+  EXPECT_EQ(rng_state, 4242u) << "the slot comes from the effects generator";
+  uint32_t after = rng_fx_state;
+  rng_fx_state = 777;
+  int slot = (int)(rng_fx_next() * (float)FX_LIGHTS);
+  EXPECT_EQ(rng_fx_state, after) << "one draw";
   EXPECT_EQ(fx_light_count, FX_LIGHTS);
   EXPECT_FLOAT_EQ(fx_light_pool[slot].r, 0.25f);
   EXPECT_FLOAT_EQ(fx_light_pool[slot].life_total, 0.5f);
@@ -59,14 +62,16 @@ TEST(Effects, PoolsDropWhatDoesNotFit) {
 }
 
 TEST(Effects, ParticlesDrawFiveValuesEach) {
-  rng_state = 99;
+  rng_fx_state = 99;
+  rng_state = 4242;
   float pos[3] = {0, 0, 0};
   fx_particles_spawn(pos, 3, 2, 1, 1, 1, 1, 1, 0, 0);
-  uint32_t after = rng_state;
-  rng_state = 99;
-  float u1 = rng_next(), u2 = rng_next(), u3 = rng_next(), u4 = rng_next(), u5 = rng_next();
-  for (int i = 0; i < 10; i++) rng_next();
-  EXPECT_EQ(after, rng_state);
+  EXPECT_EQ(rng_state, 4242u) << "particles are only for looks: the effects generator";
+  uint32_t after = rng_fx_state;
+  rng_fx_state = 99;
+  float u1 = rng_fx_next(), u2 = rng_fx_next(), u3 = rng_fx_next(), u4 = rng_fx_next(), u5 = rng_fx_next();
+  for (int i = 0; i < 10; i++) rng_fx_next();
+  EXPECT_EQ(after, rng_fx_state);
   EXPECT_FLOAT_EQ(fx_particle_pool[0].vx, (u3 - 0.5f) * 2);
   EXPECT_FLOAT_EQ(fx_particle_pool[0].vy, u2 * 2 * 0.7f);
   EXPECT_FLOAT_EQ(fx_particle_pool[0].vz, (u1 - 0.5f) * 2);
