@@ -3,7 +3,9 @@
 // then the log's MODE lines show the round in order and the save file holds the campaign after
 // the battle, not the one of the new game; started again, Continue brings that campaign back. Game time runs sixteen update steps a frame through the
 // test seam, so that the battle is decided within the time CI gives. Each run has a private X
-// server of its own, so keys sent to it cannot land in another test's window.
+// server of its own, so keys sent to it cannot land in another test's window. The test waits on
+// the game's progress (its log grows with every mode change and, under the seam, every battle
+// turn), not on a fixed time: a slow machine is never a failure, only a game that stops moving.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -31,7 +33,13 @@ struct CampaignGame {
   XDisplay display{true, "320x180x24"};
   TempDir dir;
   pid_t pid = -1;
-  Clock::time_point deadline = Clock::now() + std::chrono::seconds(170);
+  // A wait gives up when the log has not grown for this long, and the whole run within the
+  // overall bound (under the longest time ctest and the suite runner give a test).
+  static constexpr std::chrono::seconds kStall{180};
+  static constexpr std::chrono::seconds kOverall{900};
+  Clock::time_point started = Clock::now();
+  Clock::time_point last_progress = Clock::now();
+  size_t last_log_size = 0;
 
   std::string log() const { return read_whole_file(dir.file("logs/log.txt")); }
   std::string save() const { return read_whole_file(dir.file("dunvarrowick.sav")); }
@@ -56,9 +64,22 @@ struct CampaignGame {
     float s = 180.0f / 1080.0f;
     return xdotool({"mousemove", std::to_string((int)(x * s)), std::to_string((int)(y * s)), "click", "1"});
   }
-  // Waits until the log holds the line n times (counted from the start), within the run's time.
+  // True while the game moves on: its log grew within the stall time, and the run is within its
+  // overall bound. Each wait starts its stall time afresh.
+  bool progressing() {
+    Clock::time_point now = Clock::now();
+    size_t size = log().size();
+    if (size != last_log_size) {
+      last_log_size = size;
+      last_progress = now;
+    }
+    return now - last_progress < kStall && now - started < kOverall;
+  }
+  void wait_begins() { last_progress = Clock::now(); }
+  // Waits until the log holds the line n times (counted from the start), while the game moves on.
   bool wait_line(const std::string& line, int n) {
-    while (Clock::now() < deadline) {
+    wait_begins();
+    while (progressing()) {
       std::string text = log();
       int found = 0;
       for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) found++;
@@ -105,12 +126,13 @@ TEST(CampaignLoop, NewGameContractAutoPlayedBattleBackToBaseSavedAndContinued) {
   ASSERT_TRUE(g.xdotool({"key", "space"}));
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ASSERT_TRUE(g.xdotool({"key", "p"}));
-  while (Clock::now() < g.deadline && g.log().find("MODE WIN") == std::string::npos &&
+  g.wait_begins();
+  while (g.progressing() && g.log().find("MODE WIN") == std::string::npos &&
          g.log().find("MODE LOSE") == std::string::npos)
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   std::string log = g.log();
   bool won = log.find("MODE WIN") != std::string::npos;
-  ASSERT_TRUE(won || log.find("MODE LOSE") != std::string::npos) << "the battle was not decided in time\n" << log;
+  ASSERT_TRUE(won || log.find("MODE LOSE") != std::string::npos) << "the battle stopped moving before it was decided\n" << log;
   // Leave the result screen, then the base, then the menu.
   ASSERT_TRUE(g.xdotool({"key", "Escape"}));
   ASSERT_TRUE(g.wait_line("MODE BASE", 2)) << g.log();
