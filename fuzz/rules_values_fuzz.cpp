@@ -17,6 +17,7 @@
 #include "squad/squad.h"
 
 static int32_t s_before[RULES_COUNT];
+static uint8_t s_touched[RULES_COUNT];  // entries some message of this input named
 
 // The entries with a range and a value inside it, to start from (the static data file's own
 // values are inside their ranges too).
@@ -41,6 +42,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::memcpy(s_before, data_rules, sizeof s_before);
+  std::memset(s_touched, 0, sizeof s_touched);
   size_t at = 0;
   while (at + 3 <= size) {
     int32_t first = data[at] | data[at + 1] << 8;
@@ -54,25 +57,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     if (count > RULES_COUNT - first) count = RULES_COUNT - first;
-    std::memcpy(s_before, data_rules, sizeof s_before);
     if (first == 0) data_rules_clear_received();
     data_rules_set(first, data + at, count);
     data_rules_mark_received(first, count);
+    std::memset(s_touched + first, 1, (size_t)count);
     at += 4 * (size_t)count;
-
-    for (int32_t i = 0; i < RULES_COUNT; i++) {
-      bool inside = i >= first && i < first + count;
-      if (!inside && data_rules[i] != s_before[i]) abort();
-      if (!data_rules_accepts(i, data_rules[i])) abort();
-    }
-    for (int32_t s = 0; s < RULES_SECTION_COUNT; s++) {
-      const RulesSection& sec = data_rules_sections[s];
-      bool on = sec.gate < 0 || data_rules[sec.gate] == 1;
-      for (int32_t i = sec.first; i < sec.end; i++) on = on && data_rules_received[i];
-      if (data_switch_flags[s] != (on ? 1 : 0)) abort();
-    }
-    check_item_rows();
   }
+  // The table after the messages: untouched entries as they were, every entry inside its range,
+  // the switches as the marks and gates say, the item rows within their guards.
+  for (int32_t i = 0; i < RULES_COUNT; i++) {
+    if (!s_touched[i] && data_rules[i] != s_before[i]) abort();
+    if (!data_rules_accepts(i, data_rules[i])) abort();
+  }
+  for (int32_t s = 0; s < RULES_SECTION_COUNT; s++) {
+    const RulesSection& sec = data_rules_sections[s];
+    bool on = sec.gate < 0 || data_rules[sec.gate] == 1;
+    for (int32_t i = sec.first; i < sec.end; i++) on = on && data_rules_received[i];
+    if (data_switch_flags[s] != (on ? 1 : 0)) abort();
+  }
+  check_item_rows();
   // What the game derives from the table, offline and in the world.
   for (int32_t world = 0; world < 2; world++) {
     wmode = world;

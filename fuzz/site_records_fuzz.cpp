@@ -14,6 +14,7 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
+#include "net/catalogue.h"
 #include "net/net.h"
 #include "squad/airship.h"
 #include "squad/base.h"
@@ -21,7 +22,15 @@
 #include "tests/support/ui_fake.h"
 #include "ui/ui.h"
 
+// The page's heading (catalogue text 1481) in the recorded drawing: the page was drawn.
+static bool drew_heading() {
+  for (const UiFakeOp* t : ui_fake_state.colour_passes())
+    if (t->text() == u"SITES") return true;
+  return false;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::memcpy(catalog_text[1481], u"SITES", 12);
   ui_fake_install();
   for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 8 + (g * 7) % 37;
   screen_w = 1920;
@@ -76,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ui_fake_clear();
   base_airship_frame();
   input_click = 0;
-  if (ui_fake_state.unbalanced != 0 || ui_fake_state.in_batch) abort();
+  if (ui_fake_state.unbalanced != 0 || ui_fake_state.in_batch || !drew_heading()) abort();
   // At least one site a page: the page number is below the count of sites (0 for none).
   if (game_state == BASE && (base_sites_page < 0 || base_sites_page > (n > 0 ? n - 1 : 0))) abort();
   wmode = 1;

@@ -4,8 +4,9 @@
 // catalogue's veteran stat names, a stat is open or not, the view's choice stays one of the
 // fourteen, and every line drawn stays in its buffer (the address checker sees a step past it).
 //
-// Input: the eight records, then the token, the availability words, the waiting time, then one
-// byte picking the row and a click (its position from the next bytes).
+// Input: six bytes (whether the records count as received, the row shown, the chosen stat, a
+// click and its place), the three column thresholds, then the eight records, the token, the
+// availability words and the waiting time. The choices come first, so short inputs draw too.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -14,10 +15,16 @@
 #include "app/input.h"
 #include "data/rules.h"
 #include "net/catalogue.h"
+#include "net/net.h"
 #include "squad/roster.h"
 #include "squad/squad.h"
 #include "tests/support/ui_fake.h"
 #include "ui/ui.h"
+
+// The messages the game sends, as the offline stand-in of the connection records them.
+extern uint8_t net_stub_sent[64];
+extern int32_t net_stub_sent_length;
+extern int32_t net_stub_sent_count;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ui_fake_install();
@@ -34,14 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(dst, data + at, k);
     at += k;
   };
-  take(squad_veteran_records, sizeof squad_veteran_records);
-  take(squad_veteran_token, sizeof squad_veteran_token);
-  take(squad_veteran_avail, sizeof squad_veteran_avail);
-  take(&squad_veteran_seconds, sizeof squad_veteran_seconds);
   uint8_t pick[6];
   take(pick, sizeof pick);
   // The thresholds of the stats' columns are rules values: any value the server may send.
   take(&data_rules[651], 3 * 4);
+  take(squad_veteran_records, sizeof squad_veteran_records);
+  take(squad_veteran_token, sizeof squad_veteran_token);
+  take(squad_veteran_avail, sizeof squad_veteran_avail);
+  take(&squad_veteran_seconds, sizeof squad_veteran_seconds);
   squad_veteran_received = pick[0] & 1;
 
   for (int32_t row = 0; row < VETERAN_ROWS; row++) {
@@ -69,7 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mouse_y = pick[4] * 2;
   input_click = pick[5] & 1;
   ui_fake_clear();
+  int32_t sent_before = net_stub_sent_count;
   squad_veteran_view(40.0f, 60.0f, 524.0f, row);
+  // A confirmed choice goes to the server as one message of 20 bytes naming the row shown and a
+  // stat of the fourteen.
+  if (net_stub_sent_count != sent_before) {
+    if (net_stub_sent_length != 20 || net_stub_sent[2] != MSG_SKILL_POINT || net_stub_sent[4] != row ||
+        net_stub_sent[5] > 13 || squad_veteran_choice != -1)
+      abort();
+  }
   squad_veteran_bar(40.0f, 420.0f, 512.0f, row);
   if (squad_veteran_choice < -1 || squad_veteran_choice > 13) abort();
   if (ui_fake_state.unbalanced != 0 || ui_fake_state.in_batch) abort();
