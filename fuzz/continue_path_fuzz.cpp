@@ -30,7 +30,7 @@
 #include "squad/goals.h"
 #include "squad/save_blocks.h"
 #include "squad/squad.h"
-#include "tests/support/ui_fake.h"
+#include "fuzz_input.h"
 #include "ui/ui.h"
 
 static std::string s_sav;
@@ -60,11 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
       !data_check(data_buffer, DATA_FILE_SIZE))
     abort();  // the battle needs the game's texts and rules
   data_install();
-  ui_fake_install();
-  for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 8 + (g * 7) % 37;
-  screen_w = 1920;
-  screen_h = 1080;
-  ui_scale = 1.0f;
+  fuzz_ui_install();
   snd_mute = 1;
   return 0;
 }

@@ -19,7 +19,7 @@
 #include "squad/airship.h"
 #include "squad/base.h"
 #include "squad/squad.h"
-#include "tests/support/ui_fake.h"
+#include "fuzz_input.h"
 #include "ui/ui.h"
 
 // The page's heading (catalogue text 1481) in the recorded drawing: the page was drawn.
@@ -31,11 +31,7 @@ static bool drew_heading() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::memcpy(catalog_text[1481], u"SITES", 12);
-  ui_fake_install();
-  for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 8 + (g * 7) % 37;
-  screen_w = 1920;
-  screen_h = 1080;
-  ui_scale = 1.0f;
+  fuzz_ui_install();
   wmode = 1;
   // Online, a world save (a site's button leaves for the world) only marks the block for upload.
   online_mode = 1;
@@ -44,19 +40,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  size_t at = 0;
-  auto take = [&](void* dst, size_t n) {
-    size_t k = size - at < n ? size - at : n;
-    std::memset(dst, 0, n);
-    std::memcpy(dst, data + at, k);
-    at += k;
-  };
+  FuzzReader in{data, size};
   int32_t count = 0, page = 0;
   uint8_t click[3];
-  take(&count, 4);
-  take(&page, 4);
-  take(click, 3);
-  take(base_site_records, sizeof base_site_records);
+  in.take(&count, 4);
+  in.take(&page, 4);
+  in.take(click, 3);
+  in.take(base_site_records, sizeof base_site_records);
   // Small counts are the common case; the raw word covers the rest, negative included.
   base_site_count = (count & 0x80000000) ? count : (int32_t)((uint32_t)count % (BASE_SITES_MAX + 8));
   base_sites_page = page;

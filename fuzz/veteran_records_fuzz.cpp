@@ -18,7 +18,7 @@
 #include "net/net.h"
 #include "squad/roster.h"
 #include "squad/squad.h"
-#include "tests/support/ui_fake.h"
+#include "fuzz_input.h"
 #include "ui/ui.h"
 
 // The messages the game sends, as the offline stand-in of the connection records them.
@@ -27,28 +27,20 @@ extern int32_t net_stub_sent_length;
 extern int32_t net_stub_sent_count;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ui_fake_install();
-  for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 8 + (g * 7) % 37;
-  ui_scale = 1.0f;
+  fuzz_ui_install();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  size_t at = 0;
-  auto take = [&](void* dst, size_t n) {
-    size_t k = size - at < n ? size - at : n;
-    std::memset(dst, 0, n);
-    std::memcpy(dst, data + at, k);
-    at += k;
-  };
+  FuzzReader in{data, size};
   uint8_t pick[6];
-  take(pick, sizeof pick);
+  in.take(pick, sizeof pick);
   // The thresholds of the stats' columns are rules values: any value the server may send.
-  take(&data_rules[651], 3 * 4);
-  take(squad_veteran_records, sizeof squad_veteran_records);
-  take(squad_veteran_token, sizeof squad_veteran_token);
-  take(squad_veteran_avail, sizeof squad_veteran_avail);
-  take(&squad_veteran_seconds, sizeof squad_veteran_seconds);
+  in.take(&data_rules[651], 3 * 4);
+  in.take(squad_veteran_records, sizeof squad_veteran_records);
+  in.take(squad_veteran_token, sizeof squad_veteran_token);
+  in.take(squad_veteran_avail, sizeof squad_veteran_avail);
+  in.take(&squad_veteran_seconds, sizeof squad_veteran_seconds);
   squad_veteran_received = pick[0] & 1;
 
   for (int32_t row = 0; row < VETERAN_ROWS; row++) {
