@@ -331,9 +331,9 @@ void battle_world_report(int32_t won) {
   *p = 0;
   if (won) {
     if (!online_mode) {
-      int32_t B = (kind == 3 || kind == 5 ? 40 : 0) + 4 * battle_world_level + battle_money + 12;
+      int64_t B = (kind == 3 || kind == 5 ? 40 : 0) + 4 * (int64_t)battle_world_level + battle_money + 12;
       int32_t F = 7 * base_building_level(8) + (profile_airship_type() == 2 ? 30 : 0) + 2 * base_building_level(4) + 100;
-      int32_t money = rng_reward_of(B * F / 100, 1);
+      int32_t money = rng_reward_of((int32_t)math_clamp_count((double)(B * F / 100)), 1);
       profile[42] = squad_add_capped(profile[42], money, SQUAD_AMOUNT_MAX);
       int32_t second = rng_reward_of((battle_world_level > 4) + (kind == 2) + 1, 3);
       profile[24] = squad_add_capped(profile[24], second, PROFILE_CURRENCY2_MAX);

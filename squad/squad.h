@@ -24,7 +24,7 @@ enum {
   SQUAD_CAMPAIGN_LEVEL_MAX = 1000000,  // the story level: one more per won story battle
   SQUAD_TRAINING_MAX = 100,            // training points of a roster member
   BASE_EVENT_TURNS_MAX = 9,            // battles a campaign event runs
-  PROFILE_CURRENCY2_MAX = 9999999,     // the profile's second currency; above it the profile is cleared
+  PROFILE_CURRENCY2_MAX = 9999999,     // the profile's second currency; an applied profile clears a larger one
   PROFILE_CURRENCY3_MAX = 99999,       // its third currency, likewise
   SKILL_CLASSES = 8,
   SKILL_TREE_LEVELS = 8,
