@@ -210,3 +210,24 @@ int32_t app_builtin_position(int32_t language, int32_t i) {
   if (i < 0 || i >= APP_BUILTIN_COUNT) return -1;
   return k_index[language == 1 ? 1 : 0].at[i];
 }
+
+// The further texts, by number in each language.
+static const char16_t* const k_extra[2][APP_EXTRA_TEXTS] = {
+    {
+        u"Сертификат сервера не прошёл проверку: данные игры не скачаны",
+        u"На сервере не тот файл данных игры",
+        u"Файл данных игры dv.dat испорчен, а для новой загрузки нужен интернет",
+        u"Игра уже запущена из этой папки: эта копия ничего не сохраняет",
+    },
+    {
+        u"The server's certificate failed the check: the game data was not downloaded",
+        u"The server holds a different game data file",
+        u"The game data file dv.dat is damaged; downloading it again needs the internet",
+        u"The game is already running from this folder: this copy saves nothing",
+    },
+};
+
+const char16_t* app_builtin_extra_text(int32_t i) {
+  if (i < 0 || i >= APP_EXTRA_TEXTS) return u"";
+  return k_extra[cfg_applied_language == 1 ? 1 : 0][i];
+}

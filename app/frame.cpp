@@ -23,6 +23,10 @@ int64_t app_pace_ticks = 0;
 // The state and wmode last written to a MODE line; -1 at start so the first frame logs.
 static int64_t s_logged_state = -1;
 static int64_t s_logged_wmode = -1;
+// Under the test speed seam each side turn of a battle is logged too, so that a test driving
+// the game by input can wait on the game's progress rather than on the clock.
+static int32_t s_log_turns = 0;
+static int64_t s_logged_turn = -1;
 
 float app_frame_dt(int64_t prev_ticks, int64_t now_ticks, int64_t frequency) {
   if (frequency <= 0) return 0.0f;
@@ -41,6 +45,7 @@ int32_t app_update_steps_from_env() {
   }
   if (n < 1 || n > 32) return 1;
   log_printf("TEST game time runs %d steps per frame", n);
+  s_log_turns = 1;
   return n;
 }
 
@@ -49,6 +54,13 @@ void app_log_mode_line(float raw_dt) {
     s_logged_state = game_state;
     s_logged_wmode = wmode;
     log_printf("MODE %s wmode=%d online=%d duel=%d", game_state_name(game_state), wmode, online_mode, battle_duel);
+  }
+  if (s_log_turns && game_state == PLAY) {
+    int64_t turn = (int64_t)battle_turn * 2 + (battle_side_to_move != 0);
+    if (turn != s_logged_turn) {
+      s_logged_turn = turn;
+      log_printf("TEST battle turn %d side %d", battle_turn, battle_side_to_move);
+    }
   }
   // A stuttering machine must not flood the log: at most 60 lines, one per 2 s.
   if (raw_dt > 0.5f && app_hitch_lines < 60) {

@@ -82,14 +82,36 @@ void save_game() {
   save_squad_file_write();
 }
 
+int64_t save_squad_read_size = -1;
+int32_t save_squad_refused = 0;
+
 bool save_squad_file_read(uint8_t* block) {
+  save_squad_read_size = -1;
   char path[PLAT_PATH_MAX];
   if (!plat_user_file_path(path, sizeof path, ".sav")) return false;
   // A longer file is read to its first block only; a shorter one is refused.
   uint8_t buf[SQUAD_BLOCK_BYTES];
-  if (plat_read_file(path, buf, sizeof buf) != SQUAD_BLOCK_BYTES) return false;
+  save_squad_read_size = plat_read_file(path, buf, sizeof buf);
+  if (save_squad_read_size != SQUAD_BLOCK_BYTES) return false;
   std::memcpy(block, buf, SQUAD_BLOCK_BYTES);
   return true;
+}
+
+bool save_squad_file_present() {
+  char path[PLAT_PATH_MAX];
+  return plat_user_file_path(path, sizeof path, ".sav") && plat_file_exists(path);
+}
+
+void save_squad_note_refused() { save_squad_refused = 1; }
+
+void save_squad_keep_refused() {
+  if (!save_squad_refused || !plat_saves_allowed()) return;
+  save_squad_refused = 0;
+  char path[PLAT_PATH_MAX], bad[PLAT_PATH_MAX];
+  if (!plat_user_file_path(path, sizeof path, ".sav") || !plat_user_file_path(bad, sizeof bad, ".sav.bad")) return;
+  if (!plat_file_exists(path)) return;
+  if (plat_rename_file(path, bad)) log_printf("SAVE the refused squad file is kept as %s", bad);
+  else log_printf("SAVE the refused squad file could not be kept as %s", bad);
 }
 
 // ---- world file -------------------------------------------------------------------------

@@ -38,8 +38,20 @@ bool world_save_path(char* buf, size_t cap, int32_t alt);
 size_t world_explore_write(uint8_t* out, size_t cap);
 
 // Reads the first 1544 bytes of the squad file into block; a file shorter than that (or
-// missing) gives false with block untouched.
+// missing) gives false with block untouched. save_squad_read_size then says what was found:
+// -1 no regular file that could be read, else the bytes read (at most 1544).
 bool save_squad_file_read(uint8_t* block);
+extern int64_t save_squad_read_size;
+// Something (a file or anything else) stands under the squad file's name.
+bool save_squad_file_present();
+// Set when the last load of the squad file found one and refused it (squad_load_save logs
+// why): the main menu tells the player, and a new game keeps the file instead of overwriting it.
+extern int32_t save_squad_refused;
+void save_squad_note_refused();
+// Before a new game overwrites a refused squad file: the file is kept as "<save>.bad" (an
+// earlier one of that name gives way). Nothing happens when no refused file is known, or while
+// another copy of the game owns the folder (this copy writes nothing there).
+void save_squad_keep_refused();
 
 // A world file image taken apart: pointers into the checked bytes.
 struct SaveWorldImage {

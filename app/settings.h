@@ -49,3 +49,16 @@ const char16_t* app_builtin_text(int32_t i);
 // Where text i starts in the block of the given language (0 Russian, 1 English); -1 for a
 // bad number.
 int32_t app_builtin_position(int32_t language, int32_t i);
+
+// Further built-in texts, kept apart from the block so that its 81 texts keep their places:
+// what the main menu says before (or without) the data file about the data and the saves. One
+// copy per language; the language of the live block chooses.
+enum {
+  APP_TEXT_DATA_CERTIFICATE = 0,  // the server's certificate did not pass the check
+  APP_TEXT_DATA_SERVER_FILE = 1,  // the server holds another data file than this build's
+  APP_TEXT_DATA_LOCAL_FILE = 2,   // the local data file is damaged and no server answers
+  APP_TEXT_SAVES_OFF = 3,         // another copy owns the save folder: this one saves nothing
+  APP_EXTRA_TEXTS = 4
+};
+// Further built-in text i; "" for any other number.
+const char16_t* app_builtin_extra_text(int32_t i);

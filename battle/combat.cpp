@@ -800,16 +800,16 @@ static void death(int32_t t, int32_t a) {
     fx_particles_spawn(at, 20, 4.0f, 0.7f, 0.07f, 1.0f, 0.6f, 0.2f, 3.0f, 6.0f);
     fx_light_add(&p, 0.5f, 1.0f, 0.6f, 0.3f, 8.0f, 5.0f);
     if (T->kind != 31 && T->kind != 32) {
-      base_kills_total++;
+      base_kills_total = squad_add_capped(base_kills_total, 1, SQUAD_AMOUNT_MAX);
       if (T->kind < 40 && T->kind >= 0) battle_kill_tally[T->kind]++;
       battle_drop_loot(T);
     }
-    if (slot_valid(a)) battle_units[a].kills++;
+    if (slot_valid(a)) battle_units[a].kills = squad_add_capped(battle_units[a].kills, 1, SQUAD_AMOUNT_MAX);
     if (T->kind == 13) battle_blast(T->cell_x, T->cell_y, -2);
   } else {
     snd_tone(150.0f, 60.0f, 0.6f, 0.25f, 0);
     if (unit_kind_is_soldier(T->kind)) {
-      base_losses_total++;
+      base_losses_total = squad_add_capped(base_losses_total, 1, SQUAD_AMOUNT_MAX);
       battle_losses++;
     }
     static char16_t banner[64];

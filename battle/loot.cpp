@@ -96,14 +96,14 @@ void battle_loot_take(int32_t index, int32_t slot) {
   } else if (d.kind == LOOT_MONEY) {
     p = fmt_int_bounded(p, end, d.value);
     p = wstr_copy_bounded(p, end, data_text + 12959);
-    battle_money += d.value;
+    battle_money = squad_add_capped(battle_money, d.value, SQUAD_AMOUNT_MAX);
   } else {
     p = wstr_copy_bounded(p, end, data_text + 12967);
     if (d.value > 1) {
       p = wstr_copy_bounded(p, end, u" x");
       p = fmt_int_bounded(p, end, d.value);
     }
-    battle_parts += math_imax(1, d.value);
+    battle_parts = squad_add_capped(battle_parts, math_imax(1, d.value), SQUAD_AMOUNT_MAX);
   }
   fx_text_add(bmap_ground_point((float)d.cell_x + 0.5f, (float)d.cell_y + 0.5f, 1.9f), text, 1.0f, 0.85f, 0.3f);
   snd_tone(900.0f, 1400.0f, 0.12f, 0.15f, 0);

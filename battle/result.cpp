@@ -200,7 +200,7 @@ static void copy_back(int32_t won) {
         continue;
       }
       if (rng_next() < 0.3f * (float)base_upgrade_levels[3]) {
-        base_losses_total--;
+        base_losses_total = squad_add_capped(base_losses_total, -1, SQUAD_AMOUNT_MAX);
       } else {
         if (won) {
           if (u->weapon >= 4 && u->weapon <= 28) squad_stash_add(u->weapon);
@@ -270,8 +270,8 @@ int32_t battle_finish(int32_t won) {
   *p = 0;
   if (won) {
     if (offer) {
-      profile[42] += (6 * E - 12 * h + 25) * (h + 1) + battle_money;
-      profile[43] += h + battle_parts;
+      profile[42] = squad_add_capped(profile[42], (int64_t)(6 * E - 12 * h + 25) * (h + 1) + battle_money, SQUAD_AMOUNT_MAX);
+      profile[43] = squad_add_capped(profile[43], (int64_t)h + battle_parts, SQUAD_AMOUNT_MAX);
       p = wstr_copy_bounded(p, end, text_at(13802));
       if (battle_has_mission() && vip_alive()) {
         const Unit* v = &battle_units[battle_vip_unit];
@@ -284,15 +284,15 @@ int32_t battle_finish(int32_t won) {
       }
     } else {
       const CampaignLevel* row = battle_campaign_row();
-      profile[42] += 8 * E + battle_money + 35;
-      profile[43] += (battle_obj == 4 ? 5 : 1) + battle_parts;
-      base_campaign_level++;
+      profile[42] = squad_add_capped(profile[42], 8 * (int64_t)E + battle_money + 35, SQUAD_AMOUNT_MAX);
+      profile[43] = squad_add_capped(profile[43], (int64_t)(battle_obj == 4 ? 5 : 1) + battle_parts, SQUAD_AMOUNT_MAX);
+      base_campaign_level = squad_add_capped(base_campaign_level, 1, SQUAD_CAMPAIGN_LEVEL_MAX);
       p = wstr_copy_bounded(p, end, row->text2);
     }
     battle_loot_recorded = battle_loot_taken;
     battle_loot_count = 0;
   } else if (offer) {
-    profile[42] += battle_money;
+    profile[42] = squad_add_capped(profile[42], battle_money, SQUAD_AMOUNT_MAX);
     if (battle_has_mission()) {
       p = wstr_copy_bounded(p, end, text_at(13821));
     } else {
@@ -300,7 +300,7 @@ int32_t battle_finish(int32_t won) {
       p = battle_apply_campaign_event(p, end, k_loss_events[obj], battle_result_variant(h));
     }
   } else {
-    profile[42] += battle_money + 20;
+    profile[42] = squad_add_capped(profile[42], (int64_t)battle_money + 20, SQUAD_AMOUNT_MAX);
     p = wstr_copy_bounded(p, end, text_at(13900));
   }
   for (int32_t k = 0; k < 3; k++) {
@@ -330,21 +330,21 @@ void battle_world_report(int32_t won) {
   if (won && kind == 5) X += 40;
   if (!won) X /= 2;
   if (online_mode) X = c = 0;
-  profile[24] += X;
-  profile[25] += c;
+  profile[24] = squad_add_capped(profile[24], X, PROFILE_CURRENCY2_MAX);
+  profile[25] = squad_add_capped(profile[25], c, PROFILE_CURRENCY3_MAX);
   char16_t* p = battle_result_text;
   char16_t* end = battle_result_text + BATTLE_RESULT_TEXT_UNITS;
   *p = 0;
   if (won) {
     if (!online_mode) {
-      int32_t B = (kind == 3 || kind == 5 ? 40 : 0) + 4 * battle_world_level + battle_money + 12;
+      int64_t B = (kind == 3 || kind == 5 ? 40 : 0) + 4 * (int64_t)battle_world_level + battle_money + 12;
       int32_t F = 7 * base_building_level(8) + (profile_airship_type() == 2 ? 30 : 0) + 2 * base_building_level(4) + 100;
-      int32_t money = rng_reward_of(B * F / 100, 1);
-      profile[42] += money;
+      int32_t money = rng_reward_of((int32_t)math_clamp_count((double)(B * F / 100)), 1);
+      profile[42] = squad_add_capped(profile[42], money, SQUAD_AMOUNT_MAX);
       int32_t second = rng_reward_of((battle_world_level > 4) + (kind == 2) + 1, 3);
-      profile[24] += second;
+      profile[24] = squad_add_capped(profile[24], second, PROFILE_CURRENCY2_MAX);
       int32_t lucky = battle_world_level >= 5 && rng_next() < 0.35f;
-      profile[43] += rng_reward_of((kind == 2) + lucky + battle_parts, 2);
+      profile[43] = squad_add_capped(profile[43], rng_reward_of((kind == 2) + lucky + battle_parts, 2), SQUAD_AMOUNT_MAX);
       p = fmt_int_bounded(p, end, money);
       p = wstr_copy_bounded(p, end, text_at(12959));
     }
@@ -353,7 +353,7 @@ void battle_world_report(int32_t won) {
   } else if (!online_mode) {
     int32_t b5 = base_building_level(5);
     int32_t per_mille = (kind == 3 || kind == 5) ? 150 - 12 * b5 : 100 - 7 * b5;
-    int32_t lost = per_mille * profile[42] / 1000;
+    int32_t lost = (int32_t)((int64_t)per_mille * profile[42] / 1000);
     if (profile_airship_type() == 3) lost -= lost / 2;
     profile[42] -= lost;
     p = wstr_copy_bounded(p, end, u"-");

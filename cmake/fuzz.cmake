@@ -7,11 +7,14 @@ if(NOT DV_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
                       "CC=clang CXX=clang++ (the compiler of an existing folder cannot change)")
 endif()
 target_compile_options(dvgame PRIVATE -fsanitize=fuzzer-no-link)
-# The drawing, scene and sound code reads no outside input (but for the voice bank's reader),
-# and its tight loops are where the sanitizer suite spends its time: no hooks there.
+# The drawing, scene and sound code mostly reads no outside input, and its tight loops are where
+# the sanitizer suite spends its time: no hooks there, except in the files below, which read
+# input from outside (the duel effect stream the peer sends is read and played in scene/fx.cpp).
+# A new reader of outside input in those folders is named here, or its fuzz target sees nothing.
+set(DV_FUZZ_HOOKED_READERS "scene/fx.cpp" "sound/voice_bank_file.cpp")
 foreach(src IN LISTS DV_GAME_SOURCES)
   file(RELATIVE_PATH rel ${DV_ROOT} ${src})
-  if(rel MATCHES "^(render|scene|sound)/" AND NOT rel STREQUAL "sound/voice_bank_file.cpp")
+  if(rel MATCHES "^(render|scene|sound)/" AND NOT rel IN_LIST DV_FUZZ_HOOKED_READERS)
     set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
   endif()
 endforeach()

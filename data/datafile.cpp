@@ -39,6 +39,8 @@ std::atomic<int32_t> data_state{DATA_NONE};
 int32_t data_ready = 0;
 int32_t data_no_retry = 0;
 uint32_t data_fail_tick = 0;
+std::atomic<int32_t> data_fail_reason{DATA_FAIL_NONE};
+int32_t data_local_refused = 0;
 std::atomic<int32_t> dl_progress{0};
 
 // ---- small parsers ----------------------------------------------------------------------
@@ -171,6 +173,7 @@ int32_t data_load_file(int32_t which) {
     int64_t n = plat_read_file(path, data_buffer, DATA_FILE_SIZE + 1);
     if (n > 0) got = (uint32_t)n;
     ok = data_check(data_buffer, got);
+    if (!ok && plat_file_exists(path)) data_local_refused = 1;
   }
   log_printf("DATA file ok=%d app=%d size=%u", ok, which, got);
   return ok;
@@ -238,9 +241,19 @@ int32_t data_http_get(const char* path, void* buffer, uint32_t capacity, uint32_
   return ok ? 1 : 0;
 }
 
-static void data_download_failed() {
+static void data_download_failed(int32_t reason) {
+  data_fail_reason.store(reason, std::memory_order_relaxed);
   data_fail_tick = plat_tick_count();
   data_state.store(DATA_FAILED, std::memory_order_release);
+}
+
+// The reason a failed GET gives the player: the connection, the certificate, or an answer that
+// was not the file.
+static int32_t data_http_failure_reason() {
+  int32_t kind = plat_http_last_failure();
+  if (kind == PLAT_HTTP_TLS) return DATA_FAIL_CERTIFICATE;
+  if (kind == PLAT_HTTP_ANSWER) return DATA_FAIL_SERVER_FILE;
+  return DATA_FAIL_NO_CONNECTION;
 }
 
 void data_download_thread() {
@@ -250,11 +263,12 @@ void data_download_thread() {
     char host[SERVER_HOST_MAX + 1];
     if (!data_server_host(host)) {
       log_line("DATA no server: the server file names no plain host");
-    } else {
-      log_printf("DATA no server %s:%d%s: %s", host, (int)server_port, server_tls ? " (TLS)" : "",
-                 plat_http_last_error());
+      data_download_failed(DATA_FAIL_NO_CONNECTION);
+      return;
     }
-    data_download_failed();
+    log_printf("DATA no server %s:%d%s: %s", host, (int)server_port, server_tls ? " (TLS)" : "",
+               plat_http_last_error());
+    data_download_failed(data_http_failure_reason());
     return;
   }
   data_latest[got] = 0;  // a successful read always leaves room for the zero
@@ -264,12 +278,13 @@ void data_download_thread() {
       log_line("DATA server has other file");
       data_no_retry = 1;
     }
-    data_download_failed();
+    data_download_failed(DATA_FAIL_SERVER_FILE);
     return;
   }
-  if (!data_http_get("/client/dv.dat", data_buffer, DATA_BUFFER_SIZE, &got, 0) || !data_check(data_buffer, got)) {
+  int32_t fetched = data_http_get("/client/dv.dat", data_buffer, DATA_BUFFER_SIZE, &got, 0);
+  if (!fetched || !data_check(data_buffer, got)) {
     log_printf("DATA download bad size=%u", got);
-    data_download_failed();
+    data_download_failed(fetched ? DATA_FAIL_SERVER_FILE : data_http_failure_reason());
     return;
   }
   // A failed save only means the next start downloads again; the install goes ahead.
@@ -290,7 +305,7 @@ void data_start_download() {
   net_read_server_txt();
   PlatThread* thread = plat_thread_start(data_download_entry, nullptr);
   if (!thread) {
-    data_download_failed();
+    data_download_failed(DATA_FAIL_NO_CONNECTION);
     return;
   }
   plat_thread_detach(thread);

@@ -67,6 +67,18 @@ extern std::atomic<int32_t> data_state;
 extern int32_t data_ready;     // 1 once installed
 extern int32_t data_no_retry;  // the server holds another file: do not ask again this run
 extern uint32_t data_fail_tick;
+// Why the last download failed, for the menu's line: the download thread writes it before it
+// sets data_state to failed, so a reader that saw the failed state sees the reason.
+enum {
+  DATA_FAIL_NONE = 0,
+  DATA_FAIL_NO_CONNECTION = 1,  // no answer from the server at all
+  DATA_FAIL_CERTIFICATE = 2,    // the secure connection failed: the server's certificate
+  DATA_FAIL_SERVER_FILE = 3,    // the server answered, but not with this build's data file
+};
+extern std::atomic<int32_t> data_fail_reason;
+// A copy of "dv.dat" was found at start (beside the executable or in the app-data folder) but
+// was not this build's file (wrong size, damaged, not a regular file).
+extern int32_t data_local_refused;
 extern std::atomic<int32_t> dl_progress;  // percent of a download whose total is known
 
 // At start: installs a valid local copy (the executable's folder, then the app-data folder),

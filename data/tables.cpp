@@ -151,7 +151,7 @@ void data_apply_item_overrides() {
       it.price = c[13] > 0 ? c[13] : 0;
       it.parts_cost = 0;
       // The server's level 0..9 groups into the shop's three tiers.
-      it.tier = clamp_i32((c[11] + 2) / 3, 1, 3);
+      it.tier = c[11] > 9 ? 3 : clamp_i32((c[11] + 2) / 3, 1, 3);  // any level above 9 is tier 3, with no overflow
     }
   }
 }

@@ -1,6 +1,7 @@
 // Fuzz target for the save-file readers: the input is taken both as a squad file (read from
-// disk, its first block checked field by field and applied when accepted) and as a world file image (its framing checked before
-// any part of it is used).
+// disk; then loaded the way Continue loads it: its first block checked field by field and,
+// when accepted, applied, after which the block the game builds must be accepted again) and as
+// a world file image (its framing checked before any part of it is used).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -8,10 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include "app/app_main.h"
+#include "app/log.h"
 #include "app/save_files.h"
 #include "fuzz_exe_dir.h"
 #include "platform/plat.h"
 #include "squad/save_blocks.h"
+#include "squad/squad.h"
 
 static std::string s_sav;
 
@@ -37,6 +41,7 @@ static uint8_t* s_framed;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   s_sav = fuzz_exe_dir_setup(".sav");
+  log_state = -1;  // a refused save is logged: no log file for a million runs
   s_framed = (uint8_t*)calloc(FRAMED_MAX, 1);
   if (!s_framed) abort();
   return 0;
@@ -55,6 +60,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ok) {
     for (uint8_t b : block)
       if (b != 0xC3) abort();
+  }
+  // Loaded as Continue loads it. Most inputs would stop at the magic word, so the last byte
+  // of a file long enough may lay it over; then the checks past it are reached.
+  if (file_size >= SQUAD_BLOCK_BYTES && (data[file_size - 1] & 1)) {
+    uint8_t* file = (uint8_t*)malloc(file_size);
+    if (!file) abort();
+    std::memcpy(file, data, file_size);
+    const uint8_t magic[4] = {0x08, 0x06, 0x47, 0x53};
+    std::memcpy(file, magic, 4);
+    bool written = plat_write_file_atomic(s_sav.c_str(), file, file_size);
+    free(file);
+    if (!written) abort();
+  }
+  if (squad_load_save(1)) {
+    if (wmode != 0 || squad_count < SQUAD_SIZE_MIN || squad_count > SQUAD_ROSTER_MAX) abort();
+    if (base_campaign_level < 1 || profile_money < 0 || profile_parts < 0) abort();
+    for (int32_t i = 0; i < SQUAD_ROSTER_MAX; i++)
+      if (squad_roster[i].level < 0 || squad_roster[i].level > SQUAD_LEVEL_CAP) abort();
+    // What the game writes back from it is a save it accepts.
+    squad_block_build();
+    if (!squad_block_validate()) abort();
   }
 
   // The world image as given (libFuzzer's own copy is exactly size bytes long).

@@ -1,13 +1,15 @@
 // Fuzz target for the squad block reader: the input is taken as a squad block, checked field by
 // field and, when accepted, applied to the live squad. An accepted block must survive a build
-// byte for byte (apart from negative materials, read as 0, and the memory-only name references), and every
-// name reference the apply made must point at one of the 24 names.
+// byte for byte, apart from the numbers the apply holds to their ranges (they come back held)
+// and the memory-only name references; what it builds must be accepted again; and every name
+// reference the apply made must point at one of the 24 names.
 #include <stdlib.h>
 
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
+#include "core/text.h"
 #include "squad/save_blocks.h"
 #include "squad/squad.h"
 
@@ -30,10 +32,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!known) abort();
   }
   squad_block_build();
-  // The spare words carry the offline crafting materials, read back as at least 0.
-  for (int32_t at : {SQB_MATERIAL0, SQB_MATERIAL1, SQB_MATERIAL2})
-    if (input[at + 3] & 0x80) std::memset(input + at, 0, 4);
-  for (int32_t i = 0; i < SQUAD_ROSTER_MAX; i++) std::memset(input + SQB_ROSTER + 160 * i + 152, 0, 8);
+  // The numbers the apply holds to their ranges: the amounts and counters, the campaign events,
+  // and each member's level, kills and training points.
+  auto hold = [&input](int32_t at, int32_t lo, int32_t hi) {
+    int32_t v = (int32_t)data_read_u32(input + at);
+    v = v < lo ? lo : v > hi ? hi : v;
+    for (int32_t k = 0; k < 4; k++) input[at + k] = (uint8_t)((uint32_t)v >> (8 * k));
+  };
+  for (int32_t at : {SQB_MONEY, SQB_PARTS, SQB_LOSSES, SQB_KILLS, SQB_MATERIAL0, SQB_MATERIAL1, SQB_MATERIAL2})
+    hold(at, 0, SQUAD_AMOUNT_MAX);
+  hold(SQB_CAMPAIGN_LEVEL, 1, SQUAD_CAMPAIGN_LEVEL_MAX);
+  for (int32_t e = 0; e < BASE_EVENTS; e++) hold(SQB_EVENTS + 4 * e, 0, BASE_EVENT_TURNS_MAX);
+  for (int32_t i = 0; i < SQUAD_ROSTER_MAX; i++) {
+    int32_t r = SQB_ROSTER + 160 * i;
+    hold(r + 76, 0, SQUAD_AMOUNT_MAX);
+    hold(r + 80, 0, SQUAD_LEVEL_CAP);
+    hold(r + 100, 0, SQUAD_TRAINING_MAX);
+    std::memset(input + r + 152, 0, 8);
+  }
   if (std::memcmp(input, squad_block, SQUAD_BLOCK_BYTES) != 0) abort();
+  if (!squad_block_validate()) abort();
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "battle/unit.h"
 #include "data/datafile.h"
+#include "fuzz_input.h"
 #include "data/rules.h"
 #include "net/net.h"
 #include "squad/squad.h"
@@ -17,24 +18,18 @@
 #include "world/world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  size_t at = 0;
-  auto take = [&](void* dst, size_t n) {
-    size_t k = size - at < n ? size - at : n;
-    std::memset(dst, 0, n);
-    std::memcpy(dst, data + at, k);
-    at += k;
-  };
-  take(base_crates, sizeof base_crates);
-  take(&base_crate_count, 4);
-  take(&world_object_count, 4);
-  take(world_objects, sizeof world_objects);
-  take(base_stocks, sizeof base_stocks);
-  take(&base_production_order, sizeof base_production_order);
-  take(&account_id, 4);
-  take(&data_rules[2180], 4 * (2182 + 2 * ITEM_ID_MAX - 2180 + 1));
-  take(&data_rules[1813], 4 * 14 * 9);
-  take(&data_rules[629], 8);
-  take(&data_rules[517], 4);
+  FuzzReader in{data, size};
+  in.take(base_crates, sizeof base_crates);
+  in.take(&base_crate_count, 4);
+  in.take(&world_object_count, 4);
+  in.take(world_objects, sizeof world_objects);
+  in.take(base_stocks, sizeof base_stocks);
+  in.take(&base_production_order, sizeof base_production_order);
+  in.take(&account_id, 4);
+  in.take(&data_rules[2180], 4 * (2182 + 2 * ITEM_ID_MAX - 2180 + 1));
+  in.take(&data_rules[1813], 4 * 14 * 9);
+  in.take(&data_rules[629], 8);
+  in.take(&data_rules[517], 4);
   for (int32_t b = -1; b <= BASE_CRATES; b++) {
     int32_t kind = base_crate_kind(b);
     if (kind != 18 && !unit_kind_is_soldier(kind)) abort();

@@ -141,6 +141,12 @@ bool plat_http_get(const char* host, int32_t port, bool tls, const char* path, v
 // Why the calling thread's last plat_http_get failed ("" after a success), for the log: the
 // transfer's error text or the HTTP status. Holds no secret.
 const char* plat_http_last_error();
+// What kind of failure that was, for the player's message: no connection (no answer at all: the
+// name, the connection or a time-out), the secure connection (the server's certificate did not
+// pass the check, or the TLS handshake failed), or an answer that was not the file (a status
+// other than 200, a body too long).
+enum { PLAT_HTTP_OK = 0, PLAT_HTTP_NO_CONNECTION = 1, PLAT_HTTP_TLS = 2, PLAT_HTTP_ANSWER = 3 };
+int32_t plat_http_last_failure();
 
 // ---- WebSocket --------------------------------------------------------------------------
 // One WebSocket client connection to host:port, path "/": TCP, the environment's proxy (as a

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -224,8 +225,15 @@ static void crash_handler(int sig, siginfo_t* si, void* uctx) {
 // ---- helpers for the report -------------------------------------------------------------
 
 bool plat_crash_append(const char* path, const void* data, size_t len) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // Only into a regular file, and an open that never waits (a FIFO put in the log's place
+  // would hold the report); open and fstat are safe in a signal handler.
+  int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
   const unsigned char* p = (const unsigned char*)data;
   bool ok = true;
   while (len > 0) {

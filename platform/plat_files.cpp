@@ -119,9 +119,16 @@ static bool plat_temp_name(char* buf, size_t cap, const char* path) {
 
 bool plat_write_file_atomic(const char* path, const void* data, size_t len) {
   if (s_save_folder_taken.load(std::memory_order_acquire)) return false;
+  // The temporary file is always a new one (O_EXCL): a file or a hard link planted under its
+  // name is never opened, so the write cannot run through it into another of the user's
+  // files. A name that is taken is passed over for the next number.
   char tmp[PLAT_PATH_MAX];
-  if (!plat_temp_name(tmp, sizeof tmp, path)) return false;
-  int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; attempt++) {
+    if (!plat_temp_name(tmp, sizeof tmp, path)) return false;
+    fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
   if (fd < 0) return false;
   bool ok;
   if (s_fail_writes.load(std::memory_order_acquire) > 0) {
@@ -155,8 +162,26 @@ bool plat_write_file_atomic(const char* path, const void* data, size_t len) {
   return true;
 }
 
+// Opens a path only when it names a regular file. The open itself never waits: a FIFO or a
+// device given the name of one of the game's files would otherwise hold the game before its
+// menu (opening a FIFO waits for a writer), where not even SIGTERM reaches it. Such a file is
+// treated like a missing one. The descriptor is switched back to blocking for the reads.
+static int plat_open_regular(const char* path, int flags, mode_t mode) {
+  int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  int fl = fcntl(fd, F_GETFL);
+  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  return fd;
+}
+
 int64_t plat_read_file(const char* path, void* buf, size_t cap) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  int fd = plat_open_regular(path, O_RDONLY, 0);
   if (fd < 0) return -1;
   size_t got = 0;
   unsigned char* p = (unsigned char*)buf;
@@ -177,7 +202,8 @@ int64_t plat_read_file(const char* path, void* buf, size_t cap) {
 bool plat_append_file(const char* path, const void* data, size_t len) {
   // Never through a symbolic link: a link planted where a log goes must not redirect the
   // game's writes into another of the user's files.
-  int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // Nor into a FIFO or a device: those are not logs, and a FIFO without a reader would block.
+  int fd = plat_open_regular(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   bool ok = plat_write_all(fd, data, len);
   if (close(fd) != 0) ok = false;
@@ -263,7 +289,7 @@ int32_t plat_claim_save_folder() {
   if (s_save_lock_fd >= 0) return PLAT_SAVE_OWNED;
   char path[PLAT_PATH_MAX];
   if (!plat_user_file_path(path, sizeof path, ".lock")) return PLAT_SAVE_NO_LOCK;
-  int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = plat_open_regular(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
   if (fd < 0) return PLAT_SAVE_NO_LOCK;
   // An advisory lock on an open file: the system drops it when the process ends, however it
   // ends, so a killed copy never leaves the folder locked.

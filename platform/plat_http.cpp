@@ -45,20 +45,44 @@ static size_t plat_http_write(char* data, size_t size, size_t count, void* user)
   return n;
 }
 
-// Why the calling thread's last GET failed; each download thread keeps its own.
+// Why the calling thread's last GET failed and what kind of failure it was; each download
+// thread keeps its own.
 static thread_local char s_http_error[CURL_ERROR_SIZE];
+static thread_local int32_t s_http_failure = PLAT_HTTP_OK;
 
-static bool plat_http_fail(const char* why) {
+static bool plat_http_fail(const char* why, int32_t kind = PLAT_HTTP_NO_CONNECTION) {
   std::snprintf(s_http_error, sizeof s_http_error, "%s", why);
+  s_http_failure = kind;
   return false;
 }
 
 const char* plat_http_last_error() { return s_http_error; }
+int32_t plat_http_last_failure() { return s_http_failure; }
+
+// The transfer failures that are the secure connection's: the server's certificate did not
+// pass the check, or the handshake itself failed (a server without TLS on a TLS port, an
+// authority file that cannot be read).
+static bool plat_http_tls_failure(CURLcode res) {
+  switch (res) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool plat_http_get(const char* host, int32_t port, bool tls, const char* path, void* buf, size_t cap,
                    size_t* got, uint64_t expected_total, std::atomic<int32_t>* progress) {
   *got = 0;
   s_http_error[0] = 0;
+  s_http_failure = PLAT_HTTP_OK;
   if (!buf || cap == 0 || !host || !path || path[0] != '/') return plat_http_fail("bad request");
   if (port < 1 || port > 65535 || !plat_curl_host_ok(host)) return plat_http_fail("bad host or port");
   for (const char* p = path; *p; p++)
@@ -90,15 +114,17 @@ bool plat_http_get(const char* host, int32_t port, bool tls, const char* path, v
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(c);
   *got = sink.got;
-  if (sink.overflow) return plat_http_fail("answer longer than expected");
+  if (sink.overflow) return plat_http_fail("answer longer than expected", PLAT_HTTP_ANSWER);
   if (res == CURLE_OK && status == 200) return true;
   // The status of an answer that came, else libcurl's own account of the transfer (it names
   // the host and the step that failed; the address carries no user name or password).
   if (status != 0 && status != 200) {
     std::snprintf(s_http_error, sizeof s_http_error, "HTTP status %ld", status);
+    s_http_failure = PLAT_HTTP_ANSWER;
     return false;
   }
-  return plat_http_fail(detail[0] ? detail : curl_easy_strerror(res));
+  return plat_http_fail(detail[0] ? detail : curl_easy_strerror(res),
+                        plat_http_tls_failure(res) ? PLAT_HTTP_TLS : PLAT_HTTP_NO_CONNECTION);
 }
 
 // ---- shared with the WebSocket ----------------------------------------------------------

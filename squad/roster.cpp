@@ -71,6 +71,11 @@ static int32_t roster_rows() { return squad_count < 0 ? 0 : squad_count > SQUAD_
 
 int32_t squad_max_size() { return base_upgrade_levels[0] + 4; }
 
+int32_t squad_add_capped(int32_t have, int64_t add, int32_t limit) {
+  int64_t sum = (int64_t)have + add;
+  return sum < 0 ? 0 : sum > limit ? limit : (int32_t)sum;
+}
+
 void squad_trim_selection() {
   int32_t n = roster_rows(), chosen = 0;
   for (int32_t i = 0; i < n; i++) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/app_main.h"
+#include "app/log.h"
 #include "app/save_files.h"
 #include "battle/battle.h"
 #include "battle/unit.h"
@@ -27,6 +28,7 @@ static_assert((int)WB_SEED == (int)WB_SQUAD + (int)SQUAD_BLOCK_BYTES, "the world
 static_assert(WB_TIERS + 20 == WORLD_BLOCK_BYTES, "the tiers end the world block");
 
 uint8_t squad_block[SQUAD_BLOCK_BYTES];
+SquadBlockRefusal squad_block_refusal = {"", -1, 0};
 uint8_t world_block[WORLD_BLOCK_BYTES];
 int32_t world_block_upload_pending = 0;
 
@@ -76,23 +78,29 @@ void squad_block_build() {
   for (int32_t i = 0; i < SQUAD_ROSTER_MAX; i++) std::memset(b + SQB_ROSTER + 160 * i + NAME_REF_AT, 0, NAME_REF_BYTES);
 }
 
+static int32_t clamp_i32(int32_t v, int32_t lo, int32_t hi) { return math_imax(lo, math_imin(v, hi)); }
+static int32_t get_clamped(const uint8_t* p, int32_t lo, int32_t hi) { return clamp_i32(get_i32(p), lo, hi); }
+
 void squad_block_apply() {
   const uint8_t* b = squad_block;
   squad_count = get_i32(b + SQB_COUNT);
   for (int32_t i = 0; i < SQUAD_SELECT_FLAGS; i++) squad_selected[i] = get_i32(b + SQB_SELECTED + 4 * i);
   profile_recruit_cooldown = get_i32(b + SQB_COOLDOWN);
-  for (int32_t i = 0; i < BASE_EVENTS; i++) base_event_counters[i] = get_i32(b + SQB_EVENTS + 4 * i);
+  for (int32_t i = 0; i < BASE_EVENTS; i++)
+    base_event_counters[i] = get_clamped(b + SQB_EVENTS + 4 * i, 0, BASE_EVENT_TURNS_MAX);
   base_event_member_slot = get_i32(b + SQB_EVENT_MEMBER);
-  base_campaign_level = get_i32(b + SQB_CAMPAIGN_LEVEL);
-  profile_money = get_i32(b + SQB_MONEY);
-  profile_parts = get_i32(b + SQB_PARTS);
+  // The counters and amounts below only ever grow by small steps; held to their ranges here,
+  // no sum the battle or the base makes on them can overflow.
+  base_campaign_level = get_clamped(b + SQB_CAMPAIGN_LEVEL, 1, SQUAD_CAMPAIGN_LEVEL_MAX);
+  profile_money = get_clamped(b + SQB_MONEY, 0, SQUAD_AMOUNT_MAX);
+  profile_parts = get_clamped(b + SQB_PARTS, 0, SQUAD_AMOUNT_MAX);
   for (int32_t i = 0; i < BASE_UPGRADES; i++) base_upgrade_levels[i] = get_i32(b + SQB_UPGRADES + 4 * i);
   for (int32_t i = 0; i < SQB_STASH_SLOTS; i++) squad_stash[i] = get_i32(b + SQB_STASH + 4 * i);
   squad_stash_len = get_i32(b + SQB_STASH_COUNT);
-  base_losses_total = get_i32(b + SQB_LOSSES);
-  base_kills_total = get_i32(b + SQB_KILLS);
+  base_losses_total = get_clamped(b + SQB_LOSSES, 0, SQUAD_AMOUNT_MAX);
+  base_kills_total = get_clamped(b + SQB_KILLS, 0, SQUAD_AMOUNT_MAX);
   static const int32_t k_material_at[3] = {SQB_MATERIAL0, SQB_MATERIAL1, SQB_MATERIAL2};
-  for (int32_t k = 0; k < 3; k++) base_materials[k] = math_imax(0, get_i32(b + k_material_at[k]));
+  for (int32_t k = 0; k < 3; k++) base_materials[k] = get_clamped(b + k_material_at[k], 0, SQUAD_AMOUNT_MAX);
   std::memcpy(squad_roster, b + SQB_ROSTER, sizeof squad_roster);
   std::memcpy(profile_words, b + SQB_PROFILE, PROFILE_WORDS * 4);
   squad_current_member = 0;
@@ -100,32 +108,44 @@ void squad_block_apply() {
     Unit& u = squad_roster[i];
     bool named = i < squad_count && (uint32_t)u.name_index < (uint32_t)SQUAD_NAME_SLOTS;
     u.name = named ? squad_name_table[u.name_index] : nullptr;
+    // A level above 8 counts as 8 (the skill tree and the training table have eight rows).
+    u.level = clamp_i32(u.level, 0, SQUAD_LEVEL_CAP);
+    u.kills = clamp_i32(u.kills, 0, SQUAD_AMOUNT_MAX);
+    u.burning = clamp_i32(u.burning, 0, SQUAD_TRAINING_MAX);  // the roster's training points
   }
+}
+
+// Notes why a block is refused; returns 0 for the check to return.
+static int32_t squad_block_refuse(const char* field, int32_t index, int32_t value) {
+  squad_block_refusal = {field, index, value};
+  return 0;
 }
 
 int32_t squad_block_validate() {
   const uint8_t* b = squad_block;
-  if (data_read_u32(b + SQB_MAGIC) != SQUAD_BLOCK_MAGIC) return 0;
+  if (data_read_u32(b + SQB_MAGIC) != SQUAD_BLOCK_MAGIC) return squad_block_refuse("magic word", -1, get_i32(b));
   int32_t count = get_i32(b + SQB_COUNT);
-  if (count < SQUAD_SIZE_MIN || count > SQUAD_ROSTER_MAX) return 0;
-  uint32_t stash = (uint32_t)get_i32(b + SQB_STASH_COUNT);
-  if (stash > (uint32_t)SQB_STASH_SLOTS) return 0;
-  if (get_i32(b + SQB_CAMPAIGN_LEVEL) < 1) return 0;
+  if (count < SQUAD_SIZE_MIN || count > SQUAD_ROSTER_MAX) return squad_block_refuse("roster count", -1, count);
+  int32_t stash = get_i32(b + SQB_STASH_COUNT);
+  if ((uint32_t)stash > (uint32_t)SQB_STASH_SLOTS) return squad_block_refuse("stash count", -1, stash);
+  int32_t level = get_i32(b + SQB_CAMPAIGN_LEVEL);
+  if (level < 1) return squad_block_refuse("campaign level", -1, level);
+  // A soldier level is not checked: above 8 it counts as 8, and the apply holds it there.
   for (int32_t i = 0; i < count; i++) {
     const uint8_t* r = b + SQB_ROSTER + 160 * i;
-    if (!unit_kind_is_soldier(get_i32(r + 4))) return 0;
-    // The level indexes tables of eight rows (training gains, the skill tree): 0..8 only.
-    if ((uint32_t)get_i32(r + 80) > (uint32_t)SQUAD_LEVEL_CAP) return 0;
-    if (!item_is_stockable(get_i32(r + 88))) return 0;
-    int32_t second = get_i32(r + 92);
-    if (second >= 0 && !item_is_stockable(second)) return 0;
-    if ((uint32_t)get_i32(r + 108) >= (uint32_t)SQUAD_NAME_SLOTS) return 0;
+    int32_t kind = get_i32(r + 4), held = get_i32(r + 88), second = get_i32(r + 92), name = get_i32(r + 108);
+    if (!unit_kind_is_soldier(kind)) return squad_block_refuse("kind of member", i, kind);
+    if (!item_is_stockable(held)) return squad_block_refuse("held item of member", i, held);
+    if (second >= 0 && !item_is_stockable(second)) return squad_block_refuse("second item of member", i, second);
+    if ((uint32_t)name >= (uint32_t)SQUAD_NAME_SLOTS) return squad_block_refuse("name slot of member", i, name);
   }
-  for (uint32_t i = 0; i < stash; i++) {
-    if (!item_is_stockable(get_i32(b + SQB_STASH + 4 * i))) return 0;
+  for (int32_t i = 0; i < stash; i++) {
+    int32_t item = get_i32(b + SQB_STASH + 4 * i);
+    if (!item_is_stockable(item)) return squad_block_refuse("stash item", i, item);
   }
   for (int32_t i = 0; i < BASE_UPGRADES; i++) {
-    if ((uint32_t)get_i32(b + SQB_UPGRADES + 4 * i) > 3u) return 0;
+    int32_t upgrade = get_i32(b + SQB_UPGRADES + 4 * i);
+    if ((uint32_t)upgrade > 3u) return squad_block_refuse("upgrade level", i, upgrade);
   }
   return 1;
 }
@@ -249,8 +269,8 @@ void profile_migrate() {
   }
   p[PROFILE_STAGE] = 6;
   if ((uint32_t)p[PROFILE_LEVEL] > 100000u) p[PROFILE_LEVEL] = 0;
-  if ((uint32_t)p[PROFILE_CURRENCY2] > 9999999u) p[PROFILE_CURRENCY2] = 0;
-  if ((uint32_t)p[PROFILE_CURRENCY3] > 99999u) p[PROFILE_CURRENCY3] = 0;
+  if ((uint32_t)p[PROFILE_CURRENCY2] > (uint32_t)PROFILE_CURRENCY2_MAX) p[PROFILE_CURRENCY2] = 0;
+  if ((uint32_t)p[PROFILE_CURRENCY3] > (uint32_t)PROFILE_CURRENCY3_MAX) p[PROFILE_CURRENCY3] = 0;
   for (int32_t i = 0; i < SQUAD_ROSTER_MAX; i++) cap_time(&p[PROFILE_RECOVERY + i], now + 3600u);
   profile_migrate_rk01();
   profile_check_airship();
@@ -356,8 +376,28 @@ void squad_save_path(char16_t* out, int32_t cap) {
 
 int32_t squad_load_save(int32_t apply) {
   std::memset(squad_block, 0, sizeof squad_block);
-  if (!save_squad_file_read(squad_block)) return 0;
-  if (!squad_block_validate()) return 0;
+  if (!save_squad_file_read(squad_block)) {
+    // No file is no save; a file that is there but is no save is refused, and the log says why.
+    int64_t size = save_squad_read_size;
+    if (size >= 0) {
+      save_squad_note_refused();
+      log_printf("SAVE squad file refused: %d bytes, a save holds %d", (int32_t)size, (int32_t)SQUAD_BLOCK_BYTES);
+    } else if (save_squad_file_present()) {
+      save_squad_note_refused();
+      log_line("SAVE squad file refused: it is not a regular file, or it cannot be read");
+    } else {
+      save_squad_refused = 0;
+    }
+    return 0;
+  }
+  if (!squad_block_validate()) {
+    save_squad_note_refused();
+    const SquadBlockRefusal& r = squad_block_refusal;
+    if (r.index < 0) log_printf("SAVE squad file refused: %s is %d", r.field, r.value);
+    else log_printf("SAVE squad file refused: %s %d is %d", r.field, r.index, r.value);
+    return 0;
+  }
+  save_squad_refused = 0;
   if (apply) {
     wmode = 0;
     squad_block_apply();
@@ -408,6 +448,8 @@ static void squad_reset_records() {
 }
 
 void squad_reset_new_game() {
+  // A save that could not be read is kept beside the new one, never overwritten by it.
+  save_squad_keep_refused();
   squad_reset_records();
   // The materials belong to the campaign's save now: a new campaign starts without them.
   std::memset(base_materials, 0, sizeof base_materials);

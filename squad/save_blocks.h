@@ -76,7 +76,19 @@ void world_block_build();
 // 1 when squad_block holds an acceptable block: every field that later indexes a table is
 // checked here.
 int32_t squad_block_validate();
-// Copies squad_block into the live state (the callers validate first).
+// Why squad_block_validate last refused a block, for the log: the field, the member or slot it
+// belongs to (-1 for the block's own fields) and the value found there.
+struct SquadBlockRefusal {
+  const char* field;
+  int32_t index;
+  int32_t value;
+};
+extern SquadBlockRefusal squad_block_refusal;
+// Copies squad_block into the live state (the callers validate first). Numbers that the check
+// lets through but no game rule expects are held to their ranges on the way in (squad.h): a
+// soldier level above 8 counts as 8, money, parts, materials, kills and losses stay within
+// 0..999999999, the story level within 1..1000000, training points within 0..100 and the
+// campaign events within 0..9 battles.
 void squad_block_apply();
 // Takes world_block into the live state; online becomes online_mode.
 void world_block_apply(int32_t online);

@@ -17,6 +17,15 @@ enum {
   SQUAD_STASH_MAX = 64,       // the world's stash; the campaign's holds 24
   SQUAD_STASH_OFFLINE = 24,
   SQUAD_LEVEL_CAP = 8,        // levels above 8 count as 8
+  // The ranges an applied block's numbers are held to, and where the additions that pay
+  // rewards stop: every sum the game makes on them then stays far inside 32 bits, so no value
+  // can wrap round into one the block's own check refuses.
+  SQUAD_AMOUNT_MAX = 999999999,        // money, parts, materials, kills and losses
+  SQUAD_CAMPAIGN_LEVEL_MAX = 1000000,  // the story level: one more per won story battle
+  SQUAD_TRAINING_MAX = 100,            // training points of a roster member
+  BASE_EVENT_TURNS_MAX = 9,            // battles a campaign event runs
+  PROFILE_CURRENCY2_MAX = 9999999,     // the profile's second currency; an applied profile clears a larger one
+  PROFILE_CURRENCY3_MAX = 99999,       // its third currency, likewise
   SKILL_CLASSES = 8,
   SKILL_TREE_LEVELS = 8,
   ITEM_ID_MAX = 53,
@@ -125,6 +134,10 @@ void squad_skill_text(char16_t* out, int32_t unit_kind, const SkillEntry* entry)
 void squad_unit_stats(Unit* unit, int32_t gear_grade);
 // The stats line (max hit points, accuracy, mobility) of a record with its gear grade.
 void squad_stats_line(char16_t* out, const Unit* record, int32_t gear_grade);
+
+// have + add held to 0..limit, added without overflow: the rewards of a battle (money, parts,
+// materials, the currencies) and the kill and loss counters.
+int32_t squad_add_capped(int32_t have, int64_t add, int32_t limit);
 
 // ---- stash and items ----
 extern int32_t squad_stash[SQUAD_STASH_MAX];

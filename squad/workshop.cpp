@@ -160,7 +160,8 @@ int32_t item_dismantle_offline(int32_t item) {
   if (at < 0 || world_server_managed()) return 0;
   for (int32_t i = at; i + 1 < len; i++) squad_stash[i] = squad_stash[i + 1];
   squad_stash_len = len - 1;
-  for (int32_t k = 0; k < 3; k++) base_materials[k] += item_dismantle_yield(item, k);
+  for (int32_t k = 0; k < 3; k++)
+    base_materials[k] = squad_add_capped(base_materials[k], item_dismantle_yield(item, k), SQUAD_AMOUNT_MAX);
   save_game();
   return 1;
 }

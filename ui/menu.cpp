@@ -3,6 +3,7 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
+#include "app/save_files.h"
 #include "app/settings.h"
 #include "app/update.h"
 #include "battle/battle.h"
@@ -17,11 +18,21 @@ constexpr float MENU_TITLE_Y = 216;  // 0.2 x 1080 units: the title line
 constexpr float MENU_BUTTON_W = 360;
 constexpr float MENU_BUTTON_H = 64;
 constexpr float MENU_BUTTON_STEP = 76;
+constexpr float MENU_NOTE_GAP = 36;   // from the last button's foot to the first notice
+constexpr float MENU_NOTE_STEP = 34;  // between the notices below the buttons
+// Language-block text: the save file was refused when it was read.
+constexpr int32_t MENU_TEXT_SAVE_REFUSED = 6200;
 
 const char16_t* ui_menu_data_status() {
   int32_t ds = data_state.load(std::memory_order_acquire);
   if (ds == DATA_DOWNLOADING || ds == DATA_DOWNLOADED || (update_state >= 1 && update_state <= 3))
     return app_builtin_text(6);
+  // What kept the data away: the server's certificate, the server's file, a damaged local copy
+  // with no server to replace it, or no connection at all.
+  int32_t why = ds == DATA_FAILED ? data_fail_reason.load(std::memory_order_relaxed) : DATA_FAIL_NONE;
+  if (why == DATA_FAIL_CERTIFICATE) return app_builtin_extra_text(APP_TEXT_DATA_CERTIFICATE);
+  if (why == DATA_FAIL_SERVER_FILE) return app_builtin_extra_text(APP_TEXT_DATA_SERVER_FILE);
+  if (data_local_refused) return app_builtin_extra_text(APP_TEXT_DATA_LOCAL_FILE);
   return app_builtin_text(7);
 }
 
@@ -96,7 +107,9 @@ void ui_main_menu() {
   } else {
     if (squad_save_exists) {
       if (ui_button(bx, by, MENU_BUTTON_W, MENU_BUTTON_H, data_text + 22239, 1, 30)) {
+        // A save that changed since the start and is refused now takes Continue away.
         if (squad_load_save(1)) battle_enter_base();
+        else squad_save_exists = 0;
         return;
       }
       by += MENU_BUTTON_STEP;
@@ -116,6 +129,16 @@ void ui_main_menu() {
     return;
   }
   input_click = 0;
+
+  // Below the buttons, what the player must know before playing: the save could not be read
+  // (the log says why), or another copy of the game owns the saves and this one keeps nothing.
+  float note_y = by + MENU_BUTTON_H + MENU_NOTE_GAP;
+  if (data_ready && save_squad_refused) {
+    ui_text(W / 2, note_y * s, 22 * s, data_text + MENU_TEXT_SAVE_REFUSED, 1.0f, 0.6f, 0.4f, 1.0f, 1);
+    note_y += MENU_NOTE_STEP;
+  }
+  if (!plat_saves_allowed())
+    ui_text(W / 2, note_y * s, 22 * s, app_builtin_extra_text(APP_TEXT_SAVES_OFF), 1.0f, 0.6f, 0.4f, 1.0f, 1);
 
   char16_t line[64];
   ui_menu_size_text(menu_exe_size(), line);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -144,6 +145,35 @@ TEST(Game, TerminateSignalIsAWindowClose) {
   ASSERT_TRUE(g.wait_for(&Game::main_log, " START-UP ", 120)) << g.main_log();
   kill(g.pid, SIGTERM);
   EXPECT_EQ(g.finish(60), 0) << g.main_log();
+}
+
+// FIFOs in the places of the settings, the save, the data file (beside the game and in its
+// app-data folder) and server.txt: the game neither reads them nor waits on them. It reaches
+// its menu, its log says the save is no regular file, the FIFOs stay as they were, and SIGTERM
+// ends it. (Opening the settings FIFO used to hold the game before its window, where not even
+// SIGTERM reached it.)
+TEST(Game, SpecialFilesInPlaceOfItsFilesNeitherHoldNorStopIt) {
+  Game g;
+  NEED_DISPLAY(g);
+  std::filesystem::create_directories(g.dir.file("appdata/Dunvarrowick"));
+  const std::vector<std::string> fifos = {g.dir.file("dunvarrowick.cfg"), g.dir.file("dunvarrowick.sav"),
+                                          g.dir.file("dv.dat"), g.dir.file("server.txt"),
+                                          g.dir.file("appdata/Dunvarrowick/dv.dat")};
+  for (const std::string& f : fifos) ASSERT_EQ(mkfifo(f.c_str(), 0600), 0) << f;
+  ASSERT_TRUE(g.start());
+  ASSERT_TRUE(g.wait_for(&Game::main_log, " START-UP ", 120)) << g.startup_log() << g.main_log();
+  ASSERT_TRUE(g.wait_for(&Game::main_log, "DATA no server", 60)) << g.main_log();
+  std::string log = g.main_log();
+  EXPECT_NE(log.find("SAVE squad file refused: it is not a regular file"), std::string::npos) << log;
+  EXPECT_NE(log.find("DATA file ok=0 app=0 size=0"), std::string::npos) << log;
+  EXPECT_NE(log.find("DATA file ok=0 app=1 size=0"), std::string::npos) << log;
+  EXPECT_NE(log.find("MODE MENU"), std::string::npos) << log;
+  kill(g.pid, SIGTERM);
+  EXPECT_EQ(g.finish(60), 0) << g.main_log();
+  for (const std::string& f : fifos) {
+    struct stat st;
+    EXPECT_TRUE(lstat(f.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << f;
+  }
 }
 
 TEST(Game, WithoutOpenGl33ItStopsWithTheMessageAndCodeOne) {

@@ -5,7 +5,9 @@
 // second round continues a campaign saved at level 4 and plays its rescue until it is won. Game
 // time runs sixteen update steps a frame through the test seam, so that the battles are decided
 // within the time CI gives. Each run has a private X server of its own, so keys sent to it
-// cannot land in another test's window.
+// cannot land in another test's window. The test waits on the game's progress (its log grows
+// with every mode change and, under the seam, every battle turn), not on a fixed time: a slow
+// machine is never a failure, only a game that stops moving.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -35,7 +37,13 @@ struct CampaignGame {
   XDisplay display{true, "320x180x24"};
   TempDir dir;
   pid_t pid = -1;
-  Clock::time_point deadline = Clock::now() + std::chrono::seconds(170);
+  // A wait gives up when the log has not grown for this long, and the whole run within the
+  // overall bound (under the longest time ctest and the suite runner give a test).
+  static constexpr std::chrono::seconds kStall{180};
+  static constexpr std::chrono::seconds kOverall{900};
+  Clock::time_point started = Clock::now();
+  Clock::time_point last_progress = Clock::now();
+  size_t last_log_size = 0;
 
   std::string log() const { return read_whole_file(dir.file("logs/log.txt")); }
   std::string save() const { return read_whole_file(dir.file("dunvarrowick.sav")); }
@@ -60,9 +68,22 @@ struct CampaignGame {
     float s = 180.0f / 1080.0f;
     return xdotool({"mousemove", std::to_string((int)(x * s)), std::to_string((int)(y * s)), "click", "1"});
   }
-  // Waits until the log holds the line n times (counted from the start), within the run's time.
+  // True while the game moves on: its log grew within the stall time, and the run is within its
+  // overall bound. Each wait starts its stall time afresh.
+  bool progressing() {
+    Clock::time_point now = Clock::now();
+    size_t size = log().size();
+    if (size != last_log_size) {
+      last_log_size = size;
+      last_progress = now;
+    }
+    return now - last_progress < kStall && now - started < kOverall;
+  }
+  void wait_begins() { last_progress = Clock::now(); }
+  // Waits until the log holds the line n times (counted from the start), while the game moves on.
   bool wait_line(const std::string& line, int n) {
-    while (Clock::now() < deadline) {
+    wait_begins();
+    while (progressing()) {
       std::string text = log();
       int found = 0;
       for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) found++;
@@ -122,12 +143,13 @@ TEST(CampaignLoop, NewGameContractAutoPlayedBattleBackToBaseSavedAndContinued) {
   ASSERT_TRUE(g.xdotool({"key", "space"}));
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ASSERT_TRUE(g.xdotool({"key", "p"}));
-  while (Clock::now() < g.deadline && g.log().find("MODE WIN") == std::string::npos &&
+  g.wait_begins();
+  while (g.progressing() && g.log().find("MODE WIN") == std::string::npos &&
          g.log().find("MODE LOSE") == std::string::npos)
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   std::string log = g.log();
   bool won = log.find("MODE WIN") != std::string::npos;
-  ASSERT_TRUE(won || log.find("MODE LOSE") != std::string::npos) << "the battle was not decided in time\n" << log;
+  ASSERT_TRUE(won || log.find("MODE LOSE") != std::string::npos) << "the battle stopped moving before it was decided\n" << log;
   // Leave the result screen, then the base, then the menu.
   ASSERT_TRUE(g.xdotool({"key", "Escape"}));
   ASSERT_TRUE(g.wait_line("MODE BASE", 2)) << g.log();
@@ -183,7 +205,6 @@ TEST(CampaignLoop, TheRescueOfLevelFourIsPlayedFromASaveUntilWonAndTheNextLevelS
   if (!x_program_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   // The prepared campaign at level 4: a seasoned squad of four (level 6, the base upgraded, each
   // with the shop's weapon of its class), which wins about four rescues in five.
-  g.deadline = Clock::now() + std::chrono::seconds(270);
   static const int32_t weapons[4] = {5, 4, 6, 4};
   squad_count = 4;
   for (int i = 0; i < 4; i++) {
@@ -202,8 +223,11 @@ TEST(CampaignLoop, TheRescueOfLevelFourIsPlayedFromASaveUntilWonAndTheNextLevelS
   // Continue: the menu's first button while a save exists.
   ASSERT_TRUE(g.click_units(960, 508));
   ASSERT_TRUE(g.wait_line("MODE BASE", 1)) << g.log();
+  // About four rescues in five are won: six tries leave a chance of failure far below one in
+  // ten thousand, while a game that stops moving fails at its stall time.
+  const int max_tries = 6;
   int played = 0, won = 0;
-  while (won == 0 && Clock::now() < g.deadline) {
+  while (won == 0 && played < max_tries) {
     // Free play: the level's own battle (the button under the contract cards; the screen is
     // 1920 units wide).
     ASSERT_TRUE(g.click_units(1920 - 440 + 205, 1002));
@@ -213,14 +237,15 @@ TEST(CampaignLoop, TheRescueOfLevelFourIsPlayedFromASaveUntilWonAndTheNextLevelS
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(g.xdotool({"key", "p"}));
     std::string log;
-    while (Clock::now() < g.deadline) {
+    g.wait_begins();
+    while (g.progressing()) {
       log = g.log();
       if (count_lines(log, "MODE WIN") + count_lines(log, "MODE LOSE") >= played) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     won = count_lines(log, "MODE WIN");
     ASSERT_EQ(count_lines(log, "MODE WIN") + count_lines(log, "MODE LOSE"), played)
-        << "battle " << played << " was not decided in time\n" << log;
+        << "battle " << played << " was not decided while the game moved on\n" << log;
     ASSERT_TRUE(g.xdotool({"key", "Escape"}));
     ASSERT_TRUE(g.wait_line("MODE BASE", played + 1)) << g.log();
   }

@@ -9,6 +9,7 @@
 #include "app/game_state.h"
 #include "app/log.h"
 #include "app/settings.h"
+#include "battle/battle.h"
 #include "platform/plat.h"
 #include "render/gfx.h"
 #include "support/temp_dir.h"
@@ -179,4 +180,31 @@ TEST(Frame, TheSpeedSeamIsOffUnlessAskedForWithinItsBounds) {
     EXPECT_EQ(app_update_steps_from_env(), c.steps) << (c.value ? c.value : "unset");
   }
   unsetenv("DV_TEST_SPEED");
+}
+
+// With the speed seam on, each side turn of a battle leaves a line, once: a test that drives the
+// game waits on these instead of on a fixed time.
+TEST(Frame, TheSpeedSeamLogsEachBattleTurnOnce) {
+  LogDir d;
+  game_state = PLAY;
+  battle_turn = 1;
+  battle_side_to_move = 0;
+  app_log_mode_line(0.016f);
+  EXPECT_EQ(count_of(d.log(), "TEST battle turn"), 0) << "off without the seam";
+  setenv("DV_TEST_SPEED", "16", 1);
+  ASSERT_EQ(app_update_steps_from_env(), 16);
+  unsetenv("DV_TEST_SPEED");
+  app_log_mode_line(0.016f);
+  app_log_mode_line(0.016f);
+  battle_side_to_move = 1;
+  app_log_mode_line(0.016f);
+  battle_turn = 2;
+  battle_side_to_move = 0;
+  app_log_mode_line(0.016f);
+  game_state = WIN;
+  app_log_mode_line(0.016f);
+  std::string log = d.log();
+  EXPECT_EQ(count_of(log, "TEST battle turn"), 3) << log;
+  EXPECT_NE(log.find("TEST battle turn 1 side 1\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("TEST battle turn 2 side 0\r\n"), std::string::npos) << log;
 }

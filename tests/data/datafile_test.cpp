@@ -17,6 +17,7 @@
 #include "core/sha256.h"
 #include "data/datafile.h"
 #include "data/rules.h"
+#include "net/server_address.h"
 #include "platform/plat.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
@@ -248,16 +249,20 @@ TEST_F(DataFileTest, BadServerAnswersFail) {
     TestAnswer data;
     const char* line;  // the log line it leaves
     int32_t no_retry;
-    const char* why = "";  // and the reason it gives
+    int32_t reason;        // what the menu's line says failed
+    const char* why = "";  // and the reason the log gives
   } cases[] = {
-      {"another digest", test_latest_txt(7, "exe", other), TestAnswer{200, file}, "DATA server has other file", 1},
-      {"description of 255 bytes", padded, TestAnswer{200, file}, "DATA no server localhost:", 0,
+      {"another digest", test_latest_txt(7, "exe", other), TestAnswer{200, file}, "DATA server has other file", 1,
+       DATA_FAIL_SERVER_FILE},
+      {"description of 255 bytes", padded, TestAnswer{200, file}, "DATA no server localhost:", 0, DATA_FAIL_SERVER_FILE,
        ": answer longer than expected"},
-      {"no description", "", TestAnswer{200, file}, "DATA no server localhost:", 0, ": HTTP status 404"},
-      {"no data file", test_latest_txt(7, "exe", file), not_found, "DATA download bad size=0", 0},
-      {"short data file", test_latest_txt(7, "exe", file), short_body, "DATA download bad size=1000", 0},
+      {"no description", "", TestAnswer{200, file}, "DATA no server localhost:", 0, DATA_FAIL_SERVER_FILE,
+       ": HTTP status 404"},
+      {"no data file", test_latest_txt(7, "exe", file), not_found, "DATA download bad size=0", 0, DATA_FAIL_SERVER_FILE},
+      {"short data file", test_latest_txt(7, "exe", file), short_body, "DATA download bad size=1000", 0,
+       DATA_FAIL_NO_CONNECTION},
       {"corrupt data file", test_latest_txt(7, "exe", file), TestAnswer{200, corrupt},
-       "DATA download bad size=188078", 0},
+       "DATA download bad size=188078", 0, DATA_FAIL_SERVER_FILE},
   };
   for (const Case& c : cases) {
     reset_data();
@@ -270,6 +275,7 @@ TEST_F(DataFileTest, BadServerAnswersFail) {
     EXPECT_EQ(data_no_retry, c.no_retry) << c.name;
     EXPECT_NE(log().substr(log_before).find(c.line), std::string::npos) << c.name << "\n" << log();
     EXPECT_NE(log().substr(log_before).find(c.why), std::string::npos) << c.name << "\n" << log();
+    EXPECT_EQ(data_fail_reason.load(), c.reason) << c.name;
     EXPECT_EQ(saved_copy(), "") << c.name;
   }
   // Another file on the server: not asked again this run, not even when the login asks.
@@ -284,6 +290,63 @@ TEST_F(DataFileTest, BadServerAnswersFail) {
   data_start_download();
   EXPECT_EQ(data_state.load(), DATA_FAILED);
   EXPECT_EQ(server.requests("/client/latest.txt"), asked);
+}
+
+// What failed is told apart for the menu's line: a secure connection whose certificate does not
+// pass the check (or no TLS where TLS was asked for), no server at all, and a local copy that is
+// not this build's file.
+TEST_F(DataFileTest, FailuresSayWhatFailed) {
+  TestServer tls, plain;
+  ASSERT_TRUE(tls.start(true));
+  ASSERT_TRUE(plain.start(false));
+  tls.set_file("/client/latest.txt", test_latest_txt(7, "exe", file));
+  tls.set_file("/client/dv.dat", file);
+  std::string own_ca = test_tls_ca_file();
+  std::string other_ca = "/etc/ssl/certs/ca-certificates.crt";
+  if (!plat_file_exists(other_ca.c_str())) {
+    other_ca = dir.path + "/other-ca.pem";
+    write_whole_file(other_ca, "");
+  }
+  struct Case {
+    const char* name;
+    int32_t port, tls;
+    std::string ca;
+    int32_t reason;
+  } cases[] = {
+      {"a certificate of an authority this system does not trust", tls.port(), 1, other_ca, DATA_FAIL_CERTIFICATE},
+      {"TLS asked of a server without it", plain.port(), 1, own_ca, DATA_FAIL_CERTIFICATE},
+      {"nothing listening", test_closed_port(), 0, own_ca, DATA_FAIL_NO_CONNECTION},
+      {"the trusted server", tls.port(), 1, own_ca, DATA_FAIL_NONE},
+  };
+  // The server file is read once a run; the cases then set the address it gave.
+  server_txt("localhost");
+  net_read_server_txt();
+  for (const Case& c : cases) {
+    reset_data();
+    data_fail_reason.store(DATA_FAIL_NONE);
+    setenv("SSL_CERT_FILE", c.ca.c_str(), 1);
+    server_port = c.port;
+    server_tls = c.tls;
+    data_start_download();
+    int32_t state = wait_download();
+    EXPECT_EQ(state, c.reason == DATA_FAIL_NONE ? DATA_DOWNLOADED : DATA_FAILED) << c.name << "\n" << log();
+    EXPECT_EQ(data_fail_reason.load(), c.reason) << c.name << "\n" << log();
+  }
+  setenv("SSL_CERT_FILE", own_ca.c_str(), 1);
+
+  // A local copy that is there but is not this build's file is noted; a missing one is not.
+  reset_data();
+  data_local_refused = 0;
+  server_port = test_closed_port();
+  server_tls = 0;
+  data_load_startup();
+  wait_download();
+  EXPECT_EQ(data_local_refused, 0);
+  write_whole_file(exe_dir + "/dv.dat", file.substr(0, 1000));
+  reset_data();
+  data_load_startup();
+  wait_download();
+  EXPECT_EQ(data_local_refused, 1);
 }
 
 TEST_F(DataFileTest, NoServerRetriesAfter15SecondsOnMenuScreensOnly) {

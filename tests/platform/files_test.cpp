@@ -1,10 +1,14 @@
 // The platform's file services: per-user paths, capped reads and the atomic write.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -172,6 +176,61 @@ TEST(PlatFiles, ReadIsCappedAndMissingFileIsMinusOne) {
   EXPECT_EQ(plat_read_file(path.c_str(), buf, sizeof buf), 4);
   EXPECT_EQ(std::memcmp(buf, "0123", 4), 0);
   EXPECT_EQ(plat_read_file((dir.path + "/none").c_str(), buf, sizeof buf), -1);
+}
+
+// A FIFO or a device named like one of the game's files (the data file, the settings, a save,
+// server.txt, a log) is neither read nor written, and the attempt returns at once: opening a
+// FIFO used to wait for a writer, before the menu, where not even SIGTERM reached the game.
+TEST(PlatFiles, SpecialFilesAreRefusedWithoutWaiting) {
+  TempDir dir;
+  std::string fifo = dir.file("dunvarrowick.sav"), dev = dir.file("server.txt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", dev.c_str()), 0);
+  // Each call runs apart; one that hangs is released by opening the FIFO's other end, so the
+  // test fails instead of hanging.
+  auto bounded = [&](auto call, int release_flags) {
+    std::future<int64_t> f = std::async(std::launch::async, call);
+    if (f.wait_for(std::chrono::seconds(3)) == std::future_status::timeout) {
+      // A waiting reader is released by a writer that comes and goes (it then reads the end);
+      // a waiting writer by a reader that stays until the write is done (no broken pipe).
+      int fd = open(fifo.c_str(), release_flags | O_NONBLOCK);
+      if (fd >= 0 && release_flags == O_WRONLY) close(fd);
+      int64_t r = f.get();
+      if (fd >= 0 && release_flags == O_RDONLY) close(fd);
+      ADD_FAILURE() << "the call waited on the FIFO";
+      return r;
+    }
+    return f.get();
+  };
+  char buf[64];
+  EXPECT_EQ(bounded([&] { return plat_read_file(fifo.c_str(), buf, sizeof buf); }, O_WRONLY), -1);
+  EXPECT_EQ(bounded([&] { return (int64_t)plat_append_file(fifo.c_str(), "line\n", 5); }, O_RDONLY), 0);
+  EXPECT_EQ(plat_read_file(dev.c_str(), buf, sizeof buf), -1) << "a device is not a file";
+  ASSERT_EQ(symlink("/dev/null", dir.file("log.txt").c_str()), 0);
+  EXPECT_FALSE(plat_append_file(dir.file("log.txt").c_str(), "x", 1));
+  // A regular file behind a symbolic link is still read.
+  write_whole_file(dir.file("real.cfg"), "101");
+  ASSERT_EQ(symlink(dir.file("real.cfg").c_str(), dir.file("link.cfg").c_str()), 0);
+  EXPECT_EQ(plat_read_file(dir.file("link.cfg").c_str(), buf, sizeof buf), 3);
+}
+
+// The temporary file of an atomic write is always a new file: a hard link planted under the
+// name it will take is never written through (it used to be opened and truncated, and the
+// save landed in the linked file).
+TEST(PlatFiles, AtomicWriteNeverWritesThroughAPlantedLink) {
+  TempDir dir;
+  std::string victim = dir.file("victim.txt"), target = dir.file("dunvarrowick.sav");
+  write_whole_file(victim, "the player's own file");
+  // The names the next writes of this process would take (its own id and a count from 0).
+  std::vector<std::string> planted;
+  for (int n = 0; n < 1024; n++) {
+    planted.push_back(target + "." + std::to_string(getpid()) + "-" + std::to_string(n) + ".tmp");
+    ASSERT_EQ(link(victim.c_str(), planted.back().c_str()), 0);
+  }
+  bool written = plat_write_file_atomic(target.c_str(), "a new save", 10);
+  EXPECT_EQ(read_whole_file(victim), "the player's own file");
+  EXPECT_EQ(read_whole_file(target), written ? "a new save" : "");
+  for (const std::string& p : planted) EXPECT_EQ(read_whole_file(p), "the player's own file");
 }
 
 TEST(PlatFiles, UserFilesAreNamedFromTheExecutable) {

@@ -1,6 +1,7 @@
 // The squad and world blocks: round trips byte for byte, save files refused field by field with
 // nothing lost, the migrations of old profiles, the server's block, the upload and the resets.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstring>
@@ -11,13 +12,17 @@
 #include "app/clock.h"
 #include "app/game_state.h"
 #include "app/save_files.h"
+#include "app/update.h"
+#include "battle/battle.h"
 #include "core/rng.h"
 #include "core/text.h"
 #include "net/net.h"
 #include "net/pump.h"
 #include "platform/plat.h"
+#include "sound/sound.h"
 #include "squad/save_blocks.h"
 #include "squad/squad.h"
+#include "support/headless_battle.h"
 #include "support/temp_dir.h"
 #include "world/cells.h"
 #include "world/world.h"
@@ -211,8 +216,8 @@ TEST_F(SquadFixture, SaveFilesAreCheckedFieldByFieldAndNothingIsLost) {
       {"held item 54", m + 88, 54, false},
       {"second item 32", m + 92, 32, false},
       {"second item -1", m + 92, -1, true},
-      {"level 9", m + 80, 9, false},
-      {"level -1", m + 80, -1, false},
+      {"level 9 (counts as 8)", m + 80, 9, true},
+      {"level -1 (counts as 0)", m + 80, -1, true},
       {"level 8", m + 80, 8, true},
       {"stash id 33 in use", SQB_STASH + 8, 33, false},
       {"stash id 33 beyond the count", SQB_STASH + 12, 33, true},
@@ -236,6 +241,161 @@ TEST_F(SquadFixture, SaveFilesAreCheckedFieldByFieldAndNothingIsLost) {
       EXPECT_EQ(read_whole_file(sav()), std::string(file.begin(), file.end())) << "the file stays";
     } else {
       EXPECT_EQ(profile_money, 345) << c.name;
+    }
+  }
+}
+
+// Numbers the check lets through but no rule expects are held to their ranges on the way in,
+// in a save and in a server block alike: a soldier level above 8 counts as 8, and the counters
+// and amounts stay where no sum on them can overflow.
+TEST_F(SquadFixture, LevelsAndAmountsAreHeldToTheirRangesOnLoad) {
+  const int m = SQB_ROSTER + 160 * 2;  // member 2
+  struct Case {
+    const char* name;
+    int at;
+    int32_t value;
+    int32_t want;
+    const int32_t* live;
+  } cases[] = {
+      {"level 9", m + 80, 9, 8, &squad_roster[2].level},
+      {"level 2147483647", m + 80, 2147483647, 8, &squad_roster[2].level},
+      {"level -5", m + 80, -5, 0, &squad_roster[2].level},
+      {"level 7", m + 80, 7, 7, &squad_roster[2].level},
+      {"member kills", m + 76, 2147483647, SQUAD_AMOUNT_MAX, &squad_roster[2].kills},
+      {"member kills below 0", m + 76, -3, 0, &squad_roster[2].kills},
+      {"training points", m + 100, 5000, 100, &squad_roster[2].burning},
+      {"money", SQB_MONEY, 2147483647, SQUAD_AMOUNT_MAX, &profile_money},
+      {"money below 0", SQB_MONEY, -2147483647 - 1, 0, &profile_money},
+      {"money kept", SQB_MONEY, 123456, 123456, &profile_money},
+      {"parts", SQB_PARTS, 2147483600, SQUAD_AMOUNT_MAX, &profile_parts},
+      {"kills", SQB_KILLS, 2147483647, SQUAD_AMOUNT_MAX, &base_kills_total},
+      {"losses", SQB_LOSSES, 2147483647, SQUAD_AMOUNT_MAX, &base_losses_total},
+      {"campaign level", SQB_CAMPAIGN_LEVEL, 2147483647, SQUAD_CAMPAIGN_LEVEL_MAX, &base_campaign_level},
+      {"material", SQB_MATERIAL1, 2147483647, SQUAD_AMOUNT_MAX, &base_materials[1]},
+      {"event counter", SQB_EVENTS + 4 * 5, 2147483647, 9, &base_event_counters[5]},
+      {"event counter below 0", SQB_EVENTS + 4 * 5, -7, 0, &base_event_counters[5]},
+  };
+  fill_squad();
+  squad_block_build();
+  const std::vector<uint8_t> valid = block_copy(squad_block, SQUAD_BLOCK_BYTES);
+  for (const Case& c : cases) {
+    std::vector<uint8_t> file = valid;
+    put_i32(&file[c.at], c.value);
+    write_whole_file(sav(), std::string(file.begin(), file.end()));
+    ASSERT_EQ(squad_load_save(1), 1) << c.name;
+    EXPECT_EQ(*c.live, c.want) << c.name;
+    // The server's block is applied through the same steps.
+    fill_migrated_world();
+    world_block_build();
+    std::memcpy(world_block + WB_SQUAD, file.data(), file.size());
+    std::vector<uint8_t> payload = block_copy(world_block, WORLD_BLOCK_BYTES);
+    payload.resize(WORLD_BLOCK_BYTES + 4, 0);
+    std::memcpy(net_profile_payload, payload.data(), payload.size());
+    net_profile_payload_len = (int32_t)payload.size();
+    ASSERT_EQ(profile_apply_server_block(), 1) << c.name;
+    if (c.at != m + 80 && c.at != m + 100) EXPECT_EQ(*c.live, c.want) << c.name << " (server block)";
+  }
+}
+
+// A save that cannot be read says why in the log and is remembered as refused (the menu tells
+// the player); a new game then keeps the refused file as "<save>.bad" instead of writing over
+// it. No file at all is simply no save.
+TEST_F(SquadFixture, RefusedSaveIsLoggedAndKeptWhenANewGameStarts) {
+  setenv("DV_GLDIR", dir.file("logs").c_str(), 1);
+  fill_squad();
+  squad_block_build();
+  const std::string valid((const char*)squad_block, SQUAD_BLOCK_BYTES);
+  auto with = [&](int at, int32_t v) {
+    std::string f = valid;
+    put_i32((uint8_t*)&f[at], v);
+    return f;
+  };
+  struct Case {
+    const char* name;
+    std::string file;  // "" for a FIFO in the save's place
+    const char* line;
+  } cases[] = {
+      {"roster count", with(SQB_COUNT, 3), "SAVE squad file refused: roster count is 3"},
+      {"member kind", with(SQB_ROSTER + 160 + 4, 4), "SAVE squad file refused: kind of member 1 is 4"},
+      {"stash item", with(SQB_STASH + 4, 33), "SAVE squad file refused: stash item 1 is 33"},
+      {"short file", valid.substr(0, 100), "SAVE squad file refused: 100 bytes, a save holds 1544"},
+      {"a FIFO", "", "SAVE squad file refused: it is not a regular file, or it cannot be read"},
+  };
+  const std::string bad = sav() + ".bad";
+  for (const Case& c : cases) {
+    plat_delete_file(sav().c_str());
+    if (c.file.empty()) ASSERT_EQ(mkfifo(sav().c_str(), 0600), 0);
+    else write_whole_file(sav(), c.file);
+    size_t log_before = read_whole_file(dir.file("logs/log.txt")).size();
+    EXPECT_EQ(squad_load_save(0), 0) << c.name;
+    EXPECT_EQ(save_squad_refused, 1) << c.name;
+    std::string log = read_whole_file(dir.file("logs/log.txt")).substr(log_before);
+    EXPECT_NE(log.find(c.line), std::string::npos) << c.name << "\n" << log;
+    squad_reset_new_game();
+    struct stat st;
+    ASSERT_EQ(lstat(bad.c_str(), &st), 0) << c.name << ": the refused file is kept";
+    if (c.file.empty()) EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    else EXPECT_EQ(read_whole_file(bad), c.file) << c.name;
+    EXPECT_EQ(squad_load_save(0), 1) << c.name << ": the new game's save";
+    EXPECT_EQ(save_squad_refused, 0) << c.name;
+  }
+  // No file: nothing refused, nothing kept, and an earlier ".bad" is left alone.
+  plat_delete_file(sav().c_str());
+  plat_delete_file(bad.c_str());
+  write_whole_file(bad, "older");
+  EXPECT_EQ(squad_load_save(0), 0);
+  EXPECT_EQ(save_squad_refused, 0);
+  squad_reset_new_game();
+  EXPECT_EQ(read_whole_file(bad), "older");
+  unsetenv("DV_GLDIR");
+}
+
+// A save the check accepts may hold numbers near the 32-bit limit. Loaded, played through a
+// battle, won or lost, and saved again, it must come back as a save the game's own check
+// accepts, with no amount wrapped round (a story level of 2147483647 used to become negative
+// on a win, and Continue disappeared).
+TEST_F(SquadFixture, SaveNearTheLimitsSurvivesABattleAndIsSavedBackAccepted) {
+  ASSERT_TRUE(headless_load_rules());
+  fill_squad();
+  for (int32_t i = 0; i < SQUAD_ROSTER_MAX; i++) squad_roster[i].weapon = i < 4 ? i : 0;
+  base_event_member_slot = -1;
+  squad_block_build();
+  std::vector<uint8_t> file = block_copy(squad_block, SQUAD_BLOCK_BYTES);
+  const int32_t big = 2147483647;
+  for (int at : {(int)SQB_CAMPAIGN_LEVEL, (int)SQB_MONEY, (int)SQB_PARTS, (int)SQB_KILLS, (int)SQB_LOSSES,
+                 (int)SQB_MATERIAL0})
+    put_i32(&file[at], big);
+  for (int32_t i = 0; i < 5; i++) {
+    put_i32(&file[SQB_ROSTER + 160 * i + 76], big);    // kills
+    put_i32(&file[SQB_ROSTER + 160 * i + 80], 1000);   // level
+    put_i32(&file[SQB_ROSTER + 160 * i + 100], big);   // training points
+  }
+  for (int32_t won : {1, 0}) {
+    write_whole_file(sav(), std::string(file.begin(), file.end()));
+    ASSERT_EQ(squad_load_save(1), 1) << "won " << won;
+    battle_enter_base();
+    rng_state = 0x2545F491u;
+    battle_begin();
+    ASSERT_EQ(game_state, (uint32_t)PLAY);
+    snd_mute = 1;
+    battle_auto_play = 1;
+    battle_landing_snap();
+    for (int32_t f = 0; f < 3000 && game_state == PLAY; f++) app_update(1.0f / 30.0f);
+    snd_mute = 0;
+    battle_finish(won);
+    EXPECT_EQ(game_state, (uint32_t)BASE);
+    std::string saved = read_whole_file(sav());
+    ASSERT_EQ(saved.size(), (size_t)SQUAD_BLOCK_BYTES);
+    EXPECT_EQ(squad_load_save(0), 1) << "won " << won << ": the game must accept the save it wrote";
+    const uint8_t* b = (const uint8_t*)saved.data();
+    EXPECT_EQ(i32_at(b + SQB_MONEY), SQUAD_AMOUNT_MAX) << won;
+    EXPECT_EQ(i32_at(b + SQB_PARTS), SQUAD_AMOUNT_MAX) << won;
+    EXPECT_EQ(i32_at(b + SQB_CAMPAIGN_LEVEL), SQUAD_CAMPAIGN_LEVEL_MAX) << won;
+    EXPECT_GE(i32_at(b + SQB_KILLS), SQUAD_AMOUNT_MAX - 1) << won;
+    for (int32_t i = 0; i < i32_at(b + SQB_COUNT); i++) {
+      const uint8_t* r = b + SQB_ROSTER + 160 * i;
+      EXPECT_GE(i32_at(r + 76), 0) << won << " member " << i;
+      EXPECT_LE(i32_at(r + 80), SQUAD_LEVEL_CAP) << won << " member " << i;
     }
   }
 }

@@ -2,6 +2,8 @@
 // and the save, what their clicks do, the gear's toggle of the settings panel, the status
 // line and the size line.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
+#include "app/save_files.h"
 #include "app/settings.h"
 #include "data/datafile.h"
 #include "net/net.h"
@@ -111,6 +114,90 @@ TEST_F(MenuTest, StatusLineWhileLoading) {
   }
 }
 
+// The line says what kept the data away: the server's certificate, the server's file, a
+// damaged local copy with no server to replace it, or no connection at all.
+TEST_F(MenuTest, StatusLineSaysWhatFailed) {
+  struct Case {
+    int32_t state, reason, local;
+    const char16_t* ru;
+    const char16_t* en;
+  } cases[] = {
+      {DATA_FAILED, DATA_FAIL_NO_CONNECTION, 0, u"Нужен интернет для первой загрузки", u"The first download needs the internet"},
+      {DATA_FAILED, DATA_FAIL_CERTIFICATE, 0, u"Сертификат сервера не прошёл проверку: данные игры не скачаны",
+       u"The server's certificate failed the check: the game data was not downloaded"},
+      {DATA_FAILED, DATA_FAIL_CERTIFICATE, 1, u"Сертификат сервера не прошёл проверку: данные игры не скачаны",
+       u"The server's certificate failed the check: the game data was not downloaded"},
+      {DATA_FAILED, DATA_FAIL_SERVER_FILE, 0, u"На сервере не тот файл данных игры",
+       u"The server holds a different game data file"},
+      {DATA_FAILED, DATA_FAIL_NO_CONNECTION, 1, u"Файл данных игры dv.dat испорчен, а для новой загрузки нужен интернет",
+       u"The game data file dv.dat is damaged; downloading it again needs the internet"},
+      {DATA_DOWNLOADING, DATA_FAIL_CERTIFICATE, 1, u"Загрузка данных игры…", u"Loading game data…"},
+  };
+  for (const Case& c : cases) {
+    data_state.store(c.state);
+    data_fail_reason.store(c.reason);
+    data_local_refused = c.local;
+    for (int32_t lang : {0, 1}) {
+      cfg_language = lang;
+      cfg_swap_texts();
+      std::u16string got = ui_menu_data_status();
+      EXPECT_EQ(got, lang ? c.en : c.ru) << c.state << " " << c.reason << " " << c.local;
+    }
+  }
+  cfg_language = 0;
+  cfg_swap_texts();
+  data_fail_reason.store(DATA_FAIL_NONE);
+  data_local_refused = 0;
+}
+
+// Below the buttons: a save that could not be read, and a copy of the game that saves nothing
+// because another copy owns the folder.
+TEST_F(MenuTest, NoticesOfARefusedSaveAndOfASecondCopy) {
+  const std::u16string refused = u"Сохранение не читается";
+  for (size_t i = 0; i < refused.size(); i++) data_text[6200 + i] = refused[i];
+  data_text[6200 + refused.size()] = 0;
+  const std::u16string saves_off = u"Игра уже запущена из этой папки: эта копия ничего не сохраняет";
+  data_ready = 1;
+  save_squad_refused = 1;
+  ui_fake_clear();
+  ui_frame();
+  EXPECT_TRUE(drew_text(refused));
+  EXPECT_FALSE(drew_text(saves_off));
+  save_squad_refused = 0;
+  ui_fake_clear();
+  ui_frame();
+  EXPECT_FALSE(drew_text(refused));
+
+  // Another copy holds the folder: this one is told it saves nothing, with or without the data.
+  int hold[2], claimed[2];
+  ASSERT_EQ(pipe(hold), 0);
+  ASSERT_EQ(pipe(claimed), 0);
+  pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    char c = plat_claim_save_folder() == PLAT_SAVE_OWNED ? 'y' : 'n';
+    if (write(claimed[1], &c, 1) != 1 || read(hold[0], &c, 1) < 0) _exit(1);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(claimed[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  EXPECT_EQ(plat_claim_save_folder(), PLAT_SAVE_IN_USE);
+  for (int32_t data : {1, 0}) {
+    data_ready = data;
+    ui_fake_clear();
+    ui_frame();
+    EXPECT_TRUE(drew_text(saves_off)) << "data " << data;
+  }
+  ASSERT_EQ(write(hold[1], "x", 1), 1);
+  waitpid(first, nullptr, 0);
+  for (int fd : {hold[0], hold[1], claimed[0], claimed[1]}) close(fd);
+  plat_test_release_save_folder();
+  ui_fake_clear();
+  ui_frame();
+  EXPECT_FALSE(drew_text(saves_off));
+}
+
 TEST_F(MenuTest, SizeLine) {
   struct Case {
     uint32_t size;
@@ -154,12 +241,15 @@ TEST_F(MenuTest, ButtonClicks) {
   click(800, 490);
   ui_frame();
   EXPECT_EQ(game_state, (uint32_t)MENU);
+  EXPECT_EQ(squad_save_exists, 0) << "Continue goes; the menu says why";
+  EXPECT_EQ(save_squad_refused, 1);
 
-  // Online: the account screen with a clean status line.
+  // Online (the second button now that Continue is gone): the account screen with a clean
+  // status line.
   net_status_text = u"старое";
   acct_page = 3;
   acct_request = 1;
-  click(800, 640);
+  click(800, 565);
   ui_frame();
   EXPECT_EQ(game_state, (uint32_t)WMENU);
   EXPECT_EQ(std::u16string(net_status_text), u"");
