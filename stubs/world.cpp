@@ -70,6 +70,7 @@ void ship_draw_hull_emblems() {}
 int32_t world_in_server_cell_lists(int32_t x, int32_t y) { return 0; }
 int32_t world_server_cell_kind(int32_t x, int32_t y) { return 0; }
 uint32_t world_cell_owner(int32_t x, int32_t y) {
+  if (!world_cell_count) return 0;  // the stand-in table is scanned whole: skip it when empty
   const OwnedCell* c = world_cell_record(x, y, 0);
   return c ? c->owner : 0;
 }
