@@ -101,8 +101,8 @@ bool wgen_is_swamp(int32_t x, int32_t y, int32_t elevation, int32_t moisture);
 
 // ---- coarse cells, rivers and lakes --------------------------------------------------------
 
-// One 8 x 8-cell coarse cell: its representative point, height and the lazily found answers
-// (-2 not yet known).
+// One 8 x 8-cell coarse cell: its representative point, heights and the answers found on first
+// asking (-2 not yet known; the lake level -1).
 struct CoarseCell {
   int32_t cx, cy;
   int32_t px, py;    // the cell inside it that stands for it
