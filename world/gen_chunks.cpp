@@ -265,7 +265,8 @@ static void lay_settlement_rings(WorldChunk* ch) {
   }
   for (int32_t at = 0; at < C * C; at++) {
     if (!ch->detail[at]) continue;
-    int32_t k = wgen_settlement_ground(wg_add(s_build_x0, at % C), wg_add(s_build_y0, at / C), s_base[at], ch->detail[at]);
+    int32_t x = wg_add(s_build_x0, at % C), y = wg_add(s_build_y0, at / C);
+    int32_t k = wgen_settlement_ground(x, y, s_base[at], ch->detail[at]);
     if (k) {
       ch->terrain[at] = (uint8_t)k;
       s_placed[at] = 1;

@@ -194,8 +194,8 @@ enum {
   WIDE_RIVER = 120,
   // A step of the build is a piece of a coarse row, or a piece of the finish, so that a frame's
   // slice is overrun by little; how the work is cut never changes what is built.
-  RAIN_PIECE = 23,   // 8 pieces a row of 184
-  TRACE_PIECE = 24,  // 4 pieces a row of 96
+  RAIN_PIECE = 8,   // 23 pieces a row of 184
+  TRACE_PIECE = 8,  // 12 pieces a row of 96
   HEAD_ROWS = 40,    // window rows searched for heads in one piece of the finish
 };
 static_assert(COARSE_WINDOW % RAIN_PIECE == 0 && TRACE_ROWS % TRACE_PIECE == 0 && W % HEAD_ROWS == 0,
@@ -454,8 +454,8 @@ static bool region_finish_piece(RegionBuild* b, WorldRegion* r) {
   } else {
     for (int32_t i = 0; i < W * W; i++) {
       uint8_t d = b->dir[i];
-      r->cells[i] = d ? (uint8_t)(0x80u | (b->widths[i] >= WIDE_RIVER ? 4u : 0u) | (uint32_t)b->marks[i] << 3 | (d & 3u))
-                      : 0;
+      uint32_t wide = b->widths[i] >= WIDE_RIVER ? 4u : 0u;
+      r->cells[i] = d ? (uint8_t)(0x80u | wide | (uint32_t)b->marks[i] << 3 | (d & 3u)) : 0;
     }
     r->stamp = region_stamp();
     r->complete = 1;
@@ -527,7 +527,9 @@ int32_t wgen_region_slot() {
   wg_check_seed();
   for (int32_t s = 0; s < WGEN_REGION_SLOTS; s++) {
     if (s_regions[s].complete) continue;
-    if ((s_region_sched.building && s == s_region_sched.slot) || (s_region_now.building && s == s_region_now.slot)) continue;
+    bool building = (s_region_sched.building && s == s_region_sched.slot) ||
+                    (s_region_now.building && s == s_region_now.slot);
+    if (building) continue;
     return s;
   }
   int32_t best = -1;

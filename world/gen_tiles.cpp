@@ -1,7 +1,7 @@
 // Terrain tiles: the base terrain kind of each cell of a 64 x 64 tile, before the chunks lay
 // settlements, ponds, rivers and routes over it. Tiles are built in stages (heights, lake mask,
-// kinds), one row a step, so that the scheduler can spread a tile over frames; a query that
-// needs a tile at once builds it to the end with a working state of its own.
+// kinds), a row or half a row a step, so that the scheduler can spread a tile over frames; a
+// query that needs a tile at once builds it to the end with a working state of its own.
 #include <cstring>
 
 #include "core/rng.h"
@@ -22,6 +22,7 @@ struct TileBuild {
   int32_t slot;
   int32_t stage;
   int32_t row;
+  int32_t col;  // the next cell of the row (kinds are found half a row a step)
   int32_t tx, ty;
   int32_t x0, y0;  // the tile's first cell
   int32_t height[G * G];
@@ -91,6 +92,7 @@ static void tile_begin(TileBuild* b, int32_t slot, int32_t tx, int32_t ty) {
   b->slot = slot;
   b->stage = STAGE_HEIGHTS;
   b->row = 0;
+  b->col = 0;
   b->tx = tx;
   b->ty = ty;
   b->x0 = wg_mad(tx, T, 0);
@@ -134,7 +136,8 @@ static void tile_lake_mask(TileBuild* b) {
       mark_disc(b, c.px, c.py, level);
     }
   }
-  const WorldRegion* r = wgen_region_get(wg_div((int64_t)b->tx * T, WGEN_REGION), wg_div((int64_t)b->ty * T, WGEN_REGION));
+  int32_t rx = wg_div((int64_t)b->tx * T, WGEN_REGION), ry = wg_div((int64_t)b->ty * T, WGEN_REGION);
+  const WorldRegion* r = wgen_region_get(rx, ry);
   for (int32_t k = 0; k < r->lake_count; k++) mark_disc(b, r->lakes[k].x, r->lakes[k].y, r->lakes[k].radius);
 }
 
@@ -202,7 +205,11 @@ static bool tile_one_step(TileBuild* b) {
       b->stage = STAGE_KINDS;
       return false;
     case STAGE_KINDS:
-      for (int32_t i = 0; i < T; i++) t->kind[b->row * T + i] = cell_kind(b, i, b->row);
+      // Half a row a step: the island test of a coast can cost a whole row dear.
+      for (int32_t i = b->col; i < b->col + T / 2; i++) t->kind[b->row * T + i] = cell_kind(b, i, b->row);
+      b->col += T / 2;
+      if (b->col < T) return false;
+      b->col = 0;
       if (++b->row < T) return false;
       b->stage = STAGE_DONE;
       t->complete = 1;

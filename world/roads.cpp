@@ -127,7 +127,8 @@ int32_t world_cell_is_water(int32_t x, int32_t y) { return wgen_is_water(wgen_ce
 static const int8_t k_around[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 
 // Visual types of the terrain kinds that keep one look (kinds 14, 15, 16 and 18 vary).
-static const uint8_t k_visual_of_terrain[21] = {16, 16, 16, 16, 16, 18, 13, 1, 17, 1, 2, 13, 2, 16, 0, 0, 0, 4, 0, 1, 2};
+static const uint8_t k_visual_of_terrain[21] = {16, 16, 16, 16, 16, 18, 13, 1, 17, 1, 2,
+                                                13, 2,  16, 0,  0,  0,  4,  0, 1,  2};
 
 int32_t wgen_visual_of_terrain(int32_t t) { return t >= 0 && t <= 20 ? k_visual_of_terrain[t] : 0; }
 

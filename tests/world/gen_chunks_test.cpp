@@ -53,10 +53,18 @@ TEST(WorldTiles, KindsFollowTheHeight) {
     ASSERT_LE(k, 20);
     ASSERT_FALSE(k >= 14 && k <= 18) << "tiles hold base kinds only";
     seen[k]++;
-    if (k <= 1) ASSERT_LT(e, 0) << x << "," << y;
-    if (e < 0) ASSERT_LE(k, 2) << x << "," << y;
-    if (k == 10) ASSERT_GE(e, 280);
-    if (k == 9) ASSERT_GE(e, 190);
+    if (k <= 1) {
+      ASSERT_LT(e, 0) << x << "," << y;
+    }
+    if (e < 0) {
+      ASSERT_LE(k, 2) << x << "," << y;
+    }
+    if (k == 10) {
+      ASSERT_GE(e, 280);
+    }
+    if (k == 9) {
+      ASSERT_GE(e, 190);
+    }
   });
   for (int32_t k : {0, 1, 2, 3, 6, 7, 9, 19}) EXPECT_GT(seen[k], 0) << "kind " << k;
 }
@@ -124,7 +132,9 @@ TEST(WorldChunks, LayersKeepToTheirGround) {
           for (int32_t i = -1; i <= 1; i++) ASSERT_FALSE(kind_in(wgen_tile_kind(x + i, y + j), {0, 1, 5, 10}));
         }
       }
-      if (t < 14) ASSERT_EQ(t, base);
+      if (t < 14) {
+        ASSERT_EQ(t, base);
+      }
       if (f & WGEN_FLAG_RIVER) {
         counts[2]++;
         ASSERT_EQ(f & 0x81, 0x81);
@@ -168,7 +178,9 @@ TEST(WorldChunks, SettlementRings) {
       ASSERT_TRUE(extra == 0 || extra == 1) << "size " << g << " of level " << (int)s.level;
       if (s.level == 3) {
         cities++;
-        if (!wgen_is_water(wgen_tile_kind(s.x, s.y))) EXPECT_EQ(wgen_cell_detail(s.x, s.y), 3);
+        if (!wgen_is_water(wgen_tile_kind(s.x, s.y))) {
+          EXPECT_EQ(wgen_cell_detail(s.x, s.y), 3);
+        }
       } else if (s.level == 1) {
         villages++;
         bool alone = true;

@@ -79,7 +79,7 @@ TEST_F(ScheduleClock, ARegionBegunGoesOnAfterTheAirshipMoves) {
   int32_t frames = 0;
   while (wgen_region_building() == slot) {
     ASSERT_TRUE(wgen_schedule(90000, 90000, 2));
-    ASSERT_LT(++frames, 5000);
+    ASSERT_LT(++frames, 20000);
   }
   EXPECT_GT(frames, 50) << "a region takes many single-step slices";
   // The four regions around the origin lie equally near; the first in reading order was begun.

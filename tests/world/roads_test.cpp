@@ -76,7 +76,9 @@ TEST(WorldRoads, GridCellsFollowTheirRules) {
         ASSERT_TRUE((x == col && wgen_bridge_ok(x, y, 0, 1)) || (y == row && wgen_bridge_ok(x, y, 1, 0)));
         bridges++;
       }
-      if (world_cell_visual_type(x, y) == 20) ASSERT_TRUE(wgen_cell_flags(x, y) & WGEN_FLAG_BRIDGE);
+      if (world_cell_visual_type(x, y) == 20) {
+        ASSERT_TRUE(wgen_cell_flags(x, y) & WGEN_FLAG_BRIDGE);
+      }
     }
   }
   EXPECT_GT(roads, 1000);
@@ -119,9 +121,15 @@ TEST(WorldRoads, GridShowsInTerrainFlagsAndDecoration) {
     for (int32_t x = -150; x < 150; x++) {
       int32_t v = world_road_value(x, y);
       int32_t t = world_cell_terrain_roads(x, y);
-      if (v == 2) EXPECT_EQ(t, 14);
-      if (v == 3) EXPECT_EQ(t, 15);
-      if (v == 1) EXPECT_TRUE(world_cell_flags_roads(x, y) & WGEN_FLAG_ROUTE);
+      if (v == 2) {
+        EXPECT_EQ(t, 14);
+      }
+      if (v == 3) {
+        EXPECT_EQ(t, 15);
+      }
+      if (v == 1) {
+        EXPECT_TRUE(world_cell_flags_roads(x, y) & WGEN_FLAG_ROUTE);
+      }
       checked += v != 0;
       float dx, dz;
       world_cell_decor_offset(x, y, &dx, &dz);

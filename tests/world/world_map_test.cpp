@@ -40,7 +40,9 @@ TEST(WorldMap, PicturesShowLandWaterRiversAndTowns) {
     EXPECT_GT(river, 100) << p.name;
     EXPECT_GT(town, 50) << p.name;
     EXPECT_GT(road, 500) << p.name;
-    if (p.seed != 0xC0FFEE) EXPECT_GT(water, 1000) << p.name;
+    if (p.seed != 0xC0FFEE) {
+      EXPECT_GT(water, 1000) << p.name;
+    }
   }
   world_seed = 1;
 }
