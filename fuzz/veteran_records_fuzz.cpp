@@ -16,18 +16,17 @@
 #include "data/rules.h"
 #include "net/catalogue.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "squad/roster.h"
 #include "squad/squad.h"
 #include "fuzz_input.h"
 #include "ui/ui.h"
 
-// The messages the game sends, as the offline stand-in of the connection records them.
-extern uint8_t net_stub_sent[64];
-extern int32_t net_stub_sent_length;
-extern int32_t net_stub_sent_count;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_ui_install();
+  // The messages the view sends are kept and counted instead of going out.
+  net_test_capture = 1;
   return 0;
 }
 
@@ -68,13 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mouse_y = pick[4] * 2;
   input_click = pick[5] & 1;
   ui_fake_clear();
-  int32_t sent_before = net_stub_sent_count;
+  int32_t sent_before = net_test_sent_count;
   squad_veteran_view(40.0f, 60.0f, 524.0f, row);
   // A confirmed choice goes to the server as one message of 20 bytes naming the row shown and a
   // stat of the fourteen.
-  if (net_stub_sent_count != sent_before) {
-    if (net_stub_sent_length != 20 || net_stub_sent[2] != MSG_SKILL_POINT || net_stub_sent[4] != row ||
-        net_stub_sent[5] > 13 || squad_veteran_choice != -1)
+  if (net_test_sent_count != sent_before) {
+    if (net_test_sent_length != 20 || net_test_sent[2] != MSG_SKILL_POINT || net_test_sent[4] != row ||
+        net_test_sent[5] > 13 || squad_veteran_choice != -1)
       abort();
   }
   squad_veteran_bar(40.0f, 420.0f, 512.0f, row);

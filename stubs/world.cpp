@@ -4,6 +4,7 @@
 #include "net/net.h"
 #include "app/clock.h"
 #include "world/world.h"
+#include "world/gen.h"
 #include "core/text.h"
 #include "squad/squad.h"
 #include "squad/airship.h"
@@ -30,7 +31,6 @@ void world_update(float dt) {
   if (game_state == BASE || game_state == WORLD) base_airship_construction_tick();
   net_request_cooldown = net_request_cooldown - dt > 0.0f ? net_request_cooldown - dt : 0.0f;
 }
-void world_run_generation() {}
 void film_update(float dt) {}
 void film_check_trigger() {}
 void film_stop() { film_running = 0; }
@@ -70,10 +70,22 @@ void world_sky_update(float dt) {}
 void ship_draw_hull_names() {}
 void ship_draw_hull_emblems() {}
 
-// ---- what a world cell shows: open terrain without roads ----
-int32_t world_cell_terrain_roads(int32_t x, int32_t y) { return 0; }
-uint32_t world_cell_flags_roads(int32_t x, int32_t y) { return 0; }
-int32_t world_cell_visual_type(int32_t x, int32_t y) { return 0; }
+// ---- what the road grid asks of the server's lists and the owned cells: the offline answers ----
+int32_t world_in_server_cell_lists(int32_t x, int32_t y) { return 0; }
+int32_t world_server_cell_kind(int32_t x, int32_t y) { return 0; }
+uint32_t world_cell_owner(int32_t x, int32_t y) {
+  if (!world_cell_count) return 0;  // the stand-in table is scanned whole: skip it when empty
+  const OwnedCell* c = world_cell_record(x, y, 0);
+  return c ? c->owner : 0;
+}
+int32_t world_poi_at(int32_t x, int32_t y) { return -1; }
+// Offline the block site is the generated one.
+int32_t world_near_block_site(int32_t x, int32_t y) {
+  int32_t sx, sy;
+  if (!wgen_block_site(math_floor_div(x, 48), math_floor_div(y, 48), &sx, &sy)) return 0;
+  int64_t dx = (int64_t)x - sx, dy = (int64_t)y - sy;
+  return dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2;
+}
 void film_draw_overlay() {}
 
 // ---- what the squad's save blocks carry of the world: plain values, a full tank of 100 ----
@@ -141,7 +153,7 @@ int32_t world_home_x = 0, world_home_y = 0;
 int32_t world_is_own_id(uint32_t owner) { return owner == 1; }
 int32_t world_building_kind(int32_t x, int32_t y) { return 0; }
 
-// ---- what the workshop reads: no action points spent, no objects, every cell open land ----
+// ---- what the workshop reads: no action points spent, no objects, one class on every cell ----
 int32_t world_action_points = 0;
 int32_t world_action_point_cap = 30;
 uint8_t world_objects[WORLD_OBJECTS_MAX][WORLD_OBJECT_BYTES];
@@ -149,7 +161,6 @@ int32_t world_object_count = 0;
 // Tests raise it to fill every cell around the airship.
 int32_t world_cell_stub_class = 0;
 int32_t world_cell_class(int32_t x, int32_t y) { return world_cell_stub_class; }
-int32_t world_cell_is_water(int32_t x, int32_t y) { return 0; }
 int32_t world_event_on_cell(int32_t x, int32_t y) { return 0; }
 int32_t world_ship_on_cell(int32_t x, int32_t y) { return 0; }
 int32_t ship_type_class(int32_t t) {

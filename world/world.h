@@ -68,6 +68,21 @@ void ship_draw_hull_emblems();
 int32_t world_cell_terrain_roads(int32_t x, int32_t y);
 uint32_t world_cell_flags_roads(int32_t x, int32_t y);
 int32_t world_cell_visual_type(int32_t x, int32_t y);
+// The road grid at a cell (0 none, 1 road, 2 and 3 a roadside hamlet), 0 on a cell the player or
+// the server has marked: the home cell, the server's side lists and cell kinds, an owned cell, a
+// world object or point of interest, and the cells around block sites (world/gen.h holds the raw
+// grid and the rest of the generated terrain).
+int32_t world_road_value(int32_t x, int32_t y);
+// Where the decoration of a river cell sits in it: (dx, dz) in cells, (0, 0) off the river.
+void world_cell_decor_offset(int32_t x, int32_t y, float* dx, float* dz);
+// What the road grid asks of the server's lists and the owned cells: the cell lies in one of
+// the server's side lists; the server's building kind + 1 on it (0 none); its owner (0 none); the
+// point of interest standing on it (-1 none); the site of its 48-block lies within 2 cells.
+int32_t world_in_server_cell_lists(int32_t x, int32_t y);
+int32_t world_server_cell_kind(int32_t x, int32_t y);
+uint32_t world_cell_owner(int32_t x, int32_t y);
+int32_t world_poi_at(int32_t x, int32_t y);
+int32_t world_near_block_site(int32_t x, int32_t y);
 
 // The story film's overlay (letterbox and subtitles) while it runs in WORLD.
 void film_draw_overlay();
