@@ -70,8 +70,6 @@ int32_t battle_obj = 0;
 // ---- what the squad's resets and save loading use: no missions ----
 void battle_clear_mission() {}
 
-// ---- what the squad's item lines read: the weapon code of the equipment rows, one shot ----
-char16_t* unit_shots_suffix(char16_t* dst, int32_t item) { return dst; }
 // ---- the world battle's start, missions, the landing and the alarms: none of them yet ----
 const char16_t* battle_vip_name() { return data_text + 103; }
 int32_t battle_map_kind19_world() { return 0; }
@@ -86,6 +84,3 @@ int32_t battle_trial_flags[2];
 int32_t battle_trial_member = -1;
 int32_t battle_trial_start_kills = 0;
 
-// ---- what the soldier pages read of the unit rules: weapons (items 0..39) in the weapon slot,
-// equipment (40..53) as the second item; perk names at their language-block places ----
-void unit_perk_text(char16_t* out, int32_t perk) { out[0] = 0; }

@@ -275,6 +275,25 @@ TEST_F(AirshipFrame, DeckBarOpensTheCardScreenAndAClickOutsideClosesIt) {
   EXPECT_EQ(card_screen_open, 0) << "leaving the shipyard closes the deck";
 }
 
+// Card 13 speeds the airship's steps; the world's step time already carries it, so the
+// shipyard's cards show that time as it is.
+TEST_F(AirshipFrame, TheShipyardShowsTheStepTimeWithCard13Once) {
+  for (int32_t c = 0; c < 16; c++) data_rules[2706 + 6 * c] = 20;
+  data_rules[2697] = 1;
+  uint8_t m[94] = {94, 0, 248, 1, 2, 255};
+  m[8] = 13, m[9] = 255, m[10] = 255, m[11] = 255, m[12] = 255, m[13] = 255;
+  m[14 + 13] = 1;
+  ASSERT_EQ(card_receive(m, 94), 1);
+  ASSERT_EQ(card_active_value(13), 20);
+  base_tab = BASE_TAB_SHIPYARD;
+  frame();
+  // Type 0 steps in 3 s, type 5 in 1,75 s; with card 13 at 20 % they take 2,5 s and 1,5 s a
+  // cell (applied twice they would read 2,1 and 1,2).
+  EXPECT_TRUE(has(drawn(), "C1306|2,5C1307|"));
+  EXPECT_TRUE(has(drawn(), "C1306|1,5C1307|"));
+  EXPECT_FALSE(has(drawn(), "C1306|1,2C1307|"));
+}
+
 // Resting the mouse on an infirmary row opens that soldier's card after the frame's widgets.
 TEST_F(AirshipFrame, AnInfirmaryRowShowsItsSoldiersCard) {
   base_tab = BASE_TAB_INFIRMARY;
