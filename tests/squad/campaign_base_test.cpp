@@ -329,6 +329,28 @@ TEST_F(CampaignBase, TheStatusLineEndsItsSentences) {
   }
 }
 
+// The battle's loot switch reads like the autoplay switch above it: what it is, then on or off
+// (no "do not pick up: no").
+TEST_F(CampaignBase, TheLootSwitchNamesItsStateLikeTheAutoplaySwitch) {
+  auto after_colon = [](int32_t at) {
+    std::u16string t = str(data_text + at);
+    size_t c = t.rfind(u": ");
+    return c == std::u16string::npos ? std::u16string() : t.substr(c + 2);
+  };
+  auto before_colon = [](int32_t at) {
+    std::u16string t = str(data_text + at);
+    return t.substr(0, t.rfind(u": "));
+  };
+  for (int32_t lang : {0, 1}) {
+    cfg_language = lang;
+    data_apply_language();
+    // 19670 is shown while the squad picks loot up, 19644 while it leaves it.
+    EXPECT_EQ(after_colon(19670), after_colon(19611)) << lang;
+    EXPECT_EQ(after_colon(19644), after_colon(19630)) << lang;
+    EXPECT_EQ(before_colon(19644), before_colon(19670)) << lang;
+  }
+}
+
 // The skill view's back button is the built-in text of the interface's language.
 TEST_F(CampaignBase, TheSkillViewsBackButtonFollowsTheLanguage) {
   squad_panel_open = 1;
@@ -384,7 +406,8 @@ TEST_F(CampaignBase, EveryTextOfTheScreenIsAuthoredInBothLanguages) {
                         18372, 18379, 18388, 18396, 18407, 18418, 18436, 18454, 18467, 18501, 18508, 18520,
                         18532, 18540, 18562, 18572, 18581, 18624, 18658, 18664, 18671, 18679, 18695, 16743,
                         1847,  1890,  1924,  1947,  1990,  7067,  255,   7076,  7085,  7093,  7108,  7127,
-                        7134,  7143,  7149,  7159,  7172,  7177,  7184,  8478,  8491,  8508,  19113};
+                        7134,  7143,  7149,  7159,  7172,  7177,  7184,  8478,  8491,  8508,  19113,
+                        6000,  6012,  6020,  6030};
   for (int32_t lang : {0, 1}) {
     cfg_language = lang;
     data_apply_language();
