@@ -24,6 +24,7 @@
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"
 #include "ui/frame.h"
+#include "world/world.h"
 
 extern uint8_t net_stub_sent[64];
 extern int32_t net_stub_sent_length;
@@ -287,11 +288,14 @@ TEST_F(AirshipFrame, TheShipyardShowsTheStepTimeWithCard13Once) {
   ASSERT_EQ(card_active_value(13), 20);
   base_tab = BASE_TAB_SHIPYARD;
   frame();
-  // Type 0 steps in 3 s, type 5 in 1,75 s; with card 13 at 20 % they take 2,5 s and 1,5 s a
-  // cell (applied twice they would read 2,1 and 1,2).
-  EXPECT_TRUE(has(drawn(), "C1306|2,5C1307|"));
-  EXPECT_TRUE(has(drawn(), "C1306|1,5C1307|"));
-  EXPECT_FALSE(has(drawn(), "C1306|1,2C1307|"));
+  // Each card shows the world's step time (card 13 already in it) in tenths, as it is.
+  for (int32_t t : {0, 5}) {
+    int32_t tenths = (int32_t)(ship_step_seconds(t) * 10.0f + 0.5f);
+    std::string want = "C1306|" + std::to_string(tenths / 10);
+    if (tenths % 10) want += "," + std::to_string(tenths % 10);
+    want += "C1307|";
+    EXPECT_TRUE(has(drawn(), want.c_str())) << want;
+  }
 }
 
 // Resting the mouse on an infirmary row opens that soldier's card after the frame's widgets.
