@@ -376,8 +376,9 @@ static void key_world(int32_t vk) {
 }
 
 static void key_base(int32_t vk) {
-  if (vk == VK_ESCAPE && base_panel_open) {
-    base_panel_open = 0;
+  // The base's open panel is the card deck screen over the shipyard page.
+  if (vk == VK_ESCAPE && card_screen_open) {
+    card_screen_open = 0;
     return;
   }
   if (squad_detail_keys(vk)) return;

@@ -44,6 +44,9 @@ enum { APP_BUILTIN_UNITS = 2107, APP_BUILTIN_COUNT = 81 };
 extern char16_t app_builtin_texts[APP_BUILTIN_UNITS];
 extern char16_t app_builtin_texts_spare[APP_BUILTIN_UNITS];
 
+// Built-in text numbers that screens outside the menu use.
+enum { APP_TEXT_BACK = 23 };  // the back button of the settings panel and the skill view
+
 // Built-in text i (0..80) of the live block; "" for any other number.
 const char16_t* app_builtin_text(int32_t i);
 // Where text i starts in the block of the given language (0 Russian, 1 English); -1 for a

@@ -251,13 +251,10 @@ int32_t unit_hack_range(const Unit* u);
 int32_t unit_item_usable(int32_t kind, int32_t slot, int32_t item);
 // 1 when the record's weapon or second item is one of the ten perk items.
 int32_t unit_has_perk_item(const Unit* record);
-// The name of perk 1..16 (an empty text for another number) and its description into out
-// (at least 320 units).
+// The name of perk 1..16 (an empty text for another number); its description is written by
+// unit_perk_text (battle/abilities.h).
 const char16_t* unit_perk_name(int32_t perk);
-void unit_perk_text(char16_t* out, int32_t perk);
 
 // ---- what the squad's item lines read ----
 // The weapon code of an item (negative: -1 melee, -2 no attack).
 int32_t unit_weapon_stat_code(int32_t item);
-// Appends " x" and the shot count for a weapon of two or more shots; returns the new end.
-char16_t* unit_shots_suffix(char16_t* dst, int32_t item);

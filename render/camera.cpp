@@ -216,7 +216,7 @@ void cam_update() {
     eye = vec3_make(11.0f + 0.05f * math_sin(0.23f * t), 1.95f, 10.2f);
     target = vec3_make(11.0f, 2.05f + 0.02f * math_sin(0.4f * t), 3.2f);
   } else if (state == BASE) {
-    int32_t view = cam_base_view(base_tab);
+    int32_t view = cam_base_view(base_view_tab());
     if (view != 0) {
       eye = vec3_make(10.9f + 0.03f * math_sin(0.3f * t), 1.8f, 9.4f);
       target = vec3_make(view == 1 ? 10.9f : 11.5f, 1.55f + 0.015f * math_sin(0.5f * t), 3.2f);

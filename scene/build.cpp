@@ -691,7 +691,7 @@ void scene_build() {
   }
   // The hangar interior in WMENU; in BASE a tab with a hangar view shows the hangar (class 1)
   // or one of the airship's rooms (classes 2..5) instead of the battle ground.
-  int32_t view = game_state == BASE ? cam_base_view(base_tab) : 0;
+  int32_t view = game_state == BASE ? cam_base_view(base_view_tab()) : 0;
   if (game_state == WMENU || view != 0) {
     if (game_state == WMENU || view == 1) scene_backdrop_room();
     else draw_base_room(view);

@@ -41,11 +41,8 @@ static int32_t listed_types(int32_t* out) {
   return n;
 }
 
-// Seconds per cell in tenths, rounded.
-static int32_t step_tenths(int32_t t) {
-  float s = ship_step_seconds(t) / (1.0f + (float)card_active_value(13) / 100.0f);
-  return (int32_t)(s * 10.0f + 0.5f);
-}
+// Seconds per cell in tenths, rounded; the step time already carries card 13's speed-up.
+static int32_t step_tenths(int32_t t) { return (int32_t)(ship_step_seconds(t) * 10.0f + 0.5f); }
 
 // The bottom controls of a card; 1 when a click ended the page.
 static int32_t card_controls(int32_t t, float x, float y) {

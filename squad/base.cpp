@@ -2,10 +2,12 @@
 // soldier pages and the cost line that every crafting page writes.
 #include "squad/base.h"
 
+#include "app/app_main.h"
 #include "app/update.h"
 #include "core/text.h"
 #include "net/catalogue.h"
 #include "sound/sound.h"
+#include "squad/roster.h"
 #include "squad/squad.h"
 #include "ui/ui.h"
 
@@ -29,6 +31,8 @@ void base_show_building(int32_t b) {
   snd_tone(800.0f, 1000.0f, 0.06f, 0.12f, 2);
 }
 
+int32_t base_view_tab() { return wmode ? base_tab : BASE_TAB_HANGAR; }
+
 int32_t base_workshop_recipe_mode() { return base_tab == BASE_TAB_SHOP && base_shop_subtab == 1; }
 
 int32_t squad_detail_keys(int32_t vk) {
@@ -37,15 +41,19 @@ int32_t squad_detail_keys(int32_t vk) {
       squad_detail_page = SQUAD_PAGE_NONE;
       return 1;
     }
-    if (!roster_skill_view_open && !roster_veteran_view_open) return 0;
-    roster_skill_view_open = 0;
-    roster_veteran_view_open = 0;
+    if (roster_skill_view_open || roster_veteran_view_open) {
+      roster_skill_view_open = 0;
+      roster_veteran_view_open = 0;
+      return 1;
+    }
+    // The soldier panel goes last, so that Esc in the base first closes what the player opened
+    // and only then leaves the base. The airship base shows the panel on its roster tab only.
+    if (!squad_panel_open || (wmode && base_tab != BASE_TAB_ROSTER)) return 0;
+    squad_panel_open = 0;
     return 1;
   }
   if ((vk == 37 || vk == 39) && squad_detail_page != SQUAD_PAGE_NONE) {
-    int32_t n = squad_count < 1 ? 1 : squad_count > SQUAD_ROSTER_MAX ? SQUAD_ROSTER_MAX : squad_count;
-    int32_t m = squad_current_member < 0 || squad_current_member >= n ? 0 : squad_current_member;
-    squad_current_member = (m + (vk == 37 ? n - 1 : 1)) % n;
+    squad_cycle_member(vk == 37 ? -1 : 1);
     return 1;
   }
   return 0;

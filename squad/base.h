@@ -39,10 +39,14 @@ extern int32_t roster_veteran_view_open;
 
 // The buildings tab with building b highlighted for 4 s, and a click tone.
 void base_show_building(int32_t b);
+// The tab whose room the hangar scene and camera show: the airship base's current tab. The
+// campaign base has no tabs, so it always shows the hangar, whatever tab the world left behind.
+int32_t base_view_tab();
 // The shop tab shows the workshop in recipe mode.
 int32_t base_workshop_recipe_mode();
-// Esc closes the open soldier page (or else the roster's skill or veteran view); Left and Right
-// step to the previous or next member while a page is open. 1 when the key was used.
+// Esc closes the open soldier page, or else the roster's skill or veteran view, or else the
+// soldier panel; Left and Right step to the previous or next member who can be chosen while a
+// page is open. 1 when the key was used.
 int32_t squad_detail_keys(int32_t vk);
 // The cost line: prefix, then each non-zero amount (materials 0..2, money, parts) named,
 // comma separated; "+" before each number in yield mode, and in cost mode an amount above what

@@ -6,6 +6,7 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/save_files.h"
+#include "app/settings.h"
 #include "app/update.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
@@ -504,7 +505,7 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
   int32_t picks = squad_skill_points(u);
   bool badge = false;
   if (squad_skills_open) {
-    wstr_copy(label, u"НАЗАД");
+    wstr_copy(label, app_builtin_text(APP_TEXT_BACK));
   } else {
     char16_t* p = wstr_copy(label, txt(17824));
     if (picks > 0) {

@@ -17,6 +17,7 @@
 #include "net/net.h"
 #include "platform/plat.h"
 #include "squad/squad.h"
+#include "squad/workshop.h"
 #include "world/cells.h"
 #include "world/world.h"
 
@@ -487,6 +488,9 @@ void profile_reset_session(uint32_t seed) {
   std::memset(base_material_counters, 0, sizeof base_material_counters);
   std::memset(base_airship_parts, 0, sizeof base_airship_parts);
   std::memset(world_building_tiers, 0, sizeof world_building_tiers);
+  // The base's stocks (amounts, automatic-collection mask and counters) belong to the old
+  // profile; the new one starts with none until the server says otherwise.
+  std::memset(base_stocks, 0, sizeof base_stocks);
 
   profile_migrate();
 

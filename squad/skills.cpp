@@ -5,6 +5,8 @@
 
 #include "app/app_main.h"
 #include "battle/battle.h"
+#include "battle/combat.h"
+#include "battle/unit.h"
 #include "core/text.h"
 #include "data/datafile.h"
 #include "data/rules.h"
@@ -266,7 +268,12 @@ void item_stats_line(char16_t* out, int32_t item) {
   p = fmt_int_bounded(p, end, battle_per_shot_value(item, lo));
   p = wstr_copy_bounded(p, end, u"-");
   p = fmt_int_bounded(p, end, battle_per_shot_value(item, hi));
-  if (end - p > 16) p = unit_shots_suffix(p, item);
+  if (end - p > 16) {
+    Unit probe;
+    std::memset(&probe, 0, sizeof probe);
+    probe.weapon = item;
+    p = unit_shots_suffix(p, &probe);
+  }
   p = wstr_copy_bounded(p, end, u", ");
   if (it.item_class >= 0 && it.item_class < 8) p = wstr_copy_bounded(p, end, data_text + k_class_name[it.item_class]);
   if (it.sub_class >= 1 && it.sub_class <= 4) {

@@ -7,7 +7,9 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/save_files.h"
+#include "battle/abilities.h"
 #include "battle/battle.h"
+#include "battle/combat.h"
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/text.h"
@@ -32,7 +34,22 @@ float squad_card_slots[SQUAD_CARD_SLOTS][4];
 int32_t squad_card_slot_count = 0;
 
 static const char16_t* txt(int32_t at) { return data_text + at; }
+// Language-block texts standing in for catalogue texts 1402..1405 while there is no catalogue.
+enum { T_OWN_IN_STASH = 6000, T_OWN_CARRIED = 6012, T_OWN_TAKE_OFF = 6020, T_OWN_NOTHING_FITS = 6030 };
 static const char16_t* cat(int32_t slot) { return slot >= 0 && slot < CATALOG_SLOTS ? catalog_text[slot] : u""; }
+// The item page's catalogue texts, or, while there is no catalogue (it comes with a login, so
+// the offline campaign has none), our own wording of them, so no line or button goes unlabelled.
+static const char16_t* page_cat(int32_t slot) {
+  const char16_t* t = cat(slot);
+  if (t[0]) return t;
+  switch (slot) {
+    case 1402: return txt(T_OWN_TAKE_OFF);
+    case 1403: return txt(T_OWN_CARRIED);
+    case 1404: return txt(T_OWN_IN_STASH);
+    case 1405: return txt(T_OWN_NOTHING_FITS);
+    default: return t;
+  }
+}
 static int32_t member_count() { return math_imax(0, math_imin(squad_count, SQUAD_ROSTER_MAX)); }
 static Unit* current() {
   int32_t m = squad_current_member;
@@ -106,15 +123,22 @@ int32_t item_damage_sum(int32_t item) {
   return sum;
 }
 
-// The reach of an item's weapon class in cells: 1 for melee, 0 for no attack.
+// The reach in cells of a soldier holding the item, as the battle reads it: the class range
+// with the family caps, 1 for melee, 0 for no attack.
 static int32_t item_range(int32_t item) {
-  int32_t code = unit_weapon_stat_code(item);
-  if (code < -1) return 0;
-  if (code == -1) return 1;
-  return 34 + code < BATTLE_RULE_CONST_COUNT ? battle_rule_const[34 + code] : 0;
+  Unit probe;
+  std::memset(&probe, 0, sizeof probe);
+  probe.weapon = item;
+  return battle_weapon_range(&probe, -1, -1);
 }
 
-static int32_t equip_mobility(int32_t item) { return item_is_equipment(item) ? item_equip_stat(item, 3) : 0; }
+// The equipment's mobility bonus in half cells (its mobility column), 0 for other items.
+static int32_t equip_mobility(int32_t item) {
+  Unit probe;
+  std::memset(&probe, 0, sizeof probe);
+  probe.weapon = item;
+  return squad_equip_mobility(&probe);
+}
 
 void squad_compare_items(int32_t in, int32_t ic) {
   squad_chip_count = 0;
@@ -359,53 +383,64 @@ void squad_item_page(float x, float width) {
   if (!u) return;
   int32_t slot = squad_detail_page == SQUAD_PAGE_ITEM2 ? 1 : 0;
   int32_t held = slot == 0 ? u->weapon : u->item2;
+  // Upgrades are the airship workshop's: the campaign has no workshop, and an upgrade level
+  // counts in the world only, so the campaign's pages offer none.
+  bool workshop = wmode != 0;
   int32_t ids[ITEM_ID_MAX + 1];
   int32_t n = squad_item_candidates(slot, ids);
   Grid g = grid(width, n, 100.0f, 0, 0);
   register_cards(g, x, n);
   if (squad_page_frame(x, 72.0f, width, g.height, txt(slot == 0 ? 18053 : 18041))) return;
-  if (n == 0) roster_text(x + 20.0f, 138.0f, 19.0f, cat(1405), roster_dim, 1.0f, 0);
+  if (n == 0) roster_text(x + 20.0f, 138.0f, 19.0f, page_cat(1405), roster_dim, 1.0f, 0);
   for (int32_t k = 0; k < n; k++) {
     int32_t id = ids[k];
     float cx = card_x(g, x, k), cy = card_y(g, k);
     char16_t sub[SQUAD_LINE_UNITS], line[ITEM_COST_UNITS + 64];
     item_stats_line(sub, id);
     char16_t* end = line + sizeof line / sizeof line[0];
-    char16_t* p = fmt_int_bounded(wstr_copy_bounded(line, end, cat(1404)), end, squad_stash_count_item(id));
+    char16_t* p = fmt_int_bounded(wstr_copy_bounded(line, end, page_cat(1404)), end, squad_stash_count_item(id));
     bool is_current = id == held;
     if (is_current) {
       int32_t lv = item_upgrade_levels[id] & 3;
-      if (wmode && lv > 0) p = wstr_copy_bounded(wstr_copy_bounded(p, end, u"  "), end, txt(30538));
-      if (lv <= 2) {
-        int32_t cost[4];
-        upgrade_cost(id, lv + 1, cost);
-        char16_t head[48];
-        fmt_int(wstr_copy(wstr_copy(head, u"  "), txt(28578)), lv + 1);
-        wstr_copy(head + std::char_traits<char16_t>::length(head), u": ");
-        char16_t ct[ITEM_COST_UNITS];
-        item_cost_text(ct, head, cost[0], cost[1], cost[2], cost[3], 0, 0);
-        wstr_copy_bounded(p, end, ct);
-      }
-      // Upgrade button.
-      const char16_t* ul;
+      const char16_t* ul = nullptr;
       int32_t ue = 0, shortcut = 0;
       char16_t ub[48];
-      int32_t need = item_upgrade_required_level(lv + 1);
-      if (lv >= 3) {
-        ul = txt(30565);
-      } else if (base_building_level(13) < need) {
-        fmt_int(wstr_copy(ub, txt(30552)), need);
-        ul = ub, ue = 1, shortcut = 1;
-      } else {
-        int32_t cost[4];
-        upgrade_cost(id, lv + 1, cost);
-        int32_t can = item_can_upgrade(id);
-        ul = can || world_server_managed() ? cat(1424) : txt(profile_money >= cost[3] ? 30583 : 30572);
-        ue = can;
+      if (workshop) {
+        if (lv > 0) p = wstr_copy_bounded(wstr_copy_bounded(p, end, u"  "), end, txt(30538));
+        if (lv <= 2) {
+          int32_t cost[4];
+          upgrade_cost(id, lv + 1, cost);
+          char16_t head[48];
+          fmt_int(wstr_copy(wstr_copy(head, u"  "), txt(28578)), lv + 1);
+          wstr_copy(head + std::char_traits<char16_t>::length(head), u": ");
+          char16_t ct[ITEM_COST_UNITS];
+          item_cost_text(ct, head, cost[0], cost[1], cost[2], cost[3], 0, 0);
+          wstr_copy_bounded(p, end, ct);
+        }
+        int32_t need = item_upgrade_required_level(lv + 1);
+        if (lv >= 3) {
+          ul = txt(30565);
+        } else if (base_building_level(13) < need) {
+          fmt_int(wstr_copy(ub, txt(30552)), need);
+          ul = ub, ue = 1, shortcut = 1;
+        } else {
+          int32_t cost[4];
+          upgrade_cost(id, lv + 1, cost);
+          int32_t can = item_can_upgrade(id);
+          ul = can || world_server_managed() ? cat(1424) : txt(profile_money >= cost[3] ? 30583 : 30572);
+          ue = can;
+        }
       }
-      const char16_t* sl = cat(slot == 0 ? 1403 : 1402);
-      int32_t hit = card(cx, cy, g.card_w, g.card_h, data_item_types[id].name, sub, line, nullptr, false, ul, ue, sl,
-                         slot == 1, true);
+      // The slot button: the weapon cannot be taken off, the second item can.
+      const char16_t* sl = page_cat(slot == 0 ? 1403 : 1402);
+      int32_t hit;
+      if (workshop) {
+        hit = card(cx, cy, g.card_w, g.card_h, data_item_types[id].name, sub, line, nullptr, false, ul, ue, sl,
+                   slot == 1, true);
+      } else {
+        hit = card(cx, cy, g.card_w, g.card_h, data_item_types[id].name, sub, line, nullptr, false, sl, slot == 1,
+                   nullptr, 0, true) ? 2 : 0;
+      }
       if (hit == 1) {
         if (shortcut) {
           squad_detail_page = SQUAD_PAGE_NONE;
@@ -509,7 +544,9 @@ void squad_module_page(float x, float width) {
     int32_t free_units = squad_module_free(mod);
     if (!is_fitted && free_units <= 0 && base_building_level(1) < item_module_stat(mod, 10)) {
       card(cx, cy, g.card_w, g.card_h, item_module_name(mod), nullptr, line, desc, chips, nullptr, 0, nullptr, 0, false);
-      squad_building_requirement_button(1, item_module_stat(mod, 10), cx + 10.0f, cy + g.card_h - 32.0f, g.card_w - 20.0f, 26.0f);
+      if (squad_building_requirement_button(1, item_module_stat(mod, 10), cx + 10.0f, cy + g.card_h - 32.0f,
+                                            g.card_w - 20.0f, 26.0f))
+        return;
       continue;
     }
     char16_t bl[32];
@@ -567,7 +604,7 @@ void squad_perk_page(float x, float width) {
     bool is_worn = p == worn;
     int32_t e = online_mode && squad_perks_received && (is_worn || (squad_perk_free(p) > 0 && usable));
     char16_t desc[SQUAD_LINE_UNITS * 2];
-    unit_perk_text(desc, p);
+    unit_perk_text(desc, desc + SQUAD_LINE_UNITS * 2, p);
     if (card(card_x(g, x, k), card_y(g, k), g.card_w, g.card_h, unit_perk_name(p), nullptr, line, desc,
              false, txt(is_worn ? 30738 : 18658), e, nullptr, 0, is_worn)) {
       if (is_worn) {

@@ -215,12 +215,12 @@ int32_t item_upgrade_cost(int32_t item, int32_t n, int32_t k);  // k 0..2 materi
 void squad_send_module_action(int32_t sub, int32_t slot, int32_t module);
 void squad_send_gear_grade_action(int32_t sub, int32_t grade);
 void item_send_perk_request(int32_t sub, int32_t member, int32_t perk);
-// A button that leads to building b when it is below the level; interface units.
-void squad_building_requirement_button(int32_t b, int32_t level, float x, float y, float w, float h);
+// The button of a module that needs base building b at the given level: it names the level, and
+// its click closes any soldier page and opens the upgrades tab with building b highlighted for
+// 4 s. Interface units; 1 on the click frame.
+int32_t squad_building_requirement_button(int32_t b, int32_t level, float x, float y, float w, float h);
 
 // ---- the base screens (their shared state: squad/base.h) ----
-// A panel of the base is open; closing it is Esc's first use there.
-extern int32_t base_panel_open;
 // The airship base's screen for the frame (BASE).
 void base_campaign_screen();
 // The current contract slot (cleared on entering the base).

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "app/input.h"
+#include "app/update.h"
+#include "battle/abilities.h"
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/text.h"
@@ -271,6 +273,20 @@ int32_t squad_card_button(const char16_t* label, int32_t enabled, float size) {
   return ui_button(x, s_row_y, s_row_w, 34.0f, label, enabled, size);
 }
 
+int32_t squad_building_requirement_button(int32_t b, int32_t level, float x, float y, float w, float h) {
+  char16_t label[64];
+  fmt_int_bounded(wstr_copy_bounded(label, label + 64, ws_txt(30494)), label + 64, level);
+  float size = 16.0f;
+  while (size > 10.0f && ui_text_width(size * ui_scale, label) / ui_scale > w - 24.0f) size -= 0.5f;
+  if (!ui_button(x, y, w, h, label, 1, size)) return 0;
+  // The building is raised on the upgrades tab of the airship base, where it shows highlighted.
+  squad_detail_page = SQUAD_PAGE_NONE;
+  base_tab = BASE_TAB_UPGRADES;
+  base_highlight_building = b;
+  base_highlight_until = game_time + 4.0f;
+  return 1;
+}
+
 // The x of the next button of the prepared row (a caller draws its own control there).
 static float card_next_button_x() { return s_row_x + (float)s_row_index * (s_row_w + 8.0f); }
 
@@ -327,7 +343,8 @@ void base_equipment_stock_page(float x0, float width) {
     }
     if (price != 0) {
       if (base_building_level(1) < item_module_stat(k, 10)) {
-        squad_building_requirement_button(1, item_module_stat(k, 10), card_next_button_x(), s_row_y, s_row_w, 34.0f);
+        if (squad_building_requirement_button(1, item_module_stat(k, 10), card_next_button_x(), s_row_y, s_row_w, 34.0f))
+          return;
         s_row_index++;
       } else {
         fmt_int_bounded(wstr_copy_bounded(label, lb, ws_txt(30530)), lb, price);
@@ -488,7 +505,7 @@ void base_perk_workshop_screen(float x0, float x1) {
   float tx = x1 - 458.0f;
   details_head(x1, 520.0f, 1200 + p, unit_perk_name(p));
   static char16_t desc[SQUAD_LINE_UNITS * 4];
-  unit_perk_text(desc, p);
+  unit_perk_text(desc, desc + SQUAD_LINE_UNITS * 4, p);
   static char16_t seg[SQUAD_CARD_SEGMENTS][SQUAD_CARD_SEGMENT_UNITS];
   int32_t n = squad_card_split_text(desc, seg, SQUAD_CARD_SEGMENTS);
   float size = 15.0f;

@@ -47,8 +47,6 @@ int32_t battle_enemy_squad_modifiers(int32_t row, double* out) { return 0; }
 
 
 
-// ---- what the squad's item lines read: the weapon code of the equipment rows, one shot ----
-char16_t* unit_shots_suffix(char16_t* dst, int32_t item) { return dst; }
 // ---- the world battle's start, missions, the landing and the alarms: none of them yet ----
 void duel_send_order(int32_t code, int32_t unit, int32_t a, int32_t b, int32_t c) {}
 // ---- what the roster screen uses: no hangar line-up is rebuilt, a battle begins by entering
@@ -60,10 +58,6 @@ int32_t battle_slot_counters[40];
 int32_t battle_trial_flags[2];
 int32_t battle_trial_member = -1;
 int32_t battle_trial_start_kills = 0;
-
-// ---- what the soldier pages read of the unit rules: weapons (items 0..39) in the weapon slot,
-// equipment (40..53) as the second item; perk names at their language-block places ----
-void unit_perk_text(char16_t* out, int32_t perk) { out[0] = 0; }
 
 // ---- duels on the connection: the messages are taken and nothing is kept ----
 int32_t duel_on_message(const uint8_t* m, int32_t len) { return 1; }

@@ -167,9 +167,12 @@ int32_t ship_type_class(int32_t t) {
   static const uint8_t k_class[7] = {2, 1, 0, 0, 2, 2, 1};
   return t >= 0 && t < 7 ? k_class[t] : 0;
 }
-// ---- what the airship screens read: steps of 3 s less a quarter second per type, class by
-// type, no server bonuses, no world objects ----
-float ship_step_seconds(int32_t t) { return 3.0f - 0.25f * (float)(t < 0 ? 0 : t > 6 ? 6 : t); }
+// ---- what the airship screens read: steps of 3 s less a quarter second per type, sped up by
+// card 13 as the real step time is, class by type, no server bonuses, no world objects ----
+float ship_step_seconds(int32_t t) {
+  float s = 3.0f - 0.25f * (float)(t < 0 ? 0 : t > 6 ? 6 : t);
+  return s / (1.0f + (float)card_active_value(13) * 0.01f);
+}
 double world_fuel_efficiency = 0.0;
 int32_t world_server_bonus(int32_t k) { return 0; }
 int32_t world_object_index_at(int32_t x, int32_t y) { return -1; }

@@ -141,7 +141,8 @@ int32_t world_cell_class(int32_t x, int32_t y);
 int32_t world_cell_is_water(int32_t x, int32_t y);
 int32_t world_event_on_cell(int32_t x, int32_t y);
 int32_t world_ship_on_cell(int32_t x, int32_t y);
-// Seconds per world cell of airship type t, and its class 0..2.
+// Seconds per world cell of airship type t (card 13's speed-up already applied), and its class
+// 0..2.
 float ship_step_seconds(int32_t t);
 int32_t ship_type_class(int32_t t);
 // ---- what the airship screens read of the world ----

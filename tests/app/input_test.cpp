@@ -19,6 +19,8 @@
 #include "render/camera.h"
 #include "scene/fx.h"
 #include "sound/sound.h"
+#include "squad/base.h"
+#include "squad/roster.h"
 #include "support/temp_dir.h"
 #include "ui/report.h"
 #include "ui/ui.h"
@@ -112,6 +114,14 @@ TEST_F(Input, EscapeByState) {
       {"result screen finishes the battle, back to the base", WIN, [] {}, BASE, 0, nullptr},
       {"base back to menu offline", BASE, [] {}, MENU, 0, nullptr},
       {"base back to the world", BASE, [] { wmode = 1; }, WORLD, 0, nullptr},
+      {"base closes the card screen first", BASE, [] { wmode = 1; card_screen_open = 1; squad_detail_page = 1; }, BASE,
+       0, [] { return (int32_t)(!card_screen_open && squad_detail_page == 1); }},
+      {"base closes a soldier page first", BASE, [] { squad_detail_page = 2; squad_panel_open = 1; }, BASE, 0,
+       [] { return (int32_t)(squad_detail_page == 0 && squad_panel_open); }},
+      {"base closes the soldier panel before leaving", BASE, [] { squad_panel_open = 1; }, BASE, 0,
+       [] { return (int32_t)!squad_panel_open; }},
+      {"world base keeps a panel its tab does not show", BASE,
+       [] { wmode = 1; squad_panel_open = 1; base_tab = BASE_TAB_SHIPYARD; }, WORLD, 0, nullptr},
       {"world left offline", WORLD, [] { wmode = 1; }, MENU, 0, [] { return (int32_t)(wmode == 0); }},
       {"world popup closes first", WORLD, [] { wmode = 1; world_popup_open = 1; }, WORLD, 0,
        [] { return (int32_t)(!world_popup_open && wmode == 1); }},
@@ -141,6 +151,8 @@ TEST_F(Input, EscapeByState) {
     battle_order_mode = battle_overwatch_menu = battle_duel = duel_surrender_prompt = 0;
     world_popup_open = world_travel_set = world_leave_confirm = film_running = 0;
     net_sync_block = 0;
+    card_screen_open = squad_detail_page = squad_panel_open = 0;
+    base_tab = BASE_TAB_HANGAR;
     c.setup();
     key_down(ESC);
     EXPECT_EQ(game_state, c.want_state) << c.what;

@@ -114,6 +114,7 @@ TEST(Camera, FixedViewsOfTheHangarAndTheWorldMenu) {
       {BASE, 10, {10.9f, 1.8f, 9.4f}, {10.9f, 1.55f, 3.2f}},
       {BASE, 4, {10.9f, 1.8f, 9.4f}, {11.5f, 1.55f, 3.2f}},
   };
+  wmode = 1;  // the tabs belong to the airship base
   for (const Case& c : cases) {
     game_state = c.state;
     base_tab = c.tab;
@@ -121,14 +122,20 @@ TEST(Camera, FixedViewsOfTheHangarAndTheWorldMenu) {
     expect_near(cam_eye, c.eye, 1e-5f, "eye");
     expect_near(cam_forward, vec3_normalize(vec3_sub(c.target, c.eye)), 1e-5f, "forward");
   }
-  // A tab without a hangar view keeps the orbit, low over the hangar floor.
+  // A tab without a hangar view keeps the orbit, low over the hangar floor; so does the campaign
+  // base, which has no tabs, whatever tab a soldier page's building shortcut or the world left.
+  float cp = math_cos(0.19f);
+  Vec3 target = vec3_make(13.0f, 1.08f, 13.0f);
+  Vec3 orbit = vec3_add(target, vec3_scale(vec3_make(math_sin(0.6f) * cp, math_sin(0.19f), math_cos(0.6f) * cp), 15.0f));
   game_state = BASE;
   base_tab = 0;
   cam_update();
-  float cp = math_cos(0.19f);
-  Vec3 target = vec3_make(13.0f, 1.08f, 13.0f);
-  expect_near(cam_eye, vec3_add(target, vec3_scale(vec3_make(math_sin(0.6f) * cp, math_sin(0.19f), math_cos(0.6f) * cp), 15.0f)),
-              1e-4f, "base orbit");
+  expect_near(cam_eye, orbit, 1e-4f, "base orbit");
+  wmode = 0;
+  base_tab = BASE_TAB_BUILDINGS;
+  cam_update();
+  expect_near(cam_eye, orbit, 1e-4f, "campaign base orbit");
+  base_tab = 0;
 }
 
 TEST(Camera, LandingIntroFilmsAndHandsOverToTheOrbit) {

@@ -25,6 +25,7 @@
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"
 #include "ui/frame.h"
+#include "world/world.h"
 
 
 namespace {
@@ -273,6 +274,28 @@ TEST_F(AirshipFrame, DeckBarOpensTheCardScreenAndAClickOutsideClosesIt) {
   base_tab = BASE_TAB_STATS;
   frame();
   EXPECT_EQ(card_screen_open, 0) << "leaving the shipyard closes the deck";
+}
+
+// Card 13 speeds the airship's steps; the world's step time already carries it, so the
+// shipyard's cards show that time as it is.
+TEST_F(AirshipFrame, TheShipyardShowsTheStepTimeWithCard13Once) {
+  for (int32_t c = 0; c < 16; c++) data_rules[2706 + 6 * c] = 20;
+  data_rules[2697] = 1;
+  uint8_t m[94] = {94, 0, 248, 1, 2, 255};
+  m[8] = 13, m[9] = 255, m[10] = 255, m[11] = 255, m[12] = 255, m[13] = 255;
+  m[14 + 13] = 1;
+  ASSERT_EQ(card_receive(m, 94), 1);
+  ASSERT_EQ(card_active_value(13), 20);
+  base_tab = BASE_TAB_SHIPYARD;
+  frame();
+  // Each card shows the world's step time (card 13 already in it) in tenths, as it is.
+  for (int32_t t : {0, 5}) {
+    int32_t tenths = (int32_t)(ship_step_seconds(t) * 10.0f + 0.5f);
+    std::string want = "C1306|" + std::to_string(tenths / 10);
+    if (tenths % 10) want += "," + std::to_string(tenths % 10);
+    want += "C1307|";
+    EXPECT_TRUE(has(drawn(), want.c_str())) << want;
+  }
 }
 
 // Resting the mouse on an infirmary row opens that soldier's card after the frame's widgets.

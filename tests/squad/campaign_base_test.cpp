@@ -25,6 +25,7 @@
 #include "squad/base.h"
 #include "squad/campaign_base.h"
 #include "squad/goals.h"
+#include "squad/roster.h"
 #include "squad/squad.h"
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"
@@ -291,12 +292,122 @@ TEST_F(CampaignBase, AContractRoundTripReturnsWithTheReportAndContinueRestoresIt
   EXPECT_EQ(std::memcmp(offers, base_offers, sizeof offers), 0) << "the same counters give the same offers";
 }
 
+// The contract kinds are the objective types: each name must tell the battle it starts, and the
+// story levels of those objectives say the same.
+TEST_F(CampaignBase, ContractNamesTellTheBattleTheyStart) {
+  struct Case {
+    int32_t kind, level;
+    const char16_t *ru, *en, *ru_level, *en_level;
+  } cases[] = {
+      {5, 7, u"Разминирование", u"Bomb disposal", u"Три бомбы", u"Three Bombs"},
+      {8, 9, u"Подрыв", u"Sabotage", u"Блоки машин", u"Machine Blocks"},
+      {12, 10, u"Груз", u"Haul", u"За грузом", u"Supply Run"},
+  };
+  for (int32_t lang : {0, 1}) {
+    cfg_language = lang;
+    data_apply_language();
+    for (const Case& c : cases) {
+      EXPECT_EQ(str(base_objective_name(c.kind)), lang ? c.en : c.ru) << c.kind;
+      EXPECT_EQ(str(battle_campaign_levels[c.level - 1].name), lang ? c.en_level : c.ru_level) << c.level;
+      EXPECT_EQ(battle_campaign_levels[c.level - 1].objective, c.kind) << c.level;
+    }
+  }
+}
+
+// The roster's status line under the squad ends each of its sentences, in both languages.
+TEST_F(CampaignBase, TheStatusLineEndsItsSentences) {
+  for (int32_t lang : {0, 1}) {
+    cfg_language = lang;
+    data_apply_language();
+    frame();
+    frame();
+    const UiFakeOp* line = drawn(str(data_text + 18112));
+    ASSERT_NE(line, nullptr) << lang;
+    std::u16string t = line->text();
+    EXPECT_NE(t.find(lang ? u"upgrades. Click a soldier." : u"казармы. Выберите бойца."), std::u16string::npos)
+        << lang;
+  }
+}
+
+// The battle's loot switch reads like the autoplay switch above it: what it is, then on or off
+// (no "do not pick up: no").
+TEST_F(CampaignBase, TheLootSwitchNamesItsStateLikeTheAutoplaySwitch) {
+  auto after_colon = [](int32_t at) {
+    std::u16string t = str(data_text + at);
+    size_t c = t.rfind(u": ");
+    return c == std::u16string::npos ? std::u16string() : t.substr(c + 2);
+  };
+  auto before_colon = [](int32_t at) {
+    std::u16string t = str(data_text + at);
+    return t.substr(0, t.rfind(u": "));
+  };
+  for (int32_t lang : {0, 1}) {
+    cfg_language = lang;
+    data_apply_language();
+    // 19670 is shown while the squad picks loot up, 19644 while it leaves it.
+    EXPECT_EQ(after_colon(19670), after_colon(19611)) << lang;
+    EXPECT_EQ(after_colon(19644), after_colon(19630)) << lang;
+    EXPECT_EQ(before_colon(19644), before_colon(19670)) << lang;
+  }
+}
+
+// The skill view's back button is the built-in text of the interface's language.
+TEST_F(CampaignBase, TheSkillViewsBackButtonFollowsTheLanguage) {
+  squad_panel_open = 1;
+  roster_skill_view_open = 1;
+  for (int32_t lang : {0, 1}) {
+    cfg_language = lang;
+    cfg_swap_texts();
+    data_apply_language();
+    frame();
+    frame();
+    EXPECT_NE(drawn(lang ? u"BACK" : u"НАЗАД"), nullptr) << lang;
+    EXPECT_EQ(drawn(lang ? u"НАЗАД" : u"BACK"), nullptr) << lang;
+  }
+  roster_skill_view_open = 0;
+}
+
+// The campaign has no workshop: a soldier's item page offers no upgrade (which would lead to a
+// building the campaign base does not show), and labels its lines and buttons without the
+// server's catalogue.
+TEST_F(CampaignBase, TheItemPagesNeedNoWorkshopAndNoCatalogue) {
+  int32_t second = -1;  // an item the soldier may carry as the second item
+  for (int32_t id = 0; id <= ITEM_ID_MAX && second < 0; id++)
+    if (item_is_stockable(id) && unit_item_usable(squad_roster[1].kind, 1, id)) second = id;
+  ASSERT_GE(second, 0);
+  for (int32_t slot : {0, 1}) {
+    squad_current_member = 1;
+    squad_roster[1].item2 = slot ? second : -1;
+    squad_detail_page = slot ? SQUAD_PAGE_ITEM2 : SQUAD_PAGE_WEAPON;
+    frame();
+    EXPECT_NE(drawn(str(data_text + 6000)), nullptr) << "the stash line is labelled";
+    EXPECT_NE(drawn(str(data_text + (slot ? 6020 : 6012))), nullptr) << "the slot button is labelled";
+    EXPECT_EQ(drawn(str(data_text + 30552)), nullptr) << "no way to the workshop building";
+    for (const UiFakeOp* t : ui_fake_state.colour_passes())
+      EXPECT_EQ(t->text().find(str(data_text + 28578)), std::u16string::npos) << "no upgrade line";
+  }
+  // Taking the second item off works from its labelled button: it goes back into the stash.
+  int32_t stash = squad_stash_len;
+  bool clicked = false;
+  for (const UiFakeOp* t : ui_fake_state.colour_passes())
+    if (t->text().rfind(str(data_text + 6020), 0) == 0 && !clicked) {
+      click(t->glyphs[0].x + 2, t->glyphs[0].y + 2);
+      clicked = true;
+    }
+  ASSERT_TRUE(clicked);
+  EXPECT_EQ(squad_roster[1].item2, -1);
+  EXPECT_EQ(squad_stash_len, stash + 1);
+  EXPECT_EQ(base_tab, BASE_TAB_HANGAR);
+  squad_detail_page = SQUAD_PAGE_NONE;
+}
+
 TEST_F(CampaignBase, EveryTextOfTheScreenIsAuthoredInBothLanguages) {
   const int32_t at[] = {18191, 18203, 18210, 18224, 18245, 18256, 18268, 18277, 18287, 18324, 18333, 18352,
                         18372, 18379, 18388, 18396, 18407, 18418, 18436, 18454, 18467, 18501, 18508, 18520,
                         18532, 18540, 18562, 18572, 18581, 18624, 18658, 18664, 18671, 18679, 18695, 16743,
                         1847,  1890,  1924,  1947,  1990,  7067,  255,   7076,  7085,  7093,  7108,  7127,
-                        7134,  7143,  7149,  7159,  7172,  7177,  7184,  8478,  8491,  8508,  19113};
+                        7134,  7143,  7149,  7159,  7172,  7177,  7184,  8478,  8491,  8508,  19113,
+                        6000,  6012,  6020,  6030};
   for (int32_t lang : {0, 1}) {
     cfg_language = lang;
     data_apply_language();

@@ -310,6 +310,52 @@ TEST_F(RosterScreen, PageGridChipsAndCycling) {
   EXPECT_EQ(squad_current_member, 1);
 }
 
+TEST_F(RosterScreen, ChipsReadTheBattlesRangeAndTheEquipmentsMobilityColumn) {
+  // A spread weapon (class 2 with the spread bit) against a plain class-1 weapon: the range is
+  // read from the class alone, as the battle reads it.
+  int32_t saved[4] = {battle_rule_const[160], battle_rule_const[161], battle_rule_const[35], battle_rule_const[36]};
+  battle_rule_const[160] = 8 + 2, battle_rule_const[161] = 1;
+  battle_rule_const[35] = 6, battle_rule_const[36] = 8;
+  squad_compare_items(0, 1);
+  std::u16string range = std::u16string(data_text + 30420) + u"+2";
+  bool found = false;
+  for (int32_t i = 0; i < squad_chip_count; i++) found |= squad_chips[i].text == range && squad_chips[i].good;
+  EXPECT_TRUE(found) << "range 8 against 6";
+  for (int32_t i = 0; i < 4; i++) battle_rule_const[i < 2 ? 160 + i : 33 + i] = saved[i];
+  // Equipment: the mobility bonus is column 9 of its row, shown in cells; column 3 is not it.
+  data_rules[744 + 20 * 41 + 9] = -3, data_rules[744 + 20 * 41 + 3] = 7;
+  data_rules[744 + 20 * 40 + 9] = 0, data_rules[744 + 20 * 40 + 3] = 0;
+  squad_compare_items(41, 40);
+  std::u16string mobility = std::u16string(data_text + 23074) + u"-1,5";
+  found = false;
+  for (int32_t i = 0; i < squad_chip_count; i++) found |= squad_chips[i].text == mobility && !squad_chips[i].good;
+  EXPECT_TRUE(found);
+  data_rules[744 + 20 * 41 + 9] = data_rules[744 + 20 * 41 + 3] = 0;
+}
+
+TEST_F(RosterScreen, ItemLinesAndPerkCardsUseTheBattlesOwnTexts) {
+  // Three shots per attack of class 1 while the combat extras are on: the stats line says so.
+  int32_t saved = battle_rule_const[160];
+  battle_rule_const[160] = 1;
+  data_rules[1396] = 1, data_rules[1396 + 2] = 3, data_rules[1396 + 8] = 50;
+  char16_t line[SQUAD_LINE_UNITS];
+  item_stats_line(line, 0);
+  EXPECT_NE(std::u16string(line).find(u" x3"), std::u16string::npos);
+  data_rules[1396] = data_rules[1396 + 2] = data_rules[1396 + 8] = 0;
+  battle_rule_const[160] = saved;
+  // The perk page writes the perk's description with its values (sprint: 6 half cells, + 3).
+  data_rules[2356 + 14 * 2 + 1] = 6;
+  squad_perk_stock[2] = 1;
+  squad_detail_page = SQUAD_PAGE_PERK;
+  ui_fake_clear();
+  squad_detail_dispatch(290.0f, 1890.0f);
+  bool described = false;
+  for (const UiFakeOp* t : ui_fake_state.colour_passes()) described |= t->text().find(u"+3") != std::u16string::npos;
+  EXPECT_TRUE(described);
+  squad_perk_stock[2] = 0;
+  data_rules[2356 + 14 * 2 + 1] = 0;
+}
+
 TEST_F(RosterScreen, EquippingKeepsEveryItem) {
   wmode = 0;
   // The weapon is the only copy: one candidate, itself.
@@ -394,6 +440,37 @@ TEST_F(RosterScreen, SkillPicksOnlyBelowTheLevelAndOncePerRow) {
   click_card(0, 0);
   EXPECT_EQ(squad_skill_choice(&u, 0), 1);
   squad_skills_open = 0;
+}
+
+TEST_F(RosterScreen, ArrowsSkipMembersWhoCannotBeChosenAndOnlyWhileAPageIsOpen) {
+  profile_words[PROFILE_RECOVERY + 1] = 1000000 + 500;  // member 1 recovers
+  squad_current_member = 0;
+  EXPECT_EQ(squad_detail_keys(39), 0) << "no page open";
+  EXPECT_EQ(squad_current_member, 0);
+  squad_detail_page = SQUAD_PAGE_WEAPON;
+  EXPECT_EQ(squad_detail_keys(39), 1);
+  EXPECT_EQ(squad_current_member, 2);
+  EXPECT_EQ(squad_detail_keys(37), 1);
+  EXPECT_EQ(squad_current_member, 0);
+  EXPECT_EQ(squad_detail_keys(37), 1);
+  EXPECT_EQ(squad_current_member, 3) << "round from the first to the last";
+  EXPECT_EQ(squad_detail_page, SQUAD_PAGE_WEAPON) << "the page stays open for the new soldier";
+}
+
+TEST_F(RosterScreen, EscClosesThePageThenTheViewsThenThePanel) {
+  wmode = 0;  // the campaign base, where the panel always shows
+  squad_panel_open = 1;
+  roster_skill_view_open = 1;
+  squad_detail_page = SQUAD_PAGE_ITEM2;
+  EXPECT_EQ(squad_detail_keys(27), 1);
+  EXPECT_EQ(squad_detail_page, SQUAD_PAGE_NONE);
+  EXPECT_TRUE(roster_skill_view_open);
+  EXPECT_EQ(squad_detail_keys(27), 1);
+  EXPECT_FALSE(roster_skill_view_open);
+  EXPECT_TRUE(squad_panel_open);
+  EXPECT_EQ(squad_detail_keys(27), 1);
+  EXPECT_FALSE(squad_panel_open);
+  EXPECT_EQ(squad_detail_keys(27), 0) << "then Esc leaves the base";
 }
 
 TEST_F(RosterScreen, EscWithNothingOpenIsNotConsumed) {

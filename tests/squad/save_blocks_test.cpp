@@ -23,6 +23,7 @@
 #include "squad/save_blocks.h"
 #include "squad/squad.h"
 #include "support/headless_battle.h"
+#include "squad/workshop.h"
 #include "support/temp_dir.h"
 #include "world/cells.h"
 #include "world/world.h"
@@ -667,7 +668,9 @@ TEST_F(SquadFixture, FreshOnlineProfileLeavesTheSaveFileAlone) {
   world_cells[7] = {4, 4, 1, 1, 1, 1, 1};
   world_cell_count = 1;
   world_module_levels_hi[3] = 5;
+  base_stocks[0] = 35, base_stocks[1] = 8, base_stocks[12] = 2, base_stocks[13] = 0b101, base_stocks[16] = 6;
   profile_reset_session(0x5EEDu);
+  for (int32_t w = 0; w < BASE_STOCK_WORDS; w++) EXPECT_EQ(base_stocks[w], 0) << "stock record word " << w;
   EXPECT_EQ(read_whole_file(sav()), block);
   EXPECT_EQ(wmode, 1);
   EXPECT_EQ(world_seed, 0x5EEDu);

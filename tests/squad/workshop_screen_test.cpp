@@ -141,4 +141,27 @@ TEST_F(WorkshopScreen, ModuleAndPerkWorkshopsOfflineOnlyJump) {
   online_mode = 0;
 }
 
+// A module that needs a higher base building 1 offers the way there: the upgrades tab with the
+// building highlighted for 4 s, any soldier page closed.
+TEST_F(WorkshopScreen, TheRequirementButtonLeadsToTheBuilding) {
+  data_rules[1813 + 14 * 3 + 9] = 50;  // module 3 costs 50 ...
+  data_rules[1813 + 14 * 3 + 10] = 4;  // ... and needs building 1 at level 4
+  base_workshop_tab = WORKSHOP_TAB_EQUIPMENT;
+  game_time = 10.0f;
+  squad_detail_page = SQUAD_PAGE_NONE;
+  ui_fake_clear();
+  frame();
+  bool labelled = false;
+  for (const UiFakeOp* t : ui_fake_state.colour_passes()) labelled |= !t->text().empty() && t->text().back() == u'4';
+  EXPECT_TRUE(labelled) << "the button names the level";
+  // The only card: 530 wide at x 290, its one button 191 wide at its right, 42 above its bottom.
+  click(290.0f + 530.0f - 10.0f - 20.0f, 134.0f + 118.0f - 42.0f + 10.0f);
+  frame();
+  EXPECT_EQ(base_tab, BASE_TAB_UPGRADES);
+  EXPECT_EQ(base_highlight_building, 1);
+  EXPECT_FLOAT_EQ(base_highlight_until, 14.0f);
+  EXPECT_EQ(squad_detail_page, SQUAD_PAGE_NONE);
+  data_rules[1813 + 14 * 3 + 9] = data_rules[1813 + 14 * 3 + 10] = 0;
+}
+
 }  // namespace
