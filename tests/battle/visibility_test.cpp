@@ -146,6 +146,8 @@ static void seen_the_long_way(uint8_t* out) {
 // The update keeps its last seen cells while nothing they hang on changed; every kind of change
 // (and any other writer of the layer) must bring a fresh answer, the long way's to the cell.
 TEST(Vision, SeenCellsAreWorkedOutAgainWheneverWhatTheyHangOnChanges) {
+  static int32_t saved_rules[RULES_COUNT];  // the other tests of a process keep their rules
+  std::memcpy(saved_rules, data_rules, sizeof saved_rules);
   ASSERT_TRUE(mapgen_load_content_rules());
   mapgen_setup(1, 4242u);  // rolling ground: the relief takes part in the lines
   mapgen_generate();
@@ -193,6 +195,9 @@ TEST(Vision, SeenCellsAreWorkedOutAgainWheneverWhatTheyHangOnChanges) {
     std::memcpy(before, expect, sizeof before);
   }
   for (int change : {1, 3, 4, 6, 7}) EXPECT_GT(changed[change], 0) << what[change] << " never moved the seen cells";
+  std::memcpy(data_rules, saved_rules, sizeof saved_rules);
+  game_state = PLAY;
+  battle_map_clear();
 }
 
 TEST(Queries, SideWithinCountsPersonsForTheSquad) {
