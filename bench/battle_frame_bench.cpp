@@ -149,14 +149,20 @@ void frame_counters(benchmark::State& state) {
   state.counters["site"] = (double)battle_site_kind;
 }
 
+
+// The first frames of a battle build the structure cache and the first outline: not timed.
+void settle_frames() {
+  for (int32_t i = 0; i < 3; i++) {
+    app_update(1.0f / 60.0f);
+    gfx_frame();
+  }
+}
+
 }  // namespace
 
 static void BM_BattleFrameFull(benchmark::State& state) {
   full_battle();
-  for (int32_t i = 0; i < 3; i++) {  // the structure cache and the first frames' work
-    app_update(1.0f / 60.0f);
-    gfx_frame();
-  }
+  settle_frames();
   for (auto _ : state) {
     app_update(1.0f / 60.0f);
     gfx_frame();

@@ -128,14 +128,43 @@ int32_t cull_two_sided(const Instance* in) {
 // The cube centre +- r, nearest at 1/w = iw, is hidden when every buffer cell its projection
 // covers holds a nearer occluder.
 static int32_t cube_hidden(float x, float y, float z, float r, float iw) {
-  float cmin = 1e30f, cmax = -1e30f, rmin = 1e30f, rmax = -1e30f;
+  // Corner c lies at x + (c & 1 ? r : -r), y + (c & 2 ? r : -r), z + (c & 4 ? r : -r).
+  alignas(16) float cols[8], rows[8];
+#if CULL_FOUR_WIDE
+  // Four corners at a time, each with the arithmetic of cull_project.
+  const float* m = cam_viewproj;
+  for (int32_t half = 0; half < 2; half++) {
+    __m128 px = _mm_add_ps(_mm_set1_ps(x), _mm_set_ps(r, -r, r, -r));
+    __m128 py = _mm_add_ps(_mm_set1_ps(y), _mm_set_ps(r, r, -r, -r));
+    __m128 pz = _mm_add_ps(_mm_set1_ps(z), _mm_set1_ps(half ? r : -r));
+    __m128 cx = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[0]), px), _mm_mul_ps(_mm_set1_ps(m[4]), py)),
+                                      _mm_mul_ps(_mm_set1_ps(m[8]), pz)),
+                           _mm_set1_ps(m[12]));
+    __m128 cy = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[1]), px), _mm_mul_ps(_mm_set1_ps(m[5]), py)),
+                                      _mm_mul_ps(_mm_set1_ps(m[9]), pz)),
+                           _mm_set1_ps(m[13]));
+    __m128 cw = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[3]), px), _mm_mul_ps(_mm_set1_ps(m[7]), py)),
+                                      _mm_mul_ps(_mm_set1_ps(m[11]), pz)),
+                           _mm_set1_ps(m[15]));
+    __m128 placed = _mm_andnot_ps(_mm_cmple_ps(cw, _mm_setzero_ps()), _mm_cmpge_ps(cw, _mm_set1_ps(0.9f * cam_near)));
+    if (_mm_movemask_ps(placed) != 15) return 0;
+    __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), cw);
+    _mm_store_ps(&cols[4 * half], _mm_add_ps(_mm_mul_ps(_mm_mul_ps(cx, inv), _mm_set1_ps(32.0f)), _mm_set1_ps(32.0f)));
+    _mm_store_ps(&rows[4 * half], _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(cy, inv), _mm_set1_ps(0.5f)), _mm_set1_ps(0.5f)),
+                                             _mm_set1_ps((float)cull_occ_rows)));
+  }
+#else
   for (int32_t c = 0; c < 8; c++) {
-    float col, row, corner_iw;
-    if (!cull_project(x + ((c & 1) ? r : -r), y + ((c & 2) ? r : -r), z + ((c & 4) ? r : -r), &col, &row,
+    float corner_iw;
+    if (!cull_project(x + ((c & 1) ? r : -r), y + ((c & 2) ? r : -r), z + ((c & 4) ? r : -r), &cols[c], &rows[c],
                       &corner_iw))
       return 0;
-    cmin = math_fmin(cmin, col), cmax = math_fmax(cmax, col);
-    rmin = math_fmin(rmin, row), rmax = math_fmax(rmax, row);
+  }
+#endif
+  float cmin = 1e30f, cmax = -1e30f, rmin = 1e30f, rmax = -1e30f;
+  for (int32_t c = 0; c < 8; c++) {
+    cmin = math_fmin(cmin, cols[c]), cmax = math_fmax(cmax, cols[c]);
+    rmin = math_fmin(rmin, rows[c]), rmax = math_fmax(rmax, rows[c]);
   }
   // Far outside the buffer the floors below would overflow; such a cube is never hidden.
   if (!(cmax >= 0.0f && cmin < 64.0f && rmax >= 0.0f && rmin < (float)cull_occ_rows)) return 0;
@@ -229,28 +258,31 @@ static void classify_four(const Instance* in, uint8_t* out) {
   _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
   _MM_TRANSPOSE4_PS(h0, h1, h2, h3);
 
-  // The rules of shape and material, one instance at a time.
-  alignas(16) float f[4], size_raw[4], ruled[4];
-  int32_t fixed[4];
-  for (int32_t l = 0; l < 4; l++) {
-    const Instance* p = &in[l];
-    float s = p->ie[1];
-    fixed[l] = s >= 90.0f && s != 92.0f && s != 96.0f;
-    int32_t lathe = s >= 60.0f && s < 85.0f;
-    if (s == 85.0f || s == 86.0f || s == 88.0f) f[l] = 1.0f;
-    else if (lathe) f[l] = 1.5f;
-    else if (s == 92.0f || s == 96.0f) f[l] = 1.6f;
-    else f[l] = math_fabs(s) + 1.0f;
-    float hx = p->ih[0], hy = p->ih[1], hz = p->ih[2];
-    if (s < 60.0f) size_raw[l] = p->ih[3];
-    else if (s == 86.0f || lathe) size_raw[l] = math_fmax(hx, hz);
-    else size_raw[l] = math_fmax(hx, math_fmax(hy, hz));
-    // Two-sided by material or by shape (the box's own measures follow below).
-    int32_t mat = math_round_int(p->ic[3]);
-    int32_t zero_like = s > -1.0f && s < 1.0f;
-    int32_t by_rule = mat == 5 || mat == 9 || mat == 17 || mat == 23 || (!zero_like && !lathe && s != 92.0f && s != 96.0f);
-    ruled[l] = by_rule ? -1.0f : 0.0f;  // all bits set where the rule already says two-sided
-  }
+  // The rules of shape and material: the shape code and the material of the four.
+  __m128 s = _mm_set_ps(in[3].ie[1], in[2].ie[1], in[1].ie[1], in[0].ie[1]);
+  __m128 material = _mm_set_ps(in[3].ic[3], in[2].ic[3], in[1].ic[3], in[0].ic[3]);
+  auto pick = [](__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
+  auto is = [&s](float v) { return _mm_cmpeq_ps(s, _mm_set1_ps(v)); };
+  __m128 fixed_mask = _mm_and_ps(_mm_cmpge_ps(s, _mm_set1_ps(90.0f)),
+                                 _mm_and_ps(_mm_cmpneq_ps(s, _mm_set1_ps(92.0f)), _mm_cmpneq_ps(s, _mm_set1_ps(96.0f))));
+  __m128 lathe = _mm_and_ps(_mm_cmpge_ps(s, _mm_set1_ps(60.0f)), _mm_cmplt_ps(s, _mm_set1_ps(85.0f)));
+  __m128 plain = _mm_or_ps(is(85.0f), _mm_or_ps(is(86.0f), is(88.0f)));
+  __m128 head = _mm_or_ps(is(92.0f), is(96.0f));
+  __m128 abs_s = _mm_andnot_ps(_mm_castsi128_ps(_mm_set1_epi32((int32_t)0x80000000u)), s);
+  __m128 f = pick(plain, _mm_set1_ps(1.0f),
+                  pick(lathe, _mm_set1_ps(1.5f), pick(head, _mm_set1_ps(1.6f), _mm_add_ps(abs_s, _mm_set1_ps(1.0f)))));
+  __m128 size_raw = pick(_mm_cmplt_ps(s, _mm_set1_ps(60.0f)), h3,
+                         pick(_mm_or_ps(is(86.0f), lathe), _mm_max_ps(h0, h2), _mm_max_ps(h0, _mm_max_ps(h1, h2))));
+  // Two-sided by material (rounded to the nearest whole number) or by shape; the box's own
+  // measures follow below.
+  __m128 half = pick(_mm_cmpge_ps(material, _mm_setzero_ps()), _mm_set1_ps(0.5f), _mm_set1_ps(-0.5f));
+  __m128i mat = _mm_cvttps_epi32(_mm_add_ps(material, half));
+  __m128i by_material = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(mat, _mm_set1_epi32(5)), _mm_cmpeq_epi32(mat, _mm_set1_epi32(9))),
+                                     _mm_or_si128(_mm_cmpeq_epi32(mat, _mm_set1_epi32(17)), _mm_cmpeq_epi32(mat, _mm_set1_epi32(23))));
+  __m128 zero_like = _mm_and_ps(_mm_cmpgt_ps(s, _mm_set1_ps(-1.0f)), _mm_cmplt_ps(s, _mm_set1_ps(1.0f)));
+  __m128 ruled = _mm_or_ps(_mm_castsi128_ps(by_material),
+                           _mm_andnot_ps(_mm_or_ps(zero_like, _mm_or_ps(lathe, head)), _mm_castsi128_ps(_mm_set1_epi32(-1))));
+  int32_t fixed_bits = _mm_movemask_ps(fixed_mask);
   __m128 twosided;
   if (gfx_switches[1]) {
     __m128 hmin = _mm_min_ps(h0, _mm_min_ps(h1, h2));
@@ -260,8 +292,7 @@ static void classify_four(const Instance* in, uint8_t* out) {
         _mm_mul_ps(a2, _mm_sub_ps(_mm_mul_ps(b0, c1), _mm_mul_ps(b1, c0))));
     __m128 keeps = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(hmin, _mm_set1_ps(0.0001f)), _mm_cmpgt_ps(hmin, h3)),
                               _mm_cmpgt_ps(det, _mm_setzero_ps()));
-    twosided = _mm_or_ps(_mm_cmpneq_ps(_mm_load_ps(ruled), _mm_setzero_ps()),
-                         _mm_andnot_ps(keeps, _mm_castsi128_ps(_mm_set1_epi32(-1))));
+    twosided = _mm_or_ps(ruled, _mm_andnot_ps(keeps, _mm_castsi128_ps(_mm_set1_epi32(-1))));
   } else {
     twosided = _mm_castsi128_ps(_mm_set1_epi32(-1));
   }
@@ -271,8 +302,8 @@ static void classify_four(const Instance* in, uint8_t* out) {
   __m128 sz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a2, a2), _mm_mul_ps(b2, b2)), _mm_mul_ps(c2, c2));
   __m128 k = _mm_sqrt_ps(_mm_max_ps(sx, _mm_max_ps(sy, sz)));
   __m128 hl = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(h0, h0), _mm_mul_ps(h1, h1)), _mm_mul_ps(h2, h2)));
-  __m128 radius = _mm_mul_ps(_mm_mul_ps(hl, k), _mm_load_ps(f));
-  __m128 size = _mm_mul_ps(_mm_load_ps(size_raw), k);
+  __m128 radius = _mm_mul_ps(_mm_mul_ps(hl, k), f);
+  __m128 size = _mm_mul_ps(size_raw, k);
 
   __m128i lod = _mm_setzero_si128();
   if (gfx_switches[0]) {
@@ -344,7 +375,7 @@ static void classify_four(const Instance* in, uint8_t* out) {
   }
   for (int32_t l = 0; l < 4; l++) {
     int32_t v = bucket[l];
-    if (fixed[l]) v = 3;
+    if (fixed_bits & (1 << l)) v = 3;
     else if (frustum && outside[l]) v = far[l] ? 12 : v + 6;
     else if (occlusion && maybe[l] && !(placed[l] && centre_cell_open(col[l], row[l], iw[l])) &&
              cube_hidden(x[l], y[l], z[l], r[l], iw[l]))
