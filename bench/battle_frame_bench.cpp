@@ -19,6 +19,7 @@
 #include "app/update.h"
 #include "battle/ai.h"
 #include "battle/battle.h"
+#include "battle/battle_map.h"
 #include "battle/grid.h"
 #include "battle/unit.h"
 #include "busiest_map.h"
@@ -40,23 +41,13 @@ const int32_t kSoldiers = 8, kMachines = 20, kUnaware = 12;
 int32_t dist2(int32_t ax, int32_t ay, int32_t bx, int32_t by) { return (ax - bx) * (ax - bx) + (ay - by) * (ay - by); }
 
 Unit* put_unit(int32_t kind, int32_t side, int32_t x, int32_t y, float facing) {
-  Unit* u = &battle_units[battle_unit_count++];
-  std::memset(u, 0, sizeof *u);
-  u->kind = kind;
-  u->side = side;
-  u->alive = 1;
+  Unit* u = battle_put_unit(kind, side, x, y, facing);
   u->hp = u->max_hp = 8;
   u->ap = 2;
   u->mobility = 8;
   u->accuracy = 60;
-  u->item2 = -1;
   u->weapon = side == 0 ? 1 : unit_type_weapon_item(kind);
   u->ammo = unit_item_magazine(u->weapon);
-  u->cell_x = u->dest_x = x;
-  u->cell_y = u->dest_y = y;
-  u->pos_x = (float)x + 0.5f;
-  u->pos_z = (float)y + 0.5f;
-  u->facing = u->facing_target = facing;
   return u;
 }
 

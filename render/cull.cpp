@@ -125,6 +125,27 @@ int32_t cull_two_sided(const Instance* in) {
   return 0;
 }
 
+#if CULL_FOUR_WIDE
+// cull_project of four points at once: their columns and rows, and which of them could be placed.
+static __m128 project_four(__m128 px, __m128 py, __m128 pz, __m128* col, __m128* row) {
+  const float* m = cam_viewproj;
+  __m128 cx = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[0]), px), _mm_mul_ps(_mm_set1_ps(m[4]), py)),
+                                    _mm_mul_ps(_mm_set1_ps(m[8]), pz)),
+                         _mm_set1_ps(m[12]));
+  __m128 cy = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[1]), px), _mm_mul_ps(_mm_set1_ps(m[5]), py)),
+                                    _mm_mul_ps(_mm_set1_ps(m[9]), pz)),
+                         _mm_set1_ps(m[13]));
+  __m128 cw = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[3]), px), _mm_mul_ps(_mm_set1_ps(m[7]), py)),
+                                    _mm_mul_ps(_mm_set1_ps(m[11]), pz)),
+                         _mm_set1_ps(m[15]));
+  __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), cw);
+  *col = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(cx, inv), _mm_set1_ps(32.0f)), _mm_set1_ps(32.0f));
+  *row = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(cy, inv), _mm_set1_ps(0.5f)), _mm_set1_ps(0.5f)),
+                    _mm_set1_ps((float)cull_occ_rows));
+  return _mm_andnot_ps(_mm_cmple_ps(cw, _mm_setzero_ps()), _mm_cmpge_ps(cw, _mm_set1_ps(0.9f * cam_near)));
+}
+#endif
+
 // The cube centre +- r, nearest at 1/w = iw, is hidden when every buffer cell its projection
 // covers holds a nearer occluder.
 static int32_t cube_hidden(float x, float y, float z, float r, float iw) {
@@ -132,26 +153,14 @@ static int32_t cube_hidden(float x, float y, float z, float r, float iw) {
   alignas(16) float cols[8], rows[8];
 #if CULL_FOUR_WIDE
   // Four corners at a time, each with the arithmetic of cull_project.
-  const float* m = cam_viewproj;
   for (int32_t half = 0; half < 2; half++) {
     __m128 px = _mm_add_ps(_mm_set1_ps(x), _mm_set_ps(r, -r, r, -r));
     __m128 py = _mm_add_ps(_mm_set1_ps(y), _mm_set_ps(r, r, -r, -r));
     __m128 pz = _mm_add_ps(_mm_set1_ps(z), _mm_set1_ps(half ? r : -r));
-    __m128 cx = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[0]), px), _mm_mul_ps(_mm_set1_ps(m[4]), py)),
-                                      _mm_mul_ps(_mm_set1_ps(m[8]), pz)),
-                           _mm_set1_ps(m[12]));
-    __m128 cy = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[1]), px), _mm_mul_ps(_mm_set1_ps(m[5]), py)),
-                                      _mm_mul_ps(_mm_set1_ps(m[9]), pz)),
-                           _mm_set1_ps(m[13]));
-    __m128 cw = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[3]), px), _mm_mul_ps(_mm_set1_ps(m[7]), py)),
-                                      _mm_mul_ps(_mm_set1_ps(m[11]), pz)),
-                           _mm_set1_ps(m[15]));
-    __m128 placed = _mm_andnot_ps(_mm_cmple_ps(cw, _mm_setzero_ps()), _mm_cmpge_ps(cw, _mm_set1_ps(0.9f * cam_near)));
-    if (_mm_movemask_ps(placed) != 15) return 0;
-    __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), cw);
-    _mm_store_ps(&cols[4 * half], _mm_add_ps(_mm_mul_ps(_mm_mul_ps(cx, inv), _mm_set1_ps(32.0f)), _mm_set1_ps(32.0f)));
-    _mm_store_ps(&rows[4 * half], _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(cy, inv), _mm_set1_ps(0.5f)), _mm_set1_ps(0.5f)),
-                                             _mm_set1_ps((float)cull_occ_rows)));
+    __m128 col, row;
+    if (_mm_movemask_ps(project_four(px, py, pz, &col, &row)) != 15) return 0;
+    _mm_store_ps(&cols[4 * half], col);
+    _mm_store_ps(&rows[4 * half], row);
   }
 #else
   for (int32_t c = 0; c < 8; c++) {
@@ -241,8 +250,7 @@ int32_t cull_classify_instance(const Instance* in) {
 #if CULL_FOUR_WIDE
 // The buckets of four instances at once: cull_classify_instance lane by lane, every product,
 // sum and comparison in the same order and precision, so that each bucket comes out the same;
-// the shape rules are read one by one, and the occlusion test runs one by one for the objects
-// that reach it.
+// only the last step of the occlusion test, a cube's projection, runs one object at a time.
 static void classify_four(const Instance* in, uint8_t* out) {
   __m128 a0 = _mm_loadu_ps(in[0].r0), a1 = _mm_loadu_ps(in[1].r0), a2 = _mm_loadu_ps(in[2].r0),
          a3 = _mm_loadu_ps(in[3].r0);
@@ -352,21 +360,10 @@ static void classify_four(const Instance* in, uint8_t* out) {
     __m128 inv_w = _mm_div_ps(_mm_set1_ps(1.0f), w);
     _mm_store_si128((__m128i*)maybe, _mm_castps_si128(_mm_and_ps(_mm_cmpge_ps(w, _mm_set1_ps(cam_near)),
                                                                  _mm_cmplt_ps(inv_w, _mm_set1_ps(s_occ_nearest)))));
-    __m128 cx = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[0]), a3), _mm_mul_ps(_mm_set1_ps(m[4]), b3)),
-                                      _mm_mul_ps(_mm_set1_ps(m[8]), c3)),
-                           _mm_set1_ps(m[12]));
-    __m128 cy = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[1]), a3), _mm_mul_ps(_mm_set1_ps(m[5]), b3)),
-                                      _mm_mul_ps(_mm_set1_ps(m[9]), c3)),
-                           _mm_set1_ps(m[13]));
-    __m128 cw = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[3]), a3), _mm_mul_ps(_mm_set1_ps(m[7]), b3)),
-                                      _mm_mul_ps(_mm_set1_ps(m[11]), c3)),
-                           _mm_set1_ps(m[15]));
-    __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), cw);
-    _mm_store_si128((__m128i*)placed, _mm_castps_si128(_mm_andnot_ps(_mm_cmple_ps(cw, _mm_setzero_ps()),
-                                                                     _mm_cmpge_ps(cw, _mm_set1_ps(0.9f * cam_near)))));
-    _mm_store_ps(col, _mm_add_ps(_mm_mul_ps(_mm_mul_ps(cx, inv), _mm_set1_ps(32.0f)), _mm_set1_ps(32.0f)));
-    _mm_store_ps(row, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(cy, inv), _mm_set1_ps(0.5f)), _mm_set1_ps(0.5f)),
-                                 _mm_set1_ps((float)cull_occ_rows)));
+    __m128 centre_col, centre_row;
+    _mm_store_si128((__m128i*)placed, _mm_castps_si128(project_four(a3, b3, c3, &centre_col, &centre_row)));
+    _mm_store_ps(col, centre_col);
+    _mm_store_ps(row, centre_row);
     _mm_store_ps(iw, inv_w);
     _mm_store_ps(x, a3);
     _mm_store_ps(y, b3);
