@@ -136,6 +136,7 @@ void frame_counters(benchmark::State& state) {
   state.counters["instances"] = (double)mdl_instance_count;
   state.counters["machines_shown"] = (double)machines_shown();
   state.counters["outlined_cells"] = (double)outlined_cells();
+  state.counters["order_markers"] = (double)(battle_orders_allowed() && battle_units[battle_selected_unit].alive);
   state.counters["kind"] = (double)battle_bio;
   state.counters["site"] = (double)battle_site_kind;
 }
