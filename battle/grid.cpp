@@ -4,6 +4,8 @@
 // except the reach map, which overwrites its own scratch.
 #include "battle/grid.h"
 
+#include <cstring>
+
 #include "app/game_state.h"
 #include "battle/battle.h"
 #include "battle/unit.h"
@@ -250,10 +252,8 @@ static int32_t line_blocks(int32_t x, int32_t y, int32_t fire_mode) {
   return fire_mode ? bmap_is_solid_wall(x, y) : bmap_cell_kind(x, y) == 2;
 }
 
-int32_t bmap_line_clear(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t fire_mode) {
-  if (!bmap_in_bounds(x1, y1) || !bmap_in_bounds(x2, y2)) return 0;
-  if (bmap_cell_kind(x1, y1) == 2 || bmap_cell_kind(x2, y2) == 2) return 0;
-  if (!relief_passes(x1, y1, x2, y2)) return 0;
+// The grid walk from the first cell to the second meets no blocking cell.
+static int32_t cells_let_through(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t fire_mode) {
   int32_t nx = math_iabs(x2 - x1), ny = math_iabs(y2 - y1);
   int32_t sx = sign_of(x2 - x1), sy = sign_of(y2 - y1);
   int32_t x = x1, y = y1, i = 0, j = 0;
@@ -277,6 +277,15 @@ int32_t bmap_line_clear(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t 
     if (line_blocks(x, y, fire_mode)) return 0;
   }
   return 1;
+}
+
+int32_t bmap_line_clear(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t fire_mode) {
+  if (!bmap_in_bounds(x1, y1) || !bmap_in_bounds(x2, y2)) return 0;
+  if (bmap_cell_kind(x1, y1) == 2 || bmap_cell_kind(x2, y2) == 2) return 0;
+  // The walk over the cells is cheap and stops most blocked lines; the relief, which samples the
+  // ground all along, is asked only of a line the cells let through.
+  if (!cells_let_through(x1, y1, x2, y2, fire_mode)) return 0;
+  return relief_passes(x1, y1, x2, y2);
 }
 
 int32_t bmap_sight_clear(int32_t x, int32_t y, int32_t tx, int32_t ty) { return bmap_line_clear(x, y, tx, ty, 0); }
@@ -396,6 +405,24 @@ int32_t unit_can_see_cell(const Unit* unit, int32_t x, int32_t y) {
     }
   }
   return bmap_can_fire(ux, uy, x, y);
+}
+
+void bmap_sight_inputs_take(BmapSightInputs* out) {
+  out->game_state = game_state;
+  out->relief_on = bmap_relief_on;
+  out->elev_count = bmap_elev_count;
+  out->vision_reduction = bmap_vision_reduction;
+  out->base_range = battle_rule_const[1];
+  out->world_condition = battle_world_condition;
+  out->turn = battle_turn;
+  std::memcpy(out->rules_sight, &data_rules[1061], sizeof out->rules_sight);
+  std::memcpy(out->rules_level, &data_rules[1190], sizeof out->rules_level);
+  std::memcpy(out->kind, battle_grid.kind, sizeof out->kind);
+  std::memcpy(out->object, battle_grid.object, sizeof out->object);
+  std::memcpy(out->level, battle_grid.level, sizeof out->level);
+  std::memcpy(out->ramp, battle_grid.ramp, sizeof out->ramp);
+  std::memcpy(out->regions, bmap_regions, sizeof out->regions);
+  std::memcpy(out->corners, bmap_corner_height, sizeof out->corners);
 }
 
 // ---- reach and paths -----------------------------------------------------------------------

@@ -129,6 +129,25 @@ int32_t bmap_can_fire(int32_t x, int32_t y, int32_t tx, int32_t ty);
 int32_t unit_vision_range(int32_t x, int32_t y);
 int32_t unit_can_see_cell(const Unit* unit, int32_t x, int32_t y);
 
+// ---- what the sight queries read ----
+// Everything besides the cells asked about that the lines, lean-outs, vision ranges and a
+// unit's sight of a cell read of the map, the rules and the battle: two equal records give the
+// same answer to every such query, so a caller may keep its answers while a fresh record
+// compares equal to the one they were worked out from. No padding: it compares byte for byte.
+struct BmapSightInputs {
+  int32_t game_state;           // the ground has no height outside the battle states
+  int32_t relief_on, elev_count, vision_reduction, base_range;
+  int32_t world_condition, turn;  // machines dazed after landing in a world battle
+  int32_t rules_sight[43];      // rules 1061..1103: facing cone, cover reach, relief tolerance
+  int32_t rules_level[10];      // rules 1190..1199: the raised regions' heights
+  uint8_t kind[BATTLE_CELLS], object[BATTLE_CELLS], level[BATTLE_CELLS], ramp[BATTLE_CELLS];
+  LevelRegion regions[BMAP_REGION_SLOTS];
+  float corners[BMAP_CORNERS];
+};
+static_assert(sizeof(BmapSightInputs) == 60 * 4 + 4 * BATTLE_CELLS + 12 * BMAP_REGION_SLOTS + 4 * BMAP_CORNERS,
+              "BmapSightInputs has no padding");
+void bmap_sight_inputs_take(BmapSightInputs* out);
+
 // ---- sight after a move (they read the last reach map, which must be the unit's own) ----
 int32_t unit_sees_from_path(const Unit* u, int32_t x, int32_t y, const Unit* target);
 int32_t unit_side_keeps_sight(const Unit* u, int32_t x, int32_t y, const Unit* target);

@@ -1,6 +1,8 @@
 // Who sees whom: the 40 x 40 visibility matrix with the cells where each unit was last seen,
 // the cells the player's side sees, the concealed machines, first sightings, and the rule that
 // decides whether an enemy may be shown and targeted.
+#include <cstring>
+
 #include "app/game_state.h"
 #include "battle/ai.h"
 #include "battle/battle.h"
@@ -71,6 +73,48 @@ int32_t unit_visible_to_player(const Unit* unit) {
   return 1;
 }
 
+// The cells the squad sees hang only on where its living members stand and on what the sight
+// lines read. The last answer is kept with what it was worked out from and reused while all of
+// that is unchanged and the seen layer still holds it: anything else that writes the layer (the
+// menu's backdrop, the clearing after a battle) makes the next update work it out afresh.
+struct SeenWork {
+  int32_t squad_count;
+  int32_t squad_cells[2 * BATTLE_UNIT_SLOTS];  // x, y of each living squad unit in slot order
+  BmapSightInputs map;
+};
+static SeenWork s_seen_from, s_seen_probe;
+static uint8_t s_seen_answer[BATTLE_CELLS];
+static bool s_seen_kept = false;
+
+static void update_seen_cells(int32_t n) {
+  SeenWork* w = &s_seen_probe;
+  std::memset(w->squad_cells, 0, sizeof w->squad_cells);
+  w->squad_count = 0;
+  for (int32_t i = 0; i < n; i++) {
+    const Unit& p = battle_units[i];
+    if (!p.alive || p.side != 0) continue;
+    w->squad_cells[2 * w->squad_count] = p.cell_x;
+    w->squad_cells[2 * w->squad_count + 1] = p.cell_y;
+    w->squad_count++;
+  }
+  bmap_sight_inputs_take(&w->map);
+  if (s_seen_kept && std::memcmp(w, &s_seen_from, sizeof *w) == 0 &&
+      std::memcmp(battle_seen, s_seen_answer, sizeof s_seen_answer) == 0)
+    return;
+  for (int32_t c = 0; c < BATTLE_CELLS; c++) {
+    int32_t x = c % BATTLE_GRID, y = c / BATTLE_GRID;
+    uint8_t seen = 0;
+    for (int32_t i = 0; i < n && !seen; i++) {
+      const Unit& p = battle_units[i];
+      if (p.alive && p.side == 0 && bmap_sight_line(p.cell_x, p.cell_y, x, y)) seen = 1;
+    }
+    battle_seen[c] = seen;
+  }
+  std::memcpy(&s_seen_from, w, sizeof *w);
+  std::memcpy(s_seen_answer, battle_seen, sizeof s_seen_answer);
+  s_seen_kept = true;
+}
+
 void battle_update_vision() {
   int32_t n = used_count();
   if (battle_duel != 2) {
@@ -96,15 +140,7 @@ void battle_update_vision() {
     }
   }
 
-  for (int32_t c = 0; c < BATTLE_CELLS; c++) {
-    int32_t x = c % BATTLE_GRID, y = c / BATTLE_GRID;
-    uint8_t seen = 0;
-    for (int32_t i = 0; i < n && !seen; i++) {
-      const Unit& p = battle_units[i];
-      if (p.alive && p.side == 0 && bmap_sight_line(p.cell_x, p.cell_y, x, y)) seen = 1;
-    }
-    battle_seen[c] = seen;
-  }
+  update_seen_cells(n);
 
   bool spoken = false;
   for (int32_t i = 0; i < n; i++) {

@@ -13,6 +13,7 @@
 #include "render/frame.h"
 #include "render/gfx.h"
 #include "busy_battle_stream.h"
+#include "cull_hash.h"
 #include "render/model_kit.h"
 
 namespace {
@@ -43,6 +44,7 @@ static void BM_CullSortOfAFullFrame(benchmark::State& state) {
   for (int32_t& s : gfx_switches) s = 1;
   gfx_switches[4] = (int32_t)state.range(0);  // the occlusion buffer on or off
   bench_fill_busy_battle(true, false);
+  cam_jitter_index = 0;  // the same sub-pixel offset on every run, so the decided hash repeats
   cam_update();
   double pass = one_pass_seconds();
   double total = 0.0;
@@ -58,5 +60,6 @@ static void BM_CullSortOfAFullFrame(benchmark::State& state) {
   state.counters["instances"] = (double)mdl_instance_count;
   state.counters["ratio_to_one_pass"] = n > 0 && pass > 0.0 ? (total / (double)n) / pass : 0.0;
   state.counters["occluders_drawn"] = (double)cull_occ_valid;
+  state.counters["decided_hash"] = (double)bench_cull_hash();
 }
 BENCHMARK(BM_CullSortOfAFullFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);

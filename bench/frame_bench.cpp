@@ -20,32 +20,17 @@
 #include "render/frame.h"
 #include "render/gfx.h"
 #include "busy_battle_stream.h"
+#include "empty_gl.h"
 #include "render/model_kit.h"
 #include "scene/fx.h"
 
 namespace {
 
-intptr_t gl_nothing() { return 0; }
-const GLubyte* gl_version(GLenum) { return (const GLubyte*)"3.3 (Compatibility Profile) empty"; }
-void* empty_loader(const char* name) {
-  if (std::strcmp(name, "glGetString") == 0) return (void*)&gl_version;
-  return (void*)&gl_nothing;
-}
-
 void set_up() {
   static int32_t done = 0;
   if (done) return;
   done = 1;
-  gfx_test_set_proc_loader(empty_loader);
-  gfx_load_gl();
-  gfx_test_set_proc_loader(nullptr);
-  gfx_mesh_build();
-  gfx_prog_main = gfx_prog_scene = 1;
-  gfx_prog_depth = 2;
-  gfx_prog_uf = 3;
-  gfx_prog_post = 4;
-  gfx_prog_temporal = 5;
-  gfx_prog_copy = 6;
+  bench_empty_gl();
   screen_w = 1920;
   screen_h = 1080;
   cfg_graphics_high = 1;

@@ -12,6 +12,7 @@
 #include "battle/battle.h"
 #include "battle/mapgen.h"
 #include "battle/unit.h"
+#include "busiest_map.h"
 #include "core/rng.h"
 #include "data/rules.h"
 #include "render/model_kit.h"
@@ -21,12 +22,7 @@
 namespace {
 
 void full_battle() {
-  data_rules[1097] = 60;
-  data_rules[1190] = 1;
-  data_rules[1191] = 120;
-  data_rules[1192] = 35;
-  data_rules[1193] = 30;
-  data_rules[1194] = 50;
+  bench_map_rules();
   wmode = 0;
   game_state = PLAY;
   battle_bio = 7;

@@ -12,12 +12,20 @@
 #include "render/gfx.h"
 #include "render/gl_api.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define CULL_FOUR_WIDE 1
+#else
+#define CULL_FOUR_WIDE 0
+#endif
+
 enum { CULL_BUCKETS = 13, CULL_MAX_SEGMENTS = 16, CULL_MAX_OCCLUDERS = 32, CULL_OCC_COLS = 64, CULL_OCC_MAX_ROWS = 64 };
 
 Instance cull_sorted[MDL_MAX_INSTANCES];
 float cull_occ_buffer[CULL_OCC_COLS * CULL_OCC_MAX_ROWS];
 int32_t cull_occ_rows = 16;
 int32_t cull_occ_valid = 0;
+int32_t cull_test_one_by_one = 0;
 
 // A stretch of the stream between two cut points and where each bucket starts in the copy;
 // bucket j runs from start[j] to start[j + 1] (start[13] is the end).
@@ -29,19 +37,25 @@ static CullSegment s_segments[CULL_MAX_SEGMENTS];
 static int32_t s_segment_count = 0;
 
 static float s_planes[6][4];
+static int32_t s_plane_lit[6];  // the plane's normal faces the light (its shadow side)
 static float s_pixel_scale = 1.0f;
 static Vec3 s_light = {0.0f, 1.0f, 0.0f};
+// The largest 1/w in the occlusion buffer: an object nearer than the nearest occluder depth
+// can never be hidden, so its test ends before any projection.
+static float s_occ_nearest = 0.0f;
 static int32_t s_occ_allowed = 0;  // the current segment may be occlusion-tested
 static uint8_t s_bucket_of[MDL_MAX_INSTANCES];
 static int32_t s_sorted_count = 0;  // instances sorted by the last cull_prepare
 
-static float axis_len(const Instance* in, int32_t c) {
+static float axis_len2(const Instance* in, int32_t c) {
   float x = in->r0[c], y = in->r1[c], z = in->r2[c];
-  return math_sqrt(x * x + y * y + z * z);
+  return x * x + y * y + z * z;
 }
 
+// The root of the largest squared axis length: the root rounds monotonically, so this is the
+// largest of the three roots to the bit, for one root instead of three.
 static float largest_axis(const Instance* in) {
-  return math_fmax(axis_len(in, 0), math_fmax(axis_len(in, 1), axis_len(in, 2)));
+  return math_sqrt(math_fmax(axis_len2(in, 0), math_fmax(axis_len2(in, 1), axis_len2(in, 2))));
 }
 
 static float determinant(const Instance* in) {
@@ -77,6 +91,10 @@ static void take_view(Vec3 l) {
   float h = (float)(screen_h > 0 ? screen_h : 1);
   s_pixel_scale = h / (2.0f * math_fmax(cam_tan_y, 1e-6f));
   s_light = l;
+  for (int32_t j = 0; j < 6; j++) {
+    float facing = s_planes[j][0] * l.x + s_planes[j][1] * l.y + s_planes[j][2] * l.z;
+    s_plane_lit[j] = facing >= 0.0f;
+  }
 }
 
 // Projects a world point into the buffer: column, row and 1/w; 0 when it is closer than
@@ -107,26 +125,55 @@ int32_t cull_two_sided(const Instance* in) {
   return 0;
 }
 
-int32_t cull_occluded(float x, float y, float z, float r) {
-  if (!cull_occ_valid || !s_occ_allowed) return 0;
+#if CULL_FOUR_WIDE
+// cull_project of four points at once: their columns and rows, and which of them could be placed.
+static __m128 project_four(__m128 px, __m128 py, __m128 pz, __m128* col, __m128* row) {
   const float* m = cam_viewproj;
-  float w = m[3] * x + m[7] * y + m[11] * z + m[15] - r;
-  if (!(w >= cam_near)) return 0;
-  float iw = 1.0f / w;
-  // Quick answer for most objects: the cell under the centre is covered by every placement of
-  // the cube, so when that cell is not farther than the object nothing can hide it.
-  float ccol, crow, ciw;
-  if (cull_project(x, y, z, &ccol, &crow, &ciw) && ccol >= 0.0f && ccol < 64.0f && crow >= 0.0f &&
-      crow < (float)cull_occ_rows &&
-      !(iw < cull_occ_buffer[math_floor_int(crow) * CULL_OCC_COLS + math_floor_int(ccol)]))
-    return 0;
+  __m128 cx = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[0]), px), _mm_mul_ps(_mm_set1_ps(m[4]), py)),
+                                    _mm_mul_ps(_mm_set1_ps(m[8]), pz)),
+                         _mm_set1_ps(m[12]));
+  __m128 cy = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[1]), px), _mm_mul_ps(_mm_set1_ps(m[5]), py)),
+                                    _mm_mul_ps(_mm_set1_ps(m[9]), pz)),
+                         _mm_set1_ps(m[13]));
+  __m128 cw = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[3]), px), _mm_mul_ps(_mm_set1_ps(m[7]), py)),
+                                    _mm_mul_ps(_mm_set1_ps(m[11]), pz)),
+                         _mm_set1_ps(m[15]));
+  __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), cw);
+  *col = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(cx, inv), _mm_set1_ps(32.0f)), _mm_set1_ps(32.0f));
+  *row = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(cy, inv), _mm_set1_ps(0.5f)), _mm_set1_ps(0.5f)),
+                    _mm_set1_ps((float)cull_occ_rows));
+  return _mm_andnot_ps(_mm_cmple_ps(cw, _mm_setzero_ps()), _mm_cmpge_ps(cw, _mm_set1_ps(0.9f * cam_near)));
+}
+#endif
+
+// The cube centre +- r, nearest at 1/w = iw, is hidden when every buffer cell its projection
+// covers holds a nearer occluder.
+static int32_t cube_hidden(float x, float y, float z, float r, float iw) {
+  // Corner c lies at x + (c & 1 ? r : -r), y + (c & 2 ? r : -r), z + (c & 4 ? r : -r).
+  alignas(16) float cols[8], rows[8];
+#if CULL_FOUR_WIDE
+  // Four corners at a time, each with the arithmetic of cull_project.
+  for (int32_t half = 0; half < 2; half++) {
+    __m128 px = _mm_add_ps(_mm_set1_ps(x), _mm_set_ps(r, -r, r, -r));
+    __m128 py = _mm_add_ps(_mm_set1_ps(y), _mm_set_ps(r, r, -r, -r));
+    __m128 pz = _mm_add_ps(_mm_set1_ps(z), _mm_set1_ps(half ? r : -r));
+    __m128 col, row;
+    if (_mm_movemask_ps(project_four(px, py, pz, &col, &row)) != 15) return 0;
+    _mm_store_ps(&cols[4 * half], col);
+    _mm_store_ps(&rows[4 * half], row);
+  }
+#else
+  for (int32_t c = 0; c < 8; c++) {
+    float corner_iw;
+    if (!cull_project(x + ((c & 1) ? r : -r), y + ((c & 2) ? r : -r), z + ((c & 4) ? r : -r), &cols[c], &rows[c],
+                      &corner_iw))
+      return 0;
+  }
+#endif
   float cmin = 1e30f, cmax = -1e30f, rmin = 1e30f, rmax = -1e30f;
   for (int32_t c = 0; c < 8; c++) {
-    float col, row, iw;
-    if (!cull_project(x + ((c & 1) ? r : -r), y + ((c & 2) ? r : -r), z + ((c & 4) ? r : -r), &col, &row, &iw))
-      return 0;
-    cmin = math_fmin(cmin, col), cmax = math_fmax(cmax, col);
-    rmin = math_fmin(rmin, row), rmax = math_fmax(rmax, row);
+    cmin = math_fmin(cmin, cols[c]), cmax = math_fmax(cmax, cols[c]);
+    rmin = math_fmin(rmin, rows[c]), rmax = math_fmax(rmax, rows[c]);
   }
   // Far outside the buffer the floors below would overflow; such a cube is never hidden.
   if (!(cmax >= 0.0f && cmin < 64.0f && rmax >= 0.0f && rmin < (float)cull_occ_rows)) return 0;
@@ -137,6 +184,25 @@ int32_t cull_occluded(float x, float y, float z, float r) {
     for (int32_t col = c0; col <= c1; col++)
       if (!(iw < cull_occ_buffer[row * CULL_OCC_COLS + col])) return 0;
   return 1;
+}
+
+// The quick answer for most objects: the cell under the centre is covered by every placement of
+// the cube, so when that cell holds nothing nearer than the object nothing can hide it.
+static int32_t centre_cell_open(float col, float row, float iw) {
+  return col >= 0.0f && col < 64.0f && row >= 0.0f && row < (float)cull_occ_rows &&
+         !(iw < cull_occ_buffer[math_floor_int(row) * CULL_OCC_COLS + math_floor_int(col)]);
+}
+
+int32_t cull_occluded(float x, float y, float z, float r) {
+  if (!cull_occ_valid || !s_occ_allowed) return 0;
+  const float* m = cam_viewproj;
+  float w = m[3] * x + m[7] * y + m[11] * z + m[15] - r;
+  if (!(w >= cam_near)) return 0;
+  float iw = 1.0f / w;
+  if (!(iw < s_occ_nearest)) return 0;
+  float ccol, crow, ciw;
+  if (cull_project(x, y, z, &ccol, &crow, &ciw) && centre_cell_open(ccol, crow, iw)) return 0;
+  return cube_hidden(x, y, z, r, iw);
 }
 
 int32_t cull_classify(float x, float y, float z, float radius, float size, int32_t twosided) {
@@ -152,8 +218,7 @@ int32_t cull_classify(float x, float y, float z, float radius, float size, int32
   for (int32_t p = 0; p < 6; p++) {
     if (plane_dist(p, x, y, z) < -radius) {
       for (int32_t j = 0; j < 6; j++) {
-        float facing = s_planes[j][0] * s_light.x + s_planes[j][1] * s_light.y + s_planes[j][2] * s_light.z;
-        if (plane_dist(j, x, y, z) < -(radius + 0.5f) && facing >= 0.0f) return 12;
+        if (plane_dist(j, x, y, z) < -(radius + 0.5f) && s_plane_lit[j]) return 12;
       }
       return b + 6;
     }
@@ -181,6 +246,141 @@ int32_t cull_classify_instance(const Instance* in) {
   else size = math_fmax(hx, math_fmax(hy, hz));
   return cull_classify(in->r0[3], in->r1[3], in->r2[3], radius, size * k, twosided);
 }
+
+#if CULL_FOUR_WIDE
+// The buckets of four instances at once: cull_classify_instance lane by lane, every product,
+// sum and comparison in the same order and precision, so that each bucket comes out the same;
+// only the last step of the occlusion test, a cube's projection, runs one object at a time.
+static void classify_four(const Instance* in, uint8_t* out) {
+  __m128 a0 = _mm_loadu_ps(in[0].r0), a1 = _mm_loadu_ps(in[1].r0), a2 = _mm_loadu_ps(in[2].r0),
+         a3 = _mm_loadu_ps(in[3].r0);
+  __m128 b0 = _mm_loadu_ps(in[0].r1), b1 = _mm_loadu_ps(in[1].r1), b2 = _mm_loadu_ps(in[2].r1),
+         b3 = _mm_loadu_ps(in[3].r1);
+  __m128 c0 = _mm_loadu_ps(in[0].r2), c1 = _mm_loadu_ps(in[1].r2), c2 = _mm_loadu_ps(in[2].r2),
+         c3 = _mm_loadu_ps(in[3].r2);
+  __m128 h0 = _mm_loadu_ps(in[0].ih), h1 = _mm_loadu_ps(in[1].ih), h2 = _mm_loadu_ps(in[2].ih),
+         h3 = _mm_loadu_ps(in[3].ih);
+  // Rows to columns: a0 holds X.x of the four, a3 their translation x, h3 their rounding radius.
+  _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+  _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+  _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+  _MM_TRANSPOSE4_PS(h0, h1, h2, h3);
+
+  // The rules of shape and material: the shape code and the material of the four.
+  __m128 s = _mm_set_ps(in[3].ie[1], in[2].ie[1], in[1].ie[1], in[0].ie[1]);
+  __m128 material = _mm_set_ps(in[3].ic[3], in[2].ic[3], in[1].ic[3], in[0].ic[3]);
+  auto pick = [](__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
+  auto is = [&s](float v) { return _mm_cmpeq_ps(s, _mm_set1_ps(v)); };
+  __m128 fixed_mask = _mm_and_ps(_mm_cmpge_ps(s, _mm_set1_ps(90.0f)),
+                                 _mm_and_ps(_mm_cmpneq_ps(s, _mm_set1_ps(92.0f)), _mm_cmpneq_ps(s, _mm_set1_ps(96.0f))));
+  __m128 lathe = _mm_and_ps(_mm_cmpge_ps(s, _mm_set1_ps(60.0f)), _mm_cmplt_ps(s, _mm_set1_ps(85.0f)));
+  __m128 plain = _mm_or_ps(is(85.0f), _mm_or_ps(is(86.0f), is(88.0f)));
+  __m128 head = _mm_or_ps(is(92.0f), is(96.0f));
+  __m128 abs_s = _mm_andnot_ps(_mm_castsi128_ps(_mm_set1_epi32((int32_t)0x80000000u)), s);
+  __m128 f = pick(plain, _mm_set1_ps(1.0f),
+                  pick(lathe, _mm_set1_ps(1.5f), pick(head, _mm_set1_ps(1.6f), _mm_add_ps(abs_s, _mm_set1_ps(1.0f)))));
+  __m128 size_raw = pick(_mm_cmplt_ps(s, _mm_set1_ps(60.0f)), h3,
+                         pick(_mm_or_ps(is(86.0f), lathe), _mm_max_ps(h0, h2), _mm_max_ps(h0, _mm_max_ps(h1, h2))));
+  // Two-sided by material (rounded to the nearest whole number) or by shape; the box's own
+  // measures follow below.
+  __m128 half = pick(_mm_cmpge_ps(material, _mm_setzero_ps()), _mm_set1_ps(0.5f), _mm_set1_ps(-0.5f));
+  __m128i mat = _mm_cvttps_epi32(_mm_add_ps(material, half));
+  __m128i by_material = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(mat, _mm_set1_epi32(5)), _mm_cmpeq_epi32(mat, _mm_set1_epi32(9))),
+                                     _mm_or_si128(_mm_cmpeq_epi32(mat, _mm_set1_epi32(17)), _mm_cmpeq_epi32(mat, _mm_set1_epi32(23))));
+  __m128 zero_like = _mm_and_ps(_mm_cmpgt_ps(s, _mm_set1_ps(-1.0f)), _mm_cmplt_ps(s, _mm_set1_ps(1.0f)));
+  __m128 ruled = _mm_or_ps(_mm_castsi128_ps(by_material),
+                           _mm_andnot_ps(_mm_or_ps(zero_like, _mm_or_ps(lathe, head)), _mm_castsi128_ps(_mm_set1_epi32(-1))));
+  int32_t fixed_bits = _mm_movemask_ps(fixed_mask);
+  __m128 twosided;
+  if (gfx_switches[1]) {
+    __m128 hmin = _mm_min_ps(h0, _mm_min_ps(h1, h2));
+    __m128 det = _mm_add_ps(
+        _mm_sub_ps(_mm_mul_ps(a0, _mm_sub_ps(_mm_mul_ps(b1, c2), _mm_mul_ps(b2, c1))),
+                   _mm_mul_ps(a1, _mm_sub_ps(_mm_mul_ps(b0, c2), _mm_mul_ps(b2, c0)))),
+        _mm_mul_ps(a2, _mm_sub_ps(_mm_mul_ps(b0, c1), _mm_mul_ps(b1, c0))));
+    __m128 keeps = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(hmin, _mm_set1_ps(0.0001f)), _mm_cmpgt_ps(hmin, h3)),
+                              _mm_cmpgt_ps(det, _mm_setzero_ps()));
+    twosided = _mm_or_ps(ruled, _mm_andnot_ps(keeps, _mm_castsi128_ps(_mm_set1_epi32(-1))));
+  } else {
+    twosided = _mm_castsi128_ps(_mm_set1_epi32(-1));
+  }
+
+  __m128 sx = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, a0), _mm_mul_ps(b0, b0)), _mm_mul_ps(c0, c0));
+  __m128 sy = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a1, a1), _mm_mul_ps(b1, b1)), _mm_mul_ps(c1, c1));
+  __m128 sz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a2, a2), _mm_mul_ps(b2, b2)), _mm_mul_ps(c2, c2));
+  __m128 k = _mm_sqrt_ps(_mm_max_ps(sx, _mm_max_ps(sy, sz)));
+  __m128 hl = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(h0, h0), _mm_mul_ps(h1, h1)), _mm_mul_ps(h2, h2)));
+  __m128 radius = _mm_mul_ps(_mm_mul_ps(hl, k), f);
+  __m128 size = _mm_mul_ps(size_raw, k);
+
+  __m128i lod = _mm_setzero_si128();
+  if (gfx_switches[0]) {
+    __m128 dx = _mm_sub_ps(a3, _mm_set1_ps(cam_eye.x));
+    __m128 dy = _mm_sub_ps(b3, _mm_set1_ps(cam_eye.y));
+    __m128 dz = _mm_sub_ps(c3, _mm_set1_ps(cam_eye.z));
+    __m128 dist = _mm_sub_ps(
+        _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz))), radius);
+    __m128 p = _mm_div_ps(_mm_mul_ps(_mm_set1_ps(s_pixel_scale), size), _mm_max_ps(dist, _mm_set1_ps(0.3f)));
+    // 2, less one from 2 pixels on and one more from 8 on (a comparison's mask is -1).
+    lod = _mm_add_epi32(_mm_set1_epi32(2), _mm_add_epi32(_mm_castps_si128(_mm_cmpge_ps(p, _mm_set1_ps(2.0f))),
+                                                         _mm_castps_si128(_mm_cmpge_ps(p, _mm_set1_ps(8.0f)))));
+  }
+  alignas(16) int32_t bucket[4];
+  alignas(16) int32_t outside[4], far[4];
+  _mm_store_si128((__m128i*)bucket, _mm_add_epi32(lod, _mm_and_si128(_mm_castps_si128(twosided), _mm_set1_epi32(3))));
+  int32_t frustum = gfx_switches[3];
+  if (frustum) {
+    __m128 out_any = _mm_setzero_ps(), far_any = _mm_setzero_ps();
+    __m128 neg_r = _mm_sub_ps(_mm_setzero_ps(), radius);
+    __m128 neg_far = _mm_sub_ps(_mm_setzero_ps(), _mm_add_ps(radius, _mm_set1_ps(0.5f)));
+    for (int32_t q = 0; q < 6; q++) {
+      __m128 d = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(s_planes[q][0]), a3),
+                                                  _mm_mul_ps(_mm_set1_ps(s_planes[q][1]), b3)),
+                                       _mm_mul_ps(_mm_set1_ps(s_planes[q][2]), c3)),
+                            _mm_set1_ps(s_planes[q][3]));
+      out_any = _mm_or_ps(out_any, _mm_cmplt_ps(d, neg_r));
+      if (s_plane_lit[q]) far_any = _mm_or_ps(far_any, _mm_cmplt_ps(d, neg_far));
+    }
+    _mm_store_si128((__m128i*)outside, _mm_castps_si128(out_any));
+    _mm_store_si128((__m128i*)far, _mm_castps_si128(far_any));
+  }
+  // The occlusion test of cull_occluded, its first steps four at a time: the nearest point's
+  // depth against the nearest occluder, then the cell under the centre; only the objects that
+  // pass both have their cube projected, one by one.
+  alignas(16) float x[4], y[4], z[4], r[4], iw[4], col[4], row[4];
+  alignas(16) int32_t maybe[4], placed[4];
+  int32_t occlusion = frustum && gfx_switches[4] && cull_occ_valid && s_occ_allowed;
+  if (occlusion) {
+    const float* m = cam_viewproj;
+    __m128 w = _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[3]), a3),
+                                                           _mm_mul_ps(_mm_set1_ps(m[7]), b3)),
+                                                _mm_mul_ps(_mm_set1_ps(m[11]), c3)),
+                                     _mm_set1_ps(m[15])),
+                          radius);
+    __m128 inv_w = _mm_div_ps(_mm_set1_ps(1.0f), w);
+    _mm_store_si128((__m128i*)maybe, _mm_castps_si128(_mm_and_ps(_mm_cmpge_ps(w, _mm_set1_ps(cam_near)),
+                                                                 _mm_cmplt_ps(inv_w, _mm_set1_ps(s_occ_nearest)))));
+    __m128 centre_col, centre_row;
+    _mm_store_si128((__m128i*)placed, _mm_castps_si128(project_four(a3, b3, c3, &centre_col, &centre_row)));
+    _mm_store_ps(col, centre_col);
+    _mm_store_ps(row, centre_row);
+    _mm_store_ps(iw, inv_w);
+    _mm_store_ps(x, a3);
+    _mm_store_ps(y, b3);
+    _mm_store_ps(z, c3);
+    _mm_store_ps(r, radius);
+  }
+  for (int32_t l = 0; l < 4; l++) {
+    int32_t v = bucket[l];
+    if (fixed_bits & (1 << l)) v = 3;
+    else if (frustum && outside[l]) v = far[l] ? 12 : v + 6;
+    else if (occlusion && maybe[l] && !(placed[l] && centre_cell_open(col[l], row[l], iw[l])) &&
+             cube_hidden(x[l], y[l], z[l], r[l], iw[l]))
+      v += 6;
+    out[l] = (uint8_t)v;
+  }
+}
+#endif
 
 // ---- the occlusion buffer -----------------------------------------------------------------
 
@@ -270,19 +470,54 @@ static void cull_occluder_draw(const Instance* in) {
   if (!(cmax >= 0.0f && cmin <= 64.0f && rmax >= 0.0f && rmin <= (float)rows)) return;
   int32_t gc0 = math_imax(0, math_floor_int(cmin)), gc1 = math_imin(CULL_OCC_COLS, math_floor_int(cmax) + 1);
   int32_t gr0 = math_imax(0, math_floor_int(rmin)), gr1 = math_imin(rows, math_floor_int(rmax) + 1);
-  // Depth at each corner of the grid inside the silhouette; -1 marks a corner outside.
+  // Each silhouette edge once: where it starts, its direction and its length.
+  float edge_c[16], edge_r[16], edge_dc[16], edge_dr[16], edge_len[16];
+  int32_t edges = 0;
+  for (int32_t i = 0; i < n; i++) {
+    const OccPoint* a = &hull[i];
+    const OccPoint* b = &hull[i + 1 < n ? i + 1 : 0];
+    float ec = b->c - a->c, er = b->r - a->r;
+    float len = math_sqrt(ec * ec + er * er);
+    if (len <= 0.0f) continue;
+    edge_c[edges] = a->c;
+    edge_r[edges] = a->r;
+    edge_dc[edges] = ec;
+    edge_dr[edges] = er;
+    edge_len[edges] = len;
+    edges++;
+  }
+  // Depth at each corner of the grid inside the silhouette; -1 marks a corner outside. A corner
+  // is inside when it lies at least 0.01 cells within every edge.
   static float corner[(CULL_OCC_COLS + 1) * (CULL_OCC_MAX_ROWS + 1)];
   for (int32_t gr = gr0; gr <= gr1; gr++) {
-    for (int32_t gc = gc0; gc <= gc1; gc++) {
+    float* line = &corner[gr * (CULL_OCC_COLS + 1)];
+    int32_t gc = gc0;
+#if CULL_FOUR_WIDE
+    // Four corners of the row at once, each with the arithmetic of the one-by-one form below.
+    for (; gc + 3 <= gc1; gc += 4) {
+      __m128 col = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(gc), _mm_set_epi32(3, 2, 1, 0)));
+      __m128 row = _mm_set1_ps((float)gr);
+      __m128 inside = _mm_castsi128_ps(_mm_set1_epi32(-1));
+      for (int32_t i = 0; i < edges; i++) {
+        __m128 e = _mm_div_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(edge_dc[i]), _mm_sub_ps(row, _mm_set1_ps(edge_r[i]))),
+                                         _mm_mul_ps(_mm_set1_ps(edge_dr[i]), _mm_sub_ps(col, _mm_set1_ps(edge_c[i])))),
+                              _mm_set1_ps(edge_len[i]));
+        inside = _mm_and_ps(inside, _mm_cmpge_ps(e, _mm_set1_ps(0.01f)));
+      }
+      __m128 v = _mm_set1_ps(1e30f);
+      for (int32_t f = 0; f < faces; f++)
+        v = _mm_min_ps(v, _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(fa[f]), col), _mm_mul_ps(_mm_set1_ps(fb[f]), row)),
+                                     _mm_set1_ps(fe[f])));
+      v = _mm_mul_ps(v, _mm_set1_ps(0.9995f));
+      __m128 keep = _mm_and_ps(inside, _mm_cmpgt_ps(v, _mm_setzero_ps()));
+      _mm_storeu_ps(&line[gc], _mm_or_ps(_mm_and_ps(keep, v), _mm_andnot_ps(keep, _mm_set1_ps(-1.0f))));
+    }
+#endif
+    for (; gc <= gc1; gc++) {
       float v = -1.0f;
       int32_t inside = 1;
-      for (int32_t i = 0; i < n && inside; i++) {
-        const OccPoint* a = &hull[i];
-        const OccPoint* b = &hull[i + 1 < n ? i + 1 : 0];
-        float ec = b->c - a->c, er = b->r - a->r;
-        float len = math_sqrt(ec * ec + er * er);
-        if (len <= 0.0f) continue;
-        float e = (ec * ((float)gr - a->r) - er * ((float)gc - a->c)) / len;
+      for (int32_t i = 0; i < edges && inside; i++) {
+        float e = (edge_dc[i] * ((float)gr - edge_r[i]) - edge_dr[i] * ((float)gc - edge_c[i])) / edge_len[i];
         if (!(e >= 0.01f)) inside = 0;
       }
       if (inside) {
@@ -291,7 +526,7 @@ static void cull_occluder_draw(const Instance* in) {
         v *= 0.9995f;
         if (!(v > 0.0f)) v = -1.0f;
       }
-      corner[gr * (CULL_OCC_COLS + 1) + gc] = v;
+      line[gc] = v;
     }
   }
   for (int32_t gr = gr0; gr < gr1; gr++) {
@@ -321,9 +556,26 @@ void cull_occluders() {
   float size[CULL_MAX_OCCLUDERS];
   int32_t n = 0;
   float min_p = 0.025f * (float)h;
+  // A first look without roots: a box whose squared projected size lies clearly below the size it
+  // must reach (the limit, or the smallest kept once the list is full) cannot enter, so only the
+  // others are measured exactly. The margin of a tenth of a percent dwarfs the rounding of either
+  // form, and numbers far from 1 always take the exact measure.
+  float pix2 = s_pixel_scale * s_pixel_scale;
+  int32_t look = pix2 > 1e-10f && pix2 < 1e20f;
   for (int32_t i = 1; i < end; i++) {
     const Instance* in = &mdl_instances[i];
-    if (!(in->ie[1] < 60.0f) || cull_two_sided(in)) continue;
+    if (!(in->ie[1] < 60.0f)) continue;
+    if (look) {
+      float hs = in->ih[0] * in->ih[0] + in->ih[1] * in->ih[1] + in->ih[2] * in->ih[2];
+      float ks = math_fmax(axis_len2(in, 0), math_fmax(axis_len2(in, 1), axis_len2(in, 2)));
+      float dx = in->r0[3] - cam_eye.x, dy = in->r1[3] - cam_eye.y, dz = in->r2[3] - cam_eye.z;
+      float ds = dx * dx + dy * dy + dz * dz;
+      float need = n == CULL_MAX_OCCLUDERS ? math_fmax(min_p, size[n - 1]) : min_p;
+      if (hs > 1e-10f && hs < 1e10f && ks > 1e-10f && ks < 1e10f && ds > 1e-10f && ds < 1e10f && need > 1e-5f &&
+          need < 1e10f && pix2 * (hs * ks) < need * need * 0.999f * ds)
+        continue;
+    }
+    if (cull_two_sided(in)) continue;
     float rb = half_len(in) * largest_axis(in);
     float cx = in->r0[3], cy = in->r1[3], cz = in->r2[3];
     float d = vec3_length(vec3_sub(vec3_make(cx, cy, cz), cam_eye));
@@ -345,6 +597,9 @@ void cull_occluders() {
     size[j] = p;
   }
   for (int32_t k = 0; k < n; k++) cull_occluder_draw(&mdl_instances[list[k]]);
+  float nearest = 0.0f;
+  for (int32_t i = 0; i < cull_occ_rows * CULL_OCC_COLS; i++) nearest = math_fmax(nearest, cull_occ_buffer[i]);
+  s_occ_nearest = nearest;
 }
 
 // ---- the sort -------------------------------------------------------------------------------
@@ -418,12 +673,14 @@ const Instance* cull_prepare(Vec3 l) {
       continue;
     }
     s_occ_allowed = !(a >= units && b <= enemies_end);
+    int32_t i = a;
+#if CULL_FOUR_WIDE
+    if (!cull_test_one_by_one)
+      for (; i + 4 <= b; i += 4) classify_four(&mdl_instances[i], &s_bucket_of[i]);
+#endif
+    for (; i < b; i++) s_bucket_of[i] = (uint8_t)cull_classify_instance(&mdl_instances[i]);
     int32_t counts[CULL_BUCKETS] = {0};
-    for (int32_t i = a; i < b; i++) {
-      int32_t k = cull_classify_instance(&mdl_instances[i]);
-      s_bucket_of[i] = (uint8_t)k;
-      counts[k]++;
-    }
+    for (i = a; i < b; i++) counts[s_bucket_of[i]]++;
     int32_t at[CULL_BUCKETS];
     int32_t pos = a;
     for (int32_t j = 0; j < CULL_BUCKETS; j++) {
@@ -432,7 +689,7 @@ const Instance* cull_prepare(Vec3 l) {
       pos += counts[j];
     }
     seg->start[CULL_BUCKETS] = b;
-    for (int32_t i = a; i < b; i++) cull_sorted[at[s_bucket_of[i]]++] = mdl_instances[i];
+    for (i = a; i < b; i++) cull_sorted[at[s_bucket_of[i]]++] = mdl_instances[i];
   }
   s_occ_allowed = 0;
   return cull_sorted;

@@ -26,12 +26,16 @@ void cull_occluders();
 // stretch of the stream may be occlusion-tested).
 int32_t cull_occluded(float x, float y, float z, float radius);
 
-// The sorted copy and the occlusion buffer: 64 columns by cull_occ_rows rows of 1/w (0 empty);
-// cull_occ_valid is 1 when at least one occluder was drawn this frame.
+// The sorted copy and the occlusion buffer: 64 columns by cull_occ_rows rows of 1/w (0 empty),
+// written only by cull_occluders; cull_occ_valid is 1 when at least one occluder was drawn
+// this frame.
 extern Instance cull_sorted[MDL_MAX_INSTANCES];
 extern float cull_occ_buffer[64 * 64];
 extern int32_t cull_occ_rows;
 extern int32_t cull_occ_valid;
+// Test seam: 1 makes cull_prepare classify every instance one by one through
+// cull_classify_instance instead of four at a time, which must give the same buckets.
+extern int32_t cull_test_one_by_one;
 // The bucket the last cull_prepare gave stream instance index (3 for the stretches copied
 // unchanged); -1 when it sorted nothing there.
 int32_t cull_bucket_of(int32_t index);

@@ -7,6 +7,8 @@
 #include "scene/scene.h"
 #include "scene/unit_draw.h"
 
+#include <cstring>
+
 #include "app/game_state.h"
 #include "app/update.h"
 #include "battle/ai.h"
@@ -153,27 +155,61 @@ int32_t scene_is_target(const Unit* unit) {
   return unit_can_attack(s, s->cell_x, s->cell_y, unit) ? 1 : 0;
 }
 
+// The watched cells hang only on the unaware machines shown (where each stands, its side and its
+// facing) and on what sight reads of the map and the battle. The last grid is kept with what it
+// was worked out from and reused while all of that is unchanged and the grid still holds it, so
+// a frame like the last one only draws the edges again.
+struct WatchWork {
+  int32_t watchers;
+  int32_t watcher[BATTLE_UNIT_SLOTS][4];  // cell x, cell y, side, facing (its bits)
+  BmapSightInputs map;
+};
+static WatchWork s_watch_from, s_watch_probe;
+static uint8_t s_watch_answer[BATTLE_CELLS];
+static int32_t s_watch_any = 0;
+static bool s_watch_kept = false;
+
 void scene_sight_outline() {
-  for (int32_t i = 0; i < BATTLE_CELLS; i++) scene_sight_grid[i] = 0;
-  int32_t any = 0;
+  WatchWork* w = &s_watch_probe;
+  std::memset(w->watcher, 0, sizeof w->watcher);
+  w->watchers = 0;
   for (int32_t i = 0; i < battle_unit_count && i < BATTLE_UNIT_SLOTS; i++) {
     const Unit* u = &battle_units[i];
     if (!u->alive || u->side == 0 || u->alerted || !unit_visible_to_player(u)) continue;
-    int32_t r = unit_vision_range(u->cell_x, u->cell_y);
-    int32_t x0 = math_imax(0, u->cell_x - r), x1 = math_imin(BATTLE_GRID - 1, u->cell_x + r);
-    int32_t y0 = math_imax(0, u->cell_y - r), y1 = math_imin(BATTLE_GRID - 1, u->cell_y + r);
-    for (int32_t y = y0; y <= y1; y++) {
-      for (int32_t x = x0; x <= x1; x++) {
-        int32_t c = y * BATTLE_GRID + x;
-        if (scene_sight_grid[c] || battle_grid.kind[c] != BMAP_FREE) continue;
-        if (x == u->cell_x && y == u->cell_y) continue;
-        if (!unit_can_see_cell(u, x, y)) continue;
-        scene_sight_grid[c] = 1;
-        any = 1;
+    int32_t* rec = w->watcher[w->watchers++];
+    rec[0] = u->cell_x;
+    rec[1] = u->cell_y;
+    rec[2] = u->side;
+    std::memcpy(&rec[3], &u->facing_target, sizeof(float));
+  }
+  bmap_sight_inputs_take(&w->map);
+  if (!s_watch_kept || std::memcmp(w, &s_watch_from, sizeof *w) != 0 ||
+      std::memcmp(scene_sight_grid, s_watch_answer, sizeof s_watch_answer) != 0) {
+    for (int32_t i = 0; i < BATTLE_CELLS; i++) scene_sight_grid[i] = 0;
+    int32_t any = 0;
+    for (int32_t i = 0; i < battle_unit_count && i < BATTLE_UNIT_SLOTS; i++) {
+      const Unit* u = &battle_units[i];
+      if (!u->alive || u->side == 0 || u->alerted || !unit_visible_to_player(u)) continue;
+      int32_t r = unit_vision_range(u->cell_x, u->cell_y);
+      int32_t x0 = math_imax(0, u->cell_x - r), x1 = math_imin(BATTLE_GRID - 1, u->cell_x + r);
+      int32_t y0 = math_imax(0, u->cell_y - r), y1 = math_imin(BATTLE_GRID - 1, u->cell_y + r);
+      for (int32_t y = y0; y <= y1; y++) {
+        for (int32_t x = x0; x <= x1; x++) {
+          int32_t c = y * BATTLE_GRID + x;
+          if (scene_sight_grid[c] || battle_grid.kind[c] != BMAP_FREE) continue;
+          if (x == u->cell_x && y == u->cell_y) continue;
+          if (!unit_can_see_cell(u, x, y)) continue;
+          scene_sight_grid[c] = 1;
+          any = 1;
+        }
       }
     }
+    std::memcpy(&s_watch_from, w, sizeof *w);
+    std::memcpy(s_watch_answer, scene_sight_grid, sizeof s_watch_answer);
+    s_watch_any = any;
+    s_watch_kept = true;
   }
-  if (any) scene_sight_edges();
+  if (s_watch_any) scene_sight_edges();
 }
 
 void scene_sight_edges() {

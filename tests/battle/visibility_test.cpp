@@ -2,12 +2,15 @@
 // that shows an enemy to the player.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/game_state.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
 #include "battle/unit.h"
 #include "battle_map.h"
 #include "core/math.h"
+#include "mapgen_support.h"
 
 // The facing from one cell toward another.
 static float face(int fx, int fy, int tx, int ty) { return math_atan2((float)(tx - fx), (float)(ty - fy)); }
@@ -127,6 +130,74 @@ TEST(Vision, SeenCellsFollowTheSquadsSightLines) {
   battle_visibility[0][1] = 2;
   battle_update_vision();
   EXPECT_EQ(battle_visibility[0][1], 2);
+}
+
+// The seen cells the long way: some living squad unit has a line of sight from its cell.
+static void seen_the_long_way(uint8_t* out) {
+  for (int c = 0; c < BATTLE_CELLS; c++) {
+    out[c] = 0;
+    for (int i = 0; i < battle_unit_count; i++) {
+      const Unit& p = battle_units[i];
+      if (p.alive && p.side == 0 && bmap_sight_line(p.cell_x, p.cell_y, c % BATTLE_GRID, c / BATTLE_GRID)) out[c] = 1;
+    }
+  }
+}
+
+// The update keeps its last seen cells while nothing they hang on changed; every kind of change
+// (and any other writer of the layer) must bring a fresh answer, the long way's to the cell.
+TEST(Vision, SeenCellsAreWorkedOutAgainWheneverWhatTheyHangOnChanges) {
+  static int32_t saved_rules[RULES_COUNT];  // the other tests of a process keep their rules
+  std::memcpy(saved_rules, data_rules, sizeof saved_rules);
+  ASSERT_TRUE(mapgen_load_content_rules());
+  mapgen_setup(1, 4242u);  // rolling ground: the relief takes part in the lines
+  mapgen_generate();
+  ASSERT_TRUE(bmap_relief_on);
+  battle_unit_count = 0;
+  uint32_t r = 2463534242u;
+  auto next = [&r](int n) {
+    r ^= r << 13;
+    r ^= r >> 17;
+    r ^= r << 5;
+    return (int)(r % (uint32_t)n);
+  };
+  auto put_on_free_cell = [&next](Unit* u) {
+    for (int tries = 0; tries < 500; tries++) {
+      int x = next(BATTLE_GRID), y = next(BATTLE_GRID);
+      if (!bmap_cell_free(x, y)) continue;
+      u->cell_x = u->dest_x = x;
+      u->cell_y = u->dest_y = y;
+      return;
+    }
+  };
+  for (int i = 0; i < 6; i++) put_on_free_cell(battle_put_unit(i < 3 ? 0 : 5, i < 3 ? 0 : 1, 0, 0));
+  const char* what[8] = {"nothing",           "a soldier moves",     "a machine moves",
+                         "a wall rises or falls", "the ground rises",  "the layer is written elsewhere",
+                         "a soldier falls or gets up", "the state changes"};
+  uint8_t expect[BATTLE_CELLS], before[BATTLE_CELLS] = {};
+  int changed[8] = {};
+  for (int step = 0; step < 96; step++) {
+    int change = step % 8;
+    if (change == 1) put_on_free_cell(&battle_units[next(3)]);
+    if (change == 2) put_on_free_cell(&battle_units[3 + next(3)]);
+    const Unit& near = battle_units[next(3)];  // walls rise and ground swells beside a soldier
+    int nx = near.cell_x + 1 - next(3), ny = near.cell_y + 1 - next(3);
+    if (change == 3 && bmap_in_bounds(nx, ny) && unit_at_cell(nx, ny) < 0)
+      bmap_set_cell(nx, ny, bmap_cell_kind(nx, ny) == 2 ? 0 : 2, 11);
+    if (change == 4)
+      for (int k = 0; k < 9; k++) bmap_corner_height[math_imin(26, math_imax(0, ny + k / 3)) * 27 + math_imin(26, math_imax(0, nx + k % 3))] += 1.5f;
+    if (change == 5) std::memset(battle_seen, step & 1, sizeof battle_seen);
+    if (change == 6) battle_units[next(3)].alive ^= 1;
+    if (change == 7) game_state = game_state == PLAY ? MENU : PLAY;  // the ground has no height in MENU
+    battle_update_vision();
+    seen_the_long_way(expect);
+    ASSERT_EQ(std::memcmp(expect, battle_seen, sizeof expect), 0) << "step " << step << ": " << what[change];
+    changed[change] += std::memcmp(expect, before, sizeof expect) != 0;
+    std::memcpy(before, expect, sizeof before);
+  }
+  for (int change : {1, 3, 4, 6, 7}) EXPECT_GT(changed[change], 0) << what[change] << " never moved the seen cells";
+  std::memcpy(data_rules, saved_rules, sizeof saved_rules);
+  game_state = PLAY;
+  battle_map_clear();
 }
 
 TEST(Queries, SideWithinCountsPersonsForTheSquad) {

@@ -280,6 +280,66 @@ TEST(CullPrepare, SortsEachSegmentByBucketKeepingOrderAndCopiesTheRestUnchanged)
   EXPECT_GT(outside, 0);
 }
 
+// The sort classifies four instances at a time; one by one through cull_classify_instance it
+// must come to the same bucket for every instance, whatever the switches: a scene of every shape
+// family, mirrored, stretched and flattened boxes, fully rounded ones, two-sided materials,
+// objects behind the eye, beside the view and far off, walls to hide behind, and an own-units
+// range that occlusion may not touch.
+TEST(CullPrepare, FourAtATimeDecidesEveryInstanceAsOneByOne) {
+  set_camera();
+  const float shapes[] = {0.0f, 0.0f, 0.0f, 0.4f, -0.6f, 1.5f, 60.0f, 72.0f, 85.0f, 86.0f, 88.0f,
+                          90.0f, 92.0f, 93.5f, 96.0f, 99.0f, 50.0f};
+  const int32_t materials[] = {1, 2, 4, 5, 9, 17, 23};
+  uint32_t r = 88172645u;
+  auto next = [&r]() {
+    r ^= r << 13;
+    r ^= r >> 17;
+    r ^= r << 5;
+    return (float)(r >> 8) / 16777216.0f;
+  };
+  mdl_begin_frame();
+  emit(0.0f, -3.0f, -40.0f, 60.0f, 0.1f, 60.0f, 0.05f, 1);
+  for (int32_t i = 0; i < 12; i++) emit(-12.0f + 2.2f * (float)i, 0.0f, -12.0f, 1.0f, 3.0f, 0.5f, 0.05f, 1);  // walls
+  for (int32_t i = 0; i < 1203; i++) {
+    if (i == 900) mdl_mark_units = mdl_instance_count;
+    if (i == 1000) mdl_mark_enemies = mdl_instance_count;
+    if (i == 1101) mdl_mark_enemies_end = mdl_mark_overlay = mdl_instance_count;
+    mdl_identity();
+    mdl_translate(next() * 80.0f - 40.0f, next() * 8.0f - 3.0f, 20.0f - next() * 120.0f);
+    mdl_rotate_y(next() * 6.28f);
+    if (next() < 0.15f) mdl_matrix.x_axis.x = -mdl_matrix.x_axis.x;
+    if (next() < 0.2f) mdl_matrix.y_axis.y *= 0.2f + 3.0f * next();
+    if (next() < 0.2f) mdl_matrix.z_axis = vec3_scale(mdl_matrix.z_axis, 0.2f + 3.0f * next());
+    if (next() < 0.05f) mdl_matrix.y_axis.y = 0.0f;  // flattened: no volume, two-sided
+    mdl_shape = shapes[(int32_t)(next() * 17.0f) % 17];
+    float h = next() < 0.1f ? 0.002f : 0.05f + next();
+    mdl_box(h, 0.05f + next(), 0.05f + next(), next() * 0.6f, 0.5f, 0.5f, 0.5f, materials[(int32_t)(next() * 7.0f) % 7]);
+  }
+  mdl_shape = 0.0f;
+  mdl_mark_depth_blend = mdl_instance_count;
+  int32_t n = mdl_instance_count;
+  const Vec3 sun = vec3_normalize(vec3_make(0.3f, 0.8f, 0.5f));
+  std::vector<Instance> one_by_one(n);
+  std::vector<int32_t> buckets(n);
+  for (int32_t off = -1; off < 6; off++) {  // every switch on, then each one off in turn
+    all_switches_on();
+    if (off >= 0 && off != 5) gfx_switches[off] = 0;
+    cull_test_one_by_one = 1;
+    cull_prepare(sun);
+    std::memcpy(one_by_one.data(), cull_sorted, sizeof(Instance) * n);
+    for (int32_t i = 0; i < n; i++) buckets[i] = cull_bucket_of(i);
+    cull_test_one_by_one = 0;
+    cull_prepare(sun);
+    int32_t hidden = 0;
+    for (int32_t i = 0; i < n; i++) {
+      ASSERT_EQ(cull_bucket_of(i), buckets[i]) << "instance " << i << ", switch " << off << " off";
+      hidden += i < mdl_mark_units && buckets[i] >= 6 && buckets[i] < 12;
+    }
+    EXPECT_EQ(std::memcmp(one_by_one.data(), cull_sorted, sizeof(Instance) * n), 0) << "switch " << off << " off";
+    if (off == -1) EXPECT_GT(hidden, 0);
+  }
+}
+
 TEST(CullVegetation, CopiesSortIntoTheSevenBucketsAndTheListTellsItsSidedness) {
   set_camera();
   all_switches_on();

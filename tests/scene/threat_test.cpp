@@ -12,6 +12,7 @@
 #include "battle/battle.h"
 #include "battle/grid.h"
 #include "battle/unit.h"
+#include "data/rules.h"
 #include "render/model_kit.h"
 #include "scene/map.h"
 #include "scene/markers.h"
@@ -92,6 +93,78 @@ TEST(SceneThreat, AnUnalertedMachineWatchesFreeCellsButNotItsOwn) {
   m->alerted = 1;
   EXPECT_EQ(emitted(scene_sight_outline), 0);
   for (int32_t c = 0; c < BATTLE_CELLS; c++) ASSERT_EQ(scene_sight_grid[c], 0);
+}
+
+namespace {
+
+// The watched cells the long way: every free cell other than its own that an unaware machine
+// shown to the player sees within the square of its vision range.
+void watched_the_long_way(uint8_t* out) {
+  std::memset(out, 0, BATTLE_CELLS);
+  for (int32_t i = 0; i < battle_unit_count; i++) {
+    const Unit* u = &battle_units[i];
+    if (!u->alive || u->side == 0 || u->alerted || !unit_visible_to_player(u)) continue;
+    int32_t r = unit_vision_range(u->cell_x, u->cell_y);
+    for (int32_t y = u->cell_y - r; y <= u->cell_y + r; y++)
+      for (int32_t x = u->cell_x - r; x <= u->cell_x + r; x++)
+        if (bmap_in_bounds(x, y) && battle_grid.kind[y * 26 + x] == BMAP_FREE && (x != u->cell_x || y != u->cell_y) &&
+            unit_can_see_cell(u, x, y))
+          out[y * 26 + x] = 1;
+  }
+}
+
+}  // namespace
+
+// The outline keeps its watched cells while nothing they hang on changed, and draws its edges
+// from them every frame; every kind of change brings the long way's cells again.
+TEST(SceneThreat, TheWatchedCellsAreWorkedOutAgainWheneverWhatTheyHangOnChanges) {
+  squad_and_machine();
+  // The content's view cone: 2 radians each side, 4 cells less per radian off the facing, a beam
+  // 1.5 cells wide, facing free within 3 cells.
+  data_rules[1061] = 2000;
+  data_rules[1062] = 400;
+  data_rules[1063] = 150;
+  data_rules[1064] = 3;
+  Unit* second = anim_test::place_unit(2, 5, 11.5f, 12.5f, 12);
+  second->side = 1;
+  second->cell_x = second->dest_x = 11;
+  second->cell_y = second->dest_y = 12;
+  second->facing = second->facing_target = 3.0f;
+  battle_visibility[0][2] = 1;
+  struct Change {
+    const char* what;
+    void (*apply)();
+  };
+  const Change changes[] = {
+      {"nothing", [] {}},
+      {"a machine turns", [] { battle_units[1].facing_target += 1.3f; }},
+      {"a machine steps", [] { battle_units[2].cell_x = battle_units[2].dest_x = battle_units[2].cell_x + 1; }},
+      {"a machine becomes aware or forgets", [] { battle_units[2].alerted ^= 1; }},
+      {"a wall rises or falls", [] { battle_grid.kind[9 * 26 + 7] ^= BMAP_HIGH; }},
+      {"the grid is written elsewhere", [] { std::memset(scene_sight_grid, 1, sizeof scene_sight_grid); }},
+      {"the turn moves on with the machines dazed", [] {
+         battle_world_condition = 1;
+         battle_turn = 1 + battle_turn % 3;
+       }},
+      {"the squad sees a machine or loses it", [] { battle_visibility[0][2] ^= 1; }},
+  };
+  uint8_t expect[BATTLE_CELLS], before[BATTLE_CELLS] = {};
+  int32_t changed = 0;
+  for (int32_t round = 0; round < 3; round++) {
+    for (const Change& c : changes) {
+      c.apply();
+      int32_t drawn = emitted(scene_sight_outline);
+      watched_the_long_way(expect);
+      ASSERT_EQ(std::memcmp(expect, scene_sight_grid, sizeof expect), 0) << "round " << round << ": " << c.what;
+      int32_t any = 0;
+      for (uint8_t v : expect) any |= v;
+      EXPECT_EQ(drawn, any ? emitted(scene_sight_edges) : 0) << "round " << round << ": " << c.what;
+      changed += std::memcmp(expect, before, sizeof expect) != 0;
+      std::memcpy(before, expect, sizeof before);
+    }
+  }
+  battle_world_condition = 0;
+  EXPECT_GT(changed, 10);  // the changes do move the watched cells
 }
 
 TEST(SceneThreat, TargetTestNeedsTheSquadsTurnAndAVisibleEnemyInLine) {

@@ -1,0 +1,34 @@
+// OpenGL answered by empty functions, for the benchmarks of the CPU side of a frame: every entry
+// point the renderer loads does nothing, so a frame costs what the game itself does before the
+// driver and the GPU take over.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "render/gfx.h"
+
+namespace bench_gl {
+inline intptr_t nothing() { return 0; }
+inline const GLubyte* version(GLenum) { return (const GLubyte*)"3.3 (Compatibility Profile) empty"; }
+inline void* loader(const char* name) {
+  if (std::strcmp(name, "glGetString") == 0) return (void*)&version;
+  return (void*)&nothing;
+}
+}  // namespace bench_gl
+
+// Loads the empty entry points once, builds the meshes and names the programs.
+inline void bench_empty_gl() {
+  static int32_t done = 0;
+  if (done) return;
+  done = 1;
+  gfx_test_set_proc_loader(bench_gl::loader);
+  gfx_load_gl();
+  gfx_test_set_proc_loader(nullptr);
+  gfx_mesh_build();
+  gfx_prog_main = gfx_prog_scene = 1;
+  gfx_prog_depth = 2;
+  gfx_prog_uf = 3;
+  gfx_prog_post = 4;
+  gfx_prog_temporal = 5;
+  gfx_prog_copy = 6;
+}
