@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "aircombat/aircombat.h"
+#include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/update.h"
@@ -206,6 +207,7 @@ TEST(WorldBases, SceneDangerByState) {
   fac_site_session.x = -90, fac_site_session.y = 300;
   EXPECT_EQ(world_scene_danger_level(), world_cell_danger(-90, 300));
   game_state = PLAY;
+  wmode = 0;  // a campaign battle: its difficulty comes from the campaign level
   base_campaign_level = 9;
   EXPECT_EQ(world_scene_danger_level(), 9) << "the battle's difficulty";
   base_campaign_level = 0;
