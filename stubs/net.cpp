@@ -5,6 +5,7 @@
 #include "net/net.h"
 #include "net/pump.h"
 #include "core/text.h"
+#include "world/server_lists.h"
 
 #include <cstring>
 
@@ -16,7 +17,6 @@ void net_pending_save() {}
 int32_t acct_delete_confirm_open() { return 0; }
 void acct_delete_confirm_close() {}
 void acct_form_key(int32_t vk) {}
-uint32_t net_roster_lock_mask = 0;
 
 int32_t catalog_ready = 0;
 int32_t catalog_rerequest = 0;
@@ -128,3 +128,54 @@ uint32_t password_key[2] = {0, 0};
 int32_t acct_register = 0;
 int32_t acct_code_login = 0;
 char16_t acct_code[17];
+
+// ---- the server's world lists: empty until their handlers fill them ----
+uint8_t world_ships[WORLD_SHIPS_MAX][WORLD_SHIP_BYTES];
+int32_t world_ship_count = 0;
+uint8_t world_ship_status[WORLD_SHIPS_MAX];
+WorldShipMotion world_ship_motion[WORLD_SHIPS_MAX];
+uint8_t world_sites[WORLD_SITES_MAX][WORLD_SITE_BYTES];
+int32_t world_site_count = 0;
+uint16_t world_site_garrison[WORLD_SITES_MAX];
+ServerGrid world_grid_a, world_grid_b;
+ServerCell world_cell_list_a[WORLD_CELL_LIST_MAX];
+int32_t world_cell_list_a_count = 0;
+ServerCell world_cell_list_b[WORLD_CELL_LIST_MAX];
+int32_t world_cell_list_b_count = 0;
+ServerMarkerEntry world_marker_entries[WORLD_MARKER_ENTRIES_MAX];
+int32_t world_marker_entry_count = 0;
+WorldCellXY world_marked_cells[WORLD_MARKED_CELLS_MAX];
+int32_t world_marked_cell_count = 0;
+WorldCellXY world_side_cells[2][WORLD_SIDE_CELLS_MAX];
+int32_t world_side_cell_count[2] = {0, 0};
+WorldCellXY world_taken_caches[WORLD_PAIRS_MAX];
+int32_t world_taken_cache_count = 0;
+WorldOfferCell world_offer_cells[WORLD_OFFER_CELLS_MAX];
+int32_t world_offer_cell_count = 0;
+int32_t* world_bonus_x = nullptr;
+int32_t* world_bonus_y = nullptr;
+int32_t world_bonus_count = 0;
+ServerSite* world_server_sites = nullptr;
+int32_t world_server_site_count = 0;
+ServerSite world_second_sites[WORLD_SECOND_SITES_MAX];
+int32_t world_second_site_count = 0;
+uint8_t world_pois[WORLD_POIS_MAX][WORLD_POI_BYTES];
+int32_t world_poi_count = 0;
+uint8_t world_named_sites[WORLD_NAMED_SITES_MAX][WORLD_NAMED_SITE_BYTES];
+int32_t world_named_site_count = 0;
+uint8_t world_bases[WORLD_BASES_MAX][WORLD_BASE_BYTES];
+int32_t world_base_count = 0;
+WorldBaseCell world_base_cells[WORLD_BASE_CELLS_MAX];
+int32_t world_base_cell_count = 0;
+uint8_t world_contacts[WORLD_CONTACTS_MAX][WORLD_CONTACT_BYTES];
+int32_t world_contact_count = 0;
+uint8_t world_party[WORLD_PARTY_MAX][WORLD_PARTY_MEMBER_BYTES];
+int32_t world_party_count = 0;
+WorldMembership world_membership;
+WorldRevealMap world_reveal_map;
+WorldAreaMap world_area_map;
+int32_t world_event_default_flag = 0;
+int32_t world_points_enabled = 0;
+int32_t world_points_fatigue = 0;
+int32_t world_points_status = 0;
+WorldStatus world_status;

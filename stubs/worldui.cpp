@@ -8,6 +8,7 @@
 #include "ui/report.h"
 #include "ui/ui.h"
 #include "worldui/worldui.h"
+#include "world/server_lists.h"
 
 char16_t chat_input[CHAT_INPUT_MAX + 1];
 int32_t wui_admin_open = 0;
@@ -59,3 +60,6 @@ void wui_event_panel_button() {}
 int32_t chat_on_line(const uint8_t* m, int32_t len) { return 1; }
 int32_t chat_on_notice(const uint8_t* m, int32_t len) { return 1; }
 void chat_on_close() {}
+
+// ---- the server's world-event question: none is open ----
+WorldEventPrompt world_event_prompt;

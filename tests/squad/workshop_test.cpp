@@ -21,9 +21,9 @@
 #include "squad/squad.h"
 #include "squad/workshop.h"
 #include "support/temp_dir.h"
+#include "world/server_lists.h"
 #include "world/world.h"
 
-extern int32_t world_cell_stub_class;
 
 namespace {
 
@@ -325,15 +325,22 @@ TEST_F(Workshop, CrateFieldsAndTierNames) {
 }
 
 TEST_F(Workshop, DeliveryCellSearch) {
-  ship_cell_x = 10, ship_cell_y = -4;
+  // Seed 1: the first candidate around (11, -4) is empty land.
+  ship_cell_x = 11, ship_cell_y = -4;
   int32_t x = 0, y = 0;
   ASSERT_TRUE(base_crate_find_cell(&x, &y));
   // The first candidate: radius 3 at angle 3 radians.
-  EXPECT_EQ(x, 10 + (int32_t)(-0.9899925f * 3.0f));
+  EXPECT_EQ(x, 11 + (int32_t)(-0.9899925f * 3.0f));
   EXPECT_EQ(y, -4 + (int32_t)(0.14112f * 3.0f));
-  world_cell_stub_class = 2;
+  // Online, a server window that gives every cell around the airship a building leaves no room.
+  online_mode = 1;
+  world_grid_b.received = 1;
+  world_grid_b.x = ship_cell_x - 52;
+  world_grid_b.y = ship_cell_y - 52;
+  std::memset(world_grid_b.cells, 1, sizeof world_grid_b.cells);
   EXPECT_FALSE(base_crate_find_cell(&x, &y));
-  world_cell_stub_class = 0;
+  world_grid_b.received = 0;
+  online_mode = 0;
   ship_cell_x = ship_cell_y = 0;
 }
 
