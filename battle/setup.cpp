@@ -18,6 +18,7 @@
 #include "battle/ai.h"
 #include "battle/battle.h"
 #include "battle/combat.h"
+#include "battle/duel.h"
 #include "battle/grid.h"
 #include "battle/loot.h"
 #include "battle/mapgen.h"
@@ -94,6 +95,11 @@ int32_t battle_objective_exit_mode(int32_t obj) { return obj_row(obj, 3); }
 // ---- the rules gate ----
 
 int32_t duel_rules_load() {
+  // Online the server sends the rules anew at every login: a battle waits until the three
+  // blocks have come whole.
+  if (online_mode && !(data_switch_flags[RULES_SECTION_BATTLE_CONST] && data_switch_flags[RULES_SECTION_COMBAT_CONST] &&
+                       data_switch_flags[RULES_SECTION_BATTLE_OPTIONS]))
+    return 0;
   if (data_rules[303] != 1 || data_rules[544] != 1 || data_rules[607] != 1) return 0;
   for (int32_t i = 0; i <= 5; i++) battle_rule_const[200 + i] = data_rules[607 + i];
   for (int32_t i = 0; i <= 62; i++) battle_rule_const[208 + i] = data_rules[544 + i];
@@ -799,7 +805,9 @@ void battle_begin() {
   // opposing player's squad with its garrison, and no budget; otherwise a captured site's garrison
   if (battle_special_mode) {
     if ((battle_duel == 1 || battle_duel == 4) && !(wmode && world_encounter_kind == 13)) battle_place_score_point();
-    if (battle_duel != 1) {  // the duel host's opponents come from the duel set-up
+    if (battle_duel == 1) {  // the duel host's opponents come from the duel set-up
+      battle_place_duel_squad();
+    } else {
       battle_place_enemy_squad();
       battle_place_garrison();
     }

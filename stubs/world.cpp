@@ -163,6 +163,8 @@ int32_t world_cell_stub_class = 0;
 int32_t world_cell_class(int32_t x, int32_t y) { return world_cell_stub_class; }
 int32_t world_event_on_cell(int32_t x, int32_t y) { return 0; }
 int32_t world_ship_on_cell(int32_t x, int32_t y) { return 0; }
+int32_t world_ship_cell_of(uint32_t id, int32_t* x, int32_t* y) { return 0; }
+int32_t world_ship_record_at(int32_t x, int32_t y, uint8_t* summary, uint32_t* id, const char16_t** name) { return 0; }
 int32_t ship_type_class(int32_t t) {
   static const uint8_t k_class[7] = {2, 1, 0, 0, 2, 2, 1};
   return t >= 0 && t < 7 ? k_class[t] : 0;
