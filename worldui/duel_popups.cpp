@@ -8,12 +8,15 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/update.h"
+#include "battle/battle.h"
 #include "battle/duel.h"
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/text.h"
 #include "net/catalogue.h"
+#include "net/net.h"
 #include "net/pump.h"
+#include "platform/plat.h"
 #include "sound/sound.h"
 #include "ui/ui.h"
 #include "worldui/worldui.h"
@@ -134,7 +137,33 @@ static int32_t waiting_box(float scale, float W) {
   return 1;
 }
 
+void wui_send_challenge(uint32_t id, int32_t value) {
+  uint8_t m[8] = {8, 0, 6, (uint8_t)id, (uint8_t)(id >> 8), (uint8_t)(id >> 16), (uint8_t)(id >> 24), (uint8_t)value};
+  net_send(m, 8);
+  duel_challenge_sent();
+  battle_world_substate = 0;
+}
+
+// Test seam: DV_TEST_DUEL_CALL=<player id> challenges that player once, the first time the
+// popups are asked for while the game is online with no duel and no challenge running, as the
+// fight button of another player's airship does. A test starts a duel by input with it.
+static void test_call_from_env() {
+  static int32_t s_read = 0;
+  static uint32_t s_id = 0;
+  if (!s_read) {
+    s_read = 1;
+    char buf[16];
+    if (plat_getenv("DV_TEST_DUEL_CALL", buf, sizeof buf)) {
+      for (const char* c = buf; *c >= '0' && *c <= '9' && s_id < 100000000u; c++) s_id = 10 * s_id + (uint32_t)(*c - '0');
+    }
+  }
+  if (s_id == 0 || net_state != NET_ONLINE || battle_duel != 0 || duel_challenge_state != 0) return;
+  wui_send_challenge(s_id, 0);
+  s_id = 0;
+}
+
 int32_t wui_duel_popups() {
+  test_call_from_env();
   float scale = ui_scale;
   float W = (float)screen_w / scale;
   if (wui_duel_call_popup(scale, W)) return 1;

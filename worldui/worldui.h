@@ -50,6 +50,9 @@ extern float wui_duel_call_end;
 void wui_duel_call_set(int32_t on, uint32_t id, const uint8_t* nick);
 // The incoming call's popup (scale = ui_scale, W the screen width in units); 1 when shown.
 int32_t wui_duel_call_popup(float scale, float W);
+// Challenges the player of another airship to a duel (MSG_SELECT_OBJECT with its id and the
+// value); the challenge then waits for the server's pairing, and the world dialog closes.
+void wui_send_challenge(uint32_t id, int32_t value);
 
 // ---- the group command message (75) ----
 // The two emblem colours and the third emblem value sent with every group command (1, 5, 3

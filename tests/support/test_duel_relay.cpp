@@ -183,22 +183,21 @@ void TestDuelRelay::player_gone(Key key) {
 void test_duel_relay_install(TestGameServer& server, TestDuelRelay& relay) {
   TestGameServer* srv = &server;
   auto exchange = [srv, &relay](TestGameSession& s, const std::string& m) {
-    TestDuelRelay::Key key = &s;
-    int index = -1;
-    for (int i = 0; i < srv->sessions(); i++)
-      if (srv->session(i).get() == &s) index = i;
-    std::shared_ptr<TestGameSession> held = index >= 0 ? srv->session(index) : nullptr;
-    if (relay.known(key)) {
-      relay.handle(key, m);
-      return;
+    // Every session is a player: the n-th gets id 1000 + n and the nick of the n-th login.
+    std::vector<std::u16string> nicks;
+    for (const std::string& r : srv->received()) {
+      TestLogin login = test_parse_login(r);
+      if (login.ok) nicks.push_back(login.nick);
     }
-    // Met for the first time: known from now on, then the message is handled.
-    std::u16string nick = u"Player" + std::u16string(1, (char16_t)(u'0' + (index < 0 ? 0 : index % 10)));
-    relay.add_player(key, 1000u + (uint32_t)(index < 0 ? 0 : index), nick,
-                     [held](const std::string& out) {
-                       if (held) held->send(out);
-                     });
-    relay.handle(key, m);
+    for (int i = 0; i < srv->sessions(); i++) {
+      std::shared_ptr<TestGameSession> held = srv->session(i);
+      if (!held || held->ended() || relay.known(held.get())) continue;
+      std::u16string nick = i < (int)nicks.size() && !nicks[i].empty()
+                                ? nicks[i]
+                                : u"Player" + std::u16string(1, (char16_t)(u'0' + i % 10));
+      relay.add_player(held.get(), 1000u + (uint32_t)i, nick, [held](const std::string& out) { held->send(out); });
+    }
+    relay.handle(&s, m);
   };
   for (int type : {6, 7, 8, 9, 75}) server.on(type, exchange);
 }

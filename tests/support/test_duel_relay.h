@@ -61,8 +61,8 @@ class TestDuelRelay {
 
 // Installs the relay on a game server for the duel message types (6 the challenge, 7 the answer,
 // 8 the payloads, 9 the statuses, 75 sub 19 the accepted call). A session the relay has not met
-// is added at its first duel message with id 1000 + its session index and the nick of that
-// session's login, when the server recorded one.
+// becomes a player at the first duel message any player sends, with id 1000 + its session index
+// and the nick of the login of that index, when the server recorded one.
 void test_duel_relay_install(TestGameServer& server, TestDuelRelay& relay);
 // Tells the relay about the server's sessions that have ended since the last call.
 void test_duel_relay_poll(TestGameServer& server, TestDuelRelay& relay);

@@ -38,6 +38,10 @@ struct DuelPopups : ::testing::Test {
     game_state = BASE;
     wmode = 1;
     game_time = 100.0f;
+    wui_duel_call_id = 0;
+    duel_invite_time = 0.0f;
+    duel_challenge_state = 0;
+    air_enc_active = 0;
     squad_count = 4;
     for (int i = 0; i < 4; i++) {
       unit_init_recruit(&squad_roster[i], i);
