@@ -64,21 +64,21 @@ static const float WAIT_CHALLENGE = 24.0f, WAIT_PAIRED = 8.0f, WAIT_SETUP_SENT =
 
 static const char16_t* catalogue(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
 
-static void put_u32(uint8_t* p, uint32_t v) {
+void duel_put_u32(uint8_t* p, uint32_t v) {
   for (int32_t i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
 }
-static void put_f32(uint8_t* p, float v) {
+void duel_put_f32(uint8_t* p, float v) {
   uint32_t bits;
   std::memcpy(&bits, &v, 4);
-  put_u32(p, bits);
+  duel_put_u32(p, bits);
 }
-static int32_t get_i32(const uint8_t* p) { return (int32_t)data_read_u32(p); }
-static float get_f32(const uint8_t* p) {
+float duel_get_f32(const uint8_t* p) {
   uint32_t bits = data_read_u32(p);
   float v;
   std::memcpy(&v, &bits, 4);
   return v;
 }
+static int32_t get_i32(const uint8_t* p) { return (int32_t)data_read_u32(p); }
 
 // A nick from a message: 12 units, the last one always 0.
 static void copy_nick(char16_t* dst, const uint8_t* src) {
@@ -172,7 +172,7 @@ void duel_build_setup() {
   duel_setup_count = pick_rows(duel_setup_rows);
   duel_setup[0] = DUEL_PAY_SETUP;
   duel_setup[1] = (uint8_t)duel_setup_count;
-  put_u32(duel_setup + 2, duel_rules_load() ? duel_rules_fingerprint() : 0u);
+  duel_put_u32(duel_setup + 2, duel_rules_load() ? duel_rules_fingerprint() : 0u);
   int32_t u4 = base_upgrade_levels[4], u3 = base_upgrade_levels[3];
   for (int32_t k = 0; k < duel_setup_count; k++) {
     int32_t row = duel_setup_rows[k];
@@ -186,9 +186,9 @@ void duel_build_setup() {
     m[3] = (uint8_t)(c.item2 < 0 ? 255 : c.item2);
     m[4] = (uint8_t)(c.look & 0xFF);
     m[5] = (uint8_t)(((c.look >> 8) & 15) << 4 | (c.name_index & 15));
-    put_u32(m + 6, (uint32_t)c.max_hp);
-    put_u32(m + 10, (uint32_t)c.accuracy);
-    put_u32(m + 14, (uint32_t)c.mobility);
+    duel_put_u32(m + 6, (uint32_t)c.max_hp);
+    duel_put_u32(m + 10, (uint32_t)c.accuracy);
+    duel_put_u32(m + 14, (uint32_t)c.mobility);
     m[18] = (uint8_t)math_imin(7, squad_skill_bonus(&c, 7) + u4 + 1);
     int32_t v;
     if (c.kind == 18) v = 2 + (u4 > 1);
@@ -198,7 +198,7 @@ void duel_build_setup() {
     m[19] = (uint8_t)math_imax(0, math_imin(7, squad_skill_bonus(&c, 8) + v));
     m[20] = squad_gear_grades[row];
     m[21] = (uint8_t)row;
-    put_u32(m + 22, (uint32_t)c.look);
+    duel_put_u32(m + 22, (uint32_t)c.look);
   }
 }
 
@@ -335,15 +335,15 @@ void duel_send_map() {
   p[3] = (uint8_t)battle_bio;
   p[4] = (uint8_t)math_imax(0, math_imin(BMAP_LIGHTS_MAX, bmap_light_count));
   p[5] = bmap_relief_on ? 1 : 0;
-  put_u32(p + 6, duel_rules_fingerprint());
-  put_u32(p + 10, bmap_relief_seed);
+  duel_put_u32(p + 6, duel_rules_fingerprint());
+  duel_put_u32(p + 10, bmap_relief_seed);
   std::memcpy(p + DUEL_MAP_LAYER_A, battle_grid.kind, BATTLE_CELLS);
   std::memcpy(p + DUEL_MAP_LAYER_B, battle_grid.object, BATTLE_CELLS);
   std::memcpy(p + DUEL_MAP_GROUND, battle_grid.zone, BATTLE_CELLS);
   for (int32_t i = 0; i < p[4]; i++) {
     const MapLight& l = bmap_lights[i];
     const float v[8] = {l.x, l.height, l.z, l.r, l.g, l.b, l.intensity, l.range};
-    for (int32_t k = 0; k < 8; k++) put_f32(p + DUEL_MAP_LIGHTS + 32 * i + 4 * k, v[k]);
+    for (int32_t k = 0; k < 8; k++) duel_put_f32(p + DUEL_MAP_LIGHTS + 32 * i + 4 * k, v[k]);
   }
   std::memcpy(duel_sent_grid_a, battle_grid.kind, BATTLE_CELLS);
   std::memcpy(duel_sent_grid_b, battle_grid.object, BATTLE_CELLS);
@@ -407,16 +407,8 @@ static int32_t light_ok(const float* v) {
 
 // Everything the last battle left: units, lists, marks and per-slot tables.
 static void guest_clear_battle() {
-  std::memset(battle_units, 0, sizeof battle_units);
+  battle_clear_slot_tables();
   battle_unit_count = 0;
-  std::memset(battle_visibility, 0, sizeof battle_visibility);
-  std::memset(battle_visibility_x, 0, sizeof battle_visibility_x);
-  std::memset(battle_visibility_y, 0, sizeof battle_visibility_y);
-  std::memset(unit_modifiers, 0, sizeof unit_modifiers);
-  std::memset(unit_reveal_bits, 0, sizeof unit_reveal_bits);
-  std::memset(unit_heard_bits, 0, sizeof unit_heard_bits);
-  std::memset(unit_turn_bits, 0, sizeof unit_turn_bits);
-  std::memset(unit_shred, 0, sizeof unit_shred);
   std::memset(unit_slot_gear_grade, 0, sizeof unit_slot_gear_grade);
   std::memset(battle_unit_flash, 0, sizeof battle_unit_flash);
   for (int32_t i = 0; i < BATTLE_UNIT_SLOTS; i++) {
@@ -424,8 +416,6 @@ static void guest_clear_battle() {
     unit_pose_clear(i);
     unit_slot_row[i] = -1;
   }
-  battle_combat_reset();
-  battle_turns_reset();
   battle_loot_count = 0;
   battle_loot_reset();
   battle_point_count = 0;
@@ -484,7 +474,7 @@ static void on_map(const uint8_t* p, int32_t len) {
   bmap_light_count = 0;
   for (int32_t i = 0; i < lights; i++) {
     float v[8];
-    for (int32_t k = 0; k < 8; k++) v[k] = get_f32(p + DUEL_MAP_LIGHTS + 32 * i + 4 * k);
+    for (int32_t k = 0; k < 8; k++) v[k] = duel_get_f32(p + DUEL_MAP_LIGHTS + 32 * i + 4 * k);
     if (!light_ok(v)) continue;
     MapLight& l = bmap_lights[bmap_light_count++];
     l.x = v[0], l.height = v[1], l.z = v[2], l.r = v[3], l.g = v[4], l.b = v[5], l.intensity = v[6], l.range = v[7];

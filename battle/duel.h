@@ -116,6 +116,10 @@ int32_t duel_index_from_host(int32_t k);
 int32_t duel_index_to_host(int32_t k);
 
 // ---- messages and payloads ----
+// Little-endian values of the payloads, at any address.
+void duel_put_u32(uint8_t* p, uint32_t v);
+void duel_put_f32(uint8_t* p, float v);
+float duel_get_f32(const uint8_t* p);
 // The dispatcher's handler of types 16, 17 and 18 (declared in net/handlers.h too).
 int32_t duel_on_message(const uint8_t* m, int32_t len);
 // A payload relayed by the peer: by its first byte; anything of a wrong length or arriving in

@@ -50,21 +50,7 @@ static const float TURN_SECONDS = 60.0f, STATE_PERIOD = 0.08f, ORDER_WAIT = 0.8f
 static const char16_t* catalogue(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
 static int32_t slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
 static uint8_t byte_of(int32_t v) { return (uint8_t)math_imax(0, math_imin(255, v)); }
-static void put_u32(uint8_t* p, uint32_t v) {
-  for (int32_t i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
-}
-static void put_f32(uint8_t* p, float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  put_u32(p, bits);
-}
 static int32_t get_i32(const uint8_t* p) { return (int32_t)data_read_u32(p); }
-static float get_f32(const uint8_t* p) {
-  uint32_t bits = data_read_u32(p);
-  float v;
-  std::memcpy(&v, &bits, 4);
-  return v;
-}
 static int32_t finite_within(float v, float lo, float hi) { return v >= lo && v <= hi; }  // false for NaN
 static int32_t dist2(const Unit* u, int32_t x, int32_t y) {
   int32_t dx = x - u->cell_x, dy = y - u->cell_y;
@@ -108,11 +94,11 @@ static void encode_unit(uint8_t* q, int32_t i, int32_t n) {
     q[22] = 0x80;
     return;
   }
-  put_u32(q + 0, (uint32_t)u->hp);
-  put_u32(q + 4, (uint32_t)u->max_hp);
-  put_u32(q + 8, (uint32_t)u->accuracy);
-  put_u32(q + 12, (uint32_t)u->mobility);
-  put_u32(q + 16, (uint32_t)unit_modifier_display(u));
+  duel_put_u32(q + 0, (uint32_t)u->hp);
+  duel_put_u32(q + 4, (uint32_t)u->max_hp);
+  duel_put_u32(q + 8, (uint32_t)u->accuracy);
+  duel_put_u32(q + 12, (uint32_t)u->mobility);
+  duel_put_u32(q + 16, (uint32_t)unit_modifier_display(u));
   q[20] = byte_of(u->kind);
   q[21] = (uint8_t)u->side;
   q[22] = (uint8_t)((u->alive ? 1 : 0) | (u->overwatch ? 2 : 0) | (u->hunker ? 4 : 0) | (unit_turn_bits[i] & 7) << 3);
@@ -134,13 +120,13 @@ static void encode_unit(uint8_t* q, int32_t i, int32_t n) {
   q[37] = (uint8_t)u->dest_x;
   q[38] = (uint8_t)u->dest_y;
   bool intro = battle_intro_timer > 0.0f;
-  put_f32(q + 39, intro ? (float)u->cell_x + 0.5f : u->pos_x);
-  put_f32(q + 43, intro ? (float)u->cell_y + 0.5f : u->pos_z);
-  put_f32(q + 47, u->facing_target);
-  put_f32(q + 51, u->dead_time);
+  duel_put_f32(q + 39, intro ? (float)u->cell_x + 0.5f : u->pos_x);
+  duel_put_f32(q + 43, intro ? (float)u->cell_y + 0.5f : u->pos_z);
+  duel_put_f32(q + 47, u->facing_target);
+  duel_put_f32(q + 51, u->dead_time);
   const float blends[4] = {u->move_blend, u->aim_blend, u->pulse, u->hit_flash};
   for (int32_t k = 0; k < 4; k++) q[55 + k] = byte_of(math_trunc_int(math_clamp(blends[k], 0.0f, 1.0f) * 255.0f));
-  put_u32(q + 59, (uint32_t)u->look);
+  duel_put_u32(q + 59, (uint32_t)u->look);
   q[63] = (uint8_t)unit_armor_tier(u);
   q[64] = unit_shred[i];
   q[65] = unit_reveal_bits[i];
@@ -283,12 +269,12 @@ static void apply_unit(const uint8_t* q, int32_t m, int32_t n, int32_t first) {
   take_cell((int8_t)q[35], (int8_t)q[36], &u->cell_x, &u->cell_y);
   take_cell(q[37], q[38], &u->dest_x, &u->dest_y);
   u->alerted = 1;
-  float x = get_f32(q + 39), z = get_f32(q + 43);
+  float x = duel_get_f32(q + 39), z = duel_get_f32(q + 43);
   if (!finite_within(x, -2.0f, 28.0f) || !finite_within(z, -2.0f, 28.0f)) {
     x = (float)u->cell_x + 0.5f;
     z = (float)u->cell_y + 0.5f;
   }
-  float facing = get_f32(q + 47);
+  float facing = duel_get_f32(q + 47);
   if (finite_within(facing, -100.0f, 100.0f)) u->facing_target = facing;
   duel_target_x[m] = x;
   duel_target_z[m] = z;
@@ -297,7 +283,7 @@ static void apply_unit(const uint8_t* q, int32_t m, int32_t n, int32_t first) {
     u->pos_z = z;
     u->facing = u->facing_target;
   }
-  float dead = get_f32(q + 51);
+  float dead = duel_get_f32(q + 51);
   if (!finite_within(dead, 0.0f, 1.0e6f)) dead = 0.0f;
   if (!(u->dead_time > 0.0f && dead > 0.0f)) u->dead_time = dead;
   u->move_blend = math_fmax(u->move_blend, (float)q[55] / 255.0f);
@@ -381,7 +367,7 @@ static void play_cell(const uint8_t* e) {
 }
 
 static void play_cue(const uint8_t* e) {
-  float cue = get_f32(e);
+  float cue = duel_get_f32(e);
   if (!finite_within(cue, -1.0e9f, 1.0e9f)) return;
   if (cue > 90.0f) snd_reload();
   else if (cue == 40.0f) snd_charge_up();

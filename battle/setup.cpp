@@ -637,22 +637,7 @@ Unit* battle_rescue_person(int32_t x, int32_t y, int32_t kind) {
 
 // ---- battle_begin ----
 
-void battle_begin() {
-  if (!duel_rules_load()) {
-    ui_show_banner(data_text + 13633);
-    return;
-  }
-  battle_rs = rng_state;
-  // 2. per-battle resets
-  // The end screen shows the server's report number of this battle only, and the stock gained
-  // since now.
-  net_battle_report_number = 0;
-  base_stocks_at_start[0] = base_stocks[0], base_stocks_at_start[1] = base_stocks[1];
-  battle_enemy_hp_percent = battle_query_mods[0];
-  battle_enemy_damage_percent = battle_query_mods[1];
-  battle_query_mods[0] = battle_query_mods[1] = 0;
-  data_apply_item_overrides();
-  battle_score_mode = 0;
+void battle_clear_slot_tables() {
   std::memset(battle_units, 0, sizeof battle_units);
   std::memset(battle_visibility, 0, sizeof battle_visibility);
   std::memset(battle_visibility_x, 0, sizeof battle_visibility_x);
@@ -671,6 +656,25 @@ void battle_begin() {
   std::memset(battle_hit_records, 0, sizeof battle_hit_records);
   battle_combat_reset();
   battle_turns_reset();
+}
+
+void battle_begin() {
+  if (!duel_rules_load()) {
+    ui_show_banner(data_text + 13633);
+    return;
+  }
+  battle_rs = rng_state;
+  // 2. per-battle resets
+  // The end screen shows the server's report number of this battle only, and the stock gained
+  // since now.
+  net_battle_report_number = 0;
+  base_stocks_at_start[0] = base_stocks[0], base_stocks_at_start[1] = base_stocks[1];
+  battle_enemy_hp_percent = battle_query_mods[0];
+  battle_enemy_damage_percent = battle_query_mods[1];
+  battle_query_mods[0] = battle_query_mods[1] = 0;
+  data_apply_item_overrides();
+  battle_score_mode = 0;
+  battle_clear_slot_tables();
   // Only the world battle's start grants the first-turn bonus (it keeps it through the reset).
   if (!wmode) battle_first_turn_bonus = 0;
   ai_reset();

@@ -30,13 +30,7 @@
 inline void duel_fuzz_init(char*** argv) {
   fuzz_exe_dir_setup(".wld");
   log_state = -1;
-  std::string exe = (*argv)[0];
-  size_t slash = exe.rfind('/');
-  std::string path = (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/dv.dat";
-  if (plat_read_file(path.c_str(), data_buffer, DATA_FILE_SIZE + 1) != DATA_FILE_SIZE ||
-      !data_check(data_buffer, DATA_FILE_SIZE))
-    abort();  // the battle needs the game's texts and rules
-  data_install();
+  fuzz_install_data_file(argv);  // the battle needs the game's texts and rules
   snd_mute = 1;
   net_test_capture = 1;
   net_state = NET_ONLINE;
