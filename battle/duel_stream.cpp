@@ -496,7 +496,8 @@ void duel_on_order(const uint8_t* p, int32_t len) {
       battle_action_count != 0 || duel_peer_timed_out || battle_result_countdown != 0 || battle_intro_timer > 0.0f)
     return;
   int32_t code = p[1], s = p[2];
-  if (s >= slot_count()) return;
+  // Every order names one of the guest's units, the end of its turn too.
+  if (s >= slot_count() || battle_units[s].side != 1) return;
   duel_orders_this_turn++;
   if (code == DUEL_ORDER_END_TURN) {
     battle_begin_side_turn(0);

@@ -85,7 +85,10 @@ TEST(DuelOrders, TheHostRefusesCellsOffTheGridAndUnitsNotTheGuests) {
   EXPECT_EQ(battle_side_to_move, 1);
   EXPECT_EQ(duel_orders_this_turn, counted);
   act_clear();
-  // The end of the guest's turn gives the host its turn.
+  // The end of the guest's turn names one of the guest's units, and then gives the host its turn.
+  duel_relay_in(order(DUEL_ORDER_END_TURN, 0));
+  EXPECT_EQ(battle_side_to_move, 1);
+  EXPECT_EQ(duel_orders_this_turn, counted);
   duel_relay_in(order(DUEL_ORDER_END_TURN, s));
   EXPECT_EQ(battle_side_to_move, 0);
   // On the host's turn the guest's orders are dropped.
