@@ -12,6 +12,13 @@ void air_leave();
 void crew_leave();
 void air_on_key(int32_t vk);
 void crew_on_key(int32_t vk);
+// ---- what a duel's statuses do to the air encounter ----
+// The encounter's combat was asked for; cleared when a duel status ends the air modes.
+extern int32_t air_enc_combat_requested;
+// An airship encounter waits to begin, and how: 0 from the world, 1 from a battle, 2 from the base.
+extern int32_t air_enc_pending, air_enc_pending_mode;
+// Ends a shown air encounter: its state words cleared, no ship shown.
+void air_enc_end();
 
 // ---- what the camera reads of the air combat, the crew fight and the air encounter ----
 struct CamAirView;

@@ -104,7 +104,7 @@ void duel_update(float dt);
 int32_t duel_not_forfeited();
 // The peer has not answered within its time; the seconds left of the current duel turn.
 extern int32_t duel_peer_timed_out;
-float duel_turn_clock();
+extern float duel_turn_clock;
 
 // ---- what the unit, grid and vision rules read of the battle's set-up and combat ----
 extern int32_t battle_special_mode;   // 1: the enemies are given (another player's squad or a challenge)

@@ -5,6 +5,7 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "battle/battle.h"
+#include "battle/duel.h"
 #include "ui/hud.h"
 #include "battle/grid.h"
 #include "battle/start.h"
@@ -170,6 +171,7 @@ void battle_end_intro() {
   battle_intro_ship = 0;
   battle_lineup_mode = 0;
   if (!battle_duel) ui_show_center_banner(data_text + (battle_deploy_phase ? 21668 : 13531));
+  else duel_announce_stances(battle_duel == 2 || battle_duel == 5);
   snd_tone(330.0f, 660.0f, 0.25f, 0.15f, 0);
 }
 

@@ -18,6 +18,7 @@
 #include "battle/ai.h"
 #include "battle/battle.h"
 #include "battle/combat.h"
+#include "battle/duel.h"
 #include "battle/grid.h"
 #include "battle/loot.h"
 #include "battle/mapgen.h"
@@ -94,6 +95,11 @@ int32_t battle_objective_exit_mode(int32_t obj) { return obj_row(obj, 3); }
 // ---- the rules gate ----
 
 int32_t duel_rules_load() {
+  // Online the server sends the rules anew at every login: a battle waits until the three
+  // blocks have come whole.
+  if (online_mode && !(data_switch_flags[RULES_SECTION_BATTLE_CONST] && data_switch_flags[RULES_SECTION_COMBAT_CONST] &&
+                       data_switch_flags[RULES_SECTION_BATTLE_OPTIONS]))
+    return 0;
   if (data_rules[303] != 1 || data_rules[544] != 1 || data_rules[607] != 1) return 0;
   for (int32_t i = 0; i <= 5; i++) battle_rule_const[200 + i] = data_rules[607 + i];
   for (int32_t i = 0; i <= 62; i++) battle_rule_const[208 + i] = data_rules[544 + i];
@@ -631,22 +637,7 @@ Unit* battle_rescue_person(int32_t x, int32_t y, int32_t kind) {
 
 // ---- battle_begin ----
 
-void battle_begin() {
-  if (!duel_rules_load()) {
-    ui_show_banner(data_text + 13633);
-    return;
-  }
-  battle_rs = rng_state;
-  // 2. per-battle resets
-  // The end screen shows the server's report number of this battle only, and the stock gained
-  // since now.
-  net_battle_report_number = 0;
-  base_stocks_at_start[0] = base_stocks[0], base_stocks_at_start[1] = base_stocks[1];
-  battle_enemy_hp_percent = battle_query_mods[0];
-  battle_enemy_damage_percent = battle_query_mods[1];
-  battle_query_mods[0] = battle_query_mods[1] = 0;
-  data_apply_item_overrides();
-  battle_score_mode = 0;
+void battle_clear_slot_tables() {
   std::memset(battle_units, 0, sizeof battle_units);
   std::memset(battle_visibility, 0, sizeof battle_visibility);
   std::memset(battle_visibility_x, 0, sizeof battle_visibility_x);
@@ -665,6 +656,25 @@ void battle_begin() {
   std::memset(battle_hit_records, 0, sizeof battle_hit_records);
   battle_combat_reset();
   battle_turns_reset();
+}
+
+void battle_begin() {
+  if (!duel_rules_load()) {
+    ui_show_banner(data_text + 13633);
+    return;
+  }
+  battle_rs = rng_state;
+  // 2. per-battle resets
+  // The end screen shows the server's report number of this battle only, and the stock gained
+  // since now.
+  net_battle_report_number = 0;
+  base_stocks_at_start[0] = base_stocks[0], base_stocks_at_start[1] = base_stocks[1];
+  battle_enemy_hp_percent = battle_query_mods[0];
+  battle_enemy_damage_percent = battle_query_mods[1];
+  battle_query_mods[0] = battle_query_mods[1] = 0;
+  data_apply_item_overrides();
+  battle_score_mode = 0;
+  battle_clear_slot_tables();
   // Only the world battle's start grants the first-turn bonus (it keeps it through the reset).
   if (!wmode) battle_first_turn_bonus = 0;
   ai_reset();
@@ -799,7 +809,9 @@ void battle_begin() {
   // opposing player's squad with its garrison, and no budget; otherwise a captured site's garrison
   if (battle_special_mode) {
     if ((battle_duel == 1 || battle_duel == 4) && !(wmode && world_encounter_kind == 13)) battle_place_score_point();
-    if (battle_duel != 1) {  // the duel host's opponents come from the duel set-up
+    if (battle_duel == 1) {  // the duel host's opponents come from the duel set-up
+      battle_place_duel_squad();
+    } else {
       battle_place_enemy_squad();
       battle_place_garrison();
     }

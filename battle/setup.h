@@ -45,6 +45,9 @@ int32_t battle_objective_exit_mode(int32_t obj);
 // 1 when the battle rules are complete (rules entries 303, 544 and 607 are 1) and copies them
 // into the combat constants; 0 leaves the constants as they were.
 int32_t duel_rules_load();
+// The units, every per-slot table the battle rules keep, and the combat and side-turn state of
+// the last battle, cleared (a battle begins, or a duel guest's battle is built).
+void battle_clear_slot_tables();
 // The campaign row of min(level, 18).
 const CampaignLevel* battle_campaign_row();
 int32_t battle_next_objective();

@@ -7,6 +7,7 @@
 #include "app/game_state.h"
 #include "battle/battle.h"
 #include "battle/combat.h"
+#include "battle/duel.h"
 #include "battle/mapgen.h"
 #include "battle/setup.h"
 #include "battle/turns.h"
@@ -78,6 +79,13 @@ static void apply_kind(int32_t kind, int32_t x, int32_t y) {
       battle_world_obj = h <= 5 ? 0 : (h <= 7 ? 13 : 9);
       break;
     }
+    case 3:
+      // Another player's airship: its squad and name, given enemies; a duel's host takes its
+      // opponents and their name from the duel instead.
+      battle_special_mode = 1;
+      set_title(catalogue(1052));
+      if (battle_duel == 1) battle_enemy_name = duel_opponent_name;
+      break;
     case 4: set_title(catalogue(1046)); break;
     case 9:
       set_title(catalogue(1051));
@@ -100,6 +108,11 @@ static void apply_kind(int32_t kind, int32_t x, int32_t y) {
 static void local_start(int32_t kind, int32_t flag) {
   if (kind == 14) return;  // the factory starts from its own lobby
   int32_t x = battle_cell_x, y = battle_cell_y;
+  // Kind 3 fights the airship on the cell: none there, nothing starts.
+  uint8_t ship_squad[32];
+  uint32_t ship_id = 0;
+  const char16_t* ship_name = u"";
+  if (kind == 3 && battle_duel != 1 && !world_ship_record_at(x, y, ship_squad, &ship_id, &ship_name)) return;
   battle_first_turn_bonus = profile_airship_type() == 6 && kind != 3 && kind != 5;
   battle_is_auto = flag;
   // Every start keeps its own record, so that a retry always replays the battle it follows.
@@ -114,6 +127,10 @@ static void local_start(int32_t kind, int32_t flag) {
   set_title(catalogue(1045));
   battle_mods[10] = battle_mods[11] = 0;
   apply_kind(kind, x, y);
+  if (kind == 3 && battle_duel != 1) {
+    std::memcpy(battle_enemy_squad, ship_squad, sizeof battle_enemy_squad);
+    battle_enemy_name = ship_name ? ship_name : u"";
+  }
   if (battle_query_ok && !battle_special_mode) {
     int32_t l = battle_world_level + query_delta;
     battle_world_level = l < 0 ? 0 : (l > 40 ? 40 : l);

@@ -11,6 +11,7 @@
 #include "battle/ai.h"
 #include "battle/battle.h"
 #include "battle/combat.h"
+#include "battle/duel.h"
 #include "battle/grid.h"
 #include "battle/operation.h"
 #include "battle/setup.h"
@@ -551,6 +552,7 @@ void battle_begin_side_turn(int32_t side) {
   ai_unit_cursor = 0;
   battle_order_mode = 0;
   battle_target_unit = -1;
+  duel_reset_turn_clock();
   for (int32_t i = 0; i < slot_count(); i++)
     if (battle_units[i].side == side) turn_unit(i, first_bonus);
   if (side != 0) machines_turn();
@@ -578,7 +580,7 @@ void battle_select_next_unit(int32_t step) {
 
 int32_t battle_orders_allowed() {
   return game_state == PLAY && !ui_menu_open && battle_side_to_move == 0 && battle_action_count == 0 &&
-         !battle_auto_play && battle_result_countdown == 0 && battle_intro_timer <= 0.0f && battle_duel != 2 &&
+         !battle_auto_play && battle_result_countdown == 0 && battle_intro_timer <= 0.0f && !duel_waiting_for_host() &&
          !battle_deploy_phase;
 }
 

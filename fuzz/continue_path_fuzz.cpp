@@ -53,13 +53,7 @@ static void check_written_save() {
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
   s_sav = fuzz_exe_dir_setup(".sav");
   log_state = -1;  // refusals and saves are logged: no log file for a million runs
-  std::string exe = (*argv)[0];
-  size_t slash = exe.rfind('/');
-  std::string path = (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/dv.dat";
-  if (plat_read_file(path.c_str(), data_buffer, DATA_FILE_SIZE + 1) != DATA_FILE_SIZE ||
-      !data_check(data_buffer, DATA_FILE_SIZE))
-    abort();  // the battle needs the game's texts and rules
-  data_install();
+  fuzz_install_data_file(argv);  // the battle needs the game's texts and rules
   fuzz_ui_install();
   snd_mute = 1;
   return 0;

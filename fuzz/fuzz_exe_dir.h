@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "data/datafile.h"
 #include "platform/plat.h"
 
 // Makes the folder, points the executable's path into it and returns the user file's path
@@ -27,4 +28,16 @@ inline std::string fuzz_exe_dir_setup(const char* suffix) {
     rmdir(s_dir.c_str());
   });
   return s_file;
+}
+
+// Installs the static data file beside the fuzz program (the build puts it there), so that a
+// target that plays the game has its texts and rules; a missing or broken file ends the run.
+inline void fuzz_install_data_file(char*** argv) {
+  std::string exe = (*argv)[0];
+  size_t slash = exe.rfind('/');
+  std::string path = (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/dv.dat";
+  if (plat_read_file(path.c_str(), data_buffer, DATA_FILE_SIZE + 1) != DATA_FILE_SIZE ||
+      !data_check(data_buffer, DATA_FILE_SIZE))
+    abort();
+  data_install();
 }

@@ -94,8 +94,10 @@ void net_admin_on_close();
 void chat_on_close();
 // At close: an air combat or air encounter running on the connection ends.
 void duel_leave_air_modes();
-// The duel challenge state (0 none, 1 waiting) and the duel's outcome.
+// The duel challenge state (0 none, 1 waiting), the seconds the invitation stays open and the
+// duel's outcome.
 extern int32_t duel_challenge_state;
+extern float duel_invite_time;
 extern int32_t duel_outcome;
 
 // ---- what the send helpers and the pump read of other parts ----

@@ -181,6 +181,7 @@ void net_connect() {
 void net_drop_duel() {
   duel_leave_air_modes();
   duel_challenge_state = 0;
+  duel_invite_time = 0.0f;
   if (battle_duel == 1) battle_special_mode = 0;
   if (battle_duel == 1 || battle_duel == 2) {
     battle_duel = 0;

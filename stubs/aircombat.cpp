@@ -7,6 +7,9 @@ int32_t crew_fight_active = 0;
 int32_t air_enc_active = 0;
 
 void air_leave() { air_combat_active = 0; }
+int32_t air_enc_combat_requested = 0;
+int32_t air_enc_pending = 0, air_enc_pending_mode = 0;
+void air_enc_end() { air_enc_active = 0; }
 void crew_leave() { crew_fight_active = 0; }
 void air_on_key(int32_t vk) {}
 void crew_on_key(int32_t vk) {}

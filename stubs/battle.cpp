@@ -20,12 +20,9 @@
 
 #include <cstring>
 
-int32_t battle_duel = 0;
-float battle_arena_column = 0.0f;
 int32_t battle_flare = 0;
 int32_t battle_flare_x = 0, battle_flare_y = 0;
 int32_t battle_flare_ship_type = 0;
-int32_t duel_surrender_prompt = 0;
 
 // ---- what the map generator reads of the battle start: no world site, the battle cell ----
 
@@ -33,12 +30,6 @@ float unit_use_pulse[BATTLE_UNIT_SLOTS];
 float unit_swing_timer[BATTLE_UNIT_SLOTS];
 
 
-int32_t duel_peer_timed_out = 0;
-float duel_turn_clock() { return 0.0f; }
-void duel_toggle_surrender_prompt() { duel_surrender_prompt = !duel_surrender_prompt; }
-void duel_surrender() {}
-void duel_update(float dt) {}
-int32_t duel_not_forfeited() { return 1; }
 
 // ---- what the unit, grid and vision rules read of set-up, combat, perks and the AI ----
 int32_t battle_burning_cell_count = 0;
@@ -48,7 +39,6 @@ int32_t battle_enemy_squad_modifiers(int32_t row, double* out) { return 0; }
 
 
 // ---- the world battle's start, missions, the landing and the alarms: none of them yet ----
-void duel_send_order(int32_t code, int32_t unit, int32_t a, int32_t b, int32_t c) {}
 // ---- what the roster screen uses: no hangar line-up is rebuilt, a battle begins by entering
 // PLAY with the set-up as it stands ----
 int32_t battle_world_kind = 0;
@@ -59,8 +49,3 @@ int32_t battle_trial_flags[2];
 int32_t battle_trial_member = -1;
 int32_t battle_trial_start_kills = 0;
 
-// ---- duels on the connection: the messages are taken and nothing is kept ----
-int32_t duel_on_message(const uint8_t* m, int32_t len) { return 1; }
-void duel_leave_air_modes() {}
-int32_t duel_challenge_state = 0;
-int32_t duel_outcome = 0;

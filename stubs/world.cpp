@@ -78,6 +78,8 @@ int32_t world_action_point_cap = 30;
 uint8_t world_objects[WORLD_OBJECTS_MAX][WORLD_OBJECT_BYTES];
 int32_t world_object_count = 0;
 int32_t world_event_on_cell(int32_t x, int32_t y) { return 0; }
+int32_t world_ship_cell_of(uint32_t id, int32_t* x, int32_t* y) { return 0; }
+int32_t world_ship_record_at(int32_t x, int32_t y, uint8_t* summary, uint32_t* id, const char16_t** name) { return 0; }
 // ---- what the airship screens read: steps of 3 s less a quarter second per type, sped up by
 // card 13 as the real step time is, no server bonuses, no world objects ----
 float ship_step_seconds(int32_t t) {

@@ -42,7 +42,6 @@ int32_t wui_modal_overlay() {
   input_click = 0;
   return 1;
 }
-int32_t wui_duel_popups() { return 0; }
 
 // ---- the world shop and object messages: the context is kept, nothing is sent ----
 int32_t wui_shop_open = 0;

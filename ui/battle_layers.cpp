@@ -59,7 +59,7 @@ void ui_battle_duel_lines() {
   char16_t* p = ui_put_text(line, line + 128, data_text + (battle_side_to_move == 0 ? 21714 : 21700));
   if (battle_duel < 3) {
     p = ui_put_text(p, line + 128, data_text + 17979);
-    ui_put_int(p, line + 128, (int32_t)duel_turn_clock());
+    ui_put_int(p, line + 128, (int32_t)duel_turn_clock);
   }
   if (battle_side_to_move == 0) ui_text(W / 2, 22 * s, 30 * s, line, 0.5f, 1.0f, 0.8f, 1, 1);
   else ui_text(W / 2, 22 * s, 30 * s, line, 1.0f, 0.6f, 0.5f, 1, 1);

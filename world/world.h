@@ -141,6 +141,11 @@ int32_t world_cell_class(int32_t x, int32_t y);
 int32_t world_cell_is_water(int32_t x, int32_t y);
 int32_t world_event_on_cell(int32_t x, int32_t y);
 int32_t world_ship_on_cell(int32_t x, int32_t y);
+// The cell of the airship of player id among those the world knows; 0 when it is not known.
+int32_t world_ship_cell_of(uint32_t id, int32_t* x, int32_t* y);
+// The record of another player's airship on a cell: its 32-byte squad summary, the player's id
+// and name; 0 when no airship stands there.
+int32_t world_ship_record_at(int32_t x, int32_t y, uint8_t* summary, uint32_t* id, const char16_t** name);
 // Seconds per world cell of airship type t (card 13's speed-up already applied), and its class
 // 0..2.
 float ship_step_seconds(int32_t t);

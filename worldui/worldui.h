@@ -40,6 +40,27 @@ void wui_events_summary();
 int32_t wui_modal_overlay();
 int32_t wui_duel_popups();
 
+// ---- duels ----
+// Another player's incoming call: the caller's id (0 none), nick and the game time it ends.
+extern uint32_t wui_duel_call_id;
+extern char16_t wui_duel_call_nick[12];
+extern float wui_duel_call_end;
+// The server's group call message: on keeps the caller (id and 24-byte nick) for 20 s; off
+// forgets the call of that id.
+void wui_duel_call_set(int32_t on, uint32_t id, const uint8_t* nick);
+// The incoming call's popup (scale = ui_scale, W the screen width in units); 1 when shown.
+int32_t wui_duel_call_popup(float scale, float W);
+// Challenges the player of another airship to a duel (MSG_SELECT_OBJECT with its id and the
+// value); the challenge then waits for the server's pairing, and the world dialog closes.
+void wui_send_challenge(uint32_t id, int32_t value);
+
+// ---- the group command message (75) ----
+// The two emblem colours and the third emblem value sent with every group command (1, 5, 3
+// until the group panel changes them).
+extern int32_t wui_group_emblem[3];
+// Sends MSG_GROUP_COMMAND: the sub-command, a value and up to 11 units of text (null: none).
+void wui_send_msg75(int32_t sub, int32_t value, const char16_t* text);
+
 // ---- what the workshop's stocks page calls ----
 // The world shop's context: open flag, item context and offered amount; the request asks the
 // server for the shop's contents (message 68).

@@ -14,6 +14,7 @@
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/rng.h"
+#include "data/rules.h"
 #include "mapgen_support.h"
 #include "net/net.h"
 #include "squad/squad.h"
@@ -111,6 +112,14 @@ TEST(BattleStart, OnlineKindsOfTheRequestSetWaitForPermission) {
   battle_start(1, 0);
   EXPECT_EQ(game_state, (uint32_t)WORLD);
   EXPECT_EQ(battle_retry_save.valid, 0);
+  battle_reply_ok = 1;
+  // Online a battle also waits for the server's three battle rule blocks.
+  data_switch_flags[RULES_SECTION_BATTLE_CONST] = data_switch_flags[RULES_SECTION_COMBAT_CONST] =
+      data_switch_flags[RULES_SECTION_BATTLE_OPTIONS] = 0;
+  battle_start(1, 0);
+  EXPECT_EQ(game_state, (uint32_t)WORLD);
+  data_switch_flags[RULES_SECTION_BATTLE_CONST] = data_switch_flags[RULES_SECTION_COMBAT_CONST] =
+      data_switch_flags[RULES_SECTION_BATTLE_OPTIONS] = 1;
   battle_reply_ok = 1;
   battle_start(1, 0);
   EXPECT_EQ(game_state, (uint32_t)PLAY);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/test_duel_relay.h"
 #include "support/test_game_server.h"
 
 static volatile sig_atomic_t s_stop = 0;
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
   if (!bytes.str().empty()) server.http.set_file("/client/dv.dat", bytes.str());
   // Every client message is shown; the login gets the login script (empty until the login
   // reply and the catalogue are scripted).
+  // Duels: challenges, answers, the relayed payloads and the results between the players.
+  TestDuelRelay duels;
+  test_duel_relay_install(server, duels);
   if (!server.start(tls)) {
     std::fprintf(stderr, "the server could not start\n");
     return 1;
@@ -38,6 +42,7 @@ int main(int argc, char** argv) {
   size_t shown = 0;
   while (!s_stop) {
     usleep(50000);
+    test_duel_relay_poll(server, duels);
     std::vector<std::string> got = server.received();
     for (; shown < got.size(); shown++) {
       const std::string& m = got[shown];

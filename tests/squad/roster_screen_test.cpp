@@ -110,8 +110,11 @@ TEST_F(RosterScreen, PromotionTrialByLevel) {
   // Starting the trial of a level-7 member online: the world battle's set-up, the title, message 53.
   wstr_copy(catalog_text[1058], u"Trial ");
   online_mode = 1;
-  // The battle begins only with the three rules switches of the shipped data.
+  // The battle begins only with the three rules switches of the shipped data, and online only
+  // once the server has sent those three blocks.
   data_rules[303] = data_rules[544] = data_rules[607] = 1;
+  data_switch_flags[RULES_SECTION_BATTLE_CONST] = data_switch_flags[RULES_SECTION_COMBAT_CONST] =
+      data_switch_flags[RULES_SECTION_BATTLE_OPTIONS] = 1;
   wmode = 1;
   squad_roster[2].level = 7;
   squad_roster[2].name_index = 3;

@@ -1,0 +1,148 @@
+// A duel over the real connection, frame by frame as the main loop runs it: the game is the
+// accepter on the loopback server with its duel relay, the other player a recording player on
+// the same relay that plays the host with payloads a host made. The challenge arrives as an
+// invitation, the answer pairs the two, the set-up reaches the host untouched, the host's map
+// and states make the game the guest, the guest's order reaches the host, and the host's result
+// ends the duel for both.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/update.h"
+#include "battle/duel.h"
+#include "battle/orders.h"
+#include "battle/turns.h"
+#include "net/server_address.h"
+#include "net/transport.h"
+#include "../battle/duel_support.h"
+#include "support/temp_dir.h"
+#include "support/test_duel_relay.h"
+#include "support/test_game_server.h"
+
+namespace {
+
+// Runs update steps until done() or about five seconds of real time.
+template <typename Done>
+bool run_frames(Done done) {
+  for (int frame = 0; frame < 2500; frame++) {
+    app_update(1.0f / 60.0f);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+// The other player: what the relay sends it, kept under a lock (the relay runs on the server's
+// session thread).
+struct RemoteHost {
+  std::mutex mutex;
+  std::vector<std::string> got;
+  TestDuelRelay::Send send() {
+    return [this](const std::string& m) {
+      std::lock_guard<std::mutex> lock(mutex);
+      got.push_back(m);
+    };
+  }
+  // The payload of the last relayed message whose payload starts with kind, empty when none.
+  std::string payload(int kind) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = got.rbegin(); it != got.rend(); ++it)
+      if (it->size() > 3 && (uint8_t)(*it)[2] == 18 && (uint8_t)(*it)[3] == kind) return it->substr(3);
+    return std::string();
+  }
+};
+
+std::string str(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+TEST(NetDuelLoop, TheGameAcceptsAChallengeAndPlaysTheGuestOverTheRelay) {
+  // A host's battle made here first: its map and three states (its own turn, the guest's turn,
+  // and its win).
+  duel_world_squad();
+  duel_stances = 0;
+  DuelHostStart host = duel_become_host(duel_guest_setup());
+  ASSERT_EQ(battle_duel, 1);
+  battle_landing_snap();
+  duel_send_state();
+  Bytes first = duel_sent_payload();
+  battle_begin_side_turn(1);
+  duel_send_state();
+  Bytes guest_turn = duel_sent_payload();
+  Bytes host_won = guest_turn;
+  host_won[8] = 2;
+  uint32_t host_hash = duel_units_hash();
+
+  // The accepter: back in its world base, connected to the loopback server.
+  battle_duel = 0;
+  battle_unit_count = 0;
+  game_state = BASE;
+  duel_challenge_state = 0;
+  net_test_capture = 0;
+  net_state = NET_OFFLINE;
+  TempDir dir;
+  plat_test_set_exe_path((dir.path + "/dunvarrowick").c_str());
+  net_test_forget_server_address();
+  TestGameServer server;
+  TestDuelRelay relay;
+  test_duel_relay_install(server, relay);
+  ASSERT_TRUE(server.start(false));
+  write_whole_file(dir.file("server.txt"), server.server_txt());
+  net_connect();
+  ASSERT_TRUE(run_frames([] { return net_state == NET_LOGIN_SENT; }));
+  ASSERT_TRUE(server.wait_sessions(1, 5000));
+  std::shared_ptr<TestGameSession> game = server.session(0);
+  relay.add_player(game.get(), 500, u"Guest", [game](const std::string& m) { game->send(m); });
+  RemoteHost remote;
+  int remote_key = 0;
+  relay.add_player(&remote_key, 600, u"Hostile", remote.send());
+
+  // The challenge: an invitation with the challenger's nick, answered with stance 2.
+  relay.handle(&remote_key, test_msg(6, test_u32(500) + std::string(1, '\0')));
+  ASSERT_TRUE(run_frames([] { return duel_invite_time > 0.0f; }));
+  EXPECT_EQ(duel_invite_id, 600u);
+  EXPECT_EQ(std::u16string(duel_invite_nick), u"Hostile");
+  net_send_byte(MSG_DUEL_ANSWER, 2);
+  // Paired: the game's set-up crosses to the host untouched.
+  ASSERT_TRUE(run_frames([&] { return !remote.payload(DUEL_PAY_SETUP).empty(); }));
+  EXPECT_EQ(duel_challenge_state, 3);
+  EXPECT_EQ(duel_stances, 2);
+  EXPECT_EQ(remote.payload(DUEL_PAY_SETUP), str(host.setup));
+
+  // The host's map and first state: the game becomes the guest.
+  relay.handle(&remote_key, test_msg(8, str(host.map)));
+  relay.handle(&remote_key, test_msg(8, str(first)));
+  ASSERT_TRUE(run_frames([] { return battle_duel == 2 && duel_states_received > 0; }));
+  EXPECT_EQ(game_state, (uint32_t)PLAY);
+  EXPECT_EQ(battle_side_to_move, 1);
+  EXPECT_EQ(duel_units_hash(), host_hash);
+
+  // The guest's turn: its end-of-turn order reaches the host with the host's slot number.
+  relay.handle(&remote_key, test_msg(8, str(guest_turn)));
+  ASSERT_TRUE(run_frames([] { return battle_side_to_move == 0 && battle_orders_allowed(); }));
+  int32_t own = battle_selected_unit;
+  ASSERT_GE(own, 0);
+  battle_order_key(ORDER_END_TURN);
+  ASSERT_TRUE(run_frames([&] { return !remote.payload(DUEL_PAY_ORDER).empty(); }));
+  std::string order = remote.payload(DUEL_PAY_ORDER);
+  ASSERT_EQ(order.size(), (size_t)DUEL_ORDER_BYTES);
+  EXPECT_EQ((uint8_t)order[1], DUEL_ORDER_END_TURN);
+  EXPECT_EQ((uint8_t)order[2], duel_index_to_host(own));
+
+  // The host won: its last state and its status; the relay tells both.
+  relay.handle(&remote_key, test_msg(8, str(host_won)));
+  relay.handle(&remote_key, test_msg(9, std::string(1, (char)1)));
+  ASSERT_TRUE(run_frames([] { return game_state == LOSE; }));
+  EXPECT_EQ(battle_duel, 3);
+  ASSERT_EQ(relay.results().size(), 1u);
+  EXPECT_EQ(relay.results()[0], (std::pair<uint32_t, uint32_t>{600, 500}));
+  EXPECT_EQ(server.count_received(9), 1);  // the guest's own word on the result went out too
+  EXPECT_EQ(net_lock_reentries.load(), 0);
+  net_close(nullptr);
+  server.stop();
+  plat_test_set_exe_path(nullptr);
+}
+
+}  // namespace

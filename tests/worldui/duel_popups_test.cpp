@@ -1,0 +1,173 @@
+// The duel popups through the recording backend of the interface kit: the incoming call with its
+// count-down, its ready-squad rule and its answer, the agreed duel's three answers, and the
+// waiting box that swallows every click while the player's own challenge is pending.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "aircombat/aircombat.h"
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "app/update.h"
+#include "battle/duel.h"
+#include "net/catalogue.h"
+#include "net/net.h"
+#include "net/pump.h"
+#include "squad/squad.h"
+#include "support/catalogue_file.h"
+#include "support/ui_fake.h"
+#include "worldui/worldui.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct DuelPopups : ::testing::Test {
+  void SetUp() override {
+    test_load_content_language("en");
+    ui_fake_install();
+    for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 10;
+    screen_w = 1920, screen_h = 1080, ui_scale = 1.0f;
+    mouse_x = mouse_y = -100;
+    input_click = 0;
+    net_test_capture = 1;
+    net_test_sent_count = 0;
+    game_state = BASE;
+    wmode = 1;
+    game_time = 100.0f;
+    wui_duel_call_id = 0;
+    duel_invite_time = 0.0f;
+    duel_challenge_state = 0;
+    air_enc_active = 0;
+    squad_count = 4;
+    for (int i = 0; i < 4; i++) {
+      unit_init_recruit(&squad_roster[i], i);
+      squad_selected[i] = 1;
+    }
+  }
+  const UiFakeOp* drawn(const std::u16string& t) const {
+    for (const UiFakeOp* o : ui_fake_state.colour_passes())
+      if (o->text().rfind(t, 0) == 0) return o;
+    return nullptr;
+  }
+  int32_t frame() {
+    ui_fake_clear();
+    return wui_duel_popups();
+  }
+  int32_t click(float x, float y) {
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    input_click = 1;
+    return frame();
+  }
+  Bytes sent() const { return Bytes(net_test_sent, net_test_sent + net_test_sent_length); }
+  static void call(uint32_t id, const char16_t* nick) {
+    uint8_t bytes[24] = {};
+    for (int i = 0; nick[i] && i < 12; i++) bytes[2 * i] = (uint8_t)nick[i], bytes[2 * i + 1] = (uint8_t)(nick[i] >> 8);
+    wui_duel_call_set(1, id, bytes);
+  }
+};
+
+const float X = 960.0f;  // the centre of a 1920-unit screen
+
+TEST_F(DuelPopups, TheIncomingCallCountsDownAndAnswers) {
+  call(42, u"Heron");
+  game_time += 0.5f;  // 19.5 s left: shown as 20
+  EXPECT_EQ(frame(), 1);
+  const UiFakeOp* title = drawn(catalog_text[1816]);
+  ASSERT_NE(title, nullptr);
+  EXPECT_NEAR(title->glyphs[0].y, 396.0f, 40.0f);
+  EXPECT_NE(drawn(u"Heron" + std::u16string(catalog_text[1817]) + u"20"), nullptr);
+  EXPECT_NE(drawn(catalog_text[1818]), nullptr);
+  // A click beside the buttons changes nothing and goes no further.
+  EXPECT_EQ(click(100.0f, 100.0f), 1);
+  EXPECT_EQ(input_click, 0);
+  EXPECT_EQ(wui_duel_call_id, 42u);
+  // Accept: the caller names the opponent and the group command goes out.
+  EXPECT_EQ(click(X - 365.0f + 20.0f, 548.0f + 20.0f), 1);
+  EXPECT_EQ(wui_duel_call_id, 0u);
+  EXPECT_EQ(std::u16string(duel_opponent_name), u"Heron");
+  Bytes m = sent();
+  ASSERT_EQ(m.size(), 36u);
+  EXPECT_EQ(m[0], 36);
+  EXPECT_EQ(m[2], 75);
+  EXPECT_EQ(m[3], 19);
+  EXPECT_EQ(m[4], 42);
+  EXPECT_EQ(m[8], 0);  // no text
+  EXPECT_EQ(m[32], 1);
+  EXPECT_EQ(m[33], 5);
+  EXPECT_EQ(m[34], 3);
+  EXPECT_EQ(frame(), 0);
+}
+
+TEST_F(DuelPopups, ACallWithoutAReadySquadCanOnlyBeDeclinedOrLeftToEnd) {
+  for (int i = 0; i < 4; i++) squad_selected[i] = 0;
+  call(7, u"Gull");
+  EXPECT_EQ(click(X - 365.0f + 20.0f, 548.0f + 20.0f), 1);
+  EXPECT_EQ(wui_duel_call_id, 7u);
+  EXPECT_EQ(net_test_sent_count, 0);
+  // Declining sends nothing.
+  EXPECT_EQ(click(X + 5.0f + 20.0f, 548.0f + 20.0f), 1);
+  EXPECT_EQ(wui_duel_call_id, 0u);
+  EXPECT_EQ(net_test_sent_count, 0);
+  // A call runs out after 20 seconds, and a withdrawn call goes at once.
+  call(8, u"Tern");
+  game_time += 20.0f;
+  EXPECT_EQ(frame(), 0);
+  EXPECT_EQ(wui_duel_call_id, 0u);
+  call(9, u"Swift");
+  uint8_t none[24] = {};
+  wui_duel_call_set(0, 10, none);
+  EXPECT_EQ(wui_duel_call_id, 9u);
+  wui_duel_call_set(0, 9, none);
+  EXPECT_EQ(wui_duel_call_id, 0u);
+  // Only in the base and the world.
+  call(11, u"Rook");
+  game_state = PLAY;
+  EXPECT_EQ(frame(), 0);
+}
+
+TEST_F(DuelPopups, TheAgreedDuelAnswersOneTwoOrNo) {
+  const int answers[3] = {1, 2, 0};
+  const float xs[3] = {X - 365.0f, X - 118.0f, X + 129.0f};
+  for (int k = 0; k < 3; k++) {
+    duel_invite_time = 12.2f;
+    std::memcpy(duel_invite_nick, u"Crane", 12);
+    game_state = k == 1 ? WORLD : BASE;
+    EXPECT_EQ(frame(), 1);
+    EXPECT_NE(drawn(u"Crane" + std::u16string(catalog_text[1115]) + u"13"), nullptr);
+    EXPECT_NE(drawn(catalog_text[1114]), nullptr);
+    EXPECT_NE(drawn(catalog_text[1117]), nullptr);
+    EXPECT_EQ(click(xs[k] + 10.0f, 566.0f + 10.0f), 1);
+    EXPECT_EQ(sent(), (Bytes{4, 0, 7, (uint8_t)answers[k]})) << k;
+    EXPECT_EQ(duel_invite_time, 0.0f);
+  }
+  // Without a click it stays, however long, and keeps the click away from what lies behind.
+  duel_invite_time = 0.01f;
+  EXPECT_EQ(click(10.0f, 10.0f), 1);
+  EXPECT_EQ(input_click, 0);
+  EXPECT_GT(duel_invite_time, 0.0f);
+}
+
+TEST_F(DuelPopups, TheWaitingBoxSwallowsClicksUnlessAnAirEncounterIsShown) {
+  duel_challenge_state = 1;
+  duel_wait_time = 17.6f;
+  EXPECT_EQ(click(10.0f, 10.0f), 1);
+  EXPECT_EQ(input_click, 0);
+  EXPECT_NE(drawn(catalog_text[1121]), nullptr);
+  EXPECT_NE(drawn(std::u16string(catalog_text[1123]) + u"17"), nullptr);
+  duel_challenge_state = 3;
+  duel_wait_time = -0.5f;
+  frame();
+  EXPECT_NE(drawn(catalog_text[1122]), nullptr);
+  EXPECT_NE(drawn(std::u16string(catalog_text[1124]) + u"0"), nullptr);
+  air_enc_active = 1;
+  EXPECT_EQ(frame(), 0);
+  air_enc_active = 0;
+  duel_challenge_state = 0;
+  EXPECT_EQ(frame(), 0);
+}
+
+}  // namespace
