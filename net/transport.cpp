@@ -20,6 +20,7 @@
 #include "net/catalogue.h"
 #include "net/handlers.h"
 #include "net/net.h"
+#include "net/pending.h"
 #include "net/pump.h"
 #include "net/server_address.h"
 #include "squad/save_blocks.h"
@@ -167,6 +168,7 @@ void net_connect() {
   data_rules_clear_received();
   net_profile_payload_len = 0;
   catalog_ready = 0;
+  catalog_reception_reset();
 
   int32_t generation = net_generation.load();
   net_state = NET_CONNECTING;
@@ -219,6 +221,20 @@ void net_close(const char16_t* text) {
   chat_on_close();
   net_state = NET_OFFLINE;
   net_ack_wait = 0;
+}
+
+void net_status_text_language_changed(int32_t previous_language) {
+  // A built-in status text sits at its own place in each language's block: the same place now
+  // holds part of another text, so the status follows its text to its new place.
+  const char16_t* t = net_status_text;
+  if (!t || t < app_builtin_texts || t >= app_builtin_texts + APP_BUILTIN_UNITS) return;
+  int32_t at = (int32_t)(t - app_builtin_texts);
+  for (int32_t i = 0; i < APP_BUILTIN_COUNT; i++)
+    if (app_builtin_position(previous_language, i) == at) {
+      net_status_text = app_builtin_text(i);
+      return;
+    }
+  net_status_text = u"";
 }
 
 void net_fail(const char16_t* reason) {

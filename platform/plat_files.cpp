@@ -287,3 +287,28 @@ void plat_test_release_save_folder() {
   s_save_lock_fd = -1;
   s_save_folder_taken.store(0, std::memory_order_release);
 }
+
+int64_t plat_read_user_file(const char* path, void* buf, size_t cap) {
+  // O_NONBLOCK: a pipe planted in the file's place must not hang the game before fstat says so.
+  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    close(fd);
+    return -1;
+  }
+  size_t got = 0;
+  unsigned char* p = (unsigned char*)buf;
+  while (got < cap) {
+    ssize_t r = read(fd, p + got, cap - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      return -1;
+    }
+    if (r == 0) break;
+    got += (size_t)r;
+  }
+  close(fd);
+  return (int64_t)got;
+}

@@ -173,3 +173,7 @@ void world_squad_summary(uint8_t out[32]) {
 int32_t world_boost_active() { return 0; }
 int32_t world_step_pass_through = 0;
 int32_t world_battle_deferred = 0;
+// ---- a login reply during play: no arrival state, no remembered destination, no encounter ----
+void world_arrival_clear() {}
+void world_restore_destination() {}
+void world_encounter_restart_wait() {}
