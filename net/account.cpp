@@ -125,6 +125,7 @@ void acct_start_login() {
   // 3. An empty password logs in with the remembered key, never registers with it.
   if (typed > 0) acct_derive_key();
   else if (!acct_remembered || acct_register) return;
+  else acct_use_remembered_key();
   // 4.
   wmode = 0;
   acct_focus = ACCT_FIELD_NONE;

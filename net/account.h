@@ -141,6 +141,8 @@ bool acct_path(char* out, int32_t cap);
 int32_t acct_save();
 // Deletes the file and forgets the key.
 void acct_forget();
+// Puts the remembered key (as last read or written) back into password_key.
+void acct_use_remembered_key();
 // Reads a file's bytes: the plain 32-byte form, or the magic "KVA2" and a sealed blob. 1 when a
 // login was found (acct_nick and password_key set). For the tests and the fuzz target; acct_load
 // reads the file itself.

@@ -10,6 +10,9 @@
 
 static const uint8_t k_magic[4] = {'K', 'V', 'A', '2'};
 static const char k_key_folder[] = "private";  // inside the product folder, closed to others
+// The key as the file holds it. A login with a typed password replaces password_key; should that
+// login be refused, an empty password must still log in with the remembered key, not the typed one.
+static uint32_t s_remembered_key[2];
 
 bool acct_path(char* out, int32_t cap) { return out && cap > 0 && plat_user_file_path(out, (size_t)cap, ".acc"); }
 
@@ -29,8 +32,8 @@ static int32_t take_plain(const uint8_t* plain) {
   if (low == 0) return 0;
   for (int32_t i = 0; i < ACCT_NICK_UNITS; i++) acct_nick[i] = (char16_t)(plain[2 * i] | plain[2 * i + 1] << 8);
   acct_nick[ACCT_NICK_UNITS - 1] = 0;
-  password_key[0] = low;
-  password_key[1] = high;
+  password_key[0] = s_remembered_key[0] = low;
+  password_key[1] = s_remembered_key[1] = high;
   return 1;
 }
 
@@ -76,11 +79,20 @@ int32_t acct_save() {
   plat_wipe(plain, sizeof plain);
   // Nothing is written unsealed: a failed seal keeps the old file.
   if (sealed < 0) return 0;
-  return plat_write_file_atomic(path, file, (size_t)(4 + sealed)) ? 1 : 0;
+  if (!plat_write_file_atomic(path, file, (size_t)(4 + sealed))) return 0;
+  s_remembered_key[0] = password_key[0];
+  s_remembered_key[1] = password_key[1];
+  return 1;
+}
+
+void acct_use_remembered_key() {
+  password_key[0] = s_remembered_key[0];
+  password_key[1] = s_remembered_key[1];
 }
 
 void acct_forget() {
   char path[PLAT_PATH_MAX];
   if (acct_path(path, sizeof path)) plat_delete_file(path);
   password_key[0] = password_key[1] = 0;
+  s_remembered_key[0] = s_remembered_key[1] = 0;
 }

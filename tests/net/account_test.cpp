@@ -141,14 +141,17 @@ TEST_F(Account, StartingALoginChecksTheFormFirst) {
   EXPECT_EQ(std::u16string(net_status_text), std::u16string(app_builtin_text(ACCT_TXT_PASSWORD_SHORT)));
   // An empty password with a remembered key: registration does nothing, the login goes.
   set(acct_password, ACCT_PASSWORD_UNITS, u"");
-  acct_remembered = 1;
   password_key[0] = 0x1111u;
+  ASSERT_EQ(acct_save(), 1);
+  acct_remembered = 1;
   acct_start_login();
   EXPECT_EQ(net_state, NET_OFFLINE);
   acct_register = 0;
+  // A refused login with a typed password left its own key behind: the remembered one is used.
+  password_key[0] = 0x2222u;
   acct_start_login();
   EXPECT_EQ(net_state, NET_CONNECTING);
-  EXPECT_EQ(password_key[0], 0x1111u);  // the remembered key, unchanged
+  EXPECT_EQ(password_key[0], 0x1111u);
   net_close(u"");
   // A typed password derives the key.
   set(acct_password, ACCT_PASSWORD_UNITS, u"пароль123");
