@@ -84,7 +84,6 @@ static bool net_host_ascii(char* out) {
 static bool net_thread_retired(void* arg) { return net_generation.load() != (int32_t)(intptr_t)arg; }
 
 void net_socket_thread(int32_t generation) {
-  net_socket_threads_running.fetch_add(1);
   // 1-8. Connect and upgrade.
   char host[SERVER_HOST_MAX + 1];
   uint32_t error = 0;
@@ -174,8 +173,11 @@ void net_connect() {
   net_state = NET_CONNECTING;
   net_budget = (float)NET_CONNECT_BUDGET_S;
   // A thread that cannot start leaves NET_CONNECTING to run out of its budget.
+  // Counted from before its start, so that a thread about to start is never missed.
+  net_socket_threads_running.fetch_add(1);
   PlatThread* thread = plat_thread_start(net_socket_thread_entry, (void*)(intptr_t)generation);
   if (thread) plat_thread_detach(thread);
+  else net_socket_threads_running.fetch_sub(1);
 }
 
 // ---- closing and failing ----

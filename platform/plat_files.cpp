@@ -155,9 +155,8 @@ bool plat_write_file_atomic(const char* path, const void* data, size_t len) {
   return true;
 }
 
-int64_t plat_read_file(const char* path, void* buf, size_t cap) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
+// Reads at most cap bytes from an open file and closes it; the count read, or -1.
+static int64_t plat_read_and_close(int fd, void* buf, size_t cap) {
   size_t got = 0;
   unsigned char* p = (unsigned char*)buf;
   while (got < cap) {
@@ -172,6 +171,12 @@ int64_t plat_read_file(const char* path, void* buf, size_t cap) {
   }
   close(fd);
   return (int64_t)got;
+}
+
+int64_t plat_read_file(const char* path, void* buf, size_t cap) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  return plat_read_and_close(fd, buf, cap);
 }
 
 bool plat_append_file(const char* path, const void* data, size_t len) {
@@ -297,18 +302,5 @@ int64_t plat_read_user_file(const char* path, void* buf, size_t cap) {
     close(fd);
     return -1;
   }
-  size_t got = 0;
-  unsigned char* p = (unsigned char*)buf;
-  while (got < cap) {
-    ssize_t r = read(fd, p + got, cap - got);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      return -1;
-    }
-    if (r == 0) break;
-    got += (size_t)r;
-  }
-  close(fd);
-  return (int64_t)got;
+  return plat_read_and_close(fd, buf, cap);
 }

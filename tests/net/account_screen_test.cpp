@@ -3,7 +3,9 @@
 // and the recovery code dialog with its message.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <string>
 
 #include "app/app_main.h"
@@ -54,6 +56,9 @@ struct AccountScreen : ::testing::Test {
   }
   void TearDown() override {
     net_close(u"");
+    // A socket thread a test started ends before the process does.
+    for (int i = 0; i < 500 && net_socket_threads_running.load() > 0; i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (cfg_applied_language != 0) {
       cfg_language = 0;
       cfg_swap_texts();

@@ -3,7 +3,9 @@
 // refusal code, and the status line across a language switch.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <string>
 
 #include "app/app_main.h"
@@ -60,6 +62,9 @@ struct Account : ::testing::Test {
   void TearDown() override {
     net_test_capture = 0;
     net_close(u"");
+    // A socket thread a test started ends before the process does.
+    for (int i = 0; i < 500 && net_socket_threads_running.load() > 0; i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     plat_test_set_appdata_root(nullptr);
   }
   static void reply(uint32_t id, uint32_t seed, int32_t x, int32_t y) {
