@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -31,7 +33,7 @@ struct OnlineGame {
   XDisplay display{true, "480x270x24"};
   TempDir dir;
   pid_t pid = -1;
-  Clock::time_point deadline = Clock::now() + std::chrono::seconds(240);
+  Clock::time_point deadline = Clock::now() + std::chrono::seconds(280);
 
   std::string log() const { return read_whole_file(dir.file("logs/log.txt")); }
   bool prepare(const std::string& server_txt) {
@@ -52,16 +54,30 @@ struct OnlineGame {
     return pid > 0;
   }
   bool xdotool(const std::vector<std::string>& args) { return x_xdotool(display.name, args, 10); }
+  // A pause long enough for the game to draw a frame after the last input, so that a click has
+  // moved the focus before the next keys arrive: at least 0.8 s, longer when the log shows slow
+  // frames (a busy machine's software renderer).
+  void settle() {
+    // Slow frames since the screen last changed (the start's own long first frames do not count).
+    std::string text = log();
+    size_t since = text.rfind("MODE ");
+    int slowest = 0;
+    if (since == std::string::npos) since = 0;
+    for (size_t at = text.find("HITCH ", since); at != std::string::npos; at = text.find("HITCH ", at + 1))
+      slowest = std::max(slowest, std::atoi(text.c_str() + at + 6));
+    int ms = std::min(4000, std::max(800, slowest * 5 / 2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
   // Clicks at a point in interface units (the screen is 1080 units high).
   bool click(float x, float y) {
     float s = 270.0f / 1080.0f;
     bool ok = xdotool({"mousemove", std::to_string((int)(x * s)), std::to_string((int)(y * s)), "click", "1"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    settle();
     return ok;
   }
   bool type(const std::string& text) {
     bool ok = xdotool({"type", "--delay", "40", text});
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    settle();
     return ok;
   }
   bool wait_line(const std::string& line, int n) {
@@ -80,8 +96,7 @@ struct OnlineGame {
     return false;
   }
   void shot(const std::string& name) {
-    // Two frames' time for the screen to show what the last input did.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    settle();  // the screen shows what the last input did
     std::string out = std::string(DV_TEST_BUILD_DIR) + "/" + name;
     pid_t p = x_spawn({"import", "-display", display.name, "-window", "root", out}, {}, "", "");
     if (p > 0) x_wait_exit(p, 20);
@@ -188,6 +203,7 @@ TEST(OnlineLogin, RegisterRememberRefuseAndDeleteByInput) {
   // 4. Delete the account: the typed password goes, the remembered key logs in to delete.
   g.click(C, 435 + 28 + 23);
   for (int i = 0; i < 12; i++) g.xdotool({"key", "BackSpace"});
+  g.settle();
   g.shot("online_cleared_en.png");
   g.click(C - 230 + 100, 824 + 18);  // "delete account"
   g.type("Pilot7");                  // the confirmation has the focus
