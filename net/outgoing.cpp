@@ -267,20 +267,21 @@ int32_t msg_set_password_by_code(uint8_t* out, const uint32_t key[2], const char
   return 51;
 }
 
-int32_t msg_ship_state(uint8_t* out, int32_t x, int32_t y, const uint8_t summary[32]) {
-  start(out, 43, MSG_SHIP_STATE);
+// The airship's state and a world battle's result share one form: the cell and the squad summary.
+static int32_t cell_and_summary(uint8_t* out, int32_t type, int32_t x, int32_t y, const uint8_t summary[32]) {
+  start(out, 43, type);
   put_u32(out + 3, (uint32_t)x);
   put_u32(out + 7, (uint32_t)y);
   std::memcpy(out + 11, summary, 32);
   return 43;
 }
 
+int32_t msg_ship_state(uint8_t* out, int32_t x, int32_t y, const uint8_t summary[32]) {
+  return cell_and_summary(out, MSG_SHIP_STATE, x, y, summary);
+}
+
 int32_t msg_world_battle_result(uint8_t* out, int32_t x, int32_t y, const uint8_t summary[32]) {
-  start(out, 43, MSG_WORLD_BATTLE_RESULT);
-  put_u32(out + 3, (uint32_t)x);
-  put_u32(out + 7, (uint32_t)y);
-  std::memcpy(out + 11, summary, 32);
-  return 43;
+  return cell_and_summary(out, MSG_WORLD_BATTLE_RESULT, x, y, summary);
 }
 
 int32_t msg_profile_upload_close(uint8_t* out, uint32_t n) {
