@@ -17,6 +17,7 @@
 #include "data/tables.h"
 #include "factory/factory.h"
 #include "net/catalogue.h"
+#include "net/account.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "race/race.h"
@@ -125,12 +126,10 @@ void input_char(int32_t ch) {
     return;
   }
   if (game_state == WMENU) {
-    // Field 1 is the nick typed to confirm a deletion, 2 the nick, 3 the recovery code, 4 and
-    // 5 the passwords; none takes a blank.
-    static const int32_t limits[ACCT_FIELDS] = {0, 10, 10, 16, 14, 14};
-    int32_t f = acct_field;
-    if (f < 1 || f >= ACCT_FIELDS) return;
-    field_type(acct_field_text[f], limits[f], ch, 0);
+    // The focused field of the account form; none takes a blank.
+    int32_t max = 0;
+    char16_t* field = acct_focus_field(&max);
+    if (field) field_type(field, max, ch, 0);
   }
 }
 
@@ -527,8 +526,7 @@ void input_key_down(int32_t vk) {
     case WMENU:
       // The account form has text fields: its letters type, they do not toggle the music.
       if (vk == VK_ESCAPE) {
-        if (acct_delete_confirm_open()) acct_delete_confirm_close();
-        else game_state = MENU;
+        acct_escape();
       } else {
         acct_form_key(vk);
       }

@@ -9,16 +9,17 @@
 #include <cstdint>
 
 #include "battle/unit.h"
+#include "net/outgoing.h"
 
 // ---- messages (head: u16 total length, type byte) ----
 enum {
   MSG_DUEL_INVITE = 16,  // server to client, exactly 63 bytes: [3] u32 challenger id, [7] nick
   MSG_DUEL_STATE = 17,   // server to client, exactly 7 bytes: [3] status, [4] argument, [5] u16 amount
   MSG_DUEL_DATA = 18,    // server to client, at least 5 bytes: the peer's relayed payload from [3]
-  MSG_DUEL_ANSWER = 7,   // client to server, 4 bytes: [3] 0 declines, 1 or 2 accepts
-  MSG_DUEL_RELAY = 8,    // client to server: [3..] the payload for the peer
-  MSG_DUEL_STATUS = 9,   // client to server, 4 bytes: [3] status 1..4
 };
+// The client's duel messages are in the outgoing table (net/outgoing.h): MSG_DUEL_ANSWER (7, [3] 0
+// declines, 1 or 2 accepts), MSG_DUEL_RELAY (8, [3..] the payload for the peer) and
+// MSG_DUEL_STATUS (9, [3] status 1..4).
 enum { DUEL_INVITE_BYTES = 63, DUEL_STATE_MSG_BYTES = 7, DUEL_DATA_MIN_BYTES = 5 };
 
 // The statuses the server sends (MSG_DUEL_STATE [3]).

@@ -5,13 +5,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "data/datafile.h"
 #include "platform/plat.h"
 
 // Makes the folder, points the executable's path into it and returns the user file's path
-// with the suffix (".cfg", ".sav" ...).
+// with the suffix (".cfg", ".sav" ...). Everything in the folder goes at the end.
 inline std::string fuzz_exe_dir_setup(const char* suffix) {
   static std::string s_dir, s_file;
   static char shm[] = "/dev/shm/dvfuzz-XXXXXX";
@@ -24,8 +26,8 @@ inline std::string fuzz_exe_dir_setup(const char* suffix) {
   plat_test_set_exe_path(exe.c_str());
   s_file = exe + suffix;
   atexit([] {
-    unlink(s_file.c_str());
-    rmdir(s_dir.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(s_dir, ec);
   });
   return s_file;
 }
@@ -40,4 +42,13 @@ inline void fuzz_install_data_file(char*** argv) {
       !data_check(data_buffer, DATA_FILE_SIZE))
     abort();
   data_install();
+}
+
+// The folder of the run (after fuzz_exe_dir_setup), also made the application-data root, so
+// that what a reader keeps there (the sealing key of the remembered account) stays in it.
+inline std::string fuzz_exe_dir_appdata(const std::string& user_file) {
+  static std::string s_root;
+  s_root = user_file.substr(0, user_file.rfind('/'));
+  plat_test_set_appdata_root(s_root.c_str());
+  return s_root;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "net/dispatch.h"
 #include "net/handlers.h"
@@ -14,6 +15,7 @@
 #include "net/pump.h"
 #include "net/transport.h"
 #include "platform/plat.h"
+#include "fuzz_exe_dir.h"
 
 // The rules as the message table states them, written apart from the dispatcher: true when a
 // message of this type and length may reach the route.
@@ -50,7 +52,7 @@ static bool allowed(int32_t route, int32_t t, int32_t n) {
     case NET_ROUTE_COUNTERS: return t == 131 && n == 24;
     case NET_ROUTE_ADMIN: return t >= 116 && t <= 119;
     case NET_ROUTE_WORLD_REQUEST:
-      return (t >= 81 && t <= 87) || t == 113 || t == 123 || t == 161 || t == 162 || t == 168 || t == 169 || t == 189;
+      return (t >= 81 && t <= 86) || t == 113 || t == 123 || t == 161 || t == 162 || t == 168 || t == 169 || t == 189;
     case NET_ROUTE_SERVER_LIST: return (t == 150 && n == 11) || t == 92 || t == 175 || t == 194 || t == 101 || t == 106;
     case NET_ROUTE_SOCIAL:
       return t == 41 || (t == 170 && n >= 36) || (t == 171 && n >= 14) || t == 45 || t == 47 || t == 52 || t == 65 ||
@@ -66,6 +68,7 @@ static bool allowed(int32_t route, int32_t t, int32_t n) {
     case NET_ROUTE_PROFILE_BLOCK: return t == 15;
     case NET_ROUTE_DUEL: return t >= 16 && t <= 18;
     case NET_ROUTE_CHAT_LINE: return t == 22 && n >= 31 && n <= 195 && (n & 1);
+    case NET_ROUTE_RECOVERY_CODE: return t == 87;
     default:
       return false;
   }
@@ -81,6 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ready) {
     plat_lock_init(&net_lock);
     net_lock_ready = 1;
+    // A login reply remembers the account and writes files: into a private folder of the run.
+    fuzz_exe_dir_appdata(fuzz_exe_dir_setup(".acc"));
+    net_test_capture = 1;
     ready = true;
   }
   static const int32_t k_states[4] = {NET_OFFLINE, NET_CONNECTING, NET_LOGIN_SENT, NET_ONLINE};
@@ -117,7 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!allowed(route, t, len)) abort();
     bool life = net_last_rx == now;
     bool grid_a = route == NET_ROUTE_SERVER_GRID && t == 140;
-    bool login_catalogue = route == NET_ROUTE_CATALOGUE && state == NET_LOGIN_SENT;
+    // While logging in an accepted piece of the catalogue is a sign of life; a refused one fails
+    // the connection.
+    bool login_catalogue = route == NET_ROUTE_CATALOGUE && state == NET_LOGIN_SENT && net_state == NET_LOGIN_SENT;
     if (before_life(route) && route != NET_ROUTE_CATALOGUE && life != grid_a) abort();
     if (route == NET_ROUTE_CATALOGUE && life != login_catalogue) abort();
     if (!before_life(route) && !life) abort();

@@ -1,8 +1,38 @@
 // The server's text catalogue: 2686 numbered texts, sent at every login in the player's
-// language. Catalogue text N is the zero-terminated text in slot N.
+// language. Catalogue text N is the zero-terminated text in slot N; slots 0..791 are the radio
+// lines, whose numbers are also the numbers of the radio voice clips.
+//
+// The catalogue arrives as one head message (129) and any number of part messages (132)
+// carrying packed bytes; once all announced bytes are in, they are unpacked (the program's LZ),
+// every record is checked against its slot's limit, and only then are all slots written at
+// once. A refused catalogue changes no slot.
 #pragma once
 #include <cstdint>
 
-enum { CATALOG_SLOTS = 2686, CATALOG_SLOT_UNITS = 512 };
+enum {
+  CATALOG_SLOTS = 2686,
+  CATALOG_SLOT_UNITS = 512,          // one slot: at most 511 units and the terminating zero
+  CATALOG_PACKED_MAX = 0x30000,      // 196608 packed bytes at most
+  CATALOG_UNPACKED_MAX = 0x80000,    // 524288 unpacked bytes at most
+  CATALOG_HEAD_SIZE = 20,            // the head's own size field must say this
+  CATALOG_HEAD_PAYLOAD_AT = 21,      // where a head's first packed bytes begin
+  CATALOG_PART_PAYLOAD_AT = 3,       // where a part's packed bytes begin
+  CATALOG_LIMIT_BUILTIN = 255,       // a data-file limit meaning: see the built-in exceptions
+  CATALOG_EXCEPTIONS = 9,
+  MSG_CATALOGUE_HEAD = 129,
+  MSG_CATALOGUE_PART = 132,
+};
+// Bit 31 of the catalogue's flags: the language may be switched while online.
+constexpr uint32_t CATALOG_FLAG_LANGUAGE_ONLINE = 0x80000000u;
 
 extern char16_t catalog_text[CATALOG_SLOTS][CATALOG_SLOT_UNITS];
+// The flags word of the installed catalogue (kept whole; bit 31 is the only one read).
+extern uint32_t catalog_flags;
+
+// The greatest length of a slot's text: the static data file's limit, or for a limit of 255 the
+// built-in exception table (a 255 slot not in the table allows no text). 0 for a bad slot.
+int32_t catalog_slot_max(int32_t slot);
+// Unpacks, checks and installs the complete packed catalogue; 1 installed, 0 refused.
+int32_t catalog_install();
+// Forgets a reception in progress (a new connection starts clean).
+void catalog_reception_reset();

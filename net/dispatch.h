@@ -49,6 +49,7 @@ enum NetRoute : int32_t {
   NET_ROUTE_PROFILE_BLOCK,
   NET_ROUTE_DUEL,
   NET_ROUTE_CHAT_LINE,
+  NET_ROUTE_RECOVERY_CODE,
   NET_ROUTE_COUNT
 };
 extern int32_t net_dispatch_route;

@@ -26,8 +26,8 @@ int32_t net_on_encounter_answer(const uint8_t* m, int32_t len);  // 135: exactly
 // 151, 189 (10 bytes), 149, 124, 125, 126: site flags, entries and the side list.
 int32_t net_on_world_entry(const uint8_t* m, int32_t len);
 int32_t net_on_counters(const uint8_t* m, int32_t len);          // 131: exactly 24 bytes
-// 81..87, 113, 123, 161, 162, 168, 169, 189; passes 168 and 169 to fac_on_message and 87 to the
-// recovery code dialog.
+// 81..86, 113, 123, 161, 162, 168, 169, 189; passes 168 and 169 to fac_on_message (87, the new
+// recovery code, the dispatcher hands to the dialog itself: acct_on_new_code, net/recovery_code.h).
 int32_t net_on_world_request(const uint8_t* m, int32_t len);
 int32_t net_on_world_event(const uint8_t* m, int32_t len);       // 186: at least 16 bytes
 int32_t net_on_timed_value(const uint8_t* m, int32_t len);       // 199: exactly 16 bytes
@@ -64,6 +64,12 @@ int32_t catalog_receive(const uint8_t* m, int32_t len);
 int32_t catalog_outstanding();
 // 0 none, 1 confirming, 2 logging in to delete, 3 deletion sent.
 extern int32_t acct_delete_state;
+// What the login reply clears of the connection's other state: the lists, requests and flags of
+// the world messages (on the account screen), the online-player list with the player's own rank,
+// and the received server grids and cell list.
+void net_session_reset();
+void net_online_list_clear();
+void net_grids_clear();
 
 // ---- chat ----
 int32_t chat_on_line(const uint8_t* m, int32_t len);    // 22: 31..195 bytes, odd
@@ -75,6 +81,14 @@ int32_t crew_on_message(const uint8_t* m, int32_t len);  // 241
 int32_t air_on_message(const uint8_t* m, int32_t len);   // 246, 247
 int32_t fac_on_message(const uint8_t* m, int32_t len);   // 168, 169
 int32_t duel_on_message(const uint8_t* m, int32_t len);  // 16, 17, 18
+
+// ---- what a login reply during play asks of the world ----
+// The arrival state of the last travel step is forgotten.
+void world_arrival_clear();
+// The remembered travel destination is taken back from the profile.
+void world_restore_destination();
+// A pending encounter waits anew from the airship's cell.
+void world_encounter_restart_wait();
 
 // ---- state the server sends again on every connection ----
 // At connect: the server flags' 3-bit mode back to 7 and the adviser's tutorial value to -1.
@@ -123,9 +137,3 @@ void net_world_event_answered();
 int32_t net_encounter_pending();
 // The action-point feature is on (the squad size is reported when it changes).
 extern int32_t net_action_points_on;
-
-// ---- pending records: kept until the server acknowledges them ----
-enum { NET_PENDING_MAX = 8, NET_PENDING_BYTES = 44 };
-extern uint8_t net_pending[NET_PENDING_MAX][NET_PENDING_BYTES];
-extern int32_t net_ack_wait;   // the first record was sent and its acknowledgement is awaited
-extern uint32_t net_ack_tick;  // when it was sent

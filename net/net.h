@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include "net/outgoing.h"
 
 enum { NET_OFFLINE = 0, NET_CONNECTING = 1, NET_LOGIN_SENT = 2, NET_ONLINE = 3 };
 
@@ -16,24 +17,18 @@ extern int32_t net_sync_block;   // pending records await acknowledgement
 
 int32_t net_pump_allowed();
 void net_pump(float dt);
-void net_pending_save();
+// Writes the pending records' file; 1 when written or nothing needed writing.
+int32_t net_pending_save();
 void net_shutdown();
 void net_send_world_flag(int32_t value);
 // The self-updater: removes a left-over old executable and starts the update check thread.
 void update_init();
+// Starts the update check thread unless a check or download is running.
+void update_start();
 // Starts the film clip loader thread once.
 void dl_film_start();
 
-// ---- the account form (WMENU) ----
-enum { ACCT_FIELDS = 6 };
-// The active text field 1..5 (0 none): 1 the nick typed to confirm a deletion, 2 the nick,
-// 3 the recovery code, 4 and 5 the passwords.
-extern int32_t acct_field;
-// The fields' texts, zero-terminated (at most 16 units each).
-extern char16_t acct_field_text[ACCT_FIELDS][17];
-// The account-deletion confirmation is showing and not yet sent.
-int32_t acct_delete_confirm_open();
-void acct_delete_confirm_close();
+// ---- the account screen (WMENU): net/account.h holds the rest ----
 // The account form's key handler (Tab and Enter).
 void acct_form_key(int32_t vk);
 // The server's roster lock mask: bit j locks roster row j for battle selection.
@@ -58,13 +53,14 @@ extern std::atomic<int32_t> update_state;
 extern int32_t catalog_ready;
 // The catalogue is asked for again (after a language switch).
 extern int32_t catalog_rerequest;
-// The account screen's page and its pending request; the main menu resets both when it
-// opens the screen.
-extern int32_t acct_page;
-extern int32_t acct_request;
-// Reads the remembered account file; the result is kept for the account screen.
+// Reads the remembered account file; the result is kept for the account screen in
+// acct_remembered.
 int32_t acct_load();
-extern int32_t acct_loaded;
+extern int32_t acct_remembered;
+// The account form's focused field (0 none) and whether the registration form is shown; the
+// main menu clears both when it opens the screen.
+extern int32_t acct_focus;
+extern int32_t acct_register;
 // The whole WMENU account screen for the frame, and the design height its form needs.
 void acct_screen();
 float acct_form_top();
@@ -94,7 +90,7 @@ extern float net_request_cooldown;
 // Sends MSG_PLAYER_ACTION ([0] u16 6, [2] 27, [3] action, [4] a, [5] b) while online and not
 // cooling down, then cools down for 2 s; otherwise drops it. 1 when sent.
 int32_t net_send_action(int32_t action, int32_t a, int32_t b);
-enum { MSG_PLAYER_ACTION = 27, PA_UPGRADE_BUILDING = 6, PA_UPGRADE_ITEM = 12 };
+enum { PA_UPGRADE_BUILDING = 6, PA_UPGRADE_ITEM = 12, PA_FEATURE_UNLOCKED = 30 };
 // Reports the airship's state (the marked soldier among it) to the server.
 void net_send_ship_state();
 // Appends up to seven non-zero amounts with their kind names, comma separated; returns the end.

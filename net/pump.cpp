@@ -7,6 +7,7 @@
 
 #include "app/app_main.h"
 #include "app/game_state.h"
+#include "app/log.h"
 #include "app/settings.h"
 #include "app/update.h"
 #include "data/datafile.h"
@@ -14,6 +15,7 @@
 #include "net/dispatch.h"
 #include "net/handlers.h"
 #include "net/net.h"
+#include "net/pending.h"
 #include "net/transport.h"
 #include "platform/plat.h"
 #include "squad/save_blocks.h"
@@ -52,20 +54,6 @@ uint8_t net_test_sent[NET_MSG_MAX];
 int32_t net_test_sent_length = 0;
 int32_t net_test_sent_count = 0;
 
-// ---- little-endian writers ----
-
-static void put_u16(uint8_t* p, uint32_t v) {
-  p[0] = (uint8_t)v;
-  p[1] = (uint8_t)(v >> 8);
-}
-static void put_u32(uint8_t* p, uint32_t v) {
-  for (int32_t i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
-}
-static void put_head(uint8_t* m, int32_t length, int32_t type) {
-  put_u16(m, (uint32_t)length);
-  m[2] = (uint8_t)type;
-}
-
 // A tick deadline passed (or none set): wrap-around safe.
 static bool tick_reached(uint32_t now, uint32_t until) { return until == 0 || (int32_t)(now - until) >= 0; }
 
@@ -73,6 +61,11 @@ static bool tick_reached(uint32_t now, uint32_t until) { return until == 0 || (i
 
 int32_t net_send(const uint8_t* bytes, int32_t length) {
   if (!bytes || length < 3 || length > NET_MSG_MAX) return 0;
+  // Only messages the outgoing table knows, in a length their form allows, go on the wire.
+  if (!net_out_allowed(bytes, length)) {
+    log_printf("NET not sent: type %d of %d bytes fits no outgoing form", bytes[2], (int)length);
+    return 0;
+  }
   if (net_test_capture) {
     std::memcpy(net_test_sent, bytes, (size_t)length);
     net_test_sent_length = length;
@@ -84,19 +77,13 @@ int32_t net_send(const uint8_t* bytes, int32_t length) {
 
 void net_send_byte(int32_t type, int32_t value) {
   uint8_t m[4];
-  put_head(m, 4, type);
-  m[3] = (uint8_t)value;
-  net_send(m, 4);
+  net_send(m, msg_byte(m, type, value));
 }
 
 int32_t net_send_action(int32_t action, int32_t a, int32_t b) {
   if (net_state != NET_ONLINE || net_request_cooldown > 0.0f) return 0;
   uint8_t m[6];
-  put_head(m, 6, MSG_PLAYER_ACTION);
-  m[3] = (uint8_t)action;
-  m[4] = (uint8_t)a;
-  m[5] = (uint8_t)b;
-  int32_t sent = net_send(m, 6);
+  int32_t sent = net_send(m, msg_three_bytes(m, MSG_PLAYER_ACTION, action, a, b));
   net_request_cooldown = 2.0f;
   return sent;
 }
@@ -104,34 +91,23 @@ int32_t net_send_action(int32_t action, int32_t a, int32_t b) {
 void net_send_feature_unlock(int32_t bit) {
   if (net_state != NET_ONLINE) return;
   uint8_t m[6];
-  put_head(m, 6, MSG_PLAYER_ACTION);
-  m[3] = 30;
-  m[4] = (uint8_t)bit;
-  m[5] = 0;
-  net_send(m, 6);
+  net_send(m, msg_three_bytes(m, MSG_PLAYER_ACTION, PA_FEATURE_UNLOCKED, bit, 0));
 }
 
 void net_send_status(int32_t kind, uint32_t first, uint32_t second, uint32_t third) {
   int32_t squad = squad_count < 1 ? 1 : squad_count > 8 ? 8 : squad_count;
   uint8_t m[18];
-  put_head(m, 18, MSG_STATUS);
-  m[3] = (uint8_t)kind;
-  put_u32(m + 4, first);
-  put_u32(m + 8, second);
-  put_u32(m + 12, third);
-  m[16] = (uint8_t)squad;
-  m[17] = 0;
+  msg_status(m, kind, first, second, third, squad);
   net_status_squad = squad_count;
   net_send(m, 18);
 }
 
 void net_send_ship_state() {
   if (net_state != NET_ONLINE || ship_path_active) return;
+  uint8_t summary[32];
+  world_squad_summary(summary);
   uint8_t m[43];
-  put_head(m, 43, MSG_SHIP_STATE);
-  put_u32(m + 3, (uint32_t)ship_cell_x);
-  put_u32(m + 7, (uint32_t)ship_cell_y);
-  world_squad_summary(m + 11);
+  msg_ship_state(m, ship_cell_x, ship_cell_y, summary);
   uint8_t bits = 0x80;
   for (int32_t i = 0; i < 7; i++)
     if (squad_selected[i]) bits |= (uint8_t)(1u << i);
@@ -149,14 +125,7 @@ void net_send_ship_state() {
 
 void net_send_world_action(int32_t sub, int32_t x, int32_t y, int32_t b12, int32_t w13, int32_t b15) {
   uint8_t m[20];
-  put_head(m, 20, MSG_WORLD_ACTION);
-  m[3] = (uint8_t)sub;
-  put_u32(m + 4, (uint32_t)x);
-  put_u32(m + 8, (uint32_t)y);
-  m[12] = (uint8_t)b12;
-  put_u16(m + 13, (uint32_t)w13);
-  m[15] = (uint8_t)b15;
-  put_u32(m + 16, net_site_session_value());
+  msg_world_action(m, sub, x, y, b12, w13, b15, net_site_session_value());
   bool queued = sub == 2 || sub == 3 || sub == 5 || sub == 6 || sub == 7;
   if (!queued) {
     net_send(m, 20);
@@ -185,10 +154,7 @@ void net_flush_world_actions() {
 
 void net_send_event_request(int32_t sub, uint32_t first, uint32_t second) {
   uint8_t m[12];
-  put_head(m, 12, MSG_EVENT_PANEL);
-  m[3] = (uint8_t)sub;
-  put_u32(m + 4, first);
-  put_u32(m + 8, second);
+  msg_event_panel(m, sub, first, second);
   net_event_request_sub = sub;
   net_event_request_time = game_time;
   net_send(m, 12);
@@ -210,10 +176,7 @@ void net_send_world_flag(int32_t value) {
 
 void net_send_event_reply(int32_t answer) {
   uint8_t m[8];
-  put_head(m, 8, MSG_WORLD_EVENT_REPLY);
-  m[3] = (uint8_t)answer;
-  put_u32(m + 4, net_world_event_id);
-  net_send(m, 8);
+  net_send(m, msg_world_event_reply(m, answer, net_world_event_id));
   net_world_event_answered();
 }
 
@@ -227,35 +190,19 @@ int32_t net_pump_allowed() { return net_lock_ready && (wmode || game_state == WM
 
 int32_t net_build_login(uint8_t* out) {
   if (acct_code_login) {
-    std::memset(out, 0, 51);
-    put_head(out, 51, MSG_SET_PASSWORD_BY_CODE);
-    put_u32(out + 3, password_key[0]);
-    put_u32(out + 7, password_key[1]);
-    for (int32_t i = 0; i < 11; i++) put_u16(out + 11 + 2 * i, acct_nick[i]);
-    out[33] = 0;
-    out[34] = (uint8_t)cfg_language;
     // The code's characters in order, without separators, letters upper-cased, each as its low
     // byte; the rest stays 0.
+    uint8_t code[12] = {0};
     int32_t n = 0;
-    for (int32_t i = 0; i < 16 && acct_code[i] && n < 12; i++) {
+    for (int32_t i = 0; i < ACCT_CODE_UNITS - 1 && acct_code[i] && n < 12; i++) {
       char16_t c = acct_code[i];
       if (c == u'-' || c == u' ') continue;
       if (c >= u'a' && c <= u'z') c = (char16_t)(c - 32);
-      out[35 + n++] = (uint8_t)c;
+      code[n++] = (uint8_t)c;
     }
-    put_u32(out + 47, NET_PROTOCOL);
-    return 51;
+    return msg_set_password_by_code(out, password_key, acct_nick, cfg_language, code);
   }
-  std::memset(out, 0, 40);
-  put_head(out, 40, MSG_LOGIN);
-  put_u32(out + 3, NET_PROTOCOL);
-  put_u32(out + 7, password_key[0]);
-  put_u32(out + 11, password_key[1]);
-  for (int32_t i = 0; i < 11; i++) put_u16(out + 15 + 2 * i, acct_nick[i]);
-  out[37] = 0;
-  out[38] = (uint8_t)cfg_language;
-  out[39] = acct_register && game_state == WMENU ? 1 : 0;
-  return 40;
+  return msg_login(out, password_key, acct_nick, cfg_language, acct_register && game_state == WMENU);
 }
 
 static void net_send_login() {
@@ -297,15 +244,15 @@ static void net_send_owned_cells() {
       const OwnedCell& c = world_cells[i];
       if (!c.in_use || !c.explored) continue;
       if (c.x < -32767 || c.x > 32767 || c.y < -32767 || c.y > 32767) continue;
-      put_u16(m + 5 + 4 * j, (uint32_t)c.x);
-      put_u16(m + 7 + 4 * j, (uint32_t)c.y);
+      m[5 + 4 * j] = (uint8_t)c.x;
+      m[6 + 4 * j] = (uint8_t)((uint32_t)c.x >> 8);
+      m[7 + 4 * j] = (uint8_t)c.y;
+      m[8 + 4 * j] = (uint8_t)((uint32_t)c.y >> 8);
       j++;
     }
     net_cells_cursor = i >= WORLD_CELL_SLOTS ? -1 : i;
     if (j == 0) continue;
-    put_head(m, 4 * j + 5, MSG_OWNED_CELLS);
-    put_u16(m + 3, (uint32_t)j);
-    net_send(m, 4 * j + 5);
+    net_send(m, msg_owned_cells_close(m, j));
     if (net_state != NET_ONLINE) return;
   }
 }
@@ -393,8 +340,8 @@ void net_pump(float dt) {
       return;
     }
     if (now - net_last_rx > NET_KEEPALIVE_AFTER_MS && now - net_last_ping > NET_KEEPALIVE_EVERY_MS) {
-      uint8_t m[18] = {18, 0, MSG_STATUS};
-      net_send(m, 18);
+      uint8_t m[18];
+      net_send(m, msg_status(m, 0, 0, 0, 0, 0));
       net_last_ping = now;
     }
   }

@@ -5,6 +5,9 @@
 #pragma once
 #include <cstdint>
 
+#include "net/account.h"  // the login message's inputs: the key, the nick, the form
+#include "net/outgoing.h"
+
 // The head of every message in both directions: u16 total length (3 or more, head included),
 // then the type byte; the payload follows at offset 3. Little-endian and unaligned; read and
 // written byte by byte.
@@ -30,19 +33,6 @@ enum {
   NET_CELL_MSGS_PER_FRAME = 2,
 };
 
-// Message types the pump and the helpers send (client to server).
-enum {
-  MSG_LOGIN = 1,
-  MSG_SHIP_STATE = 2,
-  MSG_IN_BATTLE = 60,
-  MSG_SET_WORLD_FLAG = 61,
-  MSG_WORLD_ACTION = 80,
-  MSG_SET_PASSWORD_BY_CODE = 88,
-  MSG_OWNED_CELLS = 93,
-  MSG_STATUS = 102,
-  MSG_EVENT_PANEL = 160,
-  MSG_WORLD_EVENT_REPLY = 187,
-};
 
 // ---- pump state (main thread) ----
 extern uint32_t net_last_rx;        // tick of the last sign of life
@@ -67,12 +57,6 @@ extern int32_t net_ship_sent_x, net_ship_sent_y;
 extern int32_t net_event_request_sub;     // the last event-panel request and its game time
 extern float net_event_request_time;
 extern int32_t net_event_panel_refresh;   // the event panel's refresh counter
-
-// ---- the login message's inputs (the account screen fills them) ----
-extern uint32_t password_key[2];     // key low word (odd), key high word
-extern int32_t acct_register;        // the registration form is active
-extern int32_t acct_code_login;      // the next login message sets a new password by code
-extern char16_t acct_code[17];       // the recovery code as typed
 
 // ---- send helpers ----
 void net_send_byte(int32_t type, int32_t value);

@@ -20,6 +20,7 @@
 #include "net/catalogue.h"
 #include "net/handlers.h"
 #include "net/net.h"
+#include "net/pending.h"
 #include "net/pump.h"
 #include "net/server_address.h"
 #include "squad/save_blocks.h"
@@ -83,7 +84,6 @@ static bool net_host_ascii(char* out) {
 static bool net_thread_retired(void* arg) { return net_generation.load() != (int32_t)(intptr_t)arg; }
 
 void net_socket_thread(int32_t generation) {
-  net_socket_threads_running.fetch_add(1);
   // 1-8. Connect and upgrade.
   char host[SERVER_HOST_MAX + 1];
   uint32_t error = 0;
@@ -167,13 +167,17 @@ void net_connect() {
   data_rules_clear_received();
   net_profile_payload_len = 0;
   catalog_ready = 0;
+  catalog_reception_reset();
 
   int32_t generation = net_generation.load();
   net_state = NET_CONNECTING;
   net_budget = (float)NET_CONNECT_BUDGET_S;
   // A thread that cannot start leaves NET_CONNECTING to run out of its budget.
+  // Counted from before its start, so that a thread about to start is never missed.
+  net_socket_threads_running.fetch_add(1);
   PlatThread* thread = plat_thread_start(net_socket_thread_entry, (void*)(intptr_t)generation);
   if (thread) plat_thread_detach(thread);
+  else net_socket_threads_running.fetch_sub(1);
 }
 
 // ---- closing and failing ----
@@ -220,6 +224,20 @@ void net_close(const char16_t* text) {
   chat_on_close();
   net_state = NET_OFFLINE;
   net_ack_wait = 0;
+}
+
+void net_status_text_language_changed(int32_t previous_language) {
+  // A built-in status text sits at its own place in each language's block: the same place now
+  // holds part of another text, so the status follows its text to its new place.
+  const char16_t* t = net_status_text;
+  if (!t || t < app_builtin_texts || t >= app_builtin_texts + APP_BUILTIN_UNITS) return;
+  int32_t at = (int32_t)(t - app_builtin_texts);
+  for (int32_t i = 0; i < APP_BUILTIN_COUNT; i++)
+    if (app_builtin_position(previous_language, i) == at) {
+      net_status_text = app_builtin_text(i);
+      return;
+    }
+  net_status_text = u"";
 }
 
 void net_fail(const char16_t* reason) {

@@ -39,6 +39,9 @@ void net_close(const char16_t* status_text);
 // A transport failure: logs it with the silence, closes with the reason and raises the failure
 // modal, which freezes the game.
 void net_fail(const char16_t* reason_text);
+// After a language switch: a status text taken from the built-in texts is pointed at the same
+// text in the new language (the two languages keep their texts at different places).
+void net_status_text_language_changed(int32_t previous_language);
 // Sends one message as one binary frame while a socket stands and the state is NET_LOGIN_SENT
 // or NET_ONLINE; 1 when sent. A failed send fails the connection ("связь потеряна") after the
 // lock is released.

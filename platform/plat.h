@@ -57,6 +57,11 @@ bool plat_saves_allowed();
 // Reads at most cap bytes of the file into buf; the count read, or -1 when it cannot be
 // opened or read. Reading cap = expected + 1 tells a too-long file from a right one.
 int64_t plat_read_file(const char* path, void* buf, size_t cap);
+// Reads a file that must be a regular file of this user's, not reached through a symbolic link:
+// at most cap bytes into buf; the count read, or -1 when it is missing, is anything else
+// (a link, a folder, a device, another user's file) or cannot be read. For files that hold
+// secrets of the player (the remembered account).
+int64_t plat_read_user_file(const char* path, void* buf, size_t cap);
 // Appends bytes to a file, creating it when missing (logs only: they are never atomic). A
 // symbolic link in the file's place is not followed: the append fails.
 bool plat_append_file(const char* path, const void* data, size_t len);
@@ -74,6 +79,22 @@ bool plat_make_private_dir(const char* path);
 // Shows a folder in the desktop's file manager: starts "xdg-open" with the path as its one
 // argument (no shell) and does not wait for it. False when the process could not be started.
 bool plat_open_folder(const char* path);
+
+// ---- sealing secrets for this user ---------------------------------------------------------
+// The stand-in for the system's data protection: bytes sealed with AES-256-GCM under a random
+// key of this user's, kept in "seal.key" inside key_folder (made private: 0700; the key file
+// 0600, made on first use). A blob opens only with that key and only unaltered, so a copy taken
+// to another user or machine opens nowhere.
+
+enum { PLAT_SEAL_OVERHEAD = 29 };  // a version byte, a 12-byte nonce and a 16-byte tag
+
+// Seals len bytes into out (cap at least len + PLAT_SEAL_OVERHEAD); the sealed length, or -1.
+int64_t plat_seal(const char* key_folder, const void* plain, size_t len, void* out, size_t cap);
+// Opens a sealed blob into out; the plain length, or -1 when the key is missing or the blob was
+// not sealed with it or was altered (out then holds nothing of it).
+int64_t plat_unseal(const char* key_folder, const void* sealed, size_t len, void* out, size_t cap);
+// Overwrites memory with zeros in a way the compiler keeps (buffers that held secrets).
+void plat_wipe(void* data, size_t len);
 
 // ---- threads and locks ------------------------------------------------------------------
 
@@ -352,6 +373,14 @@ int32_t plat_vk_from_scancode(int32_t scancode);
 // UTF-8 text to UTF-16 units (pairs beyond the basic plane; malformed bytes are skipped);
 // returns the count written, at most cap.
 int32_t plat_utf8_to_utf16(const char* text, char16_t* out, int32_t cap);
+
+// ---- clipboard ----------------------------------------------------------------------------
+
+// Puts UTF-8 text on the system clipboard; false when there is no clipboard (no display).
+bool plat_clipboard_set(const char* utf8);
+// The clipboard's text as UTF-8, cut to cap - 1 bytes and terminated; false when the clipboard
+// holds no text or cannot be read.
+bool plat_clipboard_get(char* buf, size_t cap);
 
 // ---- interface font ---------------------------------------------------------------------
 // The interface draws its text from a glyph atlas rasterised once at start. The font the game

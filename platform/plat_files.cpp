@@ -180,9 +180,8 @@ static int plat_open_regular(const char* path, int flags, mode_t mode) {
   return fd;
 }
 
-int64_t plat_read_file(const char* path, void* buf, size_t cap) {
-  int fd = plat_open_regular(path, O_RDONLY, 0);
-  if (fd < 0) return -1;
+// Reads at most cap bytes from an open file and closes it; the count read, or -1.
+static int64_t plat_read_and_close(int fd, void* buf, size_t cap) {
   size_t got = 0;
   unsigned char* p = (unsigned char*)buf;
   while (got < cap) {
@@ -197,6 +196,12 @@ int64_t plat_read_file(const char* path, void* buf, size_t cap) {
   }
   close(fd);
   return (int64_t)got;
+}
+
+int64_t plat_read_file(const char* path, void* buf, size_t cap) {
+  int fd = plat_open_regular(path, O_RDONLY, 0);
+  if (fd < 0) return -1;
+  return plat_read_and_close(fd, buf, cap);
 }
 
 bool plat_append_file(const char* path, const void* data, size_t len) {
@@ -312,4 +317,16 @@ void plat_test_release_save_folder() {
   if (s_save_lock_fd >= 0) close(s_save_lock_fd);
   s_save_lock_fd = -1;
   s_save_folder_taken.store(0, std::memory_order_release);
+}
+
+int64_t plat_read_user_file(const char* path, void* buf, size_t cap) {
+  // O_NONBLOCK: a pipe planted in the file's place must not hang the game before fstat says so.
+  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    close(fd);
+    return -1;
+  }
+  return plat_read_and_close(fd, buf, cap);
 }

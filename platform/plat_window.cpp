@@ -468,3 +468,24 @@ bool plat_next_event(PlatEvent* out) {
   s_queue_count--;
   return true;
 }
+
+// ---- clipboard ----------------------------------------------------------------------------
+
+bool plat_clipboard_set(const char* utf8) {
+  if (!utf8 || !s_video_ready) return false;
+  return SDL_SetClipboardText(utf8) == 0;
+}
+
+bool plat_clipboard_get(char* buf, size_t cap) {
+  if (!buf || cap == 0) return false;
+  buf[0] = 0;
+  if (!s_video_ready || !SDL_HasClipboardText()) return false;
+  char* text = SDL_GetClipboardText();
+  if (!text) return false;
+  size_t n = std::strlen(text);
+  if (n > cap - 1) n = cap - 1;
+  std::memcpy(buf, text, n);
+  buf[n] = 0;
+  SDL_free(text);
+  return true;
+}

@@ -13,7 +13,6 @@ enum {
   AIRSHIP_STATS = 8,
   AIRSHIP_TEXT_UNITS = 320,
   BASE_EMBLEM_MAX = 56,          // 1 + 7 * shape + colour, shape 0..7, colour 0..6; 0 none
-  MSG_SET_EMBLEM = 128,
   PA_BUY_SHOP_ROW = 2,           // a = item id
   PA_BUILD_AIRSHIP = 3,          // a = type
   PA_SELECT_AIRSHIP = 4,         // a = type
@@ -102,3 +101,4 @@ int32_t base_shop_items(int32_t* out);
 
 // The workshop's pages, its production order and the stock counters come from the workshop.
 #include "squad/workshop.h"
+#include "net/outgoing.h"

@@ -231,8 +231,8 @@ const char16_t* base_airship_status_text(int32_t t) {
 void base_set_emblem(int32_t e) {
   if (e < 0 || e > BASE_EMBLEM_MAX) return;
   if (online_mode) {
-    uint8_t m[4] = {4, 0, MSG_SET_EMBLEM, (uint8_t)(e + 2)};
-    net_send(m, 4);
+    uint8_t m[4];
+    net_send(m, msg_byte(m, MSG_SET_EMBLEM, e + 2));
   }
   base_emblem = e;
 }

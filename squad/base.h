@@ -4,6 +4,7 @@
 // building-16 conversion message and the building row drawn by the base pages.
 #pragma once
 #include <cstdint>
+#include "net/outgoing.h"
 
 // ---- base screen state ----
 enum {
@@ -58,7 +59,6 @@ void item_cost_text(char16_t* out, const char16_t* prefix, int32_t m0, int32_t m
 // ---- buildings ----
 enum {
   BASE_BUILDING_COUNT = 24,
-  MSG_BUILDING_ACTION = 104,
   BUILDING_CONVERT = 0,       // convert fuel into supplies once at building 16 (count 1)
   BUILDING_AUTO_OFF = 1,      // switch the automatic conversion off
   BUILDING_AUTO_ON = 2,

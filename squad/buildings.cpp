@@ -113,8 +113,8 @@ int32_t base_upgrade_building(int32_t b) {
 }
 
 void base_send_building_action(int32_t sub, int32_t count) {
-  uint8_t m[5] = {5, 0, MSG_BUILDING_ACTION, (uint8_t)sub, (uint8_t)count};
-  net_send(m, 5);
+  uint8_t m[5];
+  net_send(m, msg_two_bytes(m, MSG_BUILDING_ACTION, sub, count));
   base_last_building_action = sub;
   net_request_cooldown = 1.0f;
 }

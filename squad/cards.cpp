@@ -133,15 +133,16 @@ static bool connected() { return online_mode && net_state == NET_ONLINE; }
 
 void card_request_deck() {
   if (!connected()) return;
-  uint8_t m[4] = {4, 0, MSG_CARD_DECK, 0};
-  net_send(m, 4);
+  uint8_t m[4];
+  net_send(m, msg_byte(m, MSG_CARD_DECK, 0));
 }
 
 void card_send_active() {
   if (!connected()) return;
-  uint8_t m[10] = {10, 0, MSG_CARD_DECK, 1};
-  for (int32_t i = 0; i < CARD_ACTIVE_MAX; i++) m[4 + i] = i < slots() ? active_list()[i] : CARD_EMPTY;
-  net_send(m, 10);
+  uint8_t ids[CARD_ACTIVE_MAX];
+  for (int32_t i = 0; i < CARD_ACTIVE_MAX; i++) ids[i] = i < slots() ? active_list()[i] : CARD_EMPTY;
+  uint8_t m[10];
+  net_send(m, msg_card_deck_active(m, ids));
 }
 
 int32_t card_toggle_active(int32_t c) {

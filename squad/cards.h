@@ -3,6 +3,7 @@
 // the requests that change the active list; the deck bar of the shipyard and the card screen.
 #pragma once
 #include <cstdint>
+#include "net/outgoing.h"
 
 enum {
   CARD_COUNT = 16,
@@ -12,7 +13,6 @@ enum {
   CARD_EMPTY = 255,              // an empty entry of the active list
   CARD_PLAYER_LISTS = 24,        // other players' card codes kept
   CARD_TEXT_UNITS = 64,
-  MSG_CARD_DECK = 248,           // client to server: sub 0 ask for the deck, sub 1 the active list
   MSG_CARD_DATA = 248,           // server to client: sub 1 deck, 2 player lists, 3 statistics
   CARD_DECK_LENGTH = 94,
   CARD_STATS_LENGTH = 40,

@@ -4,12 +4,11 @@
 // current soldier (weapon, second item, gear grade, modules, perk) with their comparison chips.
 #pragma once
 #include <cstdint>
+#include "net/outgoing.h"
 
 struct Unit;
 
 enum {
-  MSG_SPECIAL_MISSION = 53,
-  MSG_SKILL_POINT = 144,
   VETERAN_ROWS = 8,            // rows 0..6 the roster members, row 7 the airship
   VETERAN_RECORD_BYTES = 424,
   VETERAN_STATS = 12,

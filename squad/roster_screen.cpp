@@ -231,8 +231,8 @@ void squad_start_promotion(int32_t i) {
   char16_t* p = wstr_copy_bounded(battle_title, end, cat(1058));
   fmt_int_bounded(p, end, t.title_number);
   if (online_mode) {
-    uint8_t m[5] = {5, 0, MSG_SPECIAL_MISSION, 1, (uint8_t)i};
-    net_send(m, 5);
+    uint8_t m[5];
+    net_send(m, msg_two_bytes(m, MSG_SPECIAL_MISSION, 1, i));
   }
   battle_begin();
   battle_auto_play = 0;
@@ -280,11 +280,9 @@ int32_t squad_veteran_stat_open(const uint8_t* record, int32_t a) {
 }
 
 void squad_send_skill_point(int32_t kind, int32_t row, int32_t stat) {
-  uint8_t m[20] = {20, 0, MSG_SKILL_POINT, (uint8_t)kind, (uint8_t)row, (uint8_t)stat, 0, 0};
-  memcpy(m + 8, squad_veteran_token, 8);
+  uint8_t m[20];
   uint32_t stamp = plat_tick_count() + (uint32_t)squad_skill_message_counter++;
-  memcpy(m + 16, &stamp, 4);
-  net_send(m, 20);
+  net_send(m, msg_skill_point(m, kind, row, stat, squad_veteran_token, stamp));
 }
 
 void squad_veteran_bar(float x, float y, float width, int32_t row) {

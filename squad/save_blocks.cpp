@@ -357,11 +357,7 @@ void profile_upload() {
       n++;
     }
   }
-  put_u32(m + 3 + WORLD_BLOCK_BYTES, n);
-  m[0] = (uint8_t)at;
-  m[1] = (uint8_t)(at >> 8);
-  m[2] = MSG_PROFILE_UPLOAD;
-  net_send(m, (int32_t)at);
+  net_send(m, msg_profile_upload_close(m, n));
   world_block_upload_pending = 0;
   net_upload_timer = 6.0f;
 }

@@ -4,6 +4,7 @@
 // All integers in the blocks and messages are little-endian.
 #pragma once
 #include <cstdint>
+#include "net/outgoing.h"
 
 enum { SQUAD_BLOCK_BYTES = 1544, WORLD_BLOCK_BYTES = 1648 };
 // The low 16 bits of each magic word are the block's size.
@@ -55,7 +56,6 @@ enum {
 // The messages of the profile: 5 up, 15 down. A cell entry (6 bytes): i16 x, i16 y, flags
 // (bit 0 explored, 1 cleared, 2 visited), a zero byte.
 enum {
-  MSG_PROFILE_UPLOAD = 5,
   MSG_PROFILE_BLOCK = 15,
   PROFILE_CELL_ENTRY_BYTES = 6,
   PROFILE_BLOCK_CELLS_MAX = 14745,   // the most entries a server block may carry

@@ -4,6 +4,7 @@
 // everything else here is the rules those screens apply, and the requests they send.
 #pragma once
 #include <cstdint>
+#include "net/outgoing.h"
 
 // ---- the workshop screen (tab ids of base_workshop_tab: squad/base.h) ----
 enum {
@@ -60,7 +61,7 @@ extern int32_t base_server_features;
 extern uint8_t base_unlock_bytes[6];
 
 // ---- gear grades, modules and the equipment card ----
-enum { MSG_MODULE_BUY = 127, MSG_MODULE_BUY2 = 216, MODULE_ENTRIES = 11 };
+enum { MODULE_ENTRIES = 11 };
 extern int32_t base_module_selected;   // entry 1..11 of the module workshop
 int32_t item_module_entry_owned(int32_t a);
 int32_t item_module_entry_free(int32_t a);
@@ -88,15 +89,12 @@ enum { SQUAD_CARD_SEGMENTS = 23, SQUAD_CARD_SEGMENT_UNITS = 48 };
 int32_t squad_card_split_text(const char16_t* text, char16_t (*out)[SQUAD_CARD_SEGMENT_UNITS], int32_t max);
 
 // ---- perks ----
-enum { MSG_PERK_REQUEST = 218 };
 extern int32_t base_perk_selected;     // perk 1..16 of the perk workshop
 int32_t item_perk_recipe(int32_t p, int32_t k);
 int32_t item_perk_can_craft(int32_t p);
 
 // ---- resources and stocks ----
 enum {
-  MSG_STOCK_ACTION = 137,
-  MSG_PRODUCTION = 174,
   // The tier raise of the resources page. The world's player actions leave 13 free beside the
   // item actions 10..12.
   PA_STOCK_ACTION = 13,

@@ -146,8 +146,8 @@ int32_t item_gear_grade_dismantle_value(int32_t grade) {
 // ---- requests ----
 
 static void send6(int32_t type, int32_t sub, int32_t b4, int32_t b5) {
-  uint8_t m[6] = {6, 0, (uint8_t)type, (uint8_t)sub, (uint8_t)b4, (uint8_t)b5};
-  net_send(m, 6);
+  uint8_t m[6];
+  net_send(m, msg_three_bytes(m, type, sub, b4, b5));
 }
 void squad_send_gear_grade_action(int32_t sub, int32_t grade) { send6(MSG_MODULE_BUY, sub, squad_current_member, grade); }
 void squad_send_module_action(int32_t sub, int32_t slot, int32_t module) { send6(MSG_MODULE_BUY2, sub, slot, module); }

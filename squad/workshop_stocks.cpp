@@ -33,13 +33,13 @@ int32_t base_stock_unit(int32_t i) {
 }
 
 void base_send_stock_action(int32_t v) {
-  uint8_t m[4] = {4, 0, MSG_STOCK_ACTION, (uint8_t)v};
-  net_send(m, 4);
+  uint8_t m[4];
+  net_send(m, msg_byte(m, MSG_STOCK_ACTION, v));
 }
 
 void base_send_production(int32_t sub, int32_t arg, int32_t zero) {
-  uint8_t m[6] = {6, 0, MSG_PRODUCTION, (uint8_t)sub, (uint8_t)arg, (uint8_t)zero};
-  net_send(m, 6);
+  uint8_t m[6];
+  net_send(m, msg_three_bytes(m, MSG_PRODUCTION, sub, arg, zero));
 }
 
 int32_t base_production_seconds_left() {

@@ -1,40 +1,17 @@
-// Stand-ins for the online client until it is built: the game stays offline and the account
-// form takes no keys.
+// Stand-ins for the parts of the online client not built yet: nothing is downloaded or updated,
+// and the world's messages are taken without being kept.
 #include "net/catalogue.h"
 #include "net/handlers.h"
 #include "net/net.h"
+#include "net/pending.h"
 #include "net/pump.h"
 #include "core/text.h"
 #include "world/server_lists.h"
 
 #include <cstring>
 
-int32_t net_sync_block = 0;
-int32_t acct_field = 0;
-char16_t acct_field_text[ACCT_FIELDS][17];
 
-void net_pending_save() {}
-int32_t acct_delete_confirm_open() { return 0; }
-void acct_delete_confirm_close() {}
-void acct_form_key(int32_t vk) {}
-
-int32_t catalog_ready = 0;
-int32_t catalog_rerequest = 0;
-int32_t acct_page = 0;
-int32_t acct_request = 0;
-int32_t acct_loaded = 0;
-int32_t acct_load() { return 0; }
-void acct_screen() {}
-float acct_form_top() { return 0.0f; }
-
-// ---- nobody is logged in ----
-char16_t acct_nick[ACCT_NICK_UNITS];
-
-// ---- the profile's messages: no id, no block kept, nothing pending ----
-uint32_t account_id = 0;
-uint8_t net_profile_payload[NET_PROFILE_PAYLOAD_MAX];
-int32_t net_profile_payload_len = 0;
-int32_t net_pending_count = 0;
+// ---- the profile's messages: nothing kept ----
 int32_t net_veteran_stat_changes(int32_t row, int32_t* kind, double* changes) { return 0; }
 int32_t net_special_contracts = 0;
 int32_t net_goal_choice = 0;
@@ -84,26 +61,21 @@ int32_t net_on_timed_value(const uint8_t* m, int32_t len) { return 1; }
 int32_t net_on_air_encounter(const uint8_t* m, int32_t len) { return 1; }
 int32_t net_on_server_route(const uint8_t* m, int32_t len) { return 1; }
 int32_t net_on_server_flags(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_profile_message(const uint8_t* m, int32_t len) { return 1; }
+// The battle report's code 1 acknowledges the pending record sent last; nothing else is kept.
+int32_t net_on_profile_message(const uint8_t* m, int32_t len) {
+  if (m[2] == 26 && len == 118 && (m[39] & 0x7F) == 1) net_pending_acknowledge();
+  return 1;
+}
 int32_t net_on_online_list(const uint8_t* m, int32_t len) { return 1; }
 int32_t net_on_market(const uint8_t* m, int32_t len) { return 1; }
 int32_t net_on_admin(const uint8_t* m, int32_t len) { return 1; }
 int32_t net_on_social_message(const uint8_t* m, int32_t len) { return 1; }
 int32_t net_on_server_list_message(const uint8_t* m, int32_t len) { return 1; }
-int32_t acct_on_login_reply(const uint8_t* m, int32_t len) { return 1; }
-int32_t acct_on_login_reject(const uint8_t* m, int32_t len) { return 1; }
-// The server's profile block is kept whole for the login reply.
-int32_t net_on_profile_block(const uint8_t* m, int32_t len) {
-  net_profile_payload_len = len - 3;
-  std::memcpy(net_profile_payload, m + 3, (size_t)net_profile_payload_len);
-  return 1;
-}
-// Every piece of a catalogue is taken and none is installed.
-int32_t catalog_receive(const uint8_t* m, int32_t len) { return 1; }
-int32_t catalog_outstanding() { return 0; }
-int32_t acct_delete_state = 0;
 
-// ---- what the connection clears: nothing is kept yet ----
+// ---- what the connection and the login reply clear: nothing is kept yet ----
+void net_session_reset() {}
+void net_online_list_clear() {}
+void net_grids_clear() {}
 void net_server_flags_on_connect() {}
 void net_snapshots_clear() {}
 void net_requests_clear() {}
@@ -119,15 +91,6 @@ uint32_t net_world_event_id = 0;
 void net_world_event_answered() {}
 int32_t net_encounter_pending() { return 0; }
 int32_t net_action_points_on = 0;
-uint8_t net_pending[NET_PENDING_MAX][NET_PENDING_BYTES];
-int32_t net_ack_wait = 0;
-uint32_t net_ack_tick = 0;
-
-// ---- the login message's inputs: no key, no form ----
-uint32_t password_key[2] = {0, 0};
-int32_t acct_register = 0;
-int32_t acct_code_login = 0;
-char16_t acct_code[17];
 
 // ---- the server's world lists: empty until their handlers fill them ----
 uint8_t world_ships[WORLD_SHIPS_MAX][WORLD_SHIP_BYTES];

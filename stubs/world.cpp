@@ -101,3 +101,7 @@ int32_t world_battle_deferred = 0;
 int32_t world_substate = 0;
 float world_ambush_timer = 0.0f;
 int32_t world_sight_radius = 0;
+// ---- a login reply during play: no arrival state, no remembered destination, no encounter ----
+void world_arrival_clear() {}
+void world_restore_destination() {}
+void world_encounter_restart_wait() {}

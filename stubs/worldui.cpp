@@ -5,6 +5,7 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "net/net.h"
+#include "net/recovery_code.h"
 #include "ui/report.h"
 #include "ui/ui.h"
 #include "worldui/worldui.h"
@@ -29,7 +30,11 @@ void wui_group_toggle() {}
 void wui_autopilot_toggle() {}
 int32_t wui_event_panel_open = 0;
 void wui_event_panel() {}
-void wui_world_screen() {}
+// The WORLD screen has nothing of its own yet; the new recovery code's dialog takes the frame
+// while it is open, as it will on the real screen.
+void wui_world_screen() {
+  if (acct_code_dialog) acct_new_code_dialog(ui_scale, (float)screen_w / ui_scale);
+}
 void wui_events_summary() {}
 // In the battle, the first-person modes and the base, the open bug-report form takes the
 // frame while online: the screen is dimmed, the form drawn, and the click goes no further.

@@ -122,10 +122,10 @@ void ui_main_menu() {
   }
   if (ui_button(bx, by, MENU_BUTTON_W, MENU_BUTTON_H, app_builtin_text(36), 1, 28)) {
     game_state = WMENU;
-    acct_page = 0;
-    acct_request = 0;
+    acct_focus = 0;
+    acct_register = 0;
     net_status_text = u"";
-    acct_loaded = acct_load();
+    acct_remembered = acct_load();
     return;
   }
   input_click = 0;

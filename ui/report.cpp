@@ -217,15 +217,11 @@ int32_t ui_report_message(uint8_t* out) {
   char16_t header[UI_REPORT_HEADER_UNITS];
   int32_t m = ui_report_header(header);
   int32_t n = text_length(ui_report_text, UI_REPORT_TEXT_MAX);
-  int32_t length = 6 + 2 * (n + m);
-  put_u16(out, (uint32_t)length);
-  out[2] = MSG_BUG_REPORT;
   out[3] = (uint8_t)(ui_report_category == 1 ? 1 : 0);
-  put_u16(out + 4, (uint32_t)n);
   uint8_t* p = out + 6;
   for (int32_t i = 0; i < n; i++, p += 2) put_u16(p, ui_report_text[i]);
   for (int32_t i = 0; i < m; i++, p += 2) put_u16(p, header[i]);
-  return length;
+  return msg_bug_report_close(out, n, m);
 }
 
 void ui_report_send() {

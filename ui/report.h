@@ -2,13 +2,13 @@
 // generated header that says where the player was and what the game was doing.
 #pragma once
 #include <cstdint>
+#include "net/outgoing.h"
 
 enum {
   UI_REPORT_TEXT_MAX = 500,      // characters the player may type
   UI_REPORT_HEADER_UNITS = 800,  // the header buffer
   UI_REPORT_NOTICE_BEFORE = 660, // a notification is added only while the header is shorter
   UI_REPORT_NOTICE_MAX = 118,    // characters of one notification in the header
-  MSG_BUG_REPORT = 117,
   // The 6-byte head, the typed text and the header at its longest.
   UI_REPORT_MESSAGE_BYTES = 6 + 2 * (UI_REPORT_TEXT_MAX + UI_REPORT_HEADER_UNITS),
 };

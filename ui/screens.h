@@ -13,7 +13,7 @@ const char16_t* ui_menu_data_status();
 void ui_menu_size_text(uint32_t size, char16_t* out);
 
 // ---- settings panel and language ----
-enum { UI_LANGUAGE_RU = 0, UI_LANGUAGE_EN = 1, MSG_SET_LANGUAGE = 229 };
+enum { UI_LANGUAGE_RU = 0, UI_LANGUAGE_EN = 1 };
 void ui_settings_panel();
 // Shows the folder of the log in the file manager (creating "log.txt" first).
 void ui_open_log_folder();

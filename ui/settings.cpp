@@ -9,6 +9,7 @@
 #include "data/datafile.h"
 #include "net/catalogue.h"
 #include "net/net.h"
+#include "net/transport.h"
 #include "platform/plat.h"
 #include "render/gfx.h"
 #include "scene/effects.h"
@@ -116,16 +117,20 @@ int32_t ui_language_button(float x, float y) {
 
 void ui_set_language(int32_t lang) {
   if ((lang != UI_LANGUAGE_RU && lang != UI_LANGUAGE_EN) || lang == cfg_language) return;
+  // While online the server's catalogue must follow, and the server says whether it can.
+  if (net_state == NET_ONLINE && catalog_ready && !(catalog_flags & CATALOG_FLAG_LANGUAGE_ONLINE)) return;
+  int32_t previous = cfg_language;
   cfg_language = lang;
   cfg_swap_texts();
+  net_status_text_language_changed(previous);
   data_apply_language();
   voice_language_changed();
   cfg_save();
   log_printf("LANG %d", lang);
   if (net_state == NET_ONLINE && catalog_ready) {
     catalog_rerequest = 1;
-    uint8_t msg[4] = {4, 0, MSG_SET_LANGUAGE, (uint8_t)lang};
-    net_send(msg, 4);
+    uint8_t msg[4];
+    net_send(msg, msg_byte(msg, MSG_SET_LANGUAGE, lang));
   }
 }
 

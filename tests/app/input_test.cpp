@@ -14,6 +14,7 @@
 #include "battle/battle.h"
 #include "battle/unit.h"
 #include "factory/factory.h"
+#include "net/account.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "render/camera.h"
@@ -327,24 +328,24 @@ TEST_F(Input, CloseEndsTheLoop) {
 
 TEST_F(Input, AccountFieldsRefuseBlanksAndKeepTheirLimits) {
   game_state = WMENU;
-  acct_field = 2;
+  acct_focus = ACCT_FIELD_NICK;
   type(u"ab cД\t\r");
-  EXPECT_EQ(std::u16string(acct_field_text[2]), u"abcД");
+  EXPECT_EQ(std::u16string(acct_nick), u"abcД");
   type(u"\b");
-  EXPECT_EQ(std::u16string(acct_field_text[2]), u"abc");
+  EXPECT_EQ(std::u16string(acct_nick), u"abc");
   type(u"defghijklmnop");
-  EXPECT_EQ(std::u16string(acct_field_text[2]), u"abcdefghij");  // 10 for the nick
-  acct_field = 3;
+  EXPECT_EQ(std::u16string(acct_nick), u"abcdefghij");  // 10 for the nick
+  acct_focus = ACCT_FIELD_CODE;
   type(u"0123456789abcdefghij");
-  EXPECT_EQ(std::u16string(acct_field_text[3]), u"0123456789abcdef");  // 16 for the code
-  acct_field = 5;
+  EXPECT_EQ(std::u16string(acct_code), u"0123456789abcdef");  // 16 for the code
+  acct_focus = ACCT_FIELD_PASSWORD2;
   type(u"0123456789abcdefghij");
-  EXPECT_EQ(std::u16string(acct_field_text[5]), u"0123456789abcd");  // 14 for a password
+  EXPECT_EQ(std::u16string(acct_password2), u"0123456789abcd");  // 14 for a password
   // Outside the account screen nothing takes characters.
   game_state = MENU;
-  acct_field = 1;
+  acct_focus = ACCT_FIELD_CONFIRM_NICK;
   type(u"abc");
-  EXPECT_EQ(acct_field_text[1][0], 0);
+  EXPECT_EQ(acct_confirm_nick[0], 0);
 }
 
 TEST_F(Input, BugReportTextTakesBlanksOnlyBetweenWords) {
@@ -365,9 +366,10 @@ TEST_F(Input, BugReportTextTakesBlanksOnlyBetweenWords) {
   ui_report_text[0] = 0;
   wui_admin_open = 1;
   game_state = WMENU;
-  acct_field = 2;
+  acct_nick[0] = 0;
+  acct_focus = ACCT_FIELD_NICK;
   type(u"abc");
-  EXPECT_EQ(acct_field_text[2][0], 0);
+  EXPECT_EQ(acct_nick[0], 0);
 }
 
 // ---- the wheel ----

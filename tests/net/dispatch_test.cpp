@@ -66,7 +66,7 @@ TEST(NetDispatch, EveryTypeByItsLengthRuleAndSignOfLife) {
       {131, 24, NET_ROUTE_COUNTERS, true}, {131, 25, D, true},
       // Step 15: the second dispatcher.
       {116, 9, NET_ROUTE_ADMIN, true}, {119, 3, NET_ROUTE_ADMIN, true}, {81, 6, NET_ROUTE_WORLD_REQUEST, true},
-      {87, 15, NET_ROUTE_WORLD_REQUEST, true}, {168, 40, NET_ROUTE_WORLD_REQUEST, true},
+      {87, 15, NET_ROUTE_RECOVERY_CODE, true}, {87, 14, NET_ROUTE_RECOVERY_CODE, true}, {168, 40, NET_ROUTE_WORLD_REQUEST, true},
       {150, 11, NET_ROUTE_SERVER_LIST, true}, {150, 12, D, true}, {41, 30, NET_ROUTE_SOCIAL, true},
       {170, 36, NET_ROUTE_SOCIAL, true}, {170, 35, D, true}, {171, 14, NET_ROUTE_SOCIAL, true}, {171, 13, D, true},
       {186, 16, NET_ROUTE_WORLD_EVENT, true}, {186, 15, D, true}, {199, 16, NET_ROUTE_TIMED_VALUE, true},
@@ -115,20 +115,36 @@ TEST(NetDispatch, AMessageWhoseHeadDisagreesWithItsLengthIsNoMessage) {
   EXPECT_EQ(net_last_rx, 0u);
 }
 
+// A catalogue head announcing `packed` bytes, carrying the first `carried` of them.
+std::string catalogue_head(uint32_t packed, size_t carried) {
+  return test_msg(129, test_u32(20) + test_u32(0) + test_u32(1000) + test_u16(2686) + test_u32(packed) +
+                           std::string(carried, '\x01'));
+}
+
+Routed dispatch_bytes(const std::string& m) {
+  plat_test_set_tick(true, kNow);
+  net_last_rx = 0;
+  net_dispatch((const uint8_t*)m.data(), (int32_t)m.size());
+  return {net_dispatch_route, net_last_rx == kNow};
+}
+
 TEST(NetDispatch, CatalogueByConnectionState) {
   // Logging in: an accepted piece is a sign of life.
   net_fail_modal = 0;
   net_state = NET_LOGIN_SENT;
-  Routed r = dispatch(129, 30);
+  Routed r = dispatch_bytes(catalogue_head(50, 9));
   EXPECT_EQ(r.route, NET_ROUTE_CATALOGUE);
   EXPECT_TRUE(r.life);
   EXPECT_EQ(net_fail_modal, 0);
-  // Online after a language change: taken, and the request ends once the new one is complete.
+  // Online after a language change: a part is taken (not a sign of life) and the request stays
+  // while bytes are outstanding; a refused part ends the request and keeps the connection.
   net_state = NET_ONLINE;
   catalog_rerequest = 1;
   catalog_ready = 1;
-  r = dispatch(132, 10);
+  r = dispatch_bytes(test_msg(132, std::string(10, '\x01')));
   EXPECT_FALSE(r.life);
+  EXPECT_EQ(catalog_rerequest, 1);
+  dispatch_bytes(test_msg(132, std::string(40, '\x01')));  // one byte beyond the announced 50
   EXPECT_EQ(catalog_rerequest, 0);
   EXPECT_EQ(net_fail_modal, 0);
   // Online without one asked for: the connection fails.

@@ -313,7 +313,8 @@ TEST_F(NetLink, FailedSendFailsTheLinkOutsideTheLock) {
   input_click = 1;
   input_keys[65] = 1;
   plat_test_fail_ws_sends(1);
-  EXPECT_EQ(net_send((const uint8_t*)test_msg(250, "x").data(), 4), 0);
+  uint8_t flag[4];
+  EXPECT_EQ(net_send(flag, msg_byte(flag, MSG_SET_WORLD_FLAG, 1)), 0);
   EXPECT_EQ(net_lock_reentries.load(), 0);
   EXPECT_EQ(net_state, NET_OFFLINE);
   EXPECT_EQ(net_fail_modal, 2);

@@ -1,5 +1,6 @@
 // The loopback game server run by hand, to look at the game's online screens: it serves the
-// built data file at "/client/dv.dat" and the game's WebSocket on "/", prints every message the
+// built data file at "/client/dv.dat" and the game's WebSocket on "/" with the account side
+// (registration, login, recovery codes, deletion, the text catalogue), prints every message the
 // game sends, and runs until Ctrl+C. Point the game at it with the server.txt line it prints.
 //   dv_test_server [tls]
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/test_account_server.h"
 #include "support/test_duel_relay.h"
 #include "support/test_game_server.h"
 
@@ -24,8 +26,8 @@ int main(int argc, char** argv) {
   std::stringstream bytes;
   bytes << data.rdbuf();
   if (!bytes.str().empty()) server.http.set_file("/client/dv.dat", bytes.str());
-  // Every client message is shown; the login gets the login script (empty until the login
-  // reply and the catalogue are scripted).
+  // Every client message is shown; accounts live as long as the server runs.
+  TestAccountServer accounts(server);
   // Duels: challenges, answers, the relayed payloads and the results between the players.
   TestDuelRelay duels;
   test_duel_relay_install(server, duels);

@@ -247,14 +247,14 @@ TEST_F(MenuTest, ButtonClicks) {
   // Online (the second button now that Continue is gone): the account screen with a clean
   // status line.
   net_status_text = u"старое";
-  acct_page = 3;
-  acct_request = 1;
+  acct_focus = 3;
+  acct_register = 1;
   click(800, 565);
   ui_frame();
   EXPECT_EQ(game_state, (uint32_t)WMENU);
   EXPECT_EQ(std::u16string(net_status_text), u"");
-  EXPECT_EQ(acct_page, 0);
-  EXPECT_EQ(acct_request, 0);
+  EXPECT_EQ(acct_focus, 0);
+  EXPECT_EQ(acct_register, 0);
 
   // A click on nothing is used up.
   game_state = MENU;

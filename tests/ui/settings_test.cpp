@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "battle/battle.h"
 #include "data/datafile.h"
+#include "net/catalogue.h"
 #include "net/net.h"
 #include "net/pump.h"
 #include "platform/plat.h"
@@ -100,6 +101,12 @@ TEST_F(SettingsPanelTest, ClickIsUsedUpAndLabelsFollowValues) {
 TEST_F(SettingsPanelTest, LanguageSwitchOnlineSendsOneMessage) {
   net_state = NET_ONLINE;
   catalog_ready = 1;
+  // Without the catalogue's leave the language stays while online.
+  catalog_flags = 0;
+  ui_set_language(1);
+  EXPECT_EQ(cfg_language, 0);
+  EXPECT_EQ(net_test_sent_count, 0);
+  catalog_flags = CATALOG_FLAG_LANGUAGE_ONLINE;
   mouse_x = 1920 - 180 + 10;
   mouse_y = 24 + 10;
   input_click = 1;

@@ -1,0 +1,68 @@
+// Fuzz target for the login messages on the account screen: the input is a run of server
+// messages back to back (the login reply 10, refusals 14, the profile block 15, a recovery
+// code 87, anything else), after one byte that chooses whether the catalogue has arrived, the
+// deletion state and the form. Each is dispatched as the pump would. The game must stay in a
+// state of the account screen or the online world; the world is entered only with the catalogue
+// in place; a recovery code is shown only as twelve printable characters.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "fuzz_exe_dir.h"
+#include "net/account.h"
+#include "net/catalogue.h"
+#include "net/dispatch.h"
+#include "net/net.h"
+#include "net/pending.h"
+#include "net/pump.h"
+#include "net/recovery_code.h"
+#include "net/transport.h"
+#include "platform/plat.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool ready = false;
+  if (!ready) {
+    plat_lock_init(&net_lock);
+    net_lock_ready = 1;
+    fuzz_exe_dir_appdata(fuzz_exe_dir_setup(".acc"));
+    net_test_capture = 1;
+    ready = true;
+  }
+  if (size < 1) return 0;
+  game_state = (data[0] & 1) ? WORLD : WMENU;
+  catalog_ready = game_state == WORLD ? 1 : (data[0] >> 1) & 1;  // in the world it came long ago
+  acct_delete_state = (data[0] >> 2) & 3;
+  acct_new_code_wanted = (data[0] >> 4) & 1;
+  net_state = (data[0] & 0x20) ? NET_ONLINE : NET_LOGIN_SENT;
+  online_mode = game_state == WORLD;
+  wmode = online_mode;
+  net_fail_modal = 0;
+  acct_code_dialog = 0;
+  account_id = 0;
+  net_profile_payload_len = 0;
+  std::memcpy(acct_nick, u"Fuzz", 10);
+  data += 1;
+  size -= 1;
+  size_t at = 0;
+  while (at + 3 <= size) {
+    size_t len = (size_t)(data[at] | data[at + 1] << 8);
+    if (len < 3 || at + len > size) break;
+    net_dispatch(data + at, (int32_t)len);
+    at += len;
+    uint32_t s = game_state;
+    if (s != WMENU && s != WORLD) abort();
+    // The online world is entered only with the catalogue in place.
+    if (s == WORLD && online_mode && net_state == NET_ONLINE && !catalog_ready) abort();
+    if (acct_code_dialog) {
+      for (int32_t i = 0; i < 12; i++)
+        if (acct_new_code[i] < 0x21 || acct_new_code[i] > 0x7E) abort();
+      if (acct_new_code[12] != 0) abort();
+    }
+    if (net_pending_count < 0 || net_pending_count > NET_PENDING_MAX) abort();
+    if (net_fail_modal) break;  // frozen: nothing more is taken
+  }
+  net_close(u"");
+  return 0;
+}

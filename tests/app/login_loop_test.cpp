@@ -1,0 +1,258 @@
+// Logging in to the world through the game's own update step against the loopback server's
+// account side: registering a nick enters WORLD online with the server's catalogue and its
+// recovery code; the remembered key logs in again with an empty password and brings back the
+// uploaded profile; a wrong password and a wrong code show their refusals; a new password by
+// code; pending records from an earlier session block the game until acknowledged; a language
+// switch online brings the other catalogue; a deletion removes the remembered account.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/settings.h"
+#include "app/update.h"
+#include "core/rng.h"
+#include "core/text.h"
+#include "data/datafile.h"
+#include "net/account.h"
+#include "net/catalogue.h"
+#include "net/net.h"
+#include "net/pending.h"
+#include "net/pump.h"
+#include "net/recovery_code.h"
+#include "net/server_address.h"
+#include "net/transport.h"
+#include "platform/plat.h"
+#include "squad/save_blocks.h"
+#include "support/temp_dir.h"
+#include "support/test_account_server.h"
+#include "support/test_game_server.h"
+#include "ui/screens.h"
+#include "world/world.h"
+
+namespace {
+
+void set(char16_t* field, int cap, const std::u16string& text) {
+  std::memset(field, 0, sizeof(char16_t) * (size_t)cap);
+  for (size_t i = 0; i < text.size() && (int)i < cap - 1; i++) field[i] = text[i];
+}
+
+struct LoginLoop : ::testing::Test {
+  TempDir dir;
+  TestGameServer server;
+  std::unique_ptr<TestAccountServer> accounts;
+
+  void SetUp() override {
+    std::string file = read_whole_file(DV_TEST_BUILD_DIR "/dv.dat");
+    ASSERT_EQ(file.size(), (size_t)DATA_FILE_SIZE);
+    std::memcpy(data_buffer, file.data(), file.size());
+    cfg_language = 0;
+    data_install();
+    plat_test_set_exe_path((dir.path + "/dunvarrowick").c_str());
+    plat_test_set_appdata_root(dir.file("appdata").c_str());
+    net_test_forget_server_address();
+    accounts = std::make_unique<TestAccountServer>(server);
+    ASSERT_TRUE(server.start(false));
+    write_whole_file(dir.file("server.txt"), server.server_txt());
+  }
+  void TearDown() override {
+    net_close(u"");
+    for (int i = 0; i < 300 && net_socket_threads_running.load() > 0; i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    server.stop();
+    plat_test_set_appdata_root(nullptr);
+    online_mode = wmode = 0;
+  }
+  // Runs update steps until done() or about twelve seconds.
+  template <typename Done>
+  bool run(Done done) {
+    for (int frame = 0; frame < 6000; frame++) {
+      app_update(1.0f / 60.0f);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+  // The account screen as the main menu's online button leaves it.
+  void open_screen() {
+    net_close(u"");
+    game_state = WMENU;
+    online_mode = wmode = 0;
+    acct_focus = 0;
+    acct_register = 0;
+    net_status_text = u"";
+    acct_remembered = acct_load();
+  }
+  bool login(const std::u16string& nick, const std::u16string& password, int reg) {
+    set(acct_nick, ACCT_NICK_UNITS, nick);
+    set(acct_password, ACCT_PASSWORD_UNITS, password);
+    set(acct_password2, ACCT_PASSWORD_UNITS, password);
+    acct_register = reg;
+    acct_start_login();
+    return net_state == NET_CONNECTING;
+  }
+  bool in_world() { return run([] { return game_state == WORLD && net_state == NET_ONLINE; }); }
+  bool refused() { return run([] { return net_state == NET_OFFLINE; }); }
+};
+
+TEST_F(LoginLoop, RegisterThenLogInWithTheRememberedKey) {
+  open_screen();
+  EXPECT_EQ(acct_remembered, 0);
+  ASSERT_TRUE(login(u"Пилот", u"крепкий-1", 1));
+  ASSERT_TRUE(in_world()) << (int)net_fail_modal;
+  EXPECT_EQ(online_mode, 1);
+  EXPECT_EQ(catalog_ready, 1);
+  EXPECT_EQ(std::u16string(catalog_text[1020]), u"Сейчас базой управляет сервер.");
+  EXPECT_EQ(world_seed, accounts->world_seed);
+  EXPECT_EQ(world_home_x, 3);
+  EXPECT_TRUE(accounts->has_account(u"пилот"));
+  // The new account's recovery code arrives once and opens its dialog.
+  ASSERT_TRUE(run([] { return acct_code_dialog == 1; }));
+  char16_t code[ACCT_CODE_TEXT_UNITS];
+  acct_code_text(code);
+  std::string want = accounts->recovery_code(u"Пилот");
+  EXPECT_EQ(std::u16string(code), std::u16string(want.begin(), want.begin() + 4) + u"-" +
+                                      std::u16string(want.begin() + 4, want.begin() + 8) + u"-" +
+                                      std::u16string(want.begin() + 8, want.end()));
+  acct_code_dialog_close();
+
+  // Leaving uploads the world; the next visit fills in the nick and an empty password logs in.
+  net_shutdown();
+  ASSERT_TRUE(server.wait_received(MSG_PROFILE_UPLOAD, 1, 3000));
+  set(acct_nick, ACCT_NICK_UNITS, u"");
+  open_screen();
+  EXPECT_EQ(acct_remembered, 1);
+  EXPECT_EQ(std::u16string(acct_nick), u"Пилот");
+  ASSERT_TRUE(login(u"Пилот", u"", 0));
+  ASSERT_TRUE(in_world());
+  EXPECT_EQ(acct_code_dialog, 0);  // no new code at a plain login
+}
+
+TEST_F(LoginLoop, RefusalsKeepThePlayerOnTheScreen) {
+  accounts->add_account(u"Штурман", u"верный-пароль");
+  open_screen();
+  ASSERT_TRUE(login(u"Штурман", u"неверный", 0));
+  ASSERT_TRUE(refused());
+  EXPECT_EQ(game_state, (uint32_t)WMENU);
+  EXPECT_EQ(net_fail_modal, 0);
+  EXPECT_EQ(std::u16string(net_status_text), u"неверный ник или пароль");
+  // Registering a taken nick (case does not matter).
+  ASSERT_TRUE(login(u"штурман", u"другой-пароль", 1));
+  ASSERT_TRUE(refused());
+  EXPECT_EQ(std::u16string(net_status_text), u"этот ник уже занят");
+  // A wrong recovery code.
+  acct_recovery_form = 1;
+  set(acct_code, ACCT_CODE_UNITS, u"aaaa-bbbb-cccc");
+  acct_code_login = 1;
+  ASSERT_TRUE(login(u"Штурман", u"новый-пароль", 0));
+  ASSERT_TRUE(refused());
+  EXPECT_EQ(std::u16string(net_status_text), u"неверный ник или код восстановления");
+  EXPECT_EQ(acct_code_login, 0);
+}
+
+TEST_F(LoginLoop, ANewPasswordByCodeAndTheCodeRequest) {
+  std::string code = accounts->add_account(u"Механик", u"забытый-1");
+  open_screen();
+  acct_recovery_form = 1;
+  std::u16string typed;
+  for (size_t i = 0; i < code.size(); i++) {
+    if (i == 4) typed += u' ';
+    if (i == 8) typed += u'-';
+    typed += (char16_t)std::tolower((unsigned char)code[i]);
+  }
+  set(acct_code, ACCT_CODE_UNITS, typed);
+  acct_code_login = 1;
+  ASSERT_TRUE(login(u"Механик", u"свежий-22", 0));
+  ASSERT_TRUE(in_world());
+  EXPECT_EQ(acct_recovery_form, 0);
+  EXPECT_EQ(acct_code[0], 0);
+  // The new password works from now on, and asks for a new code.
+  open_screen();
+  std::memset(acct_password, 0, sizeof acct_password);
+  acct_remembered = 0;
+  acct_new_code_wanted = 1;
+  ASSERT_TRUE(login(u"Механик", u"свежий-22", 0));
+  ASSERT_TRUE(in_world());
+  ASSERT_TRUE(run([] { return acct_code_dialog == 1; }));
+  EXPECT_NE(accounts->recovery_code(u"Механик"), code);
+  acct_code_dialog_close();
+}
+
+TEST_F(LoginLoop, PendingRecordsOfAnEarlierSessionBlockUntilAcknowledged) {
+  accounts->add_account(u"Связист", u"пароль-связи");
+  open_screen();
+  ASSERT_TRUE(login(u"Связист", u"пароль-связи", 0));
+  ASSERT_TRUE(in_world());
+  // Two records left by a session that broke off.
+  std::string r1 = test_msg(25, std::string(41, '\x01')), r2 = test_msg(25, std::string(41, '\x02'));
+  char path[PLAT_PATH_MAX];
+  ASSERT_TRUE(net_pending_path(path, sizeof path));
+  write_whole_file(path, r1 + r2);
+  open_screen();
+  ASSERT_TRUE(login(u"Связист", u"", 0));
+  ASSERT_TRUE(in_world());
+  EXPECT_EQ(net_sync_block, 1);
+  float frozen = game_time;
+  ASSERT_TRUE(run([] { return net_sync_block == 0; }));
+  EXPECT_LE(game_time - frozen, 1.0f / 60.0f + 1e-4f);  // the game waited: at most the frame that lifted the block
+  std::vector<std::string> got = accounts->pending_records();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], r1);
+  EXPECT_EQ(got[1], r2);
+  EXPECT_EQ(read_whole_file(path), "");
+}
+
+TEST_F(LoginLoop, ALanguageSwitchOnlineBringsTheOtherCatalogue) {
+  accounts->add_account(u"Radist", u"password-1");
+  open_screen();
+  ASSERT_TRUE(login(u"Radist", u"password-1", 0));
+  ASSERT_TRUE(in_world());
+  ui_set_language(1);
+  EXPECT_EQ(catalog_rerequest, 1);
+  ASSERT_TRUE(run([] { return catalog_rerequest == 0; }));
+  EXPECT_EQ(std::u16string(catalog_text[1020]), u"The server runs your base right now.");
+  EXPECT_EQ(net_state, NET_ONLINE);
+  ui_set_language(0);
+  ASSERT_TRUE(run([] { return catalog_rerequest == 0; }));
+}
+
+TEST_F(LoginLoop, DeletionRemovesTheRememberedAccount) {
+  accounts->add_account(u"Игрок", u"удаляемый-1");
+  open_screen();
+  ASSERT_TRUE(login(u"Игрок", u"удаляемый-1", 0));
+  ASSERT_TRUE(in_world());
+  char path[PLAT_PATH_MAX];
+  ASSERT_TRUE(acct_path(path, sizeof path));
+  ASSERT_TRUE(plat_file_exists(path));
+  net_shutdown();
+  open_screen();
+  ASSERT_EQ(acct_remembered, 1);
+  acct_delete_state = 1;
+  set(acct_confirm_nick, ACCT_NICK_UNITS, u"Игрок");
+  acct_delete_state = 2;
+  acct_start_login();
+  ASSERT_TRUE(run([] { return acct_delete_state == 0 && net_state == NET_OFFLINE; }));
+  EXPECT_EQ(game_state, (uint32_t)WMENU);
+  EXPECT_FALSE(accounts->has_account(u"Игрок"));
+  EXPECT_FALSE(plat_file_exists(path));
+  EXPECT_EQ(std::u16string(net_status_text), u"Аккаунт удалён");
+  open_screen();
+  EXPECT_EQ(acct_remembered, 0);
+}
+
+TEST_F(LoginLoop, AReplyWithoutTheCatalogueFailsTheLogin) {
+  accounts->add_account(u"Тихий", u"пароль-тихий");
+  accounts->send_catalogue = false;
+  open_screen();
+  ASSERT_TRUE(login(u"Тихий", u"пароль-тихий", 0));
+  ASSERT_TRUE(run([] { return net_fail_modal != 0; }));
+  EXPECT_EQ(std::u16string(net_status_text), u"Сервер не прислал каталог текстов");
+  EXPECT_EQ(game_state, (uint32_t)WMENU);
+  net_fail_modal = 0;
+}
+
+}  // namespace

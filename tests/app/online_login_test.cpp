@@ -1,0 +1,221 @@
+// Logging in to the world by input on the real game, against the loopback server's account
+// side: the main menu's online button, a new nick registered, the game in WORLD online; quit and
+// start again: the nick is filled in and an empty password logs in with the remembered key; in
+// English a wrong password shows the refusal; the deletion removes the remembered account.
+// Screens along the way are saved as online_*.png under the build folder. Each run has a private
+// X server of its own, so keys sent to it cannot land in another test's window.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "support/test_account_server.h"
+#include "support/test_game_server.h"
+#include "support/x_session.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct OnlineGame {
+  // A small screen: the software renderer draws every pass on every pixel, and one click per
+  // frame must land before the next one moves the mouse.
+  XDisplay display{true, "480x270x24"};
+  TempDir dir;
+  pid_t pid = -1;
+  Clock::time_point deadline = Clock::now() + std::chrono::seconds(280);
+
+  std::string log() const { return read_whole_file(dir.file("logs/log.txt")); }
+  bool prepare(const std::string& server_txt) {
+    std::error_code ec;
+    std::filesystem::copy_file(DV_GAME_EXE, dir.file("dunvarrowick"), ec);
+    if (ec) return false;
+    std::filesystem::copy_file(DV_TEST_BUILD_DIR "/dv.dat", dir.file("dv.dat"), ec);
+    if (ec) return false;
+    std::filesystem::create_directories(dir.file("appdata"));
+    write_whole_file(dir.file("server.txt"), server_txt);
+    return true;
+  }
+  bool start() {
+    std::vector<std::string> env = {"DISPLAY=" + display.name, "LOCALAPPDATA=" + dir.file("appdata"),
+                                    "DV_GLDIR=" + dir.file("logs"), "SDL_AUDIODRIVER=dummy", "LANG=ru_RU.UTF-8",
+                                    "LC_ALL=", "LC_MESSAGES="};
+    pid = x_spawn({"./dunvarrowick"}, env, dir.path, dir.file("stdout.txt"));
+    return pid > 0;
+  }
+  bool xdotool(const std::vector<std::string>& args) { return x_xdotool(display.name, args, 10); }
+  // A pause long enough for the game to draw a frame after the last input, so that a click has
+  // moved the focus before the next keys arrive: at least 0.8 s, longer when the log shows slow
+  // frames (a busy machine's software renderer).
+  void settle() {
+    // Slow frames since the screen last changed (the start's own long first frames do not count).
+    std::string text = log();
+    size_t since = text.rfind("MODE ");
+    int slowest = 0;
+    if (since == std::string::npos) since = 0;
+    for (size_t at = text.find("HITCH ", since); at != std::string::npos; at = text.find("HITCH ", at + 1))
+      slowest = std::max(slowest, std::atoi(text.c_str() + at + 6));
+    int ms = std::min(4000, std::max(800, slowest * 5 / 2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+  // Clicks at a point in interface units (the screen is 1080 units high).
+  bool click(float x, float y) {
+    float s = 270.0f / 1080.0f;
+    bool ok = xdotool({"mousemove", std::to_string((int)(x * s)), std::to_string((int)(y * s)), "click", "1"});
+    settle();
+    return ok;
+  }
+  bool type(const std::string& text) {
+    bool ok = xdotool({"type", "--delay", "40", text});
+    settle();
+    return ok;
+  }
+  bool wait_line(const std::string& line, int n) {
+    while (Clock::now() < deadline) {
+      std::string text = log();
+      int found = 0;
+      for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) found++;
+      if (found >= n) return true;
+      int status;
+      if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  void shot(const std::string& name) {
+    settle();  // the screen shows what the last input did
+    std::string out = std::string(DV_TEST_BUILD_DIR) + "/" + name;
+    pid_t p = x_spawn({"import", "-display", display.name, "-window", "root", out}, {}, "", "");
+    if (p > 0) x_wait_exit(p, 20);
+  }
+  // The window's close: the game leaves the world properly and ends. Its exit code.
+  int close() {
+    if (pid <= 0) return -1;
+    kill(pid, SIGTERM);
+    int rc = x_wait_exit(pid, 30);
+    pid = -1;
+    return rc;
+  }
+  ~OnlineGame() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// The account screen in units (1920 x 1080 for a 16:9 screen): c is the centre.
+constexpr float C = 960;
+void open_account_screen(OnlineGame& g) {
+  g.click(C, 552 + 32);  // the main menu's online button (no campaign saved: the second button)
+}
+
+}  // namespace
+
+TEST(OnlineLogin, RegisterRememberRefuseAndDeleteByInput) {
+  OnlineGame g;
+  if (!g.display.usable()) GTEST_SKIP() << "no DISPLAY: the game's window cannot open";
+  if (!g.display.private_screen()) GTEST_SKIP() << "keys on a shared display could reach another window";
+  if (!x_program_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  TestGameServer server;
+  TestAccountServer accounts(server);
+  ASSERT_TRUE(server.start(false));
+  ASSERT_TRUE(g.prepare(server.server_txt()));
+  const std::string acc = g.dir.file("dunvarrowick.acc");
+
+  // 1. Register a new nick: the game enters the world online.
+  ASSERT_TRUE(g.start());
+  ASSERT_TRUE(g.wait_line("MODE MENU", 1)) << g.log();
+  open_account_screen(g);
+  ASSERT_TRUE(g.wait_line("MODE WMENU", 1)) << g.log();
+  g.click(C - 230 + 100, 606 + 18);  // "registration"
+  g.click(C, 345 + 28 + 23);         // the nick's box
+  g.type("Pilot7");
+  g.click(C - 230 + 100, 435 + 28 + 23);  // the password's box
+  g.type("sky-high-42");
+  g.click(C + 6 + 100, 435 + 28 + 23);  // the repeat
+  g.type("sky-high-42");
+  g.shot("online_register_ru.png");
+  g.click(C, 540 + 29);  // "register"
+  ASSERT_TRUE(g.wait_line("NET online id=", 1)) << g.log();
+  ASSERT_TRUE(g.wait_line("MODE WORLD", 1)) << g.log();
+  EXPECT_TRUE(accounts.has_account(u"pilot7"));
+  g.shot("online_world_code_ru.png");
+  EXPECT_EQ(g.close(), 0) << g.log();
+  std::string file = read_whole_file(acc);
+  ASSERT_GT(file.size(), 4u);
+  EXPECT_EQ(file.substr(0, 4), "KVA2");
+  EXPECT_EQ(file.find("sky-high"), std::string::npos);
+  EXPECT_EQ(file.find("P\0i\0l\0o\0t\0", 0, 10), std::string::npos);
+  int logins = server.count_received(1);
+
+  // 2. Start again: the nick is filled in and "play" with an empty password logs in.
+  ASSERT_TRUE(g.start());
+  ASSERT_TRUE(g.wait_line("MODE MENU", 2)) << g.log();
+  open_account_screen(g);
+  ASSERT_TRUE(g.wait_line("MODE WMENU", 2)) << g.log();
+  g.shot("online_remembered_ru.png");
+  g.click(C, 540 + 29);  // "play"
+  ASSERT_TRUE(g.wait_line("NET online id=", 2)) << g.log();
+  ASSERT_TRUE(g.wait_line("MODE WORLD", 2)) << g.log();
+  ASSERT_TRUE(server.wait_received(1, logins + 1, 3000));
+  TestLogin second;
+  for (const std::string& m : server.received())
+    if (test_parse_login(m).ok) second = test_parse_login(m);
+  EXPECT_EQ(second.nick, u"Pilot7");
+  EXPECT_EQ(second.create, 0);
+  EXPECT_EQ(g.close(), 0) << g.log();
+
+  // 3. In English, a wrong password: the refusal, and the player stays on the screen.
+  ASSERT_TRUE(g.start());
+  ASSERT_TRUE(g.wait_line("MODE MENU", 3)) << g.log();
+  open_account_screen(g);
+  ASSERT_TRUE(g.wait_line("MODE WMENU", 3)) << g.log();
+  g.click(1920 - 180 + 75, 24 + 22);  // the language button
+  g.click(C, 435 + 28 + 23);          // the password's box
+  g.type("wrong-pass");
+  g.click(C, 540 + 29);  // "play"
+  ASSERT_TRUE(g.wait_line("NET login refused, code 1", 1)) << g.log();
+  g.shot("online_refused_en.png");
+  std::string l = g.log();
+  EXPECT_EQ(l.find("MODE WORLD", l.rfind("MODE WMENU")), std::string::npos);
+  // The login went out in English.
+  std::vector<std::string> got = server.received();
+  TestLogin wrong;
+  for (const std::string& m : got)
+    if (test_parse_login(m).ok) wrong = test_parse_login(m);
+  EXPECT_EQ(wrong.language, 1);
+  EXPECT_EQ(wrong.nick, u"Pilot7");
+
+  // 4. Delete the account: the typed password goes, the remembered key logs in to delete.
+  g.click(C, 435 + 28 + 23);
+  for (int i = 0; i < 12; i++) g.xdotool({"key", "BackSpace"});
+  g.settle();
+  g.shot("online_cleared_en.png");
+  g.click(C - 230 + 100, 824 + 18);  // "delete account"
+  g.type("Pilot7");                  // the confirmation has the focus
+  g.shot("online_delete_en.png");
+  g.click(C, 540 + 27);  // "delete forever"
+  ASSERT_TRUE(g.wait_line("NET login refused, code 7", 1)) << g.log();
+  EXPECT_FALSE(accounts.has_account(u"Pilot7"));
+  EXPECT_FALSE(std::filesystem::exists(acc));
+  g.shot("online_deleted_en.png");
+  EXPECT_EQ(g.close(), 0) << g.log();
+  l = g.log();
+  EXPECT_EQ(l.find("CRASH"), std::string::npos) << l;
+  EXPECT_EQ(l.find("NET fail"), std::string::npos) << l;
+  server.stop();
+}

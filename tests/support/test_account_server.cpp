@@ -1,0 +1,332 @@
+#include "support/test_account_server.h"
+
+#include <fstream>
+
+#include "net/login_key.h"
+
+#ifndef DV_TEST_SOURCE_DIR
+#error "the account server reads the catalogue texts from the source tree's content/"
+#endif
+
+namespace {
+
+// Message types as the protocol numbers them.
+enum {
+  C_LOGIN = 1, C_UPLOAD = 5, C_PENDING = 25, C_DELETE = 31, C_CODE_LOGIN = 88, C_NEW_CODE = 89, C_STATUS = 102,
+  C_LANGUAGE = 229,
+  S_LOGIN_OK = 10, S_REJECT = 14, S_PROFILE = 15, S_BATTLE_REPORT = 26, S_NEW_CODE = 87, S_HEAD = 129, S_PART = 132,
+  // A type the client takes without effect: the server's answer to a keep-alive, so that a quiet
+  // session still shows signs of life.
+  S_ALIVE = 200,
+};
+const int kSlots = 2686;
+
+std::u16string fold(const std::u16string& nick) {
+  std::u16string out;
+  for (char16_t d : nick) {
+    if (d >= u'A' && d <= u'Z') d = (char16_t)(d + 32);
+    if (d >= 0x0410 && d <= 0x042F) d = (char16_t)(d + 32);
+    if (d >= 0x0400 && d <= 0x040F) d = (char16_t)(d + 80);
+    out += d;
+  }
+  return out;
+}
+
+// A nick of 2 to 11 Latin or Cyrillic letters or digits.
+bool nick_allowed(const std::u16string& n) {
+  if (n.size() < 2 || n.size() > 11) return false;
+  for (char16_t c : n) {
+    bool ok = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+              (c >= 0x0400 && c <= 0x045F);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::u16string units(const std::string& m, size_t at, size_t count) {
+  std::u16string s;
+  for (size_t i = 0; i < count; i++) {
+    char16_t c = (char16_t)test_read_u16(m, at + 2 * i);
+    if (!c) break;
+    s += c;
+  }
+  return s;
+}
+
+std::string reject(int code) { return test_msg(S_REJECT, std::string(1, (char)code)); }
+
+}  // namespace
+
+// ---- the key, the packer and the catalogue ------------------------------------------------
+
+void test_login_key(const std::u16string& nick, const std::u16string& password, uint32_t key[2]) {
+  auto mix = [](uint32_t x, uint32_t v) {
+    x ^= v;
+    x *= LOGIN_KEY_M;
+    return x ^ (x >> 15);
+  };
+  std::u16string folded = fold(nick);
+  uint32_t a = LOGIN_KEY_K1, b = LOGIN_KEY_K2;
+  for (uint32_t r = 0; r < 60000; r++) {
+    for (size_t j = 0; j < password.size(); j++) {
+      a = mix(a + (uint32_t)j, password[j]);
+      b = mix(b ^ a, r + LOGIN_KEY_F * password[j]);
+    }
+    for (char16_t d : folded) a = mix(b ^ a, d);
+  }
+  key[0] = a | 1u;
+  key[1] = b;
+}
+
+std::string test_lz_pack(const std::string& in) {
+  std::string out, literals;
+  auto flush = [&] {
+    for (size_t i = 0; i < literals.size(); i += 128) {
+      size_t n = std::min<size_t>(128, literals.size() - i);
+      out += (char)(n - 1);
+      out += literals.substr(i, n);
+    }
+    literals.clear();
+  };
+  std::vector<int64_t> head(1 << 16, -1), prev(in.size(), -1);
+  auto hash = [&](size_t i) {
+    return ((uint8_t)in[i] * 2654435761u ^ (uint8_t)in[i + 1] * 40503u ^ (uint8_t)in[i + 2]) & 0xFFFF;
+  };
+  size_t i = 0;
+  while (i < in.size()) {
+    size_t best = 0, best_d = 0;
+    if (i + 3 <= in.size()) {
+      int tries = 64;
+      for (int64_t j = head[hash(i)]; j >= 0 && tries-- > 0 && i - (size_t)j <= 0xFFFF; j = prev[(size_t)j]) {
+        size_t n = 0;
+        while (n < 130 && i + n < in.size() && in[(size_t)j + n] == in[i + n]) n++;
+        if (n > best) best = n, best_d = i - (size_t)j;
+      }
+    }
+    size_t step = best >= 3 ? best : 1;
+    for (size_t k = 0; k < step; k++)
+      if (i + k + 3 <= in.size()) {
+        size_t h = hash(i + k);
+        prev[i + k] = head[h];
+        head[h] = (int64_t)(i + k);
+      }
+    if (best >= 3) {
+      flush();
+      out += (char)(0x80 | (best - 3));
+      out += (char)(best_d & 0xFF);
+      out += (char)(best_d >> 8);
+    } else {
+      literals += in[i];
+    }
+    i += step;
+  }
+  flush();
+  return out;
+}
+
+std::vector<std::string> test_catalogue_messages(const std::map<int32_t, std::u16string>& texts, uint32_t flags,
+                                                 size_t head_bytes, size_t part_bytes) {
+  std::string records;
+  for (int slot = 0; slot < kSlots; slot++) {
+    auto it = texts.find(slot);
+    std::u16string t;
+    if (it != texts.end()) t = it->second;
+    if (t.empty()) {
+      std::string n = "#" + std::to_string(slot);
+      t.assign(n.begin(), n.end());
+    }
+    records += test_u16((uint32_t)t.size());
+    for (char16_t c : t) records += test_u16(c);
+  }
+  std::string packed = test_lz_pack(records);
+  std::vector<std::string> out;
+  size_t first = std::min(head_bytes, packed.size());
+  out.push_back(test_msg(S_HEAD, test_u32(20) + test_u32(flags) + test_u32((uint32_t)records.size()) +
+                                     test_u16(kSlots) + test_u32((uint32_t)packed.size()) + packed.substr(0, first)));
+  for (size_t at = first; at < packed.size(); at += part_bytes) out.push_back(test_msg(S_PART, packed.substr(at, part_bytes)));
+  return out;
+}
+
+std::map<int32_t, std::u16string> test_content_catalogue(const std::string& language) {
+  std::map<int32_t, std::u16string> out;
+  std::ifstream in(std::string(DV_TEST_SOURCE_DIR) + "/content/catalogue-" + language + ".tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    size_t t1 = line.find('\t');
+    if (t1 == std::string::npos || t1 == 0) continue;
+    size_t t2 = line.find('\t', t1 + 1);
+    std::string text = line.substr(t1 + 1, t2 == std::string::npos ? std::string::npos : t2 - t1 - 1);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    std::u16string u;
+    for (size_t i = 0; i < text.size();) {
+      unsigned char c = (unsigned char)text[i];
+      char32_t cp;
+      if (c < 0x80) cp = c, i += 1;
+      else if (c < 0xE0 && i + 1 < text.size()) cp = (c & 0x1F) << 6 | (text[i + 1] & 0x3F), i += 2;
+      else if (i + 2 < text.size()) cp = (c & 0x0F) << 12 | (text[i + 1] & 0x3F) << 6 | (text[i + 2] & 0x3F), i += 3;
+      else break;
+      if (cp == u'\\' && i < text.size()) {
+        char e = text[i++];
+        cp = e == 'n' ? u'\n' : (char32_t)e;
+      }
+      u.push_back((char16_t)cp);
+    }
+    out[std::stoi(line.substr(0, t1))] = u;
+  }
+  return out;
+}
+
+// ---- the server --------------------------------------------------------------------------
+
+TestAccountServer::TestAccountServer(TestGameServer& server) : server_(server) {
+  using namespace std::placeholders;
+  server_.on(C_LOGIN, std::bind(&TestAccountServer::on_login, this, _1, _2));
+  server_.on(C_CODE_LOGIN, std::bind(&TestAccountServer::on_code_login, this, _1, _2));
+  server_.on(C_DELETE, std::bind(&TestAccountServer::on_delete, this, _1, _2));
+  server_.on(C_NEW_CODE, std::bind(&TestAccountServer::on_new_code, this, _1, _2));
+  server_.on(C_PENDING, std::bind(&TestAccountServer::on_pending, this, _1, _2));
+  server_.on(C_LANGUAGE, std::bind(&TestAccountServer::on_language, this, _1, _2));
+  server_.on(C_UPLOAD, std::bind(&TestAccountServer::on_upload, this, _1, _2));
+  server_.on(C_STATUS, [](TestGameSession& s, const std::string& m) { s.send(test_msg(S_ALIVE)); });
+}
+
+std::string TestAccountServer::next_code() {
+  static const char k_alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::string code;
+  for (int i = 0; i < 12; i++) {
+    code_state_ = code_state_ * 1664525u + 1013904223u;
+    code += k_alphabet[(code_state_ >> 24) % 32];
+  }
+  return code;
+}
+
+TestAccountServer::Account* TestAccountServer::find(const std::u16string& nick) {
+  auto it = accounts_.find(fold(nick));
+  return it == accounts_.end() ? nullptr : &it->second;
+}
+const TestAccountServer::Account* TestAccountServer::find(const std::u16string& nick) const {
+  auto it = accounts_.find(fold(nick));
+  return it == accounts_.end() ? nullptr : &it->second;
+}
+
+std::string TestAccountServer::add_account(const std::u16string& nick, const std::u16string& password) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Account a;
+  a.nick = nick;
+  test_login_key(nick, password, a.key);
+  a.code = next_code();
+  a.id = next_id_++;
+  accounts_[fold(nick)] = a;
+  return a.code;
+}
+
+bool TestAccountServer::has_account(const std::u16string& nick) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return find(nick) != nullptr;
+}
+
+std::string TestAccountServer::recovery_code(const std::u16string& nick) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const Account* a = find(nick);
+  return a ? a->code : "";
+}
+
+std::vector<std::string> TestAccountServer::pending_records() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pending_;
+}
+
+// The catalogue in the player's language, the kept profile block, then the login reply; a new
+// account also gets its first recovery code.
+void TestAccountServer::welcome(TestGameSession& s, Account& a, int language, bool registered) {
+  logged_in_[&s] = fold(a.nick);
+  if (send_catalogue)
+    for (const std::string& m : test_catalogue_messages(test_content_catalogue(language == 1 ? "en" : "ru"),
+                                                        catalogue_flags))
+      s.send(m);
+  if (!a.profile.empty()) s.send(test_msg(S_PROFILE, a.profile));
+  s.send(test_msg(S_LOGIN_OK, test_u32(a.id) + test_u32(world_seed) + test_u32((uint32_t)home_x) +
+                                  test_u32((uint32_t)home_y) + std::string(1, '\0') + test_u32((uint32_t)home_x) +
+                                  test_u32((uint32_t)home_y)));
+  if (registered) s.send(test_msg(S_NEW_CODE, a.code));
+}
+
+void TestAccountServer::on_login(TestGameSession& s, const std::string& m) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  TestLogin l = test_parse_login(m);
+  if (!l.ok) return;
+  if (refuse_code) return s.send(reject(refuse_code));
+  if (l.protocol != 13) return s.send(reject(3));
+  if (!nick_allowed(l.nick)) return s.send(reject(4));
+  Account* a = find(l.nick);
+  if (l.create == 1) {
+    if (a) return s.send(reject(6));
+    Account fresh;
+    fresh.nick = l.nick;
+    fresh.key[0] = l.key_low;
+    fresh.key[1] = l.key_high;
+    fresh.code = next_code();
+    fresh.id = next_id_++;
+    Account& made = accounts_[fold(l.nick)] = fresh;
+    return welcome(s, made, l.language, true);
+  }
+  if (!a || a->key[0] != l.key_low || a->key[1] != l.key_high) return s.send(reject(1));
+  welcome(s, *a, l.language, false);
+}
+
+void TestAccountServer::on_code_login(TestGameSession& s, const std::string& m) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (m.size() != 51 || test_read_u16(m, 0) != 51) return;
+  std::u16string nick = units(m, 11, 11);
+  std::string code = m.substr(35, 12);
+  Account* a = find(nick);
+  if (test_read_u32(m, 47) != 13) return s.send(reject(3));
+  if (!a || code != a->code) return s.send(reject(8));
+  a->key[0] = test_read_u32(m, 3);
+  a->key[1] = test_read_u32(m, 7);
+  welcome(s, *a, (uint8_t)m[34], false);
+}
+
+void TestAccountServer::on_delete(TestGameSession& s, const std::string& m) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (m.size() != 27) return;
+  auto who = logged_in_.find(&s);
+  std::u16string nick = fold(units(m, 3, 11));
+  if (who == logged_in_.end() || who->second != nick) return;
+  accounts_.erase(nick);
+  logged_in_.erase(who);
+  s.send(reject(7));
+}
+
+void TestAccountServer::on_new_code(TestGameSession& s, const std::string& m) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto who = logged_in_.find(&s);
+  if (m.size() != 3 || who == logged_in_.end()) return;
+  Account& a = accounts_[who->second];
+  a.code = next_code();
+  s.send(test_msg(S_NEW_CODE, a.code));
+}
+
+void TestAccountServer::on_pending(TestGameSession& s, const std::string& m) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (m.size() != 44) return;
+  pending_.push_back(m);
+  if (!acknowledge_pending) return;
+  std::string report(115, '\0');
+  report[39 - 3] = 1;  // code 1: the record sent last is taken
+  s.send(test_msg(S_BATTLE_REPORT, report));
+}
+
+void TestAccountServer::on_language(TestGameSession& s, const std::string& m) {
+  if (m.size() != 4) return;
+  for (const std::string& part : test_catalogue_messages(test_content_catalogue(m[3] == 1 ? "en" : "ru"), catalogue_flags))
+    s.send(part);
+}
+
+void TestAccountServer::on_upload(TestGameSession& s, const std::string& m) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto who = logged_in_.find(&s);
+  if (who == logged_in_.end() || m.size() < 1655) return;
+  accounts_[who->second].profile = m.substr(3);
+}

@@ -1,0 +1,78 @@
+// The account side of the loopback game server: accounts kept in memory, the text catalogue made
+// from our own content/catalogue-*.tsv, the login reply and the refusals, registration, a new
+// password by recovery code, new recovery codes, account deletion, the profile block kept from
+// the last upload, and the acknowledgement of pending records. Written from the protocol's
+// description, not from the client's message code: it reads the client's bytes itself and
+// derives login keys with its own code from the shared key settings (net/login_key.h).
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/test_game_server.h"
+
+// The login key from a nick and a password, as the server derives it.
+void test_login_key(const std::u16string& nick, const std::u16string& password, uint32_t key[2]);
+
+// The program's LZ format, packed greedily (literal runs and back references).
+std::string test_lz_pack(const std::string& bytes);
+
+// A catalogue of 2686 texts as the server sends it: the head (with the first bytes) and the
+// parts; texts[slot] (missing or empty slots get "#<slot>"). flags is the head's flags word.
+std::vector<std::string> test_catalogue_messages(const std::map<int32_t, std::u16string>& texts, uint32_t flags,
+                                                 size_t head_bytes = 4000, size_t part_bytes = 16000);
+// The texts of content/catalogue-<language>.tsv ("ru" or "en") by slot.
+std::map<int32_t, std::u16string> test_content_catalogue(const std::string& language);
+
+class TestAccountServer {
+ public:
+  struct Account {
+    std::u16string nick;        // as registered
+    uint32_t key[2] = {0, 0};
+    std::string code;           // the current recovery code, 12 characters
+    uint32_t id = 0;
+    std::string profile;        // the payload of the last profile upload, sent back at login
+  };
+
+  // Serves the account messages on the game server (replacing their exchanges).
+  explicit TestAccountServer(TestGameServer& server);
+
+  // An account made directly (as if registered earlier); returns its recovery code.
+  std::string add_account(const std::u16string& nick, const std::u16string& password);
+  bool has_account(const std::u16string& nick) const;
+  std::string recovery_code(const std::u16string& nick) const;
+  // The pending records received, in order, and how many were acknowledged.
+  std::vector<std::string> pending_records() const;
+
+  // ---- settings of the server ----
+  uint32_t world_seed = 0x5EED0042u;
+  int32_t home_x = 3, home_y = -2;
+  uint32_t catalogue_flags = 0x80000000u;  // the language may switch while online
+  bool acknowledge_pending = true;
+  bool send_catalogue = true;              // false: the login reply comes without a catalogue
+  int refuse_code = 0;                     // non-zero: every login is refused with this code
+
+ private:
+  void on_login(TestGameSession& s, const std::string& m);
+  void on_code_login(TestGameSession& s, const std::string& m);
+  void on_delete(TestGameSession& s, const std::string& m);
+  void on_new_code(TestGameSession& s, const std::string& m);
+  void on_pending(TestGameSession& s, const std::string& m);
+  void on_language(TestGameSession& s, const std::string& m);
+  void on_upload(TestGameSession& s, const std::string& m);
+  void welcome(TestGameSession& s, Account& a, int language, bool registered);
+  std::string next_code();
+  Account* find(const std::u16string& nick);
+  const Account* find(const std::u16string& nick) const;
+
+  TestGameServer& server_;
+  mutable std::mutex mutex_;
+  std::map<std::u16string, Account> accounts_;  // by the nick folded to lower case
+  std::map<TestGameSession*, std::u16string> logged_in_;
+  std::vector<std::string> pending_;
+  uint32_t next_id_ = 1001;
+  uint32_t code_state_ = 0x1234567u;
+};
