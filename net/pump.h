@@ -42,6 +42,10 @@ enum {
   MSG_STATUS = 102,
   MSG_EVENT_PANEL = 160,
   MSG_WORLD_EVENT_REPLY = 187,
+  MSG_BASE_REPORT = 28,
+  MSG_SQUAD_STATS = 29,
+  MSG_ENCOUNTER_QUERY = 135,
+  MSG_ENCOUNTER_START = 146,
 };
 
 // ---- pump state (main thread) ----

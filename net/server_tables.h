@@ -19,8 +19,9 @@ enum {
   WORLD_SITE_BYTES = 70,      // one captured site on the wire
   WORLD_SHIP_UNREAD = 29,     // wire bytes 39..67, the server's
   WORLD_SITE_REST = 33,       // wire bytes 37..69, kept as received
-  WORLD_FOREIGN_ID = 0xF0000000u,  // ids from here on belong to no player (bots, world objects)
 };
+// Ids from here on belong to no player (bots, world objects).
+constexpr uint32_t WORLD_FOREIGN_ID = 0xF0000000u;
 
 // Another player's airship near the player.
 struct WorldShip {

@@ -4,7 +4,7 @@
 #include "net/handlers.h"
 #include "net/net.h"
 #include "net/pump.h"
-#include "core/text.h"
+#include "net/profile_msgs.h"
 
 #include <cstring>
 
@@ -35,61 +35,14 @@ uint32_t account_id = 0;
 uint8_t net_profile_payload[NET_PROFILE_PAYLOAD_MAX];
 int32_t net_profile_payload_len = 0;
 int32_t net_pending_count = 0;
-int32_t net_veteran_stat_changes(int32_t row, int32_t* kind, double* changes) { return 0; }
-int32_t net_special_contracts = 0;
-int32_t net_goal_choice = 0;
-
-// The amounts line of the server's messages, written as the online client writes it.
-char16_t* msg_amounts_text(char16_t* dst, char16_t* end, const int32_t* amounts) {
-  static const int32_t k_names[7] = {1169, 1170, 2194, 1171, 1172, 1391, 2220};
-  bool first = true;
-  for (int32_t i = 0; i < 7; i++) {
-    if (amounts[i] == 0) continue;
-    if (!first) dst = wstr_copy_bounded(dst, end, u", ");
-    first = false;
-    dst = wstr_copy_bounded(dst, end, catalog_text[k_names[i]]);
-    dst = wstr_copy_bounded(dst, end, u" ");
-    dst = fmt_int_bounded(dst, end, amounts[i]);
-  }
-  return dst;
+// The server's acknowledgement of the pending record sent: the first record goes.
+void net_pending_acknowledge() {
+  if (!net_ack_wait || net_pending_count <= 0) return;
+  net_ack_wait = 0;
+  net_pending_count--;
+  for (int32_t i = 0; i < net_pending_count; i++) std::memcpy(net_pending[i], net_pending[i + 1], NET_PENDING_BYTES);
+  if (net_pending_count == 0) net_sync_block = 0;
 }
-// ---- the server's values the airship screens read: none sent ----
-int32_t net_server_flags = 0;
-int32_t net_value_115 = -1;
-int32_t net_admin = 0;
-int32_t net_battle_report_number = 0;
-
-// ---- handlers of incoming messages not built yet: each takes its own types and keeps nothing ----
-// The first group of the dispatcher asks each in turn, so each answers for its own types only.
-int32_t net_on_encounter_snapshot(const uint8_t* m, int32_t len) {
-  return m[2] == 146 || m[2] == 143 || m[2] == 145 || m[2] == 148;
-}
-int32_t net_on_stats_block(const uint8_t* m, int32_t len) { return m[2] == 173; }
-int32_t net_on_engaged_event(const uint8_t* m, int32_t len) { return m[2] == 188; }
-int32_t net_on_service_list(const uint8_t* m, int32_t len) { return m[2] == 243; }
-int32_t net_on_cell_list(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_server_grid(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_state_list(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_cell_bytes(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_world_list(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_encounter_answer(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_world_entry(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_counters(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_world_request(const uint8_t* m, int32_t len) {
-  if (m[2] == 168 || m[2] == 169) return fac_on_message(m, len);
-  return 1;
-}
-int32_t net_on_world_event(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_timed_value(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_air_encounter(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_server_route(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_server_flags(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_profile_message(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_online_list(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_market(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_admin(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_social_message(const uint8_t* m, int32_t len) { return 1; }
-int32_t net_on_server_list_message(const uint8_t* m, int32_t len) { return 1; }
 int32_t acct_on_login_reply(const uint8_t* m, int32_t len) { return 1; }
 int32_t acct_on_login_reject(const uint8_t* m, int32_t len) { return 1; }
 // The server's profile block is kept whole for the login reply.
@@ -103,22 +56,7 @@ int32_t catalog_receive(const uint8_t* m, int32_t len) { return 1; }
 int32_t catalog_outstanding() { return 0; }
 int32_t acct_delete_state = 0;
 
-// ---- what the connection clears: nothing is kept yet ----
-void net_server_flags_on_connect() {}
-void net_snapshots_clear() {}
-void net_requests_clear() {}
-void net_world_lists_on_close() {}
-void net_requests_on_close() {}
-void net_admin_on_close() {}
-
-// ---- what the senders read: no server route, no site session, no world event, nothing pending ----
-int32_t ship_path_active = 0;
-uint32_t net_site_session_value() { return 0; }
-void net_factory_session_clear() {}
-uint32_t net_world_event_id = 0;
-void net_world_event_answered() {}
-int32_t net_encounter_pending() { return 0; }
-int32_t net_action_points_on = 0;
+// ---- pending records: none kept yet ----
 uint8_t net_pending[NET_PENDING_MAX][NET_PENDING_BYTES];
 int32_t net_ack_wait = 0;
 uint32_t net_ack_tick = 0;

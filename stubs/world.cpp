@@ -1,5 +1,6 @@
 // Stand-ins for the online world until it is built: no world runs, no film plays.
 #include "world/cells.h"
+#include "net/world_calls.h"
 #include "net/handlers.h"
 #include "net/net.h"
 #include "app/clock.h"
@@ -44,7 +45,6 @@ int32_t world_scene_danger_level() { return world_scene_danger_stub; }
 int32_t world_region_site_near(int32_t x, int32_t y) { return 0; }
 int32_t world_battle_can_leave() { return 0; }
 int32_t world_click_guard() { return 0; }
-int32_t world_poi_member_mask() { return 0; }
 
 // ---- owned cells and the explored map: empty tables ----
 
@@ -156,8 +156,6 @@ int32_t world_building_kind(int32_t x, int32_t y) { return 0; }
 // ---- what the workshop reads: no action points spent, no objects, one class on every cell ----
 int32_t world_action_points = 0;
 int32_t world_action_point_cap = 30;
-uint8_t world_objects[WORLD_OBJECTS_MAX][WORLD_OBJECT_BYTES];
-int32_t world_object_count = 0;
 // Tests raise it to fill every cell around the airship.
 int32_t world_cell_stub_class = 0;
 int32_t world_cell_class(int32_t x, int32_t y) { return world_cell_stub_class; }
@@ -187,3 +185,11 @@ void world_squad_summary(uint8_t out[32]) {
 int32_t world_boost_active() { return 0; }
 int32_t world_step_pass_through = 0;
 int32_t world_battle_deferred = 0;
+
+// ---- what the server's messages ask of the world: no generated site, the explored map keeps
+// nothing, no pop-up waits, no encounter starts, no dialog open ----
+int32_t world_site_exists(int32_t x, int32_t y) { return 0; }
+WorldExploreChunk* world_explore_find(int32_t cx, int32_t cy, int32_t create) { return nullptr; }
+int32_t world_popup_blocked() { return 0; }
+void world_begin_encounter(int32_t type, int32_t value) {}
+int32_t world_substate = 0;

@@ -8,6 +8,7 @@
 #include "ui/report.h"
 #include "ui/ui.h"
 #include "worldui/worldui.h"
+#include "net/world_calls.h"
 
 char16_t chat_input[CHAT_INPUT_MAX + 1];
 int32_t wui_admin_open = 0;
@@ -59,3 +60,8 @@ void wui_event_panel_button() {}
 int32_t chat_on_line(const uint8_t* m, int32_t len) { return 1; }
 int32_t chat_on_notice(const uint8_t* m, int32_t len) { return 1; }
 void chat_on_close() {}
+
+// ---- the world panels the server's messages touch: none is open ----
+int32_t wui_poi_dialog_index = -1;
+int32_t wui_players_open = 0;
+void wui_camera_focus_release() {}
