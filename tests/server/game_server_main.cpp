@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/test_game_server.h"
+#include "support/test_world_server.h"
 
 static volatile sig_atomic_t s_stop = 0;
 static void on_signal(int) { s_stop = 1; }
@@ -24,7 +25,10 @@ int main(int argc, char** argv) {
   bytes << data.rdbuf();
   if (!bytes.str().empty()) server.http.set_file("/client/dv.dat", bytes.str());
   // Every client message is shown; the login gets the login script (empty until the login
-  // reply and the catalogue are scripted).
+  // reply and the catalogue are scripted), which ends with a small world around (0, 0); the
+  // world requests get their scripted answers.
+  server.set_login_script(test_world_script());
+  test_world_server_install(server);
   if (!server.start(tls)) {
     std::fprintf(stderr, "the server could not start\n");
     return 1;
