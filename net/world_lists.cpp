@@ -127,6 +127,7 @@ static bool site_listed_at(int32_t x, int32_t y) {
 // With a complete list (fewer than 40 sites), a building cell of the player near the airship that
 // the server no longer lists as captured has been lost, unless it was captured a moment ago.
 static void lose_unlisted_cells() {
+  if (world_cell_count == 0) return;  // no cell is owned at all
   for (int32_t dy = -LOST_CELL_RANGE; dy <= LOST_CELL_RANGE; dy++) {
     for (int32_t dx = -LOST_CELL_RANGE; dx <= LOST_CELL_RANGE; dx++) {
       int64_t x64 = (int64_t)ship_cell_x + dx, y64 = (int64_t)ship_cell_y + dy;
