@@ -20,6 +20,7 @@
 #include "net/world_calls.h"
 #include "platform/plat.h"
 #include "world/cells.h"
+#include "world/world.h"
 
 // Sets the states the handlers look at from one byte, and forgets what an earlier input left
 // (so that an input replays the same way).

@@ -152,6 +152,10 @@ int32_t net_battle_permission(int32_t kind, int32_t flag) {
 
 // ---- MSG_ENCOUNTER_ANSWER (135) and MSG_ENCOUNTER_REPLY (146) ----
 
+// A battle or encounter the server allows starts only from the world: an answer that arrives
+// while a battle or mode runs never starts a second one.
+static bool may_start_battle() { return game_state == WORLD; }
+
 int32_t net_on_encounter_answer(const uint8_t* m, int32_t len) {
   if (len != ANSWER_BYTES) return 1;
   NetEncounterQuery& q = net_encounter_query;
@@ -159,7 +163,7 @@ int32_t net_on_encounter_answer(const uint8_t* m, int32_t len) {
   if (q.kind == 0 || m[3] != q.kind || x != q.x || y != q.y) return 1;
   int32_t kind = q.kind, value = q.value;
   q.kind = 0;
-  if (!m[12]) return 1;
+  if (!m[12] || !may_start_battle()) return 1;
   battle_query_mods[0] = (int8_t)m[13];
   battle_query_mods[1] = m[14];
   battle_query_delta = m[15];
@@ -173,7 +177,7 @@ int32_t net_on_encounter_answer(const uint8_t* m, int32_t len) {
 static int32_t on_encounter_reply(const uint8_t* m, int32_t len) {
   if (len != REPLY_BYTES || !battle_request_sent) return 1;
   battle_request_sent = 0;
-  if (!m[4]) return 1;
+  if (!m[4] || !may_start_battle()) return 1;
   NetEncounterReply& r = net_encounter_reply;
   r.byte5 = m[5];
   r.byte6 = m[6];

@@ -36,7 +36,8 @@ int32_t acct_delete_confirm_open();
 void acct_delete_confirm_close();
 // The account form's key handler (Tab and Enter).
 void acct_form_key(int32_t vk);
-// The server's roster lock mask: bit j locks roster row j for battle selection.
+// The server's roster lock mask: bit j locks roster row j for battle selection (the members
+// stationed in the player's outposts).
 extern uint32_t net_roster_lock_mask;
 
 // The updater banner (download progress, failure text) in MENU and WMENU, drawn by the frame

@@ -346,7 +346,7 @@ struct OutpostRoute {
 };
 struct Outpost {
   int32_t present;           // [4]
-  uint8_t bytes[8];          // [5..12]: the second with bit 7 cleared
+  uint8_t bytes[8];          // [5..12]: the second (bit 7 cleared) the roster members stationed there
   uint8_t byte14;            // [14]
   int32_t log_count;         // [15], at most 8
   uint32_t value16, value20; // [16], [20]

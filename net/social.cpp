@@ -69,6 +69,7 @@ int32_t online_count = 0;
 int32_t net_own_rank = 0;
 NetAdmin net_admin_state;
 int32_t net_admin = 0;
+uint32_t net_roster_lock_mask = 0;
 
 static uint32_t market_seen[MARKET_SEEN_RING];
 static int32_t market_seen_next = 0;
@@ -537,6 +538,10 @@ static int32_t market_base(const uint8_t* m, int32_t len, int32_t sub) {
   std::memcpy(o.bytes28, m + 28, 7);
   o.byte35 = m[35];
   std::memcpy(o.log, m + 36, (size_t)(20 * h));
+  // Members stationed in an outpost cannot be chosen for a battle.
+  net_roster_lock_mask = 0;
+  for (const Outpost& p : outposts)
+    if (p.present) net_roster_lock_mask |= p.bytes[1] & 0x7Fu;
   if (sub == 4) {
     const uint8_t* t = m + rows_end;
     o.level = t[1] > 3 ? 3 : t[1];

@@ -16,7 +16,6 @@ void net_pending_save() {}
 int32_t acct_delete_confirm_open() { return 0; }
 void acct_delete_confirm_close() {}
 void acct_form_key(int32_t vk) {}
-uint32_t net_roster_lock_mask = 0;
 
 int32_t catalog_ready = 0;
 int32_t catalog_rerequest = 0;

@@ -106,6 +106,15 @@ TEST_F(EncounterWire, AnswersThatMatchNoOutstandingRequestChangeNothing) {
   battle_request_sent = 1;
   expect_length_refused(reply, "encounter reply");
   battle_request_sent = 0;
+  // While a battle runs, an accepted answer starts no second one.
+  game_state = PLAY;
+  net_encounter_query = NetEncounterQuery{2, 0, 5, 5, tick};
+  std::string yes = TestWire().u8(2).i32(5).i32(5).u8(1).u8(0).u8(0).u8(0).msg(135);
+  deliver(yes);
+  EXPECT_EQ(net_encounter_query.kind, 0);
+  EXPECT_EQ(battle_query_ok, 0);
+  EXPECT_EQ(server.count_received(146), 0);
+  game_state = WORLD;
 }
 
 TEST_F(EncounterWire, SiteEntryReplyStartsTheSiteModeOnlyForTheRequestMade) {

@@ -303,6 +303,7 @@ TEST_F(SocialWire, MarketBasesAndLists) {
   deliver(base(0, 2, 0, 0));
   EXPECT_EQ(outposts[0].present, 1);
   EXPECT_EQ(outposts[0].bytes[1], 0x7F);
+  EXPECT_EQ(net_roster_lock_mask, 0x7Fu);  // the members stationed there
   EXPECT_EQ(outposts[0].log_count, 2);
   deliver(base(4, 8, 2, 8));
   EXPECT_EQ(outposts[2].level, 3);
