@@ -81,23 +81,15 @@ enum {
   EVENT_LIST_NOTICE_FIRST = 2270,  // the four notices of the event list, [5] = 2..5
 };
 
-static void put_u16(uint8_t* p, uint32_t v) {
-  p[0] = (uint8_t)v;
-  p[1] = (uint8_t)(v >> 8);
-}
-static void put_u32(uint8_t* p, uint32_t v) {
-  for (int32_t i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
-}
-
 // ---- the battle start's request ----
 
 static void send_encounter_start(int32_t kind, int32_t x, int32_t y) {
   uint8_t m[20] = {};
-  put_u16(m, 20);
+  msg_put_u16(m, 20);
   m[2] = MSG_ENCOUNTER_START;
   m[3] = (uint8_t)(kind == 9 ? 17 : kind);
-  put_u32(m + 4, (uint32_t)x);
-  put_u32(m + 8, (uint32_t)y);
+  msg_put_u32(m + 4, (uint32_t)x);
+  msg_put_u32(m + 8, (uint32_t)y);
   uint32_t extra = 0;
   if (kind == 6) {
     uint32_t id = 0;
@@ -106,7 +98,7 @@ static void send_encounter_start(int32_t kind, int32_t x, int32_t y) {
       if (contract_is_special(id, 10)) m[17] |= 1;
     }
   }
-  put_u32(m + 12, extra);
+  msg_put_u32(m + 12, extra);
   uint8_t members = 0;
   for (int32_t i = 0; i < SQUAD_ROSTER_MAX; i++)
     if (squad_selected[i]) members |= (uint8_t)(1u << i);
@@ -116,11 +108,11 @@ static void send_encounter_start(int32_t kind, int32_t x, int32_t y) {
 
 static void send_encounter_query(int32_t kind, int32_t x, int32_t y) {
   uint8_t m[12];
-  put_u16(m, 12);
+  msg_put_u16(m, 12);
   m[2] = MSG_ENCOUNTER_QUERY;
   m[3] = (uint8_t)kind;
-  put_u32(m + 4, (uint32_t)x);
-  put_u32(m + 8, (uint32_t)y);
+  msg_put_u32(m + 4, (uint32_t)x);
+  msg_put_u32(m + 8, (uint32_t)y);
   net_send(m, 12);
 }
 
@@ -270,14 +262,8 @@ static int32_t on_reveal_cells(const uint8_t* m, int32_t len) {
   }
   const uint8_t* last = e0 + 9 * (n - 1);
   int32_t x = msg_i32(last, 0), y = msg_i32(last, 4);
-  if (!voice_radio_message(14, 0, x, y, 1)) {
-    char16_t text[UI_NOTICE_MAX + 1];
-    char16_t *p = text, *end = text + UI_NOTICE_MAX + 1;
-    p = fmt_int_bounded(wstr_copy_bounded(p, end, net_cat(2456)), end, x);
-    p = fmt_int_bounded(wstr_copy_bounded(p, end, u", "), end, y);
-    fmt_int_bounded(wstr_copy_bounded(p, end, net_cat(2457)), end, last[8]);
-    ui_notify(text);
-  }
+  if (!voice_radio_message(14, 0, x, y, 1))
+    MsgLine().add(net_cat(2456)).num(x).add(u", ").num(y).add(net_cat(2457)).num(last[8]).show();
   return 1;
 }
 
@@ -291,16 +277,9 @@ static int32_t on_site_claimed(const uint8_t* m, int32_t len) {
     uint8_t* r = world_pois[found];
     r[11] |= 3;
     float since = game_time - world_pois_time;
-    put_u32(r + 12, (uint32_t)(int32_t)(since > 0.0f ? since : 0.0f) + 86400u);
-    if (!voice_radio_message(13, 0, x, y, 1)) {
-      char16_t text[UI_NOTICE_MAX + 1];
-      char16_t *p = text, *end = text + UI_NOTICE_MAX + 1;
-      p = msg_append_server_text(wstr_copy_bounded(p, end, net_cat(2459)), end, m + 11, 11);
-      p = fmt_int_bounded(wstr_copy_bounded(p, end, u" ["), end, x);
-      p = fmt_int_bounded(wstr_copy_bounded(p, end, u", "), end, y);
-      wstr_copy_bounded(p, end, u"]");
-      ui_notify(text);
-    }
+    msg_put_u32(r + 12, (uint32_t)(int32_t)(since > 0.0f ? since : 0.0f) + 86400u);
+    if (!voice_radio_message(13, 0, x, y, 1))
+      MsgLine().add(net_cat(2459)).server_text(m + 11, 11).add(u" [").num(x).add(u", ").num(y).add(u"]").show();
   } else {
     ui_notify(net_cat(2460));
   }
@@ -472,10 +451,7 @@ int32_t net_on_server_route(const uint8_t* m, int32_t len) {
   server_route_next_time = game_time;
   ship_path_active = 1;
   world_travel_set = 0;
-  char16_t text[UI_NOTICE_MAX + 1];
-  char16_t* end = text + UI_NOTICE_MAX + 1;
-  wstr_copy_bounded(fmt_int_bounded(wstr_copy_bounded(text, end, net_cat(1032)), end, n), end, net_cat(1033));
-  ui_notify(text);
+  MsgLine().add(net_cat(1032)).num(n).add(net_cat(1033)).show();
   snd_tone(90.0f, 260.0f, 0.8f, 0.35f, WAVEFORM_SAW);
   return 1;
 }
@@ -492,12 +468,7 @@ int32_t net_on_timed_value(const uint8_t* m, int32_t len) {
   v.y = msg_i32(m, 12);
   v.received = 1;
   if (v.kind == 1 || v.kind == 2) {
-    char16_t text[UI_NOTICE_MAX + 1];
-    char16_t *p = text, *end = text + UI_NOTICE_MAX + 1;
-    p = fmt_int_bounded(wstr_copy_bounded(p, end, net_lang(67462)), end, v.value);
-    p = fmt_int_bounded(wstr_copy_bounded(p, end, net_lang(67514)), end, v.percent);
-    wstr_copy_bounded(p, end, u"%");
-    ui_notify(text);
+    MsgLine().add(net_lang(67462)).num(v.value).add(net_lang(67514)).num(v.percent).add(u"%").show();
     cam_shake = v.kind == 2 ? 0.9f : 0.45f;
     snd_noise(0.4f, 600.0f, 80.0f, 0.3f);
     snd_tone(180.0f, 90.0f, 0.35f, 0.25f, WAVEFORM_SAW);
@@ -655,10 +626,7 @@ int32_t net_on_engaged_event(const uint8_t* m, int32_t len) {
     e.state = 0;
   e.received = 1;
   if (game_state == WORLD && (m[37] == 1 || m[37] == 2)) {
-    char16_t text[UI_NOTICE_MAX + 1];
-    msg_append_server_text(wstr_copy_bounded(text, text + UI_NOTICE_MAX + 1, net_lang(m[37] == 1 ? 60538 : 60554)),
-                           text + UI_NOTICE_MAX + 1, m + 40, 15);
-    ui_notify(text);
+    MsgLine().add(net_lang(m[37] == 1 ? 60538 : 60554)).server_text(m + 40, 15).show();
     if (m[37] == 1) snd_tone(330.0f, 660.0f, 0.35f, 0.25f, WAVEFORM_SINE);
     else snd_tone(700.0f, 1100.0f, 0.35f, 0.25f, WAVEFORM_SINE);
   }

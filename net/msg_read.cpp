@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "data/datafile.h"
 #include "net/catalogue.h"
+#include "ui/notify.h"
 #include "ui/ui.h"
 
 enum { LANGUAGE_BLOCK_UNITS = 39074 };
@@ -41,3 +42,19 @@ char16_t* msg_append_server_text(char16_t* out, char16_t* end, const uint8_t* un
   *out = 0;
   return out;
 }
+
+static_assert(sizeof(MsgLine::text) / sizeof(char16_t) == UI_NOTICE_MAX + 1, "a line is one notice");
+
+MsgLine& MsgLine::add(const char16_t* s) {
+  p = wstr_copy_bounded(p, end(), s);
+  return *this;
+}
+MsgLine& MsgLine::num(int32_t v) {
+  p = fmt_int_bounded(p, end(), v);
+  return *this;
+}
+MsgLine& MsgLine::server_text(const uint8_t* units, int32_t n) {
+  p = msg_append_server_text(p, end(), units, n);
+  return *this;
+}
+void MsgLine::show() { ui_notify(text); }

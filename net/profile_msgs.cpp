@@ -84,34 +84,6 @@ enum {
 static int32_t clamp_u32(uint32_t v, int32_t max) { return v > (uint32_t)max ? max : (int32_t)v; }
 static int32_t clamp_i(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-static void put_u16(uint8_t* p, uint32_t v) {
-  p[0] = (uint8_t)v;
-  p[1] = (uint8_t)(v >> 8);
-}
-static void put_u32(uint8_t* p, uint32_t v) {
-  for (int32_t i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
-}
-
-// One notice line built from pieces.
-struct Line {
-  char16_t text[UI_NOTICE_MAX + 1];
-  char16_t* p = text;
-  char16_t* end() { return text + UI_NOTICE_MAX + 1; }
-  Line& add(const char16_t* s) {
-    p = wstr_copy_bounded(p, end(), s);
-    return *this;
-  }
-  Line& num(int32_t v) {
-    p = fmt_int_bounded(p, end(), v);
-    return *this;
-  }
-  Line& server_text(const uint8_t* units, int32_t n) {
-    p = msg_append_server_text(p, end(), units, n);
-    return *this;
-  }
-  void show() { ui_notify(text); }
-};
-
 int32_t net_player_event_loss(int32_t level, int32_t money) {
   int64_t loss = (int64_t)(150 - 12 * (int64_t)level) * money / 1000;
   if (loss < 0) loss = 0;
@@ -123,24 +95,24 @@ int32_t net_player_event_loss(int32_t level, int32_t money) {
 // The answer to code 9: the client's own figures of its base.
 static void send_base_report() {
   uint8_t m[57] = {};
-  put_u16(m, 57);
+  msg_put_u16(m, 57);
   m[2] = MSG_BASE_REPORT;
   int32_t* pw = profile_words;
-  put_u32(m + 3, (uint32_t)(pw[PROFILE_CURRENCY2] < 0 ? 0 : pw[PROFILE_CURRENCY2]));
+  msg_put_u32(m + 3, (uint32_t)(pw[PROFILE_CURRENCY2] < 0 ? 0 : pw[PROFILE_CURRENCY2]));
   m[7] = (uint8_t)(pw[PROFILE_AIRSHIP] & 0x7F);
   m[8] = (uint8_t)profile_airship_type();
-  put_u16(m + 9, (uint32_t)clamp_i(profile_level(), 0, 65535));
-  put_u32(m + 11, (uint32_t)(profile_money < 0 ? 0 : profile_money));
-  put_u16(m + 15, (uint32_t)clamp_i(profile_parts, 0, COUNTER_MAX));
-  put_u16(m + 17, (uint32_t)clamp_i(world_resource, 0, COUNTER_MAX));
-  put_u16(m + 19, (uint32_t)clamp_i(pw[PROFILE_CURRENCY3], 0, COUNTER_MAX));
-  put_u16(m + 21, (uint32_t)clamp_i(world_fuel, 0, 65535));
+  msg_put_u16(m + 9, (uint32_t)clamp_i(profile_level(), 0, 65535));
+  msg_put_u32(m + 11, (uint32_t)(profile_money < 0 ? 0 : profile_money));
+  msg_put_u16(m + 15, (uint32_t)clamp_i(profile_parts, 0, COUNTER_MAX));
+  msg_put_u16(m + 17, (uint32_t)clamp_i(world_resource, 0, COUNTER_MAX));
+  msg_put_u16(m + 19, (uint32_t)clamp_i(pw[PROFILE_CURRENCY3], 0, COUNTER_MAX));
+  msg_put_u16(m + 21, (uint32_t)clamp_i(world_fuel, 0, 65535));
   for (int32_t b = 0; b < 10; b++) m[23 + b] = (uint8_t)base_building_level(b);
   for (int32_t s = 0; s < 2; s++) {
     m[33 + 5 * s] = (uint8_t)world_upgrade_slot(s)[0];
-    put_u32(m + 34 + 5 * s, (uint32_t)world_upgrade_seconds_left(s));
+    msg_put_u32(m + 34 + 5 * s, (uint32_t)world_upgrade_seconds_left(s));
   }
-  for (int32_t i = 0; i < 7; i++) put_u16(m + 43 + 2 * i, (uint32_t)clamp_i(squad_recovery_left(i), 0, 65535));
+  for (int32_t i = 0; i < 7; i++) msg_put_u16(m + 43 + 2 * i, (uint32_t)clamp_i(squad_recovery_left(i), 0, 65535));
   net_send(m, 57);
 }
 
@@ -155,7 +127,7 @@ static void report_counters(const uint8_t* m, bool list_rises) {
     base_materials[k] = v;
   }
   if (!list_rises || !any) return;
-  Line l;
+  MsgLine l;
   l.add(net_cat(2165));
   bool first = true;
   for (int32_t k = 0; k < 3; k++) {
@@ -283,7 +255,7 @@ static void on_battle_report(const uint8_t* m) {
 static void on_squad_stats_request(const uint8_t* m) {
   if (m[75]) {
     uint8_t out[39] = {};
-    put_u16(out, 39);
+    msg_put_u16(out, 39);
     out[2] = MSG_SQUAD_STATS;
     for (int32_t id = 0; id < 36; id++) {
       if (!item_is_stockable(id) || unit_item_is_default_weapon(id)) continue;
@@ -305,7 +277,7 @@ static void on_squad_stats_request(const uint8_t* m) {
     ui_notify(net_lang(33080));
     snd_tone(520.0f, 1560.0f, 0.5f, 0.25f, WAVEFORM_SINE);
   } else if (what <= ITEM_ID_MAX && item_is_stockable(what)) {
-    Line().add(net_cat(2169)).add(data_item_types[what].name).show();
+    MsgLine().add(net_cat(2169)).add(data_item_types[what].name).show();
     snd_tone(660.0f, 1320.0f, 0.3f, 0.2f, WAVEFORM_SINE);
   }
 }
@@ -316,7 +288,7 @@ static void on_player_event(const uint8_t* m) {
   int32_t outcome = m[3], variant = m[26];
   int32_t amount = (int32_t)msg_u16(m, 28);
   int32_t loss = net_player_event_loss(base_building_level(5), profile_money);
-  Line l;
+  MsgLine l;
   if (variant == 1 || variant == 2) {
     l.add(net_cat(2174)).server_text(m + 4, 11).add(u". ").add(net_cat(variant == 1 ? 2280 : 2279));
   } else if (outcome == 0) {
@@ -350,7 +322,7 @@ static void on_world_status(const uint8_t* m) {
   net_world_status[30] = net_world_status[31] = 0;  // unit 11 of the name at 8
   net_world_status_received = 1;
   net_world_status_time = game_time;
-  if (was == 0 && m[3] != 0 && game_state == WORLD) Line().add(net_cat(2173)).server_text(m + 8, 11).show();
+  if (was == 0 && m[3] != 0 && game_state == WORLD) MsgLine().add(net_cat(2173)).server_text(m + 8, 11).show();
 }
 
 static void on_world_flag(const uint8_t* m) {
@@ -374,7 +346,7 @@ static void on_status_block(const uint8_t* m) {
   }
   uint32_t a = msg_u32(m, 12), b = msg_u32(m, 16);
   if (a || b)
-    Line().add(net_cat(2216)).num(clamp_u32(a, SQUAD_AMOUNT_MAX)).add(net_cat(2191)).add(u", ")
+    MsgLine().add(net_cat(2216)).num(clamp_u32(a, SQUAD_AMOUNT_MAX)).add(net_cat(2191)).add(u", ")
         .num(clamp_u32(b, SQUAD_AMOUNT_MAX)).add(net_cat(2192)).show();
 }
 
@@ -383,7 +355,7 @@ static void on_counter_notice(const uint8_t* m) {
   static const int32_t k_notices[6] = {0, 2263, 2264, 2265, 2268, 2269};
   base_stocks[13] = m[3] & 7;
   base_stocks[12] = clamp_u32(msg_u32(m, 4), SQUAD_AMOUNT_MAX);
-  Line l;
+  MsgLine l;
   bool any = false;
   for (int32_t k = 0; k < 3; k++) {
     int32_t v = (int32_t)msg_u16(m, 8 + 2 * k);
@@ -395,7 +367,7 @@ static void on_counter_notice(const uint8_t* m) {
   }
   if (any) l.show();
   if (m[14] >= 1 && m[14] <= 5) ui_notify(net_cat(k_notices[m[14]]));
-  if (m[15]) Line().add(net_lang(32622)).num(m[15]).show();
+  if (m[15]) MsgLine().add(net_lang(32622)).num(m[15]).show();
 }
 
 static void on_stats_block(const uint8_t* m, int32_t len) {
@@ -425,7 +397,7 @@ static void on_stats_block(const uint8_t* m, int32_t len) {
   if (m[3] == 1 && len == 60) {
     int32_t reason = m[4];
     if (reason < 1 || reason > NET_STATS_REASONS) return;
-    Line l;
+    MsgLine l;
     l.add(net_cat(net_stats_reason_slots[reason]));
     if (reason == 2 || reason == 4 || reason == 7) l.add(u" ").server_text(m + 36, 11);
     if (reason == 1 || reason == 5) {
@@ -484,7 +456,7 @@ static void on_rules_at(const uint8_t* m, int32_t len) {
 
 static void on_stock_counters(const uint8_t* m) {
   static const int32_t k_names[6] = {24838, 24850, 24864, 24894, 24910, 24920};
-  Line l;
+  MsgLine l;
   l.add(net_cat(1586));
   bool any = false;
   for (int32_t k = 0; k < 6; k++) {
@@ -508,7 +480,7 @@ static void on_unlock_levels(const uint8_t* m) {
     bool rose = v > base_blueprint_counts[t];
     base_blueprint_counts[t] = v;
     if (!net_unlock_levels_known || !rose) continue;
-    Line().add(net_cat(1585)).add(net_lang(k_names[t])).add(net_cat(1584)).show();
+    MsgLine().add(net_cat(1585)).add(net_lang(k_names[t])).add(net_cat(1584)).show();
     snd_tone(520.0f, 1040.0f, 0.6f, 0.3f, WAVEFORM_SINE);
   }
   net_unlock_levels_known = 1;
@@ -523,7 +495,7 @@ static void on_crates(const uint8_t* m) {
   if (!grew) return;
   int32_t b = count - 1;
   int32_t kind = base_crates[b][0] > 25 ? 18 : base_crates[b][0];
-  Line().add(net_cat(1360)).add(data_unit_types[kind].name).add(net_lang(33074)).add(base_crate_tier_name(b))
+  MsgLine().add(net_cat(1360)).add(data_unit_types[kind].name).add(net_lang(33074)).add(base_crate_tier_name(b))
       .add(net_cat(1584)).show();
   snd_tone(600.0f, 1200.0f, 0.6f, 0.3f, WAVEFORM_SINE);
 }
@@ -552,7 +524,7 @@ static void on_module_levels(const uint8_t* m) {
   squad_gear_grades_received = 1;
   static const int32_t k_grade_names[4] = {0, 22906, 22926, 842};
   if (m[3]) ui_notify(net_cat(1587));
-  else if (m[14] >= 1 && m[14] <= 3) Line().add(net_cat(1588)).add(net_lang(k_grade_names[m[14]])).show();
+  else if (m[14] >= 1 && m[14] <= 3) MsgLine().add(net_cat(1588)).add(net_lang(k_grade_names[m[14]])).show();
   if (game_state == BASE) battle_reset_for_base();
 }
 
@@ -574,7 +546,7 @@ static void on_status_notice(const uint8_t* m) {
   world_action_points = a.points;
   world_action_point_cap = a.cap;
   if (m[8] == 2) ui_notify(net_cat(1568));
-  else if (m[8] == 3) Line().add(net_cat(1569)).add(u" ").num(m[9]).show();
+  else if (m[8] == 3) MsgLine().add(net_cat(1569)).add(u" ").num(m[9]).show();
   else if (m[8] == 4) ui_notify(net_cat(1570));
   if (!was_on) net_send_status(0, 0, 0, 0);
 }
@@ -594,7 +566,7 @@ static void on_level_event(const uint8_t* m) {
     // The value scaled by building 16's energy row of its level: so much fuel gives so much.
     int32_t row = base_level_rule_index(base_building_level(16));
     int64_t fuel = data_rules[row] > 1 ? data_rules[row] : 1, gain = data_rules[row + 1] > 1 ? data_rules[row + 1] : 1;
-    Line().add(net_cat(what == 1 ? 1571 : 1572)).num(value).add(net_cat(1573)).num((int32_t)(value * gain / fuel)).show();
+    MsgLine().add(net_cat(what == 1 ? 1571 : 1572)).num(value).add(net_cat(1573)).num((int32_t)(value * gain / fuel)).show();
   } else if (what >= 3 && what <= 5) {
     ui_notify(net_cat(1574 + what - 3));
   }

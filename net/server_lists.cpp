@@ -254,14 +254,8 @@ static void site_event(int32_t h, int32_t x, int32_t y) {
       world_marker_remove(x, y);
     }
     if (h == 7 || h == 8) {
-      char16_t text[UI_NOTICE_MAX + 1];
-      char16_t *p = text, *end = text + UI_NOTICE_MAX + 1;
-      p = wstr_copy_bounded(p, end, net_lang(h == 7 ? 55446 : 55500));
-      p = wstr_copy_bounded(p, end, net_cat(857 + (e & 3)));
-      p = fmt_int_bounded(wstr_copy_bounded(p, end, u" ["), end, x);
-      p = fmt_int_bounded(wstr_copy_bounded(p, end, u", "), end, y);
-      wstr_copy_bounded(p, end, u"]");
-      ui_notify(text);
+      MsgLine().add(net_lang(h == 7 ? 55446 : 55500)).add(net_cat(857 + (e & 3))).add(u" [").num(x).add(u", ").num(y)
+          .add(u"]").show();
     }
     if (h == 7 && building) {
       OwnedCell* c = world_cell_record(x, y, 1);
@@ -437,10 +431,7 @@ static int32_t on_offers(const uint8_t* m, int32_t len) {
     p = wstr_copy_bounded(p, end, net_cat(k_amount_names[kind]));
     fmt_int_bounded(wstr_copy_bounded(p, end, u" +"), end, amount);
   } else {
-    char16_t text[UI_NOTICE_MAX + 1];
-    char16_t* q = wstr_copy_bounded(text, text + UI_NOTICE_MAX + 1, net_cat(k_amount_names[kind]));
-    fmt_int_bounded(wstr_copy_bounded(q, text + UI_NOTICE_MAX + 1, u" +"), text + UI_NOTICE_MAX + 1, amount);
-    ui_notify(text);
+    MsgLine().add(net_cat(k_amount_names[kind])).add(u" +").num(amount).show();
   }
   ui_notice_time = 7.0f;
   snd_tone(600.0f, 1200.0f, 0.15f, 0.25f, WAVEFORM_SQUARE);
@@ -466,10 +457,7 @@ static int32_t on_object_notice(const uint8_t* m, int32_t len) {
   }
   if (b == 0 || b > 8 || (b == 5 && (kind == 2 || kind == 4))) return 1;
   int32_t lead = kind == 4 ? 55928 : kind == 3 ? 55950 : kind == 2 ? 55988 : 56014;
-  char16_t text[UI_NOTICE_MAX + 1];
-  wstr_copy_bounded(wstr_copy_bounded(text, text + UI_NOTICE_MAX + 1, net_lang(lead)), text + UI_NOTICE_MAX + 1,
-                    net_cat(net_object_reason_slots[b]));
-  ui_notify(text);
+  MsgLine().add(net_lang(lead)).add(net_cat(net_object_reason_slots[b])).show();
   return 1;
 }
 

@@ -88,21 +88,6 @@ enum {
 static const float k_group_call_s = 20.0f;
 static const float k_gather_s = 20.0f;
 
-// A short line built from pieces.
-struct Line {
-  char16_t text[UI_NOTICE_MAX + 1];
-  char16_t* p = text;
-  char16_t* end() { return text + UI_NOTICE_MAX + 1; }
-  Line& add(const char16_t* s) {
-    p = wstr_copy_bounded(p, end(), s);
-    return *this;
-  }
-  Line& num(int32_t v) {
-    p = fmt_int_bounded(p, end(), v);
-    return *this;
-  }
-};
-
 // ---- contacts (41) ----
 
 static int32_t on_player_list(const uint8_t* m, int32_t len) {
@@ -319,9 +304,7 @@ static int32_t on_air_group(const uint8_t* m, int32_t len) {
   }
   air_enc_list_count = keep;
   if (before == 0 && keep >= 2) {
-    char16_t text[UI_NOTICE_MAX + 1];
-    fmt_int_bounded(wstr_copy_bounded(text, text + UI_NOTICE_MAX + 1, net_cat(1582)), text + UI_NOTICE_MAX + 1, keep);
-    ui_notify(text);
+    MsgLine().add(net_cat(1582)).num(keep).show();
     ui_show_center_banner(net_cat(1583));
   }
   return 1;

@@ -224,11 +224,7 @@ static int32_t on_cell_taken(const uint8_t* m, int32_t len) {
   msg_copy_nick(nick, m + 11);
   OwnedCell* c = world_cell_record(x, y, 1);
   if (c) c->owner = 2;  // taken by another player
-  char16_t text[UI_NOTICE_MAX + 1];
-  char16_t* end = text + UI_NOTICE_MAX + 1;
-  char16_t* p = msg_append_server_text(text, end, m + 11, 11);
-  wstr_copy_bounded(p, end, net_cat(2181));
-  ui_notify(text);
+  MsgLine().server_text(m + 11, 11).add(net_cat(2181)).show();
   snd_tone(300.0f, 120.0f, 0.5f, 0.3f, WAVEFORM_SAW);
   return 1;
 }
