@@ -30,6 +30,7 @@ inline void fuzz_net_state(uint8_t s) {
     plat_lock_init(&net_lock);
     net_lock_ready = 1;
     net_test_capture = 1;  // answers are kept, never sent
+    plat_test_capture_opens(true);  // a payment page is recorded, never opened in a browser
     ready = true;
   }
   plat_test_set_tick(true, 777);

@@ -82,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!ready) {
     plat_lock_init(&net_lock);
     net_lock_ready = 1;
+    plat_test_capture_opens(true);  // a payment page is recorded, never opened in a browser
     ready = true;
   }
   static const int32_t k_states[4] = {NET_OFFLINE, NET_CONNECTING, NET_LOGIN_SENT, NET_ONLINE};
