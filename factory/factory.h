@@ -16,6 +16,20 @@ struct FacGroundWeapon {
 };
 static_assert(sizeof(FacGroundWeapon) == 12, "a ground weapon record is 12 bytes");
 
+// The site a factory run was entered at, as the world fills it in: its world cell, whether it
+// was entered online, its difficulty bits, the level seed and the kind (1 online site or
+// co-operative event, 2 survival).
+struct SiteSession {
+  int32_t x, y;
+  uint8_t online;
+  uint8_t bits;
+  uint32_t seed;
+  int32_t kind;
+};
+extern SiteSession fac_site_session;
+// 2 offline, 1 an online site or survival, 0 a co-operative event.
+extern int32_t fac_variant;
+
 void fac_update(float dt);
 // 1 when a body of the radius fits at the maze point (x, z).
 int32_t fac_is_free(float x, float z, float radius);

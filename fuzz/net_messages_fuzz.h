@@ -86,19 +86,19 @@ inline void fuzz_net_messages(const uint8_t* data, size_t size, Dispatch dispatc
 inline void fuzz_net_check_tables() {
   bool ok = world_ship_count >= 0 && world_ship_count <= WORLD_SHIPS_MAX && world_site_count >= 0 &&
             world_site_count <= WORLD_SITES_MAX && world_site_marker_count >= 0 &&
-            world_site_marker_count <= SERVER_MARKERS_MAX && server_cell_count >= 0 &&
-            server_cell_count <= SERVER_CELLS_MAX && server_site_state_count <= SERVER_SITE_STATES_MAX &&
+            world_site_marker_count <= SERVER_MARKERS_MAX && world_cell_list_a_count >= 0 &&
+            world_cell_list_a_count <= WORLD_CELL_LIST_MAX && server_site_state_count <= SERVER_SITE_STATES_MAX &&
             world_event_state_count <= WORLD_EVENT_STATES_MAX && world_lantern_count <= WORLD_LANTERNS_MAX &&
             world_marker_entry_count <= WORLD_MARKER_ENTRIES_MAX && server_site_capacity <= SERVER_SITES_MAX &&
             server_site_count >= 0 && server_site_count <= server_site_capacity && cell_bonus_count >= 0 &&
             cell_bonus_count <= server_site_capacity && server_site_to_come >= -1 &&
-            server_marked_cell_count <= SERVER_MARKED_CELLS_MAX && server_pending_item_count <= SERVER_PENDING_ITEMS_MAX &&
+            world_marked_cell_count <= WORLD_MARKED_CELLS_MAX && server_pending_item_count <= SERVER_PENDING_ITEMS_MAX &&
             server_site2_count <= SERVER_SITES2_MAX && world_object_count >= 0 && world_object_count <= WORLD_OBJECTS_MAX &&
-            world_object_b_count <= WORLD_OBJECTS_B_MAX && server_side_cell_count[0] <= SERVER_SIDE_CELLS_MAX &&
-            server_side_cell_count[1] <= SERVER_SIDE_CELLS_MAX && server_pair_count <= SERVER_PAIRS_MAX &&
-            server_offer_cell_count <= SERVER_OFFER_CELLS_MAX && radio_alert_count <= RADIO_ALERTS_MAX &&
+            world_object_b_count <= WORLD_OBJECTS_B_MAX && world_side_cell_count[0] <= WORLD_SIDE_CELLS_MAX &&
+            world_side_cell_count[1] <= WORLD_SIDE_CELLS_MAX && server_pair_count <= SERVER_PAIRS_MAX &&
+            world_offer_cell_count <= WORLD_OFFER_CELLS_MAX && radio_alert_count <= RADIO_ALERTS_MAX &&
             world_poi_count <= WORLD_POIS_MAX && server_route.count <= SERVER_ROUTE_MAX &&
-            contact_count <= CONTACTS_MAX && small_group.count <= SMALL_GROUP_MAX && named_site_count <= NAMED_SITES_MAX &&
+            world_contact_count <= WORLD_CONTACTS_MAX && world_party_count <= WORLD_PARTY_MAX && world_named_site_count <= WORLD_NAMED_SITES_MAX &&
             group_member_count <= GROUP_MEMBERS_MAX && net_market.offer_count <= MARKET_OFFERS_MAX &&
             net_market.history_count <= MARKET_HISTORY_MAX && air_enc_list_count <= AIR_GROUP_MAX &&
             online_count <= ONLINE_LIST_MAX && net_admin_state.count <= ADMIN_ENTRIES_MAX &&

@@ -445,7 +445,7 @@ int32_t net_on_server_route(const uint8_t* m, int32_t len) {
   ServerRoute& r = server_route;
   int32_t step = (int32_t)msg_u16(m, 4);
   r.step_ms = step < ROUTE_STEP_MIN_MS ? ROUTE_STEP_MIN_MS : step;
-  for (int32_t i = 0; i < n; i++) r.cells[i] = ServerCellXY{msg_i32(m, 6 + 8 * i), msg_i32(m, 10 + 8 * i)};
+  for (int32_t i = 0; i < n; i++) r.cells[i] = WorldCellXY{msg_i32(m, 6 + 8 * i), msg_i32(m, 10 + 8 * i)};
   r.count = n;
   r.next = 0;
   server_route_next_time = game_time;

@@ -87,6 +87,11 @@ struct WorldEventPrompt {
   int32_t saved_dest_set, saved_dest_x, saved_dest_y;
   float countdown_end, flash_end, storm_end;
   int32_t raid;
+  // What the world's travel guard reads: a notice flag of the question (cleared 5 s after it was
+  // set) and the game time before which travel waits.
+  int32_t notice;
+  float notice_time;
+  float hold_until;
 };
 extern WorldEventPrompt world_event_prompt;
 

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "world/server_lists.h"  // world_points_enabled
+
 enum {
   NET_BATTLE_REPORT_BYTES = 118,
   NET_WORLD_STATUS_BYTES = 44,
@@ -60,7 +62,6 @@ struct NetActionPoints {
   float time;  // game time of arrival
 };
 extern NetActionPoints net_action_points;
-extern int32_t world_points_enabled;  // the action-point feature is on
 // MSG_LEVEL_EVENT (103).
 struct NetLevelEvent {
   int32_t byte5, on, bit1, value7, byte11;

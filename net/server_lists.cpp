@@ -35,8 +35,8 @@ int32_t* cell_bonus_y = nullptr;
 int32_t* cell_bonus_level = nullptr;
 int32_t* cell_bonus_percent = nullptr;
 int32_t cell_bonus_count = 0;
-ServerCellXY server_marked_cells[SERVER_MARKED_CELLS_MAX];
-int32_t server_marked_cell_count = 0;
+WorldCellXY world_marked_cells[WORLD_MARKED_CELLS_MAX];
+int32_t world_marked_cell_count = 0;
 ServerPendingItem server_pending_items[SERVER_PENDING_ITEMS_MAX];
 int32_t server_pending_item_count = 0;
 ServerSite server_sites2[SERVER_SITES2_MAX];
@@ -47,14 +47,14 @@ float world_objects_time = 0.0f;
 int32_t world_objects_own_sum = 0;
 uint8_t world_objects_b[WORLD_OBJECTS_B_MAX][WORLD_OBJECT_B_BYTES];
 int32_t world_object_b_count = 0;
-ServerCellXY server_side_cells[2][SERVER_SIDE_CELLS_MAX];
-int32_t server_side_cell_count[2] = {0, 0};
+WorldCellXY world_side_cells[2][WORLD_SIDE_CELLS_MAX];
+int32_t world_side_cell_count[2] = {0, 0};
 ServerPair server_pairs[SERVER_PAIRS_MAX];
 int32_t server_pair_count = 0;
-ServerOfferCell server_offer_cells[SERVER_OFFER_CELLS_MAX];
-int32_t server_offer_cell_count = 0;
+WorldOfferCell world_offer_cells[WORLD_OFFER_CELLS_MAX];
+int32_t world_offer_cell_count = 0;
 SiteFlagSlot site_flag_slots[SITE_FLAG_SLOTS];
-ServerCellXY site_flag_candidates[SITE_FLAG_CANDIDATES];
+WorldCellXY site_flag_candidates[SITE_FLAG_CANDIDATES];
 int32_t site_flag_candidate_count = 0;
 SiteFlagAnswer site_flag_answer;
 RadioAlert radio_alerts[RADIO_ALERTS_MAX];
@@ -153,11 +153,6 @@ static int32_t on_array_size(const uint8_t* m, int32_t len) {
   return 1;
 }
 
-int32_t net_bonus_index_at(int32_t x, int32_t y) {
-  for (int32_t i = 0; i < cell_bonus_count; i++)
-    if (cell_bonus_x[i] == x && cell_bonus_y[i] == y) return i;
-  return -1;
-}
 
 static int32_t on_array_entries(const uint8_t* m, int32_t len) {
   if (len < 4) return 1;
@@ -167,7 +162,7 @@ static int32_t on_array_entries(const uint8_t* m, int32_t len) {
   for (int32_t i = 0; i < h; i++) {
     const uint8_t* e = m + 4 + 10 * i;
     int32_t x = msg_i32(e, 0), y = msg_i32(e, 4);
-    int32_t k = net_bonus_index_at(x, y);
+    int32_t k = world_marker_index_at(x, y);
     if (k < 0) {
       k = cell_bonus_count++;
       cell_bonus_x[k] = x;
@@ -210,11 +205,11 @@ static void compare_site(ServerSite* s) {
   if (!old) return;
   if ((s->flags & 0x10) && !(old->flags & 0x10)) {
     int32_t ax = s->x, ay = s->y;
-    for (int32_t i = 0; i < server_marked_cell_count; i++) {
-      int64_t dx = (int64_t)server_marked_cells[i].x - s->x, dy = (int64_t)server_marked_cells[i].y - s->y;
+    for (int32_t i = 0; i < world_marked_cell_count; i++) {
+      int64_t dx = (int64_t)world_marked_cells[i].x - s->x, dy = (int64_t)world_marked_cells[i].y - s->y;
       if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
-        ax = server_marked_cells[i].x;
-        ay = server_marked_cells[i].y;
+        ax = world_marked_cells[i].x;
+        ay = world_marked_cells[i].y;
         break;
       }
     }
@@ -268,7 +263,7 @@ static void site_event(int32_t h, int32_t x, int32_t y) {
 static int32_t on_world_objects(const uint8_t* m, int32_t len) {
   if (len < 6) return 1;
   int32_t r = m[3], mc = m[4], f = m[5];
-  if (mc > SERVER_MARKED_CELLS_MAX) return 1;
+  if (mc > WORLD_MARKED_CELLS_MAX) return 1;
   int32_t at = 6;
   for (int32_t i = 0; i < r; i++) {
     if (at + SERVER_SITE_WIRE_HEAD > len) return 1;
@@ -282,8 +277,8 @@ static int32_t on_world_objects(const uint8_t* m, int32_t len) {
   if (r > 0 && (server_site_to_come < r || staged + r > server_site_capacity)) return 1;
 
   // 1. The marked cells.
-  for (int32_t i = 0; i < mc; i++) server_marked_cells[i] = ServerCellXY{msg_i32(m, at + 8 * i), msg_i32(m, at + 4 + 8 * i)};
-  server_marked_cell_count = mc;
+  for (int32_t i = 0; i < mc; i++) world_marked_cells[i] = WorldCellXY{msg_i32(m, at + 8 * i), msg_i32(m, at + 4 + 8 * i)};
+  world_marked_cell_count = mc;
   // 2. and 4. The records, compared with the current list, into the staging part.
   at = 6;
   for (int32_t i = 0; i < r; i++) {
@@ -373,16 +368,16 @@ static int32_t on_timed_notice(const uint8_t* m, int32_t len) {
 static int32_t on_side_list(const uint8_t* m, int32_t len) {
   if (len < 4 || (len - 4) % 8 != 0) return 1;
   int32_t n = (len - 4) / 8, side = m[3];
-  if (side > 1 || n > SERVER_SIDE_CELLS_MAX) return 1;
-  for (int32_t i = 0; i < n; i++) server_side_cells[side][i] = ServerCellXY{msg_i32(m, 4 + 8 * i), msg_i32(m, 8 + 8 * i)};
-  server_side_cell_count[side] = n;
+  if (side > 1 || n > WORLD_SIDE_CELLS_MAX) return 1;
+  for (int32_t i = 0; i < n; i++) world_side_cells[side][i] = WorldCellXY{msg_i32(m, 4 + 8 * i), msg_i32(m, 8 + 8 * i)};
+  world_side_cell_count[side] = n;
   return 1;
 }
 
 void net_site_flags_add_candidate(int32_t x, int32_t y) {
   for (int32_t i = 0; i < site_flag_candidate_count; i++)
     if (site_flag_candidates[i].x == x && site_flag_candidates[i].y == y) return;
-  if (site_flag_candidate_count < SITE_FLAG_CANDIDATES) site_flag_candidates[site_flag_candidate_count++] = ServerCellXY{x, y};
+  if (site_flag_candidate_count < SITE_FLAG_CANDIDATES) site_flag_candidates[site_flag_candidate_count++] = WorldCellXY{x, y};
 }
 
 static int32_t on_site_flags(const uint8_t* m, int32_t len) {
@@ -416,7 +411,7 @@ static int32_t on_offers(const uint8_t* m, int32_t len) {
     int32_t x = msg_i32(e, 0), y = msg_i32(e, 4);
     ServerSite* s = current_site_at(x, y);
     if (s) s->client_byte = e[8];
-    else if (server_offer_cell_count < SERVER_OFFER_CELLS_MAX) server_offer_cells[server_offer_cell_count++] = ServerOfferCell{x, y, e[8]};
+    else if (world_offer_cell_count < WORLD_OFFER_CELLS_MAX) world_offer_cells[world_offer_cell_count++] = WorldOfferCell{x, y, e[8]};
   }
   if (!longer) return 1;
   int32_t kind = m[9 * n + 5], amount = (int32_t)msg_u16(m, 9 * n + 14);
@@ -447,7 +442,7 @@ static int32_t on_object_notice(const uint8_t* m, int32_t len) {
     if (s) s->client_byte = m[13];
   }
   if (m[14] != 255) {
-    int32_t k = net_bonus_index_at(x, y);
+    int32_t k = world_marker_index_at(x, y);
     if (k >= 0) cell_bonus_level[k] = m[14];
   }
   if (kind == 3) {
@@ -501,10 +496,10 @@ void net_session_reset() {
   server_site_count = server_sites_present = 0;
   cell_bonus_count = 0;
   net_server_lists_reset();
-  server_marked_cell_count = server_pending_item_count = server_site2_count = 0;
+  world_marked_cell_count = server_pending_item_count = server_site2_count = 0;
   world_object_count = world_object_b_count = 0;
-  server_side_cell_count[0] = server_side_cell_count[1] = 0;
-  server_pair_count = server_offer_cell_count = site_flag_candidate_count = 0;
+  world_side_cell_count[0] = world_side_cell_count[1] = 0;
+  server_pair_count = world_offer_cell_count = site_flag_candidate_count = 0;
   for (SiteFlagSlot& s : site_flag_slots) s = SiteFlagSlot{};
   site_flag_answer = SiteFlagAnswer{};
   world_poi_count = 0;
@@ -512,7 +507,7 @@ void net_session_reset() {
   ship_path_active = 0;
   radio_alert_count = 0;
   net_timed_notice.timed = 0;
-  contact_count = named_site_count = 0;
-  small_group.count = 0;
+  world_contact_count = world_named_site_count = world_party_count = 0;
+  small_group = SmallGroup{};
   for (Outpost& o : outposts) o.present = 0;
 }

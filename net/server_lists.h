@@ -29,8 +29,6 @@ extern NetTimedNotice net_timed_notice;
 extern const int16_t net_timed_notice_slots[8];
 extern const int16_t net_object_reason_slots[9];
 
-// The index of a cell among the bonus entries, -1 none.
-int32_t net_bonus_index_at(int32_t x, int32_t y);
 // What a new connection forgets of the site lists being received.
 void net_server_lists_reset();
 // What a login from the account screen clears: the lists, requests and flags of the world

@@ -29,11 +29,13 @@
 #endif
 const char* const net_payment_prefixes[2] = {DV_PAYMENT_PREFIX_1, DV_PAYMENT_PREFIX_2};
 
-ContactEntry contacts[CONTACTS_MAX];
-int32_t contact_count = 0;
+uint8_t world_contacts[WORLD_CONTACTS_MAX][WORLD_CONTACT_BYTES];
+int32_t world_contact_count = 0;
+uint8_t world_party[WORLD_PARTY_MAX][WORLD_PARTY_MEMBER_BYTES];
+int32_t world_party_count = 0;
 SmallGroup small_group;
-NamedSite named_sites[NAMED_SITES_MAX];
-int32_t named_site_count = 0;
+uint8_t world_named_sites[WORLD_NAMED_SITES_MAX][WORLD_NAMED_SITE_BYTES];
+int32_t world_named_site_count = 0;
 Outpost outposts[OUTPOSTS_MAX];
 NetInvitation net_invitation;
 NetGroupCall net_group_call;
@@ -69,7 +71,6 @@ int32_t online_count = 0;
 int32_t net_own_rank = 0;
 NetAdmin net_admin_state;
 int32_t net_admin = 0;
-uint32_t net_roster_lock_mask = 0;
 
 static uint32_t market_seen[MARKET_SEEN_RING];
 static int32_t market_seen_next = 0;
@@ -82,7 +83,6 @@ enum {
   GROUP_EVENT_BYTES = 40,
   GROUP_CALL_BYTES = 32,
   PAIR_VALUES_BYTES = 19,
-  SITE_LIST_RECORD = 52,
   ADMIN_DETAIL_HEAD = 40,
 };
 static const float k_group_call_s = 20.0f;
@@ -93,23 +93,19 @@ static const float k_gather_s = 20.0f;
 static int32_t on_player_list(const uint8_t* m, int32_t len) {
   if (len < 4) return 1;
   int32_t n = m[3];
-  if (n > CONTACTS_MAX || len != 42 * n + 4) return 1;
+  if (n > WORLD_CONTACTS_MAX || len != WORLD_CONTACT_BYTES * n + 4) return 1;
+  // The records as received, each nick ending at unit 11.
   for (int32_t i = 0; i < n; i++) {
-    const uint8_t* e = m + 4 + 42 * i;
-    ContactEntry& c = contacts[i];
-    c.kind = e[0];
-    c.id = msg_u32(e, 1);
-    msg_copy_nick(c.nick, e + 5);
-    c.online = e[29];
-    c.x = msg_i32(e, 30);
-    c.y = msg_i32(e, 34);
-    c.seen_seconds = msg_u32(e, 38);
+    uint8_t* c = world_contacts[i];
+    std::memcpy(c, m + 4 + WORLD_CONTACT_BYTES * i, WORLD_CONTACT_BYTES);
+    c[27] = c[28] = 0;
   }
-  contact_count = n;
+  world_contact_count = n;
   // A contact request answered elsewhere no longer waits.
   if (net_invitation.kind == 2 && net_invitation.deadline > 0.0f) {
     bool still = false;
-    for (int32_t i = 0; i < n && !still; i++) still = contacts[i].kind == 1 && contacts[i].id == net_invitation.inviter;
+    for (int32_t i = 0; i < n && !still; i++)
+      still = world_contacts[i][0] == 1 && msg_u32(world_contacts[i], 1) == net_invitation.inviter;
     if (!still) net_invitation.deadline = 0.0f;
   }
   return 1;
@@ -120,26 +116,20 @@ static int32_t on_player_list(const uint8_t* m, int32_t len) {
 static int32_t on_party_list(const uint8_t* m, int32_t len) {
   if (len < 17) return 1;
   int32_t d = m[3];
-  if (d > SMALL_GROUP_MAX || len != 40 * d + 17) return 1;
-  int32_t before = small_group.count;
+  if (d > WORLD_PARTY_MAX || len != WORLD_PARTY_MEMBER_BYTES * d + 17) return 1;
+  int32_t before = world_party_count;
   SmallGroup& g = small_group;
   g.leader = msg_u32(m, 4);
   g.target_flag = m[8];
   g.target_x = msg_i32(m, 9);
   g.target_y = msg_i32(m, 13);
+  // The members as received, each nick ending at unit 11.
   for (int32_t i = 0; i < d; i++) {
-    const uint8_t* e = m + 17 + 40 * i;
-    SmallGroupMember& s = g.members[i];
-    s.id = msg_u32(e, 0);
-    msg_copy_nick(s.nick, e + 4);
-    s.online = e[28];
-    s.x = msg_i32(e, 29);
-    s.y = msg_i32(e, 33);
-    s.activity = e[37];
-    s.condition = e[38];
-    s.busy = e[39];
+    uint8_t* e = world_party[i];
+    std::memcpy(e, m + 17 + WORLD_PARTY_MEMBER_BYTES * i, WORLD_PARTY_MEMBER_BYTES);
+    e[26] = e[27] = 0;
   }
-  g.count = d;
+  world_party_count = d;
   if (before > 0 && d == 0) ui_notify(net_cat(1581));
   if (before == 0 && d > 0) {
     ui_notify(net_cat(1580));
@@ -313,31 +303,18 @@ static int32_t on_air_group(const uint8_t* m, int32_t len) {
 static int32_t on_site_list(const uint8_t* m, int32_t len) {
   if (len < 4) return 1;
   int32_t n = m[3];
-  if (len != SITE_LIST_RECORD * n + 4) return 1;
-  int32_t keep = n < NAMED_SITES_MAX ? n : NAMED_SITES_MAX;
+  if (len != WORLD_NAMED_SITE_BYTES * n + 4) return 1;
+  int32_t keep = n < WORLD_NAMED_SITES_MAX ? n : WORLD_NAMED_SITES_MAX;
+  // The records as received ([14] the u16 group id): state and flags keep their low 3 bits, the
+  // name ends at unit 11.
   for (int32_t i = 0; i < keep; i++) {
-    const uint8_t* e = m + 4 + SITE_LIST_RECORD * i;
-    NamedSite& s = named_sites[i];
-    s.x = msg_i32(e, 0);
-    s.y = msg_i32(e, 4);
-    s.level = e[8];
-    s.state = e[9] & 7;
-    s.flags = e[10] & 7;
-    s.value = e[11];
-    s.window_hour = e[12];
-    s.byte13 = e[13];
-    s.id = msg_u16(e, 14);
-    msg_copy_nick(s.name, e + 16);
-    std::memcpy(s.extra, e + 40, 9);
-    s.byte49 = e[49];
-    s.byte50 = e[50];
-    s.byte51 = e[51];
-    std::memcpy(s.raw, e, SITE_LIST_RECORD);
-    s.raw[9] = s.state;
-    s.raw[10] = s.flags;
-    s.raw[38] = s.raw[39] = 0;
+    uint8_t* s = world_named_sites[i];
+    std::memcpy(s, m + 4 + WORLD_NAMED_SITE_BYTES * i, WORLD_NAMED_SITE_BYTES);
+    s[9] &= 7;
+    s[10] &= 7;
+    s[38] = s[39] = 0;
   }
-  named_site_count = keep;
+  world_named_site_count = keep;
   return 1;
 }
 
@@ -515,16 +492,14 @@ static int32_t market_base(const uint8_t* m, int32_t len, int32_t sub) {
   o.bytes[1] &= 0x7F;
   o.byte14 = m[14];
   o.log_count = h;
-  o.value16 = msg_u32(m, 16);
-  o.value20 = msg_u32(m, 20);
+  o.x = msg_i32(m, 16);
+  o.y = msg_i32(m, 20);
   o.expiry = game_time + (float)msg_u32(m, 24);
-  std::memcpy(o.bytes28, m + 28, 7);
+  std::memcpy(o.members, m + 28, 7);
   o.byte35 = m[35];
   std::memcpy(o.log, m + 36, (size_t)(20 * h));
   // Members stationed in an outpost cannot be chosen for a battle.
-  net_roster_lock_mask = 0;
-  for (const Outpost& p : outposts)
-    if (p.present) net_roster_lock_mask |= p.bytes[1] & 0x7Fu;
+  world_bases_lock_update();
   if (sub == 4) {
     const uint8_t* t = m + rows_end;
     o.level = t[1] > 3 ? 3 : t[1];

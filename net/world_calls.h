@@ -1,22 +1,16 @@
-// What the message handlers ask of the online world and its interface beyond world/world.h and
-// world/cells.h: the generated sites, the explored map's chunks, the pop-up guard, the encounter
-// start, the travel destination, and the air encounter of the airship combat modes.
+// What the message handlers ask of the online world and its interface beyond world/world.h,
+// world/cells.h and world/cell_model.h: the encounter start, the panels the messages touch, and
+// the air encounter of the airship combat modes.
 #pragma once
 #include <cstdint>
 
+#include "world/cell_model.h"
 #include "world/cells.h"
+#include "world/world.h"
 
-// An uncleared site stands on the cell (a value site or a fallback site).
-int32_t world_site_exists(int32_t x, int32_t y);
-// The explored-map record of a chunk; with create, made when missing and the table has room.
-WorldExploreChunk* world_explore_find(int32_t cx, int32_t cy, int32_t create);
-// A world pop-up must wait (another one or a mode holds the screen).
-int32_t world_popup_blocked();
 // Starts an encounter of the type at the world target cell (the site mode is type 14, a named
 // site attack 13).
 void world_begin_encounter(int32_t type, int32_t value);
-// The WORLD screen's dialog sub-state (0 none).
-extern int32_t world_substate;
 // The point-of-interest dialog shows this index of the points of interest (-1 closed).
 extern int32_t wui_poi_dialog_index;
 // The contact list panel is open; the camera's focus on a panel's cell is released.

@@ -14,17 +14,18 @@
 #include "net/net.h"
 #include "net/server_tables.h"
 #include "net/world_calls.h"
+#include "world/server_lists.h"
 #include "sound/sound.h"
 #include "squad/roster.h"
 #include "ui/notify.h"
 #include "world/cells.h"
 #include "world/world.h"
 
-WorldShip world_ships[WORLD_SHIPS_MAX];
+uint8_t world_ships[WORLD_SHIPS_MAX][WORLD_SHIP_BYTES];
 int32_t world_ship_count = 0;
 uint8_t world_ship_status[WORLD_SHIPS_MAX];
 WorldShipMotion world_ship_motion[WORLD_SHIPS_MAX];
-CapturedSite world_sites[WORLD_SITES_MAX];
+uint8_t world_sites[WORLD_SITES_MAX][WORLD_SITE_BYTES];
 int32_t world_site_count = 0;
 uint16_t world_site_garrison[WORLD_SITES_MAX];
 ServerMarker world_site_markers[SERVER_MARKERS_MAX];
@@ -35,8 +36,8 @@ int32_t world_last_capture_set = 0;
 
 ServerGrid server_grid_a;
 ServerGrid server_grid_b;
-ServerCell server_cells[SERVER_CELLS_MAX];
-int32_t server_cell_count = 0;
+ServerCell world_cell_list_a[WORLD_CELL_LIST_MAX];
+int32_t world_cell_list_a_count = 0;
 
 ServerSiteState server_site_states[SERVER_SITE_STATES_MAX];
 int32_t server_site_state_count = 0;
@@ -52,7 +53,7 @@ int32_t net_base_snapshot_received = 0;
 
 WorldLantern world_lanterns[WORLD_LANTERNS_MAX];
 int32_t world_lantern_count = 0;
-WorldMarkerEntry world_marker_entries[WORLD_MARKER_ENTRIES_MAX];
+ServerMarkerEntry world_marker_entries[WORLD_MARKER_ENTRIES_MAX];
 int32_t world_marker_entry_count = 0;
 uint8_t world_marker_flags = 0;
 WorldAreaMap world_area_map;
@@ -95,19 +96,20 @@ void world_marker_remove(int32_t x, int32_t y) {
 
 // The new motion of one airship: from the previous table when it was there, so that it turns
 // towards its new cell and glides from where it was drawn.
-static WorldShipMotion ship_motion(const WorldShip& s, const WorldShipMotion* old_table) {
+static WorldShipMotion ship_motion(const uint8_t* ship, const WorldShipMotion* old_table) {
+  uint32_t id = msg_u32(ship, 0);
   WorldShipMotion m;
-  m.id = (int32_t)s.id;
-  m.x = s.x;
-  m.y = s.y;
+  m.id = (int32_t)id;
+  m.x = msg_i32(ship, 4);
+  m.y = msg_i32(ship, 8);
   m.offset_x = m.offset_y = 0.0f;
-  m.heading = m.target_heading = (float)(s.id % 7u) * 0.9f;
+  m.heading = m.target_heading = (float)(id % 7u) * 0.9f;
   for (int32_t j = 0; j < WORLD_SHIPS_MAX; j++) {
     const WorldShipMotion& o = old_table[j];
     if (o.id == 0 || o.id != m.id) continue;
     m.heading = o.heading;
     m.target_heading = o.target_heading;
-    int64_t dx = (int64_t)s.x - o.x, dy = (int64_t)s.y - o.y;
+    int64_t dx = (int64_t)m.x - o.x, dy = (int64_t)m.y - o.y;
     if (dx != 0 || dy != 0) m.target_heading = math_atan2((float)dx, (float)dy);
     if (dx > -MOTION_GLIDE_RANGE && dx < MOTION_GLIDE_RANGE && dy > -MOTION_GLIDE_RANGE && dy < MOTION_GLIDE_RANGE) {
       m.offset_x = math_clamp((float)-dx + o.offset_x, -k_motion_offset_max, k_motion_offset_max);
@@ -120,7 +122,7 @@ static WorldShipMotion ship_motion(const WorldShip& s, const WorldShipMotion* ol
 
 static bool site_listed_at(int32_t x, int32_t y) {
   for (int32_t i = 0; i < world_site_count; i++)
-    if (world_sites[i].x == x && world_sites[i].y == y) return true;
+    if (msg_i32(world_sites[i], 0) == x && msg_i32(world_sites[i], 4) == y) return true;
   return false;
 }
 
@@ -150,21 +152,14 @@ static int32_t on_world_update(const uint8_t* m, int32_t len) {
   if (a > WORLD_SHIPS_MAX || b > WORLD_SITES_MAX) return 1;
   if (len != WORLD_UPDATE_HEAD + WORLD_SHIP_BYTES * a + WORLD_SITE_BYTES * b) return 1;
 
-  // 1. The airships.
+  // 1. and 5. The airships as received: the flags byte keeps only bit 0, the rest goes to the
+  // status bytes; the nick ends at unit 11.
   for (int32_t i = 0; i < a; i++) {
-    const uint8_t* r = m + WORLD_UPDATE_HEAD + WORLD_SHIP_BYTES * i;
-    WorldShip& s = world_ships[i];
-    s.id = msg_u32(r, 0);
-    s.x = msg_i32(r, 4);
-    s.y = msg_i32(r, 8);
-    msg_copy_nick(s.nick, r + 12);
-    world_ship_status[i] = (uint8_t)(r[36] >> 1);
-    s.flags = r[36] & 1;
-    s.level = (uint16_t)msg_u16(r, 37);
-    std::memcpy(s.unread, r + 39, WORLD_SHIP_UNREAD);
-    s.engine_class = r[68];
-    s.byte69 = r[69];
-    s.kind = r[70];
+    uint8_t* s = world_ships[i];
+    std::memcpy(s, m + WORLD_UPDATE_HEAD + WORLD_SHIP_BYTES * i, WORLD_SHIP_BYTES);
+    world_ship_status[i] = (uint8_t)(s[36] >> 1);
+    s[36] &= 1;
+    s[34] = s[35] = 0;
   }
   world_ship_count = a;
 
@@ -173,18 +168,13 @@ static int32_t on_world_update(const uint8_t* m, int32_t len) {
   for (int32_t i = 0; i < a; i++) motion[i] = ship_motion(world_ships[i], world_ship_motion);
   std::memcpy(world_ship_motion, motion, sizeof motion);
 
-  // 3. and 5. The captured sites, their garrison word taken out of the nick.
+  // 3. and 5. The captured sites as received, their garrison word taken out of the nick.
   const uint8_t* sites = m + WORLD_UPDATE_HEAD + WORLD_SHIP_BYTES * a;
   for (int32_t j = 0; j < b; j++) {
-    const uint8_t* r = sites + WORLD_SITE_BYTES * j;
-    CapturedSite& c = world_sites[j];
-    c.x = msg_i32(r, 0);
-    c.y = msg_i32(r, 4);
-    c.owner = msg_u32(r, 8);
-    msg_copy_nick(c.nick, r + 12);
-    world_site_garrison[j] = (uint16_t)msg_u16(r, 34);
-    c.flags = r[36];
-    std::memcpy(c.rest, r + 37, WORLD_SITE_REST);
+    uint8_t* c = world_sites[j];
+    std::memcpy(c, sites + WORLD_SITE_BYTES * j, WORLD_SITE_BYTES);
+    world_site_garrison[j] = (uint16_t)msg_u16(c, 34);
+    c[34] = c[35] = 0;
   }
   world_site_count = b;
 
@@ -196,18 +186,19 @@ static int32_t on_world_update(const uint8_t* m, int32_t len) {
   }
   world_site_marker_count = kept;
   for (int32_t j = 0; j < b; j++) {
-    CapturedSite& c = world_sites[j];
-    if (c.flags >= 2 && c.flags <= 17 && world_server_cell_kind(c.x, c.y) == 0 &&
-        world_site_marker_count < SERVER_MARKERS_MAX)
-      world_site_markers[world_site_marker_count++] = ServerMarker{c.x, c.y, (uint8_t)(c.flags >> 1)};
-    c.flags &= 1;
+    uint8_t* c = world_sites[j];
+    int32_t x = msg_i32(c, 0), y = msg_i32(c, 4);
+    uint8_t flags = c[36];
+    if (flags >= 2 && flags <= 17 && world_server_cell_kind(x, y) == 0 && world_site_marker_count < SERVER_MARKERS_MAX)
+      world_site_markers[world_site_marker_count++] = ServerMarker{x, y, (uint8_t)(flags >> 1)};
+    c[36] = flags & 1;
   }
 
   // 6. Ownership follows the server.
   if (online_mode) {
     for (int32_t j = 0; j < b; j++) {
-      OwnedCell* cell = world_cell_record(world_sites[j].x, world_sites[j].y, 1);
-      if (cell) cell->owner = world_sites[j].owner;
+      OwnedCell* cell = world_cell_record(msg_i32(world_sites[j], 0), msg_i32(world_sites[j], 4), 1);
+      if (cell) cell->owner = msg_u32(world_sites[j], 8);
     }
   }
   // 7. Lost cells, only from a complete list.
@@ -233,8 +224,8 @@ static int32_t on_cell_taken(const uint8_t* m, int32_t len) {
 
 static int32_t on_area_map(const uint8_t* m, int32_t len) {
   if (len != AREA_MAP_BYTES_MSG) return 1;
-  world_area_map.a = msg_u32(m, 3);
-  world_area_map.b = msg_u32(m, 7);
+  world_area_map.x = msg_i32(m, 3);
+  world_area_map.y = msg_i32(m, 7);
   std::memcpy(world_area_map.bits, m + 11, WORLD_AREA_MAP_BYTES);
   world_area_map.received = 1;
   world_territory_timer = -9.0f;
@@ -270,7 +261,7 @@ static int32_t on_markers(const uint8_t* m, int32_t len) {
   world_marker_flags = m[3];
   for (int32_t i = 0; i < n; i++) {
     const uint8_t* e = m + 5 + 10 * i;
-    world_marker_entries[i] = WorldMarkerEntry{msg_i32(e, 0), msg_i32(e, 4), (uint8_t)(e[8] & 7), e[9]};
+    world_marker_entries[i] = ServerMarkerEntry{msg_i32(e, 0), msg_i32(e, 4), (uint8_t)(e[8] & 7), e[9]};
   }
   world_marker_entry_count = n;
   if (m[3] & 1) {
@@ -310,11 +301,11 @@ int32_t net_on_server_grid(const uint8_t* m, int32_t len) {
 int32_t net_on_cell_list(const uint8_t* m, int32_t len) {
   if (len < 4 || (len - 4) % 9 != 0) return 1;
   int32_t n = (len - 4) / 9;
-  if (m[3]) server_cell_count = 0;
-  for (int32_t i = 0; i < n && server_cell_count < SERVER_CELLS_MAX; i++) {
+  if (m[3]) world_cell_list_a_count = 0;
+  for (int32_t i = 0; i < n && world_cell_list_a_count < WORLD_CELL_LIST_MAX; i++) {
     const uint8_t* e = m + 4 + 9 * i;
     if (e[8] < 1 || e[8] > 8) continue;
-    server_cells[server_cell_count++] = ServerCell{msg_i32(e, 0), msg_i32(e, 4), e[8]};
+    world_cell_list_a[world_cell_list_a_count++] = ServerCell{msg_i32(e, 0), msg_i32(e, 4), e[8]};
   }
   return 1;
 }
@@ -446,7 +437,7 @@ void net_world_lists_on_close() {
 void net_grids_clear() {
   server_grid_a.received = 0;
   server_grid_b.received = 0;
-  server_cell_count = 0;
+  world_cell_list_a_count = 0;
   server_site_states_updated = 0;
 }
 

@@ -188,6 +188,9 @@ int32_t base_building_level(int32_t b);
 int32_t base_event_active(int32_t i);
 int32_t squad_base_accuracy();
 int32_t base_ship_type_unlocked(int32_t n);
+// Equipment bonus k of the equipped modules (24 travel speed in millionths, 25 fuel capacity and
+// 27 radar in ten-thousandths of a percent).
+double squad_equipment_bonus(int32_t k);
 
 // ---- workshop records the resets clear (their pages build on them) ----
 extern int32_t squad_gear_grades_received;

@@ -7,6 +7,8 @@
 #include <cstring>
 
 uint32_t fac_return_state = MENU;
+SiteSession fac_site_session;
+int32_t fac_variant = 0;
 int32_t fac_saved_unit_count = 0;
 int32_t fac_state = 0;
 float fac_over_time = 0.0f;

@@ -5,6 +5,7 @@
 #include "net/net.h"
 #include "net/pump.h"
 #include "net/profile_msgs.h"
+#include "world/server_lists.h"
 
 #include <cstring>
 
@@ -65,3 +66,13 @@ uint32_t password_key[2] = {0, 0};
 int32_t acct_register = 0;
 int32_t acct_code_login = 0;
 char16_t acct_code[17];
+
+// ---- the server's world lists no handler fills yet: empty ----
+ServerCell world_cell_list_b[WORLD_CELL_LIST_MAX];
+int32_t world_cell_list_b_count = 0;
+WorldBaseCell world_base_cells[WORLD_BASE_CELLS_MAX];
+int32_t world_base_cell_count = 0;
+WorldMembership world_membership;
+int32_t world_points_fatigue = 0;
+int32_t world_points_status = 0;
+WorldStatus world_status;

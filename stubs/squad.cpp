@@ -2,3 +2,5 @@
 #include "squad/squad.h"
 
 int32_t base_contract_slot = 0;
+// No equipped module adds a bonus yet.
+double squad_equipment_bonus(int32_t k) { return 0.0; }

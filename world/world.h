@@ -122,9 +122,9 @@ int32_t world_upgrade_seconds_left(int32_t c);
 
 // ---- what the base's map room reads of the world ----
 extern int32_t world_home_x, world_home_y;  // the player's home cell
-// 1 when an owner id of the owned-cell table is the player's.
+// 1 when an owner id of the owned-cell table is the player's: account_id online, 1 offline.
 int32_t world_is_own_id(uint32_t owner);
-// The building kind standing on a cell (0 none).
+// The building kind 0..7 standing on a class-3 cell (world/cell_model.h).
 int32_t world_building_kind(int32_t x, int32_t y);
 
 // ---- what the workshop's stocks and crate pages read of the world ----
@@ -165,3 +165,48 @@ struct WorldBattleReport {
   int32_t table[6];
 };
 extern WorldBattleReport world_battle_report;
+
+// ---- the world's dialog state, encounters and sight ----
+// The WORLD screen's dialog sub-state (0 none, 1 site, 2 foreign building, 3 airship, 4 raid,
+// 6 engaged event, 7 special cell, 8 block cell, 9 the group's port, 10 point of interest,
+// 11 server-marked cell, 12 race panel).
+extern int32_t world_substate;
+// Seconds of the ambush that runs after a first visit went wrong; 0 none.
+extern float world_ambush_timer;
+// The radius within which other airships are seen (recomputed by the world update).
+extern int32_t world_sight_radius;
+
+// ---- bases, training, popups and guards ----
+struct Unit;
+// Training points for a soldier below level 8: at most 100 in all.
+void world_add_training(Unit* soldier, int32_t n);
+// The selected base (an index into the server's base list, the outposts; 0 when the list has no
+// such base) and a copy of its record that the WORLD screen shows.
+struct Outpost;
+extern int32_t world_base_selected;
+extern Outpost world_base_view;
+void world_select_base(int32_t n);
+// Sets the selected base's flag word (bit j: roster row j is stationed there) and recomputes the
+// union over all bases, which locks those rows for battle (net_roster_lock_mask).
+void world_set_base_flags(uint32_t flags);
+// Recomputes that union after the bases changed (net_roster_lock_mask).
+void world_bases_lock_update();
+// Unselects the selected members whose roster row is locked by a base.
+void world_unselect_busy_members();
+// The popup cool-down (game time of its start and end) with the centre message shown meanwhile,
+// and the last world popup: the game time it appeared (-1 none) and its rectangle in window
+// pixels (x, y, w, h).
+extern float world_popup_cooldown_start, world_popup_cooldown_end;
+extern const char16_t* world_center_text;
+extern float world_popup_time;
+extern float world_popup_rect[4];
+// A world popup must wait: not in WORLD, a dialog, encounter, server route, air encounter,
+// ambush or crew fight runs, the cool-down has not passed, or the interface is modal.
+int32_t world_popup_blocked();
+// The server's world-event question: its default answer goes once its time has run out; 1 while
+// travel must wait for it.
+int32_t world_event_reply_wait();
+// The danger level the world scene set for the cells it draws.
+extern int32_t world_scene_danger;
+// a - trunc(a / b) * b (a for b = 0).
+float world_fmod(float a, float b);

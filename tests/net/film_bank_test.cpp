@@ -63,6 +63,7 @@ class FilmBankLoader : public ::testing::Test {
     local_path = dir.path + "/appdata/Dunvarrowick/film.dat";
   }
   void TearDown() override {
+    forget();
     plat_test_set_exe_path(nullptr);
     plat_test_set_appdata_root(nullptr);
   }
@@ -70,6 +71,12 @@ class FilmBankLoader : public ::testing::Test {
     mkdir((dir.path + "/appdata").c_str(), 0700);
     mkdir((dir.path + "/appdata/Dunvarrowick").c_str(), 0700);
     write_whole_file(local_path, bytes);
+  }
+  // Lets a test load the bank again: the game loads it once a run and keeps it.
+  void forget() {
+    std::free(dl_film_bank.image);
+    dl_film_bank = {nullptr, 0};
+    dl_film_state.store(DL_FILM_IDLE);
   }
   std::string loaded() const {
     if (dl_film_state.load() != DL_FILM_LOADED) return "";
@@ -106,6 +113,7 @@ TEST_F(FilmBankLoader, ADescriptionOutOfRangeKeepsTheLocalBank) {
     server.set_file("/client/film.dat", bank);
     dl_film_thread();
     EXPECT_EQ(loaded(), bank) << length;
+    forget();
   }
   EXPECT_EQ(server.requests("/client/film.dat"), 0);
 }

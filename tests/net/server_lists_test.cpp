@@ -19,7 +19,6 @@
 #include "world/cells.h"
 #include "world/world.h"
 
-extern int32_t world_cell_stub_class;
 
 namespace {
 
@@ -112,7 +111,7 @@ TEST_F(ServerListsWire, NewRecordsAreComparedWithTheCurrentOnes) {
   EXPECT_EQ(radio_alerts[1].kind, 0);
   EXPECT_EQ(radio_alerts[1].x2, 21);  // the marked cell next to it
   EXPECT_EQ(server_sites[0].client_byte, 4);  // carried over
-  EXPECT_EQ(server_marked_cell_count, 1);
+  EXPECT_EQ(world_marked_cell_count, 1);
 }
 
 TEST_F(ServerListsWire, SiteEventsAlertsAndPendingItems) {
@@ -131,7 +130,8 @@ TEST_F(ServerListsWire, SiteEventsAlertsAndPendingItems) {
   EXPECT_EQ(radio_alert_count, RADIO_ALERTS_MAX);
   EXPECT_EQ(radio_alerts[RADIO_ALERTS_MAX - 1].x1, 8);  // the oldest went
   // Kind 2 on a building cell takes the owner away; kind 7 gives the cell to the player.
-  world_cell_stub_class = 3;
+  // A server window makes every cell around a building.
+  deliver(test_grid(140, 0, 0, std::vector<uint8_t>(SERVER_GRID_CELLS, 1)));
   OwnedCell* c = world_cell_record(40, 40, 1);
   c->owner = 99;
   int notices = ui_notice_count;
@@ -141,7 +141,7 @@ TEST_F(ServerListsWire, SiteEventsAlertsAndPendingItems) {
   EXPECT_EQ(world_cell_record(41, 41, 0)->owner, account_id);
   EXPECT_EQ(world_block_upload_pending, 1);
   EXPECT_EQ(ui_notice_count, notices + 1);
-  world_cell_stub_class = 0;
+  server_grid_a.received = 0;
 }
 
 TEST_F(ServerListsWire, BonusEntriesPairsAndObjects) {
@@ -154,7 +154,7 @@ TEST_F(ServerListsWire, BonusEntriesPairsAndObjects) {
   deliver(again.msg(106));
   EXPECT_EQ(cell_bonus_count, 2);
   EXPECT_EQ(cell_bonus_level[1], 2);
-  EXPECT_EQ(net_bonus_index_at(1, 2), 0);
+  EXPECT_EQ(world_marker_index_at(1, 2), 0);
   expect_length_refused(bonus.msg(106), "bonus entries");
 
   TestWire pairs;
@@ -215,7 +215,7 @@ TEST_F(ServerListsWire, TimedNoticeSideListsAndFlags) {
   side.u8(1);
   for (int i = 0; i < 3; i++) side.i32(i).i32(i + 1);
   deliver(side.msg(149));
-  EXPECT_EQ(server_side_cell_count[1], 3);
+  EXPECT_EQ(world_side_cell_count[1], 3);
   std::string third = side.msg(149);
   third[3] = 2;
   expect_refused(third, "a third side");
@@ -247,8 +247,8 @@ TEST_F(ServerListsWire, OffersAndObjectNotices) {
   offers.u8(2).u8(0).i32(10).i32(10).u8(3).i32(11).i32(11).u8(4);
   deliver(offers.msg(194));
   EXPECT_EQ(server_sites[0].client_byte, 3);
-  ASSERT_EQ(server_offer_cell_count, 1);
-  EXPECT_EQ(server_offer_cells[0].value, 4);
+  ASSERT_EQ(world_offer_cell_count, 1);
+  EXPECT_EQ(world_offer_cells[0].value, 4);
   int notices = ui_notice_count;
   offers.u8(1).zeros(8).u16(25);
   deliver(offers.msg(194));
@@ -272,7 +272,7 @@ TEST_F(ServerListsWire, OffersAndObjectNotices) {
   five[14] = (char)255;
   expect_refused(five, "reason 5 of kind 2 with nothing to store");
   OwnedCell* c = world_cell_record(12, 12, 1);
-  c->owner = 1;
+  c->owner = account_id;  // the player's own cell
   world_last_capture_set = 1;
   deliver(TestWire().u8(3).u8(0).i32(12).i32(12).u8(255).u8(255).u8(0).msg(175));
   EXPECT_EQ(c->owner, 0u);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "net/msg_read.h"
 #include "app/game_state.h"
 #include "app/update.h"
 #include "net/catalogue.h"
@@ -51,10 +52,12 @@ std::string player_list(int n, int kind = 0) {
 
 TEST_F(SocialWire, ContactsAndTheInvitationTheyAnswer) {
   deliver(player_list(100));
-  ASSERT_EQ(contact_count, 100);
-  EXPECT_EQ(contacts[99].id, 1099u);
-  EXPECT_EQ(contacts[99].nick[11], 0);
-  EXPECT_EQ(contacts[99].y, -99);
+  ASSERT_EQ(world_contact_count, 100);
+  // The records as received: [1] id, [5] nick, [34] y.
+  EXPECT_EQ(msg_u32(world_contacts[99], 1), 1099u);
+  EXPECT_EQ(msg_u16(world_contacts[99], 5 + 2 * 11), 0u);
+  EXPECT_EQ(msg_i32(world_contacts[99], 34), -99);
+  EXPECT_TRUE(world_is_friend(1099u));
   expect_refused(player_list(101), "101 contacts");
   expect_length_refused(player_list(3), "contacts");
   // A contact request waits while its inviter stays an incoming request.
@@ -78,13 +81,16 @@ TEST_F(SocialWire, SmallGroupFillsAndEmpties) {
   };
   int notices = ui_notice_count;
   deliver(party(4));
-  EXPECT_EQ(small_group.count, 4);
-  EXPECT_EQ(small_group.members[3].id, 53u);
+  EXPECT_EQ(world_party_count, 4);
+  EXPECT_EQ(msg_u32(world_party[3], 0), 53u);
+  EXPECT_EQ(msg_u16(world_party[3], 4 + 2 * 11), 0u);
+  EXPECT_EQ(small_group.leader, 7u);
+  EXPECT_TRUE(world_is_group_member(53u));
   EXPECT_EQ(ui_notice_count, notices + 1);
   expect_refused(party(5), "five members");
   expect_length_refused(party(2), "small group");
   deliver(party(0));
-  EXPECT_EQ(small_group.count, 0);
+  EXPECT_EQ(world_party_count, 0);
   EXPECT_EQ(ui_notice_count, notices + 2);
 }
 
@@ -230,10 +236,12 @@ TEST_F(SocialWire, NamedSitesAndTheGroup) {
   for (int i = 0; i < 65; i++)
     sites.i32(i).i32(2).u8(3).u8(0xFF).u8(0xFF).u8(4).u8(20).u8(0).u16(300 + (uint32_t)i).nick(u"Форт", 0x4545).zeros(12);
   deliver(sites.msg(74));
-  EXPECT_EQ(named_site_count, 64);
-  EXPECT_EQ(named_sites[63].id, 363u);
-  EXPECT_EQ(named_sites[63].state, 7);
-  EXPECT_EQ(named_sites[63].name[11], 0);
+  EXPECT_EQ(world_named_site_count, 64);
+  // The 52-byte records as received: [14] u16 group id, [9] state, [16] name.
+  EXPECT_EQ(msg_u16(world_named_sites[63], 14), 363u);
+  EXPECT_EQ(world_named_sites[63][9], 7);
+  EXPECT_EQ(msg_u16(world_named_sites[63], 16 + 2 * 11), 0u);
+  EXPECT_EQ(world_block_record_at(63, 2), world_named_sites[63]);
   expect_length_refused(sites.msg(74), "named sites");
 
   TestWire group;
@@ -305,6 +313,9 @@ TEST_F(SocialWire, MarketBasesAndLists) {
   EXPECT_EQ(outposts[0].bytes[1], 0x7F);
   EXPECT_EQ(net_roster_lock_mask, 0x7Fu);  // the members stationed there
   EXPECT_EQ(outposts[0].log_count, 2);
+  EXPECT_EQ(world_base_index_at(1, 2), 0);  // the base's cell, [16] and [20]
+  world_select_base(0);
+  EXPECT_EQ(world_base_view.bytes[1], 0x7F);
   deliver(base(4, 8, 2, 8));
   EXPECT_EQ(outposts[2].level, 3);
   EXPECT_EQ(outposts[2].limit, 1);

@@ -17,7 +17,6 @@
 #include "world/cells.h"
 #include "world/world.h"
 
-extern int32_t world_cell_stub_class;
 
 namespace {
 
@@ -47,17 +46,19 @@ TEST_F(WorldListsWire, WorldUpdateAtItsBoundsAndRefusedBeyond) {
   deliver(full);
   ASSERT_EQ(world_ship_count, 16);
   ASSERT_EQ(world_site_count, 40);
-  EXPECT_EQ(world_ships[3].id, 0x103u);
-  EXPECT_EQ(world_ships[3].y, -3);
-  EXPECT_EQ(world_ships[3].flags, 1);          // only the port bit stays
+  // The records are kept as received, at the wire's offsets.
+  const uint8_t* s3 = world_ships[3];
+  EXPECT_EQ(msg_u32(s3, 0), 0x103u);
+  EXPECT_EQ(msg_i32(s3, 8), -3);
+  EXPECT_EQ(s3[36], 1);                        // only the port bit stays
   EXPECT_EQ(world_ship_status[3], 0x0B >> 1);  // the rest goes to the status
-  EXPECT_EQ(world_ships[3].level, 13);
-  EXPECT_EQ(world_ships[3].engine_class % 7, 12 % 7);
-  EXPECT_EQ(world_ships[3].nick[11], 0);       // the wire's unit 11 was 0x4141
-  EXPECT_EQ(world_ships[3].nick[0], u'П');
-  EXPECT_EQ(world_sites[7].owner, 0x207u);
+  EXPECT_EQ(msg_u16(s3, 37), 13u);
+  EXPECT_EQ(s3[68] % 7, 12 % 7);
+  EXPECT_EQ(msg_u16(s3, 12 + 2 * 11), 0u);     // the wire's unit 11 was 0x4141
+  EXPECT_EQ(msg_u16(s3, 12), (uint32_t)u'П');
+  EXPECT_EQ(msg_u32(world_sites[7], 8), 0x207u);
   EXPECT_EQ(world_site_garrison[7], 4 | 7 << 8);
-  EXPECT_EQ(world_sites[7].nick[11], 0);
+  EXPECT_EQ(msg_u16(world_sites[7], 12 + 2 * 11), 0u);
 
   expect_length_refused(full, "16 airships, 40 sites");
   expect_refused(test_world_update(ships(17), {}), "17 airships");
@@ -94,7 +95,7 @@ TEST_F(WorldListsWire, MarkersFarAwaySurviveAndNearOnesAreRebuilt) {
   deliver(test_world_update({}, {far, near, plain}));
   ASSERT_EQ(world_site_marker_count, 2);
   EXPECT_EQ(world_site_markers[0].kind, 3);
-  EXPECT_EQ(world_sites[0].flags, 0);  // only bit 0 stays
+  EXPECT_EQ(world_sites[0][36], 0);  // only bit 0 stays
   deliver(test_world_update({}, {}));
   ASSERT_EQ(world_site_marker_count, 1);
   EXPECT_EQ(world_site_markers[0].x, 9);
@@ -104,23 +105,25 @@ TEST_F(WorldListsWire, MarkersFarAwaySurviveAndNearOnesAreRebuilt) {
 
 TEST_F(WorldListsWire, ACompleteListTakesBackTheBuildingsItNoLongerNames) {
   ship_cell_x = ship_cell_y = 0;
-  world_cell_stub_class = 3;
+  // A server window makes every cell around a building.
+  deliver(test_grid(140, -52, -52, std::vector<uint8_t>(SERVER_GRID_CELLS, 1)));
   OwnedCell* mine = world_cell_record(3, 3, 1);
-  mine->owner = 1;  // the player's own id in the offline world stand-in
+  ASSERT_NE(account_id, 0u);
+  mine->owner = account_id;  // the player's own cells
   OwnedCell* fresh = world_cell_record(4, 3, 1);
-  fresh->owner = 1;
+  fresh->owner = account_id;
   world_last_capture_set = 1, world_last_capture_x = 4, world_last_capture_y = 3;
   world_last_capture_time = game_time;
   // With 40 sites the list may be incomplete: nothing is taken.
   deliver(test_world_update({}, sites(40)));
-  EXPECT_EQ(mine->owner, 1u);
+  EXPECT_EQ(mine->owner, account_id);
   // With 39 the list is complete: the unlisted cell goes, the one captured a moment ago stays.
   deliver(test_world_update({}, sites(39)));
   EXPECT_EQ(mine->owner, 0u);
-  EXPECT_EQ(fresh->owner, 1u);
+  EXPECT_EQ(fresh->owner, account_id);
   // Listed sites give their owners to the owned-cell table.
   EXPECT_EQ(world_cell_record(100, 50, 0)->owner, 0x200u);
-  world_cell_stub_class = 0;
+  server_grid_a.received = 0;
 }
 
 TEST_F(WorldListsWire, CellTakenNotice) {
@@ -153,17 +156,17 @@ TEST_F(WorldListsWire, GridsTakeKindsUpToEightAndRefuseAWindowWithOneBeyond) {
 
 TEST_F(WorldListsWire, CellListSkipsBadKindsAndStopsAtItsCapacity) {
   deliver(test_cell_list(1, {{1, 1, 0}, {2, 2, 9}, {3, 3, 8}, {4, 4, 1}}));
-  ASSERT_EQ(server_cell_count, 2);
-  EXPECT_EQ(server_cells[0].x, 3);
+  ASSERT_EQ(world_cell_list_a_count, 2);
+  EXPECT_EQ(world_cell_list_a[0].x, 3);
   deliver(test_cell_list(0, {{5, 5, 2}}));
-  EXPECT_EQ(server_cell_count, 3);
+  EXPECT_EQ(world_cell_list_a_count, 3);
   expect_length_refused(test_cell_list(0, {{5, 5, 2}}), "cell list");
   // Fill to the capacity with messages of 7000 entries; further entries are ignored.
   std::vector<TestCell> many(7000, TestCell{9, 9, 1});
   deliver(test_cell_list(1, many));
   deliver(test_cell_list(0, many));
   deliver(test_cell_list(0, many));
-  EXPECT_EQ(server_cell_count, SERVER_CELLS_MAX);
+  EXPECT_EQ(world_cell_list_a_count, WORLD_CELL_LIST_MAX);
 }
 
 TEST_F(WorldListsWire, CellBytesGoToTheServerSiteOfTheirCell) {
@@ -250,10 +253,17 @@ TEST_F(WorldListsWire, MapsAndMarkers) {
   region.i32(-64).i32(128).bytes(std::string(512, '\x0F'));
   deliver(region.msg(91));
   EXPECT_EQ(world_region_map.x, -64);
+  // The explored-map query reads it: bit (x - ox) + (y - oy) x 64.
+  EXPECT_EQ(world_cell_explored(-64 + 3, 128), 1);
+  EXPECT_EQ(world_cell_explored(-64 + 4, 128), 0);
   expect_length_refused(region.msg(91), "region map");
   TestWire chunks;
   chunks.u8(0).u16(1).i16(-3).i16(4).bytes(std::string(32, '\x11'));
   expect_length_refused(chunks.msg(206), "chunk bits");
+  deliver(chunks.msg(206));
+  const WorldExploreChunk* chunk = world_explore_find(-3, 4, 0);
+  ASSERT_NE(chunk, nullptr);
+  EXPECT_EQ(chunk->bits[7], 0x11111111u);  // OR-ed into the chunk's record
 
   int notices = ui_notice_count;
   deliver(test_markers(1, {{1, 2, 0x0D}, {3, 4, 2}}));

@@ -25,8 +25,7 @@
 #include "scene/soldier.h"
 #include "support/pictures.h"
 #include "support/x_session.h"
-
-extern int32_t world_scene_danger_stub;
+#include "squad/squad.h"
 
 namespace {
 
@@ -165,7 +164,7 @@ TEST(MachineGallery, EveryKindStandingAndMidStride) {
   cfg_graphics_high = 1;
   game_state = PLAY;
   game_time = 2.0f;
-  world_scene_danger_stub = 9;
+  base_campaign_level = 9;
   std::vector<Cell> cs = cells();
   std::vector<uint8_t> standing = draw_page(cs, false, "machine_gallery_standing.png");
   check_cells(standing, cs, "machine_gallery_standing.png");
@@ -175,5 +174,5 @@ TEST(MachineGallery, EveryKindStandingAndMidStride) {
   size_t differ = 0;
   for (size_t i = 0; i < standing.size(); i++) differ += standing[i] != stride[i];
   EXPECT_GT(differ, standing.size() / 200);
-  world_scene_danger_stub = 0;
+  base_campaign_level = 0;
 }

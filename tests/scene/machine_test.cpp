@@ -24,8 +24,8 @@
 #include "scene/fx.h"
 #include "scene/machine.h"
 #include "scene/soldier.h"
+#include "squad/squad.h"
 
-extern int32_t world_scene_danger_stub;
 
 using anim_test::place_unit;
 
@@ -99,13 +99,13 @@ class MachineTest : public ::testing::Test {
   void SetUp() override {
     game_state = PLAY;
     game_time = 3.0f;
-    world_scene_danger_stub = 0;
+    base_campaign_level = 0;
     draw_machine_collapse = 0.0f;
     anim_pose_current = nullptr;
     fx_unit_index = -1;
   }
   void TearDown() override {
-    world_scene_danger_stub = 0;
+    base_campaign_level = 0;
     draw_machine_collapse = 0.0f;
     anim_pose_current = nullptr;
     fx_unit_index = -1;
@@ -131,7 +131,7 @@ std::map<std::string, std::string> dump_all() {
         draw_soldier(u, 1.0f, kind == 7 || kind == 16 || kind == 24);
       out["kind " + std::to_string(kind) + tag] = summary(0);
     }
-    world_scene_danger_stub = 9;
+    base_campaign_level = 9;
     for (int32_t kind : VARIANT_KINDS) {
       Unit* u = machine(kind, stride ? 1.0f : 0.0f, stride ? 1.1f : 0.0f);
       int32_t v = data_unit_variant(u);
@@ -142,7 +142,7 @@ std::map<std::string, std::string> dump_all() {
       draw_machine_variant(u, v);
       out["variant simple " + std::to_string(kind) + tag] = summary(0);
     }
-    world_scene_danger_stub = 0;
+    base_campaign_level = 0;
     void (*simple[])(const Unit*) = {draw_machine_4,  draw_machine_6,  draw_machine_12, draw_machine_14,
                                      draw_machine_15, draw_machine_22, draw_machine_26, draw_machine_27,
                                      draw_machine_28, draw_machine_29};
@@ -264,7 +264,7 @@ TEST_F(MachineTest, EveryModelLeavesTheKitAsFound) {
       {"27", 27, draw_machine_27},          {"28", 28, draw_machine_28},           {"29", 29, draw_machine_29},
   };
   for (const Model& m : models) check(m.name, m.draw, machine(m.kind, 1.0f, 0.8f));
-  world_scene_danger_stub = 9;
+  base_campaign_level = 9;
   for (int32_t kind : VARIANT_KINDS) {
     Unit* u = machine(kind, 1.0f, 0.8f);
     int32_t v = data_unit_variant(u);
@@ -378,11 +378,11 @@ TEST_F(MachineTest, LauncherTubesDimWhileTheCooldownRuns) {
 
 TEST_F(MachineTest, VariantHeadsNeverDrawTheTripod) {
   auto count = [](void (*draw)(const Unit*), int32_t danger) {
-    world_scene_danger_stub = danger;
+    base_campaign_level = danger;
     Unit* u = machine(5);
     begin_unit();
     draw(u);
-    world_scene_danger_stub = 0;
+    base_campaign_level = 0;
     return mdl_instance_count;
   };
   // Tripod legs with braces and pads, column, collar and ring: 12 pieces; simple: 7.
@@ -401,7 +401,7 @@ TEST_F(MachineTest, PanelKitExtrasOnlyWithTheFlag) {
 }
 
 TEST_F(MachineTest, TrackShoesStandStillWithoutAPose) {
-  world_scene_danger_stub = 9;
+  base_campaign_level = 9;
   Unit* u = machine(11, 1.0f, 2.0f);
   ASSERT_EQ(data_unit_variant(u), -1);
   draw_track_travel[0] = draw_track_travel[1] = 5.0f;
@@ -540,7 +540,7 @@ TEST_F(MachineTest, MachinesWalkFireAndFallThroughTheDriver) {
   for (int32_t kind : FULL_KINDS) units.push_back({kind, 0});
   for (int32_t v : {2, 4, 6, -1}) units.push_back({v == -1 ? 11 : v == 2 ? 5 : v == 4 ? 7 : 16, v});
   for (auto [kind, variant] : units) {
-    world_scene_danger_stub = variant ? 9 : 0;
+    base_campaign_level = variant ? 9 : 0;
     Unit* u = place_unit(3, kind, 5.5f, 5.5f, 4);
     u->side = 1;
     if (variant) u->name_index = (4 + kind) % 10 == 0 ? 2 : 1;

@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "data/datafile.h"
 #include "data/rules.h"
+#include "net/dispatch.h"
 #include "net/net.h"
 #include "net/pump.h"
 #include "platform/plat.h"
@@ -21,9 +22,10 @@
 #include "squad/squad.h"
 #include "squad/workshop.h"
 #include "support/temp_dir.h"
+#include "support/test_world_server.h"
+#include "world/server_lists.h"
 #include "world/world.h"
 
-extern int32_t world_cell_stub_class;
 
 namespace {
 
@@ -325,15 +327,21 @@ TEST_F(Workshop, CrateFieldsAndTierNames) {
 }
 
 TEST_F(Workshop, DeliveryCellSearch) {
-  ship_cell_x = 10, ship_cell_y = -4;
+  // Seed 1: the first candidate around (11, -4) is empty land.
+  ship_cell_x = 11, ship_cell_y = -4;
   int32_t x = 0, y = 0;
   ASSERT_TRUE(base_crate_find_cell(&x, &y));
   // The first candidate: radius 3 at angle 3 radians.
-  EXPECT_EQ(x, 10 + (int32_t)(-0.9899925f * 3.0f));
+  EXPECT_EQ(x, 11 + (int32_t)(-0.9899925f * 3.0f));
   EXPECT_EQ(y, -4 + (int32_t)(0.14112f * 3.0f));
-  world_cell_stub_class = 2;
+  // Online, a server window that gives every cell around the airship a building leaves no room.
+  online_mode = 1;
+  std::string grid = test_grid(142, ship_cell_x - 52, ship_cell_y - 52, std::vector<uint8_t>(SERVER_GRID_CELLS, 1));
+  net_dispatch((const uint8_t*)grid.data(), (int32_t)grid.size());
+  ASSERT_EQ(server_grid_b.received, 1);
   EXPECT_FALSE(base_crate_find_cell(&x, &y));
-  world_cell_stub_class = 0;
+  server_grid_b.received = 0;
+  online_mode = 0;
   ship_cell_x = ship_cell_y = 0;
 }
 

@@ -58,7 +58,7 @@ std::string net_tables_snapshot() {
   k.add(world_ships), k.add(world_ship_count), k.add(world_ship_status), k.add(world_ship_motion);
   k.add(world_sites), k.add(world_site_count), k.add(world_site_garrison);
   k.add(world_site_markers), k.add(world_site_marker_count), k.add(world_last_capture_set);
-  k.add(server_grid_a), k.add(server_grid_b), k.add(server_cells), k.add(server_cell_count);
+  k.add(server_grid_a), k.add(server_grid_b), k.add(world_cell_list_a), k.add(world_cell_list_a_count);
   k.add(server_site_states), k.add(server_site_state_count), k.add(server_site_states_updated);
   k.add(world_event_states), k.add(world_event_state_count), k.add(world_event_default_flag);
   k.add(net_site_snapshot_item), k.add(net_base_snapshot_value), k.add(net_base_snapshot), k.add(net_base_snapshot_received);
@@ -70,16 +70,17 @@ std::string net_tables_snapshot() {
   k.raw(server_sites, sizeof(ServerSite) * (size_t)server_site_capacity);
   for (int32_t* a : {cell_bonus_x, cell_bonus_y, cell_bonus_level, cell_bonus_percent})
     k.raw(a, sizeof(int32_t) * (size_t)server_site_capacity);
-  k.add(server_marked_cells), k.add(server_marked_cell_count), k.add(server_pending_items), k.add(server_pending_item_count);
+  k.add(world_marked_cells), k.add(world_marked_cell_count), k.add(server_pending_items), k.add(server_pending_item_count);
   k.add(server_sites2), k.add(server_site2_count), k.add(world_objects), k.add(world_object_count);
   k.add(world_objects_own_sum), k.add(world_objects_b), k.add(world_object_b_count);
-  k.add(server_side_cells), k.add(server_side_cell_count), k.add(server_pairs), k.add(server_pair_count);
-  k.add(server_offer_cells), k.add(server_offer_cell_count), k.add(site_flag_slots), k.add(site_flag_candidates);
+  k.add(world_side_cells), k.add(world_side_cell_count), k.add(server_pairs), k.add(server_pair_count);
+  k.add(world_offer_cells), k.add(world_offer_cell_count), k.add(site_flag_slots), k.add(site_flag_candidates);
   k.add(site_flag_candidate_count), k.add(site_flag_answer), k.add(radio_alerts), k.add(radio_alert_count);
   k.add(net_timed_notice.code), k.add(net_timed_notice.end);
   k.add(world_pois), k.add(world_poi_count), k.add(server_route), k.add(ship_path_active);
   // Social lists.
-  k.add(contacts), k.add(contact_count), k.add(small_group), k.add(named_sites), k.add(named_site_count), k.add(outposts);
+  k.add(world_contacts), k.add(world_contact_count), k.add(world_party), k.add(world_party_count), k.add(small_group);
+  k.add(world_named_sites), k.add(world_named_site_count), k.add(outposts);
   k.add(net_invitation), k.add(net_group_call), k.add(net_group_wait), k.add(net_named_site_attack_pending);
   k.add(net_exchange), k.add(group_state), k.add(group_members), k.add(group_member_count), k.add(net_market);
   k.add(net_row_list), k.add(air_enc_list), k.add(air_enc_list_count), k.add(net_list170), k.add(net_task_panel);
