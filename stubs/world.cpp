@@ -1,5 +1,6 @@
 // Stand-ins for the online world until it is built: no world runs, no film plays.
 #include "world/cells.h"
+#include "net/world_calls.h"
 #include "net/handlers.h"
 #include "net/net.h"
 #include "app/clock.h"
@@ -38,7 +39,6 @@ float film_music_intensity() { return 0.0f; }
 void world_engage_ship(int32_t flag) {}
 int32_t world_encounter_state() { return 0; }
 int32_t world_battle_can_leave() { return 0; }
-int32_t world_poi_member_mask() { return 0; }
 
 void film_camera(Vec3* eye, Vec3* target) {}
 
@@ -75,8 +75,6 @@ const char16_t* world_engaged_event_title() { return u""; }
 // ---- what the workshop reads: no action points spent, no objects, no world event ----
 int32_t world_action_points = 0;
 int32_t world_action_point_cap = 30;
-uint8_t world_objects[WORLD_OBJECTS_MAX][WORLD_OBJECT_BYTES];
-int32_t world_object_count = 0;
 int32_t world_event_on_cell(int32_t x, int32_t y) { return 0; }
 int32_t world_ship_cell_of(uint32_t id, int32_t* x, int32_t* y) { return 0; }
 int32_t world_ship_record_at(int32_t x, int32_t y, uint8_t* summary, uint32_t* id, const char16_t** name) { return 0; }
@@ -97,7 +95,8 @@ int32_t world_boost_active() { return 0; }
 int32_t world_step_pass_through = 0;
 int32_t world_battle_deferred = 0;
 
-// ---- the world's dialog state and sight: no dialog, no ambush, the sight of a bare airship ----
+// ---- the world's dialog state and sight: no dialog, no ambush, the sight of a bare airship; no
+// encounter starts ----
 int32_t world_substate = 0;
 float world_ambush_timer = 0.0f;
 int32_t world_sight_radius = 0;
@@ -105,3 +104,4 @@ int32_t world_sight_radius = 0;
 void world_arrival_clear() {}
 void world_restore_destination() {}
 void world_encounter_restart_wait() {}
+void world_begin_encounter(int32_t type, int32_t value) {}
