@@ -1,4 +1,4 @@
-// Stand-ins for the online world until it is built: no world runs, no film plays.
+// Stand-ins for the online world until it is built: no world runs.
 #include "world/cells.h"
 #include "net/handlers.h"
 #include "net/net.h"
@@ -9,6 +9,9 @@
 #include "squad/squad.h"
 #include "squad/airship.h"
 #include "app/game_state.h"
+#include "render/model_kit.h"
+#include "world/film/film.h"
+#include "core/rng.h"
 
 int32_t ship_cell_x = 0, ship_cell_y = 0;
 float ship_offset_x = 0.0f, ship_offset_y = 0.0f;
@@ -23,7 +26,6 @@ int32_t world_autopilot_on = 0;
 int32_t world_autopilot_interrupted = 0;
 int32_t world_recentre_pending = 0;
 int32_t world_pod_landing = 0;
-int32_t film_running = 0;
 
 // The offline world's update: only the airship construction finishes, in BASE and WORLD, and the
 // request cool-down runs out.
@@ -31,10 +33,6 @@ void world_update(float dt) {
   if (game_state == BASE || game_state == WORLD) base_airship_construction_tick();
   net_request_cooldown = net_request_cooldown - dt > 0.0f ? net_request_cooldown - dt : 0.0f;
 }
-void film_update(float dt) {}
-void film_check_trigger() {}
-void film_stop() { film_running = 0; }
-float film_music_intensity() { return 0.0f; }
 float world_music_intensity() { return 0.0f; }
 void world_engage_ship(int32_t flag) {}
 int32_t world_encounter_state() { return 0; }
@@ -53,7 +51,6 @@ int32_t world_cell_count = 0;
 WorldExploreChunk world_explore_chunks[WORLD_EXPLORE_SLOTS];
 uint8_t world_explore_used[WORLD_EXPLORE_SLOTS];
 int32_t world_explore_count = 0;
-void film_camera(Vec3* eye, Vec3* target) {}
 
 // ---- the sky, map and scene values the frame reads: a clear noon, no map, no ships ----
 Vec3 world_sky_light_dir = {0.6202481f, 0.6202481f, -0.4801921f};
@@ -86,7 +83,15 @@ int32_t world_near_block_site(int32_t x, int32_t y) {
   int64_t dx = (int64_t)x - sx, dy = (int64_t)y - sy;
   return dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2;
 }
-void film_draw_overlay() {}
+// The generated block site is the only one offline; no 24-block site, no site, no base, no mark.
+int32_t world_is_block_site_cell(int32_t x, int32_t y) {
+  int32_t sx, sy;
+  return wgen_block_site(math_floor_div(x, 48), math_floor_div(y, 48), &sx, &sy) && sx == x && sy == y;
+}
+int32_t world_is_region_site_cell(int32_t x, int32_t y) { return 0; }
+int32_t world_site_exists(int32_t x, int32_t y) { return 0; }
+int32_t world_has_base_at(int32_t x, int32_t y) { return 0; }
+int32_t world_is_server_marked_cell(int32_t x, int32_t y) { return 0; }
 
 // ---- what the squad's save blocks carry of the world: plain values, a full tank of 100 ----
 int32_t world_victories = 0;
@@ -187,3 +192,22 @@ void world_squad_summary(uint8_t out[32]) {
 int32_t world_boost_active() { return 0; }
 int32_t world_step_pass_through = 0;
 int32_t world_battle_deferred = 0;
+
+// ---- the world scene: only a running film, on a plain ground of the cells around it ----
+void world_draw_scene() {
+  if (!film_running) return;
+  for (int32_t dy = -9; dy <= 9; dy++) {
+    for (int32_t dx = -9; dx <= 9; dx++) {
+      int32_t x = ship_cell_x + dx, y = ship_cell_y + dy;
+      bool water = world_cell_is_water(x, y) != 0;
+      float shade = (float)(hash_cell((uint32_t)x, (uint32_t)y, 9u) & 15u) * 0.004f;
+      mdl_identity();
+      mdl_translate(((float)dx - ship_offset_x) * 1.5f + 11.0f, -0.1f, ((float)dy - ship_offset_y) * 1.5f + 11.0f);
+      if (water) mdl_box(0.75f, 0.1f, 0.75f, 0.0f, 0.03f, 0.07f, 0.12f, 22);
+      else mdl_box(0.75f, 0.1f, 0.75f, 0.0f, 0.11f + shade, 0.15f + shade, 0.07f, 22);
+    }
+  }
+  mdl_identity();
+  film_draw_scene();
+  film_scene_extras();
+}
