@@ -35,8 +35,7 @@ void film_subtitle_layout(const char16_t* text, float w, float u, FilmSubtitleLa
   out->length = length;
   out->split = -1;
   char16_t line[FILM_SUBTITLE_LINE_MAX + 1];
-  copy_units(line, text, length);
-  if (ui_text_width(28.0f * u, line) > 0.84f * w) {
+  if (ui_text_width(28.0f * u, text) > 0.84f * w) {
     // Break at the blank nearest the middle; without a blank the text stays one line.
     int32_t best = -1;
     for (int32_t j = 1; j <= length - 2; j++) {
