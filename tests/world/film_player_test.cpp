@@ -3,8 +3,10 @@
 // without it), the kept-clear cells, and the end that reports the film as seen.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "aircombat/aircombat.h"
 #include "app/game_state.h"
@@ -17,7 +19,12 @@
 #include "render/camera.h"
 #include "sound/mixer.h"
 #include "sound/sound.h"
+#include "app/app_main.h"
+#include "net/server_address.h"
+#include "net/transport.h"
+#include "platform/plat.h"
 #include "support/clip_banks.h"
+#include "support/test_game_server.h"
 #include "support/temp_dir.h"
 #include "world/film/film.h"
 #include "world/world.h"
@@ -286,6 +293,44 @@ TEST_F(FilmPlayer, VoiceFromTheBankAndSubtitlesWithout) {
   film_stop();
   dl_film_state.store(DL_FILM_IDLE);
   dl_film_bank = {nullptr, 0};
+}
+
+// The end of a film as the game server reads it: a skip sends the six bytes of the seen report
+// over the real connection.
+TEST(FilmOnline, SkippedFilmReachesTheServerAsSeen) {
+  TempDir dir;
+  plat_test_set_exe_path((dir.path + "/dunvarrowick").c_str());
+  net_test_forget_server_address();
+  TestGameServer server;
+  ASSERT_TRUE(server.start(false));
+  write_whole_file(dir.file("server.txt"), server.server_txt());
+  game_state = WMENU;
+  net_connect();
+  bool sent = false;
+  for (int32_t frame = 0; frame < 2500 && !sent; frame++) {
+    app_update(1.0f / 60.0f);
+    sent = net_state == NET_LOGIN_SENT;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(sent);
+  // The login reply's work, as far as the films need it.
+  net_state = NET_ONLINE;
+  online_mode = 1;
+  game_state = WORLD;
+  film_start(6, 27);
+  film_update(1.0f / 60.0f);
+  film_stop();  // the player skips
+  ASSERT_TRUE(server.wait_received(27, 1, 5000));
+  std::string m;
+  for (const std::string& r : server.received())
+    if (r.size() >= 3 && (uint8_t)r[2] == 27) m = r;
+  EXPECT_EQ(m, test_msg(27, std::string("\x18\x1b\x00", 3)));
+  EXPECT_EQ(test_read_u16(m, 0), 6u);
+  net_close(u"");
+  online_mode = 0;
+  game_state = MENU;
+  server.stop();
+  plat_test_set_exe_path(nullptr);
 }
 
 }  // namespace
