@@ -145,7 +145,7 @@ TEST_F(FilmScene, EveryFilmPlayedHeadlessComesToTheRecordedState) {
     }
     EXPECT_EQ(frame, (int32_t)(film_duration(n) * 60.0f + 0.5f) - 1) << n;
   }
-  EXPECT_EQ(h, 0xd5d69331u) << std::hex << h;
+  EXPECT_EQ(h, 0x5fba1106u) << std::hex << h;
 }
 
 }  // namespace

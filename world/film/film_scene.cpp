@@ -114,8 +114,8 @@ void film_smoke_column(float x, float z, float height) {
     float sway = 0.08f * fi * math_sin(0.9f * t + 1.3f * fi + x);
     float a = 0.12f + 0.05f * fi;
     mdl_identity();
-    mdl_glow_ellipsoid_at(x + sway, height + 0.25f + 0.32f * fi, z + 0.5f * sway, a, a * 0.8f, a, 0.16f, 0.15f,
-                          0.14f, 0.15f);
+    mdl_glow_ellipsoid_at(x + sway, height + 0.25f + 0.32f * fi, z + 0.5f * sway, a, a * 0.8f, a, 0.42f, 0.4f,
+                          0.38f, 0.35f);
   }
 }
 
@@ -126,7 +126,7 @@ void film_smoke_plume(float x, float z, float s) {
     float a = 0.05f + 0.14f * f;
     mdl_identity();
     mdl_glow_ellipsoid_at(x + 0.12f * f * math_sin(2.0f * (float)i), 0.15f + 1.1f * f, z + 0.1f * f, a, a, a,
-                          0.24f, 0.22f, 0.2f, 0.35f * (1.0f - f));
+                          0.5f, 0.48f, 0.45f, 0.5f * (1.0f - f));
   }
 }
 
@@ -135,9 +135,9 @@ void film_blast(float x, float z, float t0, float s, int32_t debris) {
   float e = s - t0;
   if (e < 0.0f || e > 1.1f) return;
   float grow = math_smoothstep(0.0f, 0.35f, e), fade = 1.0f - math_smoothstep(0.35f, 1.1f, e);
-  float r = 0.08f + 0.34f * grow;
+  float r = 0.06f + 0.24f * grow;
   mdl_identity();
-  mdl_glow_ellipsoid_at(x, 0.1f + 0.8f * r, z, r, r * 0.85f, r, 1.0f, 0.55f - 0.2f * grow, 0.15f, 4.0f * fade);
+  mdl_glow_ellipsoid_at(x, 0.1f + 0.8f * r, z, r, r * 0.85f, r, 1.0f, 0.45f - 0.2f * grow, 0.08f, 3.0f * fade);
   mdl_glow_ellipsoid_at(x, 0.12f + 1.4f * r, z, 0.6f * r, 0.5f * r, 0.6f * r, 0.3f, 0.26f, 0.24f, 0.4f * fade);
   if (!debris) return;
   // Six debris arcs thrown out of the fireball.
