@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/settings.h"
 #include "app/update.h"
@@ -33,8 +34,10 @@ struct FilmScene : ::testing::Test {
     std::string file = read_whole_file(DV_TEST_BUILD_DIR "/dv.dat");
     ASSERT_EQ(file.size(), (size_t)DATA_FILE_SIZE);
     std::memcpy(data_buffer, file.data(), file.size());
+    cfg_language = 0;
     data_install();
     ASSERT_TRUE(headless_load_rules());
+    screen_w = 1920, screen_h = 1080;  // the figures' detail follows the screen
     game_state = WORLD;
     ship_cell_x = 40;
     ship_cell_y = -25;
@@ -145,7 +148,7 @@ TEST_F(FilmScene, EveryFilmPlayedHeadlessComesToTheRecordedState) {
     }
     EXPECT_EQ(frame, (int32_t)(film_duration(n) * 60.0f + 0.5f) - 1) << n;
   }
-  EXPECT_EQ(h, 0x5fba1106u) << std::hex << h;
+  EXPECT_EQ(h, 0x647823b5u) << std::hex << h;
 }
 
 }  // namespace
