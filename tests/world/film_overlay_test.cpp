@@ -20,17 +20,14 @@
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"
 #include "world/film/film.h"
+#include "world/film_support.h"
 #include "world/world.h"
 
 namespace {
 
 struct FilmOverlay : ::testing::Test {
   void SetUp() override {
-    std::string file = read_whole_file(DV_TEST_BUILD_DIR "/dv.dat");
-    ASSERT_EQ(file.size(), (size_t)DATA_FILE_SIZE);
-    std::memcpy(data_buffer, file.data(), file.size());
-    cfg_language = 1;
-    data_install();
+    ASSERT_TRUE(film_test_install_data(1));
     ui_fake_install();
     for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 20;
     screen_w = 1920, screen_h = 1080, ui_scale = 1.0f;
@@ -41,9 +38,7 @@ struct FilmOverlay : ::testing::Test {
     film_running = 0;
     game_state = MENU;
   }
-  static void play(float seconds) {
-    for (int32_t f = 0; f < (int32_t)(seconds * 60.0f + 0.5f) && film_running; f++) film_update(1.0f / 60.0f);
-  }
+  static void play(float seconds) { film_test_play(seconds); }
   // The full-screen black rectangle of the fades (alpha), -1 when none was drawn.
   static float black_fade() {
     for (const UiFakeOp* r : ui_fake_state.rects())

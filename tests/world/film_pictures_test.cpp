@@ -18,31 +18,12 @@
 #include "support/pictures.h"
 #include "support/x_session.h"
 #include "world/film/film.h"
+#include "world/film_support.h"
 #include "world/world.h"
 #include "../scene/scene_pictures.h"
 #include "../ui/battle_pictures.h"
 
 namespace {
-
-// Plays from the start of the film holding the first shot of the kind up to that shot.
-bool seek_kind(int32_t kind) {
-  for (int32_t n = 0; n < FILM_COUNT; n++) {
-    film_start(n, -1);
-    while (film_running) {
-      if (film_shots[film_shot].scene == kind) return true;
-      film_update(1.0f / 60.0f);
-      game_time += 1.0f / 60.0f;
-    }
-  }
-  return false;
-}
-
-void advance(float seconds) {
-  for (int32_t f = 0; f < (int32_t)(seconds * 60.0f) && film_running; f++) {
-    film_update(1.0f / 60.0f);
-    game_time += 1.0f / 60.0f;
-  }
-}
 
 // Mean brightness of the picture's middle band (between the bars).
 double middle_brightness(const std::vector<uint8_t>& rgb) {
@@ -77,12 +58,12 @@ TEST(FilmPictures, ThreeMomentsOfEverySceneKindAndSubtitlesInBothLanguages) {
   game_time = 200.0f;
   input_click = 0;
   for (int32_t kind = 1; kind <= FILM_SCENE_KINDS; kind++) {
-    ASSERT_TRUE(seek_kind(kind)) << kind;
+    ASSERT_TRUE(film_test_seek_kind(kind)) << kind;
     float d = (float)film_shots[film_shot].duration * 0.1f;
     float at[3] = {0.25f * d, 0.55f * d, 0.9f * d};
     float now = film_shot_time;
     for (int32_t m = 0; m < 3; m++) {
-      advance(at[m] - now);
+      film_test_play(at[m] - now);
       now = at[m];
       char name[48];
       snprintf(name, sizeof name, "film_kind_%02d_%d.png", kind, m);
@@ -97,7 +78,7 @@ TEST(FilmPictures, ThreeMomentsOfEverySceneKindAndSubtitlesInBothLanguages) {
     cfg_language = lang;
     data_apply_language();
     film_start(0, -1);
-    advance(3.0f);
+    film_test_play(3.0f);
     frame(std::string("film_subtitle_") + (lang ? "en" : "ru") + ".png");
     film_stop();
   }

@@ -27,6 +27,7 @@
 #include "support/test_game_server.h"
 #include "support/temp_dir.h"
 #include "world/film/film.h"
+#include "world/film_support.h"
 #include "world/world.h"
 
 extern int32_t world_cell_stub_class;
@@ -35,11 +36,7 @@ namespace {
 
 struct FilmPlayer : ::testing::Test {
   void SetUp() override {
-    std::string file = read_whole_file(DV_TEST_BUILD_DIR "/dv.dat");
-    ASSERT_EQ(file.size(), (size_t)DATA_FILE_SIZE);
-    std::memcpy(data_buffer, file.data(), file.size());
-    cfg_language = 0;
-    data_install();
+    ASSERT_TRUE(film_test_install_data(0));
     game_state = WORLD;
     online_mode = 1;
     net_state = NET_ONLINE;
@@ -60,10 +57,7 @@ struct FilmPlayer : ::testing::Test {
     game_state = MENU;
     world_cell_stub_class = 0;
   }
-  // Runs the film at 60 frames a second for the given seconds (or to its end).
-  static void play(float seconds) {
-    for (int32_t f = 0; f < (int32_t)(seconds * 60.0f + 0.5f) && film_running; f++) film_update(1.0f / 60.0f);
-  }
+  static void play(float seconds) { film_test_play(seconds); }
   static int32_t sine_voices_between(float lo, float hi) {
     int32_t n = 0;
     for (const SoundVoice& v : snd_voices)

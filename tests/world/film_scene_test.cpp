@@ -23,6 +23,7 @@
 #include "support/headless_battle.h"
 #include "support/temp_dir.h"
 #include "world/film/film.h"
+#include "world/film_support.h"
 #include "world/world.h"
 
 extern int32_t world_cell_stub_class;
@@ -31,11 +32,7 @@ namespace {
 
 struct FilmScene : ::testing::Test {
   void SetUp() override {
-    std::string file = read_whole_file(DV_TEST_BUILD_DIR "/dv.dat");
-    ASSERT_EQ(file.size(), (size_t)DATA_FILE_SIZE);
-    std::memcpy(data_buffer, file.data(), file.size());
-    cfg_language = 0;
-    data_install();
+    ASSERT_TRUE(film_test_install_data(0));
     ASSERT_TRUE(headless_load_rules());
     screen_w = 1920, screen_h = 1080;  // the figures' detail follows the screen
     game_state = WORLD;
@@ -57,17 +54,6 @@ struct FilmScene : ::testing::Test {
     film_scene_extras();
     return std::vector<Instance>(mdl_instances, mdl_instances + mdl_instance_count);
   }
-  // Plays until the first shot of the given scene kind.
-  static bool seek_kind(int32_t kind) {
-    for (int32_t n = 0; n < FILM_COUNT; n++) {
-      film_start(n, -1);
-      while (film_running) {
-        if (film_shots[film_shot].scene == kind) return true;
-        film_update(1.0f / 60.0f);
-      }
-    }
-    return false;
-  }
 };
 
 uint32_t fnv(uint32_t h, const void* data, size_t n) {
@@ -78,7 +64,7 @@ uint32_t fnv(uint32_t h, const void* data, size_t n) {
 
 TEST_F(FilmScene, EveryKindDrawsTheSameFrameTwiceAndDrawsNoRandomNumber) {
   for (int32_t kind = 1; kind <= FILM_SCENE_KINDS; kind++) {
-    ASSERT_TRUE(seek_kind(kind)) << kind;
+    ASSERT_TRUE(film_test_seek_kind(kind)) << kind;
     for (float s : {0.5f, 2.75f, 6.0f}) {
       film_scene_clock = s;
       uint32_t rng = rng_state, fx = rng_fx_state;
