@@ -84,13 +84,13 @@ int32_t world_near_block_site(int32_t x, int32_t y) {
   return dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2;
 }
 // The generated block site is the only one offline; no 24-block site, no site, no base, no mark.
-int32_t world_is_block_site_cell(int32_t x, int32_t y) {
+bool world_is_block_site_cell(int32_t x, int32_t y) {
   int32_t sx, sy;
   return wgen_block_site(math_floor_div(x, 48), math_floor_div(y, 48), &sx, &sy) && sx == x && sy == y;
 }
-int32_t world_is_region_site_cell(int32_t x, int32_t y) { return 0; }
-int32_t world_site_exists(int32_t x, int32_t y) { return 0; }
-int32_t world_has_base_at(int32_t x, int32_t y) { return 0; }
+bool world_is_region_site_cell(int32_t x, int32_t y) { return false; }
+bool world_site_exists(int32_t x, int32_t y) { return false; }
+bool world_has_base_at(int32_t x, int32_t y) { return false; }
 int32_t world_is_server_marked_cell(int32_t x, int32_t y) { return 0; }
 
 // ---- what the squad's save blocks carry of the world: plain values, a full tank of 100 ----

@@ -88,10 +88,10 @@ int32_t world_near_block_site(int32_t x, int32_t y);
 // What else may stand on a cell (the film points keep off all of it): the site cell of its 48 x
 // 48 block or of its 24 x 24 block, an uncleared site, one of the player's bases, a cell the
 // server marked.
-int32_t world_is_block_site_cell(int32_t x, int32_t y);
-int32_t world_is_region_site_cell(int32_t x, int32_t y);
-int32_t world_site_exists(int32_t x, int32_t y);
-int32_t world_has_base_at(int32_t x, int32_t y);
+bool world_is_block_site_cell(int32_t x, int32_t y);
+bool world_is_region_site_cell(int32_t x, int32_t y);
+bool world_site_exists(int32_t x, int32_t y);
+bool world_has_base_at(int32_t x, int32_t y);
 int32_t world_is_server_marked_cell(int32_t x, int32_t y);
 
 // The story film's overlay (letterbox and subtitles) while it runs in WORLD.
