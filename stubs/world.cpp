@@ -1,4 +1,4 @@
-// Stand-ins for the online world until it is built: no world runs, no film plays.
+// Stand-ins for the online world until it is built: no world runs.
 #include "world/cells.h"
 #include "net/world_calls.h"
 #include "net/handlers.h"
@@ -10,6 +10,9 @@
 #include "squad/squad.h"
 #include "squad/airship.h"
 #include "app/game_state.h"
+#include "render/model_kit.h"
+#include "world/film/film.h"
+#include "core/rng.h"
 
 int32_t ship_cell_x = 0, ship_cell_y = 0;
 float ship_offset_x = 0.0f, ship_offset_y = 0.0f;
@@ -24,7 +27,6 @@ int32_t world_autopilot_on = 0;
 int32_t world_autopilot_interrupted = 0;
 int32_t world_recentre_pending = 0;
 int32_t world_pod_landing = 0;
-int32_t film_running = 0;
 
 // The offline world's update: only the airship construction finishes, in BASE and WORLD, and the
 // request cool-down runs out.
@@ -32,15 +34,10 @@ void world_update(float dt) {
   if (game_state == BASE || game_state == WORLD) base_airship_construction_tick();
   net_request_cooldown = net_request_cooldown - dt > 0.0f ? net_request_cooldown - dt : 0.0f;
 }
-void film_update(float dt) {}
-void film_check_trigger() {}
-void film_stop() { film_running = 0; }
-float film_music_intensity() { return 0.0f; }
 void world_engage_ship(int32_t flag) {}
 int32_t world_encounter_state() { return 0; }
 int32_t world_battle_can_leave() { return 0; }
 
-void film_camera(Vec3* eye, Vec3* target) {}
 
 // ---- the sky, map and scene values the frame reads: a clear noon, no map, no ships ----
 Vec3 world_sky_light_dir = {0.6202481f, 0.6202481f, -0.4801921f};
@@ -57,7 +54,6 @@ void world_sky_update(float dt) {}
 void ship_draw_hull_names() {}
 void ship_draw_hull_emblems() {}
 
-void film_draw_overlay() {}
 
 // ---- what the squad's save blocks carry of the world: plain values, a full tank of 100 ----
 int32_t world_victories = 0;
@@ -105,3 +101,21 @@ void world_arrival_clear() {}
 void world_restore_destination() {}
 void world_encounter_restart_wait() {}
 void world_begin_encounter(int32_t type, int32_t value) {}
+// ---- the world scene: only a running film, on a plain ground of the cells around it ----
+void world_draw_scene() {
+  if (!film_running) return;
+  for (int32_t dy = -9; dy <= 9; dy++) {
+    for (int32_t dx = -9; dx <= 9; dx++) {
+      int32_t x = ship_cell_x + dx, y = ship_cell_y + dy;
+      bool water = world_cell_is_water(x, y) != 0;
+      float shade = (float)(hash_cell((uint32_t)x, (uint32_t)y, 9u) & 15u) * 0.004f;
+      mdl_identity();
+      mdl_translate(((float)dx - ship_offset_x) * 1.5f + 11.0f, -0.1f, ((float)dy - ship_offset_y) * 1.5f + 11.0f);
+      if (water) mdl_box(0.75f, 0.1f, 0.75f, 0.0f, 0.03f, 0.07f, 0.12f, 22);
+      else mdl_box(0.75f, 0.1f, 0.75f, 0.0f, 0.11f + shade, 0.15f + shade, 0.07f, 22);
+    }
+  }
+  mdl_identity();
+  film_draw_scene();
+  film_scene_extras();
+}
