@@ -234,8 +234,13 @@ TEST(CampaignLoop, TheRescueOfLevelFourIsPlayedFromASaveUntilWonAndTheNextLevelS
     ASSERT_TRUE(g.wait_line("MODE PLAY", played + 1)) << g.log();
     played++;
     ASSERT_TRUE(g.xdotool({"key", "space"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(g.xdotool({"key", "p"}));
+    // P toggles auto-play, and the campaign keeps it on from one battle to the next: only the
+    // first battle is switched over (a second P would hand the squad back to the player, and the
+    // battle would wait for orders until its stall time).
+    if (played == 1) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      ASSERT_TRUE(g.xdotool({"key", "p"}));
+    }
     std::string log;
     g.wait_begins();
     while (g.progressing()) {
