@@ -97,11 +97,17 @@ struct CampaignGame {
     }
     return false;
   }
-  // Skips the landing of the nth battle of the run and lets the squad play itself: the auto-play
-  // key is taken only once the landing intro is over, so it goes after the game says so.
+  // Skips the landing of the nth battle of the run and lets the squad play itself. The auto-play
+  // key is taken only once the landing intro is over, so it goes after the game says so; and the
+  // campaign keeps auto-play on from one battle to the next, where the key would switch it off.
   bool auto_play(int nth) {
-    return xdotool({"key", "space"}) && wait_line("TEST battle intro over", nth) && xdotool({"key", "p"}) &&
-           wait_line("TEST auto-play 1", nth);
+    if (!xdotool({"key", "space"}) || !wait_line("TEST battle intro over", nth)) return false;
+    std::string text = log();
+    size_t last = text.rfind("TEST auto-play ");
+    if (last != std::string::npos && text.compare(last, 16, "TEST auto-play 1") == 0) return true;
+    int on = 0;
+    for (size_t at = text.find("TEST auto-play 1"); at != std::string::npos; at = text.find("TEST auto-play 1", at + 1)) on++;
+    return xdotool({"key", "p"}) && wait_line("TEST auto-play 1", on + 1);
   }
   // Esc on the menu ends the game: its exit code (-1 when it did not end in time).
   int quit_from_menu() {

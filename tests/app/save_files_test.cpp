@@ -101,6 +101,7 @@ TEST(SaveFiles, FailedSquadSaveKeepsThePreviousSaveAndTheFlag) {
 TEST(SaveFiles, SecondCopyLogsThatItWillNotSave) {
   SaveDir d;
   setenv("DV_GLDIR", d.dir.file("logs").c_str(), 1);
+  log_state = 0;  // the log moves to the folder just named, whatever an earlier case logged to
   plat_test_set_appdata_root(d.dir.file("appdata").c_str());
   pid_t killed = fork();
   if (killed == 0) _exit(0);

@@ -32,6 +32,7 @@ static void setup_field() {
   battle_map_draw({});
   game_state = PLAY;
   act_clear();
+  std::memset(unit_turn_bits, 0, sizeof unit_turn_bits);
 }
 
 TEST(ActionPlayback, EachKindFromPushToDone) {

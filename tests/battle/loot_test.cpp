@@ -16,7 +16,19 @@ static void drop(int x, int y, int kind, int value) {
   battle_loot[battle_loot_count++] = LootDrop{x, y, kind, value, 0.0f};
 }
 
-TEST(LootPickup, TwoDropsOnOneCellAreBothTakenTheLaterFirst) {
+// Each pickup case starts a battle with nothing found, dropped or shown yet and an empty stash,
+// whatever ran before it.
+class LootPickup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    battle_loot_reset();
+    battle_loot_count = 0;
+    fx_text_count = 0;
+    squad_stash_len = 0;
+  }
+};
+
+TEST_F(LootPickup, TwoDropsOnOneCellAreBothTakenTheLaterFirst) {
   battle_map_draw({});
   battle_put_unit(0, 0, 4, 4);
   drop(9, 9, LOOT_MONEY, 7);
@@ -32,7 +44,7 @@ TEST(LootPickup, TwoDropsOnOneCellAreBothTakenTheLaterFirst) {
   EXPECT_FLOAT_EQ(fx_text_pool[0].y, 1.9f);
 }
 
-TEST(LootPickup, OnlyASquadPersonPicksUp) {
+TEST_F(LootPickup, OnlyASquadPersonPicksUp) {
   battle_map_draw({});
   battle_put_unit(5, 1, 4, 4);   // a machine
   battle_put_unit(21, 0, 5, 5);  // a drone of the squad
@@ -44,7 +56,7 @@ TEST(LootPickup, OnlyASquadPersonPicksUp) {
   EXPECT_EQ(battle_money, 0);
 }
 
-TEST(LootPickup, ASecondItemGoesToTheHandOrTheStash) {
+TEST_F(LootPickup, ASecondItemGoesToTheHandOrTheStash) {
   battle_map_draw({});
   Unit* free_hand = battle_put_unit(0, 0, 4, 4);
   Unit* full_hand = battle_put_unit(0, 0, 6, 6);
@@ -70,7 +82,7 @@ TEST(LootPickup, ASecondItemGoesToTheHandOrTheStash) {
 
 // A found item bound for a full stash stays where it lies, and the player is told why; what
 // fits in the hand, money and parts are still taken.
-TEST(LootPickup, AnItemForAFullStashStaysWhereItLies) {
+TEST_F(LootPickup, AnItemForAFullStashStaysWhereItLies) {
   battle_map_draw({});
   const std::u16string marker = u"STASH FULL";
   for (size_t i = 0; i <= marker.size(); i++) data_text[6400 + i] = i < marker.size() ? marker[i] : 0;
@@ -111,7 +123,7 @@ TEST(LootPickup, AnItemForAFullStashStaysWhereItLies) {
   EXPECT_EQ(squad_stash[3], 7);
 }
 
-TEST(LootPickup, TheEleventhFoundItemIsCountedButNotListed) {
+TEST_F(LootPickup, TheEleventhFoundItemIsCountedButNotListed) {
   battle_map_draw({});
   battle_put_unit(0, 0, 4, 4);
   for (int i = 0; i < 11; i++) drop(4, 4, LOOT_ITEM, 12 + i);
@@ -127,7 +139,7 @@ TEST(LootPickup, TheEleventhFoundItemIsCountedButNotListed) {
   EXPECT_EQ(battle_found_count, 0);
 }
 
-TEST(LootPickup, ItemUseByKindAndSlot) {
+TEST_F(LootPickup, ItemUseByKindAndSlot) {
   // Equipment follows its class mask: bit of the kind's class index, bit 8 for the second slot.
   data_rules[744 + 20 * 41 + 14] = (1 << 2) | (1 << 8);
   struct Case {

@@ -33,13 +33,26 @@ static void world_level(int level) {
   battle_world_level = level;
 }
 
+// The spawn cases switch duels, the machine mix and the hit point percent on and off: each starts
+// from a campaign battle without them, whatever ran before it.
+class Spawn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wmode = 0;
+    battle_duel = 0;
+    battle_machine_mix = 0;
+    battle_enemy_hp_percent = 0;
+    battle_squad_count = 0;
+  }
+};
+
 static void fill_slots() {
   battle_map_draw({});
   for (int i = 0; i < BATTLE_UNIT_SLOTS; i++) ASSERT_NE(unit_spawn(5, i % 26, 5 + i / 26, 0, 0), nullptr);
   ASSERT_EQ(battle_unit_count, 40);
 }
 
-TEST(Spawn, TheFortyFirstNeedsAWreckOlderThanThreeSeconds) {
+TEST_F(Spawn, TheFortyFirstNeedsAWreckOlderThanThreeSeconds) {
   world_level(1);
   fill_slots();
   battle_units[30].alive = 0;
@@ -60,7 +73,7 @@ TEST(Spawn, TheFortyFirstNeedsAWreckOlderThanThreeSeconds) {
   EXPECT_EQ(unit_spawn(6, 14, 12, 0, 0), nullptr);
 }
 
-TEST(Spawn, AReusedSlotStartsClean) {
+TEST_F(Spawn, AReusedSlotStartsClean) {
   world_level(1);
   fill_slots();
   Unit& old = battle_units[33];
@@ -135,7 +148,7 @@ TEST(Spawn, AReusedSlotStartsClean) {
   EXPECT_FLOAT_EQ(unit_fall_offset[33], 9.0f) << "no fall side chosen";
 }
 
-TEST(Spawn, HitPointsAndAccuracyByKindAndLevel) {
+TEST_F(Spawn, HitPointsAndAccuracyByKindAndLevel) {
   battle_map_draw({});
   data_rules[1155] = 6;   // kind 28 from the rules
   data_rules[1156] = 76;
@@ -176,7 +189,7 @@ TEST(Spawn, HitPointsAndAccuracyByKindAndLevel) {
   EXPECT_EQ(unit_spawn(6, 4, 3, 0, 0)->grenades, 0);
 }
 
-TEST(Spawn, TraitRollOfACellAndLevel) {
+TEST_F(Spawn, TraitRollOfACellAndLevel) {
   battle_map_draw({});
   world_level(1);
   base_campaign_level = 0;
@@ -193,7 +206,7 @@ TEST(Spawn, TraitRollOfACellAndLevel) {
   EXPECT_EQ(unit_trait[unit_index_of(v)], 0);
 }
 
-TEST(Spawn, TheTougherTraitRaisesOnlyTheMaximum) {
+TEST_F(Spawn, TheTougherTraitRaisesOnlyTheMaximum) {
   battle_map_draw({});
   world_level(1);
   data_rules[1179] = 25;
@@ -210,7 +223,7 @@ TEST(Spawn, TheTougherTraitRaisesOnlyTheMaximum) {
   FAIL() << "no cell rolled trait 1";
 }
 
-TEST(Spawn, EliteChanceAndTheHitPointPercent) {
+TEST_F(Spawn, EliteChanceAndTheHitPointPercent) {
   battle_map_draw({});
   // At level 4 the chance is 0 whatever the draw.
   world_level(4);
@@ -247,7 +260,7 @@ TEST(Spawn, EliteChanceAndTheHitPointPercent) {
   EXPECT_EQ(strong->hp, strong->max_hp);
 }
 
-TEST(Spawn, ARaisedCellMovesATallMachineToTheFirstFreeGroundCell) {
+TEST_F(Spawn, ARaisedCellMovesATallMachineToTheFirstFreeGroundCell) {
   battle_map_draw({});
   data_rules[1197] = 200;
   // A platform over (4..6, 4..6); (3, 2) holds a unit.
@@ -282,7 +295,7 @@ TEST(Spawn, ARaisedCellMovesATallMachineToTheFirstFreeGroundCell) {
   EXPECT_EQ(second->cell_y, 3);
 }
 
-TEST(Spawn, DeployedDroneAndTurret) {
+TEST_F(Spawn, DeployedDroneAndTurret) {
   battle_map_draw({});
   world_level(6);  // enemy force level 4
   Unit* op = battle_put_unit(19, 0, 4, 4, 1.25f);
@@ -311,7 +324,7 @@ TEST(Spawn, DeployedDroneAndTurret) {
   EXPECT_EQ(unit_spawn_deployable(21, 7, 4, 0), nullptr);
 }
 
-TEST(Spawn, RecruitsTakeTheNamesInTurn) {
+TEST_F(Spawn, RecruitsTakeTheNamesInTurn) {
   Unit rec;
   unit_recruit_counter = 11;
   struct Case {

@@ -1,6 +1,8 @@
 // The unit kind rules, the soldier bonuses and the small queries over the unit array.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "app/app_main.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
@@ -10,6 +12,24 @@
 #include "data/tables.h"
 #include "net/net.h"
 #include "squad/squad.h"
+
+// The soldier bonus cases change the battle's mode switches and the slot tables: each starts
+// from a campaign battle with empty slots, whatever ran before it.
+class SoldierBonuses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wmode = 0;
+    battle_duel = 0;
+    battle_plain_stats = 0;
+    std::memset(unit_slot_gear_grade, 0, sizeof unit_slot_gear_grade);
+    std::memset(unit_slot_modules, 0, sizeof unit_slot_modules);
+    std::memset(unit_slot_perk, 0, sizeof unit_slot_perk);
+    std::memset(unit_perk_sprint, 0, sizeof unit_perk_sprint);
+    std::memset(battle_armor_levels, 0, sizeof battle_armor_levels);
+    std::memset(squad_module_slots, 0, sizeof squad_module_slots);
+    std::memset(squad_perks, 0, sizeof squad_perks);
+  }
+};
 
 TEST(UnitKinds, DefaultWeaponsAndClasses) {
   struct Case {
@@ -58,7 +78,7 @@ TEST(UnitKinds, RulesDrivenKindsRaisedCellsAndBudget) {
   for (int kind : {9, 10, 17, 24, 29, 30, -1, 33}) EXPECT_FALSE(unit_fits_raised_cell(kind)) << kind;
 }
 
-TEST(SoldierBonuses, SlotsCountOnlyInWorldBattles) {
+TEST_F(SoldierBonuses, SlotsCountOnlyInWorldBattles) {
   battle_map_draw({});
   Unit* s = battle_put_unit(0, 0, 3, 3);
   unit_slot_modules[0][0] = 2;
@@ -87,7 +107,7 @@ TEST(SoldierBonuses, SlotsCountOnlyInWorldBattles) {
   EXPECT_EQ(slots[0], 0);
 }
 
-TEST(SoldierBonuses, StatDeltasAndTheMobilityFloor) {
+TEST_F(SoldierBonuses, StatDeltasAndTheMobilityFloor) {
   Unit u = {};
   u.max_hp = 10;
   u.hp = 4;
@@ -108,7 +128,7 @@ TEST(SoldierBonuses, StatDeltasAndTheMobilityFloor) {
   EXPECT_EQ(u.hp, 1);
 }
 
-TEST(SoldierBonuses, ArmourHitPointsFromUpgradeLevels) {
+TEST_F(SoldierBonuses, ArmourHitPointsFromUpgradeLevels) {
   battle_map_draw({});
   wmode = 1;
   data_rules[2289] = 1;
@@ -127,7 +147,7 @@ TEST(SoldierBonuses, ArmourHitPointsFromUpgradeLevels) {
   EXPECT_EQ(s->hp, 14);
 }
 
-TEST(SoldierBonuses, SlotPerkCopy) {
+TEST_F(SoldierBonuses, SlotPerkCopy) {
   squad_perks[2] = 5;
   battle_burning_cell_count = 3;
   unit_perk_sprint[4] = 1;

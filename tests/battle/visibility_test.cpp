@@ -219,6 +219,7 @@ TEST(Queries, SideWithinCountsPersonsForTheSquad) {
 
 TEST(Queries, HackChance) {
   battle_map_draw({});
+  std::memset(unit_modifiers, 0, sizeof unit_modifiers);  // a fresh battle has none
   Unit* hacker = battle_put_unit(25, 0, 5, 5);
   hacker->level = 2;
   struct Case {

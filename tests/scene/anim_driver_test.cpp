@@ -22,7 +22,21 @@ bool rebuilt(const UnitPose* p) { return p->track_left < MARK - 10.0f; }
 
 }  // namespace
 
-TEST(AnimDriver, SlotsAndTheStaticStance) {
+// Each case starts with no poses, no bursts and the clock at zero, whatever ran before it.
+class AnimDriver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(anim_poses, 0, sizeof anim_poses);
+    std::memset(fx_muzzle_slots, 0, sizeof fx_muzzle_slots);
+    anim_pose_slot = -1;
+    anim_pose_static = 0;
+    anim_pose_current = nullptr;
+    game_time = 0.0f;
+    battle_unit_count = 0;
+  }
+};
+
+TEST_F(AnimDriver, SlotsAndTheStaticStance) {
   game_state = PLAY;
   Unit* u = place_unit(7, 1, 5.5f, 5.5f);
   EXPECT_EQ(anim_unit_pose(u, 0, 1, 1.0f), &anim_poses[7]);
@@ -42,7 +56,7 @@ TEST(AnimDriver, SlotsAndTheStaticStance) {
   anim_pose_static = 0;
 }
 
-TEST(AnimDriver, RebuildTriggers) {
+TEST_F(AnimDriver, RebuildTriggers) {
   struct Case {
     const char* what;
     float dt;      // time since the last draw
@@ -75,7 +89,7 @@ TEST(AnimDriver, RebuildTriggers) {
   }
 }
 
-TEST(AnimDriver, PauseRebuildsAtRestThenStepsInPlace) {
+TEST_F(AnimDriver, PauseRebuildsAtRestThenStepsInPlace) {
   game_state = PLAY;
   Unit* u = place_unit(0, 1, 5.5f, 5.5f);
   run_frames(u, 30, 0.0f, 2.0f);  // walking
@@ -88,7 +102,7 @@ TEST(AnimDriver, PauseRebuildsAtRestThenStepsInPlace) {
   for (int32_t leg = 0; leg < 2; leg++) EXPECT_EQ(p->step[leg], -1.0f);
 }
 
-TEST(AnimDriver, SecondDrawAtTheSameTime) {
+TEST_F(AnimDriver, SecondDrawAtTheSameTime) {
   game_state = PLAY;
   Unit* u = place_unit(0, 1, 5.5f, 5.5f);
   run_frames(u, 30);
@@ -114,7 +128,7 @@ TEST(AnimDriver, SecondDrawAtTheSameTime) {
   }
 }
 
-TEST(AnimDriver, FallenPoseRebuildsWhenTheUnitStandsAgain) {
+TEST_F(AnimDriver, FallenPoseRebuildsWhenTheUnitStandsAgain) {
   game_state = PLAY;
   Unit* u = place_unit(0, 1, 5.5f, 5.5f);
   run_frames(u, 10);
@@ -162,7 +176,7 @@ std::vector<float> kicks_of_burst(int32_t shots, int32_t item) {
 
 }  // namespace
 
-TEST(AnimDriver, RecoilKicksPerShotOfABurst) {
+TEST_F(AnimDriver, RecoilKicksPerShotOfABurst) {
   std::vector<float> one = kicks_of_burst(1, 1);
   ASSERT_EQ(one.size(), 1u);
   float single = one[0];  // a kick of 6, after one frame of the spring
@@ -179,7 +193,7 @@ TEST(AnimDriver, RecoilKicksPerShotOfABurst) {
   EXPECT_NEAR(three[2] / single, 4.0f / 6.0f, 1e-5f);
 }
 
-TEST(AnimDriver, RecoilByWeaponClass) {
+TEST_F(AnimDriver, RecoilByWeaponClass) {
   struct Case {
     int32_t item;  // class 0, 1, 2, 3
     float kick;
@@ -196,7 +210,7 @@ TEST(AnimDriver, RecoilByWeaponClass) {
   }
 }
 
-TEST(AnimDriver, RecoilFromTheAttackPulseWithoutABurst) {
+TEST_F(AnimDriver, RecoilFromTheAttackPulseWithoutABurst) {
   game_state = PLAY;
   Unit* u = place_unit(0, 1, 5.5f, 5.5f);
   run_frames(u, 30);
@@ -212,7 +226,7 @@ TEST(AnimDriver, RecoilFromTheAttackPulseWithoutABurst) {
   EXPECT_EQ(p->recoil_vel, 0.0f);
 }
 
-TEST(AnimDriver, FlinchOncePerRiseOfTheHitPulse) {
+TEST_F(AnimDriver, FlinchOncePerRiseOfTheHitPulse) {
   game_state = PLAY;
   Unit* u = place_unit(0, 1, 5.5f, 5.5f);
   run_frames(u, 30);
@@ -239,7 +253,7 @@ TEST(AnimDriver, FlinchOncePerRiseOfTheHitPulse) {
   EXPECT_LT(p->flinch_vel_z, -1.0f);
 }
 
-TEST(AnimDriver, LongAbsenceStaysFinite) {
+TEST_F(AnimDriver, LongAbsenceStaysFinite) {
   game_state = PLAY;
   Unit* u = place_unit(0, 24, 5.5f, 5.5f);
   run_frames(u, 10, 0.0f, 0.0f, 2);

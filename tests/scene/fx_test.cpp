@@ -25,7 +25,18 @@ static void duel_host() {
   fx_duel_stream_len = 0;
 }
 
-TEST(Effects, The25thTextIsDroppedButStillStreamed) {
+// Each effects case starts with empty pools outside a duel, whatever ran before it.
+class Effects : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx_particle_count = fx_text_count = fx_tracer_count = fx_light_count = 0;
+    battle_duel = 0;
+    snd_duel_mirror = 0;
+    fx_duel_stream_len = 0;
+  }
+};
+
+TEST_F(Effects, The25thTextIsDroppedButStillStreamed) {
   duel_host();
   for (int i = 0; i < FX_TEXTS + 1; i++) fx_text_add(vec3_make(10.5f, 1.0f, 10.5f), u"a text far longer than twenty-three", 1, 1, 1);
   EXPECT_EQ(fx_text_count, FX_TEXTS);
@@ -35,7 +46,7 @@ TEST(Effects, The25thTextIsDroppedButStillStreamed) {
   EXPECT_FLOAT_EQ(fx_text_pool[0].life, 1.8f);
 }
 
-TEST(Effects, TheSeventhLightReplacesARandomSlotAndDrawsOnce) {
+TEST_F(Effects, TheSeventhLightReplacesARandomSlotAndDrawsOnce) {
   Vec3 p = vec3_make(1, 1, 1);
   for (int i = 0; i < FX_LIGHTS; i++) fx_light_add(&p, 1.0f, 1, 1, 1, 1, 1);
   rng_fx_state = 777;
@@ -51,7 +62,7 @@ TEST(Effects, TheSeventhLightReplacesARandomSlotAndDrawsOnce) {
   EXPECT_FLOAT_EQ(fx_light_pool[slot].life_total, 0.5f);
 }
 
-TEST(Effects, PoolsDropWhatDoesNotFit) {
+TEST_F(Effects, PoolsDropWhatDoesNotFit) {
   float pos[3] = {1, 1, 1};
   fx_particles_spawn(pos, FX_PARTICLES + 50, 1, 1, 1, 1, 1, 1, 0, 0);
   EXPECT_EQ(fx_particle_count, FX_PARTICLES);
@@ -61,7 +72,7 @@ TEST(Effects, PoolsDropWhatDoesNotFit) {
   EXPECT_FLOAT_EQ(fx_tracer_pool[FX_TRACERS - 1].z0, (float)(FX_TRACERS - 1));
 }
 
-TEST(Effects, ParticlesDrawFiveValuesEach) {
+TEST_F(Effects, ParticlesDrawFiveValuesEach) {
   rng_fx_state = 99;
   rng_state = 4242;
   float pos[3] = {0, 0, 0};
@@ -150,7 +161,7 @@ TEST(DuelStream, ARecordWhoseLengthDoesNotMatchItsTypeIsSkipped) {
   EXPECT_EQ(fx_duel_effect_play(&cell), 0);  // the duel applies map changes itself
 }
 
-TEST(Effects, AnExplosionAtItsEndDrawsDebrisAtAlphaZeroAndNoFireball) {
+TEST_F(Effects, AnExplosionAtItsEndDrawsDebrisAtAlphaZeroAndNoFireball) {
   mdl_begin_frame();
   mdl_identity();
   int before = mdl_instance_count;

@@ -100,7 +100,27 @@ std::u16string subtitle_of(int32_t unit) {
 
 // ---- radio messages -----------------------------------------------------------------------
 
-TEST(VoiceRadio, GapsBetweenMessages) {
+// Each radio case starts as a game that has sent no message yet, silent, without a film and
+// without a radio operator in the squad, whatever ran before it.
+class VoiceRadio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    voice_radio_last_time = -1000.0f;
+    voice_radio_next_time = 0.0f;
+    voice_radio_last_event = -1;
+    std::memset(voice_radio_event_time, 0, sizeof voice_radio_event_time);
+    voice_radio_shown = nullptr;
+    voice_radio_name_row = -1;
+    std::memset(voice_radio_detail, 0, sizeof voice_radio_detail);
+    snd_mute = 0;
+    for (SoundVoice& v : snd_voices) v.active = 0;  // nothing sounding yet
+    film_running = 0;
+    squad_count = 0;
+    std::memset(squad_roster, 0, sizeof squad_roster);
+  }
+};
+
+TEST_F(VoiceRadio, GapsBetweenMessages) {
   fill_radio_lines();
   struct Case {
     float first, second;
@@ -122,7 +142,7 @@ TEST(VoiceRadio, GapsBetweenMessages) {
   }
 }
 
-TEST(VoiceRadio, RefusedWithoutCatalogueWhileMutedOrDuringAFilm) {
+TEST_F(VoiceRadio, RefusedWithoutCatalogueWhileMutedOrDuringAFilm) {
   fill_radio_lines();
   game_time = 500.0f;
   catalog_ready = 0;
@@ -155,7 +175,7 @@ TEST(VoiceRadio, RefusedWithoutCatalogueWhileMutedOrDuringAFilm) {
   EXPECT_EQ(sounding, 4);  // the click, the chirp and two hiss layers
 }
 
-TEST(VoiceRadio, EveryVariantOnceBeforeAnyRepeats) {
+TEST_F(VoiceRadio, EveryVariantOnceBeforeAnyRepeats) {
   fill_radio_lines();
   // Two bags in a row: each holds all six variants.
   for (int32_t bag = 0; bag < 2; bag++) {
@@ -172,7 +192,7 @@ TEST(VoiceRadio, EveryVariantOnceBeforeAnyRepeats) {
   }
 }
 
-TEST(VoiceRadio, SpeakerIsTheRadioOperatorWithHisVoice) {
+TEST_F(VoiceRadio, SpeakerIsTheRadioOperatorWithHisVoice) {
   fill_radio_lines();
   set_catalogue(1504, u"Радист");
   set_catalogue(1505, u": ");
@@ -201,7 +221,7 @@ TEST(VoiceRadio, SpeakerIsTheRadioOperatorWithHisVoice) {
   EXPECT_EQ(std::u16string(voice_radio_speaker).size(), 47u);
 }
 
-TEST(VoiceRadio, NamesAreDeclinedIntoTheLine) {
+TEST_F(VoiceRadio, NamesAreDeclinedIntoTheLine) {
   set_catalogue(858, u"лагерь");
   set_catalogue(941, u"лагеря");
   set_catalogue(945, u"лагерем");
@@ -443,7 +463,7 @@ TEST(VoiceLines, TheLastMachineAndTheBadlyHurtAreCalledOut) {
 
 // The radio lines the loopback server sends: every line of every event and voice is written in
 // both languages, and its names decline in every row of the name table.
-TEST(VoiceRadio, EveryAuthoredLineIsWrittenAndDeclines) {
+TEST_F(VoiceRadio, EveryAuthoredLineIsWrittenAndDeclines) {
   for (const char* name : {"catalogue-ru.tsv", "catalogue-en.tsv"}) {
     std::map<int32_t, std::u16string> texts = test_read_catalogue(name);
     for (auto& t : texts)

@@ -56,6 +56,9 @@ struct AirshipFrame : ::testing::Test {
     }
     mouse_x = mouse_y = 1;
     input_click = 0;
+    // A card an earlier frame registered and never drew is dropped, as the end of a frame does.
+    ui_draw_item_tooltips();
+    ui_fake_clear();
   }
   void TearDown() override {
     plat_test_set_exe_path(nullptr);

@@ -11,6 +11,7 @@
 #include "app/app_main.h"
 #include "app/clock.h"
 #include "app/game_state.h"
+#include "app/log.h"
 #include "app/save_files.h"
 #include "app/update.h"
 #include "battle/battle.h"
@@ -303,6 +304,7 @@ TEST_F(SquadFixture, LevelsAndAmountsAreHeldToTheirRangesOnLoad) {
 // it. No file at all is simply no save.
 TEST_F(SquadFixture, RefusedSaveIsLoggedAndKeptWhenANewGameStarts) {
   setenv("DV_GLDIR", dir.file("logs").c_str(), 1);
+  log_state = 0;  // the log moves to the folder just named, whatever an earlier case logged to
   fill_squad();
   squad_block_build();
   const std::string valid((const char*)squad_block, SQUAD_BLOCK_BYTES);
