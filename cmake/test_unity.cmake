@@ -52,6 +52,11 @@ function(dv_test_unity_sources out_var group_size)
           get_filename_component(member_dir ${member} DIRECTORY)
           file(STRINGS ${member} includes REGEX "^[ \t]*#[ \t]*include[ \t]")
           foreach(line IN LISTS includes)
+            # A data file included in the middle of the code (a table's rows, "*.inc") stays
+            # where it is: only headers are hoisted.
+            if(line MATCHES "\\.inc\"")
+              continue()
+            endif()
             if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
               set(name ${CMAKE_MATCH_1})
               if(EXISTS ${member_dir}/${name})
