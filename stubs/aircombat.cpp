@@ -35,3 +35,7 @@ uint32_t air_enc_id = 0;
 // ---- the crew fight's and the air combat's messages: taken by type, nothing kept ----
 int32_t crew_on_message(const uint8_t* m, int32_t len) { return len >= 5 && m[2] == 241; }
 int32_t air_on_message(const uint8_t* m, int32_t len) { return len >= 4 && (m[2] == 246 || m[2] == 247); }
+
+// ---- the world scene's calls: no encounter is shown ----
+void air_enc_ship_pose(int32_t which) {}
+void air_enc_draw_volleys() {}

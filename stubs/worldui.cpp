@@ -10,6 +10,7 @@
 #include "ui/ui.h"
 #include "worldui/worldui.h"
 #include "world/server_lists.h"
+#include "world/scene/world_reads.h"
 
 char16_t chat_input[CHAT_INPUT_MAX + 1];
 int32_t wui_admin_open = 0;
@@ -67,3 +68,6 @@ void chat_on_close() {}
 
 // ---- the server's world-event question: none is open ----
 WorldEventPrompt world_event_prompt;
+
+// ---- the camera is never turned to a cell ----
+bool wui_focus_target(int32_t* x, int32_t* y) { return false; }
