@@ -43,30 +43,24 @@ void frame_stats(const std::vector<uint8_t>& rgb, float* mean, float* varied) {
 
 std::vector<Shot> shots() {
   world_scene_test_world();
-  // The places of seed 1, found by what stands there.
-  WorldPlace town = world_scene_test_find(-200, -200, 400, [](int32_t x, int32_t y) {
-    if (!(wgen_cell_flags(x, y) & WGEN_FLAG_BRIDGE)) return false;
-    return world_scene_test_count(x, y, 3, [](int32_t a, int32_t b) {
-             int32_t t = wgen_cell_terrain(a, b);
-             return t >= 14 && t <= 16;
-           }) >= 10;
-  });
-  WorldPlace lake = world_scene_test_find(-200, -200, 400, [](int32_t x, int32_t y) {
-    if (wgen_cell_terrain(x, y) != 2 || world_scene_test_count(x, y, 2, [](int32_t a, int32_t b) {
-          return wgen_cell_terrain(a, b) == 2;
-        }) < 8)
-      return false;
-    return world_scene_test_count(x, y, 3, [](int32_t a, int32_t b) {
-             return (wgen_cell_flags(a, b) & WGEN_FLAG_RIVER) != 0;
-           }) >= 2;
-  });
-  WorldPlace site = world_scene_test_find(-100, -100, 200, [](int32_t x, int32_t y) {
-    return world_cell_class(x, y) == CELL_SITE_GROUND && world_site_exists(x, y);
-  });
-  WorldPlace building = world_scene_test_find(20, 20, 200, [](int32_t x, int32_t y) {
-    return world_cell_class(x, y) == CELL_BUILDING &&
-           world_scene_test_count(x, y, 1, [](int32_t a, int32_t b) { return world_cell_class(a, b) == CELL_BUILDING; }) >= 2;
-  });
+  // The places of seed 1 (found once by searching the 400 x 400 cells around the origin for
+  // what stands there); each is checked to still hold it.
+  WorldPlace town = {-118, -199, true}, lake = {2, -197, true}, site = {50, -87, true}, building = {70, 20, true};
+  EXPECT_TRUE(wgen_cell_flags(town.x, town.y) & WGEN_FLAG_BRIDGE) << "the town's bridge";
+  EXPECT_GE(world_scene_test_count(town.x, town.y, 3, [](int32_t a, int32_t b) {
+              int32_t t = wgen_cell_terrain(a, b);
+              return t >= 14 && t <= 16;
+            }),
+            10)
+      << "the town";
+  EXPECT_EQ(wgen_cell_terrain(lake.x, lake.y), 2) << "the lake";
+  EXPECT_GE(world_scene_test_count(lake.x, lake.y, 3, [](int32_t a, int32_t b) {
+              return (wgen_cell_flags(a, b) & WGEN_FLAG_RIVER) != 0;
+            }),
+            2)
+      << "the river into the lake";
+  EXPECT_TRUE(world_cell_class(site.x, site.y) == CELL_SITE_GROUND && world_site_exists(site.x, site.y)) << "the site";
+  EXPECT_EQ(world_cell_class(building.x, building.y), CELL_BUILDING) << "the building";
   WorldPlace home = {3, 3, true};
   const float clear[4] = {1, 0, 0, 0};
   const float rain[4] = {0, 0, 0, 1};
@@ -90,7 +84,9 @@ void render_shots(const char* size) {
   for (const Shot& s : list) {
     ASSERT_TRUE(s.place.found) << s.name;
     world_scene_test_world();
-    world_scene_test_place(s.place.x + s.ship_dx, s.place.y + s.ship_dy, s.place.x, s.place.y, 90);
+    // Around the airship's home the revealed disc ends within the view, to show the fog's edge.
+    int32_t reveal = s.ship_dx == 0 && s.ship_dy == 0 ? 40 : 90;
+    world_scene_test_place(s.place.x + s.ship_dx, s.place.y + s.ship_dy, s.place.x, s.place.y, reveal);
     world_scene_test_sky(s.phase, s.weather);
     // A few frames so that the temporal filter settles.
     for (int32_t f = 0; f < 4; f++) {
