@@ -76,20 +76,22 @@ std::vector<Shot> shots() {
   };
 }
 
-void render_shots(const char* size) {
+void render_shots(const char* size, bool places) {
   XDisplay display(true, size);
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
   ASSERT_EQ(scene_test_gl_start(display, "world scene"), "");
   std::vector<Shot> list = shots();
   for (const Shot& s : list) {
+    // The times of day and the rain are taken at home; the places in a run of their own.
+    if ((s.ship_dx != 0 || s.ship_dy != 0) != places) continue;
     ASSERT_TRUE(s.place.found) << s.name;
-    world_scene_test_world();
+    world_explore_clear();  // the generated world stays cached from shot to shot
     // Around the airship's home the revealed disc ends within the view, to show the fog's edge.
     int32_t reveal = s.ship_dx == 0 && s.ship_dy == 0 ? 40 : 90;
     world_scene_test_place(s.place.x + s.ship_dx, s.place.y + s.ship_dy, s.place.x, s.place.y, reveal);
     world_scene_test_sky(s.phase, s.weather);
-    // A few frames so that the temporal filter settles.
-    for (int32_t f = 0; f < 4; f++) {
+    // Two frames so that the temporal filter has a frame before.
+    for (int32_t f = 0; f < 2; f++) {
       game_time = 100.0f + 0.05f * (float)f;
       gfx_frame();
     }
@@ -107,5 +109,7 @@ void render_shots(const char* size) {
 
 }  // namespace
 
-TEST(WorldScenePictures, At1280x720) { render_shots("1280x720x24"); }
-TEST(WorldScenePictures, At1920x1080) { render_shots("1920x1080x24"); }
+TEST(WorldScenePictures, TimesOfDayAt1280x720) { render_shots("1280x720x24", false); }
+TEST(WorldScenePictures, PlacesAt1280x720) { render_shots("1280x720x24", true); }
+TEST(WorldScenePictures, TimesOfDayAt1920x1080) { render_shots("1920x1080x24", false); }
+TEST(WorldScenePictures, PlacesAt1920x1080) { render_shots("1920x1080x24", true); }
