@@ -355,6 +355,7 @@ TEST_F(WorldScene, UnrevealedCellsAreFogAndOnlyRingZeroShowsIt) {
   EXPECT_EQ(edge, 4 * 3) << "three puffs on each of the four sides, no diagonal";
   // While a film runs, cells within squared distance 22 of its focus count as revealed.
   film_running = 1;
+  film_focus_cell_x = 3, film_focus_cell_y = 3;
   EXPECT_TRUE(world_cell_shown(3 + 4, 3 + 2));
   EXPECT_FALSE(world_cell_shown(3 + 5, 3));
   film_running = 0;
