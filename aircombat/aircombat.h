@@ -47,3 +47,10 @@ int32_t air_enc_ship_engine(int32_t i, float* engine, Mat34* transform);
 float air_enc_class_factor(int32_t type);
 // Draws the air-combat terrain (and the ceiling with caves) in the main pass.
 void air_draw_terrain();
+
+// ---- what the world scene calls of the air encounter ----
+// Poses the own (0) or the enemy (1) encounter ship for the next airship draw while an
+// encounter is shown; nothing otherwise.
+void air_enc_ship_pose(int32_t which);
+// The encounter's cannon volleys, muzzle bursts, tracers and impacts (nothing without one).
+void air_enc_draw_volleys();

@@ -34,3 +34,8 @@ void race_draw_track_mesh();
 // ---- what the bug report describes of the race ----
 extern int32_t race_live;                          // the race is a live server race
 extern int32_t race_live_cell_x, race_live_cell_y;  // the live race's start cell
+
+// ---- what the world scene draws of the race ----
+// A race starts at this river cell; the start marker of that cell at scene (sx, sz).
+bool race_is_start_cell(int32_t x, int32_t y);
+void race_start_marker(int32_t x, int32_t y, float sx, float sz);

@@ -33,6 +33,7 @@
 #include "scene/unit_draw.h"
 #include "scene/vegetation.h"
 #include "world/world.h"
+#include "world/scene/world_scene.h"
 
 uint8_t scene_sight_grid[BATTLE_CELLS];
 float fx_charge_level[BATTLE_UNIT_SLOTS];
@@ -684,7 +685,9 @@ void scene_build() {
     ui_item_preview_count = 0;
     scene_vegetation_begin();
     world_draw_scene();
-    int32_t split = mdl_instance_count;
+    // What the world scene drew after its overlay mark stays where it is.
+    int32_t split = world_overlay_mark < 0 ? 0 : world_overlay_mark > mdl_instance_count ? mdl_instance_count
+                                                                                          : world_overlay_mark;
     scene_vegetation_collect(&split);
     mdl_mark_foliage = leaves_to_back(split);
     scene_world_shadow_partition(mdl_mark_foliage, split);

@@ -55,3 +55,7 @@ void air_enc_on_message(const uint8_t* m, int32_t len) {
   std::memcpy(air_enc, m, 78);
   air_enc_received = 1;
 }
+
+// ---- the world scene's calls: no encounter is shown ----
+void air_enc_ship_pose(int32_t which) {}
+void air_enc_draw_volleys() {}

@@ -32,3 +32,7 @@ int32_t race_live_cell_x = 0, race_live_cell_y = 0;
 
 // ---- the race's messages: type 177 of at least 4 bytes is the race's, and nothing is kept ----
 int32_t race_on_msg177(const uint8_t* m, int32_t len) { return len >= 4 && m[2] == 177; }
+
+// ---- no race starts from a world cell ----
+bool race_is_start_cell(int32_t x, int32_t y) { return false; }
+void race_start_marker(int32_t x, int32_t y, float sx, float sz) {}

@@ -10,9 +10,7 @@
 #include "squad/squad.h"
 #include "squad/airship.h"
 #include "app/game_state.h"
-#include "render/model_kit.h"
-#include "world/film/film.h"
-#include "core/rng.h"
+#include "world/scene/world_reads.h"
 
 int32_t ship_cell_x = 0, ship_cell_y = 0;
 float ship_offset_x = 0.0f, ship_offset_y = 0.0f;
@@ -46,10 +44,7 @@ float world_sky_rain = 0.0f;
 float world_sky_sun[3] = {2.9f, 2.15f, 1.5f};
 float world_sky_fog[3] = {0.035f, 0.045f, 0.06f};
 float world_sky_ambient[3] = {1.0f, 1.0f, 1.0f};
-float world_map_texels[34 * 17 * 4];
-float world_map_origin_x = 0.0f, world_map_origin_z = 0.0f;
 int32_t world_emblems_on = 0;
-float world_fog_puff_x = 11.0f, world_fog_puff_z = 11.0f;
 void world_sky_update(float dt) {}
 void ship_draw_hull_names() {}
 void ship_draw_hull_emblems() {}
@@ -101,21 +96,33 @@ void world_arrival_clear() {}
 void world_restore_destination() {}
 void world_encounter_restart_wait() {}
 void world_begin_encounter(int32_t type, int32_t value) {}
-// ---- the world scene: only a running film, on a plain ground of the cells around it ----
-void world_draw_scene() {
-  if (!film_running) return;
-  for (int32_t dy = -9; dy <= 9; dy++) {
-    for (int32_t dx = -9; dx <= 9; dx++) {
-      int32_t x = ship_cell_x + dx, y = ship_cell_y + dy;
-      bool water = world_cell_is_water(x, y) != 0;
-      float shade = (float)(hash_cell((uint32_t)x, (uint32_t)y, 9u) & 15u) * 0.004f;
-      mdl_identity();
-      mdl_translate(((float)dx - ship_offset_x) * 1.5f + 11.0f, -0.1f, ((float)dy - ship_offset_y) * 1.5f + 11.0f);
-      if (water) mdl_box(0.75f, 0.1f, 0.75f, 0.0f, 0.03f, 0.07f, 0.12f, 22);
-      else mdl_box(0.75f, 0.1f, 0.75f, 0.0f, 0.11f + shade, 0.15f + shade, 0.07f, 22);
-    }
-  }
-  mdl_identity();
-  film_draw_scene();
-  film_scene_extras();
+
+// ---- what the world scene reads of the airship's travel, its encounter, the events and the goal:
+// the airship stands still facing north, nothing is pending, no event or goal is near ----
+float ship_heading = 0.0f;
+int32_t world_boost_in_use = 0;
+int32_t world_encounter_pending = 0;
+void world_path_step_dir(int32_t* a, int32_t* b) { *a = *b = 0; }
+void world_approach_values(float* timer, int32_t* big, float* height, float* scale, float* side) {
+  *timer = 0.0f;
+  *big = 0;
+  *height = 0.42f;
+  *scale = 0.0f;
+  *side = 0.12f;
 }
+bool world_poi_target(int32_t* x, int32_t* y) { return false; }
+int32_t world_events_count() { return 0; }
+bool world_event_view(int32_t i, int32_t* x, int32_t* y, int32_t* seconds_left, int32_t* engaged) { return false; }
+bool world_goal_cell(int32_t* x, int32_t* y) { return false; }
+// ---- the world scene's other drawers draw nothing yet ----
+void world_draw_cell_marks(int32_t x, int32_t y, float sx, float sz) {}
+void world_draw_route(int32_t pass) {}
+void world_draw_overlays() {}
+void world_draw_order_lines() {}
+void world_draw_other_ship(int32_t i) {}
+void ship_draw_trail(float m) {}
+void world_draw_incoming_shell() {}
+void world_draw_event_object() {}
+void world_draw_pickup_burst(float y) {}
+void world_draw_bombing() {}
+void ship_draw_dock(float x, float y, float z, float yaw) {}

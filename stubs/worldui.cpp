@@ -10,6 +10,8 @@
 #include "ui/ui.h"
 #include "worldui/worldui.h"
 #include "net/world_calls.h"
+#include "world/server_lists.h"
+#include "world/scene/world_reads.h"
 
 char16_t chat_input[CHAT_INPUT_MAX + 1];
 int32_t wui_admin_open = 0;
@@ -69,3 +71,6 @@ void chat_on_close() {}
 int32_t wui_poi_dialog_index = -1;
 int32_t wui_players_open = 0;
 void wui_camera_focus_release() {}
+
+// ---- the camera is never turned to a cell ----
+bool wui_focus_target(int32_t* x, int32_t* y) { return false; }

@@ -21,8 +21,6 @@ extern int32_t world_recentre_pending;  // the camera should go back to the airs
 extern int32_t world_pod_landing;       // the next battle opens with the pod landing
 
 void world_update(float dt);
-// Emits the WORLD scene into the instance stream; once per frame by the scene builder.
-void world_draw_scene();
 void world_run_generation();
 extern int32_t film_running;
 void film_update(float dt);
