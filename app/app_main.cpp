@@ -255,7 +255,9 @@ int32_t app_main() {
     app_log_mode_line(raw_dt);
     prev = now;
     data_poll();
-    for (int32_t step = 0; step < update_steps; step++) app_update(dt);
+    // The test seam's extra steps run only in the battle: the waits of the other screens (a
+    // duel's challenge and invitation among them) keep their real time.
+    for (int32_t step = 0; step < update_steps && (step == 0 || game_state == PLAY); step++) app_update(dt);
     input_pick();
     gfx_frame();
     int32_t foreground = plat_window_foreground() ? 1 : 0;

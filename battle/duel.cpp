@@ -354,6 +354,17 @@ void duel_send_map() {
 
 // ---- the set-up received: the challenger becomes the host ----
 
+// Test seam: DV_TEST_DUEL_AUTO=1 lets the host's squad play itself from the start of each duel,
+// as three of its own turns run out do; an end-to-end test plays a whole duel with it.
+static int32_t test_auto_from_env() {
+  static int32_t s_on = -1;
+  if (s_on < 0) {
+    char buf[4];
+    s_on = plat_getenv("DV_TEST_DUEL_AUTO", buf, sizeof buf) && buf[0] == '1' ? 1 : 0;
+  }
+  return s_on;
+}
+
 static void refuse() {
   send_status(DUEL_SEND_REFUSED);
   duel_challenge_state = 0;
@@ -390,6 +401,10 @@ static void on_setup(const uint8_t* p, int32_t len) {
   duel_send_map();
   duel_send_state();
   log_printf("DUEL host squad=%d opponents=%d map=%d", duel_host_count, duel_guest_count, battle_bio);
+  if (test_auto_from_env()) {
+    battle_auto_play = 1;
+    log_line("TEST the host's squad plays itself");
+  }
 }
 
 // ---- the map received: the accepter becomes the guest ----
@@ -694,6 +709,7 @@ static void on_invite(const uint8_t* m) {
   copy_nick(duel_invite_nick, m + 7);
   duel_invite_time = INVITE_SECONDS;
   snd_tone(520.0f, 1040.0f, 0.3f, 0.2f, 0);
+  log_printf("DUEL invitation from %u", duel_invite_id);
 }
 
 int32_t duel_on_message(const uint8_t* m, int32_t len) {

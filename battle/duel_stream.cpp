@@ -570,10 +570,17 @@ static void host_update(float dt) {
     if (duel_turn_clock <= 0.0f && !acting) {
       int32_t side = battle_side_to_move;
       if (side != 0) {
-        if (duel_orders_this_turn > 0) duel_peer_missed = 0;
-        else if (++duel_peer_missed > 1) duel_peer_timed_out = 1;
+        if (duel_orders_this_turn > 0) {
+          duel_peer_missed = 0;
+        } else if (++duel_peer_missed > 1 && !duel_peer_timed_out) {
+          duel_peer_timed_out = 1;
+          log_line("DUEL the guest missed two turns: the machines play its side");
+        }
       } else if (!battle_auto_play) {
-        if (++duel_host_missed > 2) battle_auto_play = 1;
+        if (++duel_host_missed > 2) {
+          battle_auto_play = 1;
+          log_line("DUEL the host missed three turns: auto-play");
+        }
       }
       battle_begin_side_turn(side != 0 ? 0 : 1);
     }

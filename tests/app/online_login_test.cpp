@@ -6,114 +6,25 @@
 // X server of its own, so keys sent to it cannot land in another test's window.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "support/temp_dir.h"
+#include "support/game_process.h"
 #include "support/test_account_server.h"
 #include "support/test_game_server.h"
-#include "support/x_session.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct OnlineGame {
-  // A small screen: the software renderer draws every pass on every pixel, and one click per
-  // frame must land before the next one moves the mouse.
-  XDisplay display{true, "480x270x24"};
-  TempDir dir;
-  pid_t pid = -1;
-  Clock::time_point deadline = Clock::now() + std::chrono::seconds(280);
-
-  std::string log() const { return read_whole_file(dir.file("logs/log.txt")); }
-  bool prepare(const std::string& server_txt) {
-    std::error_code ec;
-    std::filesystem::copy_file(DV_GAME_EXE, dir.file("dunvarrowick"), ec);
-    if (ec) return false;
-    std::filesystem::copy_file(DV_TEST_BUILD_DIR "/dv.dat", dir.file("dv.dat"), ec);
-    if (ec) return false;
-    std::filesystem::create_directories(dir.file("appdata"));
-    write_whole_file(dir.file("server.txt"), server_txt);
-    return true;
-  }
-  bool start() {
-    std::vector<std::string> env = {"DISPLAY=" + display.name, "LOCALAPPDATA=" + dir.file("appdata"),
-                                    "DV_GLDIR=" + dir.file("logs"), "SDL_AUDIODRIVER=dummy", "LANG=ru_RU.UTF-8",
-                                    "LC_ALL=", "LC_MESSAGES="};
-    pid = x_spawn({"./dunvarrowick"}, env, dir.path, dir.file("stdout.txt"));
-    return pid > 0;
-  }
-  bool xdotool(const std::vector<std::string>& args) { return x_xdotool(display.name, args, 10); }
-  // A pause long enough for the game to draw a frame after the last input, so that a click has
-  // moved the focus before the next keys arrive: at least 0.8 s, longer when the log shows slow
-  // frames (a busy machine's software renderer).
-  void settle() {
-    // Slow frames since the screen last changed (the start's own long first frames do not count).
-    std::string text = log();
-    size_t since = text.rfind("MODE ");
-    int slowest = 0;
-    if (since == std::string::npos) since = 0;
-    for (size_t at = text.find("HITCH ", since); at != std::string::npos; at = text.find("HITCH ", at + 1))
-      slowest = std::max(slowest, std::atoi(text.c_str() + at + 6));
-    int ms = std::min(4000, std::max(800, slowest * 5 / 2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  }
-  // Clicks at a point in interface units (the screen is 1080 units high).
-  bool click(float x, float y) {
-    float s = 270.0f / 1080.0f;
-    bool ok = xdotool({"mousemove", std::to_string((int)(x * s)), std::to_string((int)(y * s)), "click", "1"});
-    settle();
-    return ok;
-  }
-  bool type(const std::string& text) {
-    bool ok = xdotool({"type", "--delay", "40", text});
-    settle();
-    return ok;
-  }
-  bool wait_line(const std::string& line, int n) {
-    while (Clock::now() < deadline) {
-      std::string text = log();
-      int found = 0;
-      for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) found++;
-      if (found >= n) return true;
-      int status;
-      if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
+// The game on a private screen of its own, waited on through its log's progress.
+struct OnlineGame : TestGameProcess {
+  // The whole test within 280 s; a wait gives up after a minute without a line in the log.
+  TestGameProgress progress{{this}, std::chrono::seconds(60), std::chrono::seconds(280)};
+  bool wait_line(const std::string& line, int n) { return progress.wait_line(*this, line, n); }
   void shot(const std::string& name) {
     settle();  // the screen shows what the last input did
-    std::string out = std::string(DV_TEST_BUILD_DIR) + "/" + name;
-    pid_t p = x_spawn({"import", "-display", display.name, "-window", "root", out}, {}, "", "");
-    if (p > 0) x_wait_exit(p, 20);
-  }
-  // The window's close: the game leaves the world properly and ends. Its exit code.
-  int close() {
-    if (pid <= 0) return -1;
-    kill(pid, SIGTERM);
-    int rc = x_wait_exit(pid, 30);
-    pid = -1;
-    return rc;
-  }
-  ~OnlineGame() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
+    TestGameProcess::shot(name);
   }
 };
 

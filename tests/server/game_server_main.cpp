@@ -31,11 +31,13 @@ int main(int argc, char** argv) {
   // login script ends with a small world around (0, 0), and the world requests get their
   // scripted answers.
   TestAccountServer accounts(server);
+  accounts.send_rules = true;
   server.set_login_script(test_world_script());
   test_world_server_install(server);
-  // Duels: challenges, answers, the relayed payloads and the results between the players.
+  // Duels: challenges, answers, the relayed payloads and the results between the players, each
+  // known by the id and nick of the account it logged in to.
   TestDuelRelay duels;
-  test_duel_relay_install(server, duels);
+  test_duel_relay_install(server, duels, &accounts);
   if (!server.start(tls)) {
     std::fprintf(stderr, "the server could not start\n");
     return 1;

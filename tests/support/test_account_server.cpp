@@ -1,8 +1,10 @@
 #include "support/test_account_server.h"
 
+#include <cstdlib>
 #include <fstream>
 
 #include "net/login_key.h"
+#include "support/test_world_server.h"
 
 #ifndef DV_TEST_SOURCE_DIR
 #error "the account server reads the catalogue texts from the source tree's content/"
@@ -177,6 +179,20 @@ std::map<int32_t, std::u16string> test_content_catalogue(const std::string& lang
   return out;
 }
 
+std::vector<int32_t> test_content_rules() {
+  std::vector<int32_t> out(3079, 0);
+  std::ifstream in(std::string(DV_TEST_SOURCE_DIR) + "/content/rules.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    char* end = nullptr;
+    long index = std::strtol(line.c_str(), &end, 10);
+    if (*end != '\t' || index < 0 || index >= (long)out.size()) continue;
+    out[(size_t)index] = (int32_t)std::strtol(end + 1, nullptr, 10);
+  }
+  return out;
+}
+
 // ---- the server --------------------------------------------------------------------------
 
 TestAccountServer::TestAccountServer(TestGameServer& server) : server_(server) {
@@ -237,6 +253,16 @@ std::vector<std::string> TestAccountServer::pending_records() const {
   return pending_;
 }
 
+bool TestAccountServer::session_account(const TestGameSession* s, uint32_t* id, std::u16string* nick) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto who = logged_in_.find(s);
+  const Account* a = who == logged_in_.end() ? nullptr : find(who->second);
+  if (!a) return false;
+  *id = a->id;
+  *nick = a->nick;
+  return true;
+}
+
 // The catalogue in the player's language, the kept profile block, then the login reply; a new
 // account also gets its first recovery code.
 void TestAccountServer::welcome(TestGameSession& s, Account& a, int language, bool registered) {
@@ -250,6 +276,7 @@ void TestAccountServer::welcome(TestGameSession& s, Account& a, int language, bo
                                   test_u32((uint32_t)home_y) + std::string(1, '\0') + test_u32((uint32_t)home_x) +
                                   test_u32((uint32_t)home_y)));
   if (registered) s.send(test_msg(S_NEW_CODE, a.code));
+  if (send_rules) s.send(test_rules_at(0, test_content_rules()));
 }
 
 void TestAccountServer::on_login(TestGameSession& s, const std::string& m) {

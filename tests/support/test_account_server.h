@@ -26,6 +26,8 @@ std::vector<std::string> test_catalogue_messages(const std::map<int32_t, std::u1
                                                  size_t head_bytes = 4000, size_t part_bytes = 16000);
 // The texts of content/catalogue-<language>.tsv ("ru" or "en") by slot.
 std::map<int32_t, std::u16string> test_content_catalogue(const std::string& language);
+// The whole rules table of content/rules.tsv (3079 values, an index not listed is 0).
+std::vector<int32_t> test_content_rules();
 
 class TestAccountServer {
  public:
@@ -46,6 +48,8 @@ class TestAccountServer {
   std::string recovery_code(const std::u16string& nick) const;
   // The pending records received, in order, and how many were acknowledged.
   std::vector<std::string> pending_records() const;
+  // The account a session is logged in to: its id and nick; false before a login.
+  bool session_account(const TestGameSession* s, uint32_t* id, std::u16string* nick) const;
 
   // ---- settings of the server ----
   uint32_t world_seed = 0x5EED0042u;
@@ -54,6 +58,9 @@ class TestAccountServer {
   bool acknowledge_pending = true;
   bool send_catalogue = true;              // false: the login reply comes without a catalogue
   int refuse_code = 0;                     // non-zero: every login is refused with this code
+  // true: the whole rules table of content/rules.tsv follows every login reply in one message
+  // (110), as the game server sends its rules anew at every login; duels need them.
+  bool send_rules = false;
 
  private:
   void on_login(TestGameSession& s, const std::string& m);
@@ -71,7 +78,7 @@ class TestAccountServer {
   TestGameServer& server_;
   mutable std::mutex mutex_;
   std::map<std::u16string, Account> accounts_;  // by the nick folded to lower case
-  std::map<TestGameSession*, std::u16string> logged_in_;
+  std::map<const TestGameSession*, std::u16string> logged_in_;
   std::vector<std::string> pending_;
   uint32_t next_id_ = 1001;
   uint32_t code_state_ = 0x1234567u;

@@ -1,5 +1,6 @@
 #include "support/test_duel_relay.h"
 
+#include "support/test_account_server.h"
 #include "support/test_game_server.h"
 
 namespace {
@@ -180,9 +181,22 @@ void TestDuelRelay::player_gone(Key key) {
 
 // ---- on the game server ----
 
-void test_duel_relay_install(TestGameServer& server, TestDuelRelay& relay) {
+void test_duel_relay_install(TestGameServer& server, TestDuelRelay& relay, const TestAccountServer* accounts) {
   TestGameServer* srv = &server;
-  auto exchange = [srv, &relay](TestGameSession& s, const std::string& m) {
+  auto exchange = [srv, &relay, accounts](TestGameSession& s, const std::string& m) {
+    if (accounts) {
+      // Every logged-in session is the player of its account.
+      for (int i = 0; i < srv->sessions(); i++) {
+        std::shared_ptr<TestGameSession> held = srv->session(i);
+        uint32_t id = 0;
+        std::u16string nick;
+        if (!held || held->ended() || relay.known(held.get()) || !accounts->session_account(held.get(), &id, &nick))
+          continue;
+        relay.add_player(held.get(), id, nick, [held](const std::string& out) { held->send(out); });
+      }
+      relay.handle(&s, m);
+      return;
+    }
     // Every session is a player: the n-th gets id 1000 + n and the nick of the n-th login.
     std::vector<std::u16string> nicks;
     for (const std::string& r : srv->received()) {

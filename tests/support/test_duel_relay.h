@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class TestAccountServer;
 class TestGameServer;
 class TestGameSession;
 
@@ -61,8 +62,12 @@ class TestDuelRelay {
 
 // Installs the relay on a game server for the duel message types (6 the challenge, 7 the answer,
 // 8 the payloads, 9 the statuses, 75 sub 19 the accepted call). A session the relay has not met
-// becomes a player at the first duel message any player sends, with id 1000 + its session index
-// and the nick of the login of that index, when the server recorded one.
-void test_duel_relay_install(TestGameServer& server, TestDuelRelay& relay);
+// becomes a player at the first duel message any player sends. With the server's account side
+// (accounts) it is the account the session logged in to, with that account's id and nick, as the
+// game knows itself from its login reply, and a session not logged in yet waits; without it the
+// session's id is 1000 + its session index and its nick that of the login of that index, when the
+// server recorded one.
+void test_duel_relay_install(TestGameServer& server, TestDuelRelay& relay,
+                             const TestAccountServer* accounts = nullptr);
 // Tells the relay about the server's sessions that have ended since the last call.
 void test_duel_relay_poll(TestGameServer& server, TestDuelRelay& relay);

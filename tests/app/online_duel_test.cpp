@@ -1,0 +1,176 @@
+// A duel between two real game processes on the loopback game server with its account side and
+// duel relay: each registers its own nick by input and enters its base in the world; the host
+// calls the guest (the challenge test seam, as the fight button of another player's airship
+// does), the guest accepts the invitation by a click on its popup, and the duel is played to its
+// result: the host's squad plays itself (the auto-play test seam), the guest ends each of its
+// turns with Enter. Both show the same result from their own side, and the guest's
+// units as the guest holds them hash the same as the host's (both log the hash). Each game runs
+// on a private screen of its own; both screens are saved mid-duel as online_duel_*.png under the
+// build folder. The test waits on the games' progress (their logs grow with every mode change and,
+// under the speed seam, every battle turn), not on a fixed time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "support/game_process.h"
+#include "support/test_account_server.h"
+#include "support/test_duel_relay.h"
+#include "support/test_game_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float C = 960;  // the centre of the 1920-unit wide interface
+
+// Registers a nick on the account screen by input; the game's account id (0 when it did not
+// get online).
+uint32_t register_by_input(TestGameProcess& g, TestGameProgress& progress, const std::string& nick) {
+  if (!progress.wait_line(g, "MODE MENU")) return 0;
+  g.click(C, 552 + 32);  // the main menu's online button (no campaign saved: the second button)
+  if (!progress.wait_line(g, "MODE WMENU")) return 0;
+  g.click(C - 230 + 100, 606 + 18);  // "registration"
+  g.click(C, 345 + 28 + 23);         // the nick's box
+  g.type(nick);
+  g.click(C - 230 + 100, 435 + 28 + 23);  // the password's box
+  g.type("duel-pass-42");
+  g.click(C + 6 + 100, 435 + 28 + 23);  // the repeat
+  g.type("duel-pass-42");
+  g.click(C, 540 + 29);  // "register"
+  if (!progress.wait_line(g, "MODE WORLD")) return 0;
+  std::string l = g.log();
+  size_t at = l.find("NET online id=");
+  return at == std::string::npos ? 0 : (uint32_t)std::strtoul(l.c_str() + at + 14, nullptr, 10);
+}
+
+// The turn and side of the last "TEST battle turn" line (-1, -1 before the first).
+std::pair<int, int> last_turn(const std::string& log) {
+  const std::string head = "TEST battle turn ";
+  size_t at = log.rfind(head);
+  if (at == std::string::npos) return {-1, -1};
+  int turn = -1, side = -1;
+  if (std::sscanf(log.c_str() + at + head.size(), "%d side %d", &turn, &side) != 2) return {-1, -1};
+  return {turn, side};
+}
+
+// The hash of a "DUEL ... units=" line that starts with head ("" when there is none).
+std::string units_of(const std::string& log, const std::string& head) {
+  size_t at = log.find(head);
+  if (at == std::string::npos) return "";
+  size_t u = log.find("units=", at);
+  size_t end = log.find('\n', at);
+  if (u == std::string::npos || u > end) return "";
+  return log.substr(u + 6, 8);
+}
+
+// The guest's orders the host got through the relay (relayed payloads of kind 5).
+int guest_orders(const TestGameServer& server) {
+  int n = 0;
+  for (const std::string& m : server.received())
+    if (m.size() > 3 && (uint8_t)m[2] == 8 && (uint8_t)m[3] == 5) n++;
+  return n;
+}
+
+}  // namespace
+
+TEST(OnlineDuel, TwoGamesCallAcceptAndPlayToOneResultWithTheSameUnits) {
+  TestGameProcess host, guest;
+  if (!host.display.usable()) GTEST_SKIP() << "no DISPLAY: the game's window cannot open";
+  if (!host.display.private_screen() || !guest.display.private_screen())
+    GTEST_SKIP() << "keys on a shared display could reach another window";
+  if (!x_program_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  TestGameServer server;
+  TestAccountServer accounts(server);
+  accounts.send_rules = true;
+  TestDuelRelay relay;
+  test_duel_relay_install(server, relay, &accounts);
+  ASSERT_TRUE(server.start(false));
+  ASSERT_TRUE(host.prepare(server.server_txt()));
+  ASSERT_TRUE(guest.prepare(server.server_txt()));
+  TestGameProgress progress({&host, &guest}, std::chrono::seconds(150), std::chrono::seconds(900));
+
+  // The guest gets online and waits in its base.
+  ASSERT_TRUE(guest.start({"DV_TEST_SPEED=16"}));
+  uint32_t guest_id = register_by_input(guest, progress, "Wren5");
+  ASSERT_NE(guest_id, 0u) << guest.log();
+  ASSERT_TRUE(guest.key("b"));
+  ASSERT_TRUE(progress.wait_line(guest, "MODE BASE")) << guest.log();
+
+  // The host calls it as soon as it is online in its base.
+  ASSERT_TRUE(host.start(
+      {"DV_TEST_SPEED=16", "DV_TEST_DUEL_AUTO=1", "DV_TEST_DUEL_CALL=" + std::to_string(guest_id)}));
+  uint32_t host_id = register_by_input(host, progress, "Heron8");
+  ASSERT_NE(host_id, 0u) << host.log();
+  ASSERT_NE(host_id, guest_id);
+  ASSERT_TRUE(host.key("b"));
+  ASSERT_TRUE(progress.wait_line(host, "MODE BASE")) << host.log();
+
+  // The invitation names the host; the guest accepts with the popup's first answer.
+  ASSERT_TRUE(progress.wait_line(guest, "DUEL invitation from " + std::to_string(host_id))) << guest.log();
+  guest.settle();
+  guest.shot("online_duel_invitation_ru.png");
+  guest.click(C - 365 + 118, 566 + 31);
+  ASSERT_TRUE(progress.wait_line(host, "DUEL host squad=")) << host.log() << guest.log();
+  ASSERT_TRUE(progress.wait_line(guest, "DUEL guest squad=")) << guest.log() << host.log();
+
+  // The duel runs: the guest ends each of its turns by Enter (again when a press found the
+  // guest waiting for the host), until both have the result.
+  int pressed_turn = -1, guest_turns = 0;
+  Clock::time_point pressed_at = Clock::now();
+  bool shots = false;
+  bool decided = progress.wait([&] {
+    test_duel_relay_poll(server, relay);
+    std::string gl = guest.log();
+    if (gl.find("DUEL result") != std::string::npos && host.count("DUEL result") > 0) return true;
+    std::pair<int, int> turn = last_turn(gl);
+    if (turn.second == 0 && gl.find("DUEL result") == std::string::npos &&
+        (turn.first != pressed_turn || Clock::now() - pressed_at > std::chrono::seconds(3))) {
+      if (turn.first != pressed_turn) guest_turns++;
+      pressed_turn = turn.first;
+      pressed_at = Clock::now();
+      guest.key("Return");
+    }
+    // Both screens while the host's squad plays its turn after the guest's first.
+    if (!shots && guest_turns >= 1 && turn.second == 1) {
+      shots = true;
+      host.shot("online_duel_host_ru.png");
+      guest.shot("online_duel_guest_ru.png");
+    }
+    return false;
+  });
+  std::string hl = host.log(), gl = guest.log();
+  write_whole_file(DV_TEST_BUILD_DIR "/online_duel_host_log.txt", hl);
+  write_whole_file(DV_TEST_BUILD_DIR "/online_duel_guest_log.txt", gl);
+  ASSERT_TRUE(decided) << "the duel stopped moving before it was decided\nHOST\n" << hl << "\nGUEST\n" << gl;
+
+  // One result, opposite on the two sides; the guest's units hash the same on both.
+  ASSERT_EQ(relay.results().size(), 1u);
+  bool host_won = relay.results()[0].first == host_id;
+  EXPECT_EQ(relay.results()[0], host_won ? std::make_pair(host_id, guest_id) : std::make_pair(guest_id, host_id));
+  EXPECT_NE(hl.find(std::string("DUEL result ") + (host_won ? "won" : "lost") + " role=host"), std::string::npos) << hl;
+  EXPECT_NE(gl.find(std::string("DUEL result ") + (host_won ? "lost" : "won") + " role=guest"), std::string::npos) << gl;
+  EXPECT_NE(hl.find(std::string("DUEL host result ") + (host_won ? "won" : "lost")), std::string::npos) << hl;
+  std::string host_units = units_of(hl, "DUEL host result");
+  EXPECT_EQ(host_units.size(), 8u) << hl;
+  EXPECT_EQ(units_of(hl, "DUEL result"), host_units) << hl;
+  EXPECT_EQ(units_of(gl, "DUEL result"), host_units) << "HOST\n" << hl << "\nGUEST\n" << gl;
+
+  // The host's squad played itself; the guest kept its own side by its orders, which reached
+  // the host.
+  EXPECT_NE(hl.find("TEST the host's squad plays itself"), std::string::npos) << hl;
+  EXPECT_EQ(hl.find("DUEL the guest missed two turns"), std::string::npos) << hl;
+  EXPECT_GE(guest_turns, 2);
+  EXPECT_GE(guest_orders(server), guest_turns - 1);
+  EXPECT_TRUE(shots);
+  for (const std::string* l : {&hl, &gl}) {
+    EXPECT_EQ(l->find("CRASH"), std::string::npos) << *l;
+    EXPECT_EQ(l->find("NET fail"), std::string::npos) << *l;
+  }
+  EXPECT_EQ(host.close(), 0) << host.log();
+  EXPECT_EQ(guest.close(), 0) << guest.log();
+  server.stop();
+}

@@ -1,0 +1,138 @@
+#include "support/game_process.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+TestGameProcess::TestGameProcess(const char* screen) : display(true, screen) {
+  const char* x = std::strchr(screen, 'x');
+  if (x && std::atoi(x + 1) > 0) height_ = std::atoi(x + 1);
+}
+
+TestGameProcess::~TestGameProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool TestGameProcess::prepare(const std::string& server_txt) {
+  std::error_code ec;
+  std::filesystem::copy_file(DV_GAME_EXE, dir.file("dunvarrowick"), ec);
+  if (ec) return false;
+  std::filesystem::copy_file(DV_TEST_BUILD_DIR "/dv.dat", dir.file("dv.dat"), ec);
+  if (ec) return false;
+  std::filesystem::create_directories(dir.file("appdata"));
+  write_whole_file(dir.file("server.txt"), server_txt);
+  return true;
+}
+
+bool TestGameProcess::start(const std::vector<std::string>& extra) {
+  std::vector<std::string> env = {"DISPLAY=" + display.name, "LOCALAPPDATA=" + dir.file("appdata"),
+                                  "DV_GLDIR=" + dir.file("logs"), "SDL_AUDIODRIVER=dummy", "LANG=ru_RU.UTF-8",
+                                  "LC_ALL=", "LC_MESSAGES="};
+  env.insert(env.end(), extra.begin(), extra.end());
+  pid_ = x_spawn({"./dunvarrowick"}, env, dir.path, dir.file("stdout.txt"));
+  return pid_ > 0;
+}
+
+int TestGameProcess::close() {
+  if (pid_ <= 0) return -1;
+  kill(pid_, SIGTERM);
+  int rc = x_wait_exit(pid_, 30);
+  pid_ = -1;
+  return rc;
+}
+
+std::string TestGameProcess::log() const { return read_whole_file(dir.file("logs/log.txt")); }
+
+int TestGameProcess::count(const std::string& text) const {
+  std::string all = log();
+  int found = 0;
+  for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) found++;
+  return found;
+}
+
+bool TestGameProcess::ended() {
+  int status;
+  if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return false;
+  pid_ = -1;
+  return true;
+}
+
+bool TestGameProcess::xdotool(const std::vector<std::string>& args) { return x_xdotool(display.name, args, 10); }
+
+void TestGameProcess::settle() {
+  // Slow frames since the screen last changed (the start's own long first frames do not count).
+  std::string text = log();
+  size_t since = text.rfind("MODE ");
+  int slowest = 0;
+  if (since == std::string::npos) since = 0;
+  for (size_t at = text.find("HITCH ", since); at != std::string::npos; at = text.find("HITCH ", at + 1))
+    slowest = std::max(slowest, std::atoi(text.c_str() + at + 6));
+  int ms = std::min(4000, std::max(800, slowest * 5 / 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool TestGameProcess::click(float x, float y) {
+  float s = (float)height_ / 1080.0f;
+  bool ok = xdotool({"mousemove", std::to_string((int)(x * s)), std::to_string((int)(y * s)), "click", "1"});
+  settle();
+  return ok;
+}
+
+bool TestGameProcess::type(const std::string& text) {
+  bool ok = xdotool({"type", "--delay", "40", text});
+  settle();
+  return ok;
+}
+
+bool TestGameProcess::key(const std::string& name) { return xdotool({"key", name}); }
+
+void TestGameProcess::shot(const std::string& name) {
+  std::string out = std::string(DV_TEST_BUILD_DIR) + "/" + name;
+  pid_t p = x_spawn({"import", "-display", display.name, "-window", "root", out}, {}, "", "");
+  if (p > 0) x_wait_exit(p, 20);
+}
+
+// ---- progress ----
+
+TestGameProgress::TestGameProgress(std::vector<TestGameProcess*> games, std::chrono::seconds stall,
+                                   std::chrono::seconds overall)
+    : games_(std::move(games)), stall_(stall), overall_(overall) {
+  started_ = last_progress_ = TestGameProcess::Clock::now();
+}
+
+void TestGameProgress::restart() { last_progress_ = TestGameProcess::Clock::now(); }
+
+bool TestGameProgress::moving() {
+  TestGameProcess::Clock::time_point now = TestGameProcess::Clock::now();
+  // Slow-frame lines come while a game stands still: they are not progress.
+  size_t size = 0;
+  for (TestGameProcess* g : games_) {
+    std::string text = g->log();
+    size += text.size();
+    for (size_t at = text.find(" HITCH "); at != std::string::npos; at = text.find(" HITCH ", at + 1)) {
+      size_t begin = text.rfind('\n', at), end = text.find('\n', at);
+      begin = begin == std::string::npos ? 0 : begin + 1;
+      size -= (end == std::string::npos ? text.size() : end + 1) - begin;
+    }
+  }
+  if (size != last_size_) {
+    last_size_ = size;
+    last_progress_ = now;
+  }
+  return now - last_progress_ < stall_ && now - started_ < overall_;
+}
+
+void TestGameProgress::pause() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+bool TestGameProgress::wait_line(TestGameProcess& game, const std::string& text, int n) {
+  return wait([&] { return game.count(text) >= n; });
+}

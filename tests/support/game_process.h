@@ -1,0 +1,94 @@
+// A real game process for the end-to-end online tests: the built game and its data file copied
+// into a folder of its own with a server.txt, run on a private X screen of its own (so that keys
+// sent to it cannot land in another window, and its screen can be captured whole), driven by
+// xdotool and awaited through its log (DV_GLDIR puts the log in the folder).
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "support/x_session.h"
+
+class TestGameProcess {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // screen: the private screen ("WxHxD"); a small one keeps the software renderer quick.
+  explicit TestGameProcess(const char* screen = "480x270x24");
+  ~TestGameProcess();
+  TestGameProcess(const TestGameProcess&) = delete;
+  TestGameProcess& operator=(const TestGameProcess&) = delete;
+
+  XDisplay display;
+  TempDir dir;
+
+  // Copies the game and its data file and writes server.txt.
+  bool prepare(const std::string& server_txt);
+  // Starts the game in Russian with extra "NAME=value" entries in its environment.
+  bool start(const std::vector<std::string>& env = {});
+  bool running() const { return pid_ > 0; }
+  // The window's close: the game leaves the world properly and ends. Its exit code.
+  int close();
+
+  std::string log() const;
+  // How many times the log holds the text.
+  int count(const std::string& text) const;
+  // The running game has just ended by itself (it is reaped here; later calls are false).
+  bool ended();
+
+  bool xdotool(const std::vector<std::string>& args);
+  // A pause long enough for the game to draw a frame after the last input: at least 0.8 s,
+  // longer when the log shows slow frames (a busy machine's software renderer).
+  void settle();
+  // Clicks at a point in interface units (the screen is 1080 units high), then settles.
+  bool click(float x, float y);
+  // Types the text, then settles.
+  bool type(const std::string& text);
+  // Presses a key (an xdotool key name).
+  bool key(const std::string& name);
+  // Saves the whole screen as a PNG under the build folder.
+  void shot(const std::string& name);
+
+ private:
+  pid_t pid_ = -1;
+  int height_ = 270;
+};
+
+// Waits on one or more games' progress: a wait gives up when none of their logs has grown (by
+// anything but slow-frame lines) for the stall time, or when the whole run passes its overall bound; a slow machine is never a
+// failure, only games that stop moving.
+class TestGameProgress {
+ public:
+  TestGameProgress(std::vector<TestGameProcess*> games, std::chrono::seconds stall, std::chrono::seconds overall);
+  // True while the games move on (each call may take the logs' sizes anew).
+  bool moving();
+  // Starts a wait's stall time afresh.
+  void restart();
+  // Waits until done() or the games stop moving (or one of them ends); true when done.
+  template <typename Done>
+  bool wait(Done done);
+  // Waits until the game's log holds the text n times.
+  bool wait_line(TestGameProcess& game, const std::string& text, int n = 1);
+
+ private:
+  std::vector<TestGameProcess*> games_;
+  std::chrono::seconds stall_, overall_;
+  TestGameProcess::Clock::time_point started_, last_progress_;
+  size_t last_size_ = 0;
+  void pause();
+};
+
+template <typename Done>
+bool TestGameProgress::wait(Done done) {
+  restart();
+  while (moving()) {
+    if (done()) return true;
+    for (TestGameProcess* g : games_)
+      if (g->ended()) return done();
+    pause();
+  }
+  return done();
+}
