@@ -45,11 +45,12 @@ std::vector<uint8_t> frame(const std::string& name) {
   return rgb;
 }
 
-TEST(FilmPictures, ThreeMomentsOfEverySceneKindAndSubtitlesInBothLanguages) {
-  XDisplay display;
-  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  ASSERT_EQ(scene_test_gl_start(display, "film pictures"), "");
-  ASSERT_EQ(battle_picture_prepare(), "");
+// The frame as the player sees it, in a real compatibility context; false with the reason as a
+// test failure when no context can be made.
+bool start_pictures(XDisplay& display) {
+  if (!display.usable()) return false;
+  EXPECT_EQ(scene_test_gl_start(display, "film pictures"), "");
+  EXPECT_EQ(battle_picture_prepare(), "");
   ui_scale = (float)screen_h * (1.0f / 1080.0f);
   game_state = WORLD;
   wmode = 1;
@@ -57,7 +58,13 @@ TEST(FilmPictures, ThreeMomentsOfEverySceneKindAndSubtitlesInBothLanguages) {
   ship_cell_y = -25;
   game_time = 200.0f;
   input_click = 0;
-  for (int32_t kind = 1; kind <= FILM_SCENE_KINDS; kind++) {
+  return true;
+}
+
+// Three moments of each scene kind from first to last, each saved and checked for a lit scene
+// between the bars.
+void three_moments_of_kinds(int32_t first, int32_t last) {
+  for (int32_t kind = first; kind <= last; kind++) {
     ASSERT_TRUE(film_test_seek_kind(kind)) << kind;
     float d = (float)film_shots[film_shot].duration * 0.1f;
     float at[3] = {0.25f * d, 0.55f * d, 0.9f * d};
@@ -73,6 +80,25 @@ TEST(FilmPictures, ThreeMomentsOfEverySceneKindAndSubtitlesInBothLanguages) {
     }
     film_stop();
   }
+}
+
+// The scene kinds in three cases, so that each stays short on a slow software renderer.
+TEST(FilmPictures, ThreeMomentsOfSceneKindsOneToSix) {
+  XDisplay display;
+  if (!start_pictures(display)) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+  three_moments_of_kinds(1, 6);
+}
+
+TEST(FilmPictures, ThreeMomentsOfSceneKindsSevenToTwelve) {
+  XDisplay display;
+  if (!start_pictures(display)) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+  three_moments_of_kinds(7, 12);
+}
+
+TEST(FilmPictures, ThreeMomentsOfTheLastSceneKindsAndSubtitlesInBothLanguages) {
+  XDisplay display;
+  if (!start_pictures(display)) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+  three_moments_of_kinds(13, FILM_SCENE_KINDS);
   // A long spoken line, fully typed, in each language.
   for (int32_t lang : {0, 1}) {
     cfg_language = lang;
