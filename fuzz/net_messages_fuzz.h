@@ -12,6 +12,7 @@
 #include "net/encounters.h"
 #include "net/handlers.h"
 #include "net/net.h"
+#include "net/pending.h"
 #include "net/pump.h"
 #include "net/server_lists.h"
 #include "net/server_tables.h"
