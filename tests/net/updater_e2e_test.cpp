@@ -24,12 +24,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A copy of the game, stripped of its debugging sections, that takes itself for build.
+// A copy of the game, stripped as a shipped build is (the sanitizer build's program would
+// otherwise pass the largest size an update may have), that takes itself for build.
 std::string game_of_build(const TempDir& dir, uint32_t build) {
   std::string path = dir.file("next-build");
   std::error_code ec;
   std::filesystem::copy_file(DV_GAME_EXE, path, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec || x_wait_exit(x_spawn({"strip", "--strip-debug", path}, {}, "", ""), 60) != 0) return "";
+  if (ec || x_wait_exit(x_spawn({"strip", "--strip-all", path}, {}, "", ""), 60) != 0) return "";
   std::string bytes = read_whole_file(path);
   const std::string marker("DV-UPDATE-BUILD\0", 16);
   size_t at = bytes.find(marker);
