@@ -23,16 +23,16 @@ int32_t data_parse_hex_digest(const char* c, uint8_t digest[32]) {
   return 1;
 }
 
-int32_t data_bank_parse_description(const DataBankSpec* spec, const char* text, uint32_t len, uint32_t* length,
+int32_t data_bank_parse_description(const DataBankKind* kind, const char* text, uint32_t len, uint32_t* length,
                                     uint8_t digest[32]) {
-  if (!spec || !text || len < 4 || len >= (uint32_t)BANK_DESCRIPTION_CAP) return 0;
+  if (!kind || !text || len < 4 || len >= (uint32_t)BANK_DESCRIPTION_CAP) return 0;
   char s[BANK_DESCRIPTION_CAP + 1];
   std::memcpy(s, text, len);
   s[len] = 0;
-  if (std::memcmp(s, spec->magic, 4) != 0) return 0;
+  if (std::memcmp(s, kind->magic, 4) != 0) return 0;
   const char* c = s + 4;
   uint32_t n = data_parse_uint(&c);
-  if (n < spec->min_length || n > spec->max_length) return 0;
+  if (n < kind->min_length || n > kind->max_length) return 0;
   while (*c == ' ' || *c == '\t' || *c == '\r' || *c == '\n') c++;
   if (!data_parse_hex_digest(c, digest)) return 0;
   *length = n;
@@ -40,14 +40,14 @@ int32_t data_bank_parse_description(const DataBankSpec* spec, const char* text, 
 }
 
 // The local copy when it is whole and passes the check; nullptr otherwise.
-static uint8_t* data_bank_read_local(const DataBankSpec* spec, const char* path, uint32_t* size) {
+static uint8_t* data_bank_read_local(const DataBankKind* kind, const char* path, uint32_t* size) {
   int64_t on_disk = plat_file_size(path);
-  if (on_disk <= 0 || on_disk > (int64_t)spec->max_local) return nullptr;
+  if (on_disk <= 0 || on_disk > (int64_t)kind->max_local) return nullptr;
   // One byte more than the file, so a file that grew meanwhile is not taken for a whole one.
   uint8_t* image = (uint8_t*)std::malloc((size_t)on_disk + 1);
   if (!image) return nullptr;
   int64_t got = plat_read_file(path, image, (size_t)on_disk + 1);
-  if (got != on_disk || !spec->check(image, (uint32_t)got)) {
+  if (got != on_disk || !kind->check(image, (uint32_t)got)) {
     std::free(image);
     return nullptr;
   }
@@ -61,20 +61,20 @@ static bool data_bank_digest_is(const uint8_t* image, uint32_t size, const uint8
   return std::memcmp(d, digest, 32) == 0;
 }
 
-uint8_t* data_bank_load(const DataBankSpec* spec, uint32_t* size) {
+uint8_t* data_bank_load(const DataBankKind* kind, uint32_t* size) {
   *size = 0;
   char path[PLAT_PATH_MAX];
-  bool have_path = data_appdata_path(path, sizeof path, spec->local_name) != nullptr;
+  bool have_path = data_appdata_path(path, sizeof path, kind->local_name) != nullptr;
   uint32_t local_size = 0;
-  uint8_t* local = have_path ? data_bank_read_local(spec, path, &local_size) : nullptr;
+  uint8_t* local = have_path ? data_bank_read_local(kind, path, &local_size) : nullptr;
 
   // What the server holds now. Without an answer the local bank is the best there is.
   net_read_server_txt();
   char text[BANK_DESCRIPTION_CAP];
   uint32_t got = 0, length = 0;
   uint8_t digest[32];
-  if (!data_http_get(spec->description_path, text, sizeof text, &got, 0) ||
-      !data_bank_parse_description(spec, text, got, &length, digest)) {
+  if (!data_http_get(kind->description_path, text, sizeof text, &got, 0) ||
+      !data_bank_parse_description(kind, text, got, &length, digest)) {
     *size = local_size;
     return local;
   }
@@ -92,8 +92,8 @@ uint8_t* data_bank_load(const DataBankSpec* spec, uint32_t* size) {
 
   uint8_t* bank = (uint8_t*)std::malloc((size_t)length + BANK_DOWNLOAD_SPARE);
   if (!bank) return nullptr;
-  bool ok = data_http_get(spec->bank_path, bank, length + BANK_DOWNLOAD_SPARE, &got, 0) && got == length &&
-            spec->check(bank, length) && data_bank_digest_is(bank, length, digest);
+  bool ok = data_http_get(kind->bank_path, bank, length + BANK_DOWNLOAD_SPARE, &got, 0) && got == length &&
+            kind->check(bank, length) && data_bank_digest_is(bank, length, digest);
   if (!ok) {
     std::free(bank);
     return nullptr;

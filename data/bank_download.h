@@ -15,7 +15,7 @@ enum {
 };
 
 // One bank: where it lives and how it is described and checked.
-struct DataBankSpec {
+struct DataBankKind {
   const char* local_name;        // the file in the app-data folder ("voice.dat")
   const char* description_path;  // on the server ("/client/voice.txt")
   const char* bank_path;         // on the server ("/client/voice.dat")
@@ -30,9 +30,9 @@ struct DataBankSpec {
 // text must be zero-terminated (a digit is never read past the end mark).
 int32_t data_parse_hex_digest(const char* text, uint8_t digest[32]);
 
-// Reads a description: the magic, the length as an unsigned decimal within the spec's range,
+// Reads a description: the magic, the length as an unsigned decimal within this kind's range,
 // blanks, and 64 hexadecimal digits of the SHA-256. 1 with the length and digest filled, else 0.
-int32_t data_bank_parse_description(const DataBankSpec* spec, const char* text, uint32_t len, uint32_t* length,
+int32_t data_bank_parse_description(const DataBankKind* kind, const char* text, uint32_t len, uint32_t* length,
                                     uint8_t digest[32]);
 
 // The loader's whole work, on a download thread. Returns the bank to use (allocated with
@@ -43,4 +43,4 @@ int32_t data_bank_parse_description(const DataBankSpec* spec, const char* text, 
 //   downloaded, accepted only when exactly its length arrived, it passes the check and its
 //   digest matches; it is then stored atomically over the local file (a failed store still
 //   leaves the bank in memory for this run). A rejected download is never kept.
-uint8_t* data_bank_load(const DataBankSpec* spec, uint32_t* size);
+uint8_t* data_bank_load(const DataBankKind* kind, uint32_t* size);

@@ -29,7 +29,7 @@ int32_t dl_film_check(const uint8_t* image, uint32_t size) {
   return 1;
 }
 
-static const DataBankSpec k_film_bank = {"film.dat", "/client/film.txt", "/client/film.dat", {'D', 'V', 'F', 'M'},
+static const DataBankKind k_film_bank = {"film.dat", "/client/film.txt", "/client/film.dat", {'D', 'V', 'F', 'M'},
                                          17u, (uint32_t)FILM_BANK_MAX_FILE, (uint32_t)FILM_BANK_MAX_FILE,
                                          dl_film_check};
 

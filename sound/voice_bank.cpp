@@ -22,7 +22,7 @@ int32_t voice_bank_variant_count = 0;
 int16_t voice_samples[VOICE_MAX_SAMPLES];
 
 // The bank of each language: its file in the app-data folder and its two paths on the server.
-static const DataBankSpec k_voice_banks[2] = {
+static const DataBankKind k_voice_banks[2] = {
     {"voice.dat", "/client/voice.txt", "/client/voice.dat", {'D', 'V', 'V', 'C'}, (uint32_t)VOICE_BANK_HEADER + 1u,
      (uint32_t)VOICE_BANK_MAX_FILE, (uint32_t)VOICE_BANK_MAX_FILE, voice_bank_check},
     {"voice-en.dat", "/client/voice-en.txt", "/client/voice-en.dat", {'D', 'V', 'V', 'C'},
