@@ -73,9 +73,11 @@ inline void fuzz_net_state(uint8_t s) {
 
 // The input after its state byte, cut into whole messages: a type byte, a 16-bit length of the
 // payload (the head's length is 3 more, at most 65535), the payload (zeros past the input's end).
-template <typename Dispatch>
-inline void fuzz_net_messages(const uint8_t* data, size_t size, Dispatch dispatch) {
-  static uint8_t m[65535];
+// each(type, at, n, have) sees the payload of n bytes at offset at, of which have are in the
+// input, and returns how many it leaves there (more than have only for the input's last message,
+// when it lengthens the input: size then follows).
+template <typename Each>
+inline void fuzz_net_cut(const uint8_t* data, const size_t& size, Each each) {
   size_t at = 0;
   while (at + 3 <= size) {
     int32_t type = data[at];
@@ -83,14 +85,22 @@ inline void fuzz_net_messages(const uint8_t* data, size_t size, Dispatch dispatc
     if (n > 65532) n = 65532;
     at += 3;
     size_t have = size - at < n ? size - at : n;
+    at += each(type, at, n, have);
+  }
+}
+
+template <typename Dispatch>
+inline void fuzz_net_messages(const uint8_t* data, size_t size, Dispatch dispatch) {
+  static uint8_t m[65535];
+  fuzz_net_cut(data, size, [&](int32_t type, size_t at, size_t n, size_t have) {
     m[0] = (uint8_t)((n + 3) & 0xFF);
     m[1] = (uint8_t)((n + 3) >> 8);
     m[2] = (uint8_t)type;
     std::memcpy(m + 3, data + at, have);
     std::memset(m + 3 + have, 0, n - have);
-    at += have;
     dispatch(m, (int32_t)(n + 3));
-  }
+    return have;
+  });
 }
 
 // ---- where the site events point --------------------------------------------------------------
@@ -159,25 +169,19 @@ inline size_t fuzz_net_steer_world_objects(uint8_t* p, size_t n, size_t have, si
   return have;
 }
 
-// The site event cells of an input steered (see above); the messages are cut as
-// fuzz_net_messages cuts them, after the state byte. Returns the input's size, which grows only
-// to complete a cut-off event, never past max_size.
+// The site event cells of an input steered (see above), its messages cut as fuzz_net_messages
+// cuts them. Returns the input's size, which grows only to complete a cut-off event, never past
+// max_size.
 inline size_t fuzz_net_steer(uint8_t* data, size_t size, size_t max_size) {
-  size_t at = 1;
-  while (at + 3 <= size) {
-    int32_t type = data[at];
-    size_t n = (size_t)(data[at + 1] | data[at + 2] << 8);
-    if (n > 65532) n = 65532;
-    at += 3;
-    size_t have = size - at < n ? size - at : n;
-    if (type == 92) {
-      size_t now = fuzz_net_steer_world_objects(data + at, n, have, max_size > size ? max_size - size : 0);
-      size += now - have;
-      have = now;
-    }
-    at += have;
-  }
-  return size;
+  if (size < 1) return size;
+  size_t rest = size - 1;  // after the state byte
+  fuzz_net_cut(data + 1, rest, [&](int32_t type, size_t at, size_t n, size_t have) {
+    if (type != 92) return have;
+    size_t now = fuzz_net_steer_world_objects(data + 1 + at, n, have, max_size > rest + 1 ? max_size - rest - 1 : 0);
+    rest += now - have;
+    return now;
+  });
+  return rest + 1;
 }
 
 // libFuzzer's own mutation, then the result steered but for one mutation in 8192.
