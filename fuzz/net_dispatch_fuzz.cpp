@@ -13,3 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   return 0;
 }
+
+// New inputs are libFuzzer's mutations with the cells of site events steered near built terrain.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size, unsigned int seed) {
+  return fuzz_net_mutate(data, size, max_size, seed);
+}

@@ -237,11 +237,20 @@ static void site_event(int32_t h, int32_t x, int32_t y) {
     if (server_pending_item_count < SERVER_PENDING_ITEMS_MAX)
       server_pending_items[server_pending_item_count++] = ServerPendingItem{x, y, h - 16};
   } else if (h == 1 || h == 2 || h == 7 || h == 8) {
-    int32_t b = world_building_kind(x, y);
-    int32_t e = world_site_exists(x, y) ? 2 : b == 1 ? 1 : b == 7 ? 3 : 0;
-    const ServerSite* s = current_site_at(x, y);
-    if (s) e = s->kind;
-    bool building = e != 2 && world_cell_class(x, y) == 3;
+    // The status of the site: a current record of the cell gives it; only without one is the
+    // world's own content asked (a site standing there, else the building), since for a cell far
+    // from the airship that first builds its terrain, tens of milliseconds a region.
+    int32_t e;
+    if (const ServerSite* s = current_site_at(x, y)) {
+      e = s->kind;
+    } else if (world_site_exists(x, y)) {
+      e = 2;
+    } else {
+      int32_t b = world_building_kind(x, y);
+      e = b == 1 ? 1 : b == 7 ? 3 : 0;
+    }
+    // Only a lost or a taken site changes who owns the cell: the class is asked for those alone.
+    bool building = (h == 2 || h == 7) && e != 2 && world_cell_class(x, y) == 3;
     if (h == 1 || h == 2) net_push_alert(h == 1 ? 2 : 3, e, x, y, x, y);
     if (h == 2 && building) {
       OwnedCell* c = world_cell_record(x, y, 0);

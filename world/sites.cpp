@@ -94,6 +94,11 @@ static bool fallback_find(int32_t bx, int32_t by, int32_t* x, int32_t* y) {
 
 bool world_fallback_site(int32_t x, int32_t y) {
   int32_t bx = wg_div(x, WORLD_FALLBACK_BLOCK), by = wg_div(y, WORLD_FALLBACK_BLOCK);
+  // A block's candidates lie 6..33 cells inside it, on site ground: any other cell is no fallback
+  // site whatever the block's search finds, so the search (1681 cells around the candidate,
+  // reaching into the neighbouring chunks and regions) is left to the cells it can answer yes for.
+  int64_t ox = (int64_t)x - (int64_t)bx * WORLD_FALLBACK_BLOCK, oy = (int64_t)y - (int64_t)by * WORLD_FALLBACK_BLOCK;
+  if (ox < 6 || ox > 33 || oy < 6 || oy > 33 || world_cell_class(x, y) != CELL_SITE_GROUND) return false;
   uint32_t i = ((uint32_t)by * (uint32_t)-97 ^ (uint32_t)bx * 93u) & (WORLD_FALLBACK_CACHE - 1);
   FallbackSite* e = &s_fallback[i];
   if (!e->valid || e->bx != bx || e->by != by || e->seed != world_seed) {

@@ -17,6 +17,7 @@
 #include "support/net_wire.h"
 #include "ui/notify.h"
 #include "world/cells.h"
+#include "world/gen.h"
 #include "world/world.h"
 
 
@@ -142,6 +143,28 @@ TEST_F(ServerListsWire, SiteEventsAlertsAndPendingItems) {
   EXPECT_EQ(world_block_upload_pending, 1);
   EXPECT_EQ(ui_notice_count, notices + 1);
   server_grid_a.received = 0;
+}
+
+// A site event about a cell that the current list holds takes the status from the record: the
+// world far from the airship is not built to answer it (a cold region costs tens of ms).
+TEST_F(ServerListsWire, EventsAboutListedSitesBuildNoFarWorld) {
+  const int32_t fx = 1 << 28, fy = -(3 << 26), gx = fx + 700, gy = fy;
+  TestServerSite taken = site(fx, fy), held = site(gx, gy);
+  taken.kind = 3;
+  held.kind = 2;
+  deliver({test_array_size(2, 2), test_world_objects({taken, held}, {}, {}), test_array_size(2, 0)});
+  ASSERT_EQ(server_site_count, 2);
+  radio_alert_count = 0;
+  int notices = ui_notice_count;
+  deliver(test_world_objects({}, {}, {{1, fx, fy}, {8, fx, fy}, {2, gx, gy}, {7, gx, gy}}));
+  ASSERT_EQ(radio_alert_count, 2);
+  EXPECT_EQ(radio_alerts[0].kind, 2);
+  EXPECT_EQ(radio_alerts[0].byte, 3);
+  EXPECT_EQ(radio_alerts[1].kind, 3);
+  EXPECT_EQ(radio_alerts[1].byte, 2);
+  EXPECT_EQ(ui_notice_count, notices + 2);
+  EXPECT_FALSE(world_cell_record(gx, gy, 0));  // a standing site is no building the player takes
+  for (int32_t x : {fx, gx}) EXPECT_FALSE(wgen_region_present(x >> 8, fy >> 8)) << x;
 }
 
 TEST_F(ServerListsWire, BonusEntriesPairsAndObjects) {
