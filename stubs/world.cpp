@@ -14,8 +14,8 @@ int32_t ship_cell_x = 0, ship_cell_y = 0;
 float ship_offset_x = 0.0f, ship_offset_y = 0.0f;
 float world_bombard_timer = 0.0f;
 int32_t world_popup_open = 0;
-int32_t world_travel_set = 0;
-int32_t world_travel_x = 0, world_travel_y = 0;
+int32_t ship_dest_set = 0;
+int32_t ship_dest_x = 0, ship_dest_y = 0;
 int32_t world_flag = 0;
 int32_t world_leave_confirm = 0;
 int32_t world_attack_ship = -1;
@@ -42,18 +42,11 @@ int32_t world_poi_member_mask() { return 0; }
 
 void film_camera(Vec3* eye, Vec3* target) {}
 
-// ---- the sky, map and scene values the frame reads: a clear noon, no map, no ships ----
-Vec3 world_sky_light_dir = {0.6202481f, 0.6202481f, -0.4801921f};
-float world_sky_night = 0.0f;
-float world_sky_rain = 0.0f;
-float world_sky_sun[3] = {2.9f, 2.15f, 1.5f};
-float world_sky_fog[3] = {0.035f, 0.045f, 0.06f};
-float world_sky_ambient[3] = {1.0f, 1.0f, 1.0f};
+// ---- the map and scene values the frame reads: no map, no ships ----
 float world_map_texels[34 * 17 * 4];
 float world_map_origin_x = 0.0f, world_map_origin_z = 0.0f;
 int32_t world_emblems_on = 0;
 float world_fog_puff_x = 11.0f, world_fog_puff_z = 11.0f;
-void world_sky_update(float dt) {}
 void ship_draw_hull_names() {}
 void ship_draw_hull_emblems() {}
 
@@ -62,7 +55,7 @@ void film_draw_overlay() {}
 // ---- what the squad's save blocks carry of the world: plain values, a full tank of 100 ----
 int32_t world_victories = 0;
 int32_t world_activity = 0;
-int32_t world_income_ticks = 0;
+int32_t world_income_counter = 0;
 int64_t world_income_clock = 0;
 int32_t world_fuel = 0;
 int32_t world_resource = 0;
