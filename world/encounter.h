@@ -61,9 +61,12 @@ extern int32_t world_local_ship_battle;
 extern int32_t world_ship_battle_variant;
 
 // ---- the running world battle ----
+// A world battle runs (set by its start, cleared when its report returns to the world).
+extern int32_t world_battle_flag;
+// The next ship engagement re-enters the one a retry replays (its target stays).
+extern int32_t world_ship_battle_retry;
 int32_t world_battle_can_leave();
 int32_t world_battle_kind();
-struct ServerSite;
 // Battle modifiers 10 and 11 from a captured site's level and garrison (its 16-bit entry:
 // level low byte, garrison high byte).
 void world_site_battle_modifiers(int32_t level, int32_t garrison);

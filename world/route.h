@@ -39,6 +39,8 @@ int64_t world_route_search(int32_t x, int32_t y, int32_t mode);
 void world_plan_route(int32_t x, int32_t y);
 // Forgets the last plan, so that the next one is made afresh.
 void world_route_forget();
+// The server lets the airship pass over free site ground on the way (online).
+extern int32_t world_site_pass_flag;
 int32_t world_passable_site(int32_t x, int32_t y);
 int32_t world_site_pass_allowed(int32_t x, int32_t y);
 

@@ -5,12 +5,6 @@
 #pragma once
 #include <cstdint>
 
-enum {
-  SHIP_SERVER_PATH_MAX = 16,       // cells of one server path
-  SHIP_SERVER_PATH_MIN_MS = 300,   // its step time, at least
-  SHIP_SERVER_PATH_START_MS = 3000,
-};
-
 // ---- where the airship is ----
 // The airship's cell. Right after a step the cell already holds the new cell and the offset
 // holds old minus new (cells); the offset eases back to 0 over the step time, which is the
@@ -36,17 +30,13 @@ extern int32_t world_fuel_tenth;
 extern int32_t world_boost_on;       // the player's switch
 extern int32_t world_boost_allowed;  // the server allows boosting (offline needs no permission)
 extern int32_t world_boost_in_use;   // the last step was boosted
+// The fuel capacity the server adds (whole units).
+extern int32_t world_fuel_bonus;
+// The point of interest a step opened the dialog of (-1 none).
+extern int32_t world_poi_selected;
 
-// ---- the server's path ----
-// Up to 16 cells the server moves the airship along, one per step time; dir is the direction
-// of the step being flown (the exhaust of the scene points against it).
-struct ShipServerPath {
-  int32_t count, next;
-  int32_t x[SHIP_SERVER_PATH_MAX], y[SHIP_SERVER_PATH_MAX];
-  int32_t step_ms;
-  int32_t dir_x, dir_y;
-};
-extern ShipServerPath ship_server_path;
+// ---- the server's path (net/server_tables.h holds its cells) ----
+// Set while a path the server sent is flown, one cell per step time.
 extern int32_t ship_path_active;
 
 // ---- times and fuel ----
@@ -71,10 +61,11 @@ char16_t* world_timer_text(char16_t* out, char16_t* end);
 void world_step(int32_t x, int32_t y);
 // One travel step toward the destination when the airship is idle.
 void world_travel_update();
-// Takes the next cell of the server path.
+// Takes the next cell of the server path, and the path's step time in milliseconds.
 void world_path_next();
-// A new server path of n cells (1..16) and its step time in milliseconds.
-void world_path_begin(const int32_t* xs, const int32_t* ys, int32_t n, int32_t step_ms);
+int32_t world_path_step_ms();
+// Starts the battle a pending record held back once none waits (online).
+void world_deferred_start_update();
 // The destination kept in the profile while the airship waits for fuel, back into ship_dest_*.
 void world_restore_destination();
 

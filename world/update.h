@@ -50,6 +50,8 @@ extern WorldTrainingSnapshot world_training_snapshot;
 
 void world_apply_server_modules();
 void world_apply_training_levels();
+// An online world battle's finish is under way (the autopilot waits for it).
+extern int32_t world_finish_under_way;
 void world_finish_online_battle();
 // The offline training tick of base building 14, at most eight hours' worth.
 void world_training_tick();
