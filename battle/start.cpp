@@ -1,6 +1,6 @@
 // Starting a world battle and replaying it. Offline every kind starts at once; online the
-// permission exchange belongs to the online client, which calls battle_start again when the
-// reply has come (battle_reply_ok set).
+// permission exchange belongs to the online client (net_battle_permission), which calls
+// battle_start again when the reply has come (battle_reply_ok set).
 #include "battle/start.h"
 
 #include "app/app_main.h"
@@ -15,6 +15,7 @@
 #include "core/rng.h"
 #include "core/text.h"
 #include "net/catalogue.h"
+#include "net/encounters.h"
 #include "net/net.h"
 #include "squad/squad.h"
 #include "ui/notify.h"
@@ -52,7 +53,7 @@ int32_t battle_world_condition = 0;
 int32_t battle_site_kind = -1;
 int32_t battle_cell_x = 0, battle_cell_y = 0;
 
-static int32_t query_delta;  // level delta of the accepted encounter query
+int32_t battle_query_delta = 0;
 
 static const char16_t* catalogue(int32_t n) {
   return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u"";
@@ -132,7 +133,7 @@ static void local_start(int32_t kind, int32_t flag) {
     battle_enemy_name = ship_name ? ship_name : u"";
   }
   if (battle_query_ok && !battle_special_mode) {
-    int32_t l = battle_world_level + query_delta;
+    int32_t l = battle_world_level + battle_query_delta;
     battle_world_level = l < 0 ? 0 : (l > 40 ? 40 : l);
   } else {
     battle_query_mods[0] = battle_query_mods[1] = 0;
@@ -168,9 +169,11 @@ static void local_start(int32_t kind, int32_t flag) {
 }
 
 void battle_start(int32_t kind, int32_t flag) {
-  // Online, kinds of the request set wait for the server's permission; the online client
-  // sends the request and calls back here with battle_reply_ok set.
-  if (online_mode && kind >= 0 && kind <= 15 && ((0x9256 >> kind) & 1) && !battle_reply_ok) return;
+  // Online, kinds of the request set wait for the server's permission: the online client sends
+  // the request (and the query) and calls back here once the answers have come.
+  if (online_mode && kind >= 0 && kind <= 15 && ((NET_BATTLE_REQUEST_KINDS >> kind) & 1) &&
+      !net_battle_permission(kind, flag))
+    return;
   local_start(kind, flag);
 }
 

@@ -24,6 +24,8 @@ extern BattleRetrySave battle_retry_save;
 extern int32_t battle_reply_ok;
 extern int32_t battle_query_ok;
 extern int32_t battle_request_sent;
+// The level delta of the accepted encounter query (with battle_query_mods, battle/battle.h).
+extern int32_t battle_query_delta;
 
 // Starts a battle of the kind (0..15); flag 1 for an automatic battle (resolved without the
 // player). Offline every kind starts at once.

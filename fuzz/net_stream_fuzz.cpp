@@ -52,7 +52,8 @@ static bool allowed(int32_t route, int32_t t, int32_t n) {
     case NET_ROUTE_COUNTERS: return t == 131 && n == 24;
     case NET_ROUTE_ADMIN: return t >= 116 && t <= 119;
     case NET_ROUTE_WORLD_REQUEST:
-      return (t >= 81 && t <= 86) || t == 113 || t == 123 || t == 161 || t == 162 || t == 168 || t == 169 || t == 189;
+      return (t >= 81 && t <= 86) || t == 113 || t == 123 || t == 161 || t == 162 || (t >= 167 && t <= 169) ||
+             t == 189;
     case NET_ROUTE_SERVER_LIST: return (t == 150 && n == 11) || t == 92 || t == 175 || t == 194 || t == 101 || t == 106;
     case NET_ROUTE_SOCIAL:
       return t == 41 || (t == 170 && n >= 36) || (t == 171 && n >= 14) || t == 45 || t == 47 || t == 52 || t == 65 ||
@@ -87,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A login reply remembers the account and writes files: into a private folder of the run.
     fuzz_exe_dir_appdata(fuzz_exe_dir_setup(".acc"));
     net_test_capture = 1;
+    plat_test_capture_opens(true);  // a payment page is recorded, never opened in a browser
     ready = true;
   }
   static const int32_t k_states[4] = {NET_OFFLINE, NET_CONNECTING, NET_LOGIN_SENT, NET_ONLINE};

@@ -46,12 +46,13 @@ int32_t net_dispatch_world(const uint8_t* m, int32_t len) {
   int32_t t = m[2];
   // 1. Administration.
   if (t >= 116 && t <= 119) return took(net_on_admin(m, len), NET_ROUTE_ADMIN);
-  // 2. World requests (the co-operative factory's messages and the recovery code among them).
-  // The new recovery code goes to its dialog, once, whichever way it would be routed.
+  // 2. World requests (the co-operative factory's messages and the recovery code among them;
+  // the factory's relay, 167, goes the way of its other two messages). The new recovery code goes
+  // to its dialog, once, whichever way it would be routed.
   if (t == MSG_NEW_RECOVERY_CODE) return took(acct_on_new_code(m, len), NET_ROUTE_RECOVERY_CODE);
   switch (t) {
     case 81: case 82: case 83: case 84: case 85: case 86:
-    case 113: case 123: case 161: case 162: case 168: case 169: case 189:
+    case 113: case 123: case 161: case 162: case 167: case 168: case 169: case 189:
       return took(net_on_world_request(m, len), NET_ROUTE_WORLD_REQUEST);
     default:
       break;

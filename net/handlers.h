@@ -26,8 +26,9 @@ int32_t net_on_encounter_answer(const uint8_t* m, int32_t len);  // 135: exactly
 // 151, 189 (10 bytes), 149, 124, 125, 126: site flags, entries and the side list.
 int32_t net_on_world_entry(const uint8_t* m, int32_t len);
 int32_t net_on_counters(const uint8_t* m, int32_t len);          // 131: exactly 24 bytes
-// 81..86, 113, 123, 161, 162, 168, 169, 189; passes 168 and 169 to fac_on_message (87, the new
-// recovery code, the dispatcher hands to the dialog itself: acct_on_new_code, net/recovery_code.h).
+// 81..86, 113, 123, 161, 162, 167, 168, 169, 189; passes 167..169 to fac_on_message and 189 of 30
+// bytes to fac_on_rival_setup (87, the new recovery code, the dispatcher hands to the dialog
+// itself: acct_on_new_code, net/recovery_code.h).
 int32_t net_on_world_request(const uint8_t* m, int32_t len);
 int32_t net_on_world_event(const uint8_t* m, int32_t len);       // 186: at least 16 bytes
 int32_t net_on_timed_value(const uint8_t* m, int32_t len);       // 199: exactly 16 bytes

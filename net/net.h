@@ -31,7 +31,8 @@ void dl_film_start();
 // ---- the account screen (WMENU): net/account.h holds the rest ----
 // The account form's key handler (Tab and Enter).
 void acct_form_key(int32_t vk);
-// The server's roster lock mask: bit j locks roster row j for battle selection.
+// The server's roster lock mask: bit j locks roster row j for battle selection (the members
+// stationed in the player's outposts).
 extern uint32_t net_roster_lock_mask;
 
 // The updater banner (download progress, failure text) in MENU and WMENU, drawn by the frame

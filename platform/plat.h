@@ -79,6 +79,9 @@ bool plat_make_private_dir(const char* path);
 // Shows a folder in the desktop's file manager: starts "xdg-open" with the path as its one
 // argument (no shell) and does not wait for it. False when the process could not be started.
 bool plat_open_folder(const char* path);
+// Opens a web address in the default browser the same way (xdg-open, the address its one
+// argument, no shell). The caller has checked the address.
+bool plat_open_url(const char* url);
 
 // ---- sealing secrets for this user ---------------------------------------------------------
 // The stand-in for the system's data protection: bytes sealed with AES-256-GCM under a random
@@ -245,6 +248,10 @@ void plat_test_fail_ws_sends(int32_t n);
 // one, or moving the new one in.
 enum { PLAT_UPDATE_STEP_WRITE = 1, PLAT_UPDATE_STEP_KEEP_OLD = 2, PLAT_UPDATE_STEP_MOVE_IN = 3 };
 void plat_test_fail_update_step(int32_t step);
+// While on, plat_open_url records the address (and counts) instead of starting a browser.
+void plat_test_capture_opens(bool on);
+const char* plat_test_last_open();
+int32_t plat_test_open_count();
 
 // ---- crash report -----------------------------------------------------------------------
 // A fatal signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) runs the report on an alternate

@@ -1,4 +1,4 @@
-// Showing a folder in the desktop's file manager.
+// Showing a folder in the desktop's file manager and a web address in the default browser.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -10,7 +10,7 @@
 // a zombie of the game: the intermediate forks, the grandchild execs xdg-open, the
 // intermediate exits at once and the game reaps it. The path reaches xdg-open as its one
 // argument; no shell sees it. Only fork, open, dup2, exec and _exit run after the fork.
-bool plat_open_folder(const char* path) {
+static bool open_with_desktop(const char* path) {
   if (!path || !path[0]) return false;
   char prog[] = "xdg-open";
   char* argv[] = {prog, const_cast<char*>(path), nullptr};
@@ -35,4 +35,31 @@ bool plat_open_folder(const char* path) {
   do r = waitpid(mid, &status, 0);
   while (r < 0 && errno == EINTR);
   return r == mid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool plat_open_folder(const char* path) { return open_with_desktop(path); }
+
+// The test seam: while capturing, the address is recorded instead of opened.
+static bool s_capture_opens = false;
+static char s_last_open[1024];
+static int32_t s_open_count = 0;
+
+void plat_test_capture_opens(bool on) {
+  s_capture_opens = on;
+  s_last_open[0] = 0;
+  s_open_count = 0;
+}
+const char* plat_test_last_open() { return s_last_open; }
+int32_t plat_test_open_count() { return s_open_count; }
+
+bool plat_open_url(const char* url) {
+  if (!url || !url[0] || url[0] == '-') return false;  // never an option of xdg-open
+  if (s_capture_opens) {
+    size_t n = 0;
+    for (; url[n] && n + 1 < sizeof s_last_open; n++) s_last_open[n] = url[n];
+    s_last_open[n] = 0;
+    s_open_count++;
+    return true;
+  }
+  return open_with_desktop(url);
 }

@@ -152,6 +152,7 @@ static void send6(int32_t type, int32_t sub, int32_t b4, int32_t b5) {
 void squad_send_gear_grade_action(int32_t sub, int32_t grade) { send6(MSG_MODULE_BUY, sub, squad_current_member, grade); }
 void squad_send_module_action(int32_t sub, int32_t slot, int32_t module) { send6(MSG_MODULE_BUY2, sub, slot, module); }
 void item_send_perk_request(int32_t sub, int32_t member, int32_t perk) { send6(MSG_PERK_REQUEST, sub, member, perk); }
+void item_send_buy(int32_t a, int32_t b, int32_t c) { send6(MSG_PERK_REQUEST, a, b, c); }
 void item_module_entry_send(int32_t a, int32_t upgrade) {
   if (a >= 1 && a <= 3) send6(MSG_MODULE_BUY, upgrade ? 3 : 2, 0, a);
   else if (a >= 4 && a <= MODULE_ENTRIES) send6(MSG_MODULE_BUY2, upgrade ? 4 : 3, 0, a - 3);

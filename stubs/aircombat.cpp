@@ -1,6 +1,9 @@
 // Stand-ins for the airship combat modes until they are built: none runs.
 #include "aircombat/aircombat.h"
 #include "net/handlers.h"
+#include "net/world_calls.h"
+
+#include <cstring>
 
 int32_t air_combat_active = 0;
 int32_t crew_fight_active = 0;
@@ -32,6 +35,23 @@ void air_draw_terrain() {}
 // ---- no airship has been met ----
 uint32_t air_enc_id = 0;
 
-// ---- the crew fight's and the air combat's messages: taken by type, nothing kept ----
+// ---- the crew fight's and the air combat's messages: taken by type; the air messages and the
+// air encounter are kept whole, the last of each type ----
 int32_t crew_on_message(const uint8_t* m, int32_t len) { return len >= 5 && m[2] == 241; }
-int32_t air_on_message(const uint8_t* m, int32_t len) { return len >= 4 && (m[2] == 246 || m[2] == 247); }
+uint8_t air_raw_messages[2][AIR_RAW_MESSAGE_MAX];  // types 246, 247
+int32_t air_raw_lengths[2] = {0, 0};
+int32_t air_on_message(const uint8_t* m, int32_t len) {
+  if (len < 4 || (m[2] != 246 && m[2] != 247)) return 0;
+  if (len <= AIR_RAW_MESSAGE_MAX) {
+    std::memcpy(air_raw_messages[m[2] - 246], m, (size_t)len);
+    air_raw_lengths[m[2] - 246] = len;
+  }
+  return 1;
+}
+uint8_t air_enc[78];
+int32_t air_enc_received = 0;
+void air_enc_on_message(const uint8_t* m, int32_t len) {
+  if (len != 78) return;
+  std::memcpy(air_enc, m, 78);
+  air_enc_received = 1;
+}

@@ -2,6 +2,9 @@
 #include "app/game_state.h"
 #include "net/handlers.h"
 #include "factory/factory.h"
+#include "net/world_calls.h"
+
+#include <cstring>
 
 uint32_t fac_return_state = MENU;
 SiteSession fac_site_session;
@@ -44,6 +47,24 @@ int32_t fac_surv = 0;
 int32_t fac_coop_on = 0;
 int32_t factory_bonus_level() { return 0; }
 
-// ---- the co-operative factory's messages: taken, nothing kept; no run has ended ----
-int32_t fac_on_message(const uint8_t* m, int32_t len) { return 1; }
+// ---- the co-operative factory's messages: the last of each type is kept whole; no run has
+// ended ----
+uint8_t fac_raw_messages[3][FAC_RAW_MESSAGE_MAX];  // types 167, 168, 169
+int32_t fac_raw_lengths[3] = {0, 0, 0};
+uint8_t fac_rival_raw[30];
+int32_t fac_rival_received = 0;
+int32_t fac_on_message(const uint8_t* m, int32_t len) {
+  int32_t i = m[2] - 167;
+  if (i < 0 || i > 2 || len > FAC_RAW_MESSAGE_MAX) return 1;
+  std::memcpy(fac_raw_messages[i], m, (size_t)len);
+  fac_raw_lengths[i] = len;
+  return 1;
+}
+int32_t fac_on_rival_setup(const uint8_t* m, int32_t len) {
+  if (len == 30) {
+    std::memcpy(fac_rival_raw, m, 30);
+    fac_rival_received = 1;
+  }
+  return 1;
+}
 int32_t fac_run_ended = 0;

@@ -1,5 +1,6 @@
 // Stand-ins for the online world until it is built: no world runs, no film plays.
 #include "world/cells.h"
+#include "net/world_calls.h"
 #include "net/handlers.h"
 #include "net/net.h"
 #include "app/clock.h"
@@ -21,7 +22,6 @@ void film_update(float dt) {}
 void film_check_trigger() {}
 void film_stop() { film_running = 0; }
 float film_music_intensity() { return 0.0f; }
-int32_t world_poi_member_mask() { return 0; }
 
 void film_camera(Vec3* eye, Vec3* target) {}
 
@@ -44,8 +44,6 @@ void world_reset_online_state() {}
 // ---- what the workshop reads: no action points spent, no objects ----
 int32_t world_action_points = 0;
 int32_t world_action_point_cap = 30;
-uint8_t world_objects[WORLD_OBJECTS_MAX][WORLD_OBJECT_BYTES];
-int32_t world_object_count = 0;
 int32_t world_ship_cell_of(uint32_t id, int32_t* x, int32_t* y) { return 0; }
 int32_t world_ship_record_at(int32_t x, int32_t y, uint8_t* summary, uint32_t* id, const char16_t** name) { return 0; }
 // ---- what the airship screens read: no server bonuses, no world objects ----
@@ -54,7 +52,4 @@ int32_t world_server_bonus(int32_t k) { return 0; }
 const char16_t* world_object_name(int32_t index) { return u""; }
 // ---- the world battle's report and the online stock: none until the world message fills them ----
 WorldBattleReport world_battle_report;
-
-// ---- what the airship's state message reads: no battle waits ----
-int32_t world_battle_deferred = 0;
 

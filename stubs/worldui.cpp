@@ -9,7 +9,7 @@
 #include "ui/report.h"
 #include "ui/ui.h"
 #include "worldui/worldui.h"
-#include "world/server_lists.h"
+#include "net/world_calls.h"
 
 char16_t chat_input[CHAT_INPUT_MAX + 1];
 int32_t wui_admin_open = 0;
@@ -65,5 +65,7 @@ int32_t chat_on_line(const uint8_t* m, int32_t len) { return 1; }
 int32_t chat_on_notice(const uint8_t* m, int32_t len) { return 1; }
 void chat_on_close() {}
 
-// ---- the server's world-event question: none is open ----
-WorldEventPrompt world_event_prompt;
+// ---- the world panels the server's messages touch: none is open ----
+int32_t wui_poi_dialog_index = -1;
+int32_t wui_players_open = 0;
+void wui_camera_focus_release() {}

@@ -10,6 +10,7 @@
 #include "battle/battle.h"
 #include "core/text.h"
 #include "factory/factory.h"
+#include "net/encounters.h"
 #include "net/handlers.h"
 #include "net/net.h"
 #include "net/pump.h"
@@ -25,7 +26,7 @@
 int32_t world_building_tiers[5];
 uint8_t world_module_levels_hi[12];
 int32_t world_base_selected = 0;
-uint8_t world_base_view[WORLD_BASE_BYTES];
+Outpost world_base_view;
 uint32_t net_roster_lock_mask = 0;
 float world_popup_cooldown_start = 0.0f;
 float world_popup_cooldown_end = 0.0f;
@@ -77,24 +78,26 @@ void world_add_training(Unit* soldier, int32_t n) {
 
 // ---- bases -----------------------------------------------------------------------------------
 
-static int32_t base_count() {
-  return world_base_count < 0 ? 0 : world_base_count > WORLD_BASES_MAX ? WORLD_BASES_MAX : world_base_count;
-}
+// The bases are the outposts the server listed: a slot is a base while its present flag is set.
+static bool base_present(int32_t n) { return n >= 0 && n < OUTPOSTS_MAX && outposts[n].present; }
 
 void world_select_base(int32_t n) {
-  if (n < 0 || n >= base_count()) n = 0;
+  if (!base_present(n)) n = 0;
   world_base_selected = n;
-  std::memcpy(world_base_view, world_bases[n], WORLD_BASE_BYTES);
+  world_base_view = outposts[n];
 }
 
 void world_set_base_flags(uint32_t flags) {
-  int32_t n = world_base_selected >= 0 && world_base_selected < WORLD_BASES_MAX ? world_base_selected : 0;
-  for (int32_t b = 0; b < 4; b++) {
-    world_bases[n][4 + b] = (uint8_t)(flags >> (8 * b));
-    world_base_view[4 + b] = (uint8_t)(flags >> (8 * b));
-  }
+  int32_t n = world_base_selected >= 0 && world_base_selected < OUTPOSTS_MAX ? world_base_selected : 0;
+  outposts[n].bytes[1] = (uint8_t)(flags & 0x7Fu);
+  world_base_view.bytes[1] = outposts[n].bytes[1];
+  world_bases_lock_update();
+}
+
+void world_bases_lock_update() {
   uint32_t busy = 0;
-  for (int32_t i = 0; i < base_count(); i++) busy |= data_read_u32(world_bases[i] + 4);
+  for (int32_t i = 0; i < OUTPOSTS_MAX; i++)
+    if (base_present(i)) busy |= outposts[i].bytes[1] & 0x7Fu;
   net_roster_lock_mask = busy;
 }
 

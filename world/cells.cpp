@@ -222,11 +222,11 @@ int32_t world_cell_explored(int32_t x, int32_t y) {
   if (world_cell_explored_bit(x, y)) return 1;
   const OwnedCell* c = world_cell_record(x, y, 0);
   if (c && c->explored) return 1;
-  const WorldRevealMap& m = world_reveal_map;
+  const WorldRegionMap& m = world_region_map;
   if (!online_mode || !m.received) return 0;
   int64_t ix = (int64_t)x - m.x, iy = (int64_t)y - m.y;
-  if (ix < 0 || iy < 0 || ix >= WORLD_REVEAL_SIDE || iy >= WORLD_REVEAL_SIDE) return 0;
-  int64_t bit = ix + iy * WORLD_REVEAL_SIDE;
+  if (ix < 0 || iy < 0 || ix >= WORLD_REGION_SIDE || iy >= WORLD_REGION_SIDE) return 0;
+  int64_t bit = ix + iy * WORLD_REGION_SIDE;
   return (m.bits[bit / 8] >> (ix % 8)) & 1;
 }
 

@@ -12,8 +12,10 @@
 #include "data/rules.h"
 #include "net/catalogue.h"
 #include "net/net.h"
+#include "net/encounters.h"
 #include "net/outgoing.h"
 #include "net/pending.h"
+#include "net/server_tables.h"
 #include "sound/sound.h"
 #include "squad/goals.h"
 #include "squad/squad.h"
@@ -28,15 +30,7 @@
 
 WorldEvent world_events[WORLD_EVENTS_MAX];
 int32_t world_event_count = 0;
-EngagedEvent world_engaged;
 WorldEvent world_engage_target;
-WorldEventState world_event_states[WORLD_EVENT_STATES_MAX];
-int32_t world_event_state_count = 0;
-int32_t world_event_state_default = 0;
-WorldEventBonus world_event_bonuses[WORLD_EVENT_BONUS_MAX];
-int32_t world_event_bonus_count = 0;
-// The engaged event's own title (the server names it).
-char16_t world_engaged_title[32];
 
 static uint32_t s_announced[WORLD_EVENT_ANNOUNCED];
 static int32_t s_announced_count;
@@ -117,9 +111,9 @@ void world_events_update() {
     if (dist2_to_ship(hx, hy) <= 64)
       world_events[world_event_count++] = WorldEvent{hx, hy, (uint32_t)profile_level_id(), 4, 1799};
   }
-  const EngagedEvent& g = world_engaged;
+  const NetEngagedEvent& g = net_engaged_event;
   int32_t left = world_engaged_event_seconds_left();
-  if (g.flag == 1 && !(g.flag_byte & 1) && left > 0 && world_event_count < WORLD_EVENTS_MAX &&
+  if (g.state == 1 && !(g.byte4 & 1) && left > 0 && world_event_count < WORLD_EVENTS_MAX &&
       !world_event_done(g.id) && dist2_to_ship(g.x, g.y) <= 64)
     world_events[world_event_count++] = WorldEvent{g.x, g.y, g.id, 10, left};
   for (int32_t i = 0; i < world_event_count; i++) {
@@ -170,7 +164,7 @@ int32_t world_event_base_level(const WorldEvent* e) {
 int32_t world_event_level(const WorldEvent* e) {
   int32_t bonus = 0;
   int32_t i = world_site_index(e);
-  if (i >= 0) bonus = world_event_bonuses[i].level_bonus;
+  if (i >= 0) bonus = (int8_t)server_site_states[i].state;
   return math_imax(1, math_imin(40, world_event_base_level(e) + bonus));
 }
 
@@ -241,38 +235,37 @@ void world_engage_event(const WorldEvent* e) {
 }
 
 bool world_is_engaged_event(const WorldEvent* e) {
-  const EngagedEvent& g = world_engaged;
-  return g.flag == 1 && g.id == e->id && g.x == e->x && g.y == e->y;
+  const NetEngagedEvent& g = net_engaged_event;
+  return g.state == 1 && g.id == e->id && g.x == e->x && g.y == e->y;
 }
 
 int32_t world_engaged_event_seconds_left() {
-  const EngagedEvent& g = world_engaged;
-  float left = (float)g.duration - (game_time - g.start);
+  float left = net_engaged_event.end_time - game_time;
   return left > 0.0f ? (int32_t)left : 0;
 }
 
 int32_t world_engaged_event(uint32_t* id) {
-  if (world_engaged.flag != 1) return 0;
-  *id = world_engaged.id;
+  if (net_engaged_event.state != 1) return 0;
+  *id = net_engaged_event.id;
   return 1;
 }
 
-const char16_t* world_engaged_event_title() { return world_engaged_title; }
+const char16_t* world_engaged_event_title() { return net_engaged_event.name; }
 
 int32_t world_event_state_byte(const WorldEvent* e, int32_t second) {
   int32_t n = math_imin(math_imax(0, world_event_state_count), WORLD_EVENT_STATES_MAX);
   for (int32_t i = 0; i < n; i++) {
     const WorldEventState& s = world_event_states[i];
-    if (s.id == e->id && s.x == e->x && s.y == e->y) return second ? s.second : s.state;
+    if (s.id == e->id && s.x == e->x && s.y == e->y) return second ? s.state_flagged : s.state;
   }
-  return second ? world_event_state_default : 0;
+  return second ? world_event_default_flag : 0;
 }
 
 int32_t world_site_index(const WorldEvent* e) {
-  int32_t n = math_imin(math_imax(0, world_event_bonus_count), WORLD_EVENT_BONUS_MAX);
+  int32_t n = math_imin(math_imax(0, server_site_state_count), SERVER_SITE_STATES_MAX);
   for (int32_t i = 0; i < n; i++) {
-    const WorldEventBonus& b = world_event_bonuses[i];
-    if (b.id == e->id && b.x == e->x && b.y == e->y) return i;
+    const ServerSiteState& b = server_site_states[i];
+    if (b.kind == e->id && b.x == e->x && b.y == e->y) return i;
   }
   return -1;
 }

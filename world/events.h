@@ -14,8 +14,6 @@ enum {
   WORLD_EVENT_KINDS = 11,
   WORLD_EVENT_ANNOUNCED = 32,
   WORLD_EVENT_DONE = 10,        // profile words 0..9
-  WORLD_EVENT_BONUS_MAX = 48,
-  WORLD_EVENT_STATES_MAX = 64,
 };
 
 // 20 bytes.
@@ -30,36 +28,11 @@ static_assert(sizeof(WorldEvent) == 20, "a world event is 20 bytes");
 extern WorldEvent world_events[WORLD_EVENTS_MAX];
 extern int32_t world_event_count;
 
-// The event the server says the player engaged (listed as kind 10 while time remains).
-struct EngagedEvent {
-  int32_t flag;        // 1 engaged
-  int32_t flag_byte;   // bit 0: hidden
-  uint32_t id;
-  int32_t x, y;
-  int32_t duration;    // seconds
-  float start;         // game time
-};
-extern EngagedEvent world_engaged;
-// The event being engaged now (a copy of its first 16 bytes) and its seconds left.
+// The engaged event the server reports is net_engaged_event (net/encounters.h: state 1 engaged,
+// byte4 bit 0 hidden, its id, cell and end time); the event being engaged now is a copy of its
+// first 16 bytes. The event states and level bonuses are the server's tables of
+// net/server_tables.h (world_event_states, server_site_states).
 extern WorldEvent world_engage_target;
-
-// The server's event states (16-byte entries: u32 id, i32 x, i32 y, state, second state) and
-// its default byte; the level bonuses of events (u32 id, i32 x, i32 y, [12] signed level bonus).
-struct WorldEventState {
-  uint32_t id;
-  int32_t x, y;
-  uint8_t state, second;
-};
-extern WorldEventState world_event_states[WORLD_EVENT_STATES_MAX];
-extern int32_t world_event_state_count;
-extern int32_t world_event_state_default;
-struct WorldEventBonus {
-  uint32_t id;
-  int32_t x, y;
-  int8_t level_bonus;
-};
-extern WorldEventBonus world_event_bonuses[WORLD_EVENT_BONUS_MAX];
-extern int32_t world_event_bonus_count;
 
 // ---- the events ----
 bool world_event_in_block(int32_t bx, int32_t by, WorldEvent* out);

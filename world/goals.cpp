@@ -43,10 +43,10 @@ int32_t world_goal_progress(const LevelGoal* goal) {
     // Without the server every goal it decides counts as reached.
     v = online_mode ? 0 : target;
     if (online_mode && type == 19) v = profile_words[PROFILE_GOAL_PROGRESS] != 0;
-    int32_t n = online_mode && world_server_sites ? math_imax(0, world_server_site_count) : 0;
+    int32_t n = online_mode && server_sites ? math_imax(0, server_site_count) : 0;
     for (int32_t i = 0; i < n && type != 19; i++) {
-      const ServerSite& s = world_server_sites[i];
-      if ((type == 16 && (s.flags & 1)) || (type == 17 && (s.flags & 2)) || (type == 18 && s.goal_mark)) v = 1;
+      const ServerSite& s = server_sites[i];
+      if ((type == 16 && (s.flags & 1)) || (type == 17 && (s.flags & 2)) || (type == 18 && s.timer_kind)) v = 1;
     }
   } else if (type == 4) {
     if (!online_mode && goal->param == 5) {
@@ -198,7 +198,7 @@ bool world_goal_cell(int32_t* out_x, int32_t* out_y) {
     case 17:
     case 18:
     case 22:
-      if (world_server_site_count > 0) {
+      if (server_site_count > 0) {
         const ServerSite* s = world_server_site_for_goal(g.type);
         if (!s) return false;
         *out_x = s->x;

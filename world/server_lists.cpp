@@ -32,8 +32,8 @@ static int64_t chebyshev(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
 static int32_t grid_kind(const ServerGrid& g, int32_t x, int32_t y) {
   if (!g.received) return 0;
   int64_t i = (int64_t)x - g.x, j = (int64_t)y - g.y;
-  if (i < 0 || j < 0 || i >= WORLD_GRID_SIDE || j >= WORLD_GRID_SIDE) return 0;
-  return g.cells[j * WORLD_GRID_SIDE + i];
+  if (i < 0 || j < 0 || i >= SERVER_GRID_SIDE || j >= SERVER_GRID_SIDE) return 0;
+  return g.kinds[j * SERVER_GRID_SIDE + i];
 }
 
 static int32_t list_kind(const ServerCell* list, int32_t count, int32_t x, int32_t y) {
@@ -46,9 +46,9 @@ static int32_t list_kind(const ServerCell* list, int32_t count, int32_t x, int32
 
 int32_t world_server_cell_kind(int32_t x, int32_t y) {
   if (!online_mode) return 0;
-  int32_t k = grid_kind(world_grid_b, x, y);
+  int32_t k = grid_kind(server_grid_b, x, y);
   if (!k) k = list_kind(world_cell_list_b, world_cell_list_b_count, x, y);
-  if (!k) k = grid_kind(world_grid_a, x, y);
+  if (!k) k = grid_kind(server_grid_a, x, y);
   if (!k) k = list_kind(world_cell_list_a, world_cell_list_a_count, x, y);
   if (k) return k;
   int32_t n = held(world_marker_entry_count, WORLD_MARKER_ENTRIES_MAX);
@@ -121,9 +121,9 @@ int32_t world_rules_value(int32_t n) {
 // ---- server sites --------------------------------------------------------------------------
 
 const ServerSite* world_server_site_at(int32_t x, int32_t y) {
-  if (!online_mode || !world_server_sites) return nullptr;
-  for (int32_t i = 0; i < world_server_site_count; i++) {
-    if (world_server_sites[i].x == x && world_server_sites[i].y == y) return &world_server_sites[i];
+  if (!online_mode || !server_sites) return nullptr;
+  for (int32_t i = 0; i < server_site_count; i++) {
+    if (server_sites[i].x == x && server_sites[i].y == y) return &server_sites[i];
   }
   return nullptr;
 }
@@ -135,11 +135,11 @@ bool world_has_kind2_site(int32_t x, int32_t y) {
 
 bool world_site_active_part(const ServerSite* s, int32_t* x, int32_t* y, int32_t* mark) {
   if (!online_mode || !s || (s->flags & 1)) return false;
-  int32_t parts = held(s->part_count, WORLD_SITE_PARTS_MAX);
+  int32_t parts = held(s->part_count, SERVER_SITE_PARTS);
   for (int32_t p = 0; p < parts; p++) {
     if (!s->part_state[p]) continue;
-    *x = wg_add(s->x, s->part_offset[p][0]);
-    *y = wg_add(s->y, s->part_offset[p][1]);
+    *x = wg_add(s->x, s->parts[p][0]);
+    *y = wg_add(s->y, s->parts[p][1]);
     *mark = 0;
     return true;
   }
@@ -150,19 +150,19 @@ bool world_site_active_part(const ServerSite* s, int32_t* x, int32_t* y, int32_t
 }
 
 const ServerSite* world_server_site_for_goal(int32_t type) {
-  if (!world_server_sites || world_server_site_count <= 0) return nullptr;
+  if (!server_sites || server_site_count <= 0) return nullptr;
   if (type == 22) {
-    for (int32_t i = 0; i < world_server_site_count; i++) {
-      if (world_server_sites[i].goal_mark) return &world_server_sites[i];
+    for (int32_t i = 0; i < server_site_count; i++) {
+      if (server_sites[i].timer_kind) return &server_sites[i];
     }
     return nullptr;
   }
-  if (type != 17) return &world_server_sites[0];
+  if (type != 17) return &server_sites[0];
   const ServerSite* best = nullptr;
   int32_t best_score = 0;
-  for (int32_t i = 0; i < world_server_site_count; i++) {
-    const ServerSite* s = &world_server_sites[i];
-    int32_t score = ((s->flags & 1) ? 0 : 9) + s->goal_value;
+  for (int32_t i = 0; i < server_site_count; i++) {
+    const ServerSite* s = &server_sites[i];
+    int32_t score = ((s->flags & 1) ? 0 : 9) + s->level;
     if (!best || score < best_score) {  // the first on ties
       best = s;
       best_score = score;
@@ -244,9 +244,8 @@ int32_t world_object_index_at(int32_t x, int32_t y) {
 }
 
 int32_t world_base_index_at(int32_t x, int32_t y) {
-  int32_t n = held(world_base_count, WORLD_BASES_MAX);
-  for (int32_t i = 0; i < n; i++) {
-    if (i32_at(world_bases[i] + 52) == x && i32_at(world_bases[i] + 56) == y) return i;
+  for (int32_t i = 0; i < OUTPOSTS_MAX; i++) {
+    if (outposts[i].present && outposts[i].x == x && outposts[i].y == y) return i;
   }
   return -1;
 }
@@ -255,7 +254,7 @@ bool world_has_base_at(int32_t x, int32_t y) { return world_base_index_at(x, y) 
 
 int32_t world_base_kind_at(int32_t x, int32_t y) {
   int32_t i = world_base_index_at(x, y);
-  if (i >= 0) return i32_at(world_bases[i]);
+  if (i >= 0) return outposts[i].level;  // an own outpost's kind is its level
   int32_t n = held(world_base_cell_count, WORLD_BASE_CELLS_MAX);
   for (int32_t j = 0; j < n; j++) {
     if (world_base_cells[j].x == x && world_base_cells[j].y == y) return world_base_cells[j].kind;
@@ -272,22 +271,22 @@ int32_t world_site_state_index_at(int32_t x, int32_t y) {
 }
 
 int32_t world_marker_index_at(int32_t x, int32_t y) {
-  if (!world_bonus_x || !world_bonus_y) return -1;
-  for (int32_t i = 0; i < world_bonus_count; i++) {
-    if (world_bonus_x[i] == x && world_bonus_y[i] == y) return i;
+  if (!cell_bonus_x || !cell_bonus_y) return -1;
+  for (int32_t i = 0; i < cell_bonus_count; i++) {
+    if (cell_bonus_x[i] == x && cell_bonus_y[i] == y) return i;
   }
   return -1;
 }
 
 // A record of the second site list covers the cell with its own cell or one of its parts.
 static bool second_site_has(int32_t x, int32_t y) {
-  int32_t n = held(world_second_site_count, WORLD_SECOND_SITES_MAX);
+  int32_t n = held(server_site2_count, SERVER_SITES2_MAX);
   for (int32_t i = 0; i < n; i++) {
-    const ServerSite& s = world_second_sites[i];
+    const ServerSite& s = server_sites2[i];
     if (s.x == x && s.y == y) return true;
-    int32_t parts = held(s.part_count, WORLD_SITE_PARTS_MAX);
+    int32_t parts = held(s.part_count, SERVER_SITE_PARTS);
     for (int32_t p = 0; p < parts; p++) {
-      if (wg_add(s.x, s.part_offset[p][0]) == x && wg_add(s.y, s.part_offset[p][1]) == y) return true;
+      if (wg_add(s.x, s.parts[p][0]) == x && wg_add(s.y, s.parts[p][1]) == y) return true;
     }
   }
   return false;
@@ -362,7 +361,11 @@ bool world_nearest_poi(int32_t* x, int32_t* y) {
 }
 
 bool world_point_cache_taken(int32_t x, int32_t y) {
-  return cell_index(world_taken_caches, world_taken_cache_count, WORLD_PAIRS_MAX, x, y) >= 0;
+  int32_t n = held(server_pair_count, SERVER_PAIRS_MAX);
+  for (int32_t i = 0; i < n; i++) {
+    if ((int32_t)server_pairs[i].a == x && (int32_t)server_pairs[i].b == y) return true;
+  }
+  return false;
 }
 
 // ---- players ---------------------------------------------------------------------------------

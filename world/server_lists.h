@@ -11,31 +11,33 @@
 
 enum {
   WORLD_SHIPS_MAX = 16,
-  WORLD_SHIP_BYTES = 71,          // [0] u32 id, [4] i32 x, [8] i32 y, [12] nick, [36] flags, [68] engine
+  WORLD_SHIP_BYTES = 71,          // [0] u32 id, [4] i32 x, [8] i32 y, [12] nick, [36] flags, [37] u16 level, [68] engine, [70] kind
   WORLD_SITES_MAX = 40,
   WORLD_SITE_BYTES = 70,          // [0] i32 x, [4] i32 y, [8] u32 owner, [12] nick, [36] flags
-  WORLD_GRID_SIDE = 104,
+  SERVER_GRID_SIDE = 104,
+  SERVER_GRID_CELLS = SERVER_GRID_SIDE * SERVER_GRID_SIDE,
   WORLD_CELL_LIST_MAX = 16384,
   WORLD_MARKER_ENTRIES_MAX = 64,
   WORLD_MARKED_CELLS_MAX = 64,
   WORLD_SIDE_CELLS_MAX = 2048,
-  WORLD_PAIRS_MAX = 200,
+  SERVER_PAIRS_MAX = 200,
   WORLD_POIS_MAX = 16,
   WORLD_POI_BYTES = 24,           // [0] i32 x, [4] i32 y, [8] state, [9] radius, [10] kind, [11] flags
   WORLD_NAMED_SITES_MAX = 64,
   WORLD_NAMED_SITE_BYTES = 52,    // [0] i32 x, [4] i32 y, ..., [14] u16 group id, [16] name
-  WORLD_SITE_PARTS_MAX = 60,
-  WORLD_SECOND_SITES_MAX = 32,
-  WORLD_BASES_MAX = 3,
-  WORLD_BASE_BYTES = 364,         // [0] u32 kind, [4] u32 flags, ..., [52] i32 x, [56] i32 y
+  SERVER_SITE_PARTS = 60,
+  SERVER_SITES2_MAX = 32,
+  OUTPOSTS_MAX = 3,
   WORLD_BASE_CELLS_MAX = 32,
   WORLD_OFFER_CELLS_MAX = 512,
   WORLD_CONTACTS_MAX = 100,
-  WORLD_CONTACT_BYTES = 42,       // [0] relation (0 friend), [1] u32 id
+  WORLD_CONTACT_BYTES = 42,       // [0] relation (0 friend), [1] u32 id, [5] nick, [29] online, [30] i32 x, [34] i32 y
   WORLD_PARTY_MAX = 4,
-  WORLD_PARTY_MEMBER_BYTES = 40,  // [0] u32 id
-  WORLD_REVEAL_SIDE = 64,
+  WORLD_PARTY_MEMBER_BYTES = 40,  // [0] u32 id, [4] nick, [28] online, [29] i32 x, [33] i32 y
+  WORLD_REGION_SIDE = 64,
+  WORLD_REGION_MAP_BYTES = WORLD_REGION_SIDE * WORLD_REGION_SIDE / 8,
   WORLD_AREA_SIDE = 128,
+  WORLD_AREA_MAP_BYTES = WORLD_AREA_SIDE * WORLD_AREA_SIDE / 8,
 };
 
 // Ids from here up belong to no player (bots and world objects); 0xF1 in the top byte is the
@@ -47,11 +49,14 @@ struct WorldCellXY {
 };
 
 // ---- other airships and captured sites (the world update) ----
+// The records as received, except that the airship's flags byte keeps only bit 0 (in port) and
+// its nick's unit 11 is 0; a site's flags byte keeps only bit 0 (visible) and its nick's unit 11
+// (the garrison word) went to world_site_garrison.
 extern uint8_t world_ships[WORLD_SHIPS_MAX][WORLD_SHIP_BYTES];
 extern int32_t world_ship_count;
 extern uint8_t world_ship_status[WORLD_SHIPS_MAX];  // the received flags >> 1
-// Where ship i is drawn between updates: its cell, the offset it glides from (cells) and its
-// headings.
+// Where ship i is drawn between updates: its cell, the offset it glides from (cells, each within
+// -2..2) and its headings; the world update eases the offsets to 0.
 struct WorldShipMotion {
   int32_t id;  // 0: free entry
   int32_t x, y;
@@ -64,22 +69,24 @@ extern int32_t world_site_count;
 extern uint16_t world_site_garrison[WORLD_SITES_MAX];  // level low byte, garrison high byte
 
 // ---- the cells the server gave a kind: two windows and two lists, values kind + 1 ----
+// One 104 x 104 window (MSG_GRID_A into A, MSG_GRID_B into B), row by row from its corner.
 struct ServerGrid {
   int32_t x, y;  // corner cell
+  uint8_t kinds[SERVER_GRID_CELLS];  // 0 none, else kind + 1
   int32_t received;
-  uint8_t cells[WORLD_GRID_SIDE * WORLD_GRID_SIDE];  // row by row, 0 none
 };
 struct ServerCell {
   int32_t x, y;
   uint8_t kind;  // kind + 1, 1..8
 };
-extern ServerGrid world_grid_a, world_grid_b;
+extern ServerGrid server_grid_a, server_grid_b;
+// List A is MSG_CELL_LIST's; list B is the second list the server may give.
 extern ServerCell world_cell_list_a[WORLD_CELL_LIST_MAX];
 extern int32_t world_cell_list_a_count;
 extern ServerCell world_cell_list_b[WORLD_CELL_LIST_MAX];
 extern int32_t world_cell_list_b_count;
 
-// ---- the marker entries: bit 0 of the value flags the cell, bit 1 gives it a kind ----
+// ---- the marker entries (MSG_MARKERS): bit 0 of the value flags the cell, bit 1 gives it a kind ----
 struct ServerMarkerEntry {
   int32_t x, y;
   uint8_t kind;  // 0..7
@@ -89,51 +96,89 @@ extern ServerMarkerEntry world_marker_entries[WORLD_MARKER_ENTRIES_MAX];
 extern int32_t world_marker_entry_count;
 
 // ---- cell lists ----
-extern WorldCellXY world_marked_cells[WORLD_MARKED_CELLS_MAX];
+extern WorldCellXY world_marked_cells[WORLD_MARKED_CELLS_MAX];  // MSG_WORLD_OBJECTS
 extern int32_t world_marked_cell_count;
-extern WorldCellXY world_side_cells[2][WORLD_SIDE_CELLS_MAX];
+extern WorldCellXY world_side_cells[2][WORLD_SIDE_CELLS_MAX];   // MSG_SIDE_LIST
 extern int32_t world_side_cell_count[2];
-extern WorldCellXY world_taken_caches[WORLD_PAIRS_MAX];  // the pair list read as cells
-extern int32_t world_taken_cache_count;
+// The taken caches (MSG_PAIR_LIST): pairs of u32 as received, read as cells (x, y).
+struct ServerPair {
+  uint32_t a, b;
+};
+extern ServerPair server_pairs[SERVER_PAIRS_MAX];
+extern int32_t server_pair_count;
+// Site offer cells (MSG_OFFERS) that belong to no server site.
 struct WorldOfferCell {
   int32_t x, y;
   uint8_t value;
 };
 extern WorldOfferCell world_offer_cells[WORLD_OFFER_CELLS_MAX];
 extern int32_t world_offer_cell_count;
-// The bonus entries of cells (x and y; the growable arrays of the site list).
-extern int32_t* world_bonus_x;
-extern int32_t* world_bonus_y;
-extern int32_t world_bonus_count;
+// The site bonus entries (`CellBonus`): four parallel arrays of server_site_capacity entries,
+// grown with the site array (null until the first growth).
+extern int32_t* cell_bonus_x;
+extern int32_t* cell_bonus_y;
+extern int32_t* cell_bonus_level;
+extern int32_t* cell_bonus_percent;
+extern int32_t cell_bonus_count;
 
 // ---- the server's sites (records made of parts) ----
+// One server site in memory (200 bytes, the form the airship base's sites list reads too).
 struct ServerSite {
   int32_t x, y;
-  uint8_t kind;         // 0..3
-  uint8_t flags;        // bit 0 closed, bit 1 goal 17, bit 3 a mark, bit 4 alert
-  uint8_t goal_mark;    // the goal 18/22 mark
-  uint8_t goal_value;   // the goal 17 value (the level)
-  uint8_t part_count;   // at most 60
-  uint8_t client;       // the income tier the client keeps
-  uint16_t value;
-  int8_t part_offset[WORLD_SITE_PARTS_MAX][2];  // dx, dy from the record's cell
-  uint8_t part_state[WORLD_SITE_PARTS_MAX];
-  uint8_t spare[4];
+  uint8_t kind;        // 0..3
+  uint8_t flags;       // bit 0 closed (counted by goal 16), bit 1 counted by goal 17, bit 3 a mark, bit 4 alerted
+  uint8_t timer_kind;  // wire [12]; the goal 18/22 mark
+  uint8_t level;       // wire [13]; the goal 17 value
+  uint8_t part_count;  // 0..60
+  uint8_t client_byte; // the income tier the client keeps (carried over from the record of the same cell)
+  uint16_t value;      // the timer length in minutes (wire [10])
+  int8_t parts[SERVER_SITE_PARTS][2];  // dx, dy from the record cell
+  uint8_t part_state[SERVER_SITE_PARTS];
+  uint8_t pad[4];
 };
-static_assert(sizeof(ServerSite) == 200, "a server site record is 200 bytes");
-extern ServerSite* world_server_sites;  // the current list
-extern int32_t world_server_site_count;
-// The second list, which the territory drawing and the cell permissions read.
-extern ServerSite world_second_sites[WORLD_SECOND_SITES_MAX];
-extern int32_t world_second_site_count;
+static_assert(sizeof(ServerSite) == 200, "a server site is a 200-byte record");
+// The current records (server_site_count of them; null until the first list).
+extern ServerSite* server_sites;
+extern int32_t server_site_count;
+// The second list (MSG_LIST108), which the territory drawing and the cell permissions read.
+extern ServerSite server_sites2[SERVER_SITES2_MAX];
+extern int32_t server_site2_count;
 
 // ---- points of interest, world objects (world/world.h), named sites, bases ----
-extern uint8_t world_pois[WORLD_POIS_MAX][WORLD_POI_BYTES];
+extern uint8_t world_pois[WORLD_POIS_MAX][WORLD_POI_BYTES];  // MSG_POI_LIST, as received
 extern int32_t world_poi_count;
+// The named (block) sites of MSG_SITE_LIST, as received except that the state and flags bytes
+// keep their low 3 bits and the name's unit 11 is 0.
 extern uint8_t world_named_sites[WORLD_NAMED_SITES_MAX][WORLD_NAMED_SITE_BYTES];
 extern int32_t world_named_site_count;
-extern uint8_t world_bases[WORLD_BASES_MAX][WORLD_BASE_BYTES];
-extern int32_t world_base_count;
+// The player's bases (the outposts), filled by MSG_MARKET sub-commands 0 and 4 into the slot
+// the message names; a slot is a base while present is set.
+enum { OUTPOST_LOG_MAX = 8, OUTPOST_LOG_BYTES = 20, OUTPOST_ROUTE_MAX = 8 };
+struct OutpostRoute {
+  int32_t x, y;
+  float end_time;  // game time
+  uint8_t state, byte11;
+};
+struct Outpost {
+  int32_t present;           // [4]
+  uint8_t bytes[8];          // [5..12]: the second (bit 7 cleared) the roster rows stationed there
+  uint8_t byte14;            // [14]
+  int32_t log_count;         // [15], at most 8
+  int32_t x, y;              // [16], [20]: the outpost's cell
+  float expiry;              // game time at which the [24] seconds run out
+  uint8_t members[7];        // [28..34]: one byte per roster member
+  uint8_t byte35;            // [35]
+  uint8_t log[OUTPOST_LOG_MAX][OUTPOST_LOG_BYTES];  // rows as received: u32 x, u32 y, u32 seconds, value, member, result, u16, u16
+  // Sub-command 4 only:
+  int32_t level;             // 0..3
+  int32_t limit, limit2;     // at least 1
+  uint8_t byte_after;        // the byte after the two limits
+  int32_t route_count;       // 0..8
+  uint8_t route_bytes[2];
+  OutpostRoute routes[OUTPOST_ROUTE_MAX];
+};
+extern Outpost outposts[OUTPOSTS_MAX];
+// Other players' outposts the server placed on cells, with their kind byte.
 struct WorldBaseCell {
   int32_t x, y;
   uint8_t kind;
@@ -142,10 +187,17 @@ extern WorldBaseCell world_base_cells[WORLD_BASE_CELLS_MAX];
 extern int32_t world_base_cell_count;
 
 // ---- players ----
-extern uint8_t world_contacts[WORLD_CONTACTS_MAX][WORLD_CONTACT_BYTES];
+extern uint8_t world_contacts[WORLD_CONTACTS_MAX][WORLD_CONTACT_BYTES];  // MSG_PLAYER_LIST, as received
 extern int32_t world_contact_count;
-extern uint8_t world_party[WORLD_PARTY_MAX][WORLD_PARTY_MEMBER_BYTES];
+extern uint8_t world_party[WORLD_PARTY_MAX][WORLD_PARTY_MEMBER_BYTES];   // MSG_PARTY_LIST members, as received
 extern int32_t world_party_count;
+// The small group's header of MSG_PARTY_LIST (its members are world_party).
+struct SmallGroup {
+  uint32_t leader;
+  uint8_t target_flag;
+  int32_t target_x, target_y;
+};
+extern SmallGroup small_group;
 // The player's membership of a large group: bonus bytes (byte 5 raises sight and reveal), the
 // group id and the group's port (open with 0x40, or with 0x20 once the wait has passed).
 struct WorldMembership {
@@ -162,22 +214,25 @@ struct WorldMembership {
 extern WorldMembership world_membership;
 
 // ---- revealed and permitted cells ----
-struct WorldRevealMap {
+// MSG_REGION_MAP (91): the server's explored map, 64 x 64 bits from its origin.
+struct WorldRegionMap {
   int32_t x, y;  // origin
+  uint8_t bits[WORLD_REGION_MAP_BYTES];
   int32_t received;
-  uint8_t bits[WORLD_REVEAL_SIDE * WORLD_REVEAL_SIDE / 8];
 };
+extern WorldRegionMap world_region_map;
+// MSG_AREA_MAP (112): the cell permission bitmap, 128 x 128 bits from its origin (the message's
+// two u32 values, read as signed cells).
 struct WorldAreaMap {
   int32_t x, y;  // origin
+  uint8_t bits[WORLD_AREA_MAP_BYTES];
   int32_t received;
-  uint8_t bits[WORLD_AREA_SIDE * WORLD_AREA_SIDE / 8];
 };
-extern WorldRevealMap world_reveal_map;
 extern WorldAreaMap world_area_map;
 
 // ---- events, action points and the world status ----
-extern int32_t world_event_default_flag;  // the server's default event flag
-extern int32_t world_points_enabled;      // the action-point feature is on
+extern uint8_t world_event_default_flag;  // bit 0 of MSG_CELL_BYTES [3]
+extern int32_t world_points_enabled;      // the action-point feature is on (MSG_STATUS_NOTICE)
 extern int32_t world_points_fatigue;      // fatigue percent
 extern int32_t world_points_status;
 struct WorldStatus {
@@ -186,23 +241,6 @@ struct WorldStatus {
   int32_t value;
 };
 extern WorldStatus world_status;
-
-// The server's timed question in the world (a distress call, a storm, a raid): its reply goes by
-// itself with the default answer when the time runs out; travel waits while it is open and
-// until its hold time.
-struct WorldEventPrompt {
-  int32_t active;
-  int32_t kind;            // 1..4
-  int32_t duration;        // seconds to answer, 3..30
-  int32_t default_option;  // 1 or 2
-  uint32_t event_id;
-  int32_t x, y;
-  float start_time;        // game time
-  int32_t notice;          // a notice flag of the question, cleared 5 s after it was set
-  float notice_time;
-  float hold_until;        // game time before which travel waits
-};
-extern WorldEventPrompt world_event_prompt;
 
 // ---- queries ---------------------------------------------------------------------------------
 

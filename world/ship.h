@@ -32,12 +32,13 @@ extern int32_t world_boost_allowed;  // the server allows boosting (offline need
 extern int32_t world_boost_in_use;   // the last step was boosted
 // The fuel capacity the server adds (whole units).
 extern int32_t world_fuel_bonus;
-// The point of interest a step opened the dialog of (-1 none).
-extern int32_t world_poi_selected;
 
 // ---- the server's path (net/server_tables.h holds its cells) ----
-// Set while a path the server sent is flown, one cell per step time.
+// Set while a path the server sent is flown, one cell per step time, with the direction of the
+// step being flown (the scene's exhaust points against it).
+enum { SHIP_PATH_MIN_MS = 300 };
 extern int32_t ship_path_active;
+extern int32_t ship_path_dir_x, ship_path_dir_y;
 
 // ---- times and fuel ----
 // Seconds an airship type's engine takes per cell (8 beyond type 6).

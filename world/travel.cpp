@@ -6,6 +6,10 @@
 
 #include "app/app_main.h"
 #include "app/clock.h"
+#include "app/game_state.h"
+#include "battle/mapgen.h"
+#include "battle/start.h"
+#include "platform/plat.h"
 #include "app/save_files.h"
 #include "app/update.h"
 #include "core/math.h"
@@ -13,7 +17,12 @@
 #include "data/datafile.h"
 #include "data/rules.h"
 #include "net/catalogue.h"
+#include "net/encounters.h"
+#include "net/handlers.h"
 #include "net/net.h"
+#include "net/pending.h"
+#include "net/server_tables.h"
+#include "net/world_calls.h"
 #include "render/camera.h"
 #include "sound/sound.h"
 #include "squad/airship.h"
@@ -42,8 +51,7 @@ int32_t world_fuel_tenth = 0;
 int32_t world_boost_on = 0;
 int32_t world_boost_in_use = 0;
 int32_t world_fuel_bonus = 0;
-int32_t world_poi_selected = -1;
-int32_t world_boost_allowed = 0;
+int32_t ship_path_dir_x = 0, ship_path_dir_y = 0;
 
 static int32_t s_boost_hint_shown;       // the boost hint has shown since it was last re-armed
 static int32_t s_announced_dest_set;     // the destination whose fuel warning was shown
@@ -222,7 +230,7 @@ void world_step(int32_t x, int32_t y) {
   if (poi >= 0) {
     dest_off();
     world_substate = 10;
-    world_poi_selected = poi;
+    wui_poi_dialog_index = poi;
     return;
   }
   const WorldEvent* e = world_event_at(x, y);
@@ -309,6 +317,51 @@ void world_restore_destination() {
 
 // ---- the server's path -------------------------------------------------------------------------
 
-void world_path_next() { ship_path_active = 0; }
-int32_t world_path_step_ms() { return 3000; }
-void world_deferred_start_update() {}
+void world_path_next() {
+  ServerRoute& r = server_route;
+  int32_t count = math_imin(math_imax(0, r.count), SERVER_ROUTE_MAX);
+  if (r.next < 0 || r.next >= count) {
+    ship_dest_x = ship_cell_x;
+    ship_dest_y = ship_cell_y;
+    ship_path_active = 0;
+    ship_path_dir_x = ship_path_dir_y = 0;
+    return;
+  }
+  WorldCellXY c = r.cells[r.next++];
+  int32_t dx = axis_delta(c.x, ship_cell_x), dy = axis_delta(c.y, ship_cell_y);
+  ship_heading = math_atan2((float)dx, (float)dy);
+  ship_path_dir_x = dx;
+  ship_path_dir_y = dy;
+  ship_cell_x = c.x;
+  ship_cell_y = c.y;
+  // A server cell may lie further than a neighbour; the offset still eases over one step time.
+  ship_offset_x = (float)-math_imax(-1, math_imin(1, dx));
+  ship_offset_y = (float)-math_imax(-1, math_imin(1, dy));
+  world_reveal_around();
+}
+
+int32_t world_path_step_ms() { return math_imax(SHIP_PATH_MIN_MS, server_route.step_ms); }
+
+void world_deferred_start_update() {
+  NetDeferredStart& d = net_deferred_start;
+  static uint32_t s_notice_tick;
+  world_battle_deferred = d.active;
+  if (!d.active) return;
+  if (game_state != WORLD || !online_mode || net_state != NET_ONLINE || ship_cell_x != d.ship_x ||
+      ship_cell_y != d.ship_y) {
+    d.active = world_battle_deferred = 0;
+    return;
+  }
+  if (net_pending_count > 0) {
+    uint32_t now = plat_tick_count();
+    if (now - s_notice_tick >= 4000u && ui_notice_time <= 0.0f) {
+      s_notice_tick = now;
+      ui_notify(cat(2573));
+    }
+    return;
+  }
+  world_target_x = battle_cell_x = d.x;
+  world_target_y = battle_cell_y = d.y;
+  d.active = world_battle_deferred = 0;
+  battle_start(d.kind, d.flag);
+}

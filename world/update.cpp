@@ -38,6 +38,7 @@ WorldBombardment world_bombardment;
 float world_ambush_timer = 0.0f;
 int32_t world_sight_radius = 0;
 int32_t world_finish_under_way = 0;
+int32_t world_battle_deferred = 0;
 WorldModuleSnapshot world_module_snapshot;
 WorldTrainingSnapshot world_training_snapshot;
 

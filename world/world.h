@@ -166,14 +166,17 @@ extern int32_t world_sight_radius;
 struct Unit;
 // Training points for a soldier below level 8: at most 100 in all.
 void world_add_training(Unit* soldier, int32_t n);
-// The selected base (an index into the server's base list, 0 when the list has no such base) and
-// a copy of its record that the WORLD screen shows.
+// The selected base (an index into the server's base list, the outposts; 0 when the list has no
+// such base) and a copy of its record that the WORLD screen shows.
+struct Outpost;
 extern int32_t world_base_selected;
-extern uint8_t world_base_view[364];
+extern Outpost world_base_view;
 void world_select_base(int32_t n);
 // Sets the selected base's flag word (bit j: roster row j is stationed there) and recomputes the
 // union over all bases, which locks those rows for battle (net_roster_lock_mask).
 void world_set_base_flags(uint32_t flags);
+// Recomputes that union after the bases changed (net_roster_lock_mask).
+void world_bases_lock_update();
 // Unselects the selected members whose roster row is locked by a base.
 void world_unselect_busy_members();
 // The popup cool-down (game time of its start and end) with the centre message shown meanwhile,

@@ -16,7 +16,9 @@
 #include "core/rng.h"
 #include "data/rules.h"
 #include "mapgen_support.h"
+#include "battle/mapgen.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "squad/squad.h"
 #include "world/encounter.h"
 #include "scene/fx.h"
@@ -109,9 +111,23 @@ TEST(BattleStart, ClearingTheMissionLeavesTheNextBattleWithoutOne) {
 TEST(BattleStart, OnlineKindsOfTheRequestSetWaitForPermission) {
   fresh_world_squad();
   online_mode = 1;
+  net_test_capture = 1;
+  net_test_sent_count = 0;
+  battle_request_sent = 0;
+  battle_cell_x = -7, battle_cell_y = 12;
+  // The request goes out once; the battle waits for the reply.
+  battle_start(1, 0);
   battle_start(1, 0);
   EXPECT_EQ(game_state, (uint32_t)WORLD);
   EXPECT_EQ(battle_retry_save.valid, 0);
+  ASSERT_EQ(net_test_sent_count, 1);
+  EXPECT_EQ(net_test_sent_length, 20);
+  EXPECT_EQ(net_test_sent[2], 146);
+  EXPECT_EQ(net_test_sent[3], 1);
+  EXPECT_EQ((int32_t)(net_test_sent[4] | net_test_sent[5] << 8 | net_test_sent[6] << 16 | net_test_sent[7] << 24), -7);
+  EXPECT_EQ(net_test_sent[16], 0x0F);  // the four selected members
+  // With the reply, kind 1 asks its query and still waits; with the answer it starts.
+  battle_request_sent = 0;
   battle_reply_ok = 1;
   // Online a battle also waits for the server's three battle rule blocks.
   data_switch_flags[RULES_SECTION_BATTLE_CONST] = data_switch_flags[RULES_SECTION_COMBAT_CONST] =
@@ -122,8 +138,16 @@ TEST(BattleStart, OnlineKindsOfTheRequestSetWaitForPermission) {
       data_switch_flags[RULES_SECTION_BATTLE_OPTIONS] = 1;
   battle_reply_ok = 1;
   battle_start(1, 0);
+  EXPECT_EQ(game_state, (uint32_t)WORLD);
+  ASSERT_EQ(net_test_sent_count, 2);
+  EXPECT_EQ(net_test_sent_length, 12);
+  EXPECT_EQ(net_test_sent[2], 135);
+  battle_query_ok = 1;
+  battle_start(1, 0);
   EXPECT_EQ(game_state, (uint32_t)PLAY);
   EXPECT_EQ(battle_reply_ok, 0);
+  EXPECT_EQ(battle_query_ok, 0);
+  net_test_capture = 0;
   online_mode = 0;
 }
 

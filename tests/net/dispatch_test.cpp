@@ -67,6 +67,7 @@ TEST(NetDispatch, EveryTypeByItsLengthRuleAndSignOfLife) {
       // Step 15: the second dispatcher.
       {116, 9, NET_ROUTE_ADMIN, true}, {119, 3, NET_ROUTE_ADMIN, true}, {81, 6, NET_ROUTE_WORLD_REQUEST, true},
       {87, 15, NET_ROUTE_RECOVERY_CODE, true}, {87, 14, NET_ROUTE_RECOVERY_CODE, true}, {168, 40, NET_ROUTE_WORLD_REQUEST, true},
+      {167, 9, NET_ROUTE_WORLD_REQUEST, true},
       {150, 11, NET_ROUTE_SERVER_LIST, true}, {150, 12, D, true}, {41, 30, NET_ROUTE_SOCIAL, true},
       {170, 36, NET_ROUTE_SOCIAL, true}, {170, 35, D, true}, {171, 14, NET_ROUTE_SOCIAL, true}, {171, 13, D, true},
       {186, 16, NET_ROUTE_WORLD_EVENT, true}, {186, 15, D, true}, {199, 16, NET_ROUTE_TIMED_VALUE, true},

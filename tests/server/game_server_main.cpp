@@ -15,6 +15,7 @@
 #include "support/test_account_server.h"
 #include "support/test_duel_relay.h"
 #include "support/test_game_server.h"
+#include "support/test_world_server.h"
 
 static volatile sig_atomic_t s_stop = 0;
 static void on_signal(int) { s_stop = 1; }
@@ -26,8 +27,12 @@ int main(int argc, char** argv) {
   std::stringstream bytes;
   bytes << data.rdbuf();
   if (!bytes.str().empty()) server.http.set_file("/client/dv.dat", bytes.str());
-  // Every client message is shown; accounts live as long as the server runs.
+  // Every client message is shown; accounts live as long as the server runs; after the login the
+  // login script ends with a small world around (0, 0), and the world requests get their
+  // scripted answers.
   TestAccountServer accounts(server);
+  server.set_login_script(test_world_script());
+  test_world_server_install(server);
   // Duels: challenges, answers, the relayed payloads and the results between the players.
   TestDuelRelay duels;
   test_duel_relay_install(server, duels);

@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "data/datafile.h"
 #include "data/rules.h"
+#include "net/dispatch.h"
 #include "net/net.h"
 #include "net/pump.h"
 #include "platform/plat.h"
@@ -21,6 +22,7 @@
 #include "squad/squad.h"
 #include "squad/workshop.h"
 #include "support/temp_dir.h"
+#include "support/test_world_server.h"
 #include "world/server_lists.h"
 #include "world/world.h"
 
@@ -334,12 +336,11 @@ TEST_F(Workshop, DeliveryCellSearch) {
   EXPECT_EQ(y, -4 + (int32_t)(0.14112f * 3.0f));
   // Online, a server window that gives every cell around the airship a building leaves no room.
   online_mode = 1;
-  world_grid_b.received = 1;
-  world_grid_b.x = ship_cell_x - 52;
-  world_grid_b.y = ship_cell_y - 52;
-  std::memset(world_grid_b.cells, 1, sizeof world_grid_b.cells);
+  std::string grid = test_grid(142, ship_cell_x - 52, ship_cell_y - 52, std::vector<uint8_t>(SERVER_GRID_CELLS, 1));
+  net_dispatch((const uint8_t*)grid.data(), (int32_t)grid.size());
+  ASSERT_EQ(server_grid_b.received, 1);
   EXPECT_FALSE(base_crate_find_cell(&x, &y));
-  world_grid_b.received = 0;
+  server_grid_b.received = 0;
   online_mode = 0;
   ship_cell_x = ship_cell_y = 0;
 }

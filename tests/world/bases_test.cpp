@@ -13,6 +13,8 @@
 #include "app/update.h"
 #include "battle/unit.h"
 #include "factory/factory.h"
+#include "net/dispatch.h"
+#include "net/encounters.h"
 #include "net/handlers.h"
 #include "net/net.h"
 #include "net/pump.h"
@@ -21,6 +23,7 @@
 #include "world/cell_model.h"
 #include "world/server_lists.h"
 #include "world/world.h"
+#include "support/test_world_server.h"
 
 namespace {
 
@@ -64,23 +67,33 @@ TEST(WorldBases, ShipClassAndTraining) {
   }
 }
 
+// The market's record of one base (sub-command 4): its slot, the roster rows stationed there
+// ([6]) and one log row whose first byte is mark.
+static void deliver_base(int32_t slot, uint8_t stationed, uint8_t mark) {
+  TestWire w;
+  w.u8(4).u8(1).u8(0).u8(stationed).zeros(6).u8(0).u8(0).u8(1).i32(slot).i32(0).u32(600).zeros(7).u8(0);
+  w.u8(mark).zeros(19);
+  w.u8((uint32_t)slot).u8(1).u8(1).u8(1).u8(0).u8(0).u8(0).u8(0);
+  std::string m = w.msg(196);
+  net_dispatch((const uint8_t*)m.data(), (int32_t)m.size());
+}
+
 TEST(WorldBases, SelectingBasesAndTheirFlags) {
-  std::memset(world_bases, 0, sizeof world_bases);
-  put32(world_bases[0], 6);
-  put32(world_bases[1], 6);
-  world_bases[1][300] = 0x5A;
-  put32(world_bases[0] + 4, 0x01);
-  world_base_count = 2;
+  for (Outpost& o : outposts) o = Outpost{};
+  deliver_base(0, 0x01, 0);
+  deliver_base(1, 0x00, 0x5A);
+  ASSERT_TRUE(outposts[0].present && outposts[1].present);
+  EXPECT_EQ(net_roster_lock_mask, 0x01u);
   world_select_base(1);
   EXPECT_EQ(world_base_selected, 1);
-  EXPECT_EQ(world_base_view[300], 0x5A);
+  EXPECT_EQ(world_base_view.log[0][0], 0x5A);
   world_select_base(2);
   EXPECT_EQ(world_base_selected, 0) << "beyond the list: base 0";
   world_select_base(-1);
   EXPECT_EQ(world_base_selected, 0);
   world_select_base(1);
   world_set_base_flags(0x0C);
-  EXPECT_EQ(world_base_view[4], 0x0C);
+  EXPECT_EQ(world_base_view.bytes[1], 0x0C);
   EXPECT_EQ(net_roster_lock_mask, 0x0Du) << "the union over both bases";
   EXPECT_TRUE(battle_roster_row_locked(3));
   EXPECT_FALSE(battle_roster_row_locked(1));
@@ -93,7 +106,7 @@ TEST(WorldBases, SelectingBasesAndTheirFlags) {
   EXPECT_EQ(squad_selected[2], 0);
   EXPECT_EQ(squad_selected[3], 0);
   EXPECT_EQ(squad_selected[1], 1);
-  world_base_count = 0;
+  for (Outpost& o : outposts) o.present = 0;
   world_set_base_flags(0);
   EXPECT_EQ(net_roster_lock_mask, 0u);
 }

@@ -9,15 +9,22 @@
 
 #include "app/update.h"
 #include "data/rules.h"
+#include "net/dispatch.h"
 #include "net/net.h"
+#include "net/server_tables.h"
 #include "squad/squad.h"
 #include "world/cell_model.h"
 #include "world/cells.h"
 #include "world/gen.h"
 #include "world/server_lists.h"
 #include "world/world.h"
+#include "support/test_world_server.h"
 
 namespace {
+
+// The tables are filled as online: the server's message goes through the client's dispatcher to
+// its handler.
+void hand(const std::string& m) { net_dispatch((const uint8_t*)m.data(), (int32_t)m.size()); }
 
 void put32(uint8_t* p, uint32_t v) {
   for (int32_t k = 0; k < 4; k++) p[k] = (uint8_t)(v >> (8 * k));
@@ -31,18 +38,19 @@ class ServerLists : public ::testing::Test {
     online_mode = 0;
     net_state = NET_OFFLINE;
     account_id = 0;
-    world_grid_a.received = world_grid_b.received = 0;
+    server_grid_a.received = server_grid_b.received = 0;
     world_cell_list_a_count = world_cell_list_b_count = 0;
     world_marker_entry_count = world_marked_cell_count = 0;
     world_side_cell_count[0] = world_side_cell_count[1] = 0;
     world_ship_count = world_site_count = world_poi_count = world_contact_count = world_party_count = 0;
-    world_base_count = world_base_cell_count = world_named_site_count = world_second_site_count = 0;
-    world_server_sites = nullptr;
-    world_server_site_count = 0;
+    world_base_cell_count = world_named_site_count = server_site2_count = 0;
+    for (Outpost& o : outposts) o = Outpost{};
+    server_site_count = cell_bonus_count = server_pair_count = 0;
+    server_site_to_come = -1;
     std::memset(&world_membership, 0, sizeof world_membership);
     std::memset(world_ship_motion, 0, sizeof world_ship_motion);
     std::memset(world_ship_status, 0, sizeof world_ship_status);
-    world_area_map.received = world_reveal_map.received = 0;
+    world_area_map.received = world_region_map.received = 0;
     world_event_default_flag = 0;
     world_status = WorldStatus{};
     world_sight_radius = 0;
@@ -88,18 +96,18 @@ TEST_F(ServerLists, OfflineEveryQueryAnswersNone) {
 
 TEST_F(ServerLists, CellKindFallsThroughWindowsListsAndMarkers) {
   online_mode = 1;
-  world_grid_b.received = 1, world_grid_b.x = 100, world_grid_b.y = 200;
-  std::memset(world_grid_b.cells, 0, sizeof world_grid_b.cells);
-  world_grid_b.cells[5 * WORLD_GRID_SIDE + 3] = 4;  // cell (103, 205)
-  world_grid_a.received = 1, world_grid_a.x = 90, world_grid_a.y = 190;
-  std::memset(world_grid_a.cells, 0, sizeof world_grid_a.cells);
-  world_grid_a.cells[15 * WORLD_GRID_SIDE + 13] = 6;  // (103, 205) again: B answers first
-  world_grid_a.cells[16 * WORLD_GRID_SIDE + 13] = 6;  // (103, 206)
+  std::vector<uint8_t> b(SERVER_GRID_CELLS, 0), a(SERVER_GRID_CELLS, 0);
+  b[5 * SERVER_GRID_SIDE + 3] = 4;   // cell (103, 205)
+  a[15 * SERVER_GRID_SIDE + 13] = 6;  // (103, 205) again: B answers first
+  a[16 * SERVER_GRID_SIDE + 13] = 6;  // (103, 206)
+  hand(test_grid(142, 100, 200, b));
+  hand(test_grid(140, 90, 190, a));
+  ASSERT_TRUE(server_grid_a.received && server_grid_b.received);
   world_cell_list_b[0] = ServerCell{103, 206, 2};     // B's list before window A
   world_cell_list_b[1] = ServerCell{110, 210, 0};     // an empty entry answers nothing
   world_cell_list_b_count = 2;
-  world_cell_list_a[0] = ServerCell{110, 210, 5};     // a list entry inside both windows
-  world_cell_list_a_count = 1;
+  hand(test_cell_list(1, {{110, 210, 5}}));           // list A: an entry inside both windows
+  ASSERT_EQ(world_cell_list_a_count, 1);
   world_marker_entries[0] = ServerMarkerEntry{-5, -5, 6, 2};
   world_marker_entries[1] = ServerMarkerEntry{-6, -5, 6, 1};  // no kind bit
   world_marker_entry_count = 2;
@@ -226,14 +234,16 @@ TEST_F(ServerLists, RulesValuesWithDefaults) {
 }
 
 TEST_F(ServerLists, ServerSitesPartsAndGoals) {
-  ServerSite sites[3] = {};
-  sites[0].x = 5, sites[0].y = 5, sites[0].kind = 2, sites[0].goal_value = 4;
-  sites[1].x = -8, sites[1].y = 2, sites[1].flags = 1 | 8, sites[1].goal_value = 20, sites[1].goal_mark = 1;
-  sites[2].x = 9, sites[2].y = 9, sites[2].flags = 8, sites[2].part_count = 3;
-  sites[2].part_offset[1][0] = -2, sites[2].part_offset[1][1] = 1, sites[2].part_state[1] = 1;
-  world_server_sites = sites;
-  world_server_site_count = 3;
+  // The goal-18/22 mark is the record's timer kind byte, the goal-17 value its level byte.
   online_mode = 1;
+  TestServerSite s0{5, 5, 2, 0, 0, 0, 4, {}};
+  TestServerSite s1{-8, 2, 0, 1 | 8, 0, 1, 20, {}};
+  TestServerSite s2{9, 9, 0, 8, 0, 0, 0, {{0, 0, 0}, {-2, 1, 1}, {0, 0, 0}}};
+  hand(test_array_size(3, 3));
+  hand(test_world_objects({s0, s1, s2}, {}, {}));
+  hand(test_array_size(3, 0));
+  ASSERT_EQ(server_site_count, 3);
+  ServerSite* sites = server_sites;
   EXPECT_EQ(world_server_site_at(-8, 2), &sites[1]);
   EXPECT_TRUE(world_has_kind2_site(5, 5));
   EXPECT_FALSE(world_has_kind2_site(9, 9));
@@ -248,7 +258,7 @@ TEST_F(ServerLists, ServerSitesPartsAndGoals) {
   EXPECT_TRUE(world_site_active_part(&sites[2], &x, &y, &mark));
   // Goal 17: the smallest (closed ? 0 : 9) + value; 22: the first with its mark; else the first.
   EXPECT_EQ(world_server_site_for_goal(17), &sites[2]);  // 9 + 0 beats 9 + 4 and 0 + 20
-  sites[2].goal_value = 4;
+  sites[2].level = 4;
   EXPECT_EQ(world_server_site_for_goal(17), &sites[0]) << "the first on ties";
   EXPECT_EQ(world_server_site_for_goal(22), &sites[1]);
   EXPECT_EQ(world_server_site_for_goal(3), &sites[0]);
@@ -283,20 +293,23 @@ TEST_F(ServerLists, PointsOfInterest) {
 }
 
 TEST_F(ServerLists, BasesObjectsAndOffers) {
-  std::memset(world_bases, 0, sizeof world_bases);
-  put32(world_bases[1], 6);
-  put32(world_bases[1] + 52, (uint32_t)-4);
-  put32(world_bases[1] + 56, 9);
-  world_base_count = 2;
+  // The market's base record of slot 1 at (-4, 9), level 2: [16] and [20] its cell; sub-command
+  // 4 adds the slot, the level and the limits.
+  TestWire base;
+  base.u8(4).u8(1).zeros(8).u8(0).u8(0).u8(0).i32(-4).i32(9).u32(600).zeros(7).u8(0);
+  base.u8(1).u8(2).u8(1).u8(1).u8(0).u8(0).u8(0).u8(0);
+  hand(base.msg(196));
+  ASSERT_EQ(outposts[1].present, 1);
   world_base_cells[0] = WorldBaseCell{30, 30, 3};
   world_base_cell_count = 1;
   EXPECT_EQ(world_base_index_at(-4, 9), 1);
   EXPECT_TRUE(world_has_base_at(-4, 9));
-  EXPECT_EQ(world_base_kind_at(-4, 9), 6);
+  EXPECT_EQ(world_base_kind_at(-4, 9), 2) << "an own base's level";
   EXPECT_EQ(world_base_kind_at(30, 30), 3);
   EXPECT_EQ(world_base_kind_at(31, 30), 0);
-  world_base_count = 99;  // a count beyond the table reads only the table
   EXPECT_EQ(world_base_index_at(7, 7), -1);
+  outposts[1].present = 0;  // a slot the server has not listed is no base
+  EXPECT_EQ(world_base_index_at(-4, 9), -1);
   std::memset(world_objects, 0, sizeof world_objects);
   put32(world_objects[2] + 4, 11);
   put32(world_objects[2] + 8, (uint32_t)-12);
@@ -307,10 +320,11 @@ TEST_F(ServerLists, BasesObjectsAndOffers) {
   world_offer_cells[0] = WorldOfferCell{1, 2, 9};
   world_offer_cell_count = 1;
   EXPECT_EQ(world_site_state_index_at(1, 2), 0);
-  int32_t bx[2] = {5, 6}, by[2] = {7, 8};
-  world_bonus_x = bx, world_bonus_y = by, world_bonus_count = 2;
+  // The bonus entries of MSG_ARRAY_ENTRIES: x, y, level, percentage.
+  hand(TestWire().u8(2).i32(5).i32(7).u8(1).u8(10).i32(6).i32(8).u8(2).u8(20).msg(106));
+  ASSERT_EQ(cell_bonus_count, 2);
   EXPECT_EQ(world_marker_index_at(6, 8), 1);
-  world_bonus_x = world_bonus_y = nullptr, world_bonus_count = 0;
+  cell_bonus_count = 0;
   EXPECT_EQ(world_marker_index_at(6, 8), -1);
   world_offer_cell_count = 0;
 }
@@ -336,10 +350,9 @@ TEST_F(ServerLists, ThePlayerActsOnRevealedPermittedCells) {
   world_cell_record(found[CELL_BUILDING][0], 40, 1)->owner = 8;
   EXPECT_TRUE(world_can_act_on_cell(found[CELL_BUILDING][0], 40));
   // The permission list: a record's cell or one of its parts.
-  world_second_sites[0] = ServerSite{};
-  world_second_sites[0].x = empty[0] - 3, world_second_sites[0].y = 40;
-  world_second_sites[0].part_count = 1, world_second_sites[0].part_offset[0][0] = 3;
-  world_second_site_count = 1;
+  // MSG_LIST108: x, y, kind, flags, part count, then the parts (dx, dy, state).
+  hand(TestWire().u8(1).i32(empty[0] - 3).i32(40).u8(0).u8(0).u8(1).u8(3).u8(0).u8(0).msg(108));
+  ASSERT_EQ(server_site2_count, 1);
   EXPECT_TRUE(world_can_act_on_cell(empty[0], 40));
   // The permission map takes precedence: bit (x - ox) + (y - oy) x 128.
   world_area_map.received = 1, world_area_map.x = empty[0] - 10, world_area_map.y = 30;
@@ -374,11 +387,10 @@ TEST_F(ServerLists, GroupPortAndMembership) {
   EXPECT_EQ(world_membership_bonus_byte(5), 3);
   EXPECT_EQ(world_membership_bonus_byte(8), 0);
   // A named site of the player's group at the cell.
-  uint8_t* r = world_named_sites[0];
-  std::memset(r, 0, WORLD_NAMED_SITE_BYTES);
-  put32(r, (uint32_t)sx), put32(r + 4, (uint32_t)sy);
-  r[14] = 0x34, r[15] = 0x12;
-  world_named_site_count = 1;
+  // MSG_SITE_LIST: the 52-byte record with the u16 group id at [14] and the name at [16].
+  hand(TestWire().u8(1).i32(sx).i32(sy).zeros(6).u16(0x1234).nick(u"Форт").zeros(12).msg(74));
+  ASSERT_EQ(world_named_site_count, 1);
+  const uint8_t* r = world_named_sites[0];
   EXPECT_EQ(world_block_record_at(sx, sy), r);
   EXPECT_FALSE(world_is_block_cell(sx, sy)) << "a record stands there";
   ship_dest_set = 1;

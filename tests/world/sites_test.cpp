@@ -8,12 +8,14 @@
 
 #include "core/rng.h"
 #include "data/rules.h"
+#include "net/dispatch.h"
 #include "net/net.h"
 #include "world/cell_model.h"
 #include "world/cells.h"
 #include "world/gen.h"
 #include "world/server_lists.h"
 #include "world/world.h"
+#include "support/test_world_server.h"
 
 namespace {
 
@@ -176,10 +178,12 @@ TEST(WorldSites, PointCachesOnlineUntilTaken) {
   EXPECT_EQ(world_point_cache_at(cx, cy), 0) << "the feature is off";
   world_points_enabled = 1;
   EXPECT_EQ(world_point_cache_at(cx, cy), 3);
-  world_taken_caches[0] = WorldCellXY{cx, cy};
-  world_taken_cache_count = 1;
+  // The pair list (MSG_PAIR_LIST): u16 count, then pairs read as cells.
+  std::string pairs = TestWire().u16(1).u32((uint32_t)cx).u32((uint32_t)cy).msg(101);
+  net_dispatch((const uint8_t*)pairs.data(), (int32_t)pairs.size());
+  ASSERT_EQ(server_pair_count, 1);
   EXPECT_EQ(world_point_cache_at(cx, cy), 0) << "the server lists it as taken";
-  world_taken_cache_count = 0;
+  server_pair_count = 0;
   net_state = NET_ONLINE;  // the record is made without emptying the explored map
   world_cell_record(cx, cy, 1)->visited = 1;
   EXPECT_EQ(world_point_cache_at(cx, cy), 0) << "the airship has been there";

@@ -1,0 +1,15 @@
+// Fuzz target for the first dispatcher and every handler behind it: whole messages of every
+// type, one after another, from any of the connection and game states the handlers read. Every
+// table must keep its bounds; the sanitizers catch any read or write outside a buffer.
+#include "fuzz/net_messages_fuzz.h"
+#include "net/dispatch.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  fuzz_net_state(data[0]);
+  fuzz_net_messages(data + 1, size - 1, [](const uint8_t* m, int32_t len) {
+    net_dispatch(m, len);
+    fuzz_net_check_tables();
+  });
+  return 0;
+}

@@ -1,0 +1,204 @@
+#include "support/test_world_server.h"
+
+#include <cstring>
+
+TestWire& TestWire::f64(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, 8);
+  for (int i = 0; i < 8; i++) u8((uint32_t)(bits >> (8 * i)));
+  return *this;
+}
+
+TestWire& TestWire::nick(const std::u16string& text, uint32_t unit11) {
+  for (size_t i = 0; i < 11; i++) u16(i < text.size() ? text[i] : 0);
+  return u16(unit11);
+}
+
+std::string test_msg_shorter(const std::string& m) {
+  std::string s = m.substr(0, m.size() - 1);
+  return test_u16((uint32_t)s.size()) + s.substr(2);
+}
+
+std::string test_msg_longer(const std::string& m) {
+  std::string s = m + '\0';
+  return test_u16((uint32_t)s.size()) + s.substr(2);
+}
+
+// ---- other airships and captured sites ----
+
+// [3] u16 airships, [5] u16 sites, then 71-byte airships and 70-byte sites.
+std::string test_world_update(const std::vector<TestShip>& ships, const std::vector<TestSite>& sites) {
+  TestWire w;
+  w.u16((uint32_t)ships.size()).u16((uint32_t)sites.size());
+  for (const TestShip& s : ships) {
+    w.u32(s.id).i32(s.x).i32(s.y).nick(s.nick, 0x4141).u8(s.flags).u16(s.level).zeros(29).u8(s.engine).u8(s.byte69).u8(s.kind);
+  }
+  for (const TestSite& s : sites) {
+    // The owner's nick carries the level and garrison in its twelfth unit.
+    w.i32(s.x).i32(s.y).u32(s.owner).nick(s.nick, (uint32_t)s.level | (uint32_t)s.garrison << 8).u8(s.flags).zeros(33);
+  }
+  return w.msg(11);
+}
+
+std::string test_cell_taken(int32_t x, int32_t y, const std::u16string& nick) {
+  return TestWire().i32(x).i32(y).nick(nick, 0x4242).msg(13);
+}
+
+std::string test_grid(int type, int32_t x, int32_t y, const std::vector<uint8_t>& kinds) {
+  std::string cells(10816, '\0');
+  for (size_t i = 0; i < kinds.size() && i < cells.size(); i++) cells[i] = (char)kinds[i];
+  return TestWire().i32(x).i32(y).bytes(cells).msg(type);
+}
+
+std::string test_cell_list(int reset, const std::vector<TestCell>& cells) {
+  TestWire w;
+  w.u8((uint32_t)reset);
+  for (const TestCell& c : cells) w.i32(c.x).i32(c.y).u8(c.kind);
+  return w.msg(141);
+}
+
+std::string test_cell_bytes(int flag, const std::vector<TestCell>& cells) {
+  TestWire w;
+  w.u8((uint32_t)flag);
+  for (const TestCell& c : cells) w.i32(c.x).i32(c.y).u8(c.kind);
+  return w.msg(120);
+}
+
+std::string test_state_list(int type, const std::vector<TestStateEntry>& entries) {
+  TestWire w;
+  w.u8((uint32_t)entries.size());
+  for (const TestStateEntry& e : entries) w.u32(e.kind).i32(e.x).i32(e.y).u8(e.state).u8(e.bonus);
+  return w.msg(type);
+}
+
+// [4] 8-byte value, [12] 4-byte value, [16] 12-byte value, [28] u32 item, [36] 3392-byte block.
+std::string test_site_snapshot(uint32_t item, uint8_t fill) {
+  TestWire w;
+  w.u8(0).bytes("TOKEN-01").u32(86400 * 3).u32(1).u32(2).u32(3).u32(item).u32(0);
+  std::string block(3392, (char)fill);
+  // Veteran row 2: kind 5 and the three stat changes (x 10000).
+  TestWire row;
+  row.i32(5).zeros(4).f64(12.0).f64(40.0).f64(100.0).f64(3.0);
+  for (int i = 0; i < 12; i++) row.f64(1.0 + i);
+  row.f64(500.0).f64(20000.0).f64(-250.0);
+  block.replace(2 * 424, row.b.size(), row.b);
+  return w.bytes(block).msg(143);
+}
+
+std::string test_markers(int flags, const std::vector<TestCell>& cells) {
+  TestWire w;
+  w.u8((uint32_t)flags).u8((uint32_t)cells.size());
+  for (const TestCell& c : cells) w.i32(c.x).i32(c.y).u8(c.kind).u8(3);
+  return w.msg(111);
+}
+
+// ---- server sites ----
+
+std::string test_array_size(uint32_t total, uint32_t to_come) { return TestWire().u32(total).u32(to_come).msg(150); }
+
+// [3] records, [4] marked cells, [5] site events; records of 15 + 3p bytes, cells of 8, events
+// of 9 (kind, x, y).
+std::string test_world_objects(const std::vector<TestServerSite>& sites, const std::vector<TestCell>& marked,
+                               const std::vector<TestSiteEvent>& events) {
+  TestWire w;
+  w.u8((uint32_t)sites.size()).u8((uint32_t)marked.size()).u8((uint32_t)events.size());
+  for (const TestServerSite& s : sites) {
+    w.i32(s.x).i32(s.y).u8(s.kind).u8(s.flags).u16(s.value).u8(s.timer_kind).u8(s.level).u8((uint32_t)s.parts.size());
+    for (const std::vector<int>& p : s.parts) w.u8((uint32_t)p[0]).u8((uint32_t)p[1]).u8((uint32_t)p[2]);
+  }
+  for (const TestCell& c : marked) w.i32(c.x).i32(c.y);
+  for (const TestSiteEvent& e : events) w.u8(e.kind).i32(e.x).i32(e.y);
+  return w.msg(92);
+}
+
+// ---- profile and rules ----
+
+std::string test_battle_report(const TestReport& r) {
+  std::string m(118, '\0');
+  auto put16 = [&](size_t at, uint32_t v) { m.replace(at, 2, test_u16(v)); };
+  auto put32 = [&](size_t at, uint32_t v) { m.replace(at, 4, test_u32(v)); };
+  put16(0, 118);
+  m[2] = 26;
+  put32(3, r.second);
+  m[7] = (char)r.airship[0];
+  m[8] = (char)r.airship[1];
+  m[9] = (char)(r.member ? r.member : r.airship[2]);
+  put16(14, r.level);
+  put16(36, (uint16_t)r.deltas[0]);
+  m[38] = (char)r.stay;
+  m[39] = (char)r.code;
+  put32(40, r.money);
+  put16(44, r.parts);
+  put16(46, r.resource);
+  put16(48, r.supplies);
+  put16(50, r.fuel);
+  for (int k = 1; k < 6; k++) put16(84 + 2 * k, (uint16_t)r.deltas[k]);
+  for (int k = 0; k < 3; k++) put16(112 + 2 * k, r.counters[k]);
+  return m;
+}
+
+std::string test_rules(const std::vector<int32_t>& values) {
+  TestWire w;
+  w.u8((uint32_t)values.size());
+  for (int32_t v : values) w.i32(v);
+  return w.msg(59);
+}
+
+std::string test_rules_at(uint32_t first, const std::vector<int32_t>& values) {
+  TestWire w;
+  w.u16(first).u16((uint32_t)values.size());
+  for (int32_t v : values) w.i32(v);
+  return w.msg(110);
+}
+
+// ---- the scripted answers ----
+
+void test_world_server_install(TestGameServer& server) {
+  // The encounter start: accepted, with a session value and the request's cell.
+  server.on(146, [](TestGameSession& s, const std::string& m) {
+    if (m.size() != 20) return;
+    s.send(TestWire().u8(0).u8(1).u8(7).u8(9).u8(30).bytes("SESSION1").u8(4).u8(2).u8(0).u8(0).u32(77).msg(146));
+  });
+  // The encounter query: the answer repeats kind and cell and accepts with two modifiers.
+  server.on(135, [](TestGameSession& s, const std::string& m) {
+    if (m.size() != 12) return;
+    s.send(TestWire().u8((uint8_t)m[3]).u32(test_read_u32(m, 4)).u32(test_read_u32(m, 8)).u8(1).u8(0xF6).u8(200).u8(2).msg(135));
+  });
+  // The event panel: two open events, the player's own the second.
+  server.on(160, [](TestGameSession& s, const std::string& m) {
+    TestWire w;
+    w.u8(2).u8(1).u8(0);
+    for (int i = 0; i < 2; i++) {
+      w.i32(10 + i).i32(-4 - i).u8(2).u8(0x12).nick(u"Гром").nick(i ? u"Ветер" : u"").zeros(48);
+    }
+    s.send(w.msg(161));
+  });
+  // The admin list: one entry.
+  server.on(116, [](TestGameSession& s, const std::string& m) {
+    TestWire w;
+    w.u8(1).u16(1).u16(1).u8(0).u8(0).u16(0).u8(1);
+    w.u32(4242).nick(u"Нарушитель").u8(1).u32(3).u8(2).u16(4).u32(5).u32(6).u8(7).u16(8);
+    s.send(w.msg(116));
+  });
+  // The shop: one offer of ten units of stock 2 and one history row.
+  server.on(68, [](TestGameSession& s, const std::string& m) {
+    TestWire w;
+    w.u8(1).u8(0).u8(1).u8(0).u8(1);
+    w.u8(3).u8(1).u16(5).u32(120).u16(14);
+    w.u32(9001).u8(0).u8(2).u16(10).u32(450).nick(u"Торговец").u8(0).u8(12).zeros(6);
+    s.send(w.msg(68));
+  });
+}
+
+std::vector<std::string> test_world_script() {
+  std::vector<std::string> out;
+  out.push_back(test_world_update({{0x1001, 3, 2, u"Сокол", 2, 12, 9}, {0xF0000005u, -5, 4, u"Бродяга", 0, 20, 5, 40, 1}},
+                                  {{4, 4, 0x1001, u"Сокол", 3, 2, 5}}));
+  out.push_back(test_cell_list(1, {{6, 6, 2}, {7, 6, 3}}));
+  out.push_back(test_state_list(214, {{2, 6, 6, 1, 0}}));
+  out.push_back(test_markers(0, {{-3, -3, 1}}));
+  out.push_back(test_array_size(2, 2));
+  out.push_back(test_world_objects({{8, -2, 1, 1, 90, 1, 3, {{0, 0, 1}, {1, 0, 0}}}, {-6, 9, 2, 0, 0, 0, 1, {}}}, {}, {}));
+  out.push_back(test_array_size(2, 0));
+  return out;
+}
