@@ -27,6 +27,10 @@ static int64_t s_logged_wmode = -1;
 // the game by input can wait on the game's progress rather than on the clock.
 static int32_t s_log_turns = 0;
 static int64_t s_logged_turn = -1;
+// And, the same way, the end of a battle's landing intro (keys other than skip are taken only
+// after it) and each change of auto-play.
+static int32_t s_logged_intro = 0;
+static int32_t s_logged_auto = 0;
 
 float app_frame_dt(int64_t prev_ticks, int64_t now_ticks, int64_t frequency) {
   if (frequency <= 0) return 0.0f;
@@ -61,6 +65,17 @@ void app_log_mode_line(float raw_dt) {
       s_logged_turn = turn;
       log_printf("TEST battle turn %d side %d", battle_turn, battle_side_to_move);
     }
+    int32_t intro = battle_intro_timer > 0.0f;
+    if (intro != s_logged_intro) {
+      s_logged_intro = intro;
+      if (!intro) log_printf("TEST battle intro over");
+    }
+    if (battle_auto_play != s_logged_auto) {
+      s_logged_auto = battle_auto_play;
+      log_printf("TEST auto-play %d", battle_auto_play ? 1 : 0);
+    }
+  } else if (s_log_turns) {
+    s_logged_intro = 1;  // the next battle starts with its intro
   }
   // A stuttering machine must not flood the log: at most 60 lines, one per 2 s.
   if (raw_dt > 0.5f && app_hitch_lines < 60) {

@@ -27,6 +27,7 @@
 #include "squad/squad.h"
 #include "squad/workshop.h"
 #include "ui/notify.h"
+#include "world/film/film.h"
 #include "world/world.h"
 #include "worldui/worldui.h"
 #include "net/social.h"
@@ -653,6 +654,9 @@ int32_t net_on_server_flags(const uint8_t* m, int32_t len) {
   f.value7 = msg_u32(m, 7);
   f.value11 = msg_u32(m, 11);
   net_server_flags = m[5];
+  // The story value and the films' switch start the story films.
+  film_story_value = f.story;
+  film_no_films = f.films;
   return 1;
 }
 

@@ -32,6 +32,7 @@
 #include "scene/soldier.h"
 #include "scene/unit_draw.h"
 #include "scene/vegetation.h"
+#include "world/world.h"
 
 uint8_t scene_sight_grid[BATTLE_CELLS];
 float fx_charge_level[BATTLE_UNIT_SLOTS];
@@ -682,6 +683,7 @@ void scene_build() {
   if (game_state == WORLD) {
     ui_item_preview_count = 0;
     scene_vegetation_begin();
+    world_draw_scene();
     int32_t split = mdl_instance_count;
     scene_vegetation_collect(&split);
     mdl_mark_foliage = leaves_to_back(split);

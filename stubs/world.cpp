@@ -1,4 +1,4 @@
-// Stand-ins for the online world until it is built: no world runs, no film plays.
+// Stand-ins for the online world until it is built: no world runs.
 #include "world/cells.h"
 #include "net/world_calls.h"
 #include "net/handlers.h"
@@ -10,20 +10,16 @@
 #include "squad/squad.h"
 #include "squad/airship.h"
 #include "app/game_state.h"
+#include "render/model_kit.h"
+#include "world/film/film.h"
+#include "core/rng.h"
 
 int32_t world_popup_open = 0;
 int32_t world_flag = 0;
 int32_t world_leave_confirm = 0;
 int32_t world_attack_ship = -1;
 int32_t world_recentre_pending = 0;
-int32_t film_running = 0;
 
-void film_update(float dt) {}
-void film_check_trigger() {}
-void film_stop() { film_running = 0; }
-float film_music_intensity() { return 0.0f; }
-
-void film_camera(Vec3* eye, Vec3* target) {}
 
 // ---- the map and scene values the frame reads: no map, no ships ----
 float world_map_texels[34 * 17 * 4];
@@ -33,7 +29,6 @@ float world_fog_puff_x = 11.0f, world_fog_puff_z = 11.0f;
 void ship_draw_hull_names() {}
 void ship_draw_hull_emblems() {}
 
-void film_draw_overlay() {}
 
 // ---- what the squad's save blocks carry of the world: plain values ----
 int32_t world_victories = 0;
@@ -53,3 +48,21 @@ const char16_t* world_object_name(int32_t index) { return u""; }
 // ---- the world battle's report and the online stock: none until the world message fills them ----
 WorldBattleReport world_battle_report;
 
+// ---- the world scene: only a running film, on a plain ground of the cells around it ----
+void world_draw_scene() {
+  if (!film_running) return;
+  for (int32_t dy = -9; dy <= 9; dy++) {
+    for (int32_t dx = -9; dx <= 9; dx++) {
+      int32_t x = ship_cell_x + dx, y = ship_cell_y + dy;
+      bool water = world_cell_is_water(x, y) != 0;
+      float shade = (float)(hash_cell((uint32_t)x, (uint32_t)y, 9u) & 15u) * 0.004f;
+      mdl_identity();
+      mdl_translate(((float)dx - ship_offset_x) * 1.5f + 11.0f, -0.1f, ((float)dy - ship_offset_y) * 1.5f + 11.0f);
+      if (water) mdl_box(0.75f, 0.1f, 0.75f, 0.0f, 0.03f, 0.07f, 0.12f, 22);
+      else mdl_box(0.75f, 0.1f, 0.75f, 0.0f, 0.11f + shade, 0.15f + shade, 0.07f, 22);
+    }
+  }
+  mdl_identity();
+  film_draw_scene();
+  film_scene_extras();
+}

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "core/math.h"
 #include "core/rng.h"
+#include "world/film/film.h"
 #include "world/ship.h"
 #include "world/world.h"
 
@@ -19,8 +20,6 @@ float world_sky_ambient[3] = {0.085f, 0.115f, 0.15f};
 int32_t world_weather_kind = 0;
 float world_weather_weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
 float world_sky_rain = 0.0f;
-// The day phase a story film fixes while it runs.
-float film_day_time = 0.22f;
 
 // Colours by row (sun, fog, ambient) and time of day (day, dusk, night).
 static const float k_sky_colours[3][3][3] = {

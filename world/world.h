@@ -17,6 +17,8 @@ extern int32_t world_recentre_pending;  // the camera should go back to the airs
 extern int32_t world_pod_landing;       // the next battle opens with the pod landing
 
 void world_update(float dt);
+// Emits the WORLD scene into the instance stream; once per frame by the scene builder.
+void world_draw_scene();
 void world_run_generation();
 extern int32_t film_running;
 void film_update(float dt);
@@ -66,7 +68,6 @@ int32_t world_server_cell_kind(int32_t x, int32_t y);
 uint32_t world_cell_owner(int32_t x, int32_t y);
 int32_t world_poi_at(int32_t x, int32_t y);
 int32_t world_near_block_site(int32_t x, int32_t y);
-
 // The story film's overlay (letterbox and subtitles) while it runs in WORLD.
 void film_draw_overlay();
 

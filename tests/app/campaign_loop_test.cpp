@@ -97,6 +97,12 @@ struct CampaignGame {
     }
     return false;
   }
+  // Skips the landing of the nth battle of the run and lets the squad play itself: the auto-play
+  // key is taken only once the landing intro is over, so it goes after the game says so.
+  bool auto_play(int nth) {
+    return xdotool({"key", "space"}) && wait_line("TEST battle intro over", nth) && xdotool({"key", "p"}) &&
+           wait_line("TEST auto-play 1", nth);
+  }
   // Esc on the menu ends the game: its exit code (-1 when it did not end in time).
   int quit_from_menu() {
     if (!xdotool({"key", "Escape"})) return -1;
@@ -140,9 +146,7 @@ TEST(CampaignLoop, NewGameContractAutoPlayedBattleBackToBaseSavedAndContinued) {
   ASSERT_TRUE(g.click_units(1920 - 90, 628));
   ASSERT_TRUE(g.wait_line("MODE PLAY", 1)) << g.log();
   // Skip the landing, then the squad plays itself.
-  ASSERT_TRUE(g.xdotool({"key", "space"}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  ASSERT_TRUE(g.xdotool({"key", "p"}));
+  ASSERT_TRUE(g.auto_play(1)) << g.log();
   g.wait_begins();
   while (g.progressing() && g.log().find("MODE WIN") == std::string::npos &&
          g.log().find("MODE LOSE") == std::string::npos)
@@ -233,9 +237,7 @@ TEST(CampaignLoop, TheRescueOfLevelFourIsPlayedFromASaveUntilWonAndTheNextLevelS
     ASSERT_TRUE(g.click_units(1920 - 440 + 205, 1002));
     ASSERT_TRUE(g.wait_line("MODE PLAY", played + 1)) << g.log();
     played++;
-    ASSERT_TRUE(g.xdotool({"key", "space"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(g.xdotool({"key", "p"}));
+    ASSERT_TRUE(g.auto_play(played)) << g.log();
     std::string log;
     g.wait_begins();
     while (g.progressing()) {

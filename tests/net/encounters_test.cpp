@@ -17,6 +17,7 @@
 #include "battle/mapgen.h"
 #include "battle/start.h"
 #include "battle/unit.h"
+#include "data/rules.h"
 #include "net/encounters.h"
 #include "net/handlers.h"
 #include "net/net.h"
@@ -47,6 +48,14 @@ class EncounterWire : public NetWire {
     }
     battle_reply_ok = battle_query_ok = battle_request_sent = 0;
     net_encounter_query.kind = 0;
+    // The server's three battle rule blocks arrived with the login.
+    data_switch_flags[RULES_SECTION_BATTLE_CONST] = data_switch_flags[RULES_SECTION_COMBAT_CONST] =
+        data_switch_flags[RULES_SECTION_BATTLE_OPTIONS] = 1;
+  }
+  void TearDown() override {
+    data_switch_flags[RULES_SECTION_BATTLE_CONST] = data_switch_flags[RULES_SECTION_COMBAT_CONST] =
+        data_switch_flags[RULES_SECTION_BATTLE_OPTIONS] = 0;
+    NetWire::TearDown();
   }
   std::string last_received(int type) {
     std::string found;

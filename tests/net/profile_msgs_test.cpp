@@ -19,6 +19,7 @@
 #include "squad/workshop.h"
 #include "support/net_wire.h"
 #include "ui/notify.h"
+#include "world/film/film.h"
 #include "world/world.h"
 
 namespace {
@@ -206,11 +207,14 @@ TEST_F(ProfileWire, SmallProfileMessages) {
   EXPECT_EQ(net_flags.mode, 3);
   EXPECT_EQ(net_flags.films, 1);
   EXPECT_EQ(net_flags.byte6, 0);  // above 4
+  EXPECT_EQ(film_story_value, 12);  // what starts the story films
+  EXPECT_EQ(film_no_films, 1);
   EXPECT_EQ(base_type6_available(), 1);
   expect_length_refused(flags, "server flags");
   net_server_flags_on_connect();
   EXPECT_EQ(net_flags.mode, 7);
   EXPECT_EQ(net_flags.byte6, -1);
+  film_story_value = -1, film_no_films = 0;
 }
 
 TEST_F(ProfileWire, ValueOfMessage115) {

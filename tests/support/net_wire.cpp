@@ -128,6 +128,7 @@ void NetWire::SetUp() {
   game_state = WORLD;
   wmode = 1;
   online_mode = 1;
+  ship_path_active = 0;  // no server route carries the airship (a pop-up would be held back)
   account_id = 0x5150;
   cfg_language = 0;
   net_fail_modal = 0;
