@@ -121,7 +121,8 @@ int32_t world_boost_active() {
 char16_t* world_timer_text(char16_t* out, char16_t* end) {
   int32_t w = math_imax(10, data_rules[246]);
   if (w == 60) return wstr_copy_bounded(out, end, cat(807));
-  char16_t d[32];
+  // Room for the number and three unit words of any length the catalogue allows.
+  char16_t d[3 * CATALOG_SLOT_UNITS + 40];
   fmt_duration(d, w);
   out = wstr_copy_bounded(out, end, d);
   return wstr_copy_bounded(out, end, cat(808));
