@@ -41,7 +41,7 @@ static int32_t cell_at(int32_t base, int32_t i, int32_t centre) {
 // ---- cell classes ----------------------------------------------------------------------------
 
 // The 48-block record cell of the player's group port.
-static bool is_group_port_cell(int32_t x, int32_t y) {
+bool world_is_group_port_cell(int32_t x, int32_t y) {
   const WorldMembership& m = world_membership;
   if (!online_mode || !m.set || m.state != 2) return false;
   const uint8_t* r = world_block_record_at(x, y);
@@ -67,7 +67,7 @@ int32_t world_route_cell_class(int32_t x, int32_t y) {
   if (c == CELL_SITE_GROUND && !world_cell_cleared(x, y)) return 2;
   if (world_site_pass_allowed(x, y)) return 2;
   if (c == CELL_BUILDING && !world_is_own_id(world_cell_owner(x, y))) return 2;
-  if (world_event_at(x, y) || world_is_block_cell(x, y) || is_group_port_cell(x, y) ||
+  if (world_event_at(x, y) || world_is_block_cell(x, y) || world_is_group_port_cell(x, y) ||
       world_is_server_marked_cell(x, y))
     return 2;
   return 1;

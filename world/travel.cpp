@@ -135,13 +135,6 @@ static void dest_off() { ship_dest_set = 0; }
 // The fuel wait: the step time is kept in profile word 34 on the game clock (u32 seconds).
 static int32_t clock_before(uint32_t now, int32_t deadline) { return (int32_t)(now - (uint32_t)deadline) < 0; }
 
-// The group's port on the cell (the port step decides whether it opens).
-static bool is_group_port(int32_t x, int32_t y) {
-  const WorldMembership& m = world_membership;
-  if (!online_mode || !m.set || m.state != 2) return false;
-  const uint8_t* r = world_block_record_at(x, y);
-  return r && ((uint32_t)r[14] | (uint32_t)r[15] << 8) == m.group_id;
-}
 
 // Pays the step's fuel or waits for the creep; false when the airship may not move now.
 static bool pay_fuel(int32_t x, int32_t y) {
@@ -239,7 +232,7 @@ void world_step(int32_t x, int32_t y) {
     world_engage_event(e);
     return;
   }
-  if (is_group_port(x, y)) {
+  if (world_is_group_port_cell(x, y)) {
     world_port_step(x, y);
     return;
   }
