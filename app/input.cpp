@@ -262,10 +262,10 @@ int32_t input_world_esc_cancel() {
     world_popup_open = 0;
     return 1;
   }
-  if (world_travel_set) {
-    world_travel_x = ship_cell_x;
-    world_travel_y = ship_cell_y;
-    world_travel_set = 0;
+  if (ship_dest_set) {
+    ship_dest_x = ship_cell_x;
+    ship_dest_y = ship_cell_y;
+    ship_dest_set = 0;
     profile_get()[34] = 0;
     ui_notify(catalog_text[1038]);
     return 1;

@@ -27,7 +27,18 @@
 #include "squad/goals.h"
 #include "squad/squad.h"
 #include "world/encounter.h"
+#include "world/cells.h"
+#include "world/cell_model.h"
+#include "world/events.h"
+#include "world/server_lists.h"
+#include "world/ship.h"
+#include "world/world.h"
+#include "battle/start.h"
+#include "net/catalogue.h"
+#include "net/handlers.h"
 #include "net/net.h"
+#include "net/pump.h"
+#include "ui/notify.h"
 
 char16_t battle_result_text[BATTLE_RESULT_TEXT_UNITS];
 int32_t battle_result_countdown = 0;
@@ -315,53 +326,170 @@ int32_t battle_finish(int32_t won) {
   return 0;
 }
 
-// ---- the world battle's report (what the offline world keeps; the server's side is the online
-// client's) ----
+// ---- the world battle's report: rewards, the cell and the airship, the server's record, and the
+// way back to the world ----
+
+static const char16_t* cat(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
+
+// The won battle's hold on the world: the cell record, fuel, a captured building, an event's
+// rewards, the marked cell, and the airship moving onto the cell.
+static void world_battle_won(int32_t kind, int32_t x, int32_t y) {
+  OwnedCell* r = world_cell_record(x, y, 1);
+  if (r && kind != 3 && kind != 5) {
+    r->visited = 1;
+    r->cleared = 1;
+  }
+  if (!online_mode && (kind == 1 || kind == 4 || kind == 15)) {
+    int64_t fuel = (int64_t)world_fuel + rng_reward_of(2, 5);
+    world_fuel = (int32_t)math_imin(world_fuel_capacity(), (int32_t)math_imin(SQUAD_AMOUNT_MAX, (int32_t)fuel));
+  }
+  if (kind == 2) {
+    if (r) r->owner = online_mode ? account_id : 1u;
+    if (online_mode) {
+      uint8_t summary[32];
+      world_squad_summary(summary);
+      msg_world_battle_result(net_battle_result, x, y, summary);
+      net_battle_result_ready = 1;
+    } else {
+      squad_stash_add(7 + rng_int(3));
+    }
+  }
+  if (kind == 6) {
+    const WorldEvent& e = world_engage_target;
+    if (!online_mode) {
+      static const int32_t k_items[6] = {7, 8, 9, 4, 5, 10};
+      int32_t* profile = profile_get();
+      profile_parts = squad_add_capped(profile_parts, world_event_reward(&e, 1), SQUAD_AMOUNT_MAX);
+      profile[PROFILE_CURRENCY2] = squad_add_capped(profile[PROFILE_CURRENCY2], world_event_reward(&e, 2), PROFILE_CURRENCY2_MAX);
+      int64_t fuel = (int64_t)world_fuel + world_event_reward(&e, 3);
+      world_fuel = (int32_t)math_imin(world_fuel_capacity(), (int32_t)math_imin(SQUAD_AMOUNT_MAX, (int32_t)fuel));
+      int32_t items = math_imin(SQUAD_STASH_MAX, world_event_reward(&e, 4));
+      for (int32_t i = 0; i < items; i++) squad_stash_add(k_items[rng_int(6)]);
+      if (world_event_reward(&e, 5) != 0) {
+        int32_t n = math_imin(squad_count, SQUAD_ROSTER_MAX);
+        if (n > 0) {
+          int32_t start = rng_int(n);
+          for (int32_t k = 0; k < n; k++) {
+            Unit* u = &squad_roster[(start + k) % n];
+            if (u->level < 8) {
+              world_add_training(u, 20);
+              break;
+            }
+          }
+        }
+      }
+      profile_money = squad_add_capped(profile_money, world_event_money(&e), SQUAD_AMOUNT_MAX);
+      profile[PROFILE_CURRENCY3] = squad_add_capped(profile[PROFILE_CURRENCY3], world_event_extra_reward(&e), PROFILE_CURRENCY3_MAX);
+    }
+    world_push_done_event(e.id);
+  }
+  if (kind == 15) world_unmark_server_cell(x, y);
+  if (kind == 1 || kind == 2 || kind == 6 || kind == 15) {
+    // The airship moves onto the battle cell; the easing offset it had is kept.
+    int32_t dx = (int32_t)((uint32_t)x - (uint32_t)ship_cell_x), dy = (int32_t)((uint32_t)y - (uint32_t)ship_cell_y);
+    if (dx != 0 || dy != 0) ship_heading = math_atan2((float)dx, (float)dy);
+    ship_cell_x = x;
+    ship_cell_y = y;
+    world_arrival_pickup(world_cell_record(x, y, 0));
+  }
+}
 
 void battle_world_report(int32_t won) {
   int32_t* profile = profile_get();
   int32_t kind = world_encounter_kind;
+  int32_t x = battle_cell_x, y = battle_cell_y;
+  bool retry_engagement = battle_retry_save.valid && battle_retry_save.ship_engagement && kind == 4;
+  int32_t was_auto = battle_is_auto;
   battle_is_auto = 0;
   battle_auto_play = 0;
   int32_t k = math_imax(0, math_imin(40, base_kills_total - battle_kills_at_start));
   int32_t c = 0;
   for (int32_t i = 0; i < k; i++) c += rng_next() < 0.12f;
-  int32_t X = k * (battle_world_level / 2 + 4);
+  int64_t X = (int64_t)k * (battle_world_level / 2 + 4);
   if (won && kind == 5) X += 40;
+  if (won && kind == 6) X += world_event_xp(&world_engage_target);
+  bool site = kind == 1 && world_site_exists(x, y) && !world_cell_cleared(x, y);
+  if (won && site) X += (int64_t)world_site_level(x, y) * 40 + 150;
   if (!won) X /= 2;
-  if (online_mode) X = c = 0;
-  profile[24] = squad_add_capped(profile[24], X, PROFILE_CURRENCY2_MAX);
-  profile[25] = squad_add_capped(profile[25], c, PROFILE_CURRENCY3_MAX);
+  if (online_mode) {
+    battle_loot_recorded = battle_loot_taken;
+    int32_t type = retry_engagement ? 11 : kind == 9 ? 17 : kind;
+    int32_t rx = kind == 3 || kind == 5 ? ship_cell_x : x, ry = kind == 3 || kind == 5 ? ship_cell_y : y;
+    int32_t extra = kind == 6 ? (int32_t)world_engage_target.id : 0;
+    world_report_event(type, won, k, rx, ry, extra);
+    X = c = 0;
+  }
+  profile[PROFILE_CURRENCY2] = squad_add_capped(profile[PROFILE_CURRENCY2], X, PROFILE_CURRENCY2_MAX);
+  profile[PROFILE_CURRENCY3] = squad_add_capped(profile[PROFILE_CURRENCY3], c, PROFILE_CURRENCY3_MAX);
+  profile_goal_advance(1, k, 0);
+  if (won) {
+    if (kind == 1 || kind == 4 || kind == 15) profile_goal_advance(2, 1, 0);
+    if (kind == 2) profile_goal_advance(3, 1, 0);
+    if (kind == 6) {
+      profile_goal_advance(5, 1, 0);
+      if (world_engage_target.id == (uint32_t)profile_level_id()) profile_goal_advance(14, 1, 0);
+    }
+    if (site) profile_goal_advance(6, 1, 0);
+    profile_goal_advance(12, 1, battle_world_level);
+  }
   char16_t* p = battle_result_text;
   char16_t* end = battle_result_text + BATTLE_RESULT_TEXT_UNITS;
   *p = 0;
+  int32_t money = 0;
   if (won) {
     if (!online_mode) {
       int64_t B = (kind == 3 || kind == 5 ? 40 : 0) + 4 * (int64_t)battle_world_level + battle_money + 12;
       int32_t F = 7 * base_building_level(8) + (profile_airship_type() == 2 ? 30 : 0) + 2 * base_building_level(4) + 100;
-      int32_t money = rng_reward_of((int32_t)math_clamp_count((double)(B * F / 100)), 1);
-      profile[42] = squad_add_capped(profile[42], money, SQUAD_AMOUNT_MAX);
+      money = rng_reward_of((int32_t)math_clamp_count((double)(B * F / 100)), 1);
+      profile_money = squad_add_capped(profile_money, money, SQUAD_AMOUNT_MAX);
       int32_t second = rng_reward_of((battle_world_level > 4) + (kind == 2) + 1, 3);
-      profile[24] = squad_add_capped(profile[24], second, PROFILE_CURRENCY2_MAX);
+      profile[PROFILE_CURRENCY2] = squad_add_capped(profile[PROFILE_CURRENCY2], second, PROFILE_CURRENCY2_MAX);
       int32_t lucky = battle_world_level >= 5 && rng_next() < 0.35f;
-      profile[43] = squad_add_capped(profile[43], rng_reward_of((kind == 2) + lucky + battle_parts, 2), SQUAD_AMOUNT_MAX);
-      p = fmt_int_bounded(p, end, money);
-      p = wstr_copy_bounded(p, end, text_at(12959));
+      profile_parts = squad_add_capped(profile_parts, rng_reward_of((kind == 2) + lucky + battle_parts, 2), SQUAD_AMOUNT_MAX);
     }
     battle_world_wins++;
     base_campaign_level = math_imin(17, battle_world_wins / 3 + 1);
-  } else if (!online_mode) {
-    int32_t b5 = base_building_level(5);
-    int32_t per_mille = (kind == 3 || kind == 5) ? 150 - 12 * b5 : 100 - 7 * b5;
-    int32_t lost = (int32_t)((int64_t)per_mille * profile[42] / 1000);
-    if (profile_airship_type() == 3) lost -= lost / 2;
-    profile[42] -= lost;
-    p = wstr_copy_bounded(p, end, u"-");
-    p = fmt_int_bounded(p, end, lost);
-    p = wstr_copy_bounded(p, end, text_at(12959));
+    world_battle_won(kind, x, y);
+    int32_t text = kind == 15 ? 1063 : site ? 1064 : kind == 6 ? 1065 : kind == 2 ? 1066 : kind == 5 ? 1067 : kind == 3 ? 1068 : 1069;
+    p = wstr_copy_bounded(p, end, cat(text));
+    p = wstr_copy_bounded(p, end, cat(1070));
+    p = fmt_int_bounded(p, end, money);
+  } else {
+    int32_t lost = 0;
+    if (!online_mode) {
+      int32_t b5 = base_building_level(5);
+      int32_t per_mille = (kind == 3 || kind == 5) ? 150 - 12 * b5 : 100 - 7 * b5;
+      lost = (int32_t)((int64_t)per_mille * profile_money / 1000);
+      if (profile_airship_type() == 3) lost -= lost / 2;
+      profile_money -= lost;
+    }
+    p = wstr_copy_bounded(p, end, cat(1071));
+    p = fmt_int_bounded(p, end, -lost);
   }
-  battle_world_mission = 0;
+  if (X > 0) p = fmt_int_bounded(wstr_copy_bounded(p, end, cat(1018)), end, (int32_t)X);
+  if (c > 0) p = fmt_int_bounded(wstr_copy_bounded(p, end, cat(1019)), end, c);
+  if (won && was_auto) p = wstr_copy_bounded(p, end, cat(1072));
+  else if (battle_loot_taken > 0) p = fmt_int_bounded(wstr_copy_bounded(p, end, cat(1073)), end, battle_loot_taken);
+  if (online_mode) {
+    // Online the server's report says the rest: only the first sentence stays.
+    for (char16_t* q = battle_result_text; q + 1 < p; q++) {
+      if (q[0] == u'.' && q[1] == u' ') {
+        q[1] = 0;
+        break;
+      }
+    }
+  }
+  world_delay_arrival_notice(was_auto);
+  world_battle_flag = 0;
+  world_local_ship_battle = 0;
   battle_enter_world();
+  if (won && (kind == 1 || kind == 2 || kind == 6 || kind == 15)) {
+    world_victories = squad_add_capped(world_victories, 1, SQUAD_AMOUNT_MAX);
+    net_send_ship_state();
+  }
+  ui_notify(battle_result_text);
+  battle_world_mission = 0;
+  save_world();
 }
 
 // ---- leaving the battle ----

@@ -13,13 +13,21 @@
 #include "battle/turns.h"
 #include "battle/unit.h"
 #include "core/rng.h"
+#include "core/math.h"
 #include "core/text.h"
+#include "data/datafile.h"
+#include "squad/goals.h"
+#include "battle/operation.h"
 #include "net/catalogue.h"
 #include "net/encounters.h"
 #include "net/net.h"
 #include "squad/squad.h"
 #include "ui/notify.h"
+#include "world/cell_model.h"
 #include "world/encounter.h"
+#include "world/events.h"
+#include "world/server_lists.h"
+#include "world/update.h"
 #include "world/world.h"
 
 #include <cstring>
@@ -72,14 +80,125 @@ static void save_for_retry(int32_t kind) {
   std::memcpy(s->stash, squad_stash, sizeof s->stash);
 }
 
+// The nick of captured site s (12 units, the last always 0) appended.
+static char16_t* site_name(char16_t* p, char16_t* end, int32_t s) {
+  char16_t nick[12];
+  for (int32_t i = 0; i < 11; i++) nick[i] = (char16_t)(world_sites[s][12 + 2 * i] | world_sites[s][13 + 2 * i] << 8);
+  nick[11] = 0;
+  return wstr_copy_bounded(p, end, nick);
+}
+
+// A special item (kinds 16..23) is held by a soldier of the squad or lies in the stash.
+static bool squad_holds_gear(int32_t item) {
+  return squad_item_holders(item) > 0 || squad_stash_count_item(item) > 0;
+}
+
+// A foreign building: its title and objective by kind, a fixed layout on some, and the owner's
+// squad and garrison when another player holds it.
+static void apply_building(int32_t x, int32_t y) {
+  static const int8_t k_objective[8] = {5, 11, 8, 1, 0, 2, 8, 0};
+  static const int8_t k_map[8] = {6, 7, 4, 5, 0, 4, 6, 2};
+  int32_t b = world_building_kind(x, y) & 7;
+  set_title(catalogue(837 + b));
+  battle_world_obj = k_objective[b];
+  if (b == 1 || b == 4 || b == 6 || b == 7 || (hash_cell((uint32_t)x, (uint32_t)y, 6) & 1u)) {
+    battle_site_kind = b;
+    battle_world_obj = b == 5 ? 2 : 0;
+  } else {
+    battle_world_map = k_map[b];
+  }
+  uint32_t owner = world_cell_owner(x, y);
+  if (owner != 0 && !world_is_own_id(owner)) {
+    battle_world_obj = 0;
+    battle_special_mode = 1;
+    static char16_t s_name[40];
+    char16_t* end = s_name + 40;
+    char16_t* p = wstr_copy_bounded(s_name, end, catalogue(1048));
+    int32_t s = world_captured_site_at(x, y);
+    if (s >= 0) {
+      std::memcpy(battle_enemy_squad, world_sites[s] + 38, sizeof battle_enemy_squad);
+      site_name(p, end, s);
+      battle_enemy_name = s_name;
+      int32_t g = world_site_garrison[s];
+      battle_garrison = g >> 8;
+      world_site_battle_modifiers(g & 0xFF, g >> 8);
+    } else {
+      // No record of the owner's squad: a default squad of four.
+      std::memset(battle_enemy_squad, 0, sizeof battle_enemy_squad);
+      for (int32_t i = 0; i < 4; i++) {
+        battle_enemy_squad[4 * i] = (uint8_t)i;
+        battle_enemy_squad[4 * i + 1] = 2;
+        battle_enemy_squad[4 * i + 2] = (uint8_t)i;
+      }
+      battle_enemy_squad[28] = 4;
+      battle_enemy_name = catalogue(796);
+    }
+    return;
+  }
+  if (b != BUILDING_SPECIAL) return;
+  static const int8_t k_person[8] = {0, 1, 2, 3, 18, 19, 20, 25};
+  if (world_is_special_site(x, y)) {
+    int32_t n = world_cell_gear_need(x, y);
+    if (n >= 0 && n < 8 && !squad_holds_gear(16 + n) && squad_count < SQUAD_ROSTER_MAX) {
+      battle_gear_need = n + 1;
+      battle_world_mission = k_person[n];
+    }
+  } else {
+    for (int32_t kind = 18; kind <= 20 && !battle_world_mission; kind++) {
+      bool held = false;
+      for (int32_t i = 0; i < squad_count && i < SQUAD_ROSTER_MAX; i++) held = held || squad_roster[i].kind == kind;
+      if (!held) battle_world_mission = kind;
+    }
+  }
+  if (battle_world_mission == 20) battle_world_obj = 14;
+}
+
+// The engaged world event: its title, objective by kind, level and map.
+static void apply_event() {
+  static const int8_t k_objective[11] = {12, 10, 7, 6, 9, 1, 5, 8, 11, 3, 4};
+  const WorldEvent& e = world_engage_target;
+  int32_t kind = ((e.kind % 11) + 11) % 11;
+  const NetEncounterReply& r = net_encounter_reply;
+  if (world_is_engaged_event(&e)) set_title(world_engaged_event_title());
+  else set_title(world_event_title(&e));
+  battle_world_obj = k_objective[kind];
+  if (contract_is_special(e.id, e.kind) && (!online_mode || (r.flags & 0x20))) {
+    battle_world_obj = 15;
+    battle_op_contract = e.id;
+    set_title(contract_title(e.id, e.kind));
+  }
+  if (online_mode && (r.flags & 1)) battle_world_level = math_imax(1, math_imin(40, world_event_base_level(&e) + r.level_delta));
+  else battle_world_level = world_event_level(&e);
+  battle_world_map = world_site_type(&e);
+}
+
 // What the kind sets of the world battle's parameters.
 static void apply_kind(int32_t kind, int32_t x, int32_t y) {
   switch (kind) {
     case 1: {
       uint32_t h = hash_cell((uint32_t)x, (uint32_t)y, 5) % 10u;
       battle_world_obj = h <= 5 ? 0 : (h <= 7 ? 13 : 9);
+      if (world_site_exists(x, y)) {
+        set_title(catalogue(1047));
+        battle_world_obj = 0;
+        battle_world_level = world_site_level(x, y);
+        battle_site_kind = 2;
+      }
+      int32_t s = world_captured_site_at(x, y);
+      if (s >= 0 && world_visible_site_at(x, y)) {
+        int32_t g = world_site_garrison[s];
+        battle_garrison = g >> 8;
+        world_site_battle_modifiers(g & 0xFF, g >> 8);
+        char16_t* end = battle_title + BATTLE_TITLE_UNITS;
+        char16_t* p = wstr_copy_bounded(battle_title, end, catalogue(1047));
+        p = wstr_copy_bounded(p, end, data_text + 16743);
+        p = wstr_copy_bounded(p, end, catalogue(1048));
+        site_name(p, end, s);
+      }
       break;
     }
+    case 2: apply_building(x, y); break;
+    case 6: apply_event(); break;
     case 3:
       // Another player's airship: its squad and name, given enemies; a duel's host takes its
       // opponents and their name from the duel instead.
@@ -101,9 +220,29 @@ static void apply_kind(int32_t kind, int32_t x, int32_t y) {
     case 15:
       set_title(catalogue(1049));
       battle_world_obj = 0;
+      battle_world_level = world_site_level(x, y);
       break;
     default: break;
   }
+}
+
+// A bombardment ordered on the battle cell weakens and alerts every enemy; it is used up either way.
+static void apply_bombardment(int32_t x, int32_t y) {
+  WorldBombardment& b = world_bombardment;
+  bool hit = b.pending && b.x == x && b.y == y;
+  b.pending = 0;
+  if (!hit) return;
+  for (int32_t i = 0; i < battle_unit_count && i < BATTLE_UNIT_SLOTS; i++) {
+    Unit* u = &battle_units[i];
+    if (!u->alive || u->side == 0) continue;
+    int32_t percent = 30 + rng_int(21);
+    int32_t loss = (int32_t)((int64_t)u->max_hp * percent / 100);
+    u->hp = math_imax(1, u->hp - loss);
+    u->alerted = 1;
+  }
+  battle_alarm = 1;
+  ui_show_banner(catalogue(1053));
+  ui_banner_time = 8.0f;
 }
 
 static void local_start(int32_t kind, int32_t flag) {
@@ -121,8 +260,9 @@ static void local_start(int32_t kind, int32_t flag) {
   battle_world_mission = battle_gear_need = battle_special_mode = battle_garrison = 0;
   battle_site_kind = -1;
   world_encounter_kind = kind;
-  int32_t level = world_region_site_near(x, y);
-  battle_world_level = level > 40 ? 40 : (level < 0 ? 0 : level);
+  world_battle_flag = 1;
+  int64_t level = (int64_t)world_poi_kind_near(x, y) + world_cell_danger(x, y);
+  battle_world_level = level > 40 ? 40 : (level < 0 ? 0 : (int32_t)level);
   battle_world_obj = 0;
   battle_world_map = world_cell_visual_type(x, y);
   set_title(catalogue(1045));
@@ -141,13 +281,18 @@ static void local_start(int32_t kind, int32_t flag) {
   battle_query_ok = 0;
   battle_begin();
   battle_reply_ok = 0;
+  if (game_state == PLAY) world_apply_fatigue();
   battle_auto_play = 0;
   battle_site_kind = -1;
-  if (game_state != PLAY) return;  // the set-up refused (rules missing)
+  if (game_state != PLAY) {  // the set-up refused (rules missing)
+    world_battle_flag = 0;
+    return;
+  }
   if (flag) {
     battle_landing_snap();
     battle_hold = 2;
   }
+  apply_bombardment(x, y);
   if (wmode && !battle_duel && kind != 7) {
     battle_world_condition = profile_airship_type() % 6;
     if (battle_world_condition == 2) {

@@ -274,7 +274,7 @@ int32_t acct_on_login_reply(const uint8_t* m, int32_t len) {
   } else if (in_world) {
     ship_cell_x = cell_x;
     ship_cell_y = cell_y;
-    world_travel_set = 0;
+    ship_dest_set = 0;
     world_arrival_clear();
     world_restore_destination();
     ship_offset_x = ship_offset_y = 0.0f;

@@ -449,7 +449,8 @@ int32_t net_on_server_route(const uint8_t* m, int32_t len) {
   r.next = 0;
   server_route_next_time = game_time;
   ship_path_active = 1;
-  world_travel_set = 0;
+  ship_dest_set = 0;
+  ship_arrival_pending = 0;
   MsgLine().add(net_cat(1032)).num(n).add(net_cat(1033)).show();
   snd_tone(90.0f, 260.0f, 0.8f, 0.35f, WAVEFORM_SAW);
   return 1;
@@ -534,12 +535,12 @@ static void event_outcome(const uint8_t* m) {
   switch (outcome) {
     case 1:
       if (ours) {
-        p.saved_dest_set = world_travel_set;
-        p.saved_dest_x = world_travel_x;
-        p.saved_dest_y = world_travel_y;
-        world_travel_set = 1;
-        world_travel_x = p.x;
-        world_travel_y = p.y;
+        p.saved_dest_set = ship_dest_set;
+        p.saved_dest_x = ship_dest_x;
+        p.saved_dest_y = ship_dest_y;
+        ship_dest_set = 1;
+        ship_dest_x = p.x;
+        ship_dest_y = p.y;
         p.sos = 1;
         p.sos_x = p.x;
         p.sos_y = p.y;
@@ -560,7 +561,7 @@ static void event_outcome(const uint8_t* m) {
         battle_cell_x = p.x;
         battle_cell_y = p.y;
       }
-      world_travel_set = 0;
+      ship_dest_set = 0;
       break;
     case 5:
       cam_shake = 0.6f;
@@ -578,9 +579,9 @@ static void event_outcome(const uint8_t* m) {
   }
   if ((outcome == 2 || outcome == 3) && p.saved_dest_set) {
     if (p.saved_dest_x != ship_cell_x || p.saved_dest_y != ship_cell_y) {
-      world_travel_set = 1;
-      world_travel_x = p.saved_dest_x;
-      world_travel_y = p.saved_dest_y;
+      ship_dest_set = 1;
+      ship_dest_x = p.saved_dest_x;
+      ship_dest_y = p.saved_dest_y;
     }
     p.saved_dest_set = 0;
   }

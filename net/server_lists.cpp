@@ -366,9 +366,9 @@ static int32_t on_timed_notice(const uint8_t* m, int32_t len) {
   t.text = text;
   t.timed = 1;
   if (game_time >= t.end) t.start = game_time;  // a state still running keeps its start
-  world_travel_x = ship_cell_x;
-  world_travel_y = ship_cell_y;
-  world_travel_set = 0;
+  ship_dest_x = ship_cell_x;
+  ship_dest_y = ship_cell_y;
+  ship_dest_set = 0;
   world_substate = 0;
   t.end = game_time + (float)msg_u16(m, 12);
   return 1;

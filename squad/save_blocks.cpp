@@ -167,7 +167,7 @@ void world_block_build() {
   put_i32(w + WB_SHIP_Y, ship_cell_y);
   put_i32(w + WB_VICTORIES, world_victories);
   put_i32(w + WB_ACTIVITY, world_activity);
-  put_i32(w + WB_INCOME_TICKS, world_income_ticks);
+  put_i32(w + WB_INCOME_TICKS, world_income_counter);
   uint64_t now = (uint64_t)app_time_now();
   put_u32(w + WB_BUILT_AT, (uint32_t)now);
   put_u32(w + WB_BUILT_AT + 4, (uint32_t)(now >> 32));
@@ -195,7 +195,7 @@ void world_block_apply(int32_t online) {
   ship_cell_y = get_i32(w + WB_SHIP_Y);
   world_victories = get_i32(w + WB_VICTORIES);
   world_activity = get_i32(w + WB_ACTIVITY);
-  world_income_ticks = get_i32(w + WB_INCOME_TICKS);
+  world_income_counter = get_i32(w + WB_INCOME_TICKS);
   // Income accrues from the moment the block was built.
   world_income_clock = (int64_t)((uint64_t)data_read_u32(w + WB_BUILT_AT) | (uint64_t)data_read_u32(w + WB_BUILT_AT + 4) << 32);
   wmode = 1;
@@ -462,7 +462,7 @@ void profile_reset_session(uint32_t seed) {
   std::memset(world_cells, 0, sizeof world_cells);
   world_cell_count = 0;
   world_explore_clear();
-  world_income_ticks = 0;
+  world_income_counter = 0;
   world_victories = 0;
   world_activity = 0;
   ship_cell_x = 0;

@@ -226,7 +226,7 @@ void world_port_step(int32_t x, int32_t y) {
   const uint8_t* r = world_block_record_at(x, y);
   if (!r || named_site_group(r) != m.group_id) return;
   if (world_port_access_ok()) {
-    world_travel_set = 0;
+    ship_dest_set = 0;
     world_substate = 9;
   } else {
     ui_notify(catalog_text[1815]);

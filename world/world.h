@@ -3,20 +3,16 @@
 #include <cstdint>
 
 #include "core/math.h"
-
-// The airship's cell and its sub-cell offset.
-extern int32_t ship_cell_x, ship_cell_y;
-extern float ship_offset_x, ship_offset_y;
+#include "world/encounter.h"
+#include "world/route.h"
+#include "world/ship.h"
+#include "world/sky.h"
 
 extern float world_bombard_timer;   // a bombardment runs while positive
 extern int32_t world_popup_open;    // a world popup is open
-extern int32_t world_travel_set;    // a travel destination is set
-extern int32_t world_travel_x, world_travel_y;
 extern int32_t world_flag;          // the player's world flag (H)
 extern int32_t world_leave_confirm; // the leave confirmation is showing
 extern int32_t world_attack_ship;   // the airship selected for attack, -1 none
-extern int32_t world_autopilot_on;
-extern int32_t world_autopilot_interrupted;
 extern int32_t world_recentre_pending;  // the camera should go back to the airship
 extern int32_t world_pod_landing;       // the next battle opens with the pod landing
 
@@ -28,13 +24,9 @@ void film_check_trigger();
 void film_stop();
 float film_music_intensity();
 float world_music_intensity();
-void world_engage_ship(int32_t flag);
 // The danger level of the scene being shown (0 outside dangerous places).
 int32_t world_scene_danger_level();
-// The pending encounter state, 0 none.
-int32_t world_encounter_state();
 int32_t world_region_site_near(int32_t x, int32_t y);
-int32_t world_battle_can_leave();
 int32_t world_click_guard();
 // The squad member mask (bit r: roster row r) of the last point-of-interest details message;
 // those members are shown highlighted.
@@ -42,16 +34,7 @@ int32_t world_poi_member_mask();
 // While a story film runs in WORLD: rewrites the camera's eye and target with the shot's pose.
 void film_camera(Vec3* eye, Vec3* target);
 
-// ---- what the frame reads of the WORLD sky, map and scene ----
-// Advances the WORLD sky by dt (game time since the frame before, 0..0.5 s) and sets the
-// values below.
-void world_sky_update(float dt);
-extern Vec3 world_sky_light_dir;  // unit vector toward the sun
-extern float world_sky_night;     // night factor 0..1
-extern float world_sky_rain;      // rain weight of the weather 0..1
-extern float world_sky_sun[3];
-extern float world_sky_fog[3];
-extern float world_sky_ambient[3];
+// ---- what the frame reads of the WORLD map and scene (the sky: world/sky.h) ----
 // The WORLD map around the airship: 34 x 17 RGBA floats, land colour in the left 17 x 17
 // half and the four biome weights in the right one, and its origin (x, z) in scene units.
 extern float world_map_texels[34 * 17 * 4];
@@ -89,7 +72,7 @@ void film_draw_overlay();
 // ---- what the squad's save blocks carry of the world ----
 extern int32_t world_victories;         // battles won in the world
 extern int32_t world_activity;          // arrivals and some battle results
-extern int32_t world_income_ticks;      // income ticks paid so far
+extern int32_t world_income_counter;    // income ticks paid so far
 extern int64_t world_income_clock;      // income accrues from this time (UTC seconds since 1601)
 extern int32_t world_fuel;              // whole units
 extern int32_t world_resource;          // the world resource amount
@@ -145,9 +128,7 @@ int32_t world_ship_cell_of(uint32_t id, int32_t* x, int32_t* y);
 // The record of another player's airship on a cell: its 32-byte squad summary, the player's id
 // and name; 0 when no airship stands there.
 int32_t world_ship_record_at(int32_t x, int32_t y, uint8_t* summary, uint32_t* id, const char16_t** name);
-// Seconds per world cell of airship type t (card 13's speed-up already applied), and its class
-// 0..2.
-float ship_step_seconds(int32_t t);
+// The class 0..2 of an airship type.
 int32_t ship_type_class(int32_t t);
 // ---- what the airship screens read of the world ----
 // The server's fuel-efficiency value (divides fuel use by 1 + value / 1000000).

@@ -129,11 +129,11 @@ TEST_F(Input, EscapeByState) {
       {"world travel cancelled first", WORLD,
        [] {
          wmode = 1;
-         world_travel_set = 1;
-         world_travel_x = 40;
+         ship_dest_set = 1;
+         ship_dest_x = 40;
          ship_cell_x = 7;
        },
-       WORLD, 0, [] { return (int32_t)(!world_travel_set && world_travel_x == 7); }},
+       WORLD, 0, [] { return (int32_t)(!ship_dest_set && ship_dest_x == 7); }},
       {"world online asks first", WORLD, [] { wmode = 1; online_mode = 1; }, WORLD, 0, [] { return world_leave_confirm; }},
       {"world confirmation hidden", WORLD, [] { wmode = 1; online_mode = 1; world_leave_confirm = 1; }, WORLD, 0,
        [] { return (int32_t)!world_leave_confirm; }},
@@ -150,7 +150,7 @@ TEST_F(Input, EscapeByState) {
     wmode = online_mode = 0;
     ui_settings_open = ui_menu_open = ui_report_visible = 0;
     battle_order_mode = battle_overwatch_menu = battle_duel = duel_surrender_prompt = 0;
-    world_popup_open = world_travel_set = world_leave_confirm = film_running = 0;
+    world_popup_open = ship_dest_set = world_leave_confirm = film_running = 0;
     net_sync_block = 0;
     card_screen_open = squad_detail_page = squad_panel_open = 0;
     base_tab = BASE_TAB_HANGAR;

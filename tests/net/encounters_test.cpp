@@ -353,17 +353,17 @@ TEST_F(EncounterWire, WorldEventPromptsAndOutcomes) {
   expect_refused(kind5, "a prompt of kind 5");
 
   // Outcome 1 sends the airship to the event's cell; outcome 2 brings back the destination.
-  world_travel_set = 1, world_travel_x = 20, world_travel_y = 21;
+  ship_dest_set = 1, ship_dest_x = 20, ship_dest_y = 21;
   ship_cell_x = 0, ship_cell_y = 0;
   std::string go = TestWire().u8(2).u8(0).u8(1).u8(0).u8(0).u16(45).u16(0).u32(0xE2).msg(186);
   ASSERT_EQ(go.size(), 16u);
   deliver(go);
   EXPECT_EQ(world_event_prompt.active, 0);
-  EXPECT_EQ(world_travel_x, 3);
+  EXPECT_EQ(ship_dest_x, 3);
   EXPECT_EQ(world_event_prompt.sos, 1);
   std::string done = TestWire().u8(2).u8(0).u8(2).u8(4).u8(0).u16(0).u16(0).u32(0xE2).msg(186);
   deliver(done);
-  EXPECT_EQ(world_travel_x, 20);
+  EXPECT_EQ(ship_dest_x, 20);
   EXPECT_EQ(world_event_prompt.saved_dest_set, 0);
   expect_refused(test_msg_longer(go), "outcome one long");
 }

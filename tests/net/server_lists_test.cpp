@@ -220,15 +220,15 @@ TEST_F(ServerListsWire, BonusEntriesPairsAndObjects) {
 }
 
 TEST_F(ServerListsWire, TimedNoticeSideListsAndFlags) {
-  world_travel_set = 1;
+  ship_dest_set = 1;
   ship_cell_x = 7, ship_cell_y = 8;
   std::string t = TestWire().u8(5).zeros(8).u16(90).zeros(2).msg(126);
   ASSERT_EQ(t.size(), 16u);
   deliver(t);
   EXPECT_EQ(net_timed_notice.code, 5);
   EXPECT_FLOAT_EQ(net_timed_notice.end, game_time + 90.0f);
-  EXPECT_EQ(world_travel_set, 0);
-  EXPECT_EQ(world_travel_x, 7);
+  EXPECT_EQ(ship_dest_set, 0);
+  EXPECT_EQ(ship_dest_x, 7);
   std::string eight = t;
   eight[3] = 8;
   expect_refused(eight, "code 8");

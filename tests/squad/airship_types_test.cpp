@@ -155,6 +155,8 @@ TEST_F(AirshipTypes, EmblemMessageCarriesTheEmblemPlusTwo) {
 TEST_F(AirshipTypes, FuelPerStepByTypeAndCards) {
   // Steps take 3 s less 0.25 s a type; below 2.5 s the fast ship pays 2 tenths per 100 ms.
   data_rules[165] = 2500, data_rules[166] = 2;
+  for (int32_t t = 0; t < 6; t++) data_rules[58 + t] = 3000 - 250 * t;  // the engines' step times
+  data_rules[158] = 1500;
   struct Case {
     int32_t t, want;
   } cases[] = {{0, 100}, {1, 110}, {2, 120}, {3, 130 + 0}, {4, 140 + 1}, {5, 150 + 1}, {6, 300 + 2}};

@@ -113,7 +113,7 @@ void fill_migrated_world() {
   world_update_module_tiers();
   world_seed = 0xABCD1234u;
   ship_cell_x = -70, ship_cell_y = 12;
-  world_victories = 5, world_activity = 9, world_income_ticks = 44;
+  world_victories = 5, world_activity = 9, world_income_counter = 44;
   world_fuel = 63, world_resource = 12;
   account_id = 4242;
   std::memset(acct_nick, 0, sizeof acct_nick);

@@ -94,7 +94,7 @@ std::string net_tables_snapshot() {
   k.add(coop_event_own), k.add(coop_called_event), k.add(event_leaderboard), k.add(net_timer), k.add(net_battle_counters);
   k.add(net_timed_value), k.add(net_engaged_event), k.add(battle_request_sent), k.add(battle_reply_ok);
   k.add(battle_query_ok), k.add(battle_query_mods), k.add(battle_query_delta), k.add(battle_cell_x), k.add(battle_cell_y);
-  k.add(world_travel_set), k.add(world_travel_x), k.add(world_travel_y);
+  k.add(ship_dest_set), k.add(ship_dest_x), k.add(ship_dest_y);
   // The profile, the squad's server records, the rules.
   k.add(profile_words), k.add(squad_veteran_records), k.add(squad_veteran_token), k.add(squad_veteran_avail);
   k.add(squad_veteran_seconds), k.add(squad_veteran_received), k.add(base_stocks), k.add(base_stock_counters);
