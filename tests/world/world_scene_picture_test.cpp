@@ -63,7 +63,7 @@ std::vector<Shot> shots() {
   EXPECT_EQ(world_cell_class(building.x, building.y), CELL_BUILDING) << "the building";
   WorldPlace home = {3, 3, true};
   const float clear[4] = {1, 0, 0, 0};
-  const float rain[4] = {0, 0, 0, 1};
+  const float rain[4] = {0, 0, 1, 0};
   auto shot = [](const char* name, WorldPlace p, int32_t sdx, int32_t sdy, float phase, const float w[4]) {
     return Shot{name, p, sdx, sdy, phase, {w[0], w[1], w[2], w[3]}};
   };
@@ -105,6 +105,7 @@ void render_shots(const char* size, bool places) {
     EXPECT_GT(varied, 0.5f) << s.name << ": the frame is mostly one colour";
     EXPECT_GT(mean, s.phase == 0.0f ? 4.0f : 20.0f) << s.name << ": the frame is too dark";
   }
+  app_clock_offset = 0;
 }
 
 }  // namespace

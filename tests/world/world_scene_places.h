@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/clock.h"
 #include "app/game_state.h"
 #include "app/settings.h"
 #include "app/update.h"
@@ -15,6 +16,7 @@
 #include "world/cell_model.h"
 #include "world/cells.h"
 #include "world/gen.h"
+#include "world/sky.h"
 #include "world/world.h"
 
 struct WorldPlace {
@@ -83,28 +85,11 @@ int32_t world_scene_test_count(int32_t x, int32_t y, int32_t r, Test test) {
 }
 
 // The sky of day phase p (0 midnight, 0.5 noon) under the weather weights w (clear, cloudy,
-// overcast, rain), as the day cycle lights the world: the sun, fog and ambient colours between
-// the night, dusk and day rows, the light from the sun or the moon.
+// rain, fog), lit by the world's own day cycle: the shared clock is set to that phase (it moves a
+// 2400th of the day a second from there) and the weights are set where the weather eases them from.
 inline void world_scene_test_sky(float phase, const float w[4]) {
-  static const float k_sun[3][3] = {{0.5f, 0.62f, 1.0f}, {3.0f, 1.55f, 0.75f}, {3.6f, 3.1f, 2.5f}};
-  static const float k_fog[3][3] = {{0.42f, 0.5f, 0.8f}, {1.25f, 1.0f, 0.95f}, {1.7f, 1.75f, 1.85f}};
-  static const float k_amb[3][3] = {{0.022f, 0.032f, 0.065f}, {0.13f, 0.085f, 0.075f}, {0.085f, 0.115f, 0.15f}};
-  static const float k_add[3][3] = {{0.11f, 0.12f, 0.13f}, {0.06f, 0.07f, 0.085f}, {0.2f, 0.21f, 0.22f}};
-  float A = 2.0f * 3.1416f * phase;
-  float h = math_fmin(1.0f, 0.45f - math_cos(A));
-  float s0 = math_smoothstep(0.0f, 0.35f, h), s1 = math_smoothstep(-0.3f, 0.0f, h);
-  float m = math_smoothstep(-0.3f, 0.2f, h) * 0.7f + 0.3f;
-  for (int32_t c = 0; c < 3; c++) {
-    auto mix = [&](const float t[3][3]) { return math_lerp(math_lerp(t[0][c], t[1][c], s1), t[2][c], s0); };
-    world_sky_sun[c] = mix(k_sun) * (1.0f - 0.55f * w[1] - 0.7f * w[2] - 0.5f * w[3]);
-    world_sky_fog[c] = mix(k_fog) * (1.0f - 0.15f * w[1] - 0.3f * w[2]);
-    world_sky_ambient[c] = mix(k_amb) * w[0];
-    for (int32_t i = 1; i <= 3; i++) world_sky_ambient[c] += m * k_add[i - 1][c] * w[i];
-  }
-  world_sky_night = 1.0f - s1;
-  world_sky_rain = w[3];
-  float C = A + 1.2f;
-  Vec3 d = vec3_normalize(vec3_make(0.7f * math_cos(C), 0.45f * math_fmax(0.0f, h) + 0.32f, 0.7f * math_sin(C)));
-  Vec3 n = vec3_normalize(vec3_make(-0.5f, 0.7f, 0.4f));
-  world_sky_light_dir = vec3_normalize(vec3_make(math_lerp(n.x, d.x, s1), math_lerp(n.y, d.y, s1), math_lerp(n.z, d.z, s1)));
+  uint32_t target = 2400u * 1000u + (uint32_t)(phase * 2400.0f);
+  app_clock_offset = (int64_t)target - (int64_t)(uint32_t)app_time_now() + 335098112;
+  for (int32_t i = 0; i < 4; i++) world_weather_weights[i] = w[i];
+  world_sky_update(0.0f);
 }
