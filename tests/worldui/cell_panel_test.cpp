@@ -77,16 +77,6 @@ class CellPanel : public ::testing::Test {
   }
 };
 
-bool find_cell(int32_t r, const std::function<bool(int32_t, int32_t)>& fits, int32_t* ox, int32_t* oy) {
-  for (int32_t ring = 1; ring <= r; ring++)
-    for (int32_t dy = -ring; dy <= ring; dy++)
-      for (int32_t dx = -ring; dx <= ring; dx++) {
-        if (math_iabs(dx) != ring && math_iabs(dy) != ring) continue;
-        if (fits(dx, dy)) return *ox = dx, *oy = dy, true;
-      }
-  return false;
-}
-
 bool plain_land(int32_t x, int32_t y) {
   return world_cell_class(x, y) == CELL_EMPTY && !world_cell_is_water(x, y) && !world_is_class1_highland(x, y);
 }
@@ -95,7 +85,7 @@ TEST_F(CellPanel, AnUnexploredCellShowsItsDirectionAndTravelSetsTheDestination) 
   EXPECT_EQ(frame(), 92.0f) << "no cell, nothing drawn";
   EXPECT_TRUE(panel_texts().empty());
   int32_t x, y;
-  ASSERT_TRUE(find_cell(6, plain_land, &x, &y));
+  ASSERT_TRUE(panel_find_cell(6, plain_land, &x, &y));
   ASSERT_FALSE(world_cell_explored(x, y));
   // The hovered cell alone gets the panel but no buttons.
   world_hover_valid = 1, world_hover_x = x, world_hover_y = y;
@@ -136,7 +126,7 @@ TEST_F(CellPanel, AnUnexploredCellShowsItsDirectionAndTravelSetsTheDestination) 
 
 TEST_F(CellPanel, AHighlandCellShowsItsDescriptionButNoButtons) {
   int32_t x, y;
-  ASSERT_TRUE(find_cell(400, [](int32_t x, int32_t y) { return world_is_class1_highland(x, y); }, &x, &y));
+  ASSERT_TRUE(panel_find_cell(400, [](int32_t x, int32_t y) { return world_is_class1_highland(x, y); }, &x, &y));
   world_explore_mark(x, y);
   select(x, y);
   EXPECT_EQ(frame(), 92.0f + 124.0f + 8.0f);
@@ -151,7 +141,7 @@ TEST_F(CellPanel, AHighlandCellShowsItsDescriptionButNoButtons) {
 
 TEST_F(CellPanel, APointOfInterestWinsOverAnEventAndTheEventPanelLaysOutItsLines) {
   int32_t x, y;
-  ASSERT_TRUE(find_cell(6, plain_land, &x, &y));
+  ASSERT_TRUE(panel_find_cell(6, plain_land, &x, &y));
   world_events[0] = WorldEvent{x, y, 0x2001u, 3, 600};
   world_event_count = 1;
   std::memset(world_pois[0], 0, WORLD_POI_BYTES);
@@ -339,7 +329,7 @@ TEST_F(CellPanel, TheIncomeLevelButtonAsksForTheNextLevelAndTheTopShowsItsText) 
 
 TEST_F(CellPanel, ASpecialBuildingNamesTheHeroItNeedsUntilTheSquadHasHim) {
   int32_t x, y;
-  ASSERT_TRUE(find_cell(300, [](int32_t x, int32_t y) {
+  ASSERT_TRUE(panel_find_cell(300, [](int32_t x, int32_t y) {
     return world_cell_class(x, y) == CELL_BUILDING && world_building_kind(x, y) == BUILDING_SPECIAL &&
            world_is_special_site(x, y);
   }, &x, &y));

@@ -84,24 +84,14 @@ class ObjectDialog : public ::testing::Test {
   }
 };
 
-bool find_cell(int32_t r, const std::function<bool(int32_t, int32_t)>& fits, int32_t* ox, int32_t* oy) {
-  for (int32_t ring = 1; ring <= r; ring++)
-    for (int32_t dy = -ring; dy <= ring; dy++)
-      for (int32_t dx = -ring; dx <= ring; dx++) {
-        if (math_iabs(dx) != ring && math_iabs(dy) != ring) continue;
-        if (fits(dx, dy)) return *ox = dx, *oy = dy, true;
-      }
-  return false;
-}
-
 bool site_cell(int32_t x, int32_t y) {
   return world_cell_class(x, y) == CELL_SITE_GROUND && world_site_exists(x, y) && !world_in_poi_radius(x, y);
 }
 
 TEST_F(ObjectDialog, EachSubStateNamesWhatTheAirshipMetAndItsFightStartsItsEncounter) {
   int32_t sx, sy, bx, by;
-  ASSERT_TRUE(find_cell(200, site_cell, &sx, &sy));
-  ASSERT_TRUE(find_cell(200, [](int32_t x, int32_t y) { return world_cell_class(x, y) == CELL_BUILDING; }, &bx, &by));
+  ASSERT_TRUE(panel_find_cell(200, site_cell, &sx, &sy));
+  ASSERT_TRUE(panel_find_cell(200, [](int32_t x, int32_t y) { return world_cell_class(x, y) == CELL_BUILDING; }, &bx, &by));
   world_engage_target = WorldEvent{5, 5, 0x3001u, 2, 900};
   struct Case {
     int32_t sub, x, y;
@@ -161,7 +151,7 @@ TEST_F(ObjectDialog, TheDialogSwallowsClicksAndTheRaidCannotBeLeftWithoutItsFlag
   EXPECT_EQ(world_event_prompt.raid, 0);
   // The server's forced site fight cannot be left either.
   int32_t sx, sy;
-  ASSERT_TRUE(find_cell(200, site_cell, &sx, &sy));
+  ASSERT_TRUE(panel_find_cell(200, site_cell, &sx, &sy));
   open(1, sx, sy);
   wui_ambush_flag = 1;
   frame();
@@ -177,7 +167,7 @@ TEST_F(ObjectDialog, TheDialogSwallowsClicksAndTheRaidCannotBeLeftWithoutItsFlag
 TEST_F(ObjectDialog, WithoutAReadyMemberOnlyTheRaidCanBeFought) {
   for (int32_t i = 0; i < SQUAD_SELECT_FLAGS; i++) squad_selected[i] = 0;
   int32_t sx, sy;
-  ASSERT_TRUE(find_cell(200, site_cell, &sx, &sy));
+  ASSERT_TRUE(panel_find_cell(200, site_cell, &sx, &sy));
   open(1, sx, sy);
   click(X - 310.0f + 5.0f, 750.0f + 5.0f);
   EXPECT_EQ(world_substate, 1);
@@ -308,7 +298,7 @@ TEST_F(ObjectDialog, TheScoutAbilitySpendsAChargeAndRecharges) {
   profile_words[PROFILE_AIRSHIP] = 5 << 8 | 1 << 5;
   base_workshop_tier = 2;
   int32_t sx, sy;
-  ASSERT_TRUE(find_cell(200, site_cell, &sx, &sy));
+  ASSERT_TRUE(panel_find_cell(200, site_cell, &sx, &sy));
   open(1, sx, sy);
   frame();
   auto label = panel_text(cat16(1283));
@@ -335,9 +325,9 @@ TEST_F(ObjectDialog, TheScoutAbilitySpendsAChargeAndRecharges) {
 
 TEST_F(ObjectDialog, AFightOnASiteRunsTheApproachIntoTheBattle) {
   int32_t sx, sy;
-  if (!find_cell(1, site_cell, &sx, &sy)) {
+  if (!panel_find_cell(1, site_cell, &sx, &sy)) {
     // No site next to the airship at the origin: the airship moves beside one.
-    ASSERT_TRUE(find_cell(200, site_cell, &sx, &sy));
+    ASSERT_TRUE(panel_find_cell(200, site_cell, &sx, &sy));
     ship_cell_x = sx - 1, ship_cell_y = sy;
     world_explore_mark(ship_cell_x, ship_cell_y);
   }

@@ -4,12 +4,14 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app_main.h"
 #include "app/input.h"
+#include "core/math.h"
 #include "data/datafile.h"
 #include "net/catalogue.h"
 #include "net/pump.h"
@@ -63,3 +65,14 @@ inline void panel_press(float x, float y) {
 }
 
 inline std::vector<uint8_t> sent_message() { return std::vector<uint8_t>(net_test_sent, net_test_sent + net_test_sent_length); }
+
+// The first cell in square rings around the origin out to radius r that fits.
+inline bool panel_find_cell(int32_t r, const std::function<bool(int32_t, int32_t)>& fits, int32_t* ox, int32_t* oy) {
+  for (int32_t ring = 1; ring <= r; ring++)
+    for (int32_t dy = -ring; dy <= ring; dy++)
+      for (int32_t dx = -ring; dx <= ring; dx++) {
+        if (math_iabs(dx) != ring && math_iabs(dy) != ring) continue;
+        if (fits(dx, dy)) return *ox = dx, *oy = dy, true;
+      }
+  return false;
+}
