@@ -38,6 +38,8 @@ int32_t air_collides(Vec3 p, float margin);
 float air_rng_next();
 // Fighters of a side in the crew fight.
 int32_t crew_side_count(int32_t side);
+// Starts the crew fight against the airship of the record (its 71 bytes as the world lists it).
+void crew_start(const uint8_t* ship_record);
 
 // ---- what the frame reads and calls ----
 // The engine value and transform of the WORLD air encounter's ship i (0 or 1); 0 (nothing

@@ -38,4 +38,7 @@ extern int32_t race_live_cell_x, race_live_cell_y;  // the live race's start cel
 // ---- what the world scene draws of the race ----
 // A race starts at this river cell; the start marker of that cell at scene (sx, sz).
 bool race_is_start_cell(int32_t x, int32_t y);
+// Appends the race label of a start cell at dst (its terminating zero; room for one catalogue
+// text); returns the new end.
+char16_t* race_cell_label(char16_t* dst, int32_t x, int32_t y);
 void race_start_marker(int32_t x, int32_t y, float sx, float sz);

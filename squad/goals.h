@@ -80,3 +80,6 @@ int32_t contract_is_special(uint32_t event_id, int32_t event_kind);
 const char16_t* contract_title(uint32_t event_id, int32_t event_kind);
 // The title built from a description (out holds 80 units).
 void contract_title_text(char16_t* out, const int32_t* description);
+// Appends the written description of a special event's contract (its kind, what it asks and
+// what it pays) for the seed; returns the end, never at or past end.
+char16_t* contract_description_text(char16_t* out, char16_t* end, uint32_t seed);

@@ -59,3 +59,6 @@ void air_enc_on_message(const uint8_t* m, int32_t len) {
 // ---- the world scene's calls: no encounter is shown ----
 void air_enc_ship_pose(int32_t which) {}
 void air_enc_draw_volleys() {}
+
+// ---- the crew fight between two airships does not start yet ----
+void crew_start(const uint8_t* ship_record) {}

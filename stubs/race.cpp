@@ -36,3 +36,6 @@ int32_t race_on_msg177(const uint8_t* m, int32_t len) { return len >= 4 && m[2] 
 // ---- no race starts from a world cell ----
 bool race_is_start_cell(int32_t x, int32_t y) { return false; }
 void race_start_marker(int32_t x, int32_t y, float sx, float sz) {}
+
+// ---- no race start cell carries a label ----
+char16_t* race_cell_label(char16_t* dst, int32_t x, int32_t y) { return dst; }

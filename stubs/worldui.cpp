@@ -74,3 +74,28 @@ void wui_camera_focus_release() {}
 
 // ---- the camera is never turned to a cell ----
 bool wui_focus_target(int32_t* x, int32_t* y) { return false; }
+
+// ---- the WORLD screen's state (built beside) ----
+#include "worldui/world_panels.h"
+
+int32_t wui_selected = 0;
+int32_t wui_selected_x = 0, wui_selected_y = 0;
+bool wui_can_land_here() { return false; }
+void wui_open_landing_dialog() {}
+
+// ---- drawn by later world panels: nothing is drawn, no lines, no buttons of their own ----
+char16_t* wui_direction_text(char16_t* dst, int32_t dx, int32_t dy) { return dst; }
+void wui_poi_info(int32_t poi, float scale, float width) {}
+float wui_site_dialog(const ServerSite* site, float scale, float width) { return (float)WUI_PANEL_TOP; }
+char16_t* wui_income_text(char16_t* dst, int32_t kind, int32_t tier) { return dst; }
+int32_t wui_event_participants(const WorldEvent* e, int32_t* joined, int32_t* bright) {
+  *joined = *bright = 0;
+  return 0;
+}
+const char16_t* wui_event_participant_line(const WorldEvent* e, int32_t i) { return u""; }
+float wui_route_panel(float x, float y, float w, int32_t cell_x, int32_t cell_y) { return y; }
+float wui_outpost_panel(float x, float y, float width, int32_t outpost, int32_t cell_x, int32_t cell_y,
+                        int32_t base_tab) {
+  return y;
+}
+int32_t wui_object_panel(float x, float y, float width, int32_t object, int32_t base_tab) { return 0; }

@@ -32,6 +32,7 @@
 #include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
+#include "worldui/world_panels.h"
 
 float world_bombard_timer = 0.0f;
 WorldBombardment world_bombardment;
@@ -293,6 +294,7 @@ void world_update(float dt) {
   }
   ui_result_time = math_fmax(0.0f, ui_result_time - dt);
   net_request_cooldown = math_fmax(0.0f, net_request_cooldown - dt);
+  wui_ability_cooldown = math_fmax(0.0f, wui_ability_cooldown - dt);
   if (base_or_world) {
     finish_upgrades();
     base_airship_construction_tick();

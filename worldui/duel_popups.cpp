@@ -19,6 +19,7 @@
 #include "platform/plat.h"
 #include "sound/sound.h"
 #include "ui/ui.h"
+#include "world/world.h"
 #include "worldui/worldui.h"
 
 uint32_t wui_duel_call_id = 0;
@@ -138,10 +139,10 @@ static int32_t waiting_box(float scale, float W) {
 }
 
 void wui_send_challenge(uint32_t id, int32_t value) {
-  uint8_t m[8] = {8, 0, 6, (uint8_t)id, (uint8_t)(id >> 8), (uint8_t)(id >> 16), (uint8_t)(id >> 24), (uint8_t)value};
-  net_send(m, 8);
+  uint8_t m[8];
+  net_send(m, msg_select_object(m, (int32_t)id, value));
   duel_challenge_sent();
-  battle_world_substate = 0;
+  world_substate = 0;
 }
 
 // Test seam: DV_TEST_DUEL_CALL=<player id> challenges that player once, the first time the
