@@ -8,9 +8,7 @@
 #include <cstdint>
 
 #include "core/math.h"
-
-struct ShipEmblem;
-struct ShipNamePlate;
+#include "scene/ship_model.h"
 
 enum {
   SHIP_NAME_SLOTS = 20,
@@ -50,7 +48,7 @@ void ship_emblem_cell(uint8_t code, int32_t* row, int32_t* column);
 // One cached name texture: the nick it shows (12 units, 0-terminated), its GL texture, the
 // text's width in pixels and the plate frame that last used it.
 struct ShipNameSlot {
-  uint16_t nick[12];
+  uint16_t nick[SHIP_NICK_UNITS];
   uint32_t texture;
   int32_t width;
   uint32_t last_use;
