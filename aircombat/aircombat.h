@@ -51,8 +51,21 @@ float air_enc_class_factor(int32_t type);
 void air_draw_terrain();
 
 // ---- what the world scene calls of the air encounter ----
-// Poses the own (0) or the enemy (1) encounter ship for the next airship draw while an
-// encounter is shown; nothing otherwise.
-void air_enc_ship_pose(int32_t which);
+// Poses an encounter ship for the next airship draw while an encounter is shown: id 0 the own
+// ship, air_enc_id the enemy; nothing for any other id or without an encounter.
+void air_enc_ship_pose(uint32_t id);
+// The scene position and heading of the own (0) or the enemy (1) encounter ship; 0 (nothing
+// written) when it is not known.
+int32_t air_enc_ship_xz(int32_t which, float* x, float* z, float* heading);
+// The encounter's participants as the server lists them: player id, present byte and flags
+// (bit 3: left out of the enemy's formation).
+enum { AIR_ENC_PARTICIPANTS_MAX = 8 };
+struct AirEncParticipant {
+  uint32_t id;
+  uint8_t present;
+  uint8_t flags;
+};
+extern AirEncParticipant air_enc_participants[AIR_ENC_PARTICIPANTS_MAX];
+extern int32_t air_enc_participant_count;
 // The encounter's cannon volleys, muzzle bursts, tracers and impacts (nothing without one).
 void air_enc_draw_volleys();

@@ -412,3 +412,16 @@ int32_t plat_font_draw_char(uint32_t ch, uint8_t* image, int32_t stride, int32_t
 // The open font's ascent in pixels (the baseline's distance below a cell's top); 0 when closed.
 int32_t plat_font_ascent();
 void plat_font_close();
+// The same substitute opened a second time, at its own size and weight, beside the interface
+// font: font 0 is the interface font the calls above use; font 1 paints the airship names on
+// their hulls. Each font has its own FreeType state, so one may be open while the other is
+// opened or closed.
+enum { PLAT_FONT_INTERFACE = 0, PLAT_FONT_NAMES = 1, PLAT_FONTS = 2 };
+bool plat_font_open_in(int32_t font, int32_t pixel_height, int32_t weight);
+int32_t plat_font_draw_char_in(int32_t font, uint32_t ch, uint8_t* image, int32_t stride, int32_t x, int32_t y,
+                               int32_t clip_x0, int32_t clip_y0, int32_t clip_x1, int32_t clip_y1);
+int32_t plat_font_ascent_in(int32_t font);
+// The text height of one line (ascent and descent, as the Windows text metrics give it); 0 when
+// the font is closed.
+int32_t plat_font_height_in(int32_t font);
+void plat_font_close_in(int32_t font);

@@ -26,11 +26,18 @@ const FontCandidate k_candidates[2] = {
     {"DejaVu Sans Condensed", FC_WEIGHT_BOLD, "fonts-dejavu-extra"},
 };
 
-FT_Library s_library = nullptr;
-FT_Face s_face = nullptr;      // the chosen substitute
-FT_Face s_fallback = nullptr;  // DejaVu for characters the substitute lacks, or none
-int32_t s_ascent = 0;
+// One open font: its own FreeType library, so that two fonts never share state.
+struct OpenFont {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;      // the chosen substitute
+  FT_Face fallback = nullptr;  // DejaVu for characters the substitute lacks, or none
+  int32_t ascent = 0;
+  int32_t height = 0;          // ascent + descent: the text height of a line
+};
+OpenFont s_fonts[PLAT_FONTS];
 char s_description[PLAT_PATH_MAX + 128] = "no interface font opened";
+
+OpenFont* font_at(int32_t font) { return font >= 0 && font < PLAT_FONTS ? &s_fonts[font] : nullptr; }
 
 bool family_matches(FcPattern* font, const char* family) {
   FcChar8* name = nullptr;
@@ -51,9 +58,19 @@ int32_t face_ascent(FT_Face face) {
   return (int32_t)((face->size->metrics.ascender + 32) >> 6);
 }
 
+// The line height the Windows text calls report (ascent + descent), from the same tables.
+int32_t face_height(FT_Face face) {
+  const TT_OS2* os2 = (const TT_OS2*)FT_Get_Sfnt_Table(face, FT_SFNT_OS2);
+  if (os2 && os2->version != 0xFFFFu && os2->usWinAscent > 0 && face->units_per_EM > 0) {
+    int64_t num = ((int64_t)os2->usWinAscent + os2->usWinDescent) * face->size->metrics.y_ppem;
+    return (int32_t)((num + face->units_per_EM / 2) / face->units_per_EM);
+  }
+  return (int32_t)((face->size->metrics.ascender - face->size->metrics.descender + 32) >> 6);
+}
+
 // Looks the candidate up; on success opens its face at the size and describes it in desc.
-FT_Face open_candidate(FcConfig* config, const FontCandidate& c, int32_t pixel_height, int32_t weight, char* desc,
-                       size_t desc_cap) {
+FT_Face open_candidate(FT_Library library, FcConfig* config, const FontCandidate& c, int32_t pixel_height,
+                       int32_t weight, char* desc, size_t desc_cap) {
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return nullptr;
   int fc_weight = FcWeightFromOpenType(weight);
@@ -79,7 +96,7 @@ FT_Face open_candidate(FcConfig* config, const FontCandidate& c, int32_t pixel_h
       FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch && file) {
     FcPatternGetInteger(font, FC_INDEX, 0, &index);
     if (FcPatternGetString(font, FC_STYLE, 0, &style) != FcResultMatch) style = nullptr;
-    if (FT_New_Face(s_library, (const char*)file, index, &face) != 0) {
+    if (FT_New_Face(library, (const char*)file, index, &face) != 0) {
       face = nullptr;
     } else if (FT_Set_Pixel_Sizes(face, 0, (FT_UInt)pixel_height) != 0) {
       FT_Done_Face(face);
@@ -94,14 +111,19 @@ FT_Face open_candidate(FcConfig* config, const FontCandidate& c, int32_t pixel_h
 
 }  // namespace
 
-bool plat_font_open(int32_t pixel_height, int32_t weight) {
-  plat_font_close();
+bool plat_font_open_in(int32_t font, int32_t pixel_height, int32_t weight) {
+  OpenFont* f = font_at(font);
+  if (!f) {
+    snprintf(s_description, sizeof s_description, "interface font: no font slot %d", font);
+    return false;
+  }
+  plat_font_close_in(font);
   if (pixel_height < 1 || pixel_height > 512) {
     snprintf(s_description, sizeof s_description, "interface font: bad character height %d", pixel_height);
     return false;
   }
-  if (FT_Init_FreeType(&s_library) != 0) {
-    s_library = nullptr;
+  if (FT_Init_FreeType(&f->library) != 0) {
+    f->library = nullptr;
     snprintf(s_description, sizeof s_description, "interface font: FreeType could not start");
     return false;
   }
@@ -110,43 +132,59 @@ bool plat_font_open(int32_t pixel_height, int32_t weight) {
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (!config) {
     snprintf(s_description, sizeof s_description, "interface font: fontconfig could not load its configuration");
-    plat_font_close();
+    plat_font_close_in(font);
     return false;
   }
   char desc[sizeof s_description];
   char unused[sizeof s_description];
-  s_face = open_candidate(config, k_candidates[0], pixel_height, weight, desc, sizeof desc);
-  if (s_face) {
-    s_fallback = open_candidate(config, k_candidates[1], pixel_height, weight, unused, sizeof unused);
+  f->face = open_candidate(f->library, config, k_candidates[0], pixel_height, weight, desc, sizeof desc);
+  if (f->face) {
+    f->fallback = open_candidate(f->library, config, k_candidates[1], pixel_height, weight, unused, sizeof unused);
   } else {
-    s_face = open_candidate(config, k_candidates[1], pixel_height, weight, desc, sizeof desc);
+    f->face = open_candidate(f->library, config, k_candidates[1], pixel_height, weight, desc, sizeof desc);
   }
   FcConfigDestroy(config);
-  if (!s_face) {
+  if (!f->face) {
     snprintf(s_description, sizeof s_description,
              "interface font: neither %s (package %s) nor %s Bold (package %s) was found through fontconfig",
              k_candidates[0].family, k_candidates[0].package, k_candidates[1].family, k_candidates[1].package);
-    plat_font_close();
+    plat_font_close_in(font);
     return false;
   }
-  s_ascent = face_ascent(s_face);
+  f->ascent = face_ascent(f->face);
+  f->height = face_height(f->face);
   snprintf(s_description, sizeof s_description, "%s", desc);
   return true;
 }
 
+bool plat_font_open(int32_t pixel_height, int32_t weight) {
+  return plat_font_open_in(PLAT_FONT_INTERFACE, pixel_height, weight);
+}
+
 const char* plat_font_description() { return s_description; }
 
-int32_t plat_font_ascent() { return s_face ? s_ascent : 0; }
+int32_t plat_font_ascent_in(int32_t font) {
+  OpenFont* f = font_at(font);
+  return f && f->face ? f->ascent : 0;
+}
 
-int32_t plat_font_draw_char(uint32_t ch, uint8_t* image, int32_t stride, int32_t x, int32_t y, int32_t clip_x0,
-                            int32_t clip_y0, int32_t clip_x1, int32_t clip_y1) {
-  if (!s_face) return -1;
-  FT_Face face = s_face;
-  FT_UInt glyph = FT_Get_Char_Index(s_face, ch);
-  if (glyph == 0 && s_fallback) {
-    FT_UInt other = FT_Get_Char_Index(s_fallback, ch);
+int32_t plat_font_ascent() { return plat_font_ascent_in(PLAT_FONT_INTERFACE); }
+
+int32_t plat_font_height_in(int32_t font) {
+  OpenFont* f = font_at(font);
+  return f && f->face ? f->height : 0;
+}
+
+int32_t plat_font_draw_char_in(int32_t font, uint32_t ch, uint8_t* image, int32_t stride, int32_t x, int32_t y,
+                               int32_t clip_x0, int32_t clip_y0, int32_t clip_x1, int32_t clip_y1) {
+  OpenFont* f = font_at(font);
+  if (!f || !f->face) return -1;
+  FT_Face face = f->face;
+  FT_UInt glyph = FT_Get_Char_Index(f->face, ch);
+  if (glyph == 0 && f->fallback) {
+    FT_UInt other = FT_Get_Char_Index(f->fallback, ch);
     if (other != 0) {
-      face = s_fallback;
+      face = f->fallback;
       glyph = other;  // drawn on the first face's baseline
     }
   }
@@ -161,7 +199,7 @@ int32_t plat_font_draw_char(uint32_t ch, uint8_t* image, int32_t stride, int32_t
   const FT_Bitmap& bm = slot->bitmap;
   if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || !bm.buffer || bm.pitch < 0) return advance;
   int32_t left = x + slot->bitmap_left;
-  int32_t top = y + s_ascent - slot->bitmap_top;
+  int32_t top = y + f->ascent - slot->bitmap_top;
   for (int32_t row = 0; row < (int32_t)bm.rows; row++) {
     int32_t py = top + row;
     if (py < clip_y0 || py >= clip_y1) continue;
@@ -176,12 +214,18 @@ int32_t plat_font_draw_char(uint32_t ch, uint8_t* image, int32_t stride, int32_t
   return advance;
 }
 
-void plat_font_close() {
-  if (s_fallback) FT_Done_Face(s_fallback);
-  if (s_face) FT_Done_Face(s_face);
-  if (s_library) FT_Done_FreeType(s_library);
-  s_fallback = nullptr;
-  s_face = nullptr;
-  s_library = nullptr;
-  s_ascent = 0;
+int32_t plat_font_draw_char(uint32_t ch, uint8_t* image, int32_t stride, int32_t x, int32_t y, int32_t clip_x0,
+                            int32_t clip_y0, int32_t clip_x1, int32_t clip_y1) {
+  return plat_font_draw_char_in(PLAT_FONT_INTERFACE, ch, image, stride, x, y, clip_x0, clip_y0, clip_x1, clip_y1);
 }
+
+void plat_font_close_in(int32_t font) {
+  OpenFont* f = font_at(font);
+  if (!f) return;
+  if (f->fallback) FT_Done_Face(f->fallback);
+  if (f->face) FT_Done_Face(f->face);
+  if (f->library) FT_Done_FreeType(f->library);
+  *f = OpenFont{};
+}
+
+void plat_font_close() { plat_font_close_in(PLAT_FONT_INTERFACE); }

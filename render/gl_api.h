@@ -105,7 +105,10 @@ typedef ptrdiff_t GLintptr;
   X(End, "glEnd", void, (void))                                                                           \
   X(Vertex2f, "glVertex2f", void, (GLfloat, GLfloat))                                                     \
   X(TexCoord2f, "glTexCoord2f", void, (GLfloat, GLfloat))                                                 \
-  X(Color4f, "glColor4f", void, (GLfloat, GLfloat, GLfloat, GLfloat))
+  X(Color4f, "glColor4f", void, (GLfloat, GLfloat, GLfloat, GLfloat))                                   \
+  X(LoadMatrixf, "glLoadMatrixf", void, (const GLfloat*))                                                 \
+  X(Vertex3f, "glVertex3f", void, (GLfloat, GLfloat, GLfloat))                                            \
+  X(TexEnvi, "glTexEnvi", void, (GLenum, GLenum, GLint))
 
 #define GFX_GL_FIELD(field, name, ret, params) ret(*field) params;
 struct GfxGl {
@@ -134,6 +137,7 @@ enum : GLenum {
   GL_ONE = 1,
   GL_TRIANGLES = 0x0004,
   GL_QUADS = 0x0007,
+  GL_QUAD_STRIP = 0x0008,
   GL_NEVER = 0x0200,
   GL_LESS = 0x0201,
   GL_LEQUAL = 0x0203,
@@ -164,6 +168,9 @@ enum : GLenum {
   GL_NEAREST = 0x2600,
   GL_LINEAR = 0x2601,
   GL_LINEAR_MIPMAP_LINEAR = 0x2703,
+  GL_MODULATE = 0x2100,
+  GL_TEXTURE_ENV_MODE = 0x2200,
+  GL_TEXTURE_ENV = 0x2300,
   GL_TEXTURE_MAG_FILTER = 0x2800,
   GL_TEXTURE_MIN_FILTER = 0x2801,
   GL_TEXTURE_WRAP_S = 0x2802,
@@ -172,6 +179,9 @@ enum : GLenum {
   GL_CLAMP_TO_EDGE = 0x812F,
   GL_DEPTH_COMPONENT24 = 0x81A6,
   GL_TEXTURE0 = 0x84C0,
+  GL_TEXTURE_MAX_ANISOTROPY = 0x84FE,
+  GL_TEXTURE_BINDING_2D = 0x8069,
+  GL_ACTIVE_TEXTURE = 0x84E0,
   GL_RGBA32F = 0x8814,
   GL_RGBA16F = 0x881A,
   GL_TEXTURE_COMPARE_MODE = 0x884C,

@@ -7,11 +7,13 @@
 #include "app/game_state.h"
 #include "app/update.h"
 #include "battle/battle.h"
+#include "net/server_tables.h"
 #include "render/camera.h"
 #include "render/model_kit.h"
 #include "squad/cards.h"
 #include "squad/squad.h"
 #include "ui/ui.h"
+#include "world/server_lists.h"
 
 float ship_draw_scale = 1.0f;
 int32_t ship_draw_type = -1;
@@ -570,10 +572,22 @@ void ship_draw_model() {
 }
 
 void ship_set_label(int32_t index, const uint16_t* nick, uint32_t player_id, int32_t alt) {
-  // No lantern list and no player kinds arrive yet: other players show the plain colour.
-  (void)player_id;
+  static const float k_kind_colour[4][3] = {
+      {1.0f, 0.5f, 0.4f}, {0.4f, 1.0f, 0.6f}, {0.4f, 0.9f, 1.0f}, {1.0f, 0.35f, 0.3f}};
   ship_lanterns = 0;
-  float rgb[3] = {1.0f, 0.5f, 0.4f};
+  if (index >= 0) {
+    int32_t n = world_lantern_count < 0 ? 0 : world_lantern_count > WORLD_LANTERNS_MAX ? WORLD_LANTERNS_MAX : world_lantern_count;
+    for (int32_t i = 0; i < n; i++) {
+      if (world_lanterns[i].id == player_id) {
+        ship_lanterns = (int32_t)(world_lanterns[i].value & 0x7FFFFFFFu);
+        break;
+      }
+    }
+  }
+  // Friends, group members and the server's ships by colour; others (and the own ship) plain.
+  int32_t kind = index >= 0 ? world_player_kind(player_id) : 0;
+  float rgb[3];
+  for (int32_t k = 0; k < 3; k++) rgb[k] = k_kind_colour[kind & 3][k];
   if (alt) rgb[0] = 0.5f, rgb[1] = 0.8f, rgb[2] = 1.0f;
   ui_theme_color(&rgb[0], &rgb[1], &rgb[2]);
   for (int32_t k = 0; k < 3; k++) ship_label_colour[k] = rgb[k];

@@ -57,7 +57,10 @@ void air_enc_on_message(const uint8_t* m, int32_t len) {
 }
 
 // ---- the world scene's calls: no encounter is shown ----
-void air_enc_ship_pose(int32_t which) {}
+void air_enc_ship_pose(uint32_t id) {}
+int32_t air_enc_ship_xz(int32_t which, float* x, float* z, float* heading) { return 0; }
+AirEncParticipant air_enc_participants[AIR_ENC_PARTICIPANTS_MAX];
+int32_t air_enc_participant_count = 0;
 void air_enc_draw_volleys() {}
 
 // ---- the crew fight between two airships does not start yet ----

@@ -19,10 +19,6 @@ int32_t world_attack_ship = -1;
 int32_t world_recentre_pending = 0;
 
 
-// ---- the scene values the frame reads: no emblems ----
-int32_t world_emblems_on = 0;
-void ship_draw_hull_names() {}
-void ship_draw_hull_emblems() {}
 
 
 // ---- what the squad's save blocks carry of the world: plain values ----
@@ -50,10 +46,3 @@ void world_draw_cell_marks(int32_t x, int32_t y, float sx, float sz) {}
 void world_draw_route(int32_t pass) {}
 void world_draw_overlays() {}
 void world_draw_order_lines() {}
-void world_draw_other_ship(int32_t i) {}
-void ship_draw_trail(float m) {}
-void world_draw_incoming_shell() {}
-void world_draw_event_object() {}
-void world_draw_pickup_burst(float y) {}
-void world_draw_bombing() {}
-void ship_draw_dock(float x, float y, float z, float yaw) {}

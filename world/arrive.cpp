@@ -4,6 +4,7 @@
 #include "world/ship.h"
 
 #include "app/app_main.h"
+#include "app/update.h"
 #include "battle/battle.h"
 #include "core/math.h"
 #include "core/rng.h"
@@ -32,10 +33,15 @@ static void notice_with_number(int32_t text, int32_t n) {
   ui_notify(line);
 }
 
+WorldPickupBurst world_pickup_burst = {-1000.0f, 0, 0, 0};
+
+static void pickup_burst(int32_t x, int32_t y, int32_t kind) { world_pickup_burst = WorldPickupBurst{game_time, x, y, kind}; }
+
 void world_arrival_pickup(OwnedCell* r) {
   if (!r || r->visited) return;
   int32_t x = r->x, y = r->y;
   if (world_find_at(x, y)) {
+    pickup_burst(x, y, 1);
     world_report_event(8, 1, 0, x, y, 0);
     ui_notify(cat(985));
     profile_goal_advance(7, 1, 0);
@@ -44,6 +50,7 @@ void world_arrival_pickup(OwnedCell* r) {
   }
   int32_t n = world_fuel_pickup_at(x, y);
   if (n > 0) {
+    pickup_burst(x, y, 2);
     world_report_event(10, 1, 0, x, y, 0);
     if (!online_mode) world_fuel = (int32_t)math_fmin((float)world_fuel_capacity(), (float)((int64_t)world_fuel + n));
     notice_with_number(986, n);
@@ -53,6 +60,7 @@ void world_arrival_pickup(OwnedCell* r) {
   }
   n = world_point_cache_at(x, y);
   if (n > 0) {
+    pickup_burst(x, y, 3);
     world_report_event(16, 1, 0, x, y, 0);
     if (!online_mode) world_action_points = math_imin(world_action_point_cap, world_action_points + n);
     notice_with_number(987, n);
@@ -62,6 +70,7 @@ void world_arrival_pickup(OwnedCell* r) {
   }
   n = world_supply_pickup_at(x, y);
   if (n > 0) {
+    pickup_burst(x, y, 4);
     world_report_event(9, 1, 0, x, y, 0);
     if (!online_mode) profile_words[PROFILE_CURRENCY3] = squad_add_capped(profile_words[PROFILE_CURRENCY3], n, PROFILE_CURRENCY3_MAX);
     notice_with_number(988, n);

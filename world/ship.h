@@ -70,6 +70,16 @@ void world_deferred_start_update();
 // The destination kept in the profile while the airship waits for fuel, back into ship_dest_*.
 void world_restore_destination();
 
+// ---- the last pickup collected on arrival (the scene sends its sparkles up to the airship) ----
+// Game time of the pickup (far in the past until the first), its cell, and its kind: 1 a find,
+// 2 a fuel cache, 3 an action-point cache, 4 a supply crate.
+struct WorldPickupBurst {
+  float time;
+  int32_t x, y;
+  int32_t kind;
+};
+extern WorldPickupBurst world_pickup_burst;
+
 // ---- arrival ----
 // The arrival on the airship's cell once its offset has settled.
 void world_arrive();

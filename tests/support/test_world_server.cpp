@@ -44,6 +44,13 @@ std::string test_cell_taken(int32_t x, int32_t y, const std::u16string& nick) {
   return TestWire().i32(x).i32(y).nick(nick, 0x4242).msg(13);
 }
 
+std::string test_lantern_list(const std::vector<std::pair<uint32_t, uint32_t>>& pairs) {
+  TestWire w;
+  w.u8((uint32_t)pairs.size());
+  for (const auto& p : pairs) w.u32(p.first).u32(p.second);
+  return w.msg(148);
+}
+
 std::string test_grid(int type, int32_t x, int32_t y, const std::vector<uint8_t>& kinds) {
   std::string cells(10816, '\0');
   for (size_t i = 0; i < kinds.size() && i < cells.size(); i++) cells[i] = (char)kinds[i];

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_game_server.h"
@@ -63,6 +64,8 @@ struct TestSite {
 };
 std::string test_world_update(const std::vector<TestShip>& ships, const std::vector<TestSite>& sites);
 std::string test_cell_taken(int32_t x, int32_t y, const std::u16string& nick);
+// The lanterns the airships carry: pairs of player id and lantern value.
+std::string test_lantern_list(const std::vector<std::pair<uint32_t, uint32_t>>& pairs);
 // A grid window of 104 x 104 kinds (a shorter vector is padded with kind 0).
 std::string test_grid(int type, int32_t x, int32_t y, const std::vector<uint8_t>& kinds);
 struct TestCell {

@@ -494,6 +494,10 @@ void world_draw_scene() {
   film_world_enemy_site = world_draw_enemy_site;
   film_world_building = film_building;
   ship_name_plate_count = 0;
+  // The world paints the card emblems on the hulls from now on; records left from the frames
+  // before (other scenes draw airships too) are dropped.
+  ship_emblem_count = 0;
+  world_emblems_on = 1;
   int32_t cx = cam_focus_cell(0), cy = cam_focus_cell(1);
   world_cell_to_scene(cx, cy, &world_fog_puff_x, &world_fog_puff_z);
   for (float& v : world_map_texels) v = 0.0f;

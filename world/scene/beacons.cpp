@@ -156,6 +156,7 @@ void own_airship(float t) {
   cam_craft_pose[SHIP_POSE_Z] = 11.0f;
   cam_craft_pose[SHIP_POSE_PITCH] = 0.08f * m;
   cam_craft_pose[SHIP_POSE_YAW] = yaw;
+  cam_craft_pose[SHIP_POSE_Y] = y;  // the trail hangs behind this height
 
   if (ship_path_active) {
     int32_t a, b;
@@ -175,7 +176,8 @@ void own_airship(float t) {
     ship_draw_trail(m);
   }
   if (world_encounter_pending == 2) approach(t, &y, yaw);
-  float v = world_bombard_timer;
+  // The airship rocks under the shell's hit, which comes as the shelling timer passes 0.8 s.
+  float v = world_ambush_timer;
   cam_craft_pose[SHIP_POSE_ROLL] = (v > 0.0f && v < 0.8f) ? 0.55f * 1.25f * v * math_sin((0.8f - v) * 22.0f) : 0.0f;
   cam_craft_pose[SHIP_POSE_Y] = y;
 
