@@ -51,6 +51,7 @@ void world_draw_route(int32_t pass) {}
 void world_draw_overlays() {}
 void world_draw_order_lines() {}
 void world_draw_other_ship(int32_t i) {}
+bool world_ship_point(int32_t i, float* x, float* y, float* z) { return false; }
 void ship_draw_trail(float m) {}
 void world_draw_incoming_shell() {}
 void world_draw_event_object() {}

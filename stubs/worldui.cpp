@@ -9,6 +9,7 @@
 #include "ui/report.h"
 #include "ui/ui.h"
 #include "worldui/worldui.h"
+#include "worldui/world_hud.h"
 #include "net/world_calls.h"
 #include "world/server_lists.h"
 #include "world/scene/world_reads.h"
@@ -74,3 +75,9 @@ void wui_camera_focus_release() {}
 
 // ---- the camera is never turned to a cell ----
 bool wui_focus_target(int32_t* x, int32_t* y) { return false; }
+
+// ---- the WORLD screen's state (built beside) ----
+// The top-left block of the minimap and the status line, as the WORLD screen reserves it.
+bool wui_in_minimap_area(float px, float py, float scale) { return px < 456.0f * scale && py < 290.0f * scale; }
+// ---- the cell information panel (built beside): the engaged event's title line is empty ----
+char16_t* wui_engaged_event_title(char16_t* text) { return text; }

@@ -32,6 +32,9 @@ void world_draw_route(int32_t pass);
 void world_draw_overlays();
 void world_draw_order_lines();
 void world_draw_other_ship(int32_t i);
+// The point (scene x, pose height, z) at which the airship scene drew list slot i of the other
+// airships; false when it keeps none for that slot (slots 64 and above keep none).
+bool world_ship_point(int32_t i, float* x, float* y, float* z);
 void ship_draw_trail(float m);
 void world_draw_incoming_shell();
 void world_draw_event_object();
