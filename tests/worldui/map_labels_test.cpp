@@ -22,6 +22,7 @@
 #include "net/server_tables.h"
 #include "render/camera.h"
 #include "support/catalogue_file.h"
+#include "support/top_down_view.h"
 #include "support/ui_fake.h"
 #include "support/world_sim.h"
 #include "world/cell_model.h"
@@ -78,16 +79,7 @@ struct MapLabels : ::testing::Test {
     world_marked_cell_count = world_ship_count = world_object_count = world_base_cell_count = 0;
     world_named_site_count = server_site_state_count = 0;
   }
-  // w below 0.1 puts everything behind the camera.
-  static void project_down(float w) {
-    std::memset(cam_viewproj, 0, sizeof cam_viewproj);
-    cam_viewproj[0] = 1.0f / 12.0f;
-    cam_viewproj[12] = -11.0f / 12.0f;
-    cam_viewproj[5] = 1.0f / 10.125f;
-    cam_viewproj[9] = -1.0f / 10.125f;
-    cam_viewproj[13] = 11.0f / 10.125f;
-    cam_viewproj[15] = w;
-  }
+  static void project_down(float w) { test_top_down_view(w); }
   static float px(float dx) { return 960.0f + 120.0f * dx; }
   static float py(float dy, float height = 0.0f) { return 540.0f + 80.0f * dy - PX_PER_HEIGHT * height; }
   static void explore(int32_t x, int32_t y) {

@@ -21,6 +21,7 @@
 #include "squad/squad.h"
 #include "support/catalogue_file.h"
 #include "support/pictures.h"
+#include "support/top_down_view.h"
 #include "support/world_sim.h"
 #include "support/x_session.h"
 #include "ui/backend.h"
@@ -45,13 +46,7 @@ void add_ship(uint32_t id, int32_t x, int32_t y, int32_t level, uint8_t status) 
 // The world around the airship at the origin, seen straight down: cell (dx, dy) at the screen's
 // centre + (80 dx, 53 dy) pixels.
 void set_scene() {
-  std::memset(cam_viewproj, 0, sizeof cam_viewproj);
-  cam_viewproj[0] = 1.0f / 12.0f;
-  cam_viewproj[12] = -11.0f / 12.0f;
-  cam_viewproj[5] = 1.0f / 10.125f;
-  cam_viewproj[9] = -1.0f / 10.125f;
-  cam_viewproj[13] = 11.0f / 10.125f;
-  cam_viewproj[15] = 1.0f;
+  test_top_down_view();
   cam_up = vec3_make(0.0f, 1.0f, 0.0f);
   cam_forward = vec3_make(0.3f, -0.6f, 0.7f);
   cam_focus_x = cam_focus_z = 11.0f;
