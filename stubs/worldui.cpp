@@ -79,5 +79,7 @@ bool wui_focus_target(int32_t* x, int32_t* y) { return false; }
 // ---- the WORLD screen's state (built beside) ----
 // The top-left block of the minimap and the status line, as the WORLD screen reserves it.
 bool wui_in_minimap_area(float px, float py, float scale) { return px < 456.0f * scale && py < 290.0f * scale; }
+// ---- the object dialog (built beside): ids from 0xF0000000 up belong to no player ----
+bool wui_is_npc_id(uint32_t id) { return id >= 0xF0000000u; }
 // ---- the cell information panel (built beside): the engaged event's title line is empty ----
 char16_t* wui_engaged_event_title(char16_t* text) { return text; }

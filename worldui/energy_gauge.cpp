@@ -40,7 +40,7 @@ int32_t wui_energy_value() {
   return e > 100 ? 100 : e < 0 ? 0 : (int32_t)e;
 }
 
-int32_t wui_energy_gauge_shown() { return online_mode && wui_energy_enabled && wui_energy_value() < 100; }
+bool wui_energy_gauge_shown() { return online_mode && wui_energy_enabled && wui_energy_value() < 100; }
 
 void wui_energy_on_close() { wui_energy_enabled = 0; }
 

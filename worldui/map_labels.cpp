@@ -273,8 +273,6 @@ const float ENGAGED_MARK_HEIGHT = 5.5f;
 
 // ---- public --------------------------------------------------------------------------------------
 
-int32_t wui_is_npc_id(uint32_t id) { return id >= WORLD_NON_PLAYER_ID ? 1 : 0; }
-
 void wui_rank_colour(int32_t rank, float rgb[3]) {
   static const float k_base[8][3] = {
       {0.07f, 0.07f, 0.08f}, {0.45f, 0.36f, 0.22f}, {0.4f, 0.05f, 0.05f},  {0.62f, 0.62f, 0.6f},

@@ -32,8 +32,6 @@ bool wui_event_has_skull(const WorldEvent* e);
 // The label colour of a player's rank: ranks 1..56 by rows of seven from a table of base
 // colours, brightened; any other rank the default warm yellow.
 void wui_rank_colour(int32_t rank, float rgb[3]);
-// 1 for ids that belong to no player (0xF0000000 and above).
-int32_t wui_is_npc_id(uint32_t id);
 
 // ---- radar minimap -----------------------------------------------------------------------------
 
@@ -54,7 +52,7 @@ extern float wui_energy_base_time;
 int32_t wui_energy_value();
 // Online with the feature on and the energy below 100: the gauge is drawn (the WORLD screen moves
 // its events list below it).
-int32_t wui_energy_gauge_shown();
+bool wui_energy_gauge_shown();
 // The gauge under the minimap with its refill button, which asks the server for a refill.
 void wui_energy_gauge(float scale);
 // At close: the energy feature is off.
@@ -64,6 +62,10 @@ void wui_energy_on_close();
 // A projected point (pixels) lies in the top-left block of 456 x 290 units that the minimap and
 // the status line take.
 bool wui_in_minimap_area(float px, float py, float scale);
+
+// ---- of the object dialog ----
+// The id belongs to no player (0xF0000000 and above).
+bool wui_is_npc_id(uint32_t id);
 
 // ---- of the cell information panel ----
 // Appends the engaged event's title line (its kind, the second separator, its level); returns the

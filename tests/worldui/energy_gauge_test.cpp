@@ -79,14 +79,14 @@ TEST_F(EnergyGauge, ShowsOnlyOnlineWithTheFeatureOnAndBelowFull) {
     set_energy(c.base);
     wui_energy_enabled = c.enabled;
     frame();
-    EXPECT_EQ(wui_energy_gauge_shown() != 0, c.shown) << c.online << c.enabled << c.base;
+    EXPECT_EQ(wui_energy_gauge_shown(), c.shown) << c.online << c.enabled << c.base;
     EXPECT_EQ(ui_fake_state.ops.empty(), !c.shown) << c.online << c.enabled << c.base;
   }
   // The connection closing switches the feature off.
   online_mode = 1;
   set_energy(40);
   wui_energy_on_close();
-  EXPECT_EQ(wui_energy_gauge_shown(), 0);
+  EXPECT_FALSE(wui_energy_gauge_shown());
 }
 
 TEST_F(EnergyGauge, RegeneratesWholePointsByTheMinuteUpToFull) {

@@ -288,8 +288,6 @@ TEST_F(MapLabels, RankColoursBrightenTheBaseColourOfEachRowOfSeven) {
     EXPECT_NEAR(rgb[1], c.g, 1e-5f) << c.rank;
     EXPECT_NEAR(rgb[2], c.b, 1e-5f) << c.rank;
   }
-  EXPECT_EQ(wui_is_npc_id(0xEFFFFFFFu), 0);
-  EXPECT_EQ(wui_is_npc_id(0xF0000000u), 1);
 }
 
 TEST_F(MapLabels, EventLabelsKeepClearOfTheEventsListAndCarryTheSkull) {
