@@ -25,6 +25,7 @@
 #include "net/server_address.h"
 #include "squad/save_blocks.h"
 #include "ui/notify.h"
+#include "worldui/world_hud.h"
 
 PlatLock net_lock;
 int32_t net_lock_ready = 0;
@@ -222,6 +223,7 @@ void net_close(const char16_t* text) {
   // 4.
   net_status_text = text ? text : u"";
   chat_on_close();
+  wui_energy_on_close();
   net_state = NET_OFFLINE;
   net_ack_wait = 0;
 }

@@ -9,6 +9,7 @@
 #include "ui/report.h"
 #include "ui/ui.h"
 #include "worldui/worldui.h"
+#include "worldui/world_hud.h"
 #include "net/world_calls.h"
 #include "world/server_lists.h"
 #include "world/scene/world_reads.h"
@@ -99,3 +100,5 @@ float wui_outpost_panel(float x, float y, float width, int32_t outpost, int32_t 
   return y;
 }
 int32_t wui_object_panel(float x, float y, float width, int32_t object, int32_t base_tab) { return 0; }
+// The top-left block of the minimap and the status line, as the WORLD screen reserves it.
+bool wui_in_minimap_area(float px, float py, float scale) { return px < 456.0f * scale && py < 290.0f * scale; }

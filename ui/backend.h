@@ -20,6 +20,9 @@ struct UiBackend {
   // A closed outline (filled 0: a line loop) or a filled fan (filled 1) through n points,
   // xy holding x0, y0, x1, y1 ...; texturing off, the colour. May be null (nothing drawn).
   void (*polygon)(const float* xy, int32_t n, int32_t filled, float r, float g, float b, float a);
+  // A filled fan through n points whose colours blend between them, rgba holding r, g, b, a for
+  // each point; texturing off. May be null (nothing drawn).
+  void (*polygon_shaded)(const float* xy, const float* rgba, int32_t n);
 };
 
 // The fixed-function OpenGL backend (immediate-mode quads, an alpha texture with mipmaps).

@@ -61,6 +61,17 @@ static void gl_polygon(const float* xy, int32_t n, int32_t filled, float r, floa
   gfx_gl11.End();
 }
 
+static void gl_polygon_shaded(const float* xy, const float* rgba, int32_t n) {
+  enum : GLenum { MODE_TRIANGLE_FAN = 0x0006 };
+  gfx_gl11.Disable(GL_TEXTURE_2D);
+  gfx_gl11.Begin(MODE_TRIANGLE_FAN);
+  for (int32_t i = 0; i < n; i++) {
+    gfx_gl11.Color4f(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]);
+    gfx_gl11.Vertex2f(xy[2 * i], xy[2 * i + 1]);
+  }
+  gfx_gl11.End();
+}
+
 const UiBackend ui_backend_gl = {gl_rect,     gl_text_begin,   gl_text_colour, gl_glyph,
-                                 gl_text_end, gl_atlas_upload, gl_polygon};
+                                 gl_text_end, gl_atlas_upload, gl_polygon,     gl_polygon_shaded};
 const UiBackend* ui_backend = &ui_backend_gl;

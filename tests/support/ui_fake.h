@@ -17,10 +17,15 @@ struct UiFakeGlyph {
 };
 
 struct UiFakeOp {
-  enum Kind { RECT, TEXT } kind;
+  enum Kind { RECT, TEXT, POLY } kind;
   float x, y, w, h;        // RECT
-  float r, g, b, a;        // RECT colour; TEXT: the colour set first in the batch
+  float r, g, b, a;        // RECT and POLY colour (POLY shaded: the first point's); TEXT: the colour set first in the batch
   std::vector<UiFakeGlyph> glyphs;  // TEXT
+  // POLY: filled (a fan) or an outline, the points x0, y0, x1, y1 ..., and for a shaded fan the
+  // colour of each point (r, g, b, a each).
+  int32_t filled;
+  std::vector<float> points;
+  std::vector<float> point_colours;
   std::u16string text() const {  // TEXT: the characters the glyphs stand for
     std::u16string s;
     for (const UiFakeGlyph& q : glyphs) s.push_back(ui_glyph_char(q.glyph));
@@ -41,6 +46,12 @@ struct UiFake {
       if (o.kind == UiFakeOp::RECT) out.push_back(&o);
     return out;
   }
+  std::vector<const UiFakeOp*> polygons() const {
+    std::vector<const UiFakeOp*> out;
+    for (const UiFakeOp& o : ops)
+      if (o.kind == UiFakeOp::POLY) out.push_back(&o);
+    return out;
+  }
   std::vector<const UiFakeOp*> texts() const {
     std::vector<const UiFakeOp*> out;
     for (const UiFakeOp& o : ops)
@@ -59,13 +70,13 @@ inline UiFake ui_fake_state;
 
 inline void ui_fake_rect(float x, float y, float w, float h, float r, float g, float b, float a) {
   if (ui_fake_state.in_batch) ui_fake_state.unbalanced++;
-  UiFakeOp o{UiFakeOp::RECT, x, y, w, h, r, g, b, a, {}};
+  UiFakeOp o{UiFakeOp::RECT, x, y, w, h, r, g, b, a, {}, 0, {}, {}};
   ui_fake_state.ops.push_back(o);
 }
 inline void ui_fake_text_begin() {
   if (ui_fake_state.in_batch) ui_fake_state.unbalanced++;
   ui_fake_state.in_batch = true;
-  UiFakeOp o{UiFakeOp::TEXT, 0, 0, 0, 0, -1, -1, -1, -1, {}};
+  UiFakeOp o{UiFakeOp::TEXT, 0, 0, 0, 0, -1, -1, -1, -1, {}, 0, {}, {}};
   ui_fake_state.ops.push_back(o);
 }
 inline void ui_fake_text_colour(float r, float g, float b, float a) {
@@ -93,13 +104,28 @@ inline uint32_t ui_fake_atlas_upload(const uint8_t*) {
   return 77;
 }
 
+inline void ui_fake_polygon(const float* xy, int32_t n, int32_t filled, float r, float g, float b, float a) {
+  UiFakeOp o{UiFakeOp::POLY, 0, 0, 0, 0, r, g, b, a, {}, filled, std::vector<float>(xy, xy + 2 * n), {}};
+  ui_fake_state.ops.push_back(o);
+}
+inline void ui_fake_polygon_shaded(const float* xy, const float* rgba, int32_t n) {
+  UiFakeOp o{UiFakeOp::POLY, 0, 0, 0, 0, rgba[0], rgba[1], rgba[2], rgba[3], {}, 1,
+             std::vector<float>(xy, xy + 2 * n), std::vector<float>(rgba, rgba + 4 * n)};
+  ui_fake_state.ops.push_back(o);
+}
+
+// Without polygons: what the kit draws with them (circles, the speech tails) is left out.
 inline const UiBackend ui_fake_backend = {ui_fake_rect,  ui_fake_text_begin,  ui_fake_text_colour,
                                           ui_fake_glyph, ui_fake_text_end,    ui_fake_atlas_upload,
-                                          nullptr};
+                                          nullptr,       nullptr};
+inline const UiBackend ui_fake_backend_polygons = {ui_fake_rect,     ui_fake_text_begin,   ui_fake_text_colour,
+                                                   ui_fake_glyph,    ui_fake_text_end,     ui_fake_atlas_upload,
+                                                   ui_fake_polygon,  ui_fake_polygon_shaded};
 
-// Puts the fake in place of the GL backend with nothing recorded.
-inline void ui_fake_install() {
+// Puts the fake in place of the GL backend with nothing recorded; with polygons, outlines and
+// fans are recorded too.
+inline void ui_fake_install(bool polygons = false) {
   ui_fake_state = UiFake{};
-  ui_backend = &ui_fake_backend;
+  ui_backend = polygons ? &ui_fake_backend_polygons : &ui_fake_backend;
 }
 inline void ui_fake_clear() { ui_fake_state.ops.clear(); }
