@@ -30,6 +30,7 @@
 #include "world/events.h"
 #include "world/server_lists.h"
 #include "world/world.h"
+#include "world/scene/airships.h"
 #include "worldui/world_hud.h"
 
 namespace {
@@ -249,6 +250,9 @@ TEST_F(MapLabels, AirshipLabelsSayLevelStatusAndKindInTheirColours) {
     r[36] = c.protection;
     r[37] = (uint8_t)c.level, r[38] = (uint8_t)(c.level >> 8);
     world_ship_status[0] = c.status;
+    // Where the airship scene would have drawn it: over its cell at the resting height.
+    world_ship_scene_pos(0, &world_ship_point_x[0], &world_ship_point_z[0]);
+    world_ship_point_y[0] = 2.5f;
     frame();
     if (c.text.empty()) {
       EXPECT_TRUE(ui_fake_state.colour_passes().empty()) << c.id;
