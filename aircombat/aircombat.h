@@ -54,3 +54,5 @@ void air_draw_terrain();
 void air_enc_ship_pose(int32_t which);
 // The encounter's cannon volleys, muzzle bursts, tracers and impacts (nothing without one).
 void air_enc_draw_volleys();
+// The encounter's effects, the first step of the world's overlay pass (nothing without one).
+void air_enc_draw_effects();

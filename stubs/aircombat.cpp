@@ -59,3 +59,4 @@ void air_enc_on_message(const uint8_t* m, int32_t len) {
 // ---- the world scene's calls: no encounter is shown ----
 void air_enc_ship_pose(int32_t which) {}
 void air_enc_draw_volleys() {}
+void air_enc_draw_effects() {}
