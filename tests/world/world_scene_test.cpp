@@ -22,26 +22,7 @@
 namespace {
 
 // The count and the bounding box (centre +- the rotated half extents) of what f emits.
-std::string emitted(const std::function<void()>& f) {
-  mdl_begin_frame();
-  f();
-  float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
-  for (int32_t i = 0; i < mdl_instance_count; i++) {
-    const Instance& in = mdl_instances[i];
-    const float* rows[3] = {in.r0, in.r1, in.r2};
-    for (int32_t a = 0; a < 3; a++) {
-      float e = 0.0f;
-      for (int32_t k = 0; k < 3; k++) e += (rows[a][k] < 0.0f ? -rows[a][k] : rows[a][k]) * in.ih[k];
-      lo[a] = lo[a] < rows[a][3] - e ? lo[a] : rows[a][3] - e;
-      hi[a] = hi[a] > rows[a][3] + e ? hi[a] : rows[a][3] + e;
-    }
-  }
-  char s[160];
-  if (mdl_instance_count == 0) return "0";
-  std::snprintf(s, sizeof s, "%d [%.3f %.3f %.3f]..[%.3f %.3f %.3f]", mdl_instance_count, lo[0], lo[1], lo[2], hi[0],
-                hi[1], hi[2]);
-  return s;
-}
+std::string emitted(const std::function<void()>& f) { return world_scene_test_emitted(f); }
 
 void context(uint32_t hash, float peace, int32_t hostile) {
   world_cell_draw = WorldCellDraw{hash, peace, hostile, 0, 0.0f, 0.0f, 0u, 0u};

@@ -28,11 +28,11 @@ constexpr float FINISHED_STAY_SECONDS = 6.0f;
 
 int32_t cell_sub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
 
-int32_t chebyshev(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+int64_t chebyshev(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   int64_t a = cell_sub(ax, bx), b = cell_sub(ay, by);
   if (a < 0) a = -a;
   if (b < 0) b = -b;
-  return (int32_t)(a > b ? a : b);
+  return a > b ? a : b;
 }
 
 bool base_present(int32_t i) { return i >= 0 && i < OUTPOSTS_MAX && outposts[i].present; }
@@ -49,7 +49,7 @@ int32_t world_base_range(int32_t base) { return base_present(base) ? outposts[ba
 float world_squad_travel_time(int32_t base, int32_t x, int32_t y) {
   if (!base_present(base)) return 1.0f;
   const Outpost& o = outposts[base];
-  int32_t d = chebyshev(o.x, o.y, x, y) - world_base_range(base);
+  int64_t d = chebyshev(o.x, o.y, x, y) - world_base_range(base);
   if (d < 0) d = 0;
   float minutes = (float)d * (float)data_rules[2652] + (float)data_rules[2651];
   return math_fmax(1.0f, minutes * 60.0f);
