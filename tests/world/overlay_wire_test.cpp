@@ -20,6 +20,7 @@
 #include "support/net_wire.h"
 #include "world/scene/overlays.h"
 #include "world/server_lists.h"
+#include "world_scene_emitted.h"
 #include "world_scene_places.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "world/scene/overlays.h"
 #include "world/scene/world_scene.h"
 #include "world/server_lists.h"
+#include "world_scene_emitted.h"
 #include "world_scene_places.h"
 
 namespace {

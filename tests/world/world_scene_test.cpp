@@ -17,6 +17,7 @@
 #include "world/scene/world_reads.h"
 #include "world/scene/world_scene.h"
 #include "world/server_lists.h"
+#include "world_scene_emitted.h"
 #include "world_scene_places.h"
 
 namespace {
