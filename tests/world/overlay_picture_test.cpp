@@ -56,12 +56,11 @@ bool shows_near(const std::vector<uint8_t>& rgb, Vec3 p, int32_t r, Test test) {
 bool bright_green(const uint8_t* c) { return c[1] > 150 && c[1] > c[0] + 35 && c[1] > c[2] + 20; }
 bool bright_cyan(const uint8_t* c) { return c[1] > 200 && c[2] > 200 && c[0] <= c[2]; }
 
-// The world drawn for a frame after one to settle the temporal filter, saved under the name.
+// One frame of the world, saved under the name (with the normal graphics setting no temporal
+// filter needs a frame before).
 std::vector<uint8_t> world_frame(const char* name) {
-  for (int32_t f = 0; f < 2; f++) {
-    game_time = 100.0f + 0.05f * (float)f;
-    gfx_frame();
-  }
+  game_time = 100.0f;
+  gfx_frame();
   gfx_gl11.Finish();
   std::vector<uint8_t> rgb = test_read_screen_rgb();
   test_save_png(name, screen_w, screen_h, 3, rgb.data(), false);
