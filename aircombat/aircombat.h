@@ -69,3 +69,5 @@ extern AirEncParticipant air_enc_participants[AIR_ENC_PARTICIPANTS_MAX];
 extern int32_t air_enc_participant_count;
 // The encounter's cannon volleys, muzzle bursts, tracers and impacts (nothing without one).
 void air_enc_draw_volleys();
+// The encounter's effects, the first step of the world's overlay pass (nothing without one).
+void air_enc_draw_effects();

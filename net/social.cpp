@@ -495,6 +495,7 @@ static int32_t market_base(const uint8_t* m, int32_t len, int32_t sub) {
   o.x = msg_i32(m, 16);
   o.y = msg_i32(m, 20);
   o.expiry = game_time + (float)msg_u32(m, 24);
+  o.arrival = game_time;
   std::memcpy(o.members, m + 28, 7);
   o.byte35 = m[35];
   std::memcpy(o.log, m + 36, (size_t)(20 * h));

@@ -10,8 +10,8 @@ int32_t net_on_site_snapshot(const uint8_t* m, int32_t len);
 int32_t net_on_base_snapshot(const uint8_t* m, int32_t len);
 int32_t net_on_lantern_list(const uint8_t* m, int32_t len);
 
-// The territory outline's clock (the world scene draws the outline while it runs); a new area
-// map restarts it at -9.
+// The time the territory outline last flooded its grid (game time; the world scene floods again
+// after a quarter of a second); a new area map sets it to -9 so that the next frame floods.
 extern float world_territory_timer;
 
 // What a login reply on the account screen clears: the grids' received flags, the cell list and

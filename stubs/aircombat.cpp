@@ -62,6 +62,7 @@ int32_t air_enc_ship_xz(int32_t which, float* x, float* z, float* heading) { ret
 AirEncParticipant air_enc_participants[AIR_ENC_PARTICIPANTS_MAX];
 int32_t air_enc_participant_count = 0;
 void air_enc_draw_volleys() {}
+void air_enc_draw_effects() {}
 
 // ---- the crew fight between two airships does not start yet ----
 void crew_start(const uint8_t* ship_record) {}

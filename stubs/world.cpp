@@ -11,6 +11,7 @@
 #include "squad/airship.h"
 #include "app/game_state.h"
 #include "world/scene/world_reads.h"
+#include "world/scene/overlays.h"
 
 int32_t world_popup_open = 0;
 int32_t world_flag = 0;
@@ -41,8 +42,9 @@ WorldBattleReport world_battle_report;
 
 // ---- the point-of-interest target: none until its dialog is built ----
 bool world_poi_target(int32_t* x, int32_t* y) { return false; }
-// ---- the world scene's other drawers draw nothing yet ----
-void world_draw_cell_marks(int32_t x, int32_t y, float sx, float sz) {}
-void world_draw_route(int32_t pass) {}
-void world_draw_overlays() {}
-void world_draw_order_lines() {}
+// ---- what the world panels set for the overlays: nothing is open, pinged or highlighted ----
+// The alert list (expanded by its header button) and the panels' camera turn (their look-at).
+int32_t alerts_open = 0;
+float wui_look_until = -1.0f;
+// Set by the outposts tab and the object placement panels.
+WuiHighlightRequest wui_highlight_request = {0, WUI_HIGHLIGHT_CARD, 0, -1.0f};

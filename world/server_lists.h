@@ -166,6 +166,7 @@ struct Outpost {
   int32_t log_count;         // [15], at most 8
   int32_t x, y;              // [16], [20]: the outpost's cell
   float expiry;              // game time at which the [24] seconds run out
+  float arrival;             // game time the record arrived (its log's ages count from here)
   uint8_t members[7];        // [28..34]: one byte per roster member
   uint8_t byte35;            // [35]
   uint8_t log[OUTPOST_LOG_MAX][OUTPOST_LOG_BYTES];  // rows as received: u32 x, u32 y, u32 seconds, value, member, result, u16, u16

@@ -16,11 +16,16 @@
 #include "ui/screens.h"
 #include "ui/ui.h"
 #include "world/events.h"
+#include "world/scene/overlays.h"
 #include "world/goals.h"
 #include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
 #include "worldui/world_hud.h"
+
+// The ping on a cell chosen on the minimap, which the world overlays draw for 6 s. The radar
+// takes no clicks in this client, so nothing sets it yet: the overlay's input stays empty.
+WuiMinimapPing wui_minimap_ping = {0, 0.0f, 0, 0};
 
 namespace {
 

@@ -118,6 +118,58 @@ std::string test_world_objects(const std::vector<TestServerSite>& sites, const s
   return w.msg(92);
 }
 
+// [3] records; records of 11 + 3p bytes: x, y, kind, flags, parts.
+std::string test_second_sites(const std::vector<TestServerSite>& sites) {
+  TestWire w;
+  w.u8((uint32_t)sites.size());
+  for (const TestServerSite& s : sites) {
+    w.i32(s.x).i32(s.y).u8(s.kind).u8(s.flags).u8((uint32_t)s.parts.size());
+    for (const std::vector<int>& p : s.parts) w.u8((uint32_t)p[0]).u8((uint32_t)p[1]).u8((uint32_t)p[2]);
+  }
+  return w.msg(108);
+}
+
+// [3] u32 corner x, [7] u32 corner y, [11] 2048 bytes: bit i % 8 of byte i / 8 for the cell
+// i = dx + 128 dy.
+std::string test_area_map(int32_t x, int32_t y, const std::vector<TestCell>& allowed) {
+  std::string bits(2048, '\0');
+  for (const TestCell& c : allowed) {
+    int32_t dx = c.x - x, dy = c.y - y;
+    if (dx < 0 || dx >= 128 || dy < 0 || dy >= 128) continue;
+    int32_t i = dx + 128 * dy;
+    bits[(size_t)(i / 8)] = (char)(bits[(size_t)(i / 8)] | (1 << (i % 8)));
+  }
+  return TestWire().u32((uint32_t)x).u32((uint32_t)y).bytes(bits).msg(112);
+}
+
+// [3] sub, [4] present, [5..12] eight bytes, [13] 0, [14] byte, [15] log rows h, [16] x, [20] y,
+// [24] seconds, [28] seven member bytes, [35] byte, h rows of 20 bytes (x, y, seconds, value,
+// member, result, two u16 amounts, one spare); sub 4 then: which record, level, two limits, a
+// byte, route count c, two bytes and c routes of 12 bytes (x, y, u16 seconds, state, byte).
+std::string test_market_base(const TestBase& b, int sub) {
+  TestWire w;
+  w.u8((uint32_t)sub).u8(b.present);
+  for (uint8_t v : b.bytes) w.u8(v);
+  w.u8(0).u8(0).u8((uint32_t)b.log.size()).i32(b.x).i32(b.y).u32(b.seconds).zeros(7).u8(0);
+  for (const TestBaseLog& e : b.log)
+    w.i32(e.x).i32(e.y).u32(e.seconds).u8(e.value).u8(e.member).u8(e.result).u16(e.amount1).u16(e.amount2).u8(0);
+  if (sub == 4) {
+    w.u8(b.index).u8(b.level).u8(b.limit).u8(b.limit2).u8(0).u8((uint32_t)b.routes.size()).u8(0).u8(0);
+    for (const TestBaseRoute& r : b.routes) w.i32(r.x).i32(r.y).u16(r.seconds).u8(r.state).u8(r.byte11);
+  }
+  return w.msg(196);
+}
+
+// 88 bytes: [3] sub 0, [4] type, [5] state, [6], [7], then the cells as (x, y) pairs from [8]
+// (16 bytes there and 32 from [24]), the rest zero.
+std::string test_order_record(int type, int state, const std::vector<TestCell>& cells) {
+  TestWire w;
+  w.u8(0).u8((uint32_t)type).u8((uint32_t)state).u8(0).u8(0);
+  for (const TestCell& c : cells) w.i32(c.x).i32(c.y);
+  w.zeros(85 - w.b.size());
+  return w.msg(173);
+}
+
 // ---- profile and rules ----
 
 std::string test_battle_report(const TestReport& r) {

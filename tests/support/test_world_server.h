@@ -99,6 +99,39 @@ std::string test_array_size(uint32_t total, uint32_t to_come);
 std::string test_world_objects(const std::vector<TestServerSite>& sites, const std::vector<TestCell>& marked,
                                const std::vector<TestSiteEvent>& events);
 
+// MSG_LIST108: the second site list (records of 11 + 3p bytes; value, timer kind and level unsent).
+std::string test_second_sites(const std::vector<TestServerSite>& sites);
+// MSG_AREA_MAP: the 128 x 128 cells from (x, y) on which the player may act (bit per cell, row by
+// row from the corner).
+std::string test_area_map(int32_t x, int32_t y, const std::vector<TestCell>& allowed);
+
+// ---- the player's bases (MSG_MARKET sub-commands 0 and 4) ----
+struct TestBaseLog {
+  int32_t x, y;
+  uint32_t seconds;  // the entry's age when the record was sent
+  uint8_t value = 0, member = 7, result = 1;
+  uint16_t amount1 = 0, amount2 = 0;
+};
+struct TestBaseRoute {
+  int32_t x, y;
+  uint16_t seconds;  // until the squad arrives
+  uint8_t state = 0, byte11 = 0;
+};
+struct TestBase {
+  uint8_t index = 0;  // which of the three base records (sub-command 4)
+  uint8_t present = 1;
+  uint8_t bytes[8] = {1, 0, 4, 0, 0, 0, 0, 1};  // [5..12]: [6] the members stationed there, [8] the range
+  int32_t x = 0, y = 0;
+  uint32_t seconds = 0;
+  uint8_t level = 1, limit = 3, limit2 = 3;
+  std::vector<TestBaseLog> log;
+  std::vector<TestBaseRoute> routes;
+};
+std::string test_market_base(const TestBase& b, int sub = 4);
+
+// MSG_STATS_BLOCK sub 0: the order record, its origin cell and cells A, B, C at [8], [16], [24], [32].
+std::string test_order_record(int type, int state, const std::vector<TestCell>& cells);
+
 // ---- profile and rules ----
 // A battle report: code at [39], the figures at their places; the rest zero.
 struct TestReport {

@@ -22,6 +22,7 @@
 #include "world/gen.h"
 #include "world/sky.h"
 #include "world/world.h"
+#include "world_scene_emitted.h"
 
 struct WorldPlace {
   int32_t x, y;
@@ -96,27 +97,4 @@ inline void world_scene_test_sky(float phase, const float w[4]) {
   app_clock_offset = (int64_t)target - (int64_t)(uint32_t)app_time_now() + 335098112;
   for (int32_t i = 0; i < 4; i++) world_weather_weights[i] = w[i];
   world_sky_update(0.0f);
-}
-
-// The count and the bounding box (centre +- the rotated half extents) of what f emits into an
-// empty instance stream.
-inline std::string world_scene_test_emitted(const std::function<void()>& f) {
-  mdl_begin_frame();
-  f();
-  float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
-  for (int32_t i = 0; i < mdl_instance_count; i++) {
-    const Instance& in = mdl_instances[i];
-    const float* rows[3] = {in.r0, in.r1, in.r2};
-    for (int32_t a = 0; a < 3; a++) {
-      float e = 0.0f;
-      for (int32_t k = 0; k < 3; k++) e += (rows[a][k] < 0.0f ? -rows[a][k] : rows[a][k]) * in.ih[k];
-      lo[a] = lo[a] < rows[a][3] - e ? lo[a] : rows[a][3] - e;
-      hi[a] = hi[a] > rows[a][3] + e ? hi[a] : rows[a][3] + e;
-    }
-  }
-  char s[160];
-  if (mdl_instance_count == 0) return "0";
-  std::snprintf(s, sizeof s, "%d [%.3f %.3f %.3f]..[%.3f %.3f %.3f]", mdl_instance_count, lo[0], lo[1], lo[2], hi[0],
-                hi[1], hi[2]);
-  return s;
 }

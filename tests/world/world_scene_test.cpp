@@ -17,10 +17,12 @@
 #include "world/scene/world_reads.h"
 #include "world/scene/world_scene.h"
 #include "world/server_lists.h"
+#include "world_scene_emitted.h"
 #include "world_scene_places.h"
 
 namespace {
 
+// The count and the bounding box (centre +- the rotated half extents) of what f emits.
 std::string emitted(const std::function<void()>& f) { return world_scene_test_emitted(f); }
 
 void context(uint32_t hash, float peace, int32_t hostile) {

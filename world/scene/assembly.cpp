@@ -20,6 +20,7 @@
 #include "world/cell_model.h"
 #include "world/cells.h"
 #include "world/gen.h"
+#include "world/scene/overlays.h"
 #include "world/scene/world_reads.h"
 #include "world/server_lists.h"
 #include "world/world.h"
@@ -503,6 +504,7 @@ void world_draw_scene() {
   for (float& v : world_map_texels) v = 0.0f;
   world_cell_to_scene(cx - 8, cy - 8, &world_map_origin_x, &world_map_origin_z);
 
+  world_squad_label_count = 0;  // the squads list their labels again below
   world_draw_massifs(cx, cy);
   for (int32_t r = 0; r < WORLD_RINGS; r++) {
     int32_t lo = r == 0 ? -1 : WORLD_RING_BOUNDS[r], hi = WORLD_RING_BOUNDS[r + 1];
