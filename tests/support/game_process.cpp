@@ -36,11 +36,7 @@ bool TestGameProcess::prepare(const std::string& server_txt) {
 bool TestGameProcess::start(const std::vector<std::string>& extra) {
   std::vector<std::string> env = {"DISPLAY=" + display.name, "LOCALAPPDATA=" + dir.file("appdata"),
                                   "DV_GLDIR=" + dir.file("logs"), "SDL_AUDIODRIVER=dummy", "LANG=ru_RU.UTF-8",
-                                  "LC_ALL=", "LC_MESSAGES=",
-                                  // One rendering thread of the software GL driver: the game draws
-                                  // without pause while the test waits on it, and would otherwise
-                                  // draw on every core of a machine that runs other tests beside it.
-                                  "LP_NUM_THREADS=1"};
+                                  "LC_ALL=", "LC_MESSAGES="};
   env.insert(env.end(), extra.begin(), extra.end());
   pid_ = x_spawn({"./dunvarrowick"}, env, dir.path, dir.file("stdout.txt"));
   return pid_ > 0;
