@@ -1,7 +1,9 @@
 // The story films as the player sees them: the whole WORLD frame (film camera, scene, overlay)
 // drawn in a real compatibility context at three moments of every scene kind, saved as
 // film_kind_<kk>_<m>.png, and a subtitle moment in both languages (film_subtitle_<lang>.png).
-// Each frame is checked for a lit scene between the bars.
+// Each frame is checked for a lit scene between the bars. The screen is 640 x 360: the same camera,
+// scene, bars and subtitles at a third of the full-HD scale, about a third of the software
+// renderer's time of 1280 x 720 (the world scene's own pictures are drawn at the full sizes).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,6 +47,8 @@ std::vector<uint8_t> frame(const std::string& name) {
   return rgb;
 }
 
+constexpr const char* kScreen = "640x360x24";
+
 // The frame as the player sees it, in a real compatibility context; false with the reason as a
 // test failure when no context can be made.
 bool start_pictures(XDisplay& display) {
@@ -84,19 +88,19 @@ void three_moments_of_kinds(int32_t first, int32_t last) {
 
 // The scene kinds in three cases, so that each stays short on a slow software renderer.
 TEST(FilmPictures, ThreeMomentsOfSceneKindsOneToSix) {
-  XDisplay display;
+  XDisplay display(true, kScreen);
   if (!start_pictures(display)) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
   three_moments_of_kinds(1, 6);
 }
 
 TEST(FilmPictures, ThreeMomentsOfSceneKindsSevenToTwelve) {
-  XDisplay display;
+  XDisplay display(true, kScreen);
   if (!start_pictures(display)) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
   three_moments_of_kinds(7, 12);
 }
 
 TEST(FilmPictures, ThreeMomentsOfTheLastSceneKindsAndSubtitlesInBothLanguages) {
-  XDisplay display;
+  XDisplay display(true, kScreen);
   if (!start_pictures(display)) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
   three_moments_of_kinds(13, FILM_SCENE_KINDS);
   // A long spoken line, fully typed, in each language.
