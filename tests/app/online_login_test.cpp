@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/game_process.h"
@@ -32,6 +34,23 @@ struct OnlineGame : TestGameProcess {
 constexpr float C = 960;
 void open_account_screen(OnlineGame& g) {
   g.click(C, 552 + 32);  // the main menu's online button (no campaign saved: the second button)
+}
+
+// The language button switches to English. On a busy machine a click can be held back (the
+// screen's first slow frames drop it), so it is clicked again until the log says the language
+// is English; a late click that switched back counts as one more try.
+void switch_to_english(OnlineGame& g) {
+  auto last_language = [&g]() {
+    std::string l = g.log();
+    size_t at = l.rfind("LANG ");
+    return at == std::string::npos ? -1 : std::atoi(l.c_str() + at + 5);
+  };
+  for (int attempt = 0; attempt < 4 && last_language() != 1; attempt++) {
+    int lines = g.count("LANG ");
+    g.click(1920 - 180 + 75, 24 + 22);  // the language button
+    for (int i = 0; i < 40 && g.count("LANG ") == lines; i++) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  ASSERT_EQ(last_language(), 1) << g.log();
 }
 
 }  // namespace
@@ -95,8 +114,8 @@ TEST(OnlineLogin, RegisterRememberRefuseAndDeleteByInput) {
   ASSERT_TRUE(g.wait_line("MODE MENU", 3)) << g.log();
   open_account_screen(g);
   ASSERT_TRUE(g.wait_line("MODE WMENU", 3)) << g.log();
-  g.click(1920 - 180 + 75, 24 + 22);  // the language button
-  g.click(C, 435 + 28 + 23);          // the password's box
+  switch_to_english(g);
+  g.click(C, 435 + 28 + 23);  // the password's box
   g.type("wrong-pass");
   g.click(C, 540 + 29);  // "play"
   ASSERT_TRUE(g.wait_line("NET login refused, code 1", 1)) << g.log();
