@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "worldui/world_panels.h"  // wui_is_npc_id, wui_engaged_event_title
+
 struct WorldEvent;
 
 // ---- map labels ------------------------------------------------------------------------------
@@ -62,12 +64,3 @@ void wui_energy_on_close();
 // A projected point (pixels) lies in the top-left block of 456 x 290 units that the minimap and
 // the status line take.
 bool wui_in_minimap_area(float px, float py, float scale);
-
-// ---- of the object dialog ----
-// The id belongs to no player (0xF0000000 and above).
-bool wui_is_npc_id(uint32_t id);
-
-// ---- of the cell information panel ----
-// Appends the engaged event's title line (its kind, the second separator, its level); returns the
-// new end.
-char16_t* wui_engaged_event_title(char16_t* text);
