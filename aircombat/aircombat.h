@@ -54,3 +54,7 @@ void air_draw_terrain();
 void air_enc_ship_pose(int32_t which);
 // The encounter's cannon volleys, muzzle bursts, tracers and impacts (nothing without one).
 void air_enc_draw_volleys();
+
+// ---- what the WORLD screen calls of air combat ----
+// The air-combat queue's toolbar icon and panel; 1 when it used the frame.
+int32_t air_queue_panel(float scale, float W);

@@ -39,3 +39,11 @@ extern int32_t race_live_cell_x, race_live_cell_y;  // the live race's start cel
 // A race starts at this river cell; the start marker of that cell at scene (sx, sz).
 bool race_is_start_cell(int32_t x, int32_t y);
 void race_start_marker(int32_t x, int32_t y, float sx, float sz);
+
+// ---- what the WORLD screen calls of the race ----
+// The race's toolbar icon and its notice panel (non-zero when one used the frame), the race
+// panel of dialog sub-state 12, and the opening of that panel at a start cell.
+int32_t race_start_button(float scale, float W);
+int32_t race_notice_panel(float scale, float W);
+void race_panel(float scale, float W);
+void race_open_panel_at(int32_t x, int32_t y);

@@ -59,3 +59,6 @@ void air_enc_on_message(const uint8_t* m, int32_t len) {
 // ---- the world scene's calls: no encounter is shown ----
 void air_enc_ship_pose(int32_t which) {}
 void air_enc_draw_volleys() {}
+
+// ---- the WORLD screen's air-combat queue: not shown ----
+int32_t air_queue_panel(float scale, float W) { return 0; }

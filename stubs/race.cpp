@@ -1,6 +1,8 @@
 // Stand-ins for the race until it is built: no race runs.
 #include "race/race.h"
 #include "net/handlers.h"
+#include "app/input.h"
+#include "world/world.h"
 
 int32_t race_active = 0;
 float race_time_scale = 1.0f;
@@ -36,3 +38,13 @@ int32_t race_on_msg177(const uint8_t* m, int32_t len) { return len >= 4 && m[2] 
 // ---- no race starts from a world cell ----
 bool race_is_start_cell(int32_t x, int32_t y) { return false; }
 void race_start_marker(int32_t x, int32_t y, float sx, float sz) {}
+
+// ---- the WORLD screen's race icon and panel: none shows; a click leaves the panel's sub-state ----
+int32_t race_start_button(float scale, float W) { return 0; }
+int32_t race_notice_panel(float scale, float W) { return 0; }
+void race_panel(float scale, float W) {
+  if (!input_click) return;
+  input_click = 0;
+  world_substate = 0;
+}
+void race_open_panel_at(int32_t x, int32_t y) {}
