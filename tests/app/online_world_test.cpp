@@ -1,0 +1,202 @@
+// The WORLD screen by input on the real game, against the loopback game server: a player logs in
+// by the account screen, the server raises the profile past the first level (as a real server's
+// figures would), a click on a cell near home selects it, a double click sends the airship there,
+// and on arrival the pickup lying on the cell goes to the server as a pending record. The game
+// logs its selection, destination and cell under the test speed seam; the server keeps every
+// message. The screens along the way are saved as online_world_*.png under the build folder.
+//
+// Which cells lie where on the screen is worked out here with the game's own picking on the
+// same camera; the game's log then tells which cell a click really hit, so a small difference
+// (the ground under the camera's focus) only means trying the next candidate.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "battle/mapgen_support.h"
+#include "core/math.h"
+#include "render/camera.h"
+#include "support/game_process.h"
+#include "support/test_account_server.h"
+#include "support/test_game_server.h"
+#include "support/test_world_server.h"
+#include "world/cell_model.h"
+#include "world/cells.h"
+#include "world/events.h"
+#include "world/ship.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr float C = 960;  // the centre of the 1920-unit wide interface
+constexpr int SCREEN_W = 480, SCREEN_H = 270;
+
+// The last "TEST world <what> x y" line of the log; false when there is none.
+bool last_cell(const std::string& log, const std::string& what, int* x, int* y) {
+  const std::string head = "TEST world " + what + " ";
+  size_t at = log.rfind(head);
+  return at != std::string::npos && std::sscanf(log.c_str() + at + head.size(), "%d %d", x, y) == 2;
+}
+
+struct Candidate {
+  int32_t x, y;
+  int px, py;  // window pixels
+};
+
+// The empty neighbours of home with a pickup (one step is the quickest trip), each with the pixel at the middle of its patch of
+// the screen as the WORLD camera shows it right after the login.
+std::vector<Candidate> pickup_cells(uint32_t seed, int32_t home_x, int32_t home_y) {
+  std::vector<Candidate> out;
+  if (!mapgen_load_content_rules()) return out;
+  world_seed = seed;
+  game_state = WORLD;
+  screen_w = SCREEN_W, screen_h = SCREEN_H;
+  ship_cell_x = home_x, ship_cell_y = home_y;
+  ship_offset_x = ship_offset_y = 0.0f;
+  cam_focus_x = cam_focus_z = cam_focus_eased_x = cam_focus_eased_z = 11.0f;
+  cam_dist = cam_dist_target = 15.0f;
+  cam_yaw = cam_yaw_target = 0.5f;
+  cam_world_pitch = 0.9f;
+  cam_shake = 0.0f;
+  std::map<std::pair<int32_t, int32_t>, std::vector<std::pair<int, int>>> patches;
+  for (int py = 60; py < SCREEN_H - 40; py += 2)
+    for (int px = 120; px < SCREEN_W - 120; px += 2) {
+      mouse_x = px, mouse_y = py;
+      input_pick();
+      if (world_hover_valid) patches[{world_hover_x, world_hover_y}].push_back({px, py});
+    }
+  for (const auto& [cell, pixels] : patches) {
+    auto [x, y] = cell;
+    int32_t dx = x - home_x, dy = y - home_y;
+    if ((dx == 0 && dy == 0) || std::max(std::abs(dx), std::abs(dy)) > 1 || pixels.size() < 12) continue;
+    if (world_cell_class(x, y) != CELL_EMPTY || world_is_class1_highland(x, y)) continue;
+    if (!world_supply_pickup_at(x, y) && !world_fuel_pickup_at(x, y) && !world_find_at(x, y)) continue;
+    WorldEvent e;
+    if (world_event_in_block(math_floor_div(x, WORLD_EVENT_BLOCK), math_floor_div(y, WORLD_EVENT_BLOCK), &e) &&
+        e.x == x && e.y == y)
+      continue;  // an event on the cell would be engaged instead of flown to
+    std::vector<std::pair<int, int>> p = pixels;
+    std::nth_element(p.begin(), p.begin() + p.size() / 2, p.end());
+    out.push_back({x, y, p[p.size() / 2].first, p[p.size() / 2].second});
+  }
+  return out;
+}
+
+// A pending record (type 25) of a pickup (find 8, supplies 9, fuel 10) on the cell.
+bool pickup_record_for(const TestGameServer& server, int32_t x, int32_t y) {
+  for (const std::string& m : server.received()) {
+    if (m.size() != 44 || (uint8_t)m[2] != 25) continue;
+    int type = (uint8_t)m[3];
+    if ((type == 8 || type == 9 || type == 10) && (int32_t)test_read_u32(m, 6) == x && (int32_t)test_read_u32(m, 10) == y)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(OnlineWorld, AClickedCellIsFlownToByDoubleClickAndItsPickupReported) {
+  TestGameProcess g;
+  if (!g.display.usable()) GTEST_SKIP() << "no DISPLAY: the game's window cannot open";
+  if (!g.display.private_screen()) GTEST_SKIP() << "keys on a shared display could reach another window";
+  if (!x_program_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  TestGameServer server;
+  TestAccountServer accounts(server);
+  accounts.add_account(u"Drifter4", u"wind-and-sail");
+  // A home beside a pickup (the nearest such home to the server's usual one).
+  std::vector<Candidate> cells;
+  for (int32_t r = 0; r <= 6 && cells.empty(); r++)
+    for (int32_t dy = -r; dy <= r && cells.empty(); dy++)
+      for (int32_t dx = -r; dx <= r && cells.empty(); dx++) {
+        if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
+        cells = pickup_cells(accounts.world_seed, 3 + dx, -2 + dy);
+        accounts.home_x = 3 + dx, accounts.home_y = -2 + dy;
+      }
+  ASSERT_FALSE(cells.empty()) << "no home beside a pickup";
+  ASSERT_TRUE(server.start(false));
+  ASSERT_TRUE(g.prepare(server.server_txt()));
+  // Low graphics and Russian (the settings file), so that a software renderer draws quickly.
+  write_whole_file(g.dir.file("dunvarrowick.cfg"), "000");
+  TestGameProgress progress{{&g}, std::chrono::seconds(90), std::chrono::seconds(240)};
+
+  // Log in: the airship stands at home.
+  ASSERT_TRUE(g.start({"DV_TEST_SPEED=1"}));
+  ASSERT_TRUE(progress.wait_line(g, "MODE MENU")) << g.log();
+  g.click(C, 552 + 32);  // the main menu's online button
+  ASSERT_TRUE(progress.wait_line(g, "MODE WMENU")) << g.log();
+  g.click(C, 345 + 28 + 23);  // the nick's box
+  g.type("Drifter4");
+  g.click(C, 435 + 28 + 23);  // the password's box
+  g.type("wind-and-sail");
+  g.click(C, 540 + 29);  // "play"
+  ASSERT_TRUE(progress.wait_line(g, "MODE WORLD")) << g.log();
+  ASSERT_TRUE(progress.wait_line(g, "TEST world airship " + std::to_string(accounts.home_x) + " " +
+                                        std::to_string(accounts.home_y)))
+      << g.log();
+  // The server's figures: past the first level (a fresh player must first name a radio operator
+  // before the airship may fly) and fuel in the tank.
+  TestReport figures;
+  figures.code = 2;
+  figures.level = 3;
+  figures.fuel = 40;
+  figures.airship[0] = 1;
+  server.last_session()->send(test_battle_report(figures));
+  // A quick engine: a step of 0.3 s of game time instead of 3 s (game time crawls while a busy
+  // machine draws the world slowly; the double click is measured in game time too).
+  server.last_session()->send(test_rules_at(58, {300}));
+  g.settle();
+  g.shot("online_world_home_ru.png");
+
+  // Click a cell with a pickup: the log names the cell the click hit.
+  int x = 0, y = 0;
+  const Candidate* chosen = nullptr;
+  for (const Candidate& c : cells) {
+    int before = g.count("TEST world selected ");
+    g.xdotool({"mousemove", std::to_string(c.px), std::to_string(c.py), "click", "1"});
+    ASSERT_TRUE(progress.wait([&] { return g.count("TEST world selected ") > before; })) << g.log();
+    ASSERT_TRUE(last_cell(g.log(), "selected", &x, &y));
+    if (x == c.x && y == c.y) {
+      chosen = &c;
+      break;
+    }
+  }
+  ASSERT_NE(chosen, nullptr) << "no click hit the cell it aimed at\n" << g.log();
+  g.settle();
+  g.shot("online_world_selected_ru.png");
+
+  // A double click sends the airship there; it arrives and reports the pickup. A machine so busy
+  // that both clicks reach one frame sees one click, which selects the cell anew: the next double
+  // click then pairs with it.
+  const std::string cell = std::to_string(x) + " " + std::to_string(y);
+  for (int attempt = 0; attempt < 4 && g.count("TEST world destination " + cell) == 0; attempt++) {
+    g.xdotool({"mousemove", std::to_string(chosen->px), std::to_string(chosen->py), "click", "--repeat", "2",
+               "--delay", "120", "1"});
+    g.settle();
+  }
+  ASSERT_TRUE(progress.wait_line(g, "TEST world destination " + cell)) << g.log();
+  g.shot("online_world_travel_ru.png");
+  ASSERT_TRUE(progress.wait_line(g, "TEST world airship " + cell)) << g.log();
+  ASSERT_TRUE(progress.wait([&] { return pickup_record_for(server, x, y); }))
+      << "no pickup record for " << cell << "\n"
+      << g.log();
+  g.shot("online_world_arrived_ru.png");
+  // Every step went to the server as the airship's state, the last one from the cell.
+  bool state_from_cell = false;
+  for (const std::string& m : server.received())
+    if (m.size() >= 11 && (uint8_t)m[2] == 2 && (int32_t)test_read_u32(m, 3) == x && (int32_t)test_read_u32(m, 7) == y)
+      state_from_cell = true;
+  EXPECT_TRUE(state_from_cell);
+  EXPECT_EQ(g.close(), 0) << g.log();
+  std::string l = g.log();
+  EXPECT_EQ(l.find("CRASH"), std::string::npos) << l;
+  EXPECT_EQ(l.find("NET fail"), std::string::npos) << l;
+  server.stop();
+}
