@@ -22,6 +22,7 @@
 #include "net/pump.h"
 #include "support/catalogue_file.h"
 #include "support/ui_fake.h"
+#include "worldui/worldui_screen_test.h"
 #include "world/encounter.h"
 #include "world/ship.h"
 #include "world/world.h"
@@ -29,20 +30,11 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
 constexpr float X = 960.0f, H = 1080.0f;
 
-struct EventPopup : ::testing::Test {
+struct EventPopup : WorldUiScreenTest {
   void SetUp() override {
-    test_load_content_language("en");
-    ui_fake_install();
-    for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 10;
-    screen_w = 1920, screen_h = 1080, ui_scale = 1.0f;
-    mouse_x = mouse_y = -100;
-    input_click = 0;
-    net_test_capture = 1;
-    net_test_sent_count = 0;
+    WorldUiScreenTest::SetUp();
     game_state = WORLD;
     wmode = 1;
     game_time = 100.0f;
@@ -51,6 +43,7 @@ struct EventPopup : ::testing::Test {
     world_popup_cooldown_end = 0.0f;
     world_event_prompt = WorldEventPrompt{};
   }
+  int32_t draw() override { return wui_event_popup(1.0f, 1920.0f); }
   // A question of the kind, default answer and duration, asked `ago` seconds before now.
   static void ask(int32_t kind, int32_t default_option, int32_t duration, float ago) {
     WorldEventPrompt& p = world_event_prompt;
@@ -59,21 +52,6 @@ struct EventPopup : ::testing::Test {
     p.start_time = game_time - ago;
     p.value1 = 4, p.value2 = 9;
   }
-  int32_t frame() {
-    ui_fake_clear();
-    return wui_event_popup(1.0f, 1920.0f);
-  }
-  int32_t click_at(float x, float y) {
-    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
-    input_click = 1;
-    return frame();
-  }
-  const UiFakeOp* drawn(const std::u16string& t) const {
-    for (const UiFakeOp* o : ui_fake_state.colour_passes())
-      if (o->text() == t) return o;
-    return nullptr;
-  }
-  Bytes sent() const { return Bytes(net_test_sent, net_test_sent + net_test_sent_length); }
   int32_t full_screen_rects(float alpha) const {
     int32_t n = 0;
     for (const UiFakeOp* r : ui_fake_state.rects()) n += r->w == 1920.0f && r->h == 1080.0f && r->a == alpha;
@@ -84,21 +62,21 @@ struct EventPopup : ::testing::Test {
 TEST_F(EventPopup, TheQuestionShowsItsAnswersAndTheDefaultOneCountsDown) {
   ask(1, 2, 10, 4.0f);
   EXPECT_EQ(frame(), 1);
-  const UiFakeOp* title = drawn(net_lang(65628));
+  const UiFakeOp* title = drawn(net_lang(65628), true);
   ASSERT_NE(title, nullptr);
   EXPECT_NEAR(title->glyphs[0].y, H - 300.0f, 30.0f);
   // 6 s left: the default (second) answer shows 7, the first shows no number.
-  EXPECT_NE(drawn(net_lang(65878)), nullptr);
-  EXPECT_NE(drawn(std::u16string(net_lang(65936)) + u"  7"), nullptr);
+  EXPECT_NE(drawn(net_lang(65878), true), nullptr);
+  EXPECT_NE(drawn(std::u16string(net_lang(65936)) + u"  7", true), nullptr);
   // The situation in the language block's quotation marks, and the crew line without an operator.
   // (The block holds only the opening mark, '"' in English: the closing one is the same.)
   ASSERT_EQ(std::u16string(net_lang(22856)), u"\"");
-  EXPECT_NE(drawn(std::u16string(u"\"") + net_lang(65984) + u"\""), nullptr);
+  EXPECT_NE(drawn(std::u16string(u"\"") + net_lang(65984) + u"\"", true), nullptr);
   world_event_prompt.variant = 2;
   frame();
-  EXPECT_NE(drawn(std::u16string(u"\"") + net_lang(66164) + u"\""), nullptr);
-  EXPECT_NE(drawn(std::u16string(catalog_text[1504]) + catalog_text[1506]), nullptr);
-  EXPECT_NE(drawn(std::u16string(net_lang(67370)) + u"4" + net_lang(67386) + u"9"), nullptr);
+  EXPECT_NE(drawn(std::u16string(u"\"") + net_lang(66164) + u"\"", true), nullptr);
+  EXPECT_NE(drawn(std::u16string(catalog_text[1504]) + catalog_text[1506], true), nullptr);
+  EXPECT_NE(drawn(std::u16string(net_lang(67370)) + u"4" + net_lang(67386) + u"9", true), nullptr);
   // The time bar: 620 units for the whole time, 372 for the 6 s left of 10.
   bool bar = false;
   for (const UiFakeOp* r : ui_fake_state.rects())
@@ -127,12 +105,12 @@ TEST_F(EventPopup, EachKindHasItsTitleAnswersAndInfo) {
   for (const Case& c : cases) {
     ask(c.kind, 1, 30, 0.0f);
     EXPECT_EQ(frame(), 1) << c.kind;
-    EXPECT_NE(drawn(net_lang(c.title)), nullptr) << c.kind;
-    EXPECT_NE(drawn(std::u16string(net_lang(c.first)) + u"  31"), nullptr) << c.kind;
-    EXPECT_NE(drawn(net_lang(c.second)), nullptr) << c.kind;
-    if (!c.left.empty()) EXPECT_NE(drawn(c.left), nullptr) << c.kind;
-    if (!c.right.empty()) EXPECT_NE(drawn(c.right), nullptr) << c.kind;
-    const UiFakeOp* t = drawn(net_lang(c.title));
+    EXPECT_NE(drawn(net_lang(c.title), true), nullptr) << c.kind;
+    EXPECT_NE(drawn(std::u16string(net_lang(c.first)) + u"  31", true), nullptr) << c.kind;
+    EXPECT_NE(drawn(net_lang(c.second), true), nullptr) << c.kind;
+    if (!c.left.empty()) EXPECT_NE(drawn(c.left, true), nullptr) << c.kind;
+    if (!c.right.empty()) EXPECT_NE(drawn(c.right, true), nullptr) << c.kind;
+    const UiFakeOp* t = drawn(net_lang(c.title), true);
     const float* colour = wui_event_kind_colour(c.kind);
     float r = colour[0], g = colour[1], b = colour[2];
     ui_theme_color(&r, &g, &b);
@@ -158,7 +136,7 @@ TEST_F(EventPopup, AQuestionThatMustWaitIsDeclinedAtOnce) {
     EXPECT_EQ(frame(), 0) << c.what;
     EXPECT_EQ(sent(), (Bytes{8, 0, 187, 0, 0xD4, 0xC3, 0xB2, 0xA1})) << c.what;
     EXPECT_EQ(world_event_prompt.active, 0) << c.what;
-    EXPECT_EQ(drawn(net_lang(65846)), nullptr) << c.what;
+    EXPECT_EQ(drawn(net_lang(65846), true), nullptr) << c.what;
   }
 }
 

@@ -29,6 +29,7 @@
 #include "support/catalogue_file.h"
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"
+#include "worldui/worldui_screen_test.h"
 #include "support/world_sim.h"
 #include "ui/notify.h"
 #include "world/cell_model.h"
@@ -42,24 +43,15 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
 constexpr float W = 1920.0f, H = 1080.0f;
 
-struct WorldScreen : ::testing::Test {
+struct WorldScreen : WorldUiScreenTest {
   TempDir dir;
   void SetUp() override {
     plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
-    test_load_content_language("en");
+    WorldUiScreenTest::SetUp();
     ASSERT_TRUE(world_sim_reset(7));
     world_reveal_around();
-    ui_fake_install();
-    for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 10;
-    screen_w = 1920, screen_h = 1080, ui_scale = 1.0f;
-    mouse_x = mouse_y = -100;
-    input_click = 0;
-    net_test_capture = 1;
-    net_test_sent_count = 0;
     wui_selected = wui_focus_flag = 0;
     wui_select_time = -9.0f;
     world_popup_cooldown_end = 0.0f;
@@ -67,28 +59,13 @@ struct WorldScreen : ::testing::Test {
     ui_notice_time = ui_result_time = 0.0f;
   }
   void TearDown() override { plat_test_set_exe_path(nullptr); }
-
-  int32_t frame() {
-    ui_fake_clear();
-    return wui_world_screen();
-  }
-  int32_t click_at(float x, float y) {
-    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
-    input_click = 1;
-    return frame();
-  }
+  int32_t draw() override { return wui_world_screen(); }
   // A click on the map with the cell (x, y) under the cursor, dt seconds after the last.
   void click_cell(int32_t x, int32_t y, float dt = 1.0f) {
     game_time += dt;
     world_hover_x = x, world_hover_y = y, world_hover_valid = 1;
     click_at(900.0f, 700.0f);
   }
-  const UiFakeOp* drawn(const std::u16string& t) const {
-    for (const UiFakeOp* o : ui_fake_state.colour_passes())
-      if (o->text().rfind(t, 0) == 0) return o;
-    return nullptr;
-  }
-  Bytes sent() const { return Bytes(net_test_sent, net_test_sent + net_test_sent_length); }
   // The first explored cell near the airship (not its own) that satisfies the test.
   template <typename F>
   bool find_cell(F wanted, int32_t* x, int32_t* y) const {
