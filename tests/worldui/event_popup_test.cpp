@@ -108,8 +108,8 @@ TEST_F(EventPopup, EachKindHasItsTitleAnswersAndInfo) {
     EXPECT_NE(drawn(net_lang(c.title), true), nullptr) << c.kind;
     EXPECT_NE(drawn(std::u16string(net_lang(c.first)) + u"  31", true), nullptr) << c.kind;
     EXPECT_NE(drawn(net_lang(c.second), true), nullptr) << c.kind;
-    if (!c.left.empty()) EXPECT_NE(drawn(c.left, true), nullptr) << c.kind;
-    if (!c.right.empty()) EXPECT_NE(drawn(c.right, true), nullptr) << c.kind;
+    EXPECT_TRUE(c.left.empty() || drawn(c.left, true)) << c.kind;
+    EXPECT_TRUE(c.right.empty() || drawn(c.right, true)) << c.kind;
     const UiFakeOp* t = drawn(net_lang(c.title), true);
     const float* colour = wui_event_kind_colour(c.kind);
     float r = colour[0], g = colour[1], b = colour[2];
