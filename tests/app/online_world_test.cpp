@@ -1,7 +1,8 @@
 // The WORLD screen by input on the real game, against the loopback game server: a player logs in
 // by the account screen, the server raises the profile past the first level (as a real server's
 // figures would), a click on a cell near home selects it, a double click sends the airship there,
-// and on arrival the pickup lying on the cell goes to the server as a pending record. The game
+// and on arrival the pickup lying on the cell goes to the server as a pending record. Before the
+// trip the server puts a timed question to the player, answered on its popup. The game
 // logs its selection, destination and cell under the test speed seam; the server keeps every
 // message. The screens along the way are saved as online_world_*.png under the build folder.
 //
@@ -154,6 +155,21 @@ TEST(OnlineWorld, AClickedCellIsFlownToByDoubleClickAndItsPickupReported) {
   server.last_session()->send(test_rules_at(58, {300}));
   g.settle();
   g.shot("online_world_home_ru.png");
+
+  // The server's question (a caravan asks for an escort, 30 s to answer): the popup takes the
+  // screen, and its first answer goes back with the event's id.
+  server.last_session()->send(
+      TestWire().u8(1).u8(2).u8(30).u8(2).u8(0).u32(0x5A5A0001u).i32(4).i32(-1).u16(3).u16(7).msg(186));
+  g.settle();
+  g.settle();
+  g.shot("online_world_question_ru.png");
+  g.click(C - 310 + 150, 1080 - 198 + 32);
+  ASSERT_TRUE(progress.wait([&] { return server.count_received(187) > 0; })) << g.log();
+  for (const std::string& m : server.received()) {
+    if ((uint8_t)m[2] == 187) {
+      EXPECT_EQ(m, test_msg(187, std::string("\x01", 1) + test_u32(0x5A5A0001u)));
+    }
+  }
 
   // Click a cell with a pickup: the log names the cell the click hit.
   int x = 0, y = 0;
