@@ -163,8 +163,13 @@ TEST(OnlineWorld, AClickedCellIsFlownToByDoubleClickAndItsPickupReported) {
   g.settle();
   g.settle();
   g.shot("online_world_question_ru.png");
-  g.click(C - 310 + 150, 1080 - 198 + 32);
-  ASSERT_TRUE(progress.wait([&] { return server.count_received(187) > 0; })) << g.log();
+  // (A click that meets the popup in its first moments is held back by the world's click guard,
+  // which a busy machine's slow frames stretch: the player clicks again.)
+  for (int attempt = 0; attempt < 12 && server.count_received(187) == 0; attempt++) {
+    g.click(C - 310 + 150, 1080 - 198 + 32);
+    server.wait_received(187, 1, 3000);
+  }
+  ASSERT_EQ(server.count_received(187), 1) << g.log();
   for (const std::string& m : server.received()) {
     if ((uint8_t)m[2] == 187) {
       EXPECT_EQ(m, test_msg(187, std::string("\x01", 1) + test_u32(0x5A5A0001u)));
