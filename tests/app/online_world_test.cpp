@@ -7,8 +7,8 @@
 // message. The screens along the way are saved as online_world_*.png under the build folder.
 //
 // Which cells lie where on the screen is worked out here with the game's own picking on the
-// same camera; the game's log then tells which cell a click really hit, so a small difference
-// (the ground under the camera's focus) only means trying the next candidate.
+// same camera; the game's log then tells which cell a click really hit, so a difference (the
+// camera's focus stands on the ground of the battle map the menu left behind) only moves the aim.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,16 +47,20 @@ bool last_cell(const std::string& log, const std::string& what, int* x, int* y) 
   return at != std::string::npos && std::sscanf(log.c_str() + at + head.size(), "%d %d", x, y) == 2;
 }
 
-struct Candidate {
-  int32_t x, y;
-  int px, py;  // window pixels
+using Cell = std::pair<int32_t, int32_t>;
+using Pixel = std::pair<int, int>;
+
+// The WORLD screen right after the login as worked out here: the pixel at the middle of each
+// cell's patch of the screen, and the empty neighbours of home that hold a pickup (one step is
+// the quickest trip).
+struct WorldView {
+  std::map<Cell, Pixel> middle;
+  std::vector<Cell> pickups;
 };
 
-// The empty neighbours of home with a pickup (one step is the quickest trip), each with the pixel at the middle of its patch of
-// the screen as the WORLD camera shows it right after the login.
-std::vector<Candidate> pickup_cells(uint32_t seed, int32_t home_x, int32_t home_y) {
-  std::vector<Candidate> out;
-  if (!mapgen_load_content_rules()) return out;
+WorldView world_view(uint32_t seed, int32_t home_x, int32_t home_y) {
+  WorldView view;
+  if (!mapgen_load_content_rules()) return view;
   world_seed = seed;
   game_state = WORLD;
   screen_w = SCREEN_W, screen_h = SCREEN_H;
@@ -67,14 +71,17 @@ std::vector<Candidate> pickup_cells(uint32_t seed, int32_t home_x, int32_t home_
   cam_yaw = cam_yaw_target = 0.5f;
   cam_world_pitch = 0.9f;
   cam_shake = 0.0f;
-  std::map<std::pair<int32_t, int32_t>, std::vector<std::pair<int, int>>> patches;
-  for (int py = 60; py < SCREEN_H - 40; py += 2)
-    for (int px = 120; px < SCREEN_W - 120; px += 2) {
+  std::map<Cell, std::vector<Pixel>> patches;
+  for (int py = 40; py < SCREEN_H - 20; py += 2)
+    for (int px = 60; px < SCREEN_W - 60; px += 2) {
       mouse_x = px, mouse_y = py;
       input_pick();
       if (world_hover_valid) patches[{world_hover_x, world_hover_y}].push_back({px, py});
     }
-  for (const auto& [cell, pixels] : patches) {
+  for (auto& [cell, pixels] : patches) {
+    if (pixels.size() < 4) continue;
+    std::nth_element(pixels.begin(), pixels.begin() + pixels.size() / 2, pixels.end());
+    view.middle[cell] = pixels[pixels.size() / 2];
     auto [x, y] = cell;
     int32_t dx = x - home_x, dy = y - home_y;
     if ((dx == 0 && dy == 0) || std::max(std::abs(dx), std::abs(dy)) > 1 || pixels.size() < 12) continue;
@@ -84,11 +91,9 @@ std::vector<Candidate> pickup_cells(uint32_t seed, int32_t home_x, int32_t home_
     if (world_event_in_block(math_floor_div(x, WORLD_EVENT_BLOCK), math_floor_div(y, WORLD_EVENT_BLOCK), &e) &&
         e.x == x && e.y == y)
       continue;  // an event on the cell would be engaged instead of flown to
-    std::vector<std::pair<int, int>> p = pixels;
-    std::nth_element(p.begin(), p.begin() + p.size() / 2, p.end());
-    out.push_back({x, y, p[p.size() / 2].first, p[p.size() / 2].second});
+    view.pickups.push_back(cell);
   }
-  return out;
+  return view;
 }
 
 // A pending record (type 25) of a pickup (find 8, supplies 9, fuel 10) on the cell.
@@ -113,15 +118,15 @@ TEST(OnlineWorld, AClickedCellIsFlownToByDoubleClickAndItsPickupReported) {
   TestAccountServer accounts(server);
   accounts.add_account(u"Drifter4", u"wind-and-sail");
   // A home beside a pickup (the nearest such home to the server's usual one).
-  std::vector<Candidate> cells;
-  for (int32_t r = 0; r <= 6 && cells.empty(); r++)
-    for (int32_t dy = -r; dy <= r && cells.empty(); dy++)
-      for (int32_t dx = -r; dx <= r && cells.empty(); dx++) {
+  WorldView view;
+  for (int32_t r = 0; r <= 6 && view.pickups.empty(); r++)
+    for (int32_t dy = -r; dy <= r && view.pickups.empty(); dy++)
+      for (int32_t dx = -r; dx <= r && view.pickups.empty(); dx++) {
         if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
-        cells = pickup_cells(accounts.world_seed, 3 + dx, -2 + dy);
+        view = world_view(accounts.world_seed, 3 + dx, -2 + dy);
         accounts.home_x = 3 + dx, accounts.home_y = -2 + dy;
       }
-  ASSERT_FALSE(cells.empty()) << "no home beside a pickup";
+  ASSERT_FALSE(view.pickups.empty()) << "no home beside a pickup";
   ASSERT_TRUE(server.start(false));
   ASSERT_TRUE(g.prepare(server.server_txt()));
   // Low graphics and Russian (the settings file), so that a software renderer draws quickly.
@@ -176,20 +181,25 @@ TEST(OnlineWorld, AClickedCellIsFlownToByDoubleClickAndItsPickupReported) {
     }
   }
 
-  // Click a cell with a pickup: the log names the cell the click hit.
+  // Click a cell with a pickup. The log names the cell a click hit; where that is another cell
+  // (the game's camera looks at its focus from a little higher or lower than worked out here),
+  // the aim moves by the distance of the two cells on the screen.
+  const Cell target = view.pickups[0];
+  Pixel aim = view.middle[target];
   int x = 0, y = 0;
-  const Candidate* chosen = nullptr;
-  for (const Candidate& c : cells) {
+  bool hit = false;
+  for (int attempt = 0; attempt < 6 && !hit; attempt++) {
     int before = g.count("TEST world selected ");
-    g.xdotool({"mousemove", std::to_string(c.px), std::to_string(c.py), "click", "1"});
-    ASSERT_TRUE(progress.wait([&] { return g.count("TEST world selected ") > before; })) << g.log();
-    ASSERT_TRUE(last_cell(g.log(), "selected", &x, &y));
-    if (x == c.x && y == c.y) {
-      chosen = &c;
-      break;
-    }
+    g.xdotool({"mousemove", std::to_string(aim.first), std::to_string(aim.second), "click", "1"});
+    for (int k = 0; k < 6 && g.count("TEST world selected ") == before; k++) g.settle();
+    if (!last_cell(g.log(), "selected", &x, &y)) continue;
+    hit = Cell(x, y) == target;
+    auto it = view.middle.find({x, y});
+    if (hit || it == view.middle.end()) continue;
+    aim.first = std::clamp(aim.first + view.middle[target].first - it->second.first, 1, SCREEN_W - 2);
+    aim.second = std::clamp(aim.second + view.middle[target].second - it->second.second, 1, SCREEN_H - 2);
   }
-  ASSERT_NE(chosen, nullptr) << "no click hit the cell it aimed at\n" << g.log();
+  ASSERT_TRUE(hit) << "no click hit the cell it aimed at\n" << g.log();
   g.settle();
   g.shot("online_world_selected_ru.png");
 
@@ -198,7 +208,7 @@ TEST(OnlineWorld, AClickedCellIsFlownToByDoubleClickAndItsPickupReported) {
   // click then pairs with it.
   const std::string cell = std::to_string(x) + " " + std::to_string(y);
   for (int attempt = 0; attempt < 4 && g.count("TEST world destination " + cell) == 0; attempt++) {
-    g.xdotool({"mousemove", std::to_string(chosen->px), std::to_string(chosen->py), "click", "--repeat", "2",
+    g.xdotool({"mousemove", std::to_string(aim.first), std::to_string(aim.second), "click", "--repeat", "2",
                "--delay", "120", "1"});
     g.settle();
   }
