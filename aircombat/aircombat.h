@@ -71,3 +71,7 @@ extern int32_t air_enc_participant_count;
 void air_enc_draw_volleys();
 // The encounter's effects, the first step of the world's overlay pass (nothing without one).
 void air_enc_draw_effects();
+
+// ---- what the WORLD screen calls of air combat ----
+// The air-combat queue's toolbar icon and panel; 1 when it used the frame.
+int32_t air_queue_panel(float scale, float W);

@@ -11,6 +11,8 @@
 #include "platform/plat.h"
 #include "render/gfx.h"
 #include "ui/notify.h"
+#include "world/ship.h"
+#include "worldui/world_screen.h"
 
 int32_t app_hitch_lines = 0;
 uint32_t app_hitch_last_tick = 0;
@@ -31,6 +33,31 @@ static int64_t s_logged_turn = -1;
 // after it) and each change of auto-play.
 static int32_t s_logged_intro = 0;
 static int32_t s_logged_auto = 0;
+
+// Under the test speed seam the WORLD screen's selection, the travel destination and the
+// airship's cell are logged as they change, so that a test driving the world by input can wait
+// on them.
+static void log_world_changes() {
+  static int64_t s_selected = INT64_MIN, s_destination = INT64_MIN, s_airship = INT64_MIN;
+  auto key = [](int32_t set, int32_t x, int32_t y) {
+    return set ? (int64_t)((uint64_t)(uint32_t)x << 32 | (uint32_t)y) : INT64_MAX;
+  };
+  int64_t k = key(wui_selected, wui_selected_x, wui_selected_y);
+  if (k != s_selected) {
+    s_selected = k;
+    if (wui_selected) log_printf("TEST world selected %d %d", wui_selected_x, wui_selected_y);
+  }
+  k = key(ship_dest_set, ship_dest_x, ship_dest_y);
+  if (k != s_destination) {
+    s_destination = k;
+    if (ship_dest_set) log_printf("TEST world destination %d %d", ship_dest_x, ship_dest_y);
+  }
+  k = key(1, ship_cell_x, ship_cell_y);
+  if (k != s_airship) {
+    s_airship = k;
+    log_printf("TEST world airship %d %d", ship_cell_x, ship_cell_y);
+  }
+}
 
 float app_frame_dt(int64_t prev_ticks, int64_t now_ticks, int64_t frequency) {
   if (frequency <= 0) return 0.0f;
@@ -77,6 +104,7 @@ void app_log_mode_line(float raw_dt) {
   } else if (s_log_turns) {
     s_logged_intro = 1;  // the next battle starts with its intro
   }
+  if (s_log_turns && game_state == WORLD) log_world_changes();
   // A stuttering machine must not flood the log: at most 60 lines, one per 2 s.
   if (raw_dt > 0.5f && app_hitch_lines < 60) {
     uint32_t now = plat_tick_count();

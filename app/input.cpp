@@ -33,6 +33,7 @@
 #include "ui/screens.h"
 #include "ui/ui.h"
 #include "world/world.h"
+#include "worldui/world_screen.h"
 #include "worldui/worldui.h"
 
 int32_t input_keys[256];
@@ -262,6 +263,12 @@ int32_t input_world_esc_cancel() {
     world_popup_open = 0;
     return 1;
   }
+  // The details view of the selected cell swallows every click on the map, so Esc is the way
+  // back to the map.
+  if (wui_focus_flag && wui_selected) {
+    wui_focus_flag = 0;
+    return 1;
+  }
   if (ship_dest_set) {
     ship_dest_x = ship_cell_x;
     ship_dest_y = ship_cell_y;
@@ -276,11 +283,13 @@ int32_t input_world_esc_cancel() {
 static void input_world_leave() {
   if (input_world_esc_cancel()) return;
   if (battle_auto_play) return;
-  if (world_leave_confirm) {
+  // An open confirmation closes; one the player answered with "leave anyway" (2) lets Esc leave.
+  if (world_leave_confirm == 1) {
     world_leave_confirm = 0;
     return;
   }
   if (input_world_leave_guarded()) return;
+  world_leave_confirm = 0;
   save_world();
   net_shutdown();
   wmode = 0;

@@ -573,5 +573,7 @@ void battle_enter_world() {
   cam_focus_x = cam_focus_z = 11.0f;
   cam_dist = cam_dist_target = 15.0f;
   cam_yaw = cam_yaw_target = 0.5f;
+  // The land around the airship is seen at once, before the first step.
+  world_reveal_around();
   save_world();
 }

@@ -42,3 +42,11 @@ bool race_is_start_cell(int32_t x, int32_t y);
 // text); returns the new end.
 char16_t* race_cell_label(char16_t* dst, int32_t x, int32_t y);
 void race_start_marker(int32_t x, int32_t y, float sx, float sz);
+
+// ---- what the WORLD screen calls of the race ----
+// The race's toolbar icon and its notice panel (non-zero when one used the frame), the race
+// panel of dialog sub-state 12, and the opening of that panel at a start cell.
+int32_t race_start_button(float scale, float W);
+int32_t race_notice_panel(float scale, float W);
+void race_panel(float scale, float W);
+void race_open_panel_at(int32_t x, int32_t y);

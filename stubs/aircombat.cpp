@@ -66,3 +66,6 @@ void air_enc_draw_effects() {}
 
 // ---- the crew fight between two airships does not start yet ----
 void crew_start(const uint8_t* ship_record) {}
+
+// ---- the WORLD screen's air-combat queue: not shown ----
+int32_t air_queue_panel(float scale, float W) { return 0; }

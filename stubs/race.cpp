@@ -1,6 +1,8 @@
 // Stand-ins for the race until it is built: no race runs.
 #include "race/race.h"
 #include "net/handlers.h"
+#include "app/input.h"
+#include "world/world.h"
 
 int32_t race_active = 0;
 float race_time_scale = 1.0f;
@@ -39,3 +41,12 @@ void race_start_marker(int32_t x, int32_t y, float sx, float sz) {}
 
 // ---- no race start cell carries a label ----
 char16_t* race_cell_label(char16_t* dst, int32_t x, int32_t y) { return dst; }
+// ---- the WORLD screen's race icon and panel: none shows; a click leaves the panel's sub-state ----
+int32_t race_start_button(float scale, float W) { return 0; }
+int32_t race_notice_panel(float scale, float W) { return 0; }
+void race_panel(float scale, float W) {
+  if (!input_click) return;
+  input_click = 0;
+  world_substate = 0;
+}
+void race_open_panel_at(int32_t x, int32_t y) {}

@@ -13,6 +13,7 @@
 #include "net/world_calls.h"
 #include "world/server_lists.h"
 #include "world/scene/world_reads.h"
+#include "worldui/world_screen.h"
 
 char16_t chat_input[CHAT_INPUT_MAX + 1];
 int32_t wui_admin_open = 0;
@@ -33,17 +34,12 @@ void wui_group_toggle() {}
 void wui_autopilot_toggle() {}
 int32_t wui_event_panel_open = 0;
 void wui_event_panel() {}
-// The WORLD screen has nothing of its own yet; the new recovery code's dialog takes the frame
-// while it is open, as it will on the real screen.
-void wui_world_screen() {
-  if (acct_code_dialog) acct_new_code_dialog(ui_scale, (float)screen_w / ui_scale);
-}
 void wui_events_summary() {}
-// In the battle, the first-person modes and the base, the open bug-report form takes the
-// frame while online: the screen is dimmed, the form drawn, and the click goes no further.
+// In the battle, the first-person modes, the base and the world, the open bug-report form takes
+// the frame while online: the screen is dimmed, the form drawn, and the click goes no further.
 int32_t wui_modal_overlay() {
   uint32_t state = game_state;
-  if (state != PLAY && state != FAC && state != BASE) return 0;
+  if (state != PLAY && state != FAC && state != BASE && state != WORLD) return 0;
   if (!ui_report_visible || !online_mode) return 0;
   ui_fill_rect(0, 0, (float)screen_w, (float)screen_h, 0.0f, 0.0f, 0.0f, 0.6f);
   ui_report_form(ui_scale, (float)screen_w / ui_scale);
@@ -59,7 +55,6 @@ void wui_shop_request() {}
 void wui_send_object_msg(int32_t sub, const uint8_t* record, int32_t flag, int32_t zero) {}
 // ---- the airship base frame's calls: no admin list, no outposts, no event button ----
 void wui_admin_list_open() {}
-void wui_focus_cell(int32_t x, int32_t y) {}
 void wui_outposts_tab(float x, float w) {}
 void wui_event_panel_button() {}
 
@@ -71,18 +66,8 @@ void chat_on_close() {}
 // ---- the world panels the server's messages touch: none is open ----
 int32_t wui_poi_dialog_index = -1;
 int32_t wui_players_open = 0;
-void wui_camera_focus_release() {}
 
-// ---- the camera is never turned to a cell ----
-bool wui_focus_target(int32_t* x, int32_t* y) { return false; }
-
-// ---- the WORLD screen's state (built beside) ----
 #include "worldui/world_panels.h"
-
-int32_t wui_selected = 0;
-int32_t wui_selected_x = 0, wui_selected_y = 0;
-bool wui_can_land_here() { return false; }
-void wui_open_landing_dialog() {}
 
 // ---- drawn by later world panels: nothing is drawn, no lines, no buttons of their own ----
 char16_t* wui_direction_text(char16_t* dst, int32_t dx, int32_t dy) { return dst; }
@@ -100,5 +85,38 @@ float wui_outpost_panel(float x, float y, float width, int32_t outpost, int32_t 
   return y;
 }
 int32_t wui_object_panel(float x, float y, float width, int32_t object, int32_t base_tab) { return 0; }
-// The top-left block of the minimap and the status line, as the WORLD screen reserves it.
-bool wui_in_minimap_area(float px, float py, float scale) { return px < 456.0f * scale && py < 290.0f * scale; }
+
+// ---- the world panels of the toolbar and the right column: none draws or takes a click ----
+int32_t wui_toolbar_group(float scale, float width) { return 0; }
+int32_t wui_goal_panel(float scale, float width) { return 0; }
+// The goal panel's left bound without the optional toolbar columns.
+float wui_goal_left_limit(float width) {
+  float left = width - 598.0f - 400.0f;
+  return left < 390.0f ? 390.0f : left > 460.0f ? 460.0f : left;
+}
+float goal_tip_bottom = 0.0f;
+int32_t wui_world_flag_panel(float scale, float width) { return 0; }
+int32_t wui_autopilot_button(float scale, float width) { return 0; }
+int32_t wui_own_objects_panel(float scale, float width) { return 0; }
+int32_t wui_service_panel(float scale, float width) { return 0; }
+int32_t wui_task_panel(float scale, float y0) { return 0; }
+void wui_outpost_queue_pump() {}
+int32_t wui_outpost_base_tab = 0;
+float wui_object_buttons(float x, float y, float width, int32_t cx, int32_t cy) { return y; }
+int32_t wui_squad_labels(float scale) { return 0; }
+int32_t wui_ship_popup() { return 0; }
+float wui_alert_list(float x, float y, float width) { return y; }
+void wui_advisor_draw(float scale, float W, float H) {}
+int32_t wui_world_option_button(float scale, float width, float height) { return 0; }
+int32_t wui_boost_button(float scale, float width, float height) { return 0; }
+// No point-of-interest dialog is drawn; a click leaves it.
+int32_t wui_poi_dialog(float scale, float width) {
+  if (!input_click) return 0;
+  input_click = 0;
+  world_substate = 0;
+  wui_poi_dialog_index = -1;
+  return 1;
+}
+int32_t chat_panel(float scale, float height) { return 0; }
+int32_t chat_ready = 0;
+void chat_insert_link(int32_t x, int32_t y) {}

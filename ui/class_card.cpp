@@ -11,11 +11,17 @@
 #include "data/datafile.h"
 #include "data/rules.h"
 #include "data/tables.h"
+#include "net/net.h"
 #include "scene/base_scene.h"
 #include "squad/squad.h"
 #include "ui/frame.h"
 #include "ui/hud.h"
 #include "ui/ui.h"
+#include "world/cell_model.h"
+#include "world/cells.h"
+#include "world/events.h"
+#include "world/server_lists.h"
+#include "world/world.h"
 
 // The card registered this frame: the kind (-1 none), the unit whose numbers it shows (null:
 // the kind's base numbers) and the left, top and height of the rectangle that registered it.
@@ -169,4 +175,24 @@ void ui_hover_cursor_kind() {
     return;
   }
   if (game_state == BASE && base_hover_member >= 0) ui_hover = 1;
+  if (game_state == WORLD && world_hover_valid && world_substate == 0 && ui_hover == 0)
+    ui_hover = ui_world_cell_cursor(world_hover_x, world_hover_y);
+}
+
+int32_t ui_world_cell_cursor(int32_t x, int32_t y) {
+  if (online_mode) {
+    const uint8_t* ship = world_ship_at(x, y);
+    if (ship && world_ship_fade((int32_t)((ship - world_ships[0]) / WORLD_SHIP_BYTES)) > 0.0f) return 2;
+  }
+  if (world_event_at(x, y)) return 1;
+  if (!world_cell_explored(x, y)) return 0;
+  int32_t c = world_cell_class(x, y);
+  bool cleared = world_cell_cleared(x, y) != 0;
+  if (c == CELL_SITE_GROUND && !cleared) return 2;
+  if (c == CELL_BUILDING) return world_is_own_id(world_cell_owner(x, y)) ? 1 : 2;
+  if (c == CELL_OBSTACLE) return 0;
+  // Empty land or a taken site: worth a look while a pickup still lies there.
+  const OwnedCell* r = world_cell_record(x, y, 0);
+  if (!r || r->visited) return 0;
+  return world_supply_pickup_at(x, y) || world_fuel_pickup_at(x, y) || world_find_at(x, y) ? 1 : 0;
 }

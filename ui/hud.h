@@ -47,6 +47,10 @@ int32_t battle_hud_cursor_tip(int32_t slot, int32_t x, int32_t y, int32_t target
 // Registers the class card of a person kind for this frame while the mouse lies inside the
 // rectangle (pixels); unit null gives the kind's base numbers. The last registration wins.
 void ui_hover_tooltip(int32_t kind, const Unit* unit, float x, float y, float w, float h);
+// The cursor kind over a world cell: 2 over another airship that shows or an uncleared site or
+// a building of another owner; 1 over a world event, an own building or an unvisited cell with
+// a pickup; 0 otherwise.
+int32_t ui_world_cell_cursor(int32_t x, int32_t y);
 // The lines of a kind's class card into lines (5 of 200 units); returns their number 2..5.
 enum { UI_CARD_LINES = 5, UI_CARD_LINE_UNITS = 200 };
 int32_t ui_class_card_lines(int32_t kind, const Unit* unit, char16_t lines[UI_CARD_LINES][UI_CARD_LINE_UNITS]);

@@ -35,7 +35,7 @@ void wui_event_panel();
 // The world screen (WORLD), the events summary popup, the modal overlays of PLAY and FAC (the
 // bug report, the admin list; non-zero when one took the frame) and the duel popups of the
 // base inside the world (non-zero when one took the frame).
-void wui_world_screen();
+int32_t wui_world_screen();
 void wui_events_summary();
 int32_t wui_modal_overlay();
 int32_t wui_duel_popups();
@@ -74,7 +74,7 @@ void wui_send_object_msg(int32_t sub, const uint8_t* record, int32_t flag, int32
 // Opens the admin list and asks the server for it.
 void wui_admin_list_open();
 // After entering the world: the camera goes to the cell.
-void wui_focus_cell(int32_t x, int32_t y);
+int32_t wui_focus_cell(int32_t x, int32_t y);
 // The outposts page at x, w units wide.
 void wui_outposts_tab(float x, float w);
 // The world event button of the base frame.

@@ -26,6 +26,7 @@
 #include "ui/report.h"
 #include "ui/ui.h"
 #include "world/world.h"
+#include "worldui/world_screen.h"
 #include "worldui/worldui.h"
 
 namespace {
@@ -137,6 +138,14 @@ TEST_F(Input, EscapeByState) {
       {"world online asks first", WORLD, [] { wmode = 1; online_mode = 1; }, WORLD, 0, [] { return world_leave_confirm; }},
       {"world confirmation hidden", WORLD, [] { wmode = 1; online_mode = 1; world_leave_confirm = 1; }, WORLD, 0,
        [] { return (int32_t)!world_leave_confirm; }},
+      {"world left anyway from the confirmation", WORLD, [] { wmode = 1; online_mode = 1; world_leave_confirm = 2; },
+       MENU, 0, [] { return (int32_t)(wmode == 0 && world_leave_confirm == 0); }},
+      {"world details view closes first", WORLD,
+       [] {
+         wmode = 1;
+         wui_selected = wui_focus_flag = 1;
+       },
+       WORLD, 0, [] { return (int32_t)(!wui_focus_flag && wui_selected); }},
       {"factory leaves to its return state", FAC, [] { fac_return_state = WORLD; fx_particle_count = 5; }, WORLD, 0,
        [] { return (int32_t)(fx_particle_count == 0); }},
       {"film stops, nothing else", MENU, [] { film_running = 1; }, MENU, 0, [] { return (int32_t)!film_running; }},
@@ -151,6 +160,7 @@ TEST_F(Input, EscapeByState) {
     ui_settings_open = ui_menu_open = ui_report_visible = 0;
     battle_order_mode = battle_overwatch_menu = battle_duel = duel_surrender_prompt = 0;
     world_popup_open = ship_dest_set = world_leave_confirm = film_running = 0;
+    wui_selected = wui_focus_flag = 0;
     net_sync_block = 0;
     card_screen_open = squad_detail_page = squad_panel_open = 0;
     base_tab = BASE_TAB_HANGAR;

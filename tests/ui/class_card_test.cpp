@@ -1,6 +1,6 @@
 // The soldier-class card: machines register no card, a card near the bottom opens above its
 // anchor but never above 8s, the perk system off leaves two lines, the ability line's numbers
-// by kind; and the cursor kind over own and enemy units.
+// by kind; and the cursor kind over own and enemy units and over the world's cells.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,9 +14,13 @@
 #include "data/rules.h"
 #include "squad/squad.h"
 #include "support/ui_fake.h"
+#include "support/world_sim.h"
 #include "ui/frame.h"
 #include "ui/hud.h"
 #include "ui/ui.h"
+#include "world/cell_model.h"
+#include "world/cells.h"
+#include "world/events.h"
 
 namespace {
 
@@ -121,4 +125,77 @@ TEST_F(ClassCardTest, CursorKindOverOwnUnitsAndCards) {
   ui_hover_cursor_kind();
   EXPECT_EQ(ui_hover, 0) << "nothing while the pause overlay is open";
   ui_menu_open = 0;
+}
+
+// ---- the cursor over the world map ----
+
+namespace {
+
+// The first cell within 40 of the origin that satisfies the test, marked explored.
+template <typename F>
+bool world_cell_where(F wanted, int32_t* x, int32_t* y) {
+  for (int32_t r = 1; r <= 40; r++)
+    for (int32_t dy = -r; dy <= r; dy++)
+      for (int32_t dx = -r; dx <= r; dx++)
+        if ((dx == -r || dx == r || dy == -r || dy == r) && wanted(dx, dy)) {
+          world_cell_record(dx, dy, 1)->explored = 1;
+          *x = dx, *y = dy;
+          return true;
+        }
+  return false;
+}
+
+int32_t world_cursor_at(int32_t x, int32_t y, int32_t before = 0) {
+  world_hover_x = x, world_hover_y = y, world_hover_valid = 1;
+  ui_hover = before;
+  ui_hover_cursor_kind();
+  return ui_hover;
+}
+
+}  // namespace
+
+TEST_F(ClassCardTest, CursorKindOverWorldCells) {
+  ASSERT_TRUE(world_sim_reset(7));
+  int32_t x, y;
+  // An uncleared site: an enemy; once cleared, nothing left to take there.
+  ASSERT_TRUE(world_cell_where(
+      [](int32_t cx, int32_t cy) {
+        return world_cell_class(cx, cy) == CELL_SITE_GROUND && !world_supply_pickup_at(cx, cy) &&
+               !world_fuel_pickup_at(cx, cy) && !world_find_at(cx, cy);
+      },
+      &x, &y));
+  EXPECT_EQ(world_cursor_at(x, y), 2);
+  world_cell_record(x, y, 0)->cleared = 1;
+  EXPECT_EQ(world_cursor_at(x, y), 0);
+  // A building: the player's own is usable, another's an enemy.
+  ASSERT_TRUE(world_cell_where([](int32_t cx, int32_t cy) { return world_cell_class(cx, cy) == CELL_BUILDING; }, &x, &y));
+  EXPECT_EQ(world_cursor_at(x, y), 2);
+  world_cell_record(x, y, 0)->owner = 1;  // offline the player is id 1
+  EXPECT_EQ(world_cursor_at(x, y), 1);
+  // Empty land with a pickup, until the airship has visited it.
+  ASSERT_TRUE(world_cell_where(
+      [](int32_t cx, int32_t cy) { return world_cell_class(cx, cy) == CELL_EMPTY && world_supply_pickup_at(cx, cy); }, &x,
+      &y));
+  EXPECT_EQ(world_cursor_at(x, y), 1);
+  world_cell_record(x, y, 0)->visited = 1;
+  EXPECT_EQ(world_cursor_at(x, y), 0);
+  // Peaks: nothing.
+  ASSERT_TRUE(world_cell_where([](int32_t cx, int32_t cy) { return world_cell_class(cx, cy) == CELL_OBSTACLE; }, &x, &y));
+  EXPECT_EQ(world_cursor_at(x, y), 0);
+  // A world event, even on a cell not yet seen.
+  world_events[0] = WorldEvent{300, 300, 9, 1, 600};
+  world_event_count = 1;
+  EXPECT_EQ(world_cursor_at(300, 300), 1);
+  // Nothing while a dialog runs, and a widget's own cursor stays.
+  world_substate = 1;
+  EXPECT_EQ(world_cursor_at(300, 300), 0);
+  world_substate = 0;
+  ASSERT_TRUE(world_cell_where([](int32_t cx, int32_t cy) { return world_cell_class(cx, cy) == CELL_BUILDING; }, &x, &y));
+  world_cell_record(x, y, 0)->owner = 0;
+  EXPECT_EQ(world_cursor_at(x, y, 1), 1);
+  // No cell under the cursor: nothing.
+  world_hover_valid = 0;
+  ui_hover = 0;
+  ui_hover_cursor_kind();
+  EXPECT_EQ(ui_hover, 0);
 }

@@ -19,22 +19,14 @@
 #include "squad/squad.h"
 #include "support/catalogue_file.h"
 #include "support/ui_fake.h"
+#include "worldui/worldui_screen_test.h"
 #include "worldui/worldui.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-struct DuelPopups : ::testing::Test {
+struct DuelPopups : WorldUiScreenTest {
   void SetUp() override {
-    test_load_content_language("en");
-    ui_fake_install();
-    for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 10;
-    screen_w = 1920, screen_h = 1080, ui_scale = 1.0f;
-    mouse_x = mouse_y = -100;
-    input_click = 0;
-    net_test_capture = 1;
-    net_test_sent_count = 0;
+    WorldUiScreenTest::SetUp();
     game_state = BASE;
     wmode = 1;
     game_time = 100.0f;
@@ -48,21 +40,7 @@ struct DuelPopups : ::testing::Test {
       squad_selected[i] = 1;
     }
   }
-  const UiFakeOp* drawn(const std::u16string& t) const {
-    for (const UiFakeOp* o : ui_fake_state.colour_passes())
-      if (o->text().rfind(t, 0) == 0) return o;
-    return nullptr;
-  }
-  int32_t frame() {
-    ui_fake_clear();
-    return wui_duel_popups();
-  }
-  int32_t click(float x, float y) {
-    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
-    input_click = 1;
-    return frame();
-  }
-  Bytes sent() const { return Bytes(net_test_sent, net_test_sent + net_test_sent_length); }
+  int32_t draw() override { return wui_duel_popups(); }
   static void call(uint32_t id, const char16_t* nick) {
     uint8_t bytes[24] = {};
     for (int i = 0; nick[i] && i < 12; i++) bytes[2 * i] = (uint8_t)nick[i], bytes[2 * i + 1] = (uint8_t)(nick[i] >> 8);
@@ -82,11 +60,11 @@ TEST_F(DuelPopups, TheIncomingCallCountsDownAndAnswers) {
   EXPECT_NE(drawn(u"Heron" + std::u16string(catalog_text[1817]) + u"20"), nullptr);
   EXPECT_NE(drawn(catalog_text[1818]), nullptr);
   // A click beside the buttons changes nothing and goes no further.
-  EXPECT_EQ(click(100.0f, 100.0f), 1);
+  EXPECT_EQ(click_at(100.0f, 100.0f), 1);
   EXPECT_EQ(input_click, 0);
   EXPECT_EQ(wui_duel_call_id, 42u);
   // Accept: the caller names the opponent and the group command goes out.
-  EXPECT_EQ(click(X - 365.0f + 20.0f, 548.0f + 20.0f), 1);
+  EXPECT_EQ(click_at(X - 365.0f + 20.0f, 548.0f + 20.0f), 1);
   EXPECT_EQ(wui_duel_call_id, 0u);
   EXPECT_EQ(std::u16string(duel_opponent_name), u"Heron");
   Bytes m = sent();
@@ -105,11 +83,11 @@ TEST_F(DuelPopups, TheIncomingCallCountsDownAndAnswers) {
 TEST_F(DuelPopups, ACallWithoutAReadySquadCanOnlyBeDeclinedOrLeftToEnd) {
   for (int i = 0; i < 4; i++) squad_selected[i] = 0;
   call(7, u"Gull");
-  EXPECT_EQ(click(X - 365.0f + 20.0f, 548.0f + 20.0f), 1);
+  EXPECT_EQ(click_at(X - 365.0f + 20.0f, 548.0f + 20.0f), 1);
   EXPECT_EQ(wui_duel_call_id, 7u);
   EXPECT_EQ(net_test_sent_count, 0);
   // Declining sends nothing.
-  EXPECT_EQ(click(X + 5.0f + 20.0f, 548.0f + 20.0f), 1);
+  EXPECT_EQ(click_at(X + 5.0f + 20.0f, 548.0f + 20.0f), 1);
   EXPECT_EQ(wui_duel_call_id, 0u);
   EXPECT_EQ(net_test_sent_count, 0);
   // A call runs out after 20 seconds, and a withdrawn call goes at once.
@@ -140,13 +118,13 @@ TEST_F(DuelPopups, TheAgreedDuelAnswersOneTwoOrNo) {
     EXPECT_NE(drawn(u"Crane" + std::u16string(catalog_text[1115]) + u"13"), nullptr);
     EXPECT_NE(drawn(catalog_text[1114]), nullptr);
     EXPECT_NE(drawn(catalog_text[1117]), nullptr);
-    EXPECT_EQ(click(xs[k] + 10.0f, 566.0f + 10.0f), 1);
+    EXPECT_EQ(click_at(xs[k] + 10.0f, 566.0f + 10.0f), 1);
     EXPECT_EQ(sent(), (Bytes{4, 0, 7, (uint8_t)answers[k]})) << k;
     EXPECT_EQ(duel_invite_time, 0.0f);
   }
   // Without a click it stays, however long, and keeps the click away from what lies behind.
   duel_invite_time = 0.01f;
-  EXPECT_EQ(click(10.0f, 10.0f), 1);
+  EXPECT_EQ(click_at(10.0f, 10.0f), 1);
   EXPECT_EQ(input_click, 0);
   EXPECT_GT(duel_invite_time, 0.0f);
 }
@@ -154,7 +132,7 @@ TEST_F(DuelPopups, TheAgreedDuelAnswersOneTwoOrNo) {
 TEST_F(DuelPopups, TheWaitingBoxSwallowsClicksUnlessAnAirEncounterIsShown) {
   duel_challenge_state = 1;
   duel_wait_time = 17.6f;
-  EXPECT_EQ(click(10.0f, 10.0f), 1);
+  EXPECT_EQ(click_at(10.0f, 10.0f), 1);
   EXPECT_EQ(input_click, 0);
   EXPECT_NE(drawn(catalog_text[1121]), nullptr);
   EXPECT_NE(drawn(std::u16string(catalog_text[1123]) + u"17"), nullptr);

@@ -1,0 +1,404 @@
+// The WORLD screen through the recording backend of the interface kit, on an offline world at
+// the origin: the first panel that uses the frame ends it (the event popup before the base
+// button, the base button before everything below it, the approach and the centre message
+// before any panel, a dialog and the details view before the map); the selection and the
+// double click that sets the destination; the landing guards; the details request; the focus on
+// near and far cells; the events list and the status and travel lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "app/update.h"
+#include "core/text.h"
+#include "net/catalogue.h"
+#include "net/encounters.h"
+#include "net/msg_read.h"
+#include "net/net.h"
+#include "net/pump.h"
+#include "platform/plat.h"
+#include "render/camera.h"
+#include "squad/goals.h"
+#include "squad/squad.h"
+#include "support/catalogue_file.h"
+#include "support/temp_dir.h"
+#include "support/ui_fake.h"
+#include "worldui/worldui_screen_test.h"
+#include "support/world_sim.h"
+#include "ui/notify.h"
+#include "world/cell_model.h"
+#include "world/cells.h"
+#include "world/events.h"
+#include "world/route.h"
+#include "world/server_lists.h"
+#include "world/ship.h"
+#include "world/world.h"
+#include "worldui/world_screen.h"
+
+namespace {
+
+constexpr float W = 1920.0f, H = 1080.0f;
+
+struct WorldScreen : WorldUiScreenTest {
+  TempDir dir;
+  void SetUp() override {
+    plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
+    WorldUiScreenTest::SetUp();
+    ASSERT_TRUE(world_sim_reset(7));
+    world_reveal_around();
+    wui_selected = wui_focus_flag = 0;
+    wui_select_time = -9.0f;
+    world_popup_cooldown_end = 0.0f;
+    world_event_prompt = WorldEventPrompt{};
+    ui_notice_time = ui_result_time = 0.0f;
+  }
+  void TearDown() override { plat_test_set_exe_path(nullptr); }
+  int32_t draw() override { return wui_world_screen(); }
+  // A click on the map with the cell (x, y) under the cursor, dt seconds after the last.
+  void click_cell(int32_t x, int32_t y, float dt = 1.0f) {
+    game_time += dt;
+    world_hover_x = x, world_hover_y = y, world_hover_valid = 1;
+    click_at(900.0f, 700.0f);
+  }
+  // The first explored cell near the airship (not its own) that satisfies the test.
+  template <typename F>
+  bool find_cell(F wanted, int32_t* x, int32_t* y) const {
+    for (int32_t r = 1; r <= 6; r++)
+      for (int32_t dy = -r; dy <= r; dy++)
+        for (int32_t dx = -r; dx <= r; dx++)
+          if ((dx == -r || dx == r || dy == -r || dy == r) && world_cell_explored(dx, dy) && wanted(dx, dy)) {
+            *x = dx, *y = dy;
+            return true;
+          }
+    return false;
+  }
+};
+
+// ---- the order of the panels ----
+
+TEST_F(WorldScreen, TheFirstPanelThatUsesTheFrameEndsIt) {
+  world_events[0] = WorldEvent{3, 1, 11, 2, 900};
+  world_event_count = 1;
+  const std::u16string events_header = catalog_text[1216];
+  EXPECT_EQ(frame(), 0);
+  EXPECT_NE(drawn(events_header), nullptr) << "the events list below the toolbar";
+
+  // An open question takes the frame: the base button beneath it is not even drawn.
+  WorldEventPrompt& p = world_event_prompt;
+  p.active = 1, p.kind = 2, p.duration = 20, p.default_option = 1, p.start_time = game_time;
+  EXPECT_EQ(click_at(W - 80.0f + 20.0f, 40.0f), 1);
+  EXPECT_EQ(game_state, (uint32_t)WORLD);
+  EXPECT_EQ(input_click, 0);
+  EXPECT_EQ(drawn(events_header), nullptr);
+  EXPECT_NE(drawn(net_lang(65790)), nullptr);
+  p.active = 0;
+
+  // The base button: the base opens and nothing below the toolbar is drawn in that frame.
+  EXPECT_EQ(click_at(W - 80.0f + 20.0f, 40.0f), 1);
+  EXPECT_EQ(game_state, (uint32_t)BASE);
+  EXPECT_EQ(drawn(events_header), nullptr);
+}
+
+TEST_F(WorldScreen, TheApproachAndTheCentreMessageSwallowEveryClick) {
+  int32_t x, y;
+  ASSERT_TRUE(find_cell([](int32_t, int32_t) { return true; }, &x, &y));
+  world_events[0] = WorldEvent{3, 1, 11, 2, 900};
+  world_event_count = 1;
+  // The approach before an encounter: its caption, the screen fading to black at its end.
+  world_encounter_pending = ENC_APPROACH;
+  world_encounter.timer = 1.9f;
+  world_encounter.big = 0;
+  click_cell(x, y);
+  EXPECT_FALSE(wui_selected);
+  ASSERT_NE(drawn(catalog_text[1206]), nullptr);
+  EXPECT_FLOAT_EQ(drawn(catalog_text[1206])->glyphs[0].a, 0.0f);
+  const UiFakeOp* veil = ui_fake_state.rects().back();
+  EXPECT_EQ(veil->w, W);
+  EXPECT_FLOAT_EQ(veil->a, 1.0f);
+  world_encounter.big = 1;  // the longer approach of a big building fades later
+  frame();
+  EXPECT_FLOAT_EQ(ui_fake_state.rects().back()->a, 0.0f);
+  EXPECT_EQ(drawn(catalog_text[1216]), nullptr) << "nothing below the toolbar";
+  world_encounter_pending = ENC_NONE;
+
+  // The centre message: the destination is dropped and the time left is shown.
+  ship_dest_set = 1, ship_dest_x = 5;
+  world_popup_cooldown_end = game_time + 2.5f;
+  world_center_text = u"Settling down";
+  click_cell(x, y, 0.0f);
+  EXPECT_FALSE(wui_selected);
+  EXPECT_FALSE(ship_dest_set);
+  EXPECT_NE(drawn(u"Settling down"), nullptr);
+  char16_t left[64];
+  fmt_duration(left, 3);
+  EXPECT_NE(drawn(left), nullptr);
+  world_popup_cooldown_end = 0.0f;
+  click_cell(x, y);
+  EXPECT_TRUE(wui_selected);
+}
+
+TEST_F(WorldScreen, ADialogOrTheDetailsViewKeepsTheMapFromTheClick) {
+  int32_t x, y;
+  ASSERT_TRUE(find_cell([](int32_t, int32_t) { return true; }, &x, &y));
+  world_substate = 7;
+  click_cell(x, y);
+  EXPECT_FALSE(wui_selected) << "the dialog takes the click";
+  world_substate = 0;
+  click_cell(x, y);
+  ASSERT_TRUE(wui_selected);
+  frame();  // the screen asks about the new selection
+  // The camera turned to the selected cell opens its details view: the map gets no click.
+  EXPECT_EQ(wui_focus_cell(x, y), std::max(std::abs(x), std::abs(y)));
+  int32_t fx, fy;
+  ASSERT_TRUE(wui_focus_target(&fx, &fy));
+  EXPECT_EQ(fx, x);
+  int32_t ox = x == 1 ? 2 : 1;
+  EXPECT_EQ(frame(), 1);
+  click_cell(ox, 0);
+  EXPECT_EQ(wui_selected_x, x) << "the details view keeps the selection";
+  EXPECT_TRUE(wui_focus_flag);
+  // A dialog that opens ends the details view.
+  world_substate = 1;
+  frame();
+  EXPECT_FALSE(wui_focus_flag);
+  world_substate = 0;
+}
+
+// ---- selection and travel ----
+
+TEST_F(WorldScreen, ADoubleClickWithinTheTimeSetsTheDestination) {
+  int32_t x, y;
+  ASSERT_TRUE(find_cell([](int32_t cx, int32_t cy) { return world_cell_class(cx, cy) == CELL_EMPTY; }, &x, &y));
+  cam_focus_x = cam_focus_z = 14.0f;
+  click_cell(x, y);
+  EXPECT_TRUE(wui_selected);
+  EXPECT_EQ(wui_selected_x, x);
+  EXPECT_EQ(wui_selected_y, y);
+  EXPECT_FALSE(ship_dest_set);
+  // Two clicks 0.45 s apart or more select the cell twice.
+  click_cell(x, y, WUI_DOUBLE_CLICK_SECONDS + 0.01f);
+  EXPECT_FALSE(ship_dest_set);
+  EXPECT_FLOAT_EQ(wui_select_time, game_time);
+  // Within the time: the destination, and the camera back on the airship.
+  click_cell(x, y, 0.3f);
+  EXPECT_TRUE(ship_dest_set);
+  EXPECT_EQ(ship_dest_x, x);
+  EXPECT_EQ(ship_dest_y, y);
+  EXPECT_EQ(cam_focus_x, 11.0f);
+  EXPECT_EQ(wui_select_time, -9.0f);
+  // A third click right after does not pair with the second.
+  ship_dest_set = 0;
+  click_cell(x, y, 0.1f);
+  EXPECT_FALSE(ship_dest_set);
+  EXPECT_EQ(input_click, 0);
+  // The travel line: cells left and the time at the airship's own step time.
+  click_cell(x, y, 0.1f);
+  ASSERT_TRUE(ship_dest_set);
+  frame();
+  std::u16string line = std::u16string(catalog_text[1214]) + (char16_t)(u'0' + std::max(std::abs(x), std::abs(y)));
+  EXPECT_NE(drawn(line + catalog_text[1215]), nullptr);
+}
+
+TEST_F(WorldScreen, OnlyExploredCellsOrEventCellsCanBeSelected) {
+  int32_t far = 40;
+  ASSERT_FALSE(world_cell_explored(far, 0));
+  click_cell(far, 0);
+  EXPECT_FALSE(wui_selected);
+  EXPECT_EQ(input_click, 0) << "the click is taken all the same";
+  world_events[0] = WorldEvent{far, 0, 5, 1, 600};
+  world_event_count = 1;
+  click_cell(far, 0);
+  EXPECT_TRUE(wui_selected);
+  // Without a cell under the cursor nothing happens.
+  wui_selected = 0;
+  world_hover_valid = 0;
+  click_at(900.0f, 700.0f);
+  EXPECT_FALSE(wui_selected);
+}
+
+TEST_F(WorldScreen, ADoubleClickOnTheOwnCellLandsOnlyOnAnUnclearedSite) {
+  // Empty land: nothing, and no destination on the own cell.
+  ASSERT_NE(world_cell_class(0, 0), CELL_SITE_GROUND);
+  click_cell(0, 0);
+  click_cell(0, 0, 0.2f);
+  EXPECT_EQ(world_substate, 0);
+  EXPECT_FALSE(ship_dest_set);
+  // On an uncleared site the landing dialog opens.
+  int32_t x, y;
+  ASSERT_TRUE(find_cell(
+      [](int32_t cx, int32_t cy) {
+        return world_cell_class(cx, cy) == CELL_SITE_GROUND && !world_in_poi_radius(cx, cy) &&
+               !world_cell_is_water(cx, cy);
+      },
+      &x, &y));
+  ship_cell_x = x, ship_cell_y = y;
+  world_reveal_around();
+  EXPECT_TRUE(wui_can_land_here());
+  // Not while the centre message runs, nor after a transport failure.
+  world_popup_cooldown_end = game_time + 5.0f;
+  wui_open_landing_dialog();
+  EXPECT_EQ(world_substate, 0);
+  world_popup_cooldown_end = 0.0f;
+  net_fail_modal = 1;
+  wui_open_landing_dialog();
+  EXPECT_EQ(world_substate, 0);
+  net_fail_modal = 0;
+  // Online, a fresh player without a radio operator is told to choose one first.
+  online_mode = 1;
+  profile_words[PROFILE_LEVEL] = 0;
+  wui_open_landing_dialog();
+  EXPECT_EQ(world_substate, 0);
+  EXPECT_EQ(std::u16string(ui_notice_text), std::u16string(catalog_text[1034]));
+  online_mode = 0;
+  click_cell(x, y);
+  click_cell(x, y, 0.2f);
+  EXPECT_EQ(world_substate, 1);
+  EXPECT_EQ(world_target_x, x);
+  EXPECT_EQ(world_target_y, y);
+  // A cleared site is no landing.
+  world_substate = 0;
+  world_cell_record(x, y, 1)->cleared = 1;
+  EXPECT_FALSE(wui_can_land_here());
+}
+
+TEST_F(WorldScreen, AltPointsTheSmallGroupAtTheCell) {
+  online_mode = 1;
+  net_state = NET_ONLINE;
+  world_party_count = 1;
+  input_keys[0x12] = 1;
+  click_cell(-3, 4);
+  input_keys[0x12] = 0;
+  world_party_count = 0;
+  EXPECT_FALSE(wui_selected);
+  Bytes m = sent();
+  EXPECT_EQ(m, (Bytes{16, 0, 44, 7, 0, 0, 0, 0, 0xFD, 0xFF, 0xFF, 0xFF, 4, 0, 0, 0}));
+}
+
+// ---- the details of the selected cell ----
+
+TEST_F(WorldScreen, TheDetailsAreAskedAtOnceThenEveryTwoSeconds) {
+  online_mode = 1;
+  net_state = NET_ONLINE;
+  wui_selected = 1, wui_selected_x = -2, wui_selected_y = 70000;
+  wui_request_cell_details(-2, 70000);
+  Bytes want = {24, 0, 122, 8, 0, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(sent(), want);
+  EXPECT_EQ(net_test_sent_count, 1);
+  game_time += 2.0f;
+  wui_request_cell_details(-2, 70000);
+  EXPECT_EQ(net_test_sent_count, 1);
+  game_time += 0.01f;
+  wui_request_cell_details(-2, 70000);
+  EXPECT_EQ(net_test_sent_count, 2);
+  // A new selection is asked about at once, and closes the details view.
+  wui_focus_flag = 1, wui_details_received = 1;
+  wui_selected_x = 5;
+  wui_request_cell_details(5, 70000);
+  EXPECT_EQ(net_test_sent_count, 3);
+  EXPECT_FALSE(wui_focus_flag);
+  EXPECT_FALSE(wui_details_received);
+  // No selection, or a dialog: nothing is asked and the view stays closed.
+  wui_focus_flag = 1;
+  world_substate = 3;
+  game_time += 5.0f;
+  wui_request_cell_details(5, 70000);
+  EXPECT_EQ(net_test_sent_count, 3);
+  EXPECT_FALSE(wui_focus_flag);
+  world_substate = 0;
+  // Offline nothing is sent.
+  online_mode = 0;
+  wui_request_cell_details(5, 70000);
+  EXPECT_EQ(net_test_sent_count, 3);
+}
+
+TEST_F(WorldScreen, TheFocusHoldsTheCameraNearTheAirshipForFarCells) {
+  struct Case {
+    int32_t ship_x, x, y;
+    int32_t d;
+    float fx, fz;
+  } cases[] = {
+      {0, 3, -2, 3, 11.0f + 4.5f, 11.0f - 3.0f},
+      {0, 7, 7, 7, 11.0f + 10.5f, 11.0f + 10.5f},
+      {0, 8, 4, 8, 11.0f + 10.5f, 11.0f + 5.25f},
+      {0, -30, 15, 30, 11.0f - 10.5f, 11.0f + 5.25f},
+      // Cells at the two ends of the axis: the offset does not fit 32 bits and is taken in 64.
+      {INT32_MIN, INT32_MAX, 0, INT32_MAX, 11.0f + 10.5f, 11.0f},
+  };
+  for (const Case& c : cases) {
+    ship_cell_x = c.ship_x, ship_cell_y = 0;
+    EXPECT_EQ(wui_focus_cell(c.x, c.y), c.d) << c.x;
+    EXPECT_NEAR(cam_focus_x, c.fx, 1e-3f) << c.x;
+    EXPECT_NEAR(cam_focus_z, c.fz, 1e-3f) << c.x;
+    EXPECT_TRUE(wui_focus_flag);
+  }
+  wui_camera_focus_release();
+  int32_t x, y;
+  EXPECT_FALSE(wui_focus_target(&x, &y));
+  EXPECT_EQ(cam_focus_x, 11.0f);
+}
+
+// ---- the lines and the list ----
+
+TEST_F(WorldScreen, TheFiveNearestEventsAreListedNearestFirst) {
+  const int32_t xs[7] = {6, -2, 9, 3, -1, 12, 2};
+  for (int32_t i = 0; i < 7; i++) world_events[i] = WorldEvent{xs[i], 0, (uint32_t)(2 * i + 1), i % 11, i == 4 ? 120 : 900};
+  world_event_count = 7;
+  frame();
+  const UiFakeOp* header = drawn(catalog_text[1216]);
+  ASSERT_NE(header, nullptr);
+  EXPECT_NEAR(header->glyphs[0].y, 346.0f, 20.0f);
+  // Rows by distance: -1, -2 / 2 (list order: -2 before 2), 3, 6; the farther ones are not listed.
+  const int32_t want[5] = {4, 1, 6, 3, 0};
+  std::vector<const UiFakeOp*> rows;  // the texts at the list's left edge below its header
+  for (const UiFakeOp* o : ui_fake_state.colour_passes())
+    if (o->glyphs[0].x < 60.0f && o->glyphs[0].y > 346.0f + 15.0f && o->glyphs[0].y < 346.0f + 27.0f + 25.0f * 6.0f)
+      rows.push_back(o);
+  ASSERT_EQ(rows.size(), 5u);
+  for (int32_t k = 0; k < 5; k++) {
+    const WorldEvent& e = world_events[want[k]];
+    EXPECT_EQ(rows[k]->text().rfind(contract_title(e.id, e.kind), 0), 0u) << k;
+    EXPECT_NEAR(rows[k]->glyphs[0].y, 346.0f + 27.0f + 25.0f * (float)k, 14.0f) << k;
+  }
+  // The event about to end stands out from the others.
+  EXPECT_NE(rows[0]->r + rows[0]->g + rows[0]->b, rows[1]->r + rows[1]->g + rows[1]->b);
+}
+
+TEST_F(WorldScreen, TheStatusLineWarnsWhenTheFuelRunsLowOrTheLinkIsLost) {
+  world_fuel = 1000;
+  frame();
+  std::u16string head = std::u16string(catalog_text[1202]) + u"1000 / ";
+  const UiFakeOp* line = drawn(head);
+  ASSERT_NE(line, nullptr);
+  float calm = line->g;
+  // Below six cells' fuel: the warning colour, and below one cell the fuel line.
+  world_fuel = 0;
+  world_fuel_tenth = 0;
+  frame();
+  line = drawn(std::u16string(catalog_text[1202]) + u"0 / ");
+  ASSERT_NE(line, nullptr);
+  EXPECT_LT(line->g, calm);
+  EXPECT_NE(drawn(catalog_text[1213]), nullptr);
+  // Online without the connection the line starts otherwise.
+  world_fuel = 30;
+  online_mode = 1;
+  net_state = NET_CONNECTING;
+  frame();
+  EXPECT_NE(drawn(std::u16string(catalog_text[1201]) + u"30"), nullptr);
+  online_mode = 0;
+  net_state = NET_OFFLINE;
+}
+
+TEST_F(WorldScreen, LabelsAreKeptOutOfTheMinimapBlock) {
+  EXPECT_TRUE(wui_in_minimap_area(455.0f, 289.0f, 1.0f));
+  EXPECT_FALSE(wui_in_minimap_area(456.0f, 100.0f, 1.0f));
+  EXPECT_FALSE(wui_in_minimap_area(100.0f, 290.0f, 1.0f));
+  EXPECT_TRUE(wui_in_minimap_area(455.0f * 2.0f, 100.0f, 2.0f));
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// What the world interface's tests through the recording backend share: the content of one
+// language, a 1920 x 1080 screen at scale 1 with glyphs 10 pixels wide, the mouse off the
+// screen, no click, outgoing messages kept instead of sent, and the queries of what a frame drew
+// and sent. A test names its frame (the screen or popup it draws) in frame().
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_main.h"
+#include "app/input.h"
+#include "net/pump.h"
+#include "support/catalogue_file.h"
+#include "support/ui_fake.h"
+
+struct WorldUiScreenTest : ::testing::Test {
+  using Bytes = std::vector<uint8_t>;
+
+  void SetUp() override {
+    test_load_content_language("en");
+    ui_fake_install();
+    for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 10;
+    screen_w = 1920, screen_h = 1080, ui_scale = 1.0f;
+    mouse_x = mouse_y = -100;
+    input_click = 0;
+    net_test_capture = 1;
+    net_test_sent_count = 0;
+  }
+
+  // One frame of what the test looks at, from an empty recording; its result.
+  virtual int32_t draw() = 0;
+  int32_t frame() {
+    ui_fake_clear();
+    return draw();
+  }
+  // A frame with a click at the pixel.
+  int32_t click_at(float x, float y) {
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    input_click = 1;
+    return frame();
+  }
+  // The first text drawn that starts with t (exactly t when whole is set).
+  const UiFakeOp* drawn(const std::u16string& t, bool whole = false) const {
+    for (const UiFakeOp* o : ui_fake_state.colour_passes())
+      if (whole ? o->text() == t : o->text().rfind(t, 0) == 0) return o;
+    return nullptr;
+  }
+  // The last message sent.
+  Bytes sent() const { return Bytes(net_test_sent, net_test_sent + net_test_sent_length); }
+};

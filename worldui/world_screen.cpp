@@ -1,0 +1,560 @@
+// The WORLD screen: the head-up display of the airship world over the 3D map. Every element is
+// drawn and hit-tested in one call, in a fixed order; a panel that uses the frame (a click, a
+// modal view) ends it, so nothing after it is drawn or clicked: the order is the priority of
+// the click. The screen keeps only the selection and the camera's focus; everything it shows
+// comes from the world model, the profile and the server's lists.
+#include "worldui/world_screen.h"
+
+#include "aircombat/aircombat.h"
+#include "app/app_main.h"
+#include "app/clock.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "app/update.h"
+#include "battle/battle.h"
+#include "core/math.h"
+#include "core/text.h"
+#include "net/catalogue.h"
+#include "net/encounters.h"
+#include "net/msg_read.h"
+#include "net/net.h"
+#include "net/outgoing.h"
+#include "net/profile_msgs.h"
+#include "net/recovery_code.h"
+#include "race/race.h"
+#include "render/camera.h"
+#include "sound/sound.h"
+#include "squad/base.h"
+#include "squad/goals.h"
+#include "squad/squad.h"
+#include "squad/workshop.h"
+#include "ui/hud.h"
+#include "ui/notify.h"
+#include "ui/report.h"
+#include "ui/ui.h"
+#include "world/cell_model.h"
+#include "world/cells.h"
+#include "world/encounter.h"
+#include "world/events.h"
+#include "world/goals.h"
+#include "world/route.h"
+#include "world/server_lists.h"
+#include "world/ship.h"
+#include "world/world.h"
+#include "worldui/worldui.h"
+
+int32_t wui_selected = 0;
+int32_t wui_selected_x = 0, wui_selected_y = 0;
+float wui_select_time = -9.0f;
+int32_t wui_focus_flag = 0;
+int32_t wui_details_received = 0;
+
+// The cell whose details were last asked for, and when (game time).
+static int32_t s_tracked = 0;
+static int32_t s_tracked_x = 0, s_tracked_y = 0;
+static float s_last_request = -100.0f;
+
+// Text colours: the usual, a warning (something stops the airship) and an urgent row.
+static const float k_normal[3] = {0.86f, 0.93f, 1.0f};
+static const float k_warning[3] = {1.0f, 0.5f, 0.35f};
+static const float k_urgent[3] = {1.0f, 0.74f, 0.3f};
+
+enum {
+  VK_SHIFT = 0x10,
+  VK_MENU = 0x12,
+  EVENTS_LISTED = 5,
+  LINE_UNITS = 1024,  // one built line: a few catalogue texts and numbers, cut beyond
+  // A duration: three catalogue words and their numbers.
+  DURATION_UNITS = 3 * CATALOG_SLOT_UNITS + 40,
+  // A direction: the distance and two catalogue words.
+  DIRECTION_UNITS = 2 * CATALOG_SLOT_UNITS + 32,
+};
+
+// ---- small helpers -------------------------------------------------------------------------
+
+static void text_at(float x, float y, float size, const char16_t* t, const float* c, float a, int32_t align) {
+  float s = ui_scale;
+  ui_text(x * s, y * s, size * s, t, c[0], c[1], c[2], a, align);
+}
+
+static float text_width(const char16_t* t, float size) { return ui_text_width(size * ui_scale, t) / ui_scale; }
+
+static int64_t abs64(int64_t v) { return v < 0 ? -v : v; }
+
+// The Chebyshev distance between two cells, in 64 bits: the offsets of far cells do not fit 32.
+static int64_t chebyshev(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  int64_t dx = abs64((int64_t)ax - bx), dy = abs64((int64_t)ay - by);
+  return dx > dy ? dx : dy;
+}
+
+static int32_t clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v; }
+
+static char16_t* put_duration(char16_t* p, char16_t* end, int64_t seconds) {
+  char16_t d[DURATION_UNITS];
+  fmt_duration(d, clamp32(seconds < 0 ? 0 : seconds));
+  return wstr_copy_bounded(p, end, d);
+}
+
+// The direction text of the offset from the airship to a cell.
+static char16_t* put_direction(char16_t* p, char16_t* end, int32_t x, int32_t y) {
+  char16_t d[DIRECTION_UNITS];
+  d[0] = 0;
+  wui_direction_text(d, clamp32((int64_t)x - ship_cell_x), clamp32((int64_t)y - ship_cell_y));
+  return wstr_copy_bounded(p, end, d);
+}
+
+static const char16_t* separator() { return net_lang(35958); }
+
+static bool is_connected() { return net_state == NET_ONLINE; }
+
+// ---- the screen's services ------------------------------------------------------------------
+
+bool wui_in_minimap_area(float px, float py, float scale) { return px < 456.0f * scale && py < 290.0f * scale; }
+
+bool wui_can_land_here() {
+  int32_t x = ship_cell_x, y = ship_cell_y;
+  return world_cell_class(x, y) == CELL_SITE_GROUND && !world_cell_cleared(x, y) && !world_in_poi_radius(x, y) &&
+         !world_cell_is_water(x, y);
+}
+
+void wui_open_landing_dialog() {
+  if (net_fail_modal || net_sync_block || game_time < world_popup_cooldown_end) return;
+  if (!wui_can_land_here()) return;
+  if (online_mode && profile_level() == 0 && squad_find_marked() < 0) {
+    ui_notify(net_cat(1034));
+    return;
+  }
+  world_target_x = ship_cell_x;
+  world_target_y = ship_cell_y;
+  ship_dest_set = 0;
+  world_substate = 1;
+}
+
+void wui_send_point_command(int32_t sub, int32_t value, int32_t x, int32_t y) {
+  uint8_t m[16];
+  net_send(m, msg_small_group_command(m, sub, value, x, y));
+}
+
+void wui_request_cell_details(int32_t x, int32_t y) {
+  if (!wui_selected || world_substate != 0) {
+    wui_focus_flag = 0;
+    wui_details_received = 0;
+    s_tracked = 0;
+    return;
+  }
+  if (!s_tracked || s_tracked_x != wui_selected_x || s_tracked_y != wui_selected_y) {
+    s_tracked = 1;
+    s_tracked_x = wui_selected_x;
+    s_tracked_y = wui_selected_y;
+    wui_focus_flag = 0;
+    wui_details_received = 0;
+    s_last_request = game_time - 6.0f;  // asked at once
+  }
+  if (!online_mode || !is_connected() || game_time - s_last_request <= 2.0f) return;
+  const int32_t values[4] = {wui_selected_x, wui_selected_y, 0, 0};
+  uint8_t m[24];
+  net_send(m, msg_object_action(m, 8, 0, 0, values));
+  s_last_request = game_time;
+}
+
+// ---- the camera's focus ------------------------------------------------------------------------
+
+bool wui_focus_target(int32_t* x, int32_t* y) {
+  if (!wui_focus_flag) return false;
+  *x = wui_selected_x;
+  *y = wui_selected_y;
+  return true;
+}
+
+int32_t wui_focus_cell(int32_t x, int32_t y) {
+  int64_t dx = (int64_t)x - ship_cell_x, dy = (int64_t)y - ship_cell_y;
+  int64_t d = chebyshev(x, y, ship_cell_x, ship_cell_y);
+  // Up to 7 cells the camera looks at the cell itself; beyond, at the point 10.5 units away
+  // in its direction, so that the view never leaves the generated land around the airship.
+  double f = d < 8 ? 1.5 : 10.5 / (double)d;
+  wui_focus_flag = 1;
+  wui_selected_x = x;
+  wui_selected_y = y;
+  cam_focus_x = (float)(11.0 + (double)dx * f);
+  cam_focus_z = (float)(11.0 + (double)dy * f);
+  return clamp32(d);
+}
+
+void wui_camera_focus_release() {
+  wui_focus_flag = 0;
+  cam_focus_x = cam_focus_z = 11.0f;
+}
+
+// ---- the status line, the lines under the toolbar and the events list -------------------------
+
+static char16_t* put_mark(char16_t* p, char16_t* end, int32_t bit) {
+  return base_stocks[13] & (1 << bit) ? wstr_copy_bounded(p, end, net_lang(50452)) : p;
+}
+
+static void status_line(float s, float W) {
+  float width = math_fmin(430.0f, wui_goal_left_limit(W) - 30.0f);
+  ui_panel(20.0f * s, 20.0f * s, width * s, 32.0f * s, 0.85f);
+  bool unlinked = online_mode && !is_connected();
+  bool points = online_mode && world_points_enabled;
+  char16_t line[LINE_UNITS];
+  char16_t* end = line + LINE_UNITS;
+  char16_t* p = wstr_copy_bounded(line, end, net_cat(unlinked ? 1201 : 1202));
+  p = fmt_int_bounded(p, end, world_fuel);
+  p = wstr_copy_bounded(p, end, u" / ");
+  p = fmt_int_bounded(p, end, world_fuel_capacity());
+  p = put_mark(p, end, 0);
+  p = wstr_copy_bounded(p, end, net_cat(1203));
+  p = fmt_int_bounded(p, end, profile_words[PROFILE_CURRENCY3]);
+  if (base_supply_cap != 0) {
+    p = wstr_copy_bounded(p, end, u" / ");
+    p = fmt_int_bounded(p, end, base_supply_cap);
+  }
+  p = put_mark(p, end, 1);
+  if (points) {
+    p = wstr_copy_bounded(p, end, net_cat(1204));
+    p = fmt_int_bounded(p, end, world_action_points);
+    p = wstr_copy_bounded(p, end, u" / ");
+    p = fmt_int_bounded(p, end, world_action_point_cap);
+    p = put_mark(p, end, 2);
+    if (world_flag) wstr_copy_bounded(p, end, net_cat(1205));
+  }
+  int64_t six_cells = 6 * (int64_t)world_base_fuel_cost();
+  bool warn = unlinked || (int64_t)world_fuel_tenths() < six_cells || world_server_managed() ||
+              (points && (world_action_points == 0 || world_points_fatigue > 0));
+  float size = ui_fit_size(line, 18.0f, width - 26.0f, 11.0f);
+  text_at(34.0f, 26.0f, size, line, warn ? k_warning : k_normal, 1.0f, 0);
+}
+
+// The airship the server designated for the hunt: who, where, and how long it stays so.
+static void designated_line(float W) {
+  if (!online_mode || !is_connected() || !net_world_status_received || net_world_status[3] == 0) return;
+  const uint8_t* r = net_world_status;
+  int64_t elapsed = math_trunc_int(math_fmax(0.0f, game_time - net_world_status_time));
+  int64_t left = (int64_t)data_read_u32(r + 40) - elapsed;
+  if (left < 0) left = 0;
+  char16_t nick[12];
+  for (int32_t i = 0; i < 12; i++) nick[i] = (char16_t)(r[8 + 2 * i] | r[9 + 2 * i] << 8);
+  nick[11] = 0;
+  char16_t line[LINE_UNITS];
+  char16_t* end = line + LINE_UNITS;
+  char16_t* p = wstr_copy_bounded(line, end, net_cat(1208));
+  p = wstr_copy_bounded(p, end, nick);
+  p = wstr_copy_bounded(p, end, separator());
+  if (r[3] == 1) p = put_direction(p, end, (int32_t)data_read_u32(r + 32), (int32_t)data_read_u32(r + 36));
+  else p = wstr_copy_bounded(p, end, net_cat(1209));
+  p = wstr_copy_bounded(p, end, separator());
+  p = fmt_int_bounded(p, end, clamp32(left / 3600));
+  p = wstr_copy_bounded(p, end, net_cat(1210));
+  p = fmt_int_bounded(p, end, (int32_t)(left / 60 % 60));
+  wstr_copy_bounded(p, end, net_cat(1211));
+  text_at(W / 2.0f, 112.0f, 20.0f, line, k_urgent, 1.0f, 1);
+  if (left == 0) net_world_status[3] = 0;
+}
+
+// The fuel line while the airship waits for fuel, else the travel line while it travels.
+static void fuel_and_travel_lines(float W) {
+  char16_t line[LINE_UNITS];
+  char16_t* end = line + LINE_UNITS;
+  if (world_fuel_tenths() < world_base_fuel_cost()) {
+    int32_t resume = profile_words[PROFILE_TRAVEL_RESUME];
+    char16_t* p;
+    if (resume != 0) {
+      // The resume time and the clock are u32 seconds of the game clock: the difference is signed.
+      int32_t left = (int32_t)((uint32_t)resume - app_server_clock());
+      p = wstr_copy_bounded(line, end, net_cat(1212));
+      put_duration(p, end, left > 0 ? left : 0);
+    } else {
+      p = wstr_copy_bounded(line, end, net_cat(1213));
+      world_timer_text(p, end);
+    }
+    text_at(W / 2.0f, 144.0f, 22.0f, line, k_warning, 1.0f, 1);
+    return;
+  }
+  if (!ship_dest_set || world_substate != 0) return;
+  int64_t d = chebyshev(ship_cell_x, ship_cell_y, ship_dest_x, ship_dest_y);
+  if (route_path_len > d) d = route_path_len;
+  float o = math_fmax(math_fabs(ship_offset_x), math_fabs(ship_offset_y));
+  double per_cell = (double)ship_step_seconds(profile_airship_type()) * world_boost_time_factor(world_boost_active());
+  double seconds = per_cell * (double)d + (double)world_step_seconds() * o;
+  char16_t* p = wstr_copy_bounded(line, end, net_cat(1214));
+  p = fmt_int_bounded(p, end, clamp32(o > 0.02f ? d + 1 : d));
+  p = wstr_copy_bounded(p, end, net_cat(1215));
+  put_duration(p, end, (seconds > 2.0e9 ? (int64_t)2000000000 : (int64_t)seconds) + 1);
+  text_at(W / 2.0f, 144.0f, 20.0f, line, k_normal, 1.0f, 1);
+}
+
+// The world events nearest the airship, at most five; returns how many rows are listed.
+static int32_t events_list() {
+  int32_t n = math_imax(0, math_imin(world_event_count, WORLD_EVENTS_MAX));
+  if (n == 0) return 0;
+  // Ordered by distance, nearest first; equal distances keep the list's order.
+  int32_t order[WORLD_EVENTS_MAX];
+  int64_t dist[WORLD_EVENTS_MAX];
+  for (int32_t i = 0; i < n; i++) {
+    int64_t d = chebyshev(world_events[i].x, world_events[i].y, ship_cell_x, ship_cell_y);
+    int32_t j = i;
+    while (j > 0 && dist[j - 1] > d) {
+      dist[j] = dist[j - 1];
+      order[j] = order[j - 1];
+      j--;
+    }
+    dist[j] = d;
+    order[j] = i;
+  }
+  int32_t shown = math_imin(n, EVENTS_LISTED);
+  float y0 = wui_energy_gauge_shown() ? 364.0f : 346.0f;
+  float s = ui_scale;
+  ui_panel(20.0f * s, (y0 - 8.0f) * s, 430.0f * s, ((float)shown * 25.0f + 40.0f) * s, 0.8f);
+  text_at(34.0f, y0, 19.0f, net_cat(1216), k_normal, 1.0f, 0);
+  static char16_t rows[EVENTS_LISTED][LINE_UNITS];  // built each frame; kept out of the stack
+  bool skull[EVENTS_LISTED];
+  float size = 18.0f;
+  for (int32_t k = 0; k < shown; k++) {
+    const WorldEvent& e = world_events[order[k]];
+    char16_t* end = rows[k] + LINE_UNITS;
+    char16_t* p = wstr_copy_bounded(rows[k], end, contract_title(e.id, e.kind));
+    p = wstr_copy_bounded(p, end, separator());
+    p = put_direction(p, end, e.x, e.y);
+    p = wstr_copy_bounded(p, end, separator());
+    p = fmt_int_bounded(p, end, math_imax(0, e.seconds_left) / 60 + 1);
+    wstr_copy_bounded(p, end, net_cat(1211));
+    skull[k] = wui_event_has_skull(&e);
+    // One size for every row: the widest row decides it.
+    size = ui_fit_size(rows[k], size, skull[k] ? 380.0f : 406.0f, 12.0f);
+  }
+  for (int32_t k = 0; k < shown; k++) {
+    float row_y = y0 + 27.0f + 25.0f * (float)k;
+    if (skull[k]) wui_skull_mark(43.0f, row_y + 11.0f, 2.0f);
+    const WorldEvent& e = world_events[order[k]];
+    text_at(skull[k] ? 60.0f : 34.0f, row_y + (18.0f - size) / 2.0f, size, rows[k],
+            e.seconds_left > 299 ? k_normal : k_urgent, 1.0f, 0);
+  }
+  return shown;
+}
+
+// ---- the lower half: hint, upgrade timers, notices ----------------------------------------------
+
+static void upgrade_timers(float W, float H) {
+  float y = H - 70.0f;
+  for (int32_t c = 0; c < 3; c++) {
+    const int32_t* slot = world_upgrade_slot(c);
+    if (slot[0] <= 0) continue;
+    char16_t line[LINE_UNITS];
+    char16_t* end = line + LINE_UNITS;
+    char16_t* p = wstr_copy_bounded(line, end, net_cat(1250));
+    p = wstr_copy_bounded(p, end, base_building_name(slot[0] - 1));
+    p = wstr_copy_bounded(p, end, net_cat(1251));
+    put_duration(p, end, world_upgrade_seconds_left(c));
+    text_at(W / 2.0f, y, 18.0f, line, k_normal, 1.0f, 1);
+    y -= 25.0f;
+  }
+}
+
+// A dark band with a centred line of text, fading out over its last second.
+static void notice_band(float W, float y, float height, float size, const char16_t* text, float time) {
+  float s = ui_scale;
+  float a = math_fmin(1.0f, time);
+  float w = text_width(text, size) + 50.0f;
+  ui_fill_rect((W - w) / 2.0f * s, y * s, w * s, height * s, 0.0f, 0.0f, 0.0f, 0.8f * a);
+  text_at(W / 2.0f, y + 7.0f, size, text, k_normal, a, 1);
+}
+
+static void notice_lines(float W) {
+  float goal_bottom = math_fmax(142.0f, goal_tip_bottom);  // the goal panel, or its description
+  bool notice = ui_notice_time > 0.0f;
+  if (notice) notice_band(W, math_fmax(190.0f, goal_bottom + 10.0f), 46.0f, 24.0f, ui_notice_text, ui_notice_time);
+  if (ui_result_time > 0.0f) {
+    float y = math_fmax(242.0f, goal_bottom + 10.0f + (notice ? 52.0f : 0.0f));
+    notice_band(W, y, 42.0f, 22.0f, ui_result_text, ui_result_time);
+  }
+}
+
+// ---- the click on the map --------------------------------------------------------------------
+
+static bool engaged_event_runs_on(int32_t x, int32_t y) {
+  const NetEngagedEvent& e = net_engaged_event;
+  return e.received && e.state == 1 && e.end_time > game_time && e.x == x && e.y == y;
+}
+
+static void map_click(float scale) {
+  if (input_click) {
+    int32_t hx = world_hover_x, hy = world_hover_y;
+    bool hovered = world_hover_valid != 0;
+    if (input_keys[VK_MENU] && hovered && world_party_count >= 1) {
+      input_click = 0;
+      wui_send_point_command(7, 0, hx, hy);
+      snd_tone(700.0f, 900.0f, 0.1f, 0.15f, WAVEFORM_SINE);
+      return;
+    }
+    if (input_keys[VK_SHIFT] && hovered && chat_ready) {
+      input_click = 0;
+      chat_insert_link(hx, hy);
+      return;
+    }
+  }
+  if (wui_squad_labels(scale)) return;
+  if (!input_click) return;
+  int32_t x = world_hover_x, y = world_hover_y;
+  bool hovered = world_hover_valid != 0;
+  bool explored = hovered && world_cell_explored(x, y);
+  if (explored && race_is_start_cell(x, y)) {
+    input_click = 0;
+    race_open_panel_at(x, y);
+    return;
+  }
+  input_click = 0;
+  if (!hovered) return;
+  bool own = x == ship_cell_x && y == ship_cell_y;
+  const WorldEvent* event = world_event_at(x, y);
+  if (own && event) {
+    world_engage_event(event);
+    return;
+  }
+  if (!explored && !event && !world_is_goal_home_cell(x, y) && !engaged_event_runs_on(x, y)) return;
+  if (wui_selected && x == wui_selected_x && y == wui_selected_y &&
+      game_time - wui_select_time < WUI_DOUBLE_CLICK_SECONDS) {
+    if (own) {
+      if (wui_can_land_here()) wui_open_landing_dialog();
+    } else {
+      ship_dest_x = x;
+      ship_dest_y = y;
+      ship_dest_set = 1;
+      cam_focus_x = cam_focus_z = 11.0f;
+    }
+    wui_select_time = -9.0f;
+    return;
+  }
+  wui_selected = 1;
+  wui_selected_x = x;
+  wui_selected_y = y;
+  wui_select_time = game_time;
+}
+
+// ---- the frame ----------------------------------------------------------------------------------
+
+// The approach before an encounter: its caption, and the screen fading to black at its end.
+static void encounter_fade(float W) {
+  float f = 0.0f;
+  if (world_encounter_pending == ENC_APPROACH) {
+    float t = world_encounter.timer;
+    f = world_encounter.big ? math_smoothstep(2.0f, 2.5f, t) : math_smoothstep(1.4f, 1.9f, t);
+  }
+  text_at(W / 2.0f, 150.0f, 34.0f, net_cat(1206), k_normal, 1.0f - f, 1);
+  ui_fill_rect(0.0f, 0.0f, (float)screen_w, (float)screen_h, 0.0f, 0.0f, 0.0f, f);
+}
+
+// The world's centre message while its cool-down runs: the airship stays where it is.
+static void centre_message(float W) {
+  float s = ui_scale;
+  ship_dest_set = 0;
+  ui_panel((W / 2.0f - 280.0f) * s, 300.0f * s, 560.0f * s, 100.0f * s, 0.92f);
+  text_at(W / 2.0f, 320.0f, 24.0f, world_center_text ? world_center_text : u"", k_normal, 1.0f, 1);
+  char16_t line[DURATION_UNITS];
+  put_duration(line, line + DURATION_UNITS, (int64_t)math_trunc_int(world_popup_cooldown_end - game_time) + 1);
+  text_at(W / 2.0f, 360.0f, 20.0f, line, k_normal, 1.0f, 1);
+}
+
+// The toolbar at the top right, in its order; non-zero when a panel used the frame.
+static int32_t toolbar_chain(float s, float W) {
+  int32_t r;
+  if ((r = wui_event_popup(s, W)) != 0) return r;
+  wui_event_panel_button();
+  wui_site_list_labels(s, W);
+  wui_engaged_event_label(s, W);
+  if (ui_icon_button(W - 80.0f, 20.0f, 0, net_cat(1207), 0)) {
+    battle_enter_base();
+    return 1;
+  }
+  if ((r = wui_toolbar_group(s, W)) != 0) return r;
+  if ((r = wui_goal_panel(s, W)) != 0) return r;
+  if (online_mode && (r = wui_world_flag_panel(s, W)) != 0) return r;
+  if ((r = wui_autopilot_button(s, W)) != 0) return r;
+  if ((r = wui_own_objects_panel(s, W)) != 0) return r;
+  if ((r = wui_service_panel(s, W)) != 0) return r;
+  if ((r = race_start_button(s, W)) != 0) return r;
+  if ((r = air_queue_panel(s, W)) != 0) return r;
+  return race_notice_panel(s, W);
+}
+
+// Everything below the toolbar: the lines, the events list, the right column, the chat, the
+// adviser, the notices, the dialog and the click on the map.
+static int32_t screen_body(float s, float W, float H) {
+  designated_line(W);
+  fuel_and_travel_lines(W);
+  int32_t listed = events_list();
+  int32_t r;
+  if ((r = wui_task_panel(s, listed ? 394.0f + 25.0f * (float)listed : 346.0f)) != 0) return r;
+
+  bool has_cell = wui_selected || world_hover_valid;
+  int32_t cx = wui_selected ? wui_selected_x : world_hover_x;
+  int32_t cy = wui_selected ? wui_selected_y : world_hover_y;
+  wui_outpost_queue_pump();
+  if (!wui_selected || !world_has_base_at(wui_selected_x, wui_selected_y)) wui_outpost_base_tab = 0;
+  wui_request_cell_details(cx, cy);
+
+  if (wui_focus_flag && wui_selected && world_substate == 0) {
+    // The details view: the cell's own actions and the chat, nothing else.
+    wui_object_buttons(W - 420.0f, 92.0f, 396.0f, wui_selected_x, wui_selected_y);
+    chat_panel(s, H);
+    input_click = 0;
+    return 1;
+  }
+
+  float below = wui_cell_panel(s, W);
+  if (below < 0.0f) return 1;
+  float actions = has_cell ? wui_object_buttons(W - 420.0f, below, 396.0f, cx, cy) : below;
+  if ((r = wui_ship_popup()) != 0) return r;
+  if (online_mode) {
+    float y = actions > below ? actions : has_cell && world_cell_explored(cx, cy) ? 224.0f : 92.0f;
+    y = wui_alert_list(W - 420.0f, y, 396.0f);
+    if (ui_button(W - 420.0f, y, 396.0f, 36.0f, net_cat(1248), 1, 16.0f)) {
+      ui_report_open();
+      return 1;
+    }
+  }
+  text_at(W / 2.0f, H - 40.0f, 18.0f, net_cat(1249), k_normal, 0.85f, 1);
+  chat_panel(s, H);
+  upgrade_timers(W, H);
+  wui_advisor_draw(s, W, H);
+  if (world_substate == 0 && !wui_focus_flag) {
+    if ((r = wui_world_option_button(s, W, H)) != 0) return r;
+    if (world_boost_available() && (r = wui_boost_button(s, W, H)) != 0) return r;
+  }
+  notice_lines(W);
+  int32_t sub = world_substate;
+  if (sub == 12) race_panel(s, W);
+  else if (sub == 10) wui_poi_dialog(s, W);
+  else if (sub != 0) return wui_object_dialog(s, W);
+  map_click(s);
+  return 0;
+}
+
+int32_t wui_world_screen() {
+  float s = ui_scale;
+  if (s <= 0.0f) return 0;
+  float W = (float)screen_w / s, H = (float)screen_h / s;
+  if (wui_modal_overlay()) return 1;
+  if (acct_code_dialog) {
+    acct_new_code_dialog(s, W);
+    return 1;
+  }
+  if (wui_duel_popups()) return 1;
+  if (world_ambush_timer > 0.0f) input_click = 0;
+  wui_map_labels(s, W);
+  wui_minimap(s, W);
+  status_line(s, W);
+  wui_energy_gauge(s);
+  if (world_encounter_pending != ENC_NONE) {
+    encounter_fade(W);
+    input_click = 0;
+    return 1;
+  }
+  if (world_popup_cooldown_end > game_time) {
+    centre_message(W);
+    input_click = 0;
+    return 1;
+  }
+  int32_t r = toolbar_chain(s, W);
+  if (r != 0) return r;
+  return screen_body(s, W, H);
+}
