@@ -247,8 +247,7 @@ int32_t app_main() {
   int32_t update_steps = app_update_steps_from_env();
   uint64_t first_frame_begin = plat_perf_counter();
   while (!app_quit) {
-    PlatEvent ev;
-    while (plat_next_event(&ev)) app_wndproc(&ev);
+    app_pump_events(plat_next_event);
     int64_t now = (int64_t)plat_perf_counter();
     float dt = app_frame_dt(prev, now, frequency);
     float raw_dt = frequency > 0 ? (float)((double)(now - prev) / (double)frequency) : 0.0f;

@@ -801,6 +801,14 @@ void input_pick() {
 
 // ---- the window procedure ---------------------------------------------------------------
 
+void app_pump_events(bool (*next)(PlatEvent*)) {
+  PlatEvent ev;
+  while (next(&ev)) {
+    app_wndproc(&ev);
+    if (ev.kind == PLAT_EVENT_BUTTON_DOWN && ev.button == PLAT_BUTTON_LEFT) break;
+  }
+}
+
 void app_wndproc(const PlatEvent* ev) {
   switch (ev->kind) {
     case PLAT_EVENT_CLOSE:

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "aircombat/aircombat.h"
 #include "app/app_main.h"
@@ -86,8 +87,21 @@ struct Input : ::testing::Test {
     screen_h = 1080;
     ui_scale = 1.0f;
     game_state = MENU;
+    // What one case leaves behind must not reach the next one in the same process.
+    net_sync_block = net_fail_modal = 0;
+    for (int32_t& k : input_keys) k = 0;
+    input_click = input_drag = 0;
+    ui_report_visible = ui_menu_open = ui_settings_open = 0;
+    ui_report_text[0] = 0;
+    acct_nick[0] = acct_password[0] = acct_password2[0] = acct_code[0] = acct_confirm_nick[0] = 0;
+    wmode = online_mode = film_running = wui_admin_open = air_enc_active = 0;
+    battle_auto_play = battle_duel = 0;
+    battle_intro_timer = 0.0f;
   }
-  void TearDown() override { plat_test_set_exe_path(nullptr); }
+  void TearDown() override {
+    plat_test_set_exe_path(nullptr);
+    net_sync_block = net_fail_modal = 0;
+  }
 };
 
 }  // namespace
@@ -454,6 +468,54 @@ TEST_F(Input, PanningMovesTheFocusWithoutLagAndStaysOnTheMap) {
   mouse(PLAT_EVENT_BUTTON_UP, PLAT_BUTTON_RIGHT, 500, 500);
   mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_RIGHT, 500, 500, 0);
   EXPECT_EQ(input_drag_pan, 0);
+}
+
+// What a slow frame finds waiting: a click on the nick's box, the nick typed, a click on the
+// password's box, the password typed. Each click reaches its own frame, and the characters
+// after it wait for the frame that reads it.
+std::vector<PlatEvent> s_pending;
+bool next_pending(PlatEvent* out) {
+  if (s_pending.empty()) return false;
+  *out = s_pending.front();
+  s_pending.erase(s_pending.begin());
+  return true;
+}
+
+TEST_F(Input, AFrameTakesEventsUpToItsFirstClick) {
+  game_state = WMENU;
+  acct_focus = ACCT_FIELD_NICK;
+  auto press = [](int32_t kind, int32_t button, int32_t x, int32_t y) {
+    PlatEvent e = event(kind);
+    e.button = button, e.x = x, e.y = y;
+    return e;
+  };
+  auto ch = [](char16_t c) {
+    PlatEvent e = event(PLAT_EVENT_CHAR);
+    e.ch = c;
+    return e;
+  };
+  s_pending = {press(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_RIGHT, 5, 5), press(PLAT_EVENT_BUTTON_UP, PLAT_BUTTON_RIGHT, 5, 5),
+               ch(u'a'), press(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 100, 200),
+               press(PLAT_EVENT_BUTTON_UP, PLAT_BUTTON_LEFT, 100, 200), ch(u'b'),
+               press(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 300, 400), ch(u'c')};
+  input_click = 0;
+  app_pump_events(next_pending);
+  // A right click is not a click of the interface: the frame goes on to the left one.
+  EXPECT_EQ(input_click, 1);
+  EXPECT_EQ(mouse_x, 100);
+  EXPECT_EQ(mouse_y, 200);
+  EXPECT_EQ(std::u16string(acct_nick), u"a");
+  EXPECT_EQ(s_pending.size(), 4u);
+  // The frame's screen reads the click and moves the focus; the next frame types into it.
+  input_click = 0;
+  acct_focus = ACCT_FIELD_PASSWORD;
+  app_pump_events(next_pending);
+  EXPECT_EQ(std::u16string(acct_password), u"b");
+  EXPECT_EQ(mouse_x, 300);
+  EXPECT_EQ(s_pending.size(), 1u);
+  app_pump_events(next_pending);
+  EXPECT_EQ(std::u16string(acct_password), u"bc");
+  EXPECT_TRUE(s_pending.empty());
 }
 
 TEST_F(Input, LeftClicksGoToTheLatchOrTheScreen) {
