@@ -247,7 +247,7 @@ int32_t app_main() {
   int32_t update_steps = app_update_steps_from_env();
   uint64_t first_frame_begin = plat_perf_counter();
   while (!app_quit) {
-    app_pump_events(plat_next_event);
+    int32_t clicked = app_pump_events(plat_next_event);
     int64_t now = (int64_t)plat_perf_counter();
     float dt = app_frame_dt(prev, now, frequency);
     float raw_dt = frequency > 0 ? (float)((double)(now - prev) / (double)frequency) : 0.0f;
@@ -259,6 +259,7 @@ int32_t app_main() {
     for (int32_t step = 0; step < update_steps && (step == 0 || game_state == PLAY); step++) app_update(dt);
     input_pick();
     gfx_frame();
+    if (clicked) app_log_click_taken();
     int32_t foreground = plat_window_foreground() ? 1 : 0;
     app_graphics_drop_step(dt, foreground);
     if (ui_hover != app_cursor_shown && foreground) {

@@ -32,6 +32,9 @@ int32_t app_update_steps_from_env();
 // The MODE line when the state or wmode changed, and the HITCH line for a frame over 0.5 s
 // (at most 60 per run, one per 2 s).
 void app_log_mode_line(float raw_dt);
+// Under the test speed seam: a line once a frame has drawn with a left click, so that a test
+// driving the game by input knows its click was read before it clicks again.
+void app_log_click_taken();
 extern int32_t app_hitch_lines;      // HITCH lines written
 extern uint32_t app_hitch_last_tick; // tick count of the last one
 

@@ -12,6 +12,7 @@
 #include "render/gfx.h"
 #include "ui/notify.h"
 #include "world/ship.h"
+#include "world/world.h"
 #include "worldui/world_screen.h"
 
 int32_t app_hitch_lines = 0;
@@ -34,8 +35,8 @@ static int64_t s_logged_turn = -1;
 static int32_t s_logged_intro = 0;
 static int32_t s_logged_auto = 0;
 
-// Under the test speed seam the WORLD screen's selection, the travel destination and the
-// airship's cell are logged as they change, so that a test driving the world by input can wait
+// Under the test speed seam the WORLD screen's selection, the travel destination, the
+// airship's cell and the dialog it opens are logged as they change, so that a test driving the world by input can wait
 // on them.
 static void log_world_changes() {
   static int64_t s_selected = INT64_MIN, s_destination = INT64_MIN, s_airship = INT64_MIN;
@@ -57,6 +58,11 @@ static void log_world_changes() {
     s_airship = k;
     log_printf("TEST world airship %d %d", ship_cell_x, ship_cell_y);
   }
+  static int32_t s_dialog = 0;
+  if (world_substate != s_dialog) {
+    s_dialog = world_substate;
+    if (world_substate) log_printf("TEST world dialog %d %d %d", world_substate, world_target_x, world_target_y);
+  }
 }
 
 float app_frame_dt(int64_t prev_ticks, int64_t now_ticks, int64_t frequency) {
@@ -68,6 +74,7 @@ float app_frame_dt(int64_t prev_ticks, int64_t now_ticks, int64_t frequency) {
 
 int32_t app_update_steps_from_env() {
   char buf[16];
+  s_log_turns = 0;
   if (!plat_getenv("DV_TEST_SPEED", buf, sizeof buf)) return 1;
   int32_t n = 0;
   for (const char* c = buf; *c; c++) {
@@ -80,7 +87,8 @@ int32_t app_update_steps_from_env() {
   return n;
 }
 
-void app_log_mode_line(float raw_dt) {
+// The MODE line, and under the test speed seam the battle's and the world's changes.
+static void log_state_changes() {
   if ((int64_t)game_state != s_logged_state || (int64_t)wmode != s_logged_wmode) {
     s_logged_state = game_state;
     s_logged_wmode = wmode;
@@ -105,6 +113,17 @@ void app_log_mode_line(float raw_dt) {
     s_logged_intro = 1;  // the next battle starts with its intro
   }
   if (s_log_turns && game_state == WORLD) log_world_changes();
+}
+
+void app_log_click_taken() {
+  if (!s_log_turns) return;
+  // What the click changed comes first, so that the test reads it with the line.
+  log_state_changes();
+  log_printf("TEST click taken");
+}
+
+void app_log_mode_line(float raw_dt) {
+  log_state_changes();
   // A stuttering machine must not flood the log: at most 60 lines, one per 2 s.
   if (raw_dt > 0.5f && app_hitch_lines < 60) {
     uint32_t now = plat_tick_count();

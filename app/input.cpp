@@ -801,12 +801,13 @@ void input_pick() {
 
 // ---- the window procedure ---------------------------------------------------------------
 
-void app_pump_events(bool (*next)(PlatEvent*)) {
+int32_t app_pump_events(bool (*next)(PlatEvent*)) {
   PlatEvent ev;
   while (next(&ev)) {
     app_wndproc(&ev);
-    if (ev.kind == PLAT_EVENT_BUTTON_DOWN && ev.button == PLAT_BUTTON_LEFT) break;
+    if (ev.kind == PLAT_EVENT_BUTTON_DOWN && ev.button == PLAT_BUTTON_LEFT) return 1;
   }
+  return 0;
 }
 
 void app_wndproc(const PlatEvent* ev) {

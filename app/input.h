@@ -31,8 +31,8 @@ void app_wndproc(const PlatEvent* ev);
 // Once a frame: the waiting events to the window procedure, up to and including the first left
 // press. The screens read a click while they draw, so what follows it (another click, the
 // characters typed into the field it focuses) waits for the next frame. `next` is the event
-// source (the platform's queue; a test's list).
-void app_pump_events(bool (*next)(PlatEvent*));
+// source (the platform's queue; a test's list). 1 when it stopped at a left press.
+int32_t app_pump_events(bool (*next)(PlatEvent*));
 // One key press (auto-repeats are filtered out by the caller).
 void input_key_down(int32_t vk);
 // One typed character (one UTF-16 unit).

@@ -227,7 +227,6 @@ void battle_begin();
 enum { BATTLE_TITLE_UNITS = 60 };
 extern char16_t battle_title[BATTLE_TITLE_UNITS];  // shown while the battle runs
 extern int32_t battle_world_kind;                  // 7: a promotion trial
-extern int32_t battle_world_substate;
 extern int32_t battle_mapgen_override;             // the map generator's forced layout, -1 none
 extern int32_t battle_slot_counters[40];
 extern int32_t battle_trial_flags[2];

@@ -673,7 +673,7 @@ static void on_status(int32_t status, int32_t c, int32_t amount) {
       break;
     case DUEL_ST_DECLINED:
       duel_challenge_state = 0;
-      battle_world_substate = 0;
+      world_substate = 0;
       ui_notify(catalogue(2373));
       break;
     case DUEL_ST_RESULT: on_result(c, amount); break;

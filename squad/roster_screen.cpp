@@ -223,7 +223,7 @@ void squad_start_promotion(int32_t i) {
   battle_world_map = (math_imax(0, u->name_index) + 3 * b) % 8;
   battle_cell_x = ship_cell_x, battle_cell_y = ship_cell_y;
   battle_world_kind = 7;
-  battle_world_substate = 0;
+  world_substate = 0;
   battle_clear_mission();
   battle_special_mode = 0;
   battle_mapgen_override = -1;

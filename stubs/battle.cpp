@@ -42,7 +42,6 @@ int32_t battle_enemy_squad_modifiers(int32_t row, double* out) { return 0; }
 // ---- what the roster screen uses: no hangar line-up is rebuilt, a battle begins by entering
 // PLAY with the set-up as it stands ----
 int32_t battle_world_kind = 0;
-int32_t battle_world_substate = 0;
 int32_t battle_mapgen_override = -1;
 int32_t battle_slot_counters[40];
 int32_t battle_trial_flags[2];

@@ -23,10 +23,12 @@ struct LogDir {
     unsetenv("DV_GLDIR");
     plat_test_set_appdata_root(dir.path.c_str());
     plat_test_set_tick(true, 100000);
+    log_state = 0;  // the log finds its folder anew, here
   }
   ~LogDir() {
     plat_test_set_appdata_root(nullptr);
     plat_test_set_tick(false, 0);
+    log_state = 0;
   }
   std::string log() const { return read_whole_file(dir.path + "/Dunvarrowick/log.txt"); }
 };

@@ -499,7 +499,7 @@ TEST_F(Input, AFrameTakesEventsUpToItsFirstClick) {
                press(PLAT_EVENT_BUTTON_UP, PLAT_BUTTON_LEFT, 100, 200), ch(u'b'),
                press(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 300, 400), ch(u'c')};
   input_click = 0;
-  app_pump_events(next_pending);
+  EXPECT_EQ(app_pump_events(next_pending), 1);
   // A right click is not a click of the interface: the frame goes on to the left one.
   EXPECT_EQ(input_click, 1);
   EXPECT_EQ(mouse_x, 100);
@@ -509,11 +509,11 @@ TEST_F(Input, AFrameTakesEventsUpToItsFirstClick) {
   // The frame's screen reads the click and moves the focus; the next frame types into it.
   input_click = 0;
   acct_focus = ACCT_FIELD_PASSWORD;
-  app_pump_events(next_pending);
+  EXPECT_EQ(app_pump_events(next_pending), 1);
   EXPECT_EQ(std::u16string(acct_password), u"b");
   EXPECT_EQ(mouse_x, 300);
   EXPECT_EQ(s_pending.size(), 1u);
-  app_pump_events(next_pending);
+  EXPECT_EQ(app_pump_events(next_pending), 0);
   EXPECT_EQ(std::u16string(acct_password), u"bc");
   EXPECT_TRUE(s_pending.empty());
 }

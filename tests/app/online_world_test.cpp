@@ -2,9 +2,12 @@
 // by the account screen, the server raises the profile past the first level (as a real server's
 // figures would), a click on a cell near home selects it, a double click sends the airship there,
 // and on arrival the pickup lying on the cell goes to the server as a pending record. Before the
-// trip the server puts a timed question to the player, answered on its popup. The game
-// logs its selection, destination and cell under the test speed seam; the server keeps every
-// message. The screens along the way are saved as online_world_*.png under the build folder.
+// trip the server puts a timed question to the player, answered on its popup. Then a double
+// click on the site beside the cell flies the airship at it: the site's dialog opens, its fight
+// button starts the battle, the squad plays itself, and back in the world the result goes to the
+// server as a pending record. The game logs its selection, destination, cell and dialog under
+// the test speed seam; the server keeps every message. The screens along the way are saved as
+// online_world_*.png under the build folder.
 //
 // Which cells lie where on the screen is worked out here with the game's own picking on the
 // same camera; the game's log then tells which cell a click really hit, so a difference (the
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -32,13 +36,41 @@
 #include "world/cell_model.h"
 #include "world/cells.h"
 #include "world/events.h"
+#include "world/route.h"
+#include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
 
 namespace {
 
 constexpr float C = 960;  // the centre of the 1920-unit wide interface
-constexpr int SCREEN_W = 480, SCREEN_H = 270;
+// The screen: small, so that a software renderer draws it quickly, and the game in Russian. By
+// hand the same round runs at another size and in English for its pictures:
+// DV_WORLD_SHOTS=1280x720en (or 1920x1080ru, ...).
+struct Screen {
+  int w = 480, h = 270;
+  bool english = false;
+  std::string spec() const { return std::to_string(w) + "x" + std::to_string(h) + "x24"; }
+  std::string shot(const char* step) const {
+    std::string name = std::string("online_world_") + step + (english ? "_en" : "_ru");
+    if (w != 480) name += "_" + std::to_string(w) + "x" + std::to_string(h);
+    return name + ".png";
+  }
+};
+Screen screen_from_env() {
+  Screen s;
+  const char* v = std::getenv("DV_WORLD_SHOTS");
+  char lang[3] = {0};
+  int w = 0, h = 0;
+  if (v && std::sscanf(v, "%dx%d%2s", &w, &h, lang) >= 2 && w >= 480 && h >= 270 && w <= 3840 && h <= 2160) {
+    s.w = w, s.h = h;
+    s.english = std::string(lang) == "en";
+  }
+  return s;
+}
+const Screen SCREEN = screen_from_env();
+const int SCREEN_W = SCREEN.w, SCREEN_H = SCREEN.h;
+const int STEP = std::max(2, SCREEN_W / 240);
 
 // The last "TEST world <what> x y" line of the log; false when there is none.
 bool last_cell(const std::string& log, const std::string& what, int* x, int* y) {
@@ -56,7 +88,18 @@ using Pixel = std::pair<int, int>;
 struct WorldView {
   std::map<Cell, Pixel> middle;
   std::vector<Cell> pickups;
+  std::map<Cell, Cell> site_beside;  // a pickup's neighbour whose step opens the site's dialog
 };
+
+// A site the airship cannot pass: a step onto it opens the site's dialog.
+bool site_to_fight(int32_t x, int32_t y) {
+  if (world_cell_class(x, y) != CELL_SITE_GROUND || world_is_class1_highland(x, y)) return false;
+  if (world_cell_cleared(x, y) || world_in_poi_radius(x, y) || world_passable_site(x, y) || world_poi_at(x, y) >= 0)
+    return false;
+  WorldEvent e;
+  return !(world_event_in_block(math_floor_div(x, WORLD_EVENT_BLOCK), math_floor_div(y, WORLD_EVENT_BLOCK), &e) &&
+           e.x == x && e.y == y);
+}
 
 WorldView world_view(uint32_t seed, int32_t home_x, int32_t home_y) {
   WorldView view;
@@ -72,8 +115,8 @@ WorldView world_view(uint32_t seed, int32_t home_x, int32_t home_y) {
   cam_world_pitch = 0.9f;
   cam_shake = 0.0f;
   std::map<Cell, std::vector<Pixel>> patches;
-  for (int py = 40; py < SCREEN_H - 20; py += 2)
-    for (int px = 60; px < SCREEN_W - 60; px += 2) {
+  for (int py = 40 * SCREEN_H / 270; py < SCREEN_H - 20 * SCREEN_H / 270; py += STEP)
+    for (int px = 60 * SCREEN_W / 480; px < SCREEN_W - 60 * SCREEN_W / 480; px += STEP) {
       mouse_x = px, mouse_y = py;
       input_pick();
       if (world_hover_valid) patches[{world_hover_x, world_hover_y}].push_back({px, py});
@@ -93,6 +136,12 @@ WorldView world_view(uint32_t seed, int32_t home_x, int32_t home_y) {
       continue;  // an event on the cell would be engaged instead of flown to
     view.pickups.push_back(cell);
   }
+  for (const Cell& p : view.pickups)
+    for (int32_t dy = -1; dy <= 1; dy++)
+      for (int32_t dx = -1; dx <= 1; dx++) {
+        Cell q{p.first + dx, p.second + dy};
+        if ((dx || dy) && q != Cell(home_x, home_y) && site_to_fight(q.first, q.second)) view.site_beside[p] = q;
+      }
   return view;
 }
 
@@ -110,31 +159,33 @@ bool pickup_record_for(const TestGameServer& server, int32_t x, int32_t y) {
 }  // namespace
 
 TEST(OnlineWorld, AClickedCellIsFlownToByDoubleClickAndItsPickupReported) {
-  TestGameProcess g;
+  TestGameProcess g(SCREEN.spec().c_str());
   if (!g.display.usable()) GTEST_SKIP() << "no DISPLAY: the game's window cannot open";
   if (!g.display.private_screen()) GTEST_SKIP() << "keys on a shared display could reach another window";
   if (!x_program_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   TestGameServer server;
   TestAccountServer accounts(server);
   accounts.add_account(u"Drifter4", u"wind-and-sail");
-  // A home beside a pickup (the nearest such home to the server's usual one).
+  // A home beside a pickup that has a site beside it (the nearest such home to the server's usual
+  // one).
   WorldView view;
-  for (int32_t r = 0; r <= 6 && view.pickups.empty(); r++)
-    for (int32_t dy = -r; dy <= r && view.pickups.empty(); dy++)
-      for (int32_t dx = -r; dx <= r && view.pickups.empty(); dx++) {
+  for (int32_t r = 0; r <= 8 && view.site_beside.empty(); r++)
+    for (int32_t dy = -r; dy <= r && view.site_beside.empty(); dy++)
+      for (int32_t dx = -r; dx <= r && view.site_beside.empty(); dx++) {
         if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
         view = world_view(accounts.world_seed, 3 + dx, -2 + dy);
         accounts.home_x = 3 + dx, accounts.home_y = -2 + dy;
       }
-  ASSERT_FALSE(view.pickups.empty()) << "no home beside a pickup";
+  ASSERT_FALSE(view.site_beside.empty()) << "no home beside a pickup with a site beside it";
   ASSERT_TRUE(server.start(false));
   ASSERT_TRUE(g.prepare(server.server_txt()));
-  // Low graphics and Russian (the settings file), so that a software renderer draws quickly.
-  write_whole_file(g.dir.file("dunvarrowick.cfg"), "000");
+  // Low graphics and the screen's language (the settings file), so that a software renderer draws
+  // quickly.
+  write_whole_file(g.dir.file("dunvarrowick.cfg"), SCREEN.english ? "001" : "000");
   TestGameProgress progress{{&g}, std::chrono::seconds(90), std::chrono::seconds(240)};
 
   // Log in: the airship stands at home.
-  ASSERT_TRUE(g.start({"DV_TEST_SPEED=1"}));
+  ASSERT_TRUE(g.start({"DV_TEST_SPEED=16"}));
   ASSERT_TRUE(progress.wait_line(g, "MODE MENU")) << g.log();
   g.click(C, 552 + 32);  // the main menu's online button
   ASSERT_TRUE(progress.wait_line(g, "MODE WMENU")) << g.log();
@@ -155,11 +206,11 @@ TEST(OnlineWorld, AClickedCellIsFlownToByDoubleClickAndItsPickupReported) {
   figures.fuel = 40;
   figures.airship[0] = 1;
   server.last_session()->send(test_battle_report(figures));
-  // A quick engine: a step of 0.3 s of game time instead of 3 s (game time crawls while a busy
-  // machine draws the world slowly; the double click is measured in game time too).
-  server.last_session()->send(test_rules_at(58, {300}));
+  // A quick engine: a step of 0.1 s of game time instead of 3 s (game time crawls while a busy
+  // machine draws the world slowly: a frame adds at most 0.05 s).
+  server.last_session()->send(test_rules_at(58, {100}));
   g.settle();
-  g.shot("online_world_home_ru.png");
+  g.shot(SCREEN.shot("home"));
 
   // The server's question (a caravan asks for an escort, 30 s to answer): the popup takes the
   // screen, and its first answer goes back with the event's id.
@@ -167,12 +218,12 @@ TEST(OnlineWorld, AClickedCellIsFlownToByDoubleClickAndItsPickupReported) {
       TestWire().u8(1).u8(2).u8(30).u8(2).u8(0).u32(0x5A5A0001u).i32(4).i32(-1).u16(3).u16(7).msg(186));
   g.settle();
   g.settle();
-  g.shot("online_world_question_ru.png");
+  g.shot(SCREEN.shot("question"));
   // (A click that meets the popup in its first moments is held back by the world's click guard,
   // which a busy machine's slow frames stretch: the player clicks again.)
   for (int attempt = 0; attempt < 12 && server.count_received(187) == 0; attempt++) {
     g.click(C - 310 + 150, 1080 - 198 + 32);
-    server.wait_received(187, 1, 3000);
+    server.wait_received(187, 1, 1000);
   }
   ASSERT_EQ(server.count_received(187), 1) << g.log();
   for (const std::string& m : server.received()) {
@@ -184,41 +235,91 @@ TEST(OnlineWorld, AClickedCellIsFlownToByDoubleClickAndItsPickupReported) {
   // Click a cell with a pickup. The log names the cell a click hit; where that is another cell
   // (the game's camera looks at its focus from a little higher or lower than worked out here),
   // the aim moves by the distance of the two cells on the screen.
-  const Cell target = view.pickups[0];
-  Pixel aim = view.middle[target];
-  int x = 0, y = 0;
-  bool hit = false;
-  for (int attempt = 0; attempt < 6 && !hit; attempt++) {
-    int before = g.count("TEST world selected ");
-    g.xdotool({"mousemove", std::to_string(aim.first), std::to_string(aim.second), "click", "1"});
-    for (int k = 0; k < 6 && g.count("TEST world selected ") == before; k++) g.settle();
-    if (!last_cell(g.log(), "selected", &x, &y)) continue;
-    hit = Cell(x, y) == target;
-    auto it = view.middle.find({x, y});
-    if (hit || it == view.middle.end()) continue;
-    aim.first = std::clamp(aim.first + view.middle[target].first - it->second.first, 1, SCREEN_W - 2);
-    aim.second = std::clamp(aim.second + view.middle[target].second - it->second.second, 1, SCREEN_H - 2);
-  }
-  ASSERT_TRUE(hit) << "no click hit the cell it aimed at\n" << g.log();
+  const Cell target = view.site_beside.begin()->first;
+  const Cell site = view.site_beside.begin()->second;
+  auto select = [&](const WorldView& v, Cell want, Pixel* aim) {
+    *aim = v.middle.at(want);
+    for (int attempt = 0; attempt < 6; attempt++) {
+      if (!g.click_pixel(aim->first, aim->second)) continue;
+      int sx = 0, sy = 0;
+      if (!last_cell(g.log(), "selected", &sx, &sy)) continue;
+      if (Cell(sx, sy) == want) return true;
+      auto it = v.middle.find({sx, sy});
+      if (it == v.middle.end()) continue;
+      aim->first = std::clamp(aim->first + v.middle.at(want).first - it->second.first, 1, SCREEN_W - 2);
+      aim->second = std::clamp(aim->second + v.middle.at(want).second - it->second.second, 1, SCREEN_H - 2);
+    }
+    return false;
+  };
+  // A double click sends the airship there.
+  auto fly_to = [&](Cell want, Pixel aim) {
+    const std::string cell = std::to_string(want.first) + " " + std::to_string(want.second);
+    for (int attempt = 0; attempt < 3 && g.count("TEST world destination " + cell) == 0; attempt++)
+      g.click_pixel(aim.first, aim.second, 2);
+    return progress.wait_line(g, "TEST world destination " + cell);
+  };
+  Pixel aim;
+  ASSERT_TRUE(select(view, target, &aim)) << "no click hit the cell it aimed at\n" << g.log();
   g.settle();
-  g.shot("online_world_selected_ru.png");
+  g.shot(SCREEN.shot("selected"));
 
-  // A double click sends the airship there; it arrives and reports the pickup. A machine so busy
-  // that both clicks reach one frame sees one click, which selects the cell anew: the next double
-  // click then pairs with it.
+  // The airship arrives and reports the pickup.
+  const int x = target.first, y = target.second;
   const std::string cell = std::to_string(x) + " " + std::to_string(y);
-  for (int attempt = 0; attempt < 4 && g.count("TEST world destination " + cell) == 0; attempt++) {
-    g.xdotool({"mousemove", std::to_string(aim.first), std::to_string(aim.second), "click", "--repeat", "2",
-               "--delay", "120", "1"});
-    g.settle();
-  }
-  ASSERT_TRUE(progress.wait_line(g, "TEST world destination " + cell)) << g.log();
-  g.shot("online_world_travel_ru.png");
+  ASSERT_TRUE(fly_to(target, aim)) << g.log();
+  g.shot(SCREEN.shot("travel"));
   ASSERT_TRUE(progress.wait_line(g, "TEST world airship " + cell)) << g.log();
   ASSERT_TRUE(progress.wait([&] { return pickup_record_for(server, x, y); }))
       << "no pickup record for " << cell << "\n"
       << g.log();
-  g.shot("online_world_arrived_ru.png");
+  g.shot(SCREEN.shot("arrived"));
+
+  // The site beside it: flown at, its dialog opens instead of the step.
+  WorldView from_cell = world_view(accounts.world_seed, x, y);
+  ASSERT_TRUE(from_cell.middle.count(site)) << "the site is off the screen";
+  ASSERT_TRUE(select(from_cell, site, &aim)) << "no click hit the site\n" << g.log();
+  ASSERT_TRUE(fly_to(site, aim)) << g.log();
+  const std::string site_cell = std::to_string(site.first) + " " + std::to_string(site.second);
+  ASSERT_TRUE(progress.wait_line(g, "TEST world dialog 1 " + site_cell)) << g.log();
+  g.settle();
+  g.shot(SCREEN.shot("site_dialog"));
+  // The dialog's first button fights by hand: the battle starts; the squad then plays itself.
+  int plays = g.count("MODE PLAY");
+  for (int attempt = 0; attempt < 6 && g.count("MODE PLAY") == plays; attempt++) g.click(C - 310 + 100, 750 + 25);
+  ASSERT_TRUE(progress.wait_line(g, "MODE PLAY", plays + 1)) << g.log();
+  g.shot(SCREEN.shot("battle"));
+  for (int attempt = 0; attempt < 10 && g.count("TEST battle intro over") == 0; attempt++) {
+    g.key("space");
+    g.settle();
+  }
+  ASSERT_TRUE(progress.wait_line(g, "TEST battle intro over")) << g.log();
+  for (int attempt = 0; attempt < 6 && g.count("TEST auto-play 1") == 0; attempt++) {
+    g.key("p");
+    g.settle();
+  }
+  ASSERT_TRUE(progress.wait_line(g, "TEST auto-play 1")) << g.log();
+  ASSERT_TRUE(progress.wait([&] { return g.count("MODE WIN") + g.count("MODE LOSE") > 0; })) << g.log();
+  const bool won = g.count("MODE WIN") > 0;
+  g.settle();
+  g.shot(SCREEN.shot("result"));
+  // Leaving the result screen brings the WORLD screen back, and the battle's result goes to the
+  // server as a pending record of a site battle on the site's cell.
+  int worlds = g.count("MODE WORLD");
+  for (int attempt = 0; attempt < 6 && g.count("MODE WORLD") == worlds; attempt++) {
+    g.key("Escape");
+    g.settle();
+  }
+  ASSERT_TRUE(progress.wait_line(g, "MODE WORLD", worlds + 1)) << g.log();
+  auto site_record = [&] {
+    for (const std::string& m : server.received())
+      if (m.size() == 44 && (uint8_t)m[2] == 25 && (uint8_t)m[3] == 1 && (int32_t)test_read_u32(m, 6) == site.first &&
+          (int32_t)test_read_u32(m, 10) == site.second)
+        return (uint8_t)m[4] == (won ? 1 : 0);
+    return false;
+  };
+  ASSERT_TRUE(progress.wait(site_record)) << "no site battle record for " << site_cell << "\n" << g.log();
+  g.settle();
+  g.shot(SCREEN.shot("after_battle"));
   // Every step went to the server as the airship's state, the last one from the cell.
   bool state_from_cell = false;
   for (const std::string& m : server.received())

@@ -82,9 +82,26 @@ void TestGameProcess::settle() {
 
 bool TestGameProcess::click(float x, float y) {
   float s = (float)height_ / 1080.0f;
-  bool ok = xdotool({"mousemove", std::to_string((int)(x * s)), std::to_string((int)(y * s)), "click", "1"});
-  settle();
-  return ok;
+  return click_pixel((int)(x * s), (int)(y * s));
+}
+
+bool TestGameProcess::click_pixel(int x, int y, int clicks) {
+  const std::string taken = "TEST click taken";
+  bool acknowledged = count("TEST game time runs ") > 0;
+  int before = count(taken);
+  std::vector<std::string> args = {"mousemove", std::to_string(x), std::to_string(y), "click"};
+  if (clicks > 1) args.insert(args.end(), {"--repeat", std::to_string(clicks), "--delay", "120"});
+  args.push_back("1");
+  bool ok = xdotool(args);
+  if (!ok || !acknowledged) {
+    settle();
+    return ok;
+  }
+  // Bounded all the same: a game that stopped drawing is the waiting test's failure to report.
+  auto end = Clock::now() + std::chrono::seconds(120);
+  while (count(taken) < before + clicks && Clock::now() < end && !ended())
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return count(taken) >= before + clicks;
 }
 
 bool TestGameProcess::type(const std::string& text) {

@@ -43,8 +43,13 @@ class TestGameProcess {
   // A pause long enough for the game to draw a frame after the last input: at least 0.8 s,
   // longer when the log shows slow frames (a busy machine's software renderer).
   void settle();
-  // Clicks at a point in interface units (the screen is 1080 units high), then settles.
+  // Clicks at a point in interface units (the screen is 1080 units high), as click_pixel.
   bool click(float x, float y);
+  // Clicks (twice for a double click, 120 ms apart) at a pixel of the screen. Under the test
+  // speed seam it returns once the game says it has drawn a frame with each click (a busy
+  // machine's slow frames hold clicks back, and a click sent again meanwhile would pair with
+  // the first); otherwise it settles.
+  bool click_pixel(int x, int y, int clicks = 1);
   // Types the text, then settles.
   bool type(const std::string& text);
   // Presses a key (an xdotool key name).
