@@ -19,6 +19,7 @@
 #include "squad/workshop.h"
 #include "ui/notify.h"
 #include "ui/report.h"
+#include "worldui/worldui.h"
 
 // The addresses of the payment pages: settings of the build (CMake DV_PAYMENT_PREFIX_1 and _2).
 #ifndef DV_PAYMENT_PREFIX_1
@@ -359,6 +360,7 @@ static int32_t on_list170(const uint8_t* m, int32_t len) {
     msg_copy_nick(x.nick, e + 16);
   }
   l.count = n;
+  wui_events_summary_open = 1;  // the away summary pops up
   return 1;
 }
 

@@ -1,6 +1,7 @@
 // Stand-ins for the world interface until it is built: no panel or chat takes a key or a
 // character, and the modal overlay shows only the bug-report form.
 #include "app/app_main.h"
+#include "core/text.h"
 #include "net/handlers.h"
 #include "app/game_state.h"
 #include "app/input.h"
@@ -18,7 +19,6 @@
 char16_t chat_input[CHAT_INPUT_MAX + 1];
 int32_t wui_admin_open = 0;
 int32_t wui_admin_dialog = 0;
-int32_t wui_events_summary_open = 0;
 
 int32_t chat_is_open() { return 0; }
 int32_t chat_on_key(int32_t vk) { return 0; }
@@ -34,7 +34,6 @@ void wui_group_toggle() {}
 void wui_autopilot_toggle() {}
 int32_t wui_event_panel_open = 0;
 void wui_event_panel() {}
-void wui_events_summary() {}
 // In the battle, the first-person modes, the base and the world, the open bug-report form takes
 // the frame while online: the screen is dimmed, the form drawn, and the click goes no further.
 int32_t wui_modal_overlay() {
@@ -52,7 +51,12 @@ int32_t wui_shop_open = 0;
 int32_t wui_shop_context = 0;
 int32_t wui_shop_amount = 0;
 void wui_shop_request() {}
-void wui_send_object_msg(int32_t sub, const uint8_t* record, int32_t flag, int32_t zero) {}
+void wui_send_cell_scan(int32_t sub, int32_t b1, int32_t b2, int32_t v0, int32_t v1, int32_t v2, int32_t v3);
+// The object's kind, level and cell with the two values, as the object panel will send them.
+void wui_send_object_msg(int32_t sub, const uint8_t* record, int32_t flag, int32_t zero) {
+  wui_send_cell_scan(sub, record[12], record[13], (int32_t)data_read_u32(record + 4), (int32_t)data_read_u32(record + 8),
+                     flag, zero);
+}
 // ---- the airship base frame's calls: no admin list, no outposts, no event button ----
 void wui_admin_list_open() {}
 void wui_outposts_tab(float x, float w) {}
@@ -97,15 +101,11 @@ float wui_goal_left_limit(float width) {
 float goal_tip_bottom = 0.0f;
 int32_t wui_world_flag_panel(float scale, float width) { return 0; }
 int32_t wui_autopilot_button(float scale, float width) { return 0; }
-int32_t wui_own_objects_panel(float scale, float width) { return 0; }
 int32_t wui_service_panel(float scale, float width) { return 0; }
 int32_t wui_task_panel(float scale, float y0) { return 0; }
 void wui_outpost_queue_pump() {}
 int32_t wui_outpost_base_tab = 0;
-float wui_object_buttons(float x, float y, float width, int32_t cx, int32_t cy) { return y; }
-int32_t wui_squad_labels(float scale) { return 0; }
 int32_t wui_ship_popup() { return 0; }
-float wui_alert_list(float x, float y, float width) { return y; }
 void wui_advisor_draw(float scale, float W, float H) {}
 int32_t wui_world_option_button(float scale, float width, float height) { return 0; }
 int32_t wui_boost_button(float scale, float width, float height) { return 0; }
@@ -120,3 +120,54 @@ int32_t wui_poi_dialog(float scale, float width) {
 int32_t chat_panel(float scale, float height) { return 0; }
 int32_t chat_ready = 0;
 void chat_insert_link(int32_t x, int32_t y) {}
+
+// ---- what the own objects, alert and placement panels read of panels still to come ----
+#include "net/catalogue.h"
+#include "net/msg_read.h"
+#include "net/outgoing.h"
+#include "render/camera.h"
+#include "world/ship.h"
+#include "world/world.h"
+#include "worldui/holdings.h"
+// The goal panel: no toolbar column of its own yet. The timed service panel: closed.
+float goal_panel_right = 0.0f;
+int32_t service_open = 0;
+const char16_t* wui_object_kind_name(int32_t kind) {
+  static const int32_t k_slots[6] = {2115, 2116, 2342, 2343, 2344, 2345};
+  if (kind >= 0 && kind < 6) return net_cat(k_slots[kind]);
+  return net_lang(kind == 6 ? 33644 : 58786);
+}
+void wui_look_at_cell(int32_t x, int32_t y) { wui_focus_cell(x, y); }
+// The outposts tab: nothing selected, no kind unlocked, nothing costs anything, no outposts.
+int32_t wui_tab_object = -1, wui_tab_target_page = 0, wui_tab_outpost = 0, wui_tab_page = 0;
+int32_t wui_outpost_home = 0;
+int32_t wui_object_cost_text(char16_t* dst, char16_t* end, int32_t kind, int32_t multiplier) { return 1; }
+int32_t wui_object_next_number(int32_t kind) { return 1; }
+int32_t wui_object_kind_unlocked(int32_t kind) { return 0; }
+int32_t wui_outpost_count() { return 0; }
+int32_t wui_outpost_limit() { return 1; }
+char16_t* wui_outpost_limit_note(char16_t* dst, char16_t* end) { return dst; }
+char16_t* wui_append_min_sec(char16_t* dst, char16_t* end, int32_t seconds) {
+  dst = fmt_int_bounded(dst, end, seconds / 60);
+  dst = wstr_copy_bounded(dst, end, seconds % 60 < 10 ? u":0" : u":");
+  return fmt_int_bounded(dst, end, seconds % 60);
+}
+// The messages go out as the outposts tab will send them.
+void wui_send_cell_scan(int32_t sub, int32_t b1, int32_t b2, int32_t v0, int32_t v1, int32_t v2, int32_t v3) {
+  if (!online_mode || net_state != NET_ONLINE) return;
+  const int32_t values[4] = {v0, v1, v2, v3};
+  uint8_t m[24];
+  net_send(m, msg_object_action(m, sub, b1, b2, values));
+}
+void wui_send_cell_action(int32_t sub, int32_t value, int32_t a, int32_t b) {
+  if (!online_mode || net_state != NET_ONLINE) return;
+  uint8_t m[16];
+  net_send(m, msg_cell_action(m, sub, value, world_base_selected, a, b));
+}
+void wui_move_ship_to(int32_t x, int32_t y) {
+  if (online_mode && net_state == NET_ONLINE) {
+    uint8_t m[11];
+    net_send(m, msg_move_ship(m, x, y));
+  }
+  wui_focus_cell(x, y);
+}
