@@ -129,6 +129,8 @@ void chat_insert_link(int32_t x, int32_t y) {}
 #include "world/ship.h"
 #include "world/world.h"
 #include "worldui/holdings.h"
+#include "data/rules.h"
+#include "world/server_lists.h"
 // The goal panel: no toolbar column of its own yet. The timed service panel: closed.
 float goal_panel_right = 0.0f;
 int32_t service_open = 0;
@@ -138,14 +140,30 @@ const char16_t* wui_object_kind_name(int32_t kind) {
   return net_lang(kind == 6 ? 33644 : 58786);
 }
 void wui_look_at_cell(int32_t x, int32_t y) { wui_focus_cell(x, y); }
-// The outposts tab: nothing selected, no kind unlocked, nothing costs anything, no outposts.
+// The outposts tab: nothing selected, nothing costs anything, no claim made (a kind is unlocked
+// only while the rules need no unlocking); the outposts and own objects counted as they stand.
 int32_t wui_tab_object = -1, wui_tab_target_page = 0, wui_tab_outpost = 0, wui_tab_page = 0;
 int32_t wui_outpost_home = 0;
 int32_t wui_object_cost_text(char16_t* dst, char16_t* end, int32_t kind, int32_t multiplier) { return 1; }
-int32_t wui_object_next_number(int32_t kind) { return 1; }
-int32_t wui_object_kind_unlocked(int32_t kind) { return 0; }
-int32_t wui_outpost_count() { return 0; }
-int32_t wui_outpost_limit() { return 1; }
+int32_t wui_outpost_count() {
+  int32_t n = 0;
+  for (const Outpost& o : outposts) n += o.present != 0;
+  return n;
+}
+int32_t wui_outpost_limit() {
+  int32_t limit = 1;
+  for (const Outpost& o : outposts)
+    if (o.present && o.limit > limit) limit = o.limit;
+  return limit;
+}
+int32_t wui_object_next_number(int32_t kind) {
+  if (kind == 6) return wui_outpost_count() + 1;
+  int32_t n = 1;
+  for (int32_t i = 0; i < world_object_count && i < WORLD_OBJECTS_MAX; i++)
+    n += data_read_u32(world_objects[i]) == account_id && world_objects[i][12] == kind;
+  return n;
+}
+int32_t wui_object_kind_unlocked(int32_t kind) { return data_rules[1364] <= 0; }
 char16_t* wui_outpost_limit_note(char16_t* dst, char16_t* end) { return dst; }
 char16_t* wui_append_min_sec(char16_t* dst, char16_t* end, int32_t seconds) {
   dst = fmt_int_bounded(dst, end, seconds / 60);

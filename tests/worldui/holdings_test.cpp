@@ -346,9 +346,12 @@ class Placement : public Holdings {
     wui_selected = 1, wui_selected_x = cx, wui_selected_y = cy;
     return wui_object_buttons(1500.0f, 92.0f, 396.0f, cx, cy);
   }
+  // A click in one frame: what no button took is gone with the frame.
   float click(float x, float y, int32_t cx, int32_t cy) {
     panel_press(x, y);
-    return frame(cx, cy);
+    float below = frame(cx, cy);
+    input_click = 0;
+    return below;
   }
   // The area map lets the player act on the listed cells.
   void allow(std::initializer_list<std::pair<int32_t, int32_t>> cells) {
@@ -404,6 +407,7 @@ TEST_F(Placement, TheKindSelectionPlacesAnUnlockedKindAndLeadsToTheTabForALocked
   ASSERT_TRUE(title);
   EXPECT_FLOAT_EQ(title->x, X + 16.0f);
   EXPECT_FLOAT_EQ(title->y, T + 12.0f);
+  data_rules[1364] = 60;  // kinds need unlocking
   // Kinds are locked until the outposts tab unlocks them: kind 3's button goes there.
   game_time = 10.0f;
   game_state = WORLD;
@@ -413,6 +417,65 @@ TEST_F(Placement, TheKindSelectionPlacesAnUnlockedKindAndLeadsToTheTabForALocked
   EXPECT_EQ(wui_highlight_request.kind, 3);
   EXPECT_EQ(wui_highlight_request.x, WUI_HIGHLIGHT_CARD);
   EXPECT_EQ(wui_tab_object, -1);
+}
+
+TEST_F(Placement, AnUnlockedKindIsPlacedOnceTheServerAllowsIt) {
+  int32_t lx, ly;
+  ASSERT_TRUE(panel_find_cell(40, plain_land, &lx, &ly));
+  allow({{lx, ly}});
+  data_rules[1364] = 0;  // no kind needs unlocking
+  data_rules[1496] = 1;  // outposts offered: rows 98 apart, the outpost row last
+  data_rules[1027] = 4;
+  put_object(0, account_id, 50, 50, 3, 1);
+  put_object(1, account_id, 51, 50, 3, 1);
+  world_object_count = 2;
+  object_dialog = 1;
+  const float X = (1920.0f - 680.0f) / 2.0f, T = math_fmin(92.0f, (1080.0f - 758.0f) / 2.0f);
+  const float y3 = T + 56.0f + 3 * 98.0f;
+  frame(lx, ly);
+  // Before the server's answer: the count and the rules' limit, the place button disabled.
+  auto count = panel_text(cat16(2337) + u"2" + cat16(2338) + u"4");
+  ASSERT_TRUE(count);
+  EXPECT_FLOAT_EQ(count->x, X + 16.0f);
+  EXPECT_FLOAT_EQ(count->y, y3 + 65.0f);
+  click(X + 505.0f, y3 + 63.0f, lx, ly);
+  EXPECT_EQ(net_test_sent_count, 1) << "only the outpost question went out";
+  // The answer: kind 3 allowed, counts 2 and 5, limit 9.
+  answer(lx, ly, 1, 0);
+  site_flag_answer.bytes[13] = 2, site_flag_answer.bytes[14] = 5;
+  frame(lx, ly);
+  EXPECT_TRUE(panel_text(cat16(2337) + u"2" + cat16(2338) + u"9" + cat16(2339) + u"5"));
+  click(X + 505.0f, y3 + 63.0f, lx, ly);
+  ASSERT_EQ(net_test_sent_count, 2);
+  std::vector<uint8_t> m = sent_message();
+  ASSERT_EQ(m.size(), 24u);
+  EXPECT_EQ(m[2], 122);
+  EXPECT_EQ(m[3], 1);
+  EXPECT_EQ(m[4], 3);
+  EXPECT_EQ(m[5], 0);
+  EXPECT_EQ(sent_i32(8), lx);
+  EXPECT_EQ(sent_i32(12), ly);
+  EXPECT_EQ(sent_i32(16), 0);
+  EXPECT_EQ(object_dialog, 0);
+
+  // The outpost row: placed once the server says yes for this very cell.
+  object_dialog = 1;
+  const float yo = T + 56.0f + 6 * 98.0f;
+  frame(lx, ly);
+  ASSERT_TRUE(panel_text(cat16(2337) + u"0" + cat16(2338) + u"1" + lang16(58402)));
+  click(X + 680.0f - 175.0f, yo + 60.0f, lx, ly);
+  EXPECT_EQ(object_dialog, 1) << "no answer yet";
+  net_market_lists.byte1 = 1;
+  net_market_lists.value1a = (uint32_t)lx, net_market_lists.value1b = (uint32_t)ly;
+  net_test_sent_count = 0;
+  click(X + 680.0f - 175.0f, yo + 60.0f, lx, ly);
+  ASSERT_EQ(net_test_sent_count, 1);
+  m = sent_message();
+  EXPECT_EQ(m[2], 195);
+  EXPECT_EQ(m[3], 1);
+  EXPECT_EQ(sent_i32(8), lx);
+  EXPECT_EQ(sent_i32(12), ly);
+  EXPECT_EQ(object_dialog, 0);
 }
 
 TEST_F(Placement, TheRemoveConfirmationSendsThePendingValue) {
