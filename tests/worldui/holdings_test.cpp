@@ -692,6 +692,11 @@ TEST_F(AwaySummary, ShowsChangesAndSixOfTwelveEventsAndAClickCloses) {
   EXPECT_EQ(wui_events_summary_open, 0);
   EXPECT_EQ(wui_focus_flag, 1);
   EXPECT_EQ(wui_selected_x, 6);
+  // The largest loss is written whole.
+  change(3, INT32_MIN);
+  wui_events_summary_open = 1;
+  frame();
+  EXPECT_TRUE(panel_text(u"-2147483648"));
   // Anywhere else closes it too.
   wui_events_summary_open = 1;
   panel_press(5.0f, 5.0f);
