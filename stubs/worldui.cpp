@@ -72,8 +72,6 @@ int32_t wui_players_open = 0;
 // ---- drawn by later world panels: nothing is drawn, no lines, no buttons of their own ----
 char16_t* wui_direction_text(char16_t* dst, int32_t dx, int32_t dy) { return dst; }
 void wui_poi_info(int32_t poi, float scale, float width) {}
-float wui_site_dialog(const ServerSite* site, float scale, float width) { return (float)WUI_PANEL_TOP; }
-char16_t* wui_income_text(char16_t* dst, int32_t kind, int32_t tier) { return dst; }
 int32_t wui_event_participants(const WorldEvent* e, int32_t* joined, int32_t* bright) {
   *joined = *bright = 0;
   return 0;
@@ -99,7 +97,6 @@ int32_t wui_world_flag_panel(float scale, float width) { return 0; }
 int32_t wui_autopilot_button(float scale, float width) { return 0; }
 int32_t wui_own_objects_panel(float scale, float width) { return 0; }
 int32_t wui_service_panel(float scale, float width) { return 0; }
-int32_t wui_task_panel(float scale, float y0) { return 0; }
 void wui_outpost_queue_pump() {}
 int32_t wui_outpost_base_tab = 0;
 float wui_object_buttons(float x, float y, float width, int32_t cx, int32_t cy) { return y; }
