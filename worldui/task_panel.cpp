@@ -33,6 +33,8 @@ struct TaskTargets {
   int32_t valid;
   int32_t ship_x, ship_y;
   float time;
+  int32_t count;
+  int32_t kinds[TASKS_MAX];  // the tasks they were found for (a new block finds them again)
   int32_t found[TASKS_MAX];
   int32_t x[TASKS_MAX], y[TASKS_MAX];
 };
@@ -94,13 +96,19 @@ bool find_target(int32_t kind, int32_t* ox, int32_t* oy) {
 
 void refresh_targets() {
   TaskTargets& t = s_targets;
-  if (t.valid && t.ship_x == ship_cell_x && t.ship_y == ship_cell_y && game_time - t.time <= 1.0f && game_time >= t.time) return;
+  const NetTaskPanel& P = net_task_panel;
+  bool same = t.valid && t.ship_x == ship_cell_x && t.ship_y == ship_cell_y && game_time - t.time <= 1.0f && game_time >= t.time &&
+              t.count == P.count;
+  for (int32_t i = 0; same && i < P.count && i < TASKS_MAX; i++) same = t.kinds[i] == P.tasks[i].kind;
+  if (same) return;
   t.valid = 1;
+  t.count = P.count;
+  for (int32_t i = 0; i < TASKS_MAX; i++) t.kinds[i] = i < P.count ? P.tasks[i].kind : -1;
   t.ship_x = ship_cell_x;
   t.ship_y = ship_cell_y;
   t.time = game_time;
   for (int32_t i = 0; i < TASKS_MAX; i++)
-    t.found[i] = i < net_task_panel.count && find_target(net_task_panel.tasks[i].kind, &t.x[i], &t.y[i]);
+    t.found[i] = i < P.count && find_target(P.tasks[i].kind, &t.x[i], &t.y[i]);
 }
 
 const float k_row_done[3] = {0.5f, 0.8f, 0.55f};
