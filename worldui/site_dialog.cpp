@@ -60,7 +60,11 @@ Line& yield_line(Line& l, int32_t kind, int64_t hundredths, int32_t interval_kin
   char16_t n[24];
   n[0] = 0;
   wui_append_hundredths(n, clamp_int(hundredths));
-  return l.add(u"+").add(n).add(amount_name(kind, hundredths)).add(cat(1173)).num(wui_income_interval(interval_kind, tier)).add(cat(846));
+  const char16_t* name = amount_name(kind, hundredths);
+  // The names come as plain words: a blank keeps them apart from the amount.
+  l.add(u"+").add(n);
+  if (name[0] != 0 && name[0] != u' ') l.add(u" ");
+  return l.add(name).add(cat(1173)).num(wui_income_interval(interval_kind, tier)).add(cat(846));
 }
 
 }  // namespace

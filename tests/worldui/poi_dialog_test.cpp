@@ -59,6 +59,7 @@ class PoiDialog : public ::testing::Test {
     data_rules[1129] = 10;
   }
   void TearDown() override {
+    net_test_capture = 0;  // the next test may talk to the loopback server
     online_mode = 0;
     net_state = NET_OFFLINE;
     game_state = MENU;

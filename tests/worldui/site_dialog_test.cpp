@@ -95,6 +95,7 @@ class SiteDialog : public ::testing::Test {
     data_rules[238] = 10;
   }
   void TearDown() override {
+    net_test_capture = 0;  // the next test may talk to the loopback server
     online_mode = 0;
     net_state = NET_OFFLINE;
     server_site_count = 0;

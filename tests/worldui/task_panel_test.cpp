@@ -57,6 +57,7 @@ class TaskPanel : public ::testing::Test {
     wui_focus_flag = 0;
   }
   void TearDown() override {
+    net_test_capture = 0;  // the next test may talk to the loopback server
     online_mode = 0;
     net_state = NET_OFFLINE;
     net_task_panel = NetTaskPanel{};
