@@ -11,6 +11,8 @@
 #include "net/social.h"
 #include "render/camera.h"
 #include "support/world_sim.h"
+#include "world/cell_model.h"
+#include "world/cells.h"
 #include "world/events.h"
 #include "world/ship.h"
 #include "worldui/panel_probe.h"
@@ -156,6 +158,27 @@ TEST_F(TaskPanel, ARowWithAPlaceTurnsTheCameraAndOneWithoutDoesNothing) {
   EXPECT_EQ(x, -2);
   EXPECT_EQ(y, 1);
   EXPECT_FALSE(wui_task_target(1, &x, &y)) << "kind 7 has no place";
+
+  // Kind 0 looks for an explored, uncleared site ground on the rings 1..14 around the airship:
+  // far out in a land nobody explored there is none; one explored on ring 15 is too far, on
+  // ring 3 it is found.
+  const int32_t fx = 50000, fy = -50000;
+  ship_cell_x = fx, ship_cell_y = fy;
+  receive(task_block(0, {{0, 0, 3, 0, 0}}));
+  EXPECT_FALSE(wui_task_target(0, &x, &y));
+  int32_t dx = 0, dy = 0;
+  ASSERT_TRUE(panel_find_cell(200, [&](int32_t ox, int32_t oy) {
+    return world_cell_class(fx + ox, fy + oy) == CELL_SITE_GROUND && !world_cell_cleared(fx + ox, fy + oy);
+  }, &dx, &dy));
+  world_explore_mark(fx + dx, fy + dy);
+  ship_cell_x = fx + dx - 15, ship_cell_y = fy + dy;
+  EXPECT_FALSE(wui_task_target(0, &x, &y));
+  ship_cell_x = fx + dx - 3;
+  ASSERT_TRUE(wui_task_target(0, &x, &y));
+  EXPECT_EQ(x, fx + dx);
+  EXPECT_EQ(y, fy + dy);
+  ship_cell_x = ship_cell_y = 0;
+  receive(task_block(0, {{2, 0, 3, 0, 0}, {7, 0, 3, 0, 0}}));
 
   mouse_x = 100, mouse_y = (int32_t)(Y0 + 30.0f + 5.0f);
   ui_hover = 0;
