@@ -210,6 +210,11 @@ void wui_poi_info(int32_t poi, float scale, float width) {
 
 int32_t wui_poi_dialog(float scale, float width) {
   const float s = scale, C = width / 2.0f;
+  // A dialog opened anew starts on the squad page: a confirmation belongs to the visit it was
+  // asked in, never to a later one.
+  static float s_drawn_at = -1.0f;
+  if (game_time - s_drawn_at > 0.5f || game_time < s_drawn_at) poi_page = 0;
+  s_drawn_at = game_time;
   // 1. A request the server left unanswered is dropped.
   if (poi_request && (game_state != WORLD || !online() || game_time - poi_request_time > (float)data_rules[508])) {
     drop_request();

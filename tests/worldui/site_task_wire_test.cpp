@@ -125,11 +125,12 @@ TEST_F(SiteTaskWire, AnAllowedEntryShowsTheFactoryStandInAndReturns) {
   }
   world_substate = 10;
   wui_poi_dialog_index = 0;
-  poi_page = 1;
   wui_poi_choose(0);
-  panel_press(960.0f - 320.0f + 10.0f, 766.0f);
-  ui_fake_clear();
-  wui_poi_dialog(1.0f, 1920.0f);
+  for (int32_t step = 0; step < 2; step++) {  // the confirmation page, then the request
+    panel_press(960.0f - 320.0f + 10.0f, 766.0f);
+    ui_fake_clear();
+    wui_poi_dialog(1.0f, 1920.0f);
+  }
   ASSERT_TRUE(server.wait_received(80, 1, 5000));
   std::string entry = last_received(80);
   ASSERT_EQ(entry.size(), 20u);
