@@ -78,7 +78,7 @@ enum {
   ENGAGED_CELL_LIMIT = 32000,
   ENGAGED_SECONDS_MAX = 86400,
   AMOUNT_MAX = 9999999,
-  EVENT_LIST_NOTICE_FIRST = 2270,  // the four notices of the event list, [5] = 2..5
+  EVENT_LIST_NOTICE_FIRST = 2125,  // the four notices of the event list, [5] = 2..5
 };
 
 // ---- the battle start's request ----

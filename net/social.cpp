@@ -383,6 +383,7 @@ static int32_t on_list171(const uint8_t* m, int32_t len) {
   }
   t.count = n;
   t.received = 1;
+  t.claimed = 0;
   return 1;
 }
 

@@ -133,6 +133,9 @@ struct NetTaskPanel {
   int32_t count;
   ServerTask tasks[TASKS_MAX];
   int32_t received;
+  // The claims sent since the block arrived: bit i task i, bit 3 the bonus (the task panel sets
+  // them; every new block clears them).
+  int32_t claimed;
 };
 extern NetTaskPanel net_task_panel;
 // The timed service (MSG_LIST243).

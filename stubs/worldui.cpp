@@ -68,16 +68,12 @@ int32_t chat_on_notice(const uint8_t* m, int32_t len) { return 1; }
 void chat_on_close() {}
 
 // ---- the world panels the server's messages touch: none is open ----
-int32_t wui_poi_dialog_index = -1;
 int32_t wui_players_open = 0;
 
 #include "worldui/world_panels.h"
 
 // ---- drawn by later world panels: nothing is drawn, no lines, no buttons of their own ----
 char16_t* wui_direction_text(char16_t* dst, int32_t dx, int32_t dy) { return dst; }
-void wui_poi_info(int32_t poi, float scale, float width) {}
-float wui_site_dialog(const ServerSite* site, float scale, float width) { return (float)WUI_PANEL_TOP; }
-char16_t* wui_income_text(char16_t* dst, int32_t kind, int32_t tier) { return dst; }
 int32_t wui_event_participants(const WorldEvent* e, int32_t* joined, int32_t* bright) {
   *joined = *bright = 0;
   return 0;
@@ -102,21 +98,12 @@ float goal_tip_bottom = 0.0f;
 int32_t wui_world_flag_panel(float scale, float width) { return 0; }
 int32_t wui_autopilot_button(float scale, float width) { return 0; }
 int32_t wui_service_panel(float scale, float width) { return 0; }
-int32_t wui_task_panel(float scale, float y0) { return 0; }
 void wui_outpost_queue_pump() {}
 int32_t wui_outpost_base_tab = 0;
 int32_t wui_ship_popup() { return 0; }
 void wui_advisor_draw(float scale, float W, float H) {}
 int32_t wui_world_option_button(float scale, float width, float height) { return 0; }
 int32_t wui_boost_button(float scale, float width, float height) { return 0; }
-// No point-of-interest dialog is drawn; a click leaves it.
-int32_t wui_poi_dialog(float scale, float width) {
-  if (!input_click) return 0;
-  input_click = 0;
-  world_substate = 0;
-  wui_poi_dialog_index = -1;
-  return 1;
-}
 int32_t chat_panel(float scale, float height) { return 0; }
 int32_t chat_ready = 0;
 void chat_insert_link(int32_t x, int32_t y) {}
