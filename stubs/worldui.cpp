@@ -126,7 +126,6 @@ const char16_t* wui_object_kind_name(int32_t kind) {
   if (kind >= 0 && kind < 6) return net_cat(k_slots[kind]);
   return net_lang(kind == 6 ? 33644 : 58786);
 }
-void wui_look_at_cell(int32_t x, int32_t y) { wui_focus_cell(x, y); }
 // The outposts tab: nothing selected, nothing costs anything, no claim made (a kind is unlocked
 // only while the rules need no unlocking); the outposts and own objects counted as they stand.
 int32_t wui_tab_object = -1, wui_tab_target_page = 0, wui_tab_outpost = 0, wui_tab_page = 0;
