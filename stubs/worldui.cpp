@@ -32,8 +32,6 @@ void wui_players_show() {}
 void wui_shop_toggle() {}
 void wui_group_toggle() {}
 void wui_autopilot_toggle() {}
-int32_t wui_event_panel_open = 0;
-void wui_event_panel() {}
 void wui_events_summary() {}
 // In the battle, the first-person modes, the base and the world, the open bug-report form takes
 // the frame while online: the screen is dimmed, the form drawn, and the click goes no further.
@@ -56,7 +54,6 @@ void wui_send_object_msg(int32_t sub, const uint8_t* record, int32_t flag, int32
 // ---- the airship base frame's calls: no admin list, no outposts, no event button ----
 void wui_admin_list_open() {}
 void wui_outposts_tab(float x, float w) {}
-void wui_event_panel_button() {}
 
 // ---- the chat's messages: taken, nothing kept; the chat is never ready ----
 int32_t chat_on_line(const uint8_t* m, int32_t len) { return 1; }
@@ -70,7 +67,6 @@ int32_t wui_players_open = 0;
 #include "worldui/world_panels.h"
 
 // ---- drawn by later world panels: nothing is drawn, no lines, no buttons of their own ----
-char16_t* wui_direction_text(char16_t* dst, int32_t dx, int32_t dy) { return dst; }
 void wui_poi_info(int32_t poi, float scale, float width) {}
 float wui_site_dialog(const ServerSite* site, float scale, float width) { return (float)WUI_PANEL_TOP; }
 char16_t* wui_income_text(char16_t* dst, int32_t kind, int32_t tier) { return dst; }
@@ -100,13 +96,13 @@ int32_t wui_autopilot_button(float scale, float width) { return 0; }
 int32_t wui_own_objects_panel(float scale, float width) { return 0; }
 int32_t wui_service_panel(float scale, float width) { return 0; }
 int32_t wui_task_panel(float scale, float y0) { return 0; }
+char16_t* wui_task_text(char16_t* dst, char16_t* end, int32_t task, int32_t with_count) { return dst; }
 void wui_outpost_queue_pump() {}
 int32_t wui_outpost_base_tab = 0;
 float wui_object_buttons(float x, float y, float width, int32_t cx, int32_t cy) { return y; }
 int32_t wui_squad_labels(float scale) { return 0; }
 int32_t wui_ship_popup() { return 0; }
 float wui_alert_list(float x, float y, float width) { return y; }
-void wui_advisor_draw(float scale, float W, float H) {}
 int32_t wui_world_option_button(float scale, float width, float height) { return 0; }
 int32_t wui_boost_button(float scale, float width, float height) { return 0; }
 // No point-of-interest dialog is drawn; a click leaves it.
