@@ -522,6 +522,16 @@ static bool add_nearest_source(int32_t what, int32_t* sx, int32_t* sy) {
       if (slot < 0) continue;
       best = d, found_slot = slot, bx = x, by = y;
     }
+  if (what == SOURCE_FUEL) {
+    // An event whose reward includes fuel (reward 3) counts as a source too.
+    int32_t n = math_imin(world_event_count, WORLD_EVENTS_MAX);
+    for (int32_t i = 0; i < n; i++) {
+      const WorldEvent& e = world_events[i];
+      int32_t d = cheb(e.x, e.y);
+      if (d == 0 || d > 12 || d >= best || world_event_reward(&e, 3) <= 0) continue;
+      best = d, found_slot = 1511, bx = e.x, by = e.y;
+    }
+  }
   if (found_slot < 0) {
     static const int32_t site_kind[3] = {6, 7, 1}, site_slot[3] = {1507, 1519, 1512};
     if (world_server_site_of_kind(site_kind[what], &bx, &by)) found_slot = site_slot[what];
