@@ -62,6 +62,7 @@ struct Advisor : WorldUiScreenTest {
   void TearDown() override {
     online_mode = 0;
     net_state = NET_OFFLINE;
+    net_test_capture = 0;
     catalog_ready = 0;
     world_fuel_bonus = 0;
   }

@@ -69,6 +69,7 @@ struct EventPanel : WorldUiScreenTest {
     wui_event_panel_open = 0;
     online_mode = 0;
     net_state = NET_OFFLINE;
+    net_test_capture = 0;
   }
   int32_t draw() override {
     wui_event_panel();
