@@ -33,6 +33,7 @@
 #include "ui/notify.h"
 #include "world/cells.h"
 #include "world/world.h"
+#include "worldui/event_panel.h"
 
 NetEncounterRequest net_encounter_request;
 NetEncounterQuery net_encounter_query;
@@ -366,6 +367,9 @@ static int32_t on_event_list2(const uint8_t* m, int32_t len) {
     c.nicks[i][12] = 0;
   }
   coop_event_own = -1;
+  // A new call: the events tab, and the battle not joined yet.
+  wui_event_tab = 0;
+  wui_event_joined = 0;
   net_set_event_panel(1);
   ui_notify(net_cat(2501));
   snd_tone(523.0f, 784.0f, 0.5f, 0.3f, WAVEFORM_SINE);

@@ -32,8 +32,6 @@ void wui_players_show() {}
 void wui_shop_toggle() {}
 void wui_group_toggle() {}
 void wui_autopilot_toggle() {}
-int32_t wui_event_panel_open = 0;
-void wui_event_panel() {}
 // In the battle, the first-person modes, the base and the world, the open bug-report form takes
 // the frame while online: the screen is dimmed, the form drawn, and the click goes no further.
 int32_t wui_modal_overlay() {
@@ -60,7 +58,6 @@ void wui_send_object_msg(int32_t sub, const uint8_t* record, int32_t flag, int32
 // ---- the airship base frame's calls: no admin list, no outposts, no event button ----
 void wui_admin_list_open() {}
 void wui_outposts_tab(float x, float w) {}
-void wui_event_panel_button() {}
 
 // ---- the chat's messages: taken, nothing kept; the chat is never ready ----
 int32_t chat_on_line(const uint8_t* m, int32_t len) { return 1; }
@@ -73,7 +70,6 @@ int32_t wui_players_open = 0;
 #include "worldui/world_panels.h"
 
 // ---- drawn by later world panels: nothing is drawn, no lines, no buttons of their own ----
-char16_t* wui_direction_text(char16_t* dst, int32_t dx, int32_t dy) { return dst; }
 int32_t wui_event_participants(const WorldEvent* e, int32_t* joined, int32_t* bright) {
   *joined = *bright = 0;
   return 0;
@@ -101,7 +97,6 @@ int32_t wui_service_panel(float scale, float width) { return 0; }
 void wui_outpost_queue_pump() {}
 int32_t wui_outpost_base_tab = 0;
 int32_t wui_ship_popup() { return 0; }
-void wui_advisor_draw(float scale, float W, float H) {}
 int32_t wui_world_option_button(float scale, float width, float height) { return 0; }
 int32_t wui_boost_button(float scale, float width, float height) { return 0; }
 int32_t chat_panel(float scale, float height) { return 0; }
