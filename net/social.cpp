@@ -274,6 +274,7 @@ static int32_t on_row_list(const uint8_t* m, int32_t len) {
   int32_t f = m[4];
   if (len != 3 * f + 5) return 1;
   net_row_list.shown = m[3];
+  if (!m[3]) wui_list70_open = 0;
   net_row_list.count = f < ROW_LIST_MAX ? f : ROW_LIST_MAX;
   for (int32_t i = 0; i < net_row_list.count; i++) {
     net_row_list.kinds[i] = m[5 + 3 * i];
@@ -633,6 +634,20 @@ static void copy_units(char16_t* dst, int32_t cap, const uint8_t* src, int32_t n
   (void)end;
 }
 
+// A text of several lines: each line as msg_append_server_text keeps it, the line breaks kept.
+static void append_lines(char16_t* dst, char16_t* end, const uint8_t* src, int32_t n) {
+  int32_t from = 0;
+  for (int32_t i = 0; i <= n; i++) {
+    char16_t ch = i < n ? (char16_t)msg_u16(src, 2 * i) : 0;
+    if (ch != 0 && ch != u'\n') continue;
+    dst = msg_append_server_text(dst, end, src + 2 * from, i - from);
+    if (ch == 0 || dst >= end - 1) return;
+    *dst++ = u'\n';
+    *dst = 0;
+    from = i + 1;
+  }
+}
+
 int32_t net_on_admin(const uint8_t* m, int32_t len) {
   NetAdmin& a = net_admin_state;
   switch (m[2]) {
@@ -694,7 +709,7 @@ int32_t net_on_admin(const uint8_t* m, int32_t len) {
       // The two texts one after the other, each ended by a zero.
       char16_t* t = msg_append_server_text(a.detail_texts, a.detail_texts + ADMIN_DETAIL_UNITS + 2, m + 40, e);
       a.detail_first_units = (int32_t)(t - a.detail_texts);
-      msg_append_server_text(t + 1, a.detail_texts + ADMIN_DETAIL_UNITS + 2, m + 40 + 2 * e, d);
+      append_lines(t + 1, a.detail_texts + ADMIN_DETAIL_UNITS + 2, m + 40 + 2 * e, d);
       a.detail_received = 1;
       return 1;
     }
