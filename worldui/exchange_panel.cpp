@@ -92,8 +92,13 @@ int32_t goods_offer(const uint8_t* goods, int32_t u) {
 
 uint32_t stock_offer(const uint8_t* stock, int32_t i) { return msg_u32(stock, 4 * i); }
 
-// Every edit withdraws both confirmations and waits to be sent.
+// Every edit withdraws both confirmations and waits to be sent. The first edit after a quiet
+// spell waits a quarter second too, so that a burst of clicks goes out once, with its final
+// amount.
 void edited(int32_t* wait) {
+  NetExchange& x = net_exchange;
+  if (!x.offer_wait && !x.goods_wait && !x.stock_wait)
+    wui_exchange_send_time = math_fmax(wui_exchange_send_time, game_time + SEND_GAP_S);
   *wait = 1;
   net_exchange.own_confirmed = net_exchange.partner_confirmed = 0;
 }
