@@ -702,7 +702,7 @@ int32_t net_on_admin(const uint8_t* m, int32_t len) {
       char16_t* end = a.detail_line + 128;
       char16_t* p = wstr_copy_bounded(a.detail_line, end, u"#");
       p = fmt_int_bounded(p, end, (int32_t)(a.detail_id > 0x7FFFFFFFu ? 0x7FFFFFFFu : a.detail_id));
-      p = wstr_copy_bounded(p, end, net_cat(m[7] ? 1923 : 1922));
+      p = wstr_copy_bounded(p, end, net_cat(m[7] ? 1922 : 1923));
       p = msg_append_server_text(p, end, m + 12, 11);
       p = wstr_copy_bounded(p, end, u" ");
       msg_duration_text(p, end, msg_u32(m, 8));

@@ -288,6 +288,37 @@ TEST_F(AdminList, AReportTextFillingItsFieldEndsWithTheMark) {
   EXPECT_EQ(wui_admin_dialog, 1);
 }
 
+TEST_F(AdminList, AReportOpensWithItsTextAndItsLogLineByLine) {
+  click_at(C - 570.0f + 248.0f + 10.0f, 190.0f);
+  report(u"short");
+  click_at(C + 406.0f + 10.0f, 230.0f + 30.0f);
+  ASSERT_EQ(wui_admin_dialog, 1);
+  // The detail: the text "Crash" and a log of two lines, the second with a colour code in it.
+  const std::u16string first = u"Crash", second = u"line one\nline\x01two";
+  std::vector<uint8_t> m(40 + 2 * (first.size() + second.size()));
+  put16(m.data(), (uint32_t)m.size());
+  m[2] = 118;
+  put32(&m[3], 501);
+  m[7] = 1;
+  put32(&m[8], 30);
+  put_units(&m[12], u"Cid", 11);
+  put16(&m[36], (uint32_t)first.size());
+  put16(&m[38], (uint32_t)second.size());
+  put_units(&m[40], first.c_str(), (int)first.size());
+  put_units(&m[40 + 2 * first.size()], second.c_str(), (int)second.size());
+  net_on_admin(m.data(), (int32_t)m.size());
+  frame();
+  EXPECT_NE(drawn(u"#501" + cat16(1922) + u"Cid"), nullptr);
+  EXPECT_NE(drawn(u"Crash", true), nullptr);
+  EXPECT_NE(drawn(u"line one", true), nullptr);
+  EXPECT_NE(drawn(u"linetwo", true), nullptr) << "the log keeps its lines, not its colour codes";
+  // Back to the list.
+  click_at(C - 570.0f + 10.0f, 900.0f);
+  EXPECT_EQ(wui_admin_dialog, 0);
+  frame();
+  EXPECT_NE(drawn(u"short", true), nullptr);
+}
+
 TEST_F(AdminList, TheOverlayTakesTheFrameUntilTheConnectionGoes) {
   mouse_x = mouse_y = 5;
   input_click = 1;
