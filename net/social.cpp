@@ -275,6 +275,7 @@ static int32_t on_row_list(const uint8_t* m, int32_t len) {
   int32_t f = m[4];
   if (len != 3 * f + 5) return 1;
   net_row_list.shown = m[3];
+  if (!m[3]) wui_list70_open = 0;
   net_row_list.count = f < ROW_LIST_MAX ? f : ROW_LIST_MAX;
   for (int32_t i = 0; i < net_row_list.count; i++) {
     net_row_list.kinds[i] = m[5 + 3 * i];
@@ -636,6 +637,20 @@ static void copy_units(char16_t* dst, int32_t cap, const uint8_t* src, int32_t n
   (void)end;
 }
 
+// A text of several lines: each line as msg_append_server_text keeps it, the line breaks kept.
+static void append_lines(char16_t* dst, char16_t* end, const uint8_t* src, int32_t n) {
+  int32_t from = 0;
+  for (int32_t i = 0; i <= n; i++) {
+    char16_t ch = i < n ? (char16_t)msg_u16(src, 2 * i) : 0;
+    if (ch != 0 && ch != u'\n') continue;
+    dst = msg_append_server_text(dst, end, src + 2 * from, i - from);
+    if (ch == 0 || dst >= end - 1) return;
+    *dst++ = u'\n';
+    *dst = 0;
+    from = i + 1;
+  }
+}
+
 int32_t net_on_admin(const uint8_t* m, int32_t len) {
   NetAdmin& a = net_admin_state;
   switch (m[2]) {
@@ -690,14 +705,14 @@ int32_t net_on_admin(const uint8_t* m, int32_t len) {
       char16_t* end = a.detail_line + 128;
       char16_t* p = wstr_copy_bounded(a.detail_line, end, u"#");
       p = fmt_int_bounded(p, end, (int32_t)(a.detail_id > 0x7FFFFFFFu ? 0x7FFFFFFFu : a.detail_id));
-      p = wstr_copy_bounded(p, end, net_cat(m[7] ? 1923 : 1922));
+      p = wstr_copy_bounded(p, end, net_cat(m[7] ? 1922 : 1923));
       p = msg_append_server_text(p, end, m + 12, 11);
       p = wstr_copy_bounded(p, end, u" ");
       msg_duration_text(p, end, msg_u32(m, 8));
       // The two texts one after the other, each ended by a zero.
       char16_t* t = msg_append_server_text(a.detail_texts, a.detail_texts + ADMIN_DETAIL_UNITS + 2, m + 40, e);
       a.detail_first_units = (int32_t)(t - a.detail_texts);
-      msg_append_server_text(t + 1, a.detail_texts + ADMIN_DETAIL_UNITS + 2, m + 40 + 2 * e, d);
+      append_lines(t + 1, a.detail_texts + ADMIN_DETAIL_UNITS + 2, m + 40 + 2 * e, d);
       a.detail_received = 1;
       return 1;
     }

@@ -17,38 +17,17 @@
 #include "worldui/world_screen.h"
 
 char16_t chat_input[CHAT_INPUT_MAX + 1];
-int32_t wui_admin_open = 0;
-int32_t wui_admin_dialog = 0;
 
 int32_t chat_is_open() { return 0; }
 int32_t chat_on_key(int32_t vk) { return 0; }
 int32_t wui_players_key(int32_t vk) { return 0; }
-int32_t wui_shop_key(int32_t vk) { return 0; }
 int32_t wui_group_key(int32_t vk) { return 0; }
 int32_t wui_players_nick_char(char16_t ch) { return 0; }
-int32_t wui_shop_amount_char(char16_t ch) { return 0; }
 int32_t wui_group_fields_char(char16_t ch) { return 0; }
 void wui_players_show() {}
-void wui_shop_toggle() {}
 void wui_group_toggle() {}
 void wui_autopilot_toggle() {}
-// In the battle, the first-person modes, the base and the world, the open bug-report form takes
-// the frame while online: the screen is dimmed, the form drawn, and the click goes no further.
-int32_t wui_modal_overlay() {
-  uint32_t state = game_state;
-  if (state != PLAY && state != FAC && state != BASE && state != WORLD) return 0;
-  if (!ui_report_visible || !online_mode) return 0;
-  ui_fill_rect(0, 0, (float)screen_w, (float)screen_h, 0.0f, 0.0f, 0.0f, 0.6f);
-  ui_report_form(ui_scale, (float)screen_w / ui_scale);
-  input_click = 0;
-  return 1;
-}
-
-// ---- the world shop and object messages: the context is kept, nothing is sent ----
-int32_t wui_shop_open = 0;
-int32_t wui_shop_context = 0;
-int32_t wui_shop_amount = 0;
-void wui_shop_request() {}
+// ---- the object messages: sent as the object panel will send them ----
 void wui_send_cell_scan(int32_t sub, int32_t b1, int32_t b2, int32_t v0, int32_t v1, int32_t v2, int32_t v3);
 // The object's kind, level and cell with the two values, as the object panel will send them.
 void wui_send_object_msg(int32_t sub, const uint8_t* record, int32_t flag, int32_t zero) {
@@ -56,7 +35,6 @@ void wui_send_object_msg(int32_t sub, const uint8_t* record, int32_t flag, int32
                      flag, zero);
 }
 // ---- the airship base frame's calls: no admin list, no outposts, no event button ----
-void wui_admin_list_open() {}
 void wui_outposts_tab(float x, float w) {}
 
 // ---- the chat's messages: taken, nothing kept; the chat is never ready ----

@@ -62,8 +62,9 @@ extern int32_t wui_group_emblem[3];
 void wui_send_msg75(int32_t sub, int32_t value, const char16_t* text);
 
 // ---- what the workshop's stocks page calls ----
-// The world shop's context: open flag, item context and offered amount; the request asks the
-// server for the shop's contents (message 68).
+// The market: open flag, the selected goods (kind << 8 | index, -1 none) and the total price
+// typed for them; the request asks the server for the current tab's list (message 68). The rest
+// of the market is in worldui/trade_panels.h.
 extern int32_t wui_shop_open;
 extern int32_t wui_shop_context;
 extern int32_t wui_shop_amount;
