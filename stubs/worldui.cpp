@@ -22,15 +22,9 @@ int32_t wui_events_summary_open = 0;
 
 int32_t chat_is_open() { return 0; }
 int32_t chat_on_key(int32_t vk) { return 0; }
-int32_t wui_players_key(int32_t vk) { return 0; }
 int32_t wui_shop_key(int32_t vk) { return 0; }
-int32_t wui_group_key(int32_t vk) { return 0; }
-int32_t wui_players_nick_char(char16_t ch) { return 0; }
 int32_t wui_shop_amount_char(char16_t ch) { return 0; }
-int32_t wui_group_fields_char(char16_t ch) { return 0; }
-void wui_players_show() {}
 void wui_shop_toggle() {}
-void wui_group_toggle() {}
 void wui_autopilot_toggle() {}
 int32_t wui_event_panel_open = 0;
 void wui_event_panel() {}
@@ -65,7 +59,6 @@ void chat_on_close() {}
 
 // ---- the world panels the server's messages touch: none is open ----
 int32_t wui_poi_dialog_index = -1;
-int32_t wui_players_open = 0;
 
 #include "worldui/world_panels.h"
 
@@ -87,7 +80,6 @@ float wui_outpost_panel(float x, float y, float width, int32_t outpost, int32_t 
 int32_t wui_object_panel(float x, float y, float width, int32_t object, int32_t base_tab) { return 0; }
 
 // ---- the world panels of the toolbar and the right column: none draws or takes a click ----
-int32_t wui_toolbar_group(float scale, float width) { return 0; }
 int32_t wui_goal_panel(float scale, float width) { return 0; }
 // The goal panel's left bound without the optional toolbar columns.
 float wui_goal_left_limit(float width) {
@@ -120,3 +112,10 @@ int32_t wui_poi_dialog(float scale, float width) {
 int32_t chat_panel(float scale, float height) { return 0; }
 int32_t chat_ready = 0;
 void chat_insert_link(int32_t x, int32_t y) {}
+
+// ---- the toolbar's other modal panels and the chat's private tab: nothing is drawn or sent ----
+int32_t wui_exchange_panel(float scale, float width) { return 1; }
+int32_t wui_shop_panel(float scale, float width) { return 1; }
+int32_t wui_row_list_panel(float scale, float width) { return 1; }
+void wui_send_partner_command(int32_t sub, int32_t value) {}
+void chat_open_private(const char16_t* nick) {}
