@@ -264,11 +264,18 @@ int32_t wui_toolbar_group(float scale, float width) {
   if (air_enc_active) return air_enc_panel(scale, W);
   if (wui_engage_pending && game_state == WORLD) return wui_engage_dialog(scale, W);
   wui_ship_approach_update();
-  if (net_exchange.active) return wui_exchange_panel(scale, W);
-  if (wui_shop_open) return wui_shop_panel(scale, W);
-  if (wui_list70_open) return wui_row_list_panel(scale, W);
-  if (wui_group_open) return wui_group_panel(scale, W);
-  if (wui_players_open) return wui_players_panel(scale, W);
+  int32_t r = net_exchange.active ? wui_exchange_panel(scale, W)
+              : wui_shop_open     ? wui_shop_panel(scale, W)
+              : wui_list70_open   ? wui_row_list_panel(scale, W)
+              : wui_group_open    ? wui_group_panel(scale, W)
+              : wui_players_open  ? wui_players_panel(scale, W)
+                                  : 0;
+  if (r) {
+    // The popup took its click before the panel; drawn again on top, so the panel does not hide
+    // it (the panel has used the frame's click).
+    invitation_popup(C);
+    return r;
+  }
   markers();
   if (small_group_box(W)) return 1;
   return 0;

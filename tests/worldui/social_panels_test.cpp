@@ -107,6 +107,7 @@ struct SocialPanels : WorldUiScreenTest {
   void TearDown() override {
     online_mode = 0;
     ui_theme = 1;
+    net_test_capture = 0;
     plat_test_set_file_time(false, 0);
   }
   int32_t draw() override { return wui_toolbar_group(1.0f, 1920.0f); }

@@ -96,6 +96,9 @@ class SocialPanelsWire : public NetWire {
     ship_cell_x = ship_cell_y = 0;
     ship_offset_x = ship_offset_y = 0.0f;
     wstr_copy(acct_nick, u"Alice");
+    world_contact_count = world_party_count = 0;
+    net_invitation = NetInvitation{};
+    wui_players_open = wui_group_open = wui_group_tab = wui_players_tab = 0;
   }
   void TearDown() override {
     ui_theme = 1;
