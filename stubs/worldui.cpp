@@ -20,12 +20,6 @@ char16_t chat_input[CHAT_INPUT_MAX + 1];
 
 int32_t chat_is_open() { return 0; }
 int32_t chat_on_key(int32_t vk) { return 0; }
-int32_t wui_players_key(int32_t vk) { return 0; }
-int32_t wui_group_key(int32_t vk) { return 0; }
-int32_t wui_players_nick_char(char16_t ch) { return 0; }
-int32_t wui_group_fields_char(char16_t ch) { return 0; }
-void wui_players_show() {}
-void wui_group_toggle() {}
 void wui_autopilot_toggle() {}
 // ---- the object messages: sent as the object panel will send them ----
 void wui_send_cell_scan(int32_t sub, int32_t b1, int32_t b2, int32_t v0, int32_t v1, int32_t v2, int32_t v3);
@@ -43,7 +37,6 @@ int32_t chat_on_notice(const uint8_t* m, int32_t len) { return 1; }
 void chat_on_close() {}
 
 // ---- the world panels the server's messages touch: none is open ----
-int32_t wui_players_open = 0;
 
 #include "worldui/world_panels.h"
 
@@ -61,7 +54,6 @@ float wui_outpost_panel(float x, float y, float width, int32_t outpost, int32_t 
 int32_t wui_object_panel(float x, float y, float width, int32_t object, int32_t base_tab) { return 0; }
 
 // ---- the world panels of the toolbar and the right column: none draws or takes a click ----
-int32_t wui_toolbar_group(float scale, float width) { return 0; }
 int32_t wui_goal_panel(float scale, float width) { return 0; }
 // The goal panel's left bound without the optional toolbar columns.
 float wui_goal_left_limit(float width) {
@@ -148,3 +140,5 @@ void wui_move_ship_to(int32_t x, int32_t y) {
   }
   wui_focus_cell(x, y);
 }
+// The chat's private tab: not opened.
+void chat_open_private(const char16_t* nick) {}

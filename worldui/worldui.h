@@ -17,7 +17,8 @@ int32_t wui_group_key(int32_t vk);
 int32_t wui_players_nick_char(char16_t ch);
 int32_t wui_shop_amount_char(char16_t ch);
 int32_t wui_group_fields_char(char16_t ch);
-void wui_players_show();
+// Opens the contact list; 1 when a friend request waits (its tab is selected).
+int32_t wui_players_show();
 void wui_shop_toggle();
 void wui_group_toggle();
 void wui_autopilot_toggle();
