@@ -15,13 +15,10 @@
 #include "world/scene/world_reads.h"
 #include "worldui/world_screen.h"
 
-char16_t chat_input[CHAT_INPUT_MAX + 1];
 int32_t wui_admin_open = 0;
 int32_t wui_admin_dialog = 0;
 int32_t wui_events_summary_open = 0;
 
-int32_t chat_is_open() { return 0; }
-int32_t chat_on_key(int32_t vk) { return 0; }
 int32_t wui_players_key(int32_t vk) { return 0; }
 int32_t wui_shop_key(int32_t vk) { return 0; }
 int32_t wui_group_key(int32_t vk) { return 0; }
@@ -57,11 +54,6 @@ void wui_send_object_msg(int32_t sub, const uint8_t* record, int32_t flag, int32
 void wui_admin_list_open() {}
 void wui_outposts_tab(float x, float w) {}
 void wui_event_panel_button() {}
-
-// ---- the chat's messages: taken, nothing kept; the chat is never ready ----
-int32_t chat_on_line(const uint8_t* m, int32_t len) { return 1; }
-int32_t chat_on_notice(const uint8_t* m, int32_t len) { return 1; }
-void chat_on_close() {}
 
 // ---- the world panels the server's messages touch: none is open ----
 int32_t wui_poi_dialog_index = -1;
@@ -117,6 +109,3 @@ int32_t wui_poi_dialog(float scale, float width) {
   wui_poi_dialog_index = -1;
   return 1;
 }
-int32_t chat_panel(float scale, float height) { return 0; }
-int32_t chat_ready = 0;
-void chat_insert_link(int32_t x, int32_t y) {}
