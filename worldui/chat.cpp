@@ -148,8 +148,9 @@ int32_t chat_on_line_msg(const uint8_t* m, int32_t len) {
 
 int32_t chat_on_line(const uint8_t* m, int32_t len) { return chat_on_line_msg(m, len); }
 
+// Every message of type 43 is the chat's: one of a wrong length is taken and dropped here.
 int32_t chat_on_notice(const uint8_t* m, int32_t len) {
-  if (len < 32 || len > 200 || (len & 1)) return 0;
+  if (len < 32 || len > 200 || (len & 1)) return 1;
   int32_t channel = m[3];
   char16_t nick[CHAT_NICK_UNITS];
   char16_t text[CHAT_TEXT_IN_MAX + 1];

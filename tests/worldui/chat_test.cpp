@@ -209,8 +209,10 @@ TEST_F(Chat, ChannelLinesTakeTheirKindAndPrivateOnesTheReplyNick) {
   m = chat_notice(1, 9, u"Rook", u"");
   EXPECT_EQ(chat_on_notice(m.data(), 32), 1);
   m = chat_notice(1, 9, u"Rook", u"hi");
-  EXPECT_EQ(chat_on_notice(m.data(), 33), 0);
-  EXPECT_EQ(chat_on_notice(m.data(), 30), 0);
+  chat_on_notice(m.data(), 33);
+  chat_on_notice(m.data(), 30);
+  m = chat_notice(1, 9, u"Rook", std::u16string(85, u'z'));  // 202 bytes
+  chat_on_notice(m.data(), (int32_t)m.size());
   EXPECT_EQ(chat_history_count, before);
 }
 

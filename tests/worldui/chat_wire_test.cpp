@@ -141,6 +141,7 @@ class ChatWire : public NetWire {
   void SetUp() override {
     std::memset(acct_nick, 0, sizeof acct_nick);
     std::memcpy(acct_nick, u"Kestrel", 14);
+    net_test_capture = 0;  // the messages go to the server
     NetWire::SetUp();
     test_load_content_language("en");  // the private tab's command
     account_id = 1000;  // the relay's id of the first session
@@ -150,6 +151,11 @@ class ChatWire : public NetWire {
     chat_open = 0;
     chat_history_count = 0;
     chat_input[0] = 0;
+    chat_unseen = 0;
+    chat_tab = 0;
+    chat_reply_nick[0] = 0;
+    std::memset(chat_unread, 0, sizeof chat_unread);
+    std::memset(chat_mutes, 0, sizeof chat_mutes);
     test_chat_relay_install(server, relay);
     ASSERT_TRUE(peer.start(server.port()));
     ASSERT_TRUE(server.wait_sessions(2, 5000));
