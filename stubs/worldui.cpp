@@ -16,10 +16,6 @@
 #include "world/scene/world_reads.h"
 #include "worldui/world_screen.h"
 
-char16_t chat_input[CHAT_INPUT_MAX + 1];
-
-int32_t chat_is_open() { return 0; }
-int32_t chat_on_key(int32_t vk) { return 0; }
 void wui_autopilot_toggle() {}
 // ---- the object messages: sent as the object panel will send them ----
 void wui_send_cell_scan(int32_t sub, int32_t b1, int32_t b2, int32_t v0, int32_t v1, int32_t v2, int32_t v3);
@@ -30,11 +26,6 @@ void wui_send_object_msg(int32_t sub, const uint8_t* record, int32_t flag, int32
 }
 // ---- the airship base frame's calls: no admin list, no outposts, no event button ----
 void wui_outposts_tab(float x, float w) {}
-
-// ---- the chat's messages: taken, nothing kept; the chat is never ready ----
-int32_t chat_on_line(const uint8_t* m, int32_t len) { return 1; }
-int32_t chat_on_notice(const uint8_t* m, int32_t len) { return 1; }
-void chat_on_close() {}
 
 // ---- the world panels the server's messages touch: none is open ----
 
@@ -69,10 +60,6 @@ int32_t wui_outpost_base_tab = 0;
 int32_t wui_ship_popup() { return 0; }
 int32_t wui_world_option_button(float scale, float width, float height) { return 0; }
 int32_t wui_boost_button(float scale, float width, float height) { return 0; }
-int32_t chat_panel(float scale, float height) { return 0; }
-int32_t chat_ready = 0;
-void chat_insert_link(int32_t x, int32_t y) {}
-
 // ---- what the own objects, alert and placement panels read of panels still to come ----
 #include "net/catalogue.h"
 #include "net/msg_read.h"
@@ -140,5 +127,3 @@ void wui_move_ship_to(int32_t x, int32_t y) {
   }
   wui_focus_cell(x, y);
 }
-// The chat's private tab: not opened.
-void chat_open_private(const char16_t* nick) {}
