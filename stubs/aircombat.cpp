@@ -69,3 +69,4 @@ void crew_start(const uint8_t* ship_record) {}
 
 // ---- the WORLD screen's air-combat queue: not shown ----
 int32_t air_queue_panel(float scale, float W) { return 0; }
+int32_t air_column_shown = 0;

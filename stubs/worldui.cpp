@@ -22,6 +22,7 @@ int32_t wui_events_summary_open = 0;
 
 int32_t chat_is_open() { return 0; }
 int32_t chat_on_key(int32_t vk) { return 0; }
+void chat_open_private(const char16_t* nick) {}
 int32_t wui_players_key(int32_t vk) { return 0; }
 int32_t wui_shop_key(int32_t vk) { return 0; }
 int32_t wui_group_key(int32_t vk) { return 0; }
@@ -31,7 +32,6 @@ int32_t wui_group_fields_char(char16_t ch) { return 0; }
 void wui_players_show() {}
 void wui_shop_toggle() {}
 void wui_group_toggle() {}
-void wui_autopilot_toggle() {}
 int32_t wui_event_panel_open = 0;
 void wui_event_panel() {}
 void wui_events_summary() {}
@@ -88,27 +88,15 @@ int32_t wui_object_panel(float x, float y, float width, int32_t object, int32_t 
 
 // ---- the world panels of the toolbar and the right column: none draws or takes a click ----
 int32_t wui_toolbar_group(float scale, float width) { return 0; }
-int32_t wui_goal_panel(float scale, float width) { return 0; }
-// The goal panel's left bound without the optional toolbar columns.
-float wui_goal_left_limit(float width) {
-  float left = width - 598.0f - 400.0f;
-  return left < 390.0f ? 390.0f : left > 460.0f ? 460.0f : left;
-}
-float goal_tip_bottom = 0.0f;
-int32_t wui_world_flag_panel(float scale, float width) { return 0; }
-int32_t wui_autopilot_button(float scale, float width) { return 0; }
 int32_t wui_own_objects_panel(float scale, float width) { return 0; }
-int32_t wui_service_panel(float scale, float width) { return 0; }
+int32_t objects_open = 0;
 int32_t wui_task_panel(float scale, float y0) { return 0; }
 void wui_outpost_queue_pump() {}
 int32_t wui_outpost_base_tab = 0;
 float wui_object_buttons(float x, float y, float width, int32_t cx, int32_t cy) { return y; }
 int32_t wui_squad_labels(float scale) { return 0; }
-int32_t wui_ship_popup() { return 0; }
 float wui_alert_list(float x, float y, float width) { return y; }
 void wui_advisor_draw(float scale, float W, float H) {}
-int32_t wui_world_option_button(float scale, float width, float height) { return 0; }
-int32_t wui_boost_button(float scale, float width, float height) { return 0; }
 // No point-of-interest dialog is drawn; a click leaves it.
 int32_t wui_poi_dialog(float scale, float width) {
   if (!input_click) return 0;
