@@ -43,6 +43,7 @@ enum {
   HARBOUR_BLOCK = 24,
   HARBOUR_REACH = 3,  // blocks searched on each side of the airship's block
   VK_ESCAPE = 0x1B,
+  LEAVE_PRESSES = 4,
 };
 
 constexpr float PULSE[3] = {0.3f, 1.0f, 0.5f};
@@ -227,8 +228,11 @@ void leave_dialog(float W, float H) {
   int32_t hx = 0, hy = 0;
   bool harbour = wui_nearest_harbour(&hx, &hy);
   if (ui_button(C - 300.0f, M + 20.0f, 190.0f, 60.0f, cat(1151), 1, 24.0f)) {
+    // Escape first closes what else is open and cancels a travel under way; the player chose to
+    // leave, so it is pressed until the world is left (a few presses at most).
     world_leave_confirm = 2;
-    input_key_down(VK_ESCAPE);
+    for (int32_t i = 0; i < LEAVE_PRESSES && world_leave_confirm == 2 && game_state == WORLD; i++)
+      input_key_down(VK_ESCAPE);
   } else if (ui_button(C - 95.0f, M + 20.0f, 220.0f, 60.0f, cat(1152), harbour, 24.0f)) {
     ship_dest_x = hx;
     ship_dest_y = hy;

@@ -270,7 +270,9 @@ TEST_F(WorldToggles, TheLeaveConfirmationTakesTheFrameAndItsButtonsAct) {
   panel_press(C + 140.0f + 10.0f, M + 30.0f);
   wui_world_flag_panel(1.0f, W);
   EXPECT_EQ(world_leave_confirm, 0);
-  // The first leaves the world at once.
+  // The first leaves the world at once, even with a travel under way (which Escape would cancel).
+  ship_dest_set = 1;
+  ship_dest_x = 30;
   world_leave_confirm = 1;
   wmode = 1;
   game_state = WORLD;
