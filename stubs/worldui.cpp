@@ -16,7 +16,6 @@
 #include "world/scene/world_reads.h"
 #include "worldui/world_screen.h"
 
-void wui_autopilot_toggle() {}
 // ---- the object messages: sent as the object panel will send them ----
 void wui_send_cell_scan(int32_t sub, int32_t b1, int32_t b2, int32_t v0, int32_t v1, int32_t v2, int32_t v3);
 // The object's kind, level and cell with the two values, as the object panel will send them.
@@ -45,21 +44,8 @@ float wui_outpost_panel(float x, float y, float width, int32_t outpost, int32_t 
 int32_t wui_object_panel(float x, float y, float width, int32_t object, int32_t base_tab) { return 0; }
 
 // ---- the world panels of the toolbar and the right column: none draws or takes a click ----
-int32_t wui_goal_panel(float scale, float width) { return 0; }
-// The goal panel's left bound without the optional toolbar columns.
-float wui_goal_left_limit(float width) {
-  float left = width - 598.0f - 400.0f;
-  return left < 390.0f ? 390.0f : left > 460.0f ? 460.0f : left;
-}
-float goal_tip_bottom = 0.0f;
-int32_t wui_world_flag_panel(float scale, float width) { return 0; }
-int32_t wui_autopilot_button(float scale, float width) { return 0; }
-int32_t wui_service_panel(float scale, float width) { return 0; }
 void wui_outpost_queue_pump() {}
 int32_t wui_outpost_base_tab = 0;
-int32_t wui_ship_popup() { return 0; }
-int32_t wui_world_option_button(float scale, float width, float height) { return 0; }
-int32_t wui_boost_button(float scale, float width, float height) { return 0; }
 // ---- what the own objects, alert and placement panels read of panels still to come ----
 #include "net/catalogue.h"
 #include "net/msg_read.h"
@@ -70,14 +56,6 @@ int32_t wui_boost_button(float scale, float width, float height) { return 0; }
 #include "worldui/holdings.h"
 #include "data/rules.h"
 #include "world/server_lists.h"
-// The goal panel: no toolbar column of its own yet. The timed service panel: closed.
-float goal_panel_right = 0.0f;
-int32_t service_open = 0;
-const char16_t* wui_object_kind_name(int32_t kind) {
-  static const int32_t k_slots[6] = {2115, 2116, 2342, 2343, 2344, 2345};
-  if (kind >= 0 && kind < 6) return net_cat(k_slots[kind]);
-  return net_lang(kind == 6 ? 33644 : 58786);
-}
 // The outposts tab: nothing selected, nothing costs anything, no claim made (a kind is unlocked
 // only while the rules need no unlocking); the outposts and own objects counted as they stand.
 int32_t wui_tab_object = -1, wui_tab_target_page = 0, wui_tab_outpost = 0, wui_tab_page = 0;

@@ -9,6 +9,8 @@ extern char16_t chat_input[CHAT_INPUT_MAX + 1];  // zero-terminated
 int32_t chat_is_open();
 // 1 when the chat consumed the key.
 int32_t chat_on_key(int32_t vk);
+// Opens the chat on its private tab addressed to the nick.
+void chat_open_private(const char16_t* nick);
 
 // 1 when the panel consumed the key / its text field took the character.
 int32_t wui_players_key(int32_t vk);

@@ -4,6 +4,7 @@
 // under the build folder to be looked at; the checks catch an overlay that does not show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/app_main.h"
+#include "app/input.h"
 #include "data/rules.h"
 #include "net/net.h"
 #include "net/server_tables.h"
@@ -22,6 +24,7 @@
 #include "world/scene/overlays.h"
 #include "world/scene/world_scene.h"
 #include "world/server_lists.h"
+#include "worldui/toolbar_panels.h"
 #include "world_scene_places.h"
 #include "../scene/scene_pictures.h"
 
@@ -124,7 +127,7 @@ TEST(OverlayPictures, CapturedTerritoryAt1280x720) {
   server_site_count = 2;
   std::vector<uint8_t> rgb = world_frame("world_overlay_territory_1280.png");
   // Most edges of the outline show (a tree may stand in front of one).
-  int32_t edges = 0, shown = 0;
+  int32_t edges = 0, shown = 0, covered = 0;
   int32_t fx = cam_focus_cell(0), fy = cam_focus_cell(1);
   for (int32_t gy = -TERRITORY_OUTLINE_REACH; gy <= TERRITORY_OUTLINE_REACH; gy++) {
     for (int32_t gx = -TERRITORY_OUTLINE_REACH; gx <= TERRITORY_OUTLINE_REACH; gx++) {
@@ -138,12 +141,19 @@ TEST(OverlayPictures, CapturedTerritoryAt1280x720) {
         world_cell_to_scene(fx + gx, fy + gy, &sx, &sz);
         Vec3 p = vec3_make(sx + 0.72f * (float)WORLD_DIRS[k][0], 0.014f, sz + 0.72f * (float)WORLD_DIRS[k][1]);
         edges++;
+        // The level goal panel (with its description) covers the top of the screen.
+        float px, py;
+        if (gfx_project(p, &px, &py) && px / ui_scale >= goal_panel_right - 620.0f && px / ui_scale < goal_panel_right &&
+            py / ui_scale < std::max(142.0f, goal_tip_bottom)) {
+          covered++;
+          continue;
+        }
         shown += shows_near(rgb, p, 4, bright_green) ? 1 : 0;
       }
     }
   }
   EXPECT_GE(edges, 30) << "the two floods joined in one outline";
-  EXPECT_GE(shown * 3, edges * 2) << shown << " of " << edges << " edges of the territory show";
+  EXPECT_GE(shown * 3, (edges - covered) * 2) << shown << " of " << edges - covered << " edges of the territory show";
 }
 
 TEST(OverlayPictures, RouteToItsDestinationAt1280x720) {
