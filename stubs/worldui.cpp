@@ -52,10 +52,8 @@ int32_t wui_shop_open = 0;
 int32_t wui_shop_context = 0;
 int32_t wui_shop_amount = 0;
 void wui_shop_request() {}
-void wui_send_object_msg(int32_t sub, const uint8_t* record, int32_t flag, int32_t zero) {}
 // ---- the airship base frame's calls: no admin list, no outposts, no event button ----
 void wui_admin_list_open() {}
-void wui_outposts_tab(float x, float w) {}
 void wui_event_panel_button() {}
 
 // ---- the chat's messages: taken, nothing kept; the chat is never ready ----
@@ -80,11 +78,6 @@ int32_t wui_event_participants(const WorldEvent* e, int32_t* joined, int32_t* br
 }
 const char16_t* wui_event_participant_line(const WorldEvent* e, int32_t i) { return u""; }
 float wui_route_panel(float x, float y, float w, int32_t cell_x, int32_t cell_y) { return y; }
-float wui_outpost_panel(float x, float y, float width, int32_t outpost, int32_t cell_x, int32_t cell_y,
-                        int32_t base_tab) {
-  return y;
-}
-int32_t wui_object_panel(float x, float y, float width, int32_t object, int32_t base_tab) { return 0; }
 
 // ---- the world panels of the toolbar and the right column: none draws or takes a click ----
 int32_t wui_toolbar_group(float scale, float width) { return 0; }
@@ -100,8 +93,6 @@ int32_t wui_autopilot_button(float scale, float width) { return 0; }
 int32_t wui_own_objects_panel(float scale, float width) { return 0; }
 int32_t wui_service_panel(float scale, float width) { return 0; }
 int32_t wui_task_panel(float scale, float y0) { return 0; }
-void wui_outpost_queue_pump() {}
-int32_t wui_outpost_base_tab = 0;
 float wui_object_buttons(float x, float y, float width, int32_t cx, int32_t cy) { return y; }
 int32_t wui_squad_labels(float scale) { return 0; }
 int32_t wui_ship_popup() { return 0; }
