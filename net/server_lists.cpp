@@ -522,4 +522,5 @@ void net_session_reset() {
   for (Outpost& o : outposts) o.present = 0;
   market_full_records = 0;
   market_notice_count = 0;
+  net_timer = NetTimer{0, 255, 0.0f, 0, 0};
 }

@@ -138,7 +138,7 @@ float members(const Panel& P, Outpost& o, int32_t slot, float y, bool compact) {
     int32_t kind = u.kind >= 0 && u.kind < UNIT_KIND_COUNT ? u.kind : 0;
     Line l;
     l.add(u.name ? u.name : u"").add(lang(L_SEP)).add(data_unit_types[kind].name).add(lang(L_MEMBER_LEVEL)).num(u.level + 1);
-    if (m.stationed) l.add(lang(L_STATIONED)).num(o.members[i]);
+    if (m.stationed) l.add(lang(L_SEP)).add(lang(L_STATIONED)).num(o.members[i]);
     if (m.recovering) l.add(lang(L_RECOVERING));
     if (m.busy) l.add(lang(L_BUSY)).num(holder_of(i, slot) + 1);
     text_at(P.tx, y + 6.0f, fit_size(l.text(), 16.0f, 11.0f, P.tw - 150.0f), l.text(), m.busy ? DIM : NORMAL, 1.0f, 0);
@@ -259,7 +259,7 @@ float log_block(const Panel& P, const Outpost& o, float y) {
     if (result >= 3) l.add(lang(L_RESULT3));
     else if (result == 2) l.add(lang(L_RESULT2));
     else if (result == 1) l.add(lang(L_RESULT1));
-    l.add(lang(L_LOG_VALUE)).num(e[12]).add(lang(L_STATIONED)).num(msg_u16(e, 15)).add(u"$ +").num(msg_u16(e, 17));
+    l.add(lang(L_LOG_VALUE)).num(e[12]).add(u" ").add(lang(L_STATIONED)).num(msg_u16(e, 15)).add(u"$ +").num(msg_u16(e, 17));
     double age = (double)game_time - o.arrival + (double)msg_u32(e, 8);
     if (age < 0.0) age = 0.0;
     l.add(lang(L_LOG_AGO));

@@ -474,7 +474,7 @@ void card(const TabFrame& F, int32_t i, int32_t k) {
     action = 1;
   } else {
     Line l;
-    l.add(cat(2673)).add(cat(1014)).num(unlock_rule(k, 0)).add(lang(L_SEP)).add(cat(2315)).num(unlock_rule(k, 1));
+    l.add(cat(2673)).add(cat(1014)).num(unlock_rule(k, 0)).add(lang(L_SEP)).add(cat(2315)).add(u" ").num(unlock_rule(k, 1));
     l.add(lang(L_SEP));
     unlock_time(l, unlock_rule(k, 2));
     fit_text(tx, cy + 38.0f, 16.0f, 11.0f, top_w, l.text(), NORMAL);
@@ -491,7 +491,7 @@ void card(const TabFrame& F, int32_t i, int32_t k) {
       r.add(cat(2665));
       if (short_res) r.add(cat(1014)).num(sat((int64_t)unlock_rule(k, 0) - world_resource));
       if (short_res && short_money) r.add(lang(L_SEP));
-      if (short_money) r.add(cat(2315)).num(sat((int64_t)unlock_rule(k, 1) - profile_money));
+      if (short_money) r.add(cat(2315)).add(u" ").num(sat((int64_t)unlock_rule(k, 1) - profile_money));
     }
     if (r.b[0]) fit_text(tx, cy + 82.0f, 16.0f, 11.0f, low_w, r.text(), WARN);
     enabled = state == 2;
