@@ -64,7 +64,6 @@ enum {
 int32_t rule(int32_t i) { return i >= 0 && i < RULES_COUNT ? data_rules[i] : 0; }
 bool connected() { return online_mode && net_state == NET_ONLINE; }
 int32_t s_last_slot = -1;
-int32_t s_selected_slot = 0;  // the slot the actions name
 
 struct Panel {
   float x, y, w, tx, tw;
@@ -275,7 +274,6 @@ float log_block(const Panel& P, const Outpost& o, float y) {
 
 void own_panel(const Panel& P, int32_t slot, int32_t base_tab) {
   world_select_base(slot);
-  s_selected_slot = slot;
   if (slot != s_last_slot) wui_outpost_abandon = 0;
   s_last_slot = slot;
   Outpost& o = outposts[slot];
@@ -398,7 +396,7 @@ char16_t* wui_outpost_limit_note(char16_t* dst, char16_t* end) {
 void wui_send_cell_action(int32_t sub, int32_t value, int32_t a, int32_t b) {
   if (!connected()) return;
   uint8_t m[16];
-  net_send(m, msg_cell_action(m, sub, value, s_selected_slot, a, b));
+  net_send(m, msg_cell_action(m, sub, value, world_base_selected, a, b));
 }
 
 void wui_outpost_visited_add(int32_t x, int32_t y) {

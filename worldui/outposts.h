@@ -94,7 +94,7 @@ void wui_unlock_finish_check();
 // MSG_OBJECT_ACTION: [3] sub, [4] first byte, [5] second byte, [8..23] four i32 values; only
 // online and connected.
 void wui_send_cell_scan(int32_t sub, int32_t b1, int32_t b2, int32_t v0, int32_t v1, int32_t v2, int32_t v3);
-// MSG_CELL_ACTION with the selected outpost's slot: [3] sub, [4] value, [5] slot, [8] a, [12] b.
+// MSG_CELL_ACTION with the selected outpost's slot (world_base_selected): [3] sub, [4] value, [5] slot, [8] a, [12] b.
 void wui_send_cell_action(int32_t sub, int32_t value, int32_t a, int32_t b);
 // MSG_MOVE_SHIP to the cell, and the camera over it at once.
 void wui_move_ship_to(int32_t x, int32_t y);
