@@ -58,7 +58,7 @@ int32_t coop_event_count = 0;
 int32_t coop_event_own = -1;
 CoopCalledEvent coop_called_event;
 EventLeaderboard event_leaderboard = {0, {}, {}, 0, 0, 0, -1};
-NetTimer net_timer;
+NetTimer net_timer = {0, 255, 0.0f, 0, 0};
 NetBattleCounters net_battle_counters;
 NetTimedValue net_timed_value;
 NetEngagedEvent net_engaged_event;
@@ -388,6 +388,7 @@ int32_t net_on_timer(const uint8_t* m, int32_t len) {
   net_timer.b = m[4];
   net_timer.expiry = game_time + (float)msg_u32(m, 5);
   net_timer.received = 1;
+  net_timer.finish_sent = 0;
   return 1;
 }
 

@@ -15,6 +15,7 @@
 #include "net/msg_read.h"
 #include "net/net.h"
 #include "net/server_tables.h"
+#include "net/social.h"
 #include "net/world_calls.h"
 #include "sound/sound.h"
 #include "squad/airship.h"
@@ -519,4 +520,7 @@ void net_session_reset() {
   world_contact_count = world_named_site_count = world_party_count = 0;
   small_group = SmallGroup{};
   for (Outpost& o : outposts) o.present = 0;
+  market_full_records = 0;
+  market_notice_count = 0;
+  net_timer = NetTimer{0, 255, 0.0f, 0, 0};
 }

@@ -66,6 +66,10 @@ int32_t net_standing_received = 0;
 NetMarketLists net_market_lists;
 int32_t market_notice_x[MARKET_NOTICES_MAX], market_notice_y[MARKET_NOTICES_MAX];
 int32_t market_notice_count = 0;
+float market_notice_end[MARKET_NOTICES_MAX];
+uint8_t market_notice_kind[MARKET_NOTICES_MAX], market_notice_byte[MARKET_NOTICES_MAX];
+uint8_t market_notice_base[MARKET_NOTICES_MAX];
+int32_t market_full_records = 0;
 uint32_t online_ids[ONLINE_LIST_MAX];
 uint8_t online_ranks[ONLINE_LIST_MAX];
 int32_t online_count = 0;
@@ -464,7 +468,7 @@ static int32_t on_payment_page(const uint8_t* m, int32_t len) {
 
 // ---- the market (196): base records and lists ----
 
-static void market_remember(int32_t x, int32_t y) {
+static void market_remember(int32_t x, int32_t y, float end, int32_t kind, int32_t byte, int32_t base) {
   uint32_t h = ((uint32_t)y * 19349663u) ^ ((uint32_t)x * 73856093u) ^ 0x2B5Eu;
   for (uint32_t seen : market_seen)
     if (seen == h) return;
@@ -473,7 +477,24 @@ static void market_remember(int32_t x, int32_t y) {
   if (market_notice_count >= MARKET_NOTICES_MAX) return;
   market_notice_x[market_notice_count] = x;
   market_notice_y[market_notice_count] = y;
+  market_notice_end[market_notice_count] = end;
+  market_notice_kind[market_notice_count] = (uint8_t)kind;
+  market_notice_byte[market_notice_count] = (uint8_t)byte;
+  market_notice_base[market_notice_count] = (uint8_t)base;
   market_notice_count++;
+}
+
+void market_notice_pop() {
+  if (market_notice_count <= 0) return;
+  for (int32_t i = 1; i < market_notice_count; i++) {
+    market_notice_x[i - 1] = market_notice_x[i];
+    market_notice_y[i - 1] = market_notice_y[i];
+    market_notice_end[i - 1] = market_notice_end[i];
+    market_notice_kind[i - 1] = market_notice_kind[i];
+    market_notice_byte[i - 1] = market_notice_byte[i];
+    market_notice_base[i - 1] = market_notice_base[i];
+  }
+  market_notice_count--;
 }
 
 static int32_t market_base(const uint8_t* m, int32_t len, int32_t sub) {
@@ -482,7 +503,7 @@ static int32_t market_base(const uint8_t* m, int32_t len, int32_t sub) {
   int32_t rows_end = 36 + 20 * h;
   int32_t index = 0, c = 0;
   if (sub == 0) {
-    if (len != rows_end) return 1;
+    if (len != rows_end || market_full_records) return 1;
   } else {
     if (len < rows_end + 8) return 1;
     const uint8_t* t = m + rows_end;
@@ -506,6 +527,7 @@ static int32_t market_base(const uint8_t* m, int32_t len, int32_t sub) {
   // Members stationed in an outpost cannot be chosen for a battle.
   world_bases_lock_update();
   if (sub == 4) {
+    market_full_records = 1;
     const uint8_t* t = m + rows_end;
     o.level = t[1] > 3 ? 3 : t[1];
     o.limit = t[2] < 1 ? 1 : t[2];
@@ -522,7 +544,7 @@ static int32_t market_base(const uint8_t* m, int32_t len, int32_t sub) {
       r.end_time = game_time + (float)msg_u16(e, 8);
       r.state = e[10];
       r.byte11 = e[11];
-      if (r.state == 2) market_remember(r.x, r.y);
+      if (r.state == 2) market_remember(r.x, r.y, r.end_time, r.state, r.byte11, index);
     }
   }
   return 1;
@@ -571,7 +593,7 @@ int32_t net_on_market(const uint8_t* m, int32_t len) {
         t.y = msg_i32(e, 4);
         std::memcpy(t.bytes, e + 8, 3);
         t.expiry = game_time + (float)msg_u16(e, 11);
-        if (t.bytes[0] == 2) market_remember(t.x, t.y);
+        if (t.bytes[0] == 2) market_remember(t.x, t.y, t.expiry, t.bytes[0], t.bytes[1], 0);
       }
       l.timed_count = n;
       return 1;
