@@ -30,7 +30,6 @@ enum {
   TEXT_JUST_NOW = 59676,
   TEXT_MINUTES = 59690,
   TEXT_HOURS = 50706,
-  TEXT_UNKNOWN_KIND = 58786,
   TEXT_OUTPOSTS = 33644,
   TEXT_TIP_ACTIVE = 59700,
   TEXT_TIP_INACTIVE = 59778,
@@ -80,12 +79,6 @@ char16_t* add_amount(char16_t* p, char16_t* end, int32_t a) { return add_num(add
 // ---- texts ------------------------------------------------------------------------------------------
 
 float wui_toolbar_column2_x(float width) { return race_column_shown ? width - 720.0f : width - 656.0f; }
-
-const char16_t* wui_object_kind_name(int32_t kind) {
-  static const int32_t k_kind_slots[6] = {2115, 2116, 2342, 2343, 2344, 2345};
-  if (kind >= 0 && kind < 6) return cat(k_kind_slots[kind]);
-  return lang(kind == 6 ? TEXT_OUTPOSTS : TEXT_UNKNOWN_KIND);
-}
 
 char16_t* wui_append_minutes(char16_t* dst, char16_t* end, int32_t minutes) {
   if (minutes < 1) return add_lang(dst, end, TEXT_JUST_NOW);
