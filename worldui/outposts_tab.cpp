@@ -38,7 +38,7 @@ int32_t wui_tab_page = 0;
 
 namespace {
 
-enum { L_OUTPOST = 33644, L_SEP = 33486 };
+enum { L_OUTPOST = 33644, L_SEP = 33486, L_UNKNOWN_KIND = 58786 };
 const int32_t k_kind_names[6] = {2115, 2116, 2342, 2343, 2344, 2345};
 
 int32_t rule(int32_t i) { return i >= 0 && i < RULES_COUNT ? data_rules[i] : 0; }
@@ -81,7 +81,7 @@ bool wui_object_is_own(int32_t i) {
 
 const char16_t* wui_object_kind_name(int32_t kind) {
   if (kind == WUI_KIND_OUTPOST) return lang(L_OUTPOST);
-  return kind >= 0 && kind < 6 ? cat(k_kind_names[kind]) : u"";
+  return kind >= 0 && kind < 6 ? cat(k_kind_names[kind]) : lang(L_UNKNOWN_KIND);
 }
 
 void wui_object_costs(int32_t kind, int32_t mult, int32_t out[WUI_COSTS]) {

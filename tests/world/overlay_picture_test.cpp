@@ -57,6 +57,8 @@ bool shows_near(const std::vector<uint8_t>& rgb, Vec3 p, int32_t r, Test test) {
 // The glowing marks: bright green (the territory, the squads), bright cyan or white (the route,
 // whose glow washes its cyan out).
 bool bright_green(const uint8_t* c) { return c[1] > 150 && c[1] > c[0] + 35 && c[1] > c[2] + 20; }
+// A panel's dark brown background.
+bool panel_box(const uint8_t* c) { return c[0] < 90 && c[0] >= c[1] && c[1] >= c[2] && c[0] >= c[2] + 8; }
 bool bright_cyan(const uint8_t* c) { return c[1] > 200 && c[2] > 200 && c[0] <= c[2]; }
 
 // One frame of the world, saved under the name (with the normal graphics setting no temporal
@@ -141,10 +143,13 @@ TEST(OverlayPictures, CapturedTerritoryAt1280x720) {
         world_cell_to_scene(fx + gx, fy + gy, &sx, &sz);
         Vec3 p = vec3_make(sx + 0.72f * (float)WORLD_DIRS[k][0], 0.014f, sz + 0.72f * (float)WORLD_DIRS[k][1]);
         edges++;
-        // The level goal panel (with its description) covers the top of the screen.
+        // The level goal panel (with its description) covers the top of the screen, and the
+        // world's other panels (dark brown boxes) cover more of it.
         float px, py;
-        if (gfx_project(p, &px, &py) && px / ui_scale >= goal_panel_right - 620.0f && px / ui_scale < goal_panel_right &&
-            py / ui_scale < std::max(142.0f, goal_tip_bottom)) {
+        bool projected = gfx_project(p, &px, &py);
+        if (projected && ((px / ui_scale >= goal_panel_right - 620.0f && px / ui_scale < goal_panel_right &&
+                           py / ui_scale < std::max(142.0f, goal_tip_bottom)) ||
+                          panel_box(pixel(rgb, (int32_t)px, (int32_t)py)))) {
           covered++;
           continue;
         }

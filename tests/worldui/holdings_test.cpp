@@ -333,6 +333,14 @@ TEST_F(AlertList, AScanButtonSendsAndCountsDownInWholeSeconds) {
 
 // ---- placement and squad targets -------------------------------------------------------------
 
+// Enough of every currency for any kind's cost.
+void give_every_currency() {
+  profile_money = profile_parts = 1000000;
+  base_materials[0] = base_materials[1] = 1000000;
+  profile_words[PROFILE_CURRENCY3] = 1000000;
+  world_action_points = world_fuel = 1000000;
+}
+
 class Placement : public Holdings {
  protected:
   void SetUp() override {
@@ -340,6 +348,7 @@ class Placement : public Holdings {
     data_rules[509] = 5;
     data_rules[1496] = 0;
     wui_focus_flag = 1;
+    give_every_currency();
   }
   float frame(int32_t cx, int32_t cy) {
     ui_fake_clear();

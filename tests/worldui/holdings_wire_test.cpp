@@ -63,6 +63,11 @@ class HoldingsWire : public NetWire {
     wui_outpost_home = 0;
     world_base_selected = 0;
     goal_panel_right = 600.0f;
+    // Enough of every currency for any kind's cost.
+    profile_money = profile_parts = 1000000;
+    base_materials[0] = base_materials[1] = 1000000;
+    profile_words[PROFILE_CURRENCY3] = 1000000;
+    world_action_points = world_fuel = 1000000;
     std::memcpy(saved_rules, data_rules, sizeof saved_rules);
   }
   void TearDown() override {
