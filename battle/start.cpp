@@ -9,6 +9,7 @@
 #include "battle/combat.h"
 #include "battle/duel.h"
 #include "battle/mapgen.h"
+#include "factory/factory.h"
 #include "battle/setup.h"
 #include "battle/turns.h"
 #include "battle/unit.h"
@@ -246,7 +247,10 @@ static void apply_bombardment(int32_t x, int32_t y) {
 }
 
 static void local_start(int32_t kind, int32_t flag) {
-  if (kind == 14) return;  // the factory starts from its own lobby
+  if (kind == 14) {  // the factory starts from its own lobby
+    fac_start_from_lobby();
+    return;
+  }
   int32_t x = battle_cell_x, y = battle_cell_y;
   // Kind 3 fights the airship on the cell: none there, nothing starts.
   uint8_t ship_squad[32];

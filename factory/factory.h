@@ -34,6 +34,9 @@ void fac_update(float dt);
 // 1 when a body of the radius fits at the maze point (x, z).
 int32_t fac_is_free(float x, float z, float radius);
 void fac_leave();
+// Starts a factory level from the lobby of the point of interest the server let the player into
+// (the battle start of kind 14 hands over to it).
+void fac_start_from_lobby();
 extern uint32_t fac_return_state;     // the state to go back to when the factory ends
 extern int32_t fac_saved_unit_count;  // the battle unit count kept while the factory runs
 extern int32_t fac_state;             // the player's state: 0 playing, else the level is over

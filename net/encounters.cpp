@@ -33,6 +33,7 @@
 #include "ui/notify.h"
 #include "world/cells.h"
 #include "world/world.h"
+#include "worldui/event_panel.h"
 
 NetEncounterRequest net_encounter_request;
 NetEncounterQuery net_encounter_query;
@@ -57,7 +58,7 @@ int32_t coop_event_count = 0;
 int32_t coop_event_own = -1;
 CoopCalledEvent coop_called_event;
 EventLeaderboard event_leaderboard = {0, {}, {}, 0, 0, 0, -1};
-NetTimer net_timer;
+NetTimer net_timer = {0, 255, 0.0f, 0, 0};
 NetBattleCounters net_battle_counters;
 NetTimedValue net_timed_value;
 NetEngagedEvent net_engaged_event;
@@ -78,7 +79,7 @@ enum {
   ENGAGED_CELL_LIMIT = 32000,
   ENGAGED_SECONDS_MAX = 86400,
   AMOUNT_MAX = 9999999,
-  EVENT_LIST_NOTICE_FIRST = 2270,  // the four notices of the event list, [5] = 2..5
+  EVENT_LIST_NOTICE_FIRST = 2125,  // the four notices of the event list, [5] = 2..5
 };
 
 // ---- the battle start's request ----
@@ -366,6 +367,9 @@ static int32_t on_event_list2(const uint8_t* m, int32_t len) {
     c.nicks[i][12] = 0;
   }
   coop_event_own = -1;
+  // A new call: the events tab, and the battle not joined yet.
+  wui_event_tab = 0;
+  wui_event_joined = 0;
   net_set_event_panel(1);
   ui_notify(net_cat(2501));
   snd_tone(523.0f, 784.0f, 0.5f, 0.3f, WAVEFORM_SINE);
@@ -384,6 +388,7 @@ int32_t net_on_timer(const uint8_t* m, int32_t len) {
   net_timer.b = m[4];
   net_timer.expiry = game_time + (float)msg_u32(m, 5);
   net_timer.received = 1;
+  net_timer.finish_sent = 0;
   return 1;
 }
 

@@ -127,10 +127,14 @@ extern EventLeaderboard event_leaderboard;
 
 // ---- running values ----
 // MSG_TIMER (189 of 10 bytes): two bytes and an expiry.
+// For the claims of world object kinds: a = the unlocked kinds' bits, b = the kind being
+// unlocked (7 or more: none), the expiry its end; finish_sent is set once the client asked the
+// server to finish that claim, and every new message clears it.
 struct NetTimer {
   int32_t a, b;
   float expiry;  // game time
   int32_t received;
+  int32_t finish_sent;
 };
 extern NetTimer net_timer;
 // MSG_COUNTERS (131): only while an online battle runs.

@@ -354,7 +354,7 @@ static void on_status_block(const uint8_t* m) {
 
 static void on_counter_notice(const uint8_t* m) {
   static const int32_t k_names[3] = {24838, 24850, 24864};
-  static const int32_t k_notices[6] = {0, 2263, 2264, 2265, 2268, 2269};
+  static const int32_t k_notices[6] = {0, 2263, 2264, 2265, 2150, 2152};
   base_stocks[13] = m[3] & 7;
   base_stocks[12] = clamp_u32(msg_u32(m, 4), SQUAD_AMOUNT_MAX);
   MsgLine l;

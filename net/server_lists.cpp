@@ -15,6 +15,7 @@
 #include "net/msg_read.h"
 #include "net/net.h"
 #include "net/server_tables.h"
+#include "net/social.h"
 #include "net/world_calls.h"
 #include "sound/sound.h"
 #include "squad/airship.h"
@@ -62,7 +63,7 @@ int32_t radio_alert_count = 0;
 NetTimedNotice net_timed_notice = {0, u"", 0.0f, 0.0f, 0};
 
 const int16_t net_timed_notice_slots[8] = {0, 2228, 2229, 2230, 2231, 2260, 2261, 2262};
-const int16_t net_object_reason_slots[9] = {0, 2274, 2378, 2379, 2380, 2381, 2497, 2498, 2499};
+const int16_t net_object_reason_slots[9] = {0, 2153, 2378, 2379, 2380, 2381, 2497, 2498, 2499};
 
 // The staging part the list being received fills, and how many records it holds.
 static ServerSite* staging = nullptr;
@@ -519,4 +520,7 @@ void net_session_reset() {
   world_contact_count = world_named_site_count = world_party_count = 0;
   small_group = SmallGroup{};
   for (Outpost& o : outposts) o.present = 0;
+  market_full_records = 0;
+  market_notice_count = 0;
+  net_timer = NetTimer{0, 255, 0.0f, 0, 0};
 }

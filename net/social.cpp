@@ -19,6 +19,7 @@
 #include "squad/workshop.h"
 #include "ui/notify.h"
 #include "ui/report.h"
+#include "worldui/worldui.h"
 
 // The addresses of the payment pages: settings of the build (CMake DV_PAYMENT_PREFIX_1 and _2).
 #ifndef DV_PAYMENT_PREFIX_1
@@ -65,6 +66,10 @@ int32_t net_standing_received = 0;
 NetMarketLists net_market_lists;
 int32_t market_notice_x[MARKET_NOTICES_MAX], market_notice_y[MARKET_NOTICES_MAX];
 int32_t market_notice_count = 0;
+float market_notice_end[MARKET_NOTICES_MAX];
+uint8_t market_notice_kind[MARKET_NOTICES_MAX], market_notice_byte[MARKET_NOTICES_MAX];
+uint8_t market_notice_base[MARKET_NOTICES_MAX];
+int32_t market_full_records = 0;
 uint32_t online_ids[ONLINE_LIST_MAX];
 uint8_t online_ranks[ONLINE_LIST_MAX];
 int32_t online_count = 0;
@@ -274,6 +279,7 @@ static int32_t on_row_list(const uint8_t* m, int32_t len) {
   int32_t f = m[4];
   if (len != 3 * f + 5) return 1;
   net_row_list.shown = m[3];
+  if (!m[3]) wui_list70_open = 0;
   net_row_list.count = f < ROW_LIST_MAX ? f : ROW_LIST_MAX;
   for (int32_t i = 0; i < net_row_list.count; i++) {
     net_row_list.kinds[i] = m[5 + 3 * i];
@@ -359,6 +365,7 @@ static int32_t on_list170(const uint8_t* m, int32_t len) {
     msg_copy_nick(x.nick, e + 16);
   }
   l.count = n;
+  wui_events_summary_open = 1;  // the away summary pops up
   return 1;
 }
 
@@ -381,6 +388,7 @@ static int32_t on_list171(const uint8_t* m, int32_t len) {
   }
   t.count = n;
   t.received = 1;
+  t.claimed = 0;
   return 1;
 }
 
@@ -460,7 +468,7 @@ static int32_t on_payment_page(const uint8_t* m, int32_t len) {
 
 // ---- the market (196): base records and lists ----
 
-static void market_remember(int32_t x, int32_t y) {
+static void market_remember(int32_t x, int32_t y, float end, int32_t kind, int32_t byte, int32_t base) {
   uint32_t h = ((uint32_t)y * 19349663u) ^ ((uint32_t)x * 73856093u) ^ 0x2B5Eu;
   for (uint32_t seen : market_seen)
     if (seen == h) return;
@@ -469,7 +477,24 @@ static void market_remember(int32_t x, int32_t y) {
   if (market_notice_count >= MARKET_NOTICES_MAX) return;
   market_notice_x[market_notice_count] = x;
   market_notice_y[market_notice_count] = y;
+  market_notice_end[market_notice_count] = end;
+  market_notice_kind[market_notice_count] = (uint8_t)kind;
+  market_notice_byte[market_notice_count] = (uint8_t)byte;
+  market_notice_base[market_notice_count] = (uint8_t)base;
   market_notice_count++;
+}
+
+void market_notice_pop() {
+  if (market_notice_count <= 0) return;
+  for (int32_t i = 1; i < market_notice_count; i++) {
+    market_notice_x[i - 1] = market_notice_x[i];
+    market_notice_y[i - 1] = market_notice_y[i];
+    market_notice_end[i - 1] = market_notice_end[i];
+    market_notice_kind[i - 1] = market_notice_kind[i];
+    market_notice_byte[i - 1] = market_notice_byte[i];
+    market_notice_base[i - 1] = market_notice_base[i];
+  }
+  market_notice_count--;
 }
 
 static int32_t market_base(const uint8_t* m, int32_t len, int32_t sub) {
@@ -478,7 +503,7 @@ static int32_t market_base(const uint8_t* m, int32_t len, int32_t sub) {
   int32_t rows_end = 36 + 20 * h;
   int32_t index = 0, c = 0;
   if (sub == 0) {
-    if (len != rows_end) return 1;
+    if (len != rows_end || market_full_records) return 1;
   } else {
     if (len < rows_end + 8) return 1;
     const uint8_t* t = m + rows_end;
@@ -502,6 +527,7 @@ static int32_t market_base(const uint8_t* m, int32_t len, int32_t sub) {
   // Members stationed in an outpost cannot be chosen for a battle.
   world_bases_lock_update();
   if (sub == 4) {
+    market_full_records = 1;
     const uint8_t* t = m + rows_end;
     o.level = t[1] > 3 ? 3 : t[1];
     o.limit = t[2] < 1 ? 1 : t[2];
@@ -518,7 +544,7 @@ static int32_t market_base(const uint8_t* m, int32_t len, int32_t sub) {
       r.end_time = game_time + (float)msg_u16(e, 8);
       r.state = e[10];
       r.byte11 = e[11];
-      if (r.state == 2) market_remember(r.x, r.y);
+      if (r.state == 2) market_remember(r.x, r.y, r.end_time, r.state, r.byte11, index);
     }
   }
   return 1;
@@ -567,7 +593,7 @@ int32_t net_on_market(const uint8_t* m, int32_t len) {
         t.y = msg_i32(e, 4);
         std::memcpy(t.bytes, e + 8, 3);
         t.expiry = game_time + (float)msg_u16(e, 11);
-        if (t.bytes[0] == 2) market_remember(t.x, t.y);
+        if (t.bytes[0] == 2) market_remember(t.x, t.y, t.expiry, t.bytes[0], t.bytes[1], 0);
       }
       l.timed_count = n;
       return 1;
@@ -633,6 +659,20 @@ static void copy_units(char16_t* dst, int32_t cap, const uint8_t* src, int32_t n
   (void)end;
 }
 
+// A text of several lines: each line as msg_append_server_text keeps it, the line breaks kept.
+static void append_lines(char16_t* dst, char16_t* end, const uint8_t* src, int32_t n) {
+  int32_t from = 0;
+  for (int32_t i = 0; i <= n; i++) {
+    char16_t ch = i < n ? (char16_t)msg_u16(src, 2 * i) : 0;
+    if (ch != 0 && ch != u'\n') continue;
+    dst = msg_append_server_text(dst, end, src + 2 * from, i - from);
+    if (ch == 0 || dst >= end - 1) return;
+    *dst++ = u'\n';
+    *dst = 0;
+    from = i + 1;
+  }
+}
+
 int32_t net_on_admin(const uint8_t* m, int32_t len) {
   NetAdmin& a = net_admin_state;
   switch (m[2]) {
@@ -687,14 +727,14 @@ int32_t net_on_admin(const uint8_t* m, int32_t len) {
       char16_t* end = a.detail_line + 128;
       char16_t* p = wstr_copy_bounded(a.detail_line, end, u"#");
       p = fmt_int_bounded(p, end, (int32_t)(a.detail_id > 0x7FFFFFFFu ? 0x7FFFFFFFu : a.detail_id));
-      p = wstr_copy_bounded(p, end, net_cat(m[7] ? 1923 : 1922));
+      p = wstr_copy_bounded(p, end, net_cat(m[7] ? 1922 : 1923));
       p = msg_append_server_text(p, end, m + 12, 11);
       p = wstr_copy_bounded(p, end, u" ");
       msg_duration_text(p, end, msg_u32(m, 8));
       // The two texts one after the other, each ended by a zero.
       char16_t* t = msg_append_server_text(a.detail_texts, a.detail_texts + ADMIN_DETAIL_UNITS + 2, m + 40, e);
       a.detail_first_units = (int32_t)(t - a.detail_texts);
-      msg_append_server_text(t + 1, a.detail_texts + ADMIN_DETAIL_UNITS + 2, m + 40 + 2 * e, d);
+      append_lines(t + 1, a.detail_texts + ADMIN_DETAIL_UNITS + 2, m + 40 + 2 * e, d);
       a.detail_received = 1;
       return 1;
     }

@@ -133,6 +133,9 @@ struct NetTaskPanel {
   int32_t count;
   ServerTask tasks[TASKS_MAX];
   int32_t received;
+  // The claims sent since the block arrived: bit i task i, bit 3 the bonus (the task panel sets
+  // them; every new block clears them).
+  int32_t claimed;
 };
 extern NetTaskPanel net_task_panel;
 // The timed service (MSG_LIST243).
@@ -179,6 +182,15 @@ extern NetMarketLists net_market_lists;
 enum { MARKET_SEEN_RING = 16 };
 extern int32_t market_notice_x[MARKET_NOTICES_MAX], market_notice_y[MARKET_NOTICES_MAX];
 extern int32_t market_notice_count;
+// With each remembered cell: the game time its entry ends, its kind, its byte (the radio voice
+// of the outposts' alert) and the base slot it came from (0 for the timed entries).
+extern float market_notice_end[MARKET_NOTICES_MAX];
+extern uint8_t market_notice_kind[MARKET_NOTICES_MAX], market_notice_byte[MARKET_NOTICES_MAX];
+extern uint8_t market_notice_base[MARKET_NOTICES_MAX];
+// Drops the first remembered cell (the outposts' radio announced it).
+void market_notice_pop();
+// A full base record (sub-command 4) has arrived: from then on the short form (0) is ignored.
+extern int32_t market_full_records;
 
 // ---- the online players and ranks ----
 enum { ONLINE_LIST_MAX = 17, RANK_MAX = 56 };

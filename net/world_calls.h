@@ -16,6 +16,8 @@ extern int32_t wui_poi_dialog_index;
 // The contact list panel is open; the camera's focus on a panel's cell is released.
 extern int32_t wui_players_open;
 void wui_camera_focus_release();
+// The row list panel is open; a row list that is no longer shown closes it.
+extern int32_t wui_list70_open;
 
 // ---- the modes built later: their messages are handed over whole ----
 // MSG_AIR_ENCOUNTER (56, 78 bytes): the air encounter between two airships, kept in air_enc.

@@ -69,3 +69,7 @@ void crew_start(const uint8_t* ship_record) {}
 
 // ---- the WORLD screen's air-combat queue: not shown ----
 int32_t air_queue_panel(float scale, float W) { return 0; }
+
+// ---- the air encounter's WORLD panel: not drawn, the toolbar goes on ----
+int32_t air_enc_panel(float scale, float width) { return 0; }
+int32_t air_column_shown = 0;

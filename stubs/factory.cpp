@@ -4,6 +4,14 @@
 #include "factory/factory.h"
 #include "net/world_calls.h"
 
+#include "app/app_main.h"
+#include "app/input.h"
+#include "app/log.h"
+#include "battle/unit.h"
+#include "data/datafile.h"
+#include "ui/ui.h"
+#include "worldui/poi_dialog.h"
+
 #include <cstring>
 
 uint32_t fac_return_state = MENU;
@@ -27,9 +35,7 @@ int32_t fac_on_ground = 1;
 char16_t fac_notice[64];
 float fac_notice_time = 0.0f;
 
-void fac_update(float dt) {}
 int32_t fac_is_free(float x, float z, float radius) { return 1; }
-void fac_leave() {}
 int32_t fac_ground_weapon_near() { return -1; }
 void fac_view_reset() {}
 float fac_recoil_kick = 0.0f;
@@ -38,7 +44,6 @@ Vec3 fac_view_dir() { return vec3_make(0.0f, 0.0f, 1.0f); }
 const FacLight* fac_lights = nullptr;
 int32_t fac_light_count = 0;
 uint32_t fac_wall_texture = 0;
-void fac_draw_hud() {}
 
 // ---- no level has been generated ----
 uint32_t fac_seed = 0;
@@ -68,3 +73,34 @@ int32_t fac_on_rival_setup(const uint8_t* m, int32_t len) {
   return 1;
 }
 int32_t fac_run_ended = 0;
+
+// ---- the factory level a point of interest leads to is not built: its start shows a plain
+// screen that says so and, after a few seconds (or at Esc), returns to where the player was ----
+enum { FAC_STANDIN_TEXT = 15210, FAC_STANDIN_BACK = 15290 };
+const float FAC_STANDIN_SECONDS = 4.0f;
+
+void fac_start_from_lobby() {
+  fac_return_state = game_state;
+  fac_saved_unit_count = battle_unit_count;
+  fac_state = 1;
+  fac_over_time = 0.0f;
+  poi_factory_run = 1;
+  game_state = FAC;
+  log_printf("factory: the level is not built yet; back to the world");
+}
+void fac_leave() { poi_factory_run = 0; }
+void fac_update(float dt) {
+  if (!poi_factory_run) return;
+  fac_over_time += dt;
+  if (fac_over_time < FAC_STANDIN_SECONDS) return;
+  fac_leave();
+  game_state = fac_return_state;
+  battle_unit_count = fac_saved_unit_count;
+}
+void fac_draw_hud() {
+  if (!poi_factory_run) return;
+  float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
+  ui_fill_rect(0.0f, 0.0f, W, H, 0.03f, 0.03f, 0.04f, 1.0f);
+  ui_text(W / 2.0f, H / 2.0f - 30.0f * s, 28.0f * s, data_text + FAC_STANDIN_TEXT, 1.0f, 0.86f, 0.55f, 1.0f, 1);
+  ui_text(W / 2.0f, H / 2.0f + 16.0f * s, 18.0f * s, data_text + FAC_STANDIN_BACK, 0.8f, 0.85f, 0.9f, 1.0f, 1);
+}

@@ -43,6 +43,7 @@ void race_start_marker(int32_t x, int32_t y, float sx, float sz) {}
 char16_t* race_cell_label(char16_t* dst, int32_t x, int32_t y) { return dst; }
 // ---- the WORLD screen's race icon and panel: none shows; a click leaves the panel's sub-state ----
 int32_t race_start_button(float scale, float W) { return 0; }
+int32_t race_column_shown = 0;
 int32_t race_notice_panel(float scale, float W) { return 0; }
 void race_panel(float scale, float W) {
   if (!input_click) return;

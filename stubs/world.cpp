@@ -40,11 +40,6 @@ const char16_t* world_object_name(int32_t index) { return u""; }
 // ---- the world battle's report and the online stock: none until the world message fills them ----
 WorldBattleReport world_battle_report;
 
-// ---- the point-of-interest target: none until its dialog is built ----
-bool world_poi_target(int32_t* x, int32_t* y) { return false; }
 // ---- what the world panels set for the overlays: nothing is open, pinged or highlighted ----
-// The alert list (expanded by its header button) and the panels' camera turn (their look-at).
-int32_t alerts_open = 0;
-float wui_look_until = -1.0f;
 // Set by the outposts tab and the object placement panels.
 WuiHighlightRequest wui_highlight_request = {0, WUI_HIGHLIGHT_CARD, 0, -1.0f};

@@ -9,6 +9,8 @@ extern char16_t chat_input[CHAT_INPUT_MAX + 1];  // zero-terminated
 int32_t chat_is_open();
 // 1 when the chat consumed the key.
 int32_t chat_on_key(int32_t vk);
+// Opens the chat on its private tab addressed to the nick.
+void chat_open_private(const char16_t* nick);
 
 // 1 when the panel consumed the key / its text field took the character.
 int32_t wui_players_key(int32_t vk);
@@ -17,7 +19,8 @@ int32_t wui_group_key(int32_t vk);
 int32_t wui_players_nick_char(char16_t ch);
 int32_t wui_shop_amount_char(char16_t ch);
 int32_t wui_group_fields_char(char16_t ch);
-void wui_players_show();
+// Opens the contact list; 1 when a friend request waits (its tab is selected).
+int32_t wui_players_show();
 void wui_shop_toggle();
 void wui_group_toggle();
 void wui_autopilot_toggle();
@@ -62,8 +65,9 @@ extern int32_t wui_group_emblem[3];
 void wui_send_msg75(int32_t sub, int32_t value, const char16_t* text);
 
 // ---- what the workshop's stocks page calls ----
-// The world shop's context: open flag, item context and offered amount; the request asks the
-// server for the shop's contents (message 68).
+// The market: open flag, the selected goods (kind << 8 | index, -1 none) and the total price
+// typed for them; the request asks the server for the current tab's list (message 68). The rest
+// of the market is in worldui/trade_panels.h.
 extern int32_t wui_shop_open;
 extern int32_t wui_shop_context;
 extern int32_t wui_shop_amount;

@@ -4,6 +4,7 @@
 // under the build folder to be looked at; the checks catch an overlay that does not show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/app_main.h"
+#include "app/input.h"
 #include "data/rules.h"
 #include "net/net.h"
 #include "net/server_tables.h"
@@ -22,6 +24,7 @@
 #include "world/scene/overlays.h"
 #include "world/scene/world_scene.h"
 #include "world/server_lists.h"
+#include "worldui/toolbar_panels.h"
 #include "world_scene_places.h"
 #include "../scene/scene_pictures.h"
 
@@ -54,6 +57,8 @@ bool shows_near(const std::vector<uint8_t>& rgb, Vec3 p, int32_t r, Test test) {
 // The glowing marks: bright green (the territory, the squads), bright cyan or white (the route,
 // whose glow washes its cyan out).
 bool bright_green(const uint8_t* c) { return c[1] > 150 && c[1] > c[0] + 35 && c[1] > c[2] + 20; }
+// A panel's dark brown background.
+bool panel_box(const uint8_t* c) { return c[0] < 90 && c[0] >= c[1] && c[1] >= c[2] && c[0] >= c[2] + 8; }
 bool bright_cyan(const uint8_t* c) { return c[1] > 200 && c[2] > 200 && c[0] <= c[2]; }
 
 // One frame of the world, saved under the name (with the normal graphics setting no temporal
@@ -124,7 +129,7 @@ TEST(OverlayPictures, CapturedTerritoryAt1280x720) {
   server_site_count = 2;
   std::vector<uint8_t> rgb = world_frame("world_overlay_territory_1280.png");
   // Most edges of the outline show (a tree may stand in front of one).
-  int32_t edges = 0, shown = 0;
+  int32_t edges = 0, shown = 0, covered = 0;
   int32_t fx = cam_focus_cell(0), fy = cam_focus_cell(1);
   for (int32_t gy = -TERRITORY_OUTLINE_REACH; gy <= TERRITORY_OUTLINE_REACH; gy++) {
     for (int32_t gx = -TERRITORY_OUTLINE_REACH; gx <= TERRITORY_OUTLINE_REACH; gx++) {
@@ -138,12 +143,22 @@ TEST(OverlayPictures, CapturedTerritoryAt1280x720) {
         world_cell_to_scene(fx + gx, fy + gy, &sx, &sz);
         Vec3 p = vec3_make(sx + 0.72f * (float)WORLD_DIRS[k][0], 0.014f, sz + 0.72f * (float)WORLD_DIRS[k][1]);
         edges++;
+        // The level goal panel (with its description) covers the top of the screen, and the
+        // world's other panels (dark brown boxes) cover more of it.
+        float px, py;
+        bool projected = gfx_project(p, &px, &py);
+        if (projected && ((px / ui_scale >= goal_panel_right - 620.0f && px / ui_scale < goal_panel_right &&
+                           py / ui_scale < std::max(142.0f, goal_tip_bottom)) ||
+                          panel_box(pixel(rgb, (int32_t)px, (int32_t)py)))) {
+          covered++;
+          continue;
+        }
         shown += shows_near(rgb, p, 4, bright_green) ? 1 : 0;
       }
     }
   }
   EXPECT_GE(edges, 30) << "the two floods joined in one outline";
-  EXPECT_GE(shown * 3, edges * 2) << shown << " of " << edges << " edges of the territory show";
+  EXPECT_GE(shown * 3, (edges - covered) * 2) << shown << " of " << edges - covered << " edges of the territory show";
 }
 
 TEST(OverlayPictures, RouteToItsDestinationAt1280x720) {

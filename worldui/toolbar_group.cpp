@@ -1,0 +1,281 @@
+// The social step of the WORLD screen's toolbar: the icons of the contact list, the shop, the
+// large group and the row list; the answer to a pending invitation; the air encounter and the
+// engagement choice; a requested approach to another airship; the open modal panel; and, when
+// none is open, the markers of friends and small-group members over the map and the small
+// group's box in the right column.
+#include "aircombat/aircombat.h"
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "app/update.h"
+#include "core/math.h"
+#include "net/msg_read.h"
+#include "net/net.h"
+#include "net/social.h"
+#include "render/gfx.h"
+#include "ui/notify.h"
+#include "world/encounter.h"
+#include "world/server_lists.h"
+#include "world/ship.h"
+#include "world/world.h"
+#include "worldui/panel_text.h"
+#include "worldui/social_panels.h"
+#include "worldui/world_screen.h"
+#include "worldui/worldui.h"
+
+using namespace wpanel;
+
+int32_t wui_engage_pending = 0, wui_engage_variant = 0, wui_engage_choice = 0;
+uint32_t wui_approach_id = 0;
+
+enum {
+  SMALL_ACCEPT = 2, SMALL_LEAVE = 4, SMALL_REMOVE = 5, SMALL_LEAD = 6, SMALL_CLEAR_TARGET = 8,
+  INVITE_SMALL_GROUP = 1, INVITE_EXCHANGE = 3,
+  NICK_MAX = 11,
+};
+static const float MARKER_RADIUS = 7.4f;
+static const float MARKER[3] = {1.0f, 0.88f, 0.45f};
+static const float WHITE[3] = {1.0f, 1.0f, 1.0f};
+
+// ---- the small group's member record as received: [0] u32 id, [4] nick, [28] online,
+// [29] i32 x, [33] i32 y, [37] activity, [38] condition, [39] busy ----
+static uint32_t member_id(const uint8_t* e) { return msg_u32(e, 0); }
+static bool is_party_member(uint32_t id) {
+  for (int32_t i = 0; i < world_party_count; i++)
+    if (member_id(world_party[i]) == id) return true;
+  return false;
+}
+
+// ---- the invitation popup ----
+
+// 1 when it was answered.
+static int32_t invitation_popup(float C) {
+  NetInvitation& v = net_invitation;
+  if (v.deadline <= game_time) return 0;
+  float s = ui_scale;
+  ui_panel((C - 260.0f) * s, 176.0f * s, 520.0f * s, 92.0f * s, 0.95f);
+  char16_t nick[12];
+  wui_social_text(nick, v.nick, NICK_MAX);
+  Line l;
+  l.add(nick).add(cat(v.kind == INVITE_SMALL_GROUP ? 1680 : v.kind == INVITE_EXCHANGE ? 1681 : 1682));
+  text_at(C, 184.0f, fit_size(l.text(), 21.0f, 12.0f, 500.0f), l.text(), WHITE, 1.0f, 1);
+  int32_t answer = 0;
+  if (ui_button(C - 230.0f, 220.0f, 220.0f, 38.0f, cat(1683), 1, 18.0f)) answer = 2;
+  else if (ui_button(C + 10.0f, 220.0f, 220.0f, 38.0f, cat(1684), 1, 18.0f)) answer = 3;
+  if (!answer) return 0;
+  if (v.kind == INVITE_SMALL_GROUP) wui_send_point_command(answer, (int32_t)v.inviter, 0, 0);
+  else if (v.kind == INVITE_EXCHANGE) wui_send_partner_command(answer, (int32_t)v.inviter);
+  else wui_send_msg40(answer, (int32_t)v.inviter, nullptr);
+  v.deadline = 0.0f;
+  return 1;
+}
+
+// ---- markers over the map ----
+
+static void marker(int32_t cell_x, int32_t cell_y, const char16_t* name) {
+  float s = ui_scale;
+  int32_t dx = axis_delta(cell_x, ship_cell_x), dy = axis_delta(cell_y, ship_cell_y);
+  float fx = (float)dx, fy = (float)dy;
+  float d = math_sqrt(fx * fx + fy * fy);
+  float f = d > MARKER_RADIUS ? MARKER_RADIUS / d : 1.0f;
+  float px, py;
+  if (!gfx_project(Vec3{(fx * f - ship_offset_x) * 1.5f + 11.0f, 1.75f, (fy * f - ship_offset_y) * 1.5f + 11.0f}, &px,
+                   &py))
+    return;
+  float sw = (float)screen_w, sh = (float)screen_h;
+  px = math_clamp(px, 90.0f * s, sw - 90.0f * s);
+  py = math_clamp(py, 120.0f * s, sh - 110.0f * s);
+  Line l;
+  l.add(name);
+  if (f < 1.0f) l.add(lang(35958)).num(math_imax(math_iabs(dx), math_iabs(dy))).add(cat(1033));
+  float tw = ui_text_width(17.0f * s, l.text());
+  ui_fill_rect(px - tw / 2.0f - 8.0f * s, py - 2.0f * s, tw + 16.0f * s, 25.0f * s, 0.0f, 0.0f, 0.0f, 0.65f);
+  ui_text(px, py, 17.0f * s, l.text(), MARKER[0], MARKER[1], MARKER[2], 1.0f, 1);
+  if (f >= 1.0f) return;
+  float qx, qy;
+  if (!gfx_project(Vec3{(fx * f - ship_offset_x) * 1.62f + 11.0f, 1.75f, (fy * f - ship_offset_y) * 1.62f + 11.0f}, &qx,
+                   &qy))
+    return;
+  qx = math_clamp(qx, 60.0f * s, sw - 60.0f * s);
+  qy = math_clamp(qy, 100.0f * s, sh - 90.0f * s);
+  ui_fill_rect(qx - 4.0f * s, qy - 4.0f * s, 8.0f * s, 8.0f * s, MARKER[0], MARKER[1], MARKER[2], 1.0f);
+}
+
+static void markers() {
+  char16_t nick[12];
+  for (int32_t i = 0; i < world_party_count; i++) {
+    const uint8_t* e = world_party[i];
+    if (member_id(e) == account_id || !e[28]) continue;
+    int32_t x = msg_i32(e, 29), y = msg_i32(e, 33);
+    if (world_ship_at(x, y)) continue;
+    msg_append_server_text(nick, nick + 12, e + 4, NICK_MAX);
+    marker(x, y, nick);
+  }
+  for (int32_t i = 0; i < world_contact_count; i++) {
+    const uint8_t* c = world_contacts[i];
+    if (c[0] != 0 || !c[29] || is_party_member(msg_u32(c, 1))) continue;
+    int32_t x = msg_i32(c, 30), y = msg_i32(c, 34);
+    if (world_ship_at(x, y)) continue;
+    msg_append_server_text(nick, nick + 12, c + 5, NICK_MAX);
+    marker(x, y, nick);
+  }
+  if (small_group.target_flag) marker(small_group.target_x, small_group.target_y, cat(1685));
+}
+
+// ---- the small group's box ----
+
+static const int32_t k_activity_words[7] = {24950, 24962, 24970, 24978, 24986, 858, 25002};
+
+static int32_t small_group_box(float W) {
+  if (world_party_count == 0) return 0;
+  float s = ui_scale, y0 = 400.0f;
+  ui_panel((W - 420.0f) * s, y0 * s, 396.0f * s, 34.0f * s, 0.9f);
+  Line head;
+  head.add(cat(1686)).num(world_party_count).add(u" / 4");
+  text_at(W - 408.0f, y0 + 6.0f, 18.0f, head.text(), TITLE, 1.0f, 0);
+  if (ui_button(W - 124.0f, y0 + 2.0f, 96.0f, 30.0f, cat(1151), 1, 14.0f)) {
+    wui_send_point_command(SMALL_LEAVE, 0, 0, 0);
+    return 1;
+  }
+  if (small_group.target_flag && ui_button(W - 260.0f, y0 + 2.0f, 130.0f, 30.0f, cat(1687), 1, 13.0f)) {
+    wui_send_point_command(SMALL_CLEAR_TARGET, 0, 0, 0);
+    return 1;
+  }
+  bool leading = small_group.leader == account_id;
+  float bottom = y0 + 34.0f;
+  int32_t k = 0;
+  for (int32_t i = 0; i < world_party_count; i++) {
+    const uint8_t* e = world_party[i];
+    uint32_t id = member_id(e);
+    if (id == account_id) continue;
+    float y = y0 + 38.0f + 54.0f * (float)k++;
+    ui_fill_rect((W - 420.0f) * s, y * s, 396.0f * s, 50.0f * s, 0.04f, 0.06f, 0.08f, 0.9f);
+    char16_t nick[12];
+    msg_append_server_text(nick, nick + 12, e + 4, NICK_MAX);
+    text_at(W - 408.0f, y + 3.0f, fit_size(nick, 19.0f, 12.0f, 230.0f), nick, WHITE, 1.0f, 0);
+    Line l;
+    if (id == small_group.leader) l.add(cat(1688));
+    if (!e[28]) l.add(cat(1689));
+    else if (e[39]) l.add(cat(1690));
+    else
+      l.add(lang(k_activity_words[e[37] % 7])).add(lang(35958))
+          .direction(axis_delta(msg_i32(e, 29), ship_cell_x), axis_delta(msg_i32(e, 33), ship_cell_y));
+    text_at(W - 408.0f, y + 26.0f, fit_size(l.text(), 14.0f, 10.0f, 236.0f), l.text(), DIM, 1.0f, 0);
+    int32_t condition = e[38] > 100 ? 100 : e[38];
+    bool good = condition > 60;
+    ui_fill_rect((W - 170.0f) * s, (y + 10.0f) * s, 100.0f * s, 7.0f * s, 0.1f, 0.1f, 0.12f, 0.9f);
+    ui_fill_rect((W - 170.0f) * s, (y + 10.0f) * s, (float)condition * s, 7.0f * s, good ? 0.35f : 1.0f,
+                 good ? 0.9f : 0.4f, good ? 0.4f : 0.2f, 1.0f);
+    if (leading) {
+      if (ui_button(W - 60.0f, y + 10.0f, 30.0f, 30.0f, u"x", 1, 15.0f)) {
+        wui_send_point_command(SMALL_REMOVE, (int32_t)id, 0, 0);
+        return 1;
+      }
+      if (e[28] && ui_button(W - 170.0f, y + 24.0f, 104.0f, 22.0f, cat(1691), 1, 12.0f)) {
+        wui_send_point_command(SMALL_LEAD, (int32_t)id, 0, 0);
+        return 1;
+      }
+    }
+    bottom = y + 50.0f;
+  }
+  if (!small_group.target_flag) text_at(W - 408.0f, bottom + 2.0f, 14.0f, cat(1692), DIM, 1.0f, 0);
+  return 0;
+}
+
+// ---- the engagement choice and the approach ----
+
+int32_t wui_engage_dialog(float scale, float width) {
+  float s = scale, C = width / 2.0f, M = (float)screen_h / s / 2.0f;
+  bool first = wui_engage_variant == 1;
+  ui_panel((C - 360.0f) * s, (M - 190.0f) * s, 720.0f * s, 300.0f * s, 0.96f);
+  ui_fill_rect((C - 360.0f) * s, (M - 190.0f) * s, 720.0f * s, 4.0f * s, 1.0f, 0.6f, 0.2f, 1.0f);
+  text_at(C, M - 172.0f, 34.0f, cat(first ? 1999 : 2002), TITLE, 1.0f, 1);
+  int32_t second = wui_engage_choice == 1 ? 2003 : wui_engage_choice == 2 ? 2004 : first ? 2006 : 2005;
+  text_at(C, M - 118.0f, 20.0f, cat(second), NORMAL, 1.0f, 1);
+  text_at(C, M - 88.0f, 20.0f, cat(first ? 2008 : 2007), NORMAL, 1.0f, 1);
+  text_at(C, M - 52.0f, 17.0f, cat(first ? 2010 : 2009), DIM, 1.0f, 1);
+  for (int32_t k = 0; k < 2; k++) {
+    if (ui_button(C - 310.0f + 320.0f * (float)k, M + 14.0f, 300.0f, 70.0f, cat(1295 + k), 1, 26.0f)) {
+      wui_engage_pending = 0;
+      world_engage_ship(k);
+      return 1;
+    }
+  }
+  text_at(C, M + 88.0f, 13.0f, cat(2011), DIM, 1.0f, 1);
+  input_click = 0;
+  return 1;
+}
+
+void wui_ship_approach_update() {
+  uint32_t id = wui_approach_id;
+  if (id == 0) return;
+  wui_approach_id = 0;
+  if (world_substate != 0) return;
+  int32_t x, y;
+  if (!world_ship_cell_of(id, &x, &y)) {
+    ui_notify(cat(1694));
+    ship_dest_set = 0;
+    return;
+  }
+  int32_t dx = axis_delta(x, ship_cell_x), dy = axis_delta(y, ship_cell_y);
+  bool far = math_imax(math_iabs(dx), math_iabs(dy)) > 1;
+  if (far || math_fabs(ship_offset_x) + math_fabs(ship_offset_y) >= 0.05f) {
+    ship_dest_x = x;
+    ship_dest_y = y;
+    ship_dest_set = 1;
+    wui_approach_id = id;  // kept until the airship stands beside it at rest
+    return;
+  }
+  world_substate = 3;
+  world_target_x = x;
+  world_target_y = y;
+  ship_dest_set = 0;
+}
+
+// ---- the toolbar step ----
+
+int32_t wui_toolbar_group(float scale, float width) {
+  if (!online_mode) return 0;
+  float W = width, C = W / 2.0f;
+  int32_t requests = wui_contact_count(1);
+  if (ui_icon_button(W - 144.0f, 20.0f, 1, cat(1676), requests)) {
+    wui_players_open = !wui_players_open;
+    wui_players_tab = requests ? 1 : 0;
+    wui_shop_open = 0;
+    return 1;
+  }
+  if (ui_icon_button(W - 208.0f, 20.0f, 2, cat(1677), 0)) {
+    wui_shop_toggle();
+    return 1;
+  }
+  if (ui_icon_button(W - 272.0f, 20.0f, 5, cat(1678), 0)) {
+    wui_group_toggle();
+    return 1;
+  }
+  if (net_row_list.shown && ui_icon_button(W - 336.0f, 20.0f, 4, cat(1679), 0)) {
+    wui_group_open = 0;
+    wui_players_open = 0;
+    wui_list70_open = !wui_list70_open;
+    wui_shop_open = 0;
+    return 1;
+  }
+  if (invitation_popup(C)) return 1;
+  if (air_enc_active) return air_enc_panel(scale, W);
+  if (wui_engage_pending && game_state == WORLD) return wui_engage_dialog(scale, W);
+  wui_ship_approach_update();
+  int32_t r = net_exchange.active ? wui_exchange_panel(scale, W)
+              : wui_shop_open     ? wui_shop_panel(scale, W)
+              : wui_list70_open   ? wui_row_list_panel(scale, W)
+              : wui_group_open    ? wui_group_panel(scale, W)
+              : wui_players_open  ? wui_players_panel(scale, W)
+                                  : 0;
+  if (r) {
+    // The popup took its click before the panel; drawn again on top, so the panel does not hide
+    // it (the panel has used the frame's click).
+    invitation_popup(C);
+    return r;
+  }
+  markers();
+  if (small_group_box(W)) return 1;
+  return 0;
+}
