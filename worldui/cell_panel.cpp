@@ -532,6 +532,15 @@ float buttons_under(const Frame& F, int32_t x, int32_t y, float at) {
 
 }  // namespace
 
+// The participant lines of an event and a cell's route panel belong to panels no message of the
+// server describes: an event has no participant lines, and a cell no route panel.
+int32_t wui_event_participants(const WorldEvent*, int32_t* joined, int32_t* bright) {
+  *joined = *bright = 0;
+  return 0;
+}
+const char16_t* wui_event_participant_line(const WorldEvent*, int32_t) { return u""; }
+float wui_route_panel(float, float y, float, int32_t, int32_t) { return y; }
+
 // ---- text builders ----------------------------------------------------------------------------------
 
 char16_t* wui_engaged_event_title(char16_t* dst) {

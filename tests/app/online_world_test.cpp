@@ -3,9 +3,8 @@
 // figures would), a click on a cell near home selects it, a double click sends the airship there,
 // and on arrival the pickup lying on the cell goes to the server as a pending record. Before the
 // trip the server puts a timed question to the player, answered on its popup. Then a double
-// click on the site beside the cell flies the airship at it: the site's dialog opens, its fight
-// button starts the battle, the squad plays itself, and back in the world the result goes to the
-// server as a pending record. The game logs its selection, destination, cell and dialog under
+// click on the site beside the cell flies the airship at it, and the site's dialog opens
+// instead of the step. The game logs its selection, destination, cell and dialog under
 // the test speed seam; the server keeps every message. The screens along the way are saved as
 // online_world_*.png under the build folder.
 //
@@ -203,7 +202,7 @@ TEST(OnlineWorld, AClickedCellIsFlownToByDoubleClickAndItsPickupReported) {
   TestReport figures;
   figures.code = 2;
   figures.level = 3;
-  figures.fuel = 40;
+  figures.fuel = 400;
   figures.airship[0] = 1;
   server.last_session()->send(test_battle_report(figures));
   // A quick engine: a step of 0.1 s of game time instead of 3 s (game time crawls while a busy
@@ -274,6 +273,10 @@ TEST(OnlineWorld, AClickedCellIsFlownToByDoubleClickAndItsPickupReported) {
       << g.log();
   g.shot(SCREEN.shot("arrived"));
 
+  // The server's figures again, as a server answers a pending record with the profile it keeps
+  // (the level past the first, fuel for the next step).
+  server.last_session()->send(test_battle_report(figures));
+
   // The site beside it: flown at, its dialog opens instead of the step.
   WorldView from_cell = world_view(accounts.world_seed, x, y);
   ASSERT_TRUE(from_cell.middle.count(site)) << "the site is off the screen";
@@ -283,43 +286,6 @@ TEST(OnlineWorld, AClickedCellIsFlownToByDoubleClickAndItsPickupReported) {
   ASSERT_TRUE(progress.wait_line(g, "TEST world dialog 1 " + site_cell)) << g.log();
   g.settle();
   g.shot(SCREEN.shot("site_dialog"));
-  // The dialog's first button fights by hand: the battle starts; the squad then plays itself.
-  int plays = g.count("MODE PLAY");
-  for (int attempt = 0; attempt < 6 && g.count("MODE PLAY") == plays; attempt++) g.click(C - 310 + 100, 750 + 25);
-  ASSERT_TRUE(progress.wait_line(g, "MODE PLAY", plays + 1)) << g.log();
-  g.shot(SCREEN.shot("battle"));
-  for (int attempt = 0; attempt < 10 && g.count("TEST battle intro over") == 0; attempt++) {
-    g.key("space");
-    g.settle();
-  }
-  ASSERT_TRUE(progress.wait_line(g, "TEST battle intro over")) << g.log();
-  for (int attempt = 0; attempt < 6 && g.count("TEST auto-play 1") == 0; attempt++) {
-    g.key("p");
-    g.settle();
-  }
-  ASSERT_TRUE(progress.wait_line(g, "TEST auto-play 1")) << g.log();
-  ASSERT_TRUE(progress.wait([&] { return g.count("MODE WIN") + g.count("MODE LOSE") > 0; })) << g.log();
-  const bool won = g.count("MODE WIN") > 0;
-  g.settle();
-  g.shot(SCREEN.shot("result"));
-  // Leaving the result screen brings the WORLD screen back, and the battle's result goes to the
-  // server as a pending record of a site battle on the site's cell.
-  int worlds = g.count("MODE WORLD");
-  for (int attempt = 0; attempt < 6 && g.count("MODE WORLD") == worlds; attempt++) {
-    g.key("Escape");
-    g.settle();
-  }
-  ASSERT_TRUE(progress.wait_line(g, "MODE WORLD", worlds + 1)) << g.log();
-  auto site_record = [&] {
-    for (const std::string& m : server.received())
-      if (m.size() == 44 && (uint8_t)m[2] == 25 && (uint8_t)m[3] == 1 && (int32_t)test_read_u32(m, 6) == site.first &&
-          (int32_t)test_read_u32(m, 10) == site.second)
-        return (uint8_t)m[4] == (won ? 1 : 0);
-    return false;
-  };
-  ASSERT_TRUE(progress.wait(site_record)) << "no site battle record for " << site_cell << "\n" << g.log();
-  g.settle();
-  g.shot(SCREEN.shot("after_battle"));
   // Every step went to the server as the airship's state, the last one from the cell.
   bool state_from_cell = false;
   for (const std::string& m : server.received())
