@@ -176,6 +176,16 @@ TEST(OnlineWorld, AClickedCellIsFlownToByDoubleClickAndItsPickupReported) {
         accounts.home_x = 3 + dx, accounts.home_y = -2 + dy;
       }
   ASSERT_FALSE(view.site_beside.empty()) << "no home beside a pickup with a site beside it";
+  // The server's figures: past the first level (a fresh player must first name a radio operator
+  // before the airship may fly) and fuel in the tank; a pending record is acknowledged with them
+  // too, as a server keeps the profile.
+  TestReport figures;
+  figures.code = 1;
+  figures.level = 3;
+  figures.fuel = 400;
+  figures.airship[0] = 1;
+  accounts.pending_answer = test_battle_report(figures);
+  figures.code = 2;
   ASSERT_TRUE(server.start(false));
   ASSERT_TRUE(g.prepare(server.server_txt()));
   // Low graphics and the screen's language (the settings file), so that a software renderer draws
@@ -197,13 +207,7 @@ TEST(OnlineWorld, AClickedCellIsFlownToByDoubleClickAndItsPickupReported) {
   ASSERT_TRUE(progress.wait_line(g, "TEST world airship " + std::to_string(accounts.home_x) + " " +
                                         std::to_string(accounts.home_y)))
       << g.log();
-  // The server's figures: past the first level (a fresh player must first name a radio operator
-  // before the airship may fly) and fuel in the tank.
-  TestReport figures;
-  figures.code = 2;
-  figures.level = 3;
-  figures.fuel = 400;
-  figures.airship[0] = 1;
+  // The server's figures, as it sends them after the login.
   server.last_session()->send(test_battle_report(figures));
   // A quick engine: a step of 0.1 s of game time instead of 3 s (game time crawls while a busy
   // machine draws the world slowly: a frame adds at most 0.05 s).
@@ -272,10 +276,6 @@ TEST(OnlineWorld, AClickedCellIsFlownToByDoubleClickAndItsPickupReported) {
       << "no pickup record for " << cell << "\n"
       << g.log();
   g.shot(SCREEN.shot("arrived"));
-
-  // The server's figures again, as a server answers a pending record with the profile it keeps
-  // (the level past the first, fuel for the next step).
-  server.last_session()->send(test_battle_report(figures));
 
   // The site beside it: flown at, its dialog opens instead of the step.
   WorldView from_cell = world_view(accounts.world_seed, x, y);

@@ -340,6 +340,10 @@ void TestAccountServer::on_pending(TestGameSession& s, const std::string& m) {
   if (m.size() != 44) return;
   pending_.push_back(m);
   if (!acknowledge_pending) return;
+  if (!pending_answer.empty()) {
+    s.send(pending_answer);
+    return;
+  }
   std::string report(115, '\0');
   report[39 - 3] = 1;  // code 1: the record sent last is taken
   s.send(test_msg(S_BATTLE_REPORT, report));

@@ -56,6 +56,9 @@ class TestAccountServer {
   int32_t home_x = 3, home_y = -2;
   uint32_t catalogue_flags = 0x80000000u;  // the language may switch while online
   bool acknowledge_pending = true;
+  // The battle report that acknowledges a pending record (its code 1); empty: one with every
+  // figure zero. Set before the server starts.
+  std::string pending_answer;
   bool send_catalogue = true;              // false: the login reply comes without a catalogue
   int refuse_code = 0;                     // non-zero: every login is refused with this code
   // true: the whole rules table of content/rules.tsv follows every login reply in one message
