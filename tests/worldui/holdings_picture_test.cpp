@@ -19,6 +19,7 @@
 #include "render/gfx.h"
 #include "support/catalogue_file.h"
 #include "support/pictures.h"
+#include "worldui/panel_picture.h"
 #include "support/x_session.h"
 #include "world/scene/overlays.h"
 #include "world/server_lists.h"
@@ -131,12 +132,6 @@ std::vector<uint8_t> draw(const std::string& file, int32_t scene) {
   std::vector<uint8_t> image = test_read_screen_rgb();
   EXPECT_TRUE(test_save_png(file, screen_w, screen_h, 3, image.data(), false));
   return image;
-}
-
-bool painted(const std::vector<uint8_t>& image, float ux, float uy) {
-  size_t px = (size_t)(ux * ui_scale), py = (size_t)(uy * ui_scale);
-  const uint8_t* p = &image[(py * screen_w + px) * 3];
-  return std::abs(p[0] - 41) + std::abs(p[1] - 51) + std::abs(p[2] - 56) > 12;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "squad/squad.h"
 #include "support/catalogue_file.h"
 #include "support/pictures.h"
+#include "worldui/panel_picture.h"
 #include "support/x_session.h"
 #include "world/server_lists.h"
 #include "world/ship.h"
@@ -129,22 +130,9 @@ void set_up_social() {
 }
 
 std::vector<uint8_t> draw_scene(const std::string& file) {
-  test_pixel_projection();
-  gfx_gl11.ClearColor(0.16f, 0.2f, 0.22f, 1.0f);
-  gfx_gl11.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  mouse_x = mouse_y = 2;
-  input_click = 0;
-  wui_toolbar_group(ui_scale, (float)screen_w / ui_scale);
-  gfx_gl11.Finish();
-  std::vector<uint8_t> image = test_read_screen_rgb();
-  EXPECT_TRUE(test_save_png(file, screen_w, screen_h, 3, image.data(), false));
-  return image;
-}
-
-bool painted(const std::vector<uint8_t>& image, float ux, float uy) {
-  size_t px = (size_t)(ux * ui_scale), py = (size_t)(uy * ui_scale);
-  const uint8_t* p = &image[(py * screen_w + px) * 3];
-  return std::abs(p[0] - 41) + std::abs(p[1] - 51) + std::abs(p[2] - 56) > 12;
+  return panel_picture(file, [&] {
+    wui_toolbar_group(ui_scale, (float)screen_w / ui_scale);
+  });
 }
 
 }  // namespace

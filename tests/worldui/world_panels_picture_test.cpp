@@ -23,6 +23,7 @@
 #include "squad/squad.h"
 #include "support/catalogue_file.h"
 #include "support/pictures.h"
+#include "worldui/panel_picture.h"
 #include "support/x_session.h"
 #include "world/cells.h"
 #include "world/events.h"
@@ -124,12 +125,6 @@ std::vector<uint8_t> draw_scene(const std::string& file, int32_t cell_x, int32_t
 }
 
 // The pixel at (x, y) units differs from the cleared background.
-bool painted(const std::vector<uint8_t>& image, float ux, float uy) {
-  size_t px = (size_t)(ux * ui_scale), py = (size_t)(uy * ui_scale);
-  const uint8_t* p = &image[(py * screen_w + px) * 3];
-  return std::abs(p[0] - 41) + std::abs(p[1] - 51) + std::abs(p[2] - 56) > 12;
-}
-
 }  // namespace
 
 TEST(WorldPanelsPicture, CellPanelsAndDialogsInBothLanguages) {
