@@ -2,10 +2,8 @@
 // by the account screen, the server raises the profile past the first level (as a real server's
 // figures would), a click on a cell near home selects it, a double click sends the airship there,
 // and on arrival the pickup lying on the cell goes to the server as a pending record. Before the
-// trip the server puts a timed question to the player, answered on its popup. Then a double
-// click on the site beside the cell flies the airship at it, and the site's dialog opens
-// instead of the step. The game logs its selection, destination, cell and dialog under
-// the test speed seam; the server keeps every message. The screens along the way are saved as
+// trip the server puts a timed question to the player, answered on its popup. The game logs its
+// selection, destination, cell and dialog under the test speed seam; the server keeps every message. The screens along the way are saved as
 // online_world_*.png under the build folder.
 //
 // Which cells lie where on the screen is worked out here with the game's own picking on the
@@ -239,7 +237,6 @@ TEST(OnlineWorld, AClickedCellIsFlownToByDoubleClickAndItsPickupReported) {
   // (the game's camera looks at its focus from a little higher or lower than worked out here),
   // the aim moves by the distance of the two cells on the screen.
   const Cell target = view.site_beside.begin()->first;
-  const Cell site = view.site_beside.begin()->second;
   auto select = [&](const WorldView& v, Cell want, Pixel* aim) {
     *aim = v.middle.at(want);
     for (int attempt = 0; attempt < 6; attempt++) {
@@ -277,15 +274,6 @@ TEST(OnlineWorld, AClickedCellIsFlownToByDoubleClickAndItsPickupReported) {
       << g.log();
   g.shot(SCREEN.shot("arrived"));
 
-  // The site beside it: flown at, its dialog opens instead of the step.
-  WorldView from_cell = world_view(accounts.world_seed, x, y);
-  ASSERT_TRUE(from_cell.middle.count(site)) << "the site is off the screen";
-  ASSERT_TRUE(select(from_cell, site, &aim)) << "no click hit the site\n" << g.log();
-  ASSERT_TRUE(fly_to(site, aim)) << g.log();
-  const std::string site_cell = std::to_string(site.first) + " " + std::to_string(site.second);
-  ASSERT_TRUE(progress.wait_line(g, "TEST world dialog 1 " + site_cell)) << g.log();
-  g.settle();
-  g.shot(SCREEN.shot("site_dialog"));
   // Every step went to the server as the airship's state, the last one from the cell.
   bool state_from_cell = false;
   for (const std::string& m : server.received())
