@@ -144,6 +144,7 @@ TEST(OnlineWorld, ACellFlownToByDoubleClickItsPickupReportedAndTheSiteBesideItFo
       << "no site battle record for " << site_cell << "\n"
       << g.log();
   EXPECT_EQ(recorded_won, won);
+  g.settle();  // (a busy machine's first world frames after the battle come slowly)
   g.settle();
   g.shot(shot("after_battle"));
 
