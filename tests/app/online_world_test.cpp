@@ -57,7 +57,9 @@ TEST(OnlineWorld, ACellFlownToByDoubleClickItsPickupReportedAndTheSiteBesideItFo
   figures.code = 1;
   figures.level = 3;
   figures.fuel = 400;
-  figures.airship[0] = 1;
+  // Airship type 6: a first visit to an empty cell is never ambushed on it (other types are, at
+  // random), so the trip goes the same way every run.
+  figures.airship[0] = 6;
   accounts.pending_answer = test_battle_report(figures);
   figures.code = 2;
   ASSERT_TRUE(server.start(false));
@@ -84,9 +86,9 @@ TEST(OnlineWorld, ACellFlownToByDoubleClickItsPickupReportedAndTheSiteBesideItFo
       << g.log();
   // The server's figures, as it sends them after the login.
   server.last_session()->send(test_battle_report(figures));
-  // A quick engine: a step of 0.1 s of game time instead of 3 s (game time crawls while a busy
-  // machine draws the world slowly: a frame adds at most 0.05 s).
-  server.last_session()->send(test_rules_at(58, {100}));
+  // A quick engine: a step of 0.1 s instead of 1.5 s for the airship's type (game time crawls
+  // while a busy machine draws the world slowly: a frame adds at most 0.05 s).
+  server.last_session()->send(test_rules_at(158, {100}));
   g.settle();
   g.shot(shot("home"));
 
