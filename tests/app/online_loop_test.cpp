@@ -85,40 +85,6 @@ bool key_until(TestGameProcess& g, TestGameProgress& progress, const char* key, 
   return g.count(line) > before;
 }
 
-// The challenge (message 6) held by the server until the test lets it go, so that the call comes
-// when the players are in their bases; then it goes to the duel relay as the relay's own
-// exchange would pass it (every logged-in session its account's player).
-struct HeldCall {
-  std::mutex mutex;
-  std::shared_ptr<TestGameSession> from;
-  std::string message;
-};
-
-void hold_calls(TestGameServer& server, HeldCall& held) {
-  TestGameServer* srv = &server;
-  server.on(6, [srv, &held](TestGameSession& s, const std::string& m) {
-    std::lock_guard<std::mutex> lock(held.mutex);
-    for (int i = 0; i < srv->sessions(); i++)
-      if (srv->session(i).get() == &s) held.from = srv->session(i);
-    held.message = m;
-  });
-}
-
-bool release_call(TestGameServer& server, HeldCall& held, TestDuelRelay& relay, const TestAccountServer& accounts) {
-  std::lock_guard<std::mutex> lock(held.mutex);
-  if (!held.from) return false;
-  for (int i = 0; i < server.sessions(); i++) {
-    std::shared_ptr<TestGameSession> s = server.session(i);
-    uint32_t id = 0;
-    std::u16string nick;
-    if (!s || s->ended() || relay.known(s.get()) || !accounts.session_account(s.get(), &id, &nick)) continue;
-    relay.add_player(s.get(), id, nick, [s](const std::string& out) { s->send(out); });
-  }
-  relay.handle(held.from.get(), held.message);
-  held.from.reset();
-  return true;
-}
-
 // The types of the messages the server received, in order, for a failure's report.
 std::string received_types(const TestGameServer& server) {
   std::string s;
@@ -141,8 +107,6 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   test_chat_relay_install(server, chat);
   TestDuelRelay duels;
   test_duel_relay_install(server, duels, &accounts);
-  HeldCall held;
-  hold_calls(server, held);
   WorldView view;
   ASSERT_TRUE(world_trip_choose_home(accounts, SCREEN, &view)) << "no home beside a pickup with a site beside it";
 
@@ -241,48 +205,20 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   EXPECT_EQ(purchases, 1);
   a.settle();
   a.shot(shot("base_shop"));
+  const int worlds_before_duel = a.count("MODE WORLD");
 
-  // ---- the second player registers; the first's chat line reaches it ----
-  // Its call to the first (the challenge seam) goes out as soon as it is online; the server holds
-  // it until both are in their bases.
-  accounts.send_rules = true;  // the duel needs the rules table at the second's login
+  // ---- the second player registers and calls the first to a duel ----
+  // The first waits in its base with the rules table a login would bring (a duel needs it); the
+  // second's call (the challenge test seam) goes out as soon as it is online.
+  a_session->send(test_rules_at(0, test_content_rules()));
+  accounts.send_rules = true;
   ASSERT_TRUE(b.start({"DV_TEST_SPEED=16", "DV_TEST_DUEL_AUTO=1", "DV_TEST_DUEL_CALL=" + std::to_string(a_id)}));
-  const uint32_t b_id = register_by_input(b, progress, "Wren5", "duel-pass-42", SCREEN.shot("online_loop_second", "code"));
+  const uint32_t b_id =
+      register_by_input(b, progress, "Wren5", "duel-pass-42", SCREEN.shot("online_loop_second", "code"));
   ASSERT_NE(b_id, 0u) << b.log();
   ASSERT_NE(b_id, a_id);
-  b.settle();
-  b.shot(SCREEN.shot("online_loop_second", "world"));
-  ASSERT_TRUE(key_until(a, progress, "Escape", "MODE WORLD")) << a.log();
-  // The chat opens once a first general line came; the server greets the first.
-  a_session->send(TestWire().u32(1).nick(u"Harbour").u16('a').u16('h').u16('o').u16('y').msg(22));
-  ASSERT_TRUE(progress.wait_line(a, "TEST chat 1 ahoy")) << a.log();
-  const std::string said = "Fair winds Wren";
-  for (int attempt = 0; attempt < 4 && server.count_received(21) == 0; attempt++) {
-    a.key("Return");  // opens the chat
-    a.settle();
-    a.type(said);
-    a.shot(shot("chat_typed"));
-    a.key("Return");  // sends the line
-    server.wait_received(21, 1, 3000);
-  }
-  ASSERT_EQ(server.count_received(21), 1) << a.log();
-  ASSERT_TRUE(progress.wait([&] { std::string l = b.log();
-    size_t at = l.find("TEST chat ");
-    return at != std::string::npos && l.find(said, at) != std::string::npos; }))
-      << "the second did not show the line\n" << b.log();
-  EXPECT_EQ(chat.relayed(), 1);
-  EXPECT_EQ(chat.refused(), 0);
-  b.settle();
-  b.shot(SCREEN.shot("online_loop_second", "chat"));
-
-  // ---- the second calls the first to a duel ----
-  // The first needs the rules table too; it gets it as a login would bring it.
-  a_session->send(test_rules_at(0, test_content_rules()));
-  ASSERT_TRUE(key_until(a, progress, "b", "MODE BASE")) << a.log();
-  ASSERT_TRUE(key_until(b, progress, "b", "MODE BASE")) << b.log();
-  ASSERT_TRUE(progress.wait([&] { return release_call(server, held, duels, accounts); }))
-      << "the second did not call\n" << b.log();
-  ASSERT_TRUE(progress.wait_line(a, "DUEL invitation from " + std::to_string(b_id))) << a.log();
+  ASSERT_TRUE(progress.wait_line(a, "DUEL invitation from " + std::to_string(b_id))) << a.log() << b.log();
+  b.shot(SCREEN.shot("online_loop_second", "call"));
   a.settle();
   a.shot(shot("duel_invitation"));
   a.click(C - 365 + 118, 566 + 31);  // the popup's first answer: accept
@@ -320,6 +256,36 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   EXPECT_GE(guest_turns, 1);
   a.settle();
   a.shot(shot("duel_result"));
+
+
+  // ---- back in the world, the first's chat line reaches the second ----
+  for (int attempt = 0; attempt < 8 && a.count("MODE WORLD") == worlds_before_duel; attempt++) {
+    a.key("Escape");  // the result screen, then the base
+    a.settle();
+  }
+  ASSERT_TRUE(progress.wait_line(a, "MODE WORLD", worlds_before_duel + 1)) << a.log();
+  // The chat opens once a first general line came; the server greets the first.
+  a_session->send(TestWire().u32(1).nick(u"Harbour").u16('a').u16('h').u16('o').u16('y').msg(22));
+  ASSERT_TRUE(progress.wait_line(a, "TEST chat 1 ahoy")) << a.log();
+  const std::string said = "Fair winds Wren";
+  for (int attempt = 0; attempt < 4 && server.count_received(21) == 0; attempt++) {
+    a.key("Return");  // opens the chat
+    a.settle();
+    a.type(said);
+    a.shot(shot("chat_typed"));
+    a.key("Return");  // sends the line
+    server.wait_received(21, 1, 3000);
+  }
+  ASSERT_EQ(server.count_received(21), 1) << a.log();
+  ASSERT_TRUE(progress.wait([&] { std::string l = b.log();
+    size_t at = l.find("TEST chat ");
+    return at != std::string::npos && l.find(said, at) != std::string::npos; }))
+      << "the second did not show the line\n" << b.log();
+  EXPECT_EQ(chat.relayed(), 1);
+  EXPECT_EQ(chat.refused(), 0);
+  b.settle();
+  b.shot(SCREEN.shot("online_loop_second", "chat"));
+
 
   // ---- both quit; the first starts again with its remembered account ----
   for (TestGameProcess* g : {&a, &b}) {
