@@ -42,7 +42,10 @@ TEST(OnlineWorld, ACellFlownToByDoubleClickItsPickupReportedAndTheSiteBesideItFo
   TestGameServer server;
   TestAccountServer accounts(server);
   accounts.add_account(u"Drifter4", u"wind-and-sail");
-  test_world_server_install(server);  // the encounter's start and query are answered
+  // The rules table follows the login (a battle online waits for it), and the encounter's start
+  // and query are answered.
+  accounts.send_rules = true;
+  test_world_server_install(server);
   // A home beside a pickup that has a site beside it (the nearest such home to the server's usual
   // one).
   WorldView view;
@@ -135,7 +138,7 @@ TEST(OnlineWorld, ACellFlownToByDoubleClickItsPickupReportedAndTheSiteBesideItFo
   // Its fight button: the battle, played by the squad itself, and the world again; the result
   // goes to the server as a pending record of a site battle on the site's cell.
   bool won = false;
-  ASSERT_TRUE(trip.fight(&won, "online_world")) << g.log() << "\nthe server received: " << received_types(server);
+  ASSERT_TRUE(trip.fight(site, &won, "online_world")) << g.log() << "\nthe server received: " << received_types(server);
   bool recorded_won = false;
   ASSERT_TRUE(progress.wait([&] { return world_trip_site_record(server, site.first, site.second, &recorded_won); }))
       << "no site battle record for " << site_cell << "\n"

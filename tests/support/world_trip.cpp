@@ -181,12 +181,15 @@ bool WorldTrip::open_site_dialog(const WorldView& view, WorldCell site) {
   return g_.count(line) > 0;
 }
 
-bool WorldTrip::fight(bool* won, const std::string& shot_prefix) {
-  // The dialog's first button fights by hand: the battle starts; the squad then plays itself.
+bool WorldTrip::fight(WorldCell site, bool* won, const std::string& shot_prefix) {
+  // The dialog's first button fights by hand: the airship steps onto the site and the battle
+  // starts once the server allows it; the squad then plays itself. The button is pressed again
+  // only while the airship has not moved (a click after the step would land on the map).
   const int plays = g_.count("MODE PLAY");
-  for (int attempt = 0; attempt < 6 && g_.count("MODE PLAY") == plays; attempt++) {
+  const std::string onto = "TEST world airship " + cell_text(site);
+  for (int attempt = 0; attempt < 4 && g_.count("MODE PLAY") == plays && g_.count(onto) == 0; attempt++) {
     g_.click(C - 310 + 100, 750 + 25);
-    progress_.wait([&] { return g_.count("MODE PLAY") > plays; });
+    progress_.wait([&] { return g_.count("MODE PLAY") > plays || g_.count(onto) > 0; });
   }
   if (!progress_.wait_line(g_, "MODE PLAY", plays + 1)) return false;
   if (!shot_prefix.empty()) g_.shot(screen_.shot(shot_prefix, "battle"));

@@ -66,10 +66,11 @@ class WorldTrip {
   bool travel(const WorldView& view, WorldCell want);
   // From the airship's cell: selects the site beside it and flies at it until its dialog opens.
   bool open_site_dialog(const WorldView& view, WorldCell site);
-  // The open site dialog's fight button: the battle starts, its intro is skipped, the squad plays
-  // itself to a result, and the result screen is left back to the world. *won: the result.
+  // The open site dialog's fight button: the airship steps onto the site, the battle starts, its
+  // intro is skipped, the squad plays itself to a result, and the result screen is left back to
+  // the world. *won: the result.
   // shot_prefix names pictures of the battle and its result ("" for none).
-  bool fight(bool* won, const std::string& shot_prefix);
+  bool fight(WorldCell site, bool* won, const std::string& shot_prefix);
 
  private:
   TestGameProcess& g_;
