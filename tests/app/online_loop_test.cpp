@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -102,6 +103,9 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   if (!x_program_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   TestGameServer server;
   TestAccountServer accounts(server);
+  // The rules table follows every login (a battle online and a duel wait for it), and the
+  // encounter's start and query are answered.
+  accounts.send_rules = true;
   test_world_server_install(server);
   TestChatRelay chat;
   test_chat_relay_install(server, chat);
@@ -170,19 +174,17 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   ASSERT_TRUE(progress.wait([&] { return world_trip_pickup_record(server, target.first, target.second); }))
       << "no pickup record for " << cell << "\n" << a.log();
   a.shot(shot("pickup"));
-  if (!std::getenv("DEVSKIP")) {
   ASSERT_TRUE(trip.open_site_dialog(world_trip_view(accounts.world_seed, target.first, target.second, SCREEN), site))
       << a.log();
   a.settle();
   a.shot(shot("site_dialog"));
   bool won = false;
-  ASSERT_TRUE(trip.fight(&won, "online_loop")) << a.log() << "\nthe server received: " << received_types(server);
+  ASSERT_TRUE(trip.fight(site, &won, "online_loop")) << a.log() << "\nthe server received: " << received_types(server);
   bool recorded_won = !won;
   ASSERT_TRUE(progress.wait([&] { return world_trip_site_record(server, site.first, site.second, &recorded_won); }))
       << a.log();
   EXPECT_EQ(recorded_won, won);
   EXPECT_EQ(accounts.pending_records().size(), 2u);
-  }
   a.settle();
   a.shot(shot("after_battle"));
 
@@ -208,10 +210,8 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   const int worlds_before_duel = a.count("MODE WORLD");
 
   // ---- the second player registers and calls the first to a duel ----
-  // The first waits in its base with the rules table a login would bring (a duel needs it); the
-  // second's call (the challenge test seam) goes out as soon as it is online.
-  a_session->send(test_rules_at(0, test_content_rules()));
-  accounts.send_rules = true;
+  // The first waits in its base; the second's call (the challenge test seam) goes out as soon as
+  // it is online.
   ASSERT_TRUE(b.start({"DV_TEST_SPEED=16", "DV_TEST_DUEL_AUTO=1", "DV_TEST_DUEL_CALL=" + std::to_string(a_id)}));
   const uint32_t b_id =
       register_by_input(b, progress, "Wren5", "duel-pass-42", SCREEN.shot("online_loop_second", "code"));
@@ -302,6 +302,16 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   ASSERT_GT(acc.size(), 4u);
   EXPECT_EQ(acc.substr(0, 4), "KVA2");
   EXPECT_EQ(acc.find("wind-and-sail"), std::string::npos);
+  // The pickup's and the battle's records were written beside the game as they were made, and
+  // every one was acknowledged: the file of the first's pending records is left empty.
+  int pending_files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(a.dir.path)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("pending-", 0) != 0 || name.size() < 3 || name.substr(name.size() - 3) != ".eq") continue;
+    pending_files++;
+    EXPECT_EQ(entry.file_size(), 0u) << name;
+  }
+  EXPECT_EQ(pending_files, 1);
   const int logins = server.count_received(1);
   const int menus = a.count("MODE MENU"), wmenus = a.count("MODE WMENU"), worlds = a.count("MODE WORLD");
   const std::string kept = "TEST world airship " + std::to_string(kept_x) + " " + std::to_string(kept_y);
