@@ -151,9 +151,17 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   // quickly.
   for (TestGameProcess* g : {&a, &b}) write_whole_file(g->dir.file("dunvarrowick.cfg"), SCREEN.english ? "001" : "000");
   TestGameProgress progress{{&a, &b}, std::chrono::seconds(120), std::chrono::seconds(600)};
+  // Each step's start is printed with the seconds since the first game started, so that a slow
+  // run shows where its time went.
   const Clock::time_point started = Clock::now();
+  auto step = [&](const char* what) {
+    std::printf("[ loop ] %3d s: %s\n",
+                (int)std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count(), what);
+    std::fflush(stdout);
+  };
 
   // ---- the first player registers and stands at home ----
+  step("register the first");
   ASSERT_TRUE(a.start({"DV_TEST_SPEED=16"}));
   const uint32_t a_id = register_by_input(a, progress, "Drifter4", "wind-and-sail", shot("code"));
   ASSERT_NE(a_id, 0u) << a.log();
@@ -167,18 +175,21 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   a.shot(shot("home"));
 
   // ---- to the pickup beside home, then the site beside it ----
+  step("the trip");
   WorldTrip trip(a, progress, SCREEN);
   const WorldCell target = view.site_beside.begin()->first, site = view.site_beside.begin()->second;
   const std::string cell = std::to_string(target.first) + " " + std::to_string(target.second);
   ASSERT_TRUE(trip.travel(view, target)) << a.log();
   ASSERT_TRUE(progress.wait([&] { return world_trip_pickup_record(server, target.first, target.second); }))
-      << "no pickup record for " << cell << "\n" << a.log();
+      << "no pickup record for " << cell << "\n"
+      << a.log();
   a.shot(shot("pickup"));
   ASSERT_TRUE(trip.open_site_dialog(world_trip_view(accounts.world_seed, target.first, target.second, SCREEN), site))
       << a.log();
   a.settle();
   a.shot(shot("site_dialog"));
   bool won = false;
+  step("the fight");
   ASSERT_TRUE(trip.fight(site, &won, "online_loop")) << a.log() << "\nthe server received: " << received_types(server);
   bool recorded_won = !won;
   ASSERT_TRUE(progress.wait([&] { return world_trip_site_record(server, site.first, site.second, &recorded_won); }))
@@ -189,6 +200,7 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   a.shot(shot("after_battle"));
 
   // ---- the airship base: the shop tab, and the row bought ----
+  step("the base");
   ASSERT_TRUE(key_until(a, progress, "b", "MODE BASE")) << a.log();
   a.click(24 + 118, 84 + 2 * 64 + 28);  // the shop tab (the third)
   a.settle();
@@ -210,6 +222,7 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   const int worlds_before_duel = a.count("MODE WORLD");
 
   // ---- the second player registers and calls the first to a duel ----
+  step("the duel");
   // The first waits in its base; the second's call (the challenge test seam) goes out as soon as
   // it is online.
   ASSERT_TRUE(b.start({"DV_TEST_SPEED=16", "DV_TEST_DUEL_AUTO=1", "DV_TEST_DUEL_CALL=" + std::to_string(a_id)}));
@@ -250,15 +263,16 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   ASSERT_EQ(duels.results().size(), 1u);
   const bool first_won = duels.results()[0].first == a_id;
   EXPECT_EQ(duels.results()[0], first_won ? std::make_pair(a_id, b_id) : std::make_pair(b_id, a_id));
-  EXPECT_NE(a.log().find(std::string("DUEL result ") + (first_won ? "won" : "lost") + " role=guest"), std::string::npos);
+  EXPECT_NE(a.log().find(std::string("DUEL result ") + (first_won ? "won" : "lost") + " role=guest"),
+            std::string::npos);
   EXPECT_NE(b.log().find(std::string("DUEL result ") + (first_won ? "lost" : "won") + " role=host"), std::string::npos);
   EXPECT_NE(b.log().find("TEST the host's squad plays itself"), std::string::npos) << b.log();
   EXPECT_GE(guest_turns, 1);
   a.settle();
   a.shot(shot("duel_result"));
 
-
   // ---- back in the world, the first's chat line reaches the second ----
+  step("the chat");
   for (int attempt = 0; attempt < 8 && a.count("MODE WORLD") == worlds_before_duel; attempt++) {
     a.key("Escape");  // the result screen, then the base
     a.settle();
@@ -277,17 +291,19 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
     server.wait_received(21, 1, 3000);
   }
   ASSERT_EQ(server.count_received(21), 1) << a.log();
-  ASSERT_TRUE(progress.wait([&] { std::string l = b.log();
+  ASSERT_TRUE(progress.wait([&] {
+    std::string l = b.log();
     size_t at = l.find("TEST chat ");
-    return at != std::string::npos && l.find(said, at) != std::string::npos; }))
-      << "the second did not show the line\n" << b.log();
+    return at != std::string::npos && l.find(said, at) != std::string::npos;
+  })) << "the second did not show the line\n"
+      << b.log();
   EXPECT_EQ(chat.relayed(), 1);
   EXPECT_EQ(chat.refused(), 0);
   b.settle();
   b.shot(SCREEN.shot("online_loop_second", "chat"));
 
-
   // ---- both quit; the first starts again with its remembered account ----
+  step("the restart");
   for (TestGameProcess* g : {&a, &b}) {
     std::string l = g->log();
     EXPECT_EQ(l.find("CRASH"), std::string::npos) << l;
@@ -302,16 +318,13 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   ASSERT_GT(acc.size(), 4u);
   EXPECT_EQ(acc.substr(0, 4), "KVA2");
   EXPECT_EQ(acc.find("wind-and-sail"), std::string::npos);
-  // The pickup's and the battle's records were written beside the game as they were made, and
-  // every one was acknowledged: the file of the first's pending records is left empty.
-  int pending_files = 0;
+  // Every pending record was acknowledged: none is left in a file beside the game for the next
+  // start; leaving uploaded the profile, which the server keeps for the next login.
   for (const auto& entry : std::filesystem::directory_iterator(a.dir.path)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("pending-", 0) != 0 || name.size() < 3 || name.substr(name.size() - 3) != ".eq") continue;
-    pending_files++;
-    EXPECT_EQ(entry.file_size(), 0u) << name;
+    if (name.rfind("pending-", 0) == 0) EXPECT_EQ(entry.file_size(), 0u) << name;
   }
-  EXPECT_EQ(pending_files, 1);
+  EXPECT_GE(server.count_received(5), 1);
   const int logins = server.count_received(1);
   const int menus = a.count("MODE MENU"), wmenus = a.count("MODE WMENU"), worlds = a.count("MODE WORLD");
   const std::string kept = "TEST world airship " + std::to_string(kept_x) + " " + std::to_string(kept_y);
@@ -339,6 +352,5 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   EXPECT_EQ(l.find("CRASH"), std::string::npos) << l;
   EXPECT_EQ(l.find("NET fail"), std::string::npos) << l;
   server.stop();
-  std::printf("the loop took %d s\n",
-              (int)std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count());
+  step("done");
 }

@@ -14,8 +14,8 @@ namespace {
 
 // Message types as the protocol numbers them.
 enum {
-  C_LOGIN = 1, C_SHIP_STATE = 2, C_UPLOAD = 5, C_PENDING = 25, C_DELETE = 31, C_CODE_LOGIN = 88, C_NEW_CODE = 89, C_STATUS = 102,
-  C_LANGUAGE = 229,
+  C_LOGIN = 1, C_SHIP_STATE = 2, C_UPLOAD = 5, C_PENDING = 25, C_DELETE = 31, C_CODE_LOGIN = 88, C_NEW_CODE = 89,
+  C_STATUS = 102, C_LANGUAGE = 229,
   S_LOGIN_OK = 10, S_REJECT = 14, S_PROFILE = 15, S_BATTLE_REPORT = 26, S_NEW_CODE = 87, S_HEAD = 129, S_PART = 132,
   // A type the client takes without effect: the server's answer to a keep-alive, so that a quiet
   // session still shows signs of life.
