@@ -162,7 +162,7 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
 
   // ---- the first player registers and stands at home ----
   step("register the first");
-  ASSERT_TRUE(a.start({"DV_TEST_SPEED=16"}));
+  ASSERT_TRUE(a.start({"DV_TEST_SPEED=32"}));
   const uint32_t a_id = register_by_input(a, progress, "Drifter4", "wind-and-sail", shot("code"));
   ASSERT_NE(a_id, 0u) << a.log();
   const std::string home = std::to_string(accounts.home_x) + " " + std::to_string(accounts.home_y);
@@ -225,7 +225,7 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   step("the duel");
   // The first waits in its base; the second's call (the challenge test seam) goes out as soon as
   // it is online.
-  ASSERT_TRUE(b.start({"DV_TEST_SPEED=16", "DV_TEST_DUEL_AUTO=1", "DV_TEST_DUEL_CALL=" + std::to_string(a_id)}));
+  ASSERT_TRUE(b.start({"DV_TEST_SPEED=32", "DV_TEST_DUEL_AUTO=1", "DV_TEST_DUEL_CALL=" + std::to_string(a_id)}));
   const uint32_t b_id =
       register_by_input(b, progress, "Wren5", "duel-pass-42", SCREEN.shot("online_loop_second", "code"));
   ASSERT_NE(b_id, 0u) << b.log();
@@ -329,7 +329,7 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   const int menus = a.count("MODE MENU"), wmenus = a.count("MODE WMENU"), worlds = a.count("MODE WORLD");
   const std::string kept = "TEST world airship " + std::to_string(kept_x) + " " + std::to_string(kept_y);
   const int kept_lines = a.count(kept);
-  ASSERT_TRUE(a.start({"DV_TEST_SPEED=16"}));
+  ASSERT_TRUE(a.start({"DV_TEST_SPEED=32"}));
   ASSERT_TRUE(progress.wait_line(a, "MODE MENU", menus + 1)) << a.log();
   a.click(C, 552 + 32);  // the online button
   ASSERT_TRUE(progress.wait_line(a, "MODE WMENU", wmenus + 1)) << a.log();
