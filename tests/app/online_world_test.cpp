@@ -65,7 +65,7 @@ TEST(OnlineWorld, ACellFlownToByDoubleClickItsPickupReportedAndTheSiteBesideItFo
   // Low graphics and the screen's language (the settings file), so that a software renderer draws
   // quickly.
   write_whole_file(g.dir.file("dunvarrowick.cfg"), SCREEN.english ? "001" : "000");
-  TestGameProgress progress{{&g}, std::chrono::seconds(90), std::chrono::seconds(240)};
+  TestGameProgress progress{{&g}, std::chrono::seconds(90), std::chrono::seconds(420)};
 
   // Log in: the airship stands at home.
   ASSERT_TRUE(g.start({"DV_TEST_SPEED=16"}));
@@ -144,6 +144,7 @@ TEST(OnlineWorld, ACellFlownToByDoubleClickItsPickupReportedAndTheSiteBesideItFo
       << "no site battle record for " << site_cell << "\n"
       << g.log();
   EXPECT_EQ(recorded_won, won);
+  g.settle();  // (a busy machine's first world frames after the battle come slowly)
   g.settle();
   g.shot(shot("after_battle"));
 

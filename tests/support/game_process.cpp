@@ -123,15 +123,15 @@ void TestGameProcess::shot(const std::string& name) {
 TestGameProgress::TestGameProgress(std::vector<TestGameProcess*> games, std::chrono::seconds stall,
                                    std::chrono::seconds overall)
     : games_(std::move(games)), stall_(stall), overall_(overall) {
-  started_ = last_progress_ = TestGameProcess::Clock::now();
+  started_ = last_progress_ = last_frame_ = TestGameProcess::Clock::now();
 }
 
-void TestGameProgress::restart() { last_progress_ = TestGameProcess::Clock::now(); }
+void TestGameProgress::restart() { last_progress_ = last_frame_ = TestGameProcess::Clock::now(); }
 
 bool TestGameProgress::moving() {
   TestGameProcess::Clock::time_point now = TestGameProcess::Clock::now();
   // Slow-frame lines come while a game stands still: they are not progress.
-  size_t size = 0;
+  size_t size = 0, hitches = 0;
   for (TestGameProcess* g : games_) {
     std::string text = g->log();
     size += text.size();
@@ -139,13 +139,19 @@ bool TestGameProgress::moving() {
       size_t begin = text.rfind('\n', at), end = text.find('\n', at);
       begin = begin == std::string::npos ? 0 : begin + 1;
       size -= (end == std::string::npos ? text.size() : end + 1) - begin;
+      hitches++;
     }
   }
   if (size != last_size_) {
     last_size_ = size;
     last_progress_ = now;
   }
-  return now - last_progress_ < stall_ && now - started_ < overall_;
+  if (hitches != last_hitches_) {
+    last_hitches_ = hitches;
+    last_frame_ = now;
+  }
+  if (now - started_ >= overall_) return false;
+  return now - last_progress_ < stall_ || (now - last_frame_ < stall_ && now - last_progress_ < 3 * stall_);
 }
 
 void TestGameProgress::pause() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }

@@ -63,8 +63,10 @@ class TestGameProcess {
 };
 
 // Waits on one or more games' progress: a wait gives up when none of their logs has grown (by
-// anything but slow-frame lines) for the stall time, or when the whole run passes its overall bound; a slow machine is never a
-// failure, only games that stop moving.
+// anything but slow-frame lines) for the stall time, or when the whole run passes its overall
+// bound; a slow machine is never a failure, only games that stop moving. A game still drawing
+// slow frames (a busy machine's software renderer, where one world frame can take seconds and
+// an approach of two seconds of game time many of them) is given three stall times.
 class TestGameProgress {
  public:
   TestGameProgress(std::vector<TestGameProcess*> games, std::chrono::seconds stall, std::chrono::seconds overall);
@@ -81,8 +83,8 @@ class TestGameProgress {
  private:
   std::vector<TestGameProcess*> games_;
   std::chrono::seconds stall_, overall_;
-  TestGameProcess::Clock::time_point started_, last_progress_;
-  size_t last_size_ = 0;
+  TestGameProcess::Clock::time_point started_, last_progress_, last_frame_;
+  size_t last_size_ = 0, last_hitches_ = 0;
   void pause();
 };
 

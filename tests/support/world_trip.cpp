@@ -203,6 +203,10 @@ bool WorldTrip::fight(WorldCell site, bool* won, const std::string& shot_prefix)
     g_.settle();
   }
   if (!progress_.wait_line(g_, "TEST auto-play 1")) return false;
+  if (!shot_prefix.empty()) {
+    g_.settle();
+    g_.shot(screen_.shot(shot_prefix, "battle_play"));
+  }
   if (!progress_.wait([&] { return g_.count("MODE WIN") + g_.count("MODE LOSE") > 0; })) return false;
   *won = g_.count("MODE WIN") > 0;
   g_.settle();
