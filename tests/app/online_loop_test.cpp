@@ -76,6 +76,13 @@ std::pair<int, int> last_turn(const std::string& log) {
   return {turn, side};
 }
 
+// The state named by the log's last MODE line ("" before the first).
+std::string last_mode(const std::string& log) {
+  size_t at = log.rfind("MODE ");
+  if (at == std::string::npos) return "";
+  return log.substr(at + 5, log.find(' ', at + 5) - (at + 5));
+}
+
 // A key press until the log holds the line once more than before.
 bool key_until(TestGameProcess& g, TestGameProgress& progress, const char* key, const std::string& line) {
   const int before = g.count(line);
@@ -197,6 +204,7 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   EXPECT_EQ(recorded_won, won);
   EXPECT_EQ(accounts.pending_records().size(), 2u);
   a.settle();
+  a.settle();
   a.shot(shot("after_battle"));
 
   // ---- the airship base: the shop tab, and the row bought ----
@@ -219,7 +227,6 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   EXPECT_EQ(purchases, 1);
   a.settle();
   a.shot(shot("base_shop"));
-  const int worlds_before_duel = a.count("MODE WORLD");
 
   // ---- the second player registers and calls the first to a duel ----
   step("the duel");
@@ -273,11 +280,14 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
 
   // ---- back in the world, the first's chat line reaches the second ----
   step("the chat");
-  for (int attempt = 0; attempt < 8 && a.count("MODE WORLD") == worlds_before_duel; attempt++) {
-    a.key("Escape");  // the result screen, then the base
-    a.settle();
+  // Both leave the duel's result screen for the world (through the base when it comes first).
+  for (TestGameProcess* g : {&a, &b}) {
+    for (int attempt = 0; attempt < 8 && last_mode(g->log()) != "WORLD"; attempt++) {
+      g->key("Escape");
+      g->settle();
+    }
+    ASSERT_TRUE(progress.wait([&] { return last_mode(g->log()) == "WORLD"; })) << g->log();
   }
-  ASSERT_TRUE(progress.wait_line(a, "MODE WORLD", worlds_before_duel + 1)) << a.log();
   // The chat opens once a first general line came; the server greets the first.
   a_session->send(TestWire().u32(1).nick(u"Harbour").u16('a').u16('h').u16('o').u16('y').msg(22));
   ASSERT_TRUE(progress.wait_line(a, "TEST chat 1 ahoy")) << a.log();
@@ -286,6 +296,7 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
     a.key("Return");  // opens the chat
     a.settle();
     a.type(said);
+    a.settle();
     a.shot(shot("chat_typed"));
     a.key("Return");  // sends the line
     server.wait_received(21, 1, 3000);
