@@ -65,7 +65,8 @@ TEST(OnlineWorld, ACellFlownToByDoubleClickItsPickupReportedAndTheSiteBesideItFo
   // Low graphics and the screen's language (the settings file), so that a software renderer draws
   // quickly.
   write_whole_file(g.dir.file("dunvarrowick.cfg"), SCREEN.english ? "001" : "000");
-  TestGameProgress progress{{&g}, std::chrono::seconds(90), std::chrono::seconds(420)};
+  // (A larger screen by hand is drawn far more slowly by the software renderer: a longer bound.)
+  TestGameProgress progress{{&g}, std::chrono::seconds(90), std::chrono::seconds(SCREEN.w == 480 ? 420 : 1500)};
 
   // Log in: the airship stands at home.
   ASSERT_TRUE(g.start({"DV_TEST_SPEED=16"}));
