@@ -157,7 +157,8 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   // Low graphics and the screen's language (the settings file), so that a software renderer draws
   // quickly.
   for (TestGameProcess* g : {&a, &b}) write_whole_file(g->dir.file("dunvarrowick.cfg"), SCREEN.english ? "001" : "000");
-  TestGameProgress progress{{&a, &b}, std::chrono::seconds(120), std::chrono::seconds(600)};
+  // (A larger screen by hand is drawn far more slowly by the software renderer: a longer bound.)
+  TestGameProgress progress{{&a, &b}, std::chrono::seconds(120), std::chrono::seconds(SCREEN.w == 480 ? 600 : 2400)};
   // Each step's start is printed with the seconds since the first game started, so that a slow
   // run shows where its time went.
   const Clock::time_point started = Clock::now();
