@@ -3,14 +3,15 @@
 // a cell beside home by clicks and picks up what lies there, fights the site beside it with its
 // squad playing itself, and the result goes to the server as a pending record that the server
 // acknowledges; in the airship base it buys a shop row, which the server answers. The second
-// player registers; the first's chat line reaches it. The second calls the first to a duel (the
-// challenge test seam): the first accepts on its popup and ends its turns by Enter, the second,
-// the host, plays itself, until both have the result. Both quit; the first starts again, logs in
-// with its remembered account, and its airship stands on the cell the server kept from its last
-// state. The test waits on the games' log lines (their state lines under the test speed seam)
-// and on the server's record of what it received, never on the clock; the screens along the way
-// are saved as online_loop_*.png under the build folder (DV_WORLD_SHOTS picks another size and
-// language, see support/world_trip.h).
+// player registers and calls the first to a duel (the challenge test seam, which calls as soon
+// as the game is online): the first accepts on its popup and ends its turns by Enter, the
+// second, the host, plays itself, until both have the result. Back in the world, the first's
+// chat line shows on the second's screen. Both quit; the first starts again, logs in with its
+// remembered account, and its airship stands on the cell the server kept from its last state.
+// The test waits on the games' log lines (their state lines under the test speed seam) and on
+// the server's record of what it received, never on the clock; the screens along the way are
+// saved as online_loop_*.png (the second's as online_loop_second_*.png) under the build folder
+// (DV_WORLD_SHOTS picks another size and language, see support/world_trip.h).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,9 +19,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "data/tables.h"
 #include "squad/airship.h"
