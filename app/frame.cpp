@@ -1,6 +1,9 @@
 // The frame-time bookkeeping of the main loop: the clamped step, the MODE and HITCH log lines,
 // the automatic switch to normal graphics on a machine that stays too slow, and the pacing of
 // the loop where the display gives no vertical sync.
+#include <cstdio>
+#include <cstring>
+
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/log.h"
@@ -13,6 +16,7 @@
 #include "ui/notify.h"
 #include "world/ship.h"
 #include "world/world.h"
+#include "worldui/chat.h"
 #include "worldui/world_screen.h"
 
 int32_t app_hitch_lines = 0;
@@ -65,6 +69,21 @@ static void log_world_changes() {
   }
 }
 
+// Under the test speed seam each line the chat history takes is logged with its sender and
+// text, so that a test can see that a line sent by another player arrived.
+static void log_chat_lines() {
+  static ChatLine s_last;
+  static int32_t s_count = 0;
+  if (chat_history_count <= 0) return;
+  const ChatLine& l = chat_history[chat_history_count - 1];
+  if (chat_history_count == s_count && std::memcmp(&l, &s_last, sizeof l) == 0) return;
+  s_count = chat_history_count;
+  s_last = l;
+  char prefix[48];
+  std::snprintf(prefix, sizeof prefix, "TEST chat %d ", (int)l.sender);
+  log_text_w(prefix, l.text);
+}
+
 float app_frame_dt(int64_t prev_ticks, int64_t now_ticks, int64_t frequency) {
   if (frequency <= 0) return 0.0f;
   // No step covers more than 50 ms: after a stall the game slows down instead of jumping.
@@ -113,6 +132,7 @@ static void log_state_changes() {
     s_logged_intro = 1;  // the next battle starts with its intro
   }
   if (s_log_turns && game_state == WORLD) log_world_changes();
+  if (s_log_turns) log_chat_lines();
 }
 
 void app_log_click_taken() {

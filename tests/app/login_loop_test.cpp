@@ -32,6 +32,7 @@
 #include "support/test_account_server.h"
 #include "support/test_game_server.h"
 #include "ui/screens.h"
+#include "world/ship.h"
 #include "world/world.h"
 
 namespace {
@@ -130,6 +131,31 @@ TEST_F(LoginLoop, RegisterThenLogInWithTheRememberedKey) {
   ASSERT_TRUE(login(u"Пилот", u"", 0));
   ASSERT_TRUE(in_world());
   EXPECT_EQ(acct_code_dialog, 0);  // no new code at a plain login
+}
+
+// The server keeps the airship's cell from its last state message: the next login's reply puts
+// the airship there, with home where it was.
+TEST_F(LoginLoop, TheNextLoginFindsTheAirshipWhereItsLastStateLeftIt) {
+  open_screen();
+  ASSERT_TRUE(login(u"Lotsman", u"tihiy-veter", 1));
+  ASSERT_TRUE(in_world());
+  acct_code_dialog_close();
+  int states = server.count_received(MSG_SHIP_STATE);
+  ship_cell_x = 9, ship_cell_y = -7;
+  net_send_ship_state();
+  ASSERT_TRUE(server.wait_received(MSG_SHIP_STATE, states + 1, 3000));
+  int32_t x = 0, y = 0;
+  ASSERT_TRUE(run([&] { return accounts->airship_cell(u"lotsman", &x, &y); }));
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(9, -7));
+  net_shutdown();
+  ship_cell_x = ship_cell_y = 0;
+  open_screen();
+  ASSERT_TRUE(login(u"Lotsman", u"", 0));
+  ASSERT_TRUE(in_world());
+  EXPECT_EQ(ship_cell_x, 9);
+  EXPECT_EQ(ship_cell_y, -7);
+  EXPECT_EQ(world_home_x, accounts->home_x);
+  EXPECT_EQ(world_home_y, accounts->home_y);
 }
 
 TEST_F(LoginLoop, RefusalsKeepThePlayerOnTheScreen) {

@@ -14,8 +14,8 @@ namespace {
 
 // Message types as the protocol numbers them.
 enum {
-  C_LOGIN = 1, C_UPLOAD = 5, C_PENDING = 25, C_DELETE = 31, C_CODE_LOGIN = 88, C_NEW_CODE = 89, C_STATUS = 102,
-  C_LANGUAGE = 229,
+  C_LOGIN = 1, C_SHIP_STATE = 2, C_UPLOAD = 5, C_PENDING = 25, C_DELETE = 31, C_CODE_LOGIN = 88, C_NEW_CODE = 89,
+  C_STATUS = 102, C_LANGUAGE = 229,
   S_LOGIN_OK = 10, S_REJECT = 14, S_PROFILE = 15, S_BATTLE_REPORT = 26, S_NEW_CODE = 87, S_HEAD = 129, S_PART = 132,
   // A type the client takes without effect: the server's answer to a keep-alive, so that a quiet
   // session still shows signs of life.
@@ -204,6 +204,7 @@ TestAccountServer::TestAccountServer(TestGameServer& server) : server_(server) {
   server_.on(C_PENDING, std::bind(&TestAccountServer::on_pending, this, _1, _2));
   server_.on(C_LANGUAGE, std::bind(&TestAccountServer::on_language, this, _1, _2));
   server_.on(C_UPLOAD, std::bind(&TestAccountServer::on_upload, this, _1, _2));
+  server_.on(C_SHIP_STATE, std::bind(&TestAccountServer::on_ship_state, this, _1, _2));
   server_.on(C_STATUS, [](TestGameSession& s, const std::string& m) { s.send(test_msg(S_ALIVE)); });
 }
 
@@ -272,9 +273,10 @@ void TestAccountServer::welcome(TestGameSession& s, Account& a, int language, bo
                                                         catalogue_flags))
       s.send(m);
   if (!a.profile.empty()) s.send(test_msg(S_PROFILE, a.profile));
-  s.send(test_msg(S_LOGIN_OK, test_u32(a.id) + test_u32(world_seed) + test_u32((uint32_t)home_x) +
-                                  test_u32((uint32_t)home_y) + std::string(1, '\0') + test_u32((uint32_t)home_x) +
-                                  test_u32((uint32_t)home_y)));
+  // The airship stands where its last state put it, or at home before the first.
+  int32_t x = a.placed ? a.ship_x : home_x, y = a.placed ? a.ship_y : home_y;
+  s.send(test_msg(S_LOGIN_OK, test_u32(a.id) + test_u32(world_seed) + test_u32((uint32_t)x) + test_u32((uint32_t)y) +
+                                  std::string(1, '\0') + test_u32((uint32_t)home_x) + test_u32((uint32_t)home_y)));
   if (registered) s.send(test_msg(S_NEW_CODE, a.code));
   if (send_rules) s.send(test_rules_at(0, test_content_rules()));
 }
@@ -360,4 +362,25 @@ void TestAccountServer::on_upload(TestGameSession& s, const std::string& m) {
   auto who = logged_in_.find(&s);
   if (who == logged_in_.end() || m.size() < 1655) return;
   accounts_[who->second].profile = m.substr(3);
+}
+
+// [u16 43][2][i32 cell x][i32 cell y][32 bytes of the squad's summary]: the airship's cell is kept
+// for the account's next login.
+void TestAccountServer::on_ship_state(TestGameSession& s, const std::string& m) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto who = logged_in_.find(&s);
+  if (who == logged_in_.end() || m.size() != 43 || test_read_u16(m, 0) != 43) return;
+  Account& a = accounts_[who->second];
+  a.placed = true;
+  a.ship_x = (int32_t)test_read_u32(m, 3);
+  a.ship_y = (int32_t)test_read_u32(m, 7);
+}
+
+bool TestAccountServer::airship_cell(const std::u16string& nick, int32_t* x, int32_t* y) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const Account* a = find(nick);
+  if (!a || !a->placed) return false;
+  *x = a->ship_x;
+  *y = a->ship_y;
+  return true;
 }

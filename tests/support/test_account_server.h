@@ -1,9 +1,10 @@
 // The account side of the loopback game server: accounts kept in memory, the text catalogue made
 // from our own content/catalogue-*.tsv, the login reply and the refusals, registration, a new
 // password by recovery code, new recovery codes, account deletion, the profile block kept from
-// the last upload, and the acknowledgement of pending records. Written from the protocol's
-// description, not from the client's message code: it reads the client's bytes itself and
-// derives login keys with its own code from the shared key settings (net/login_key.h).
+// the last upload, the airship's cell kept from its last state, and the acknowledgement of
+// pending records. Written from the protocol's description, not from the client's message code:
+// it reads the client's bytes itself and derives login keys with its own code from the shared
+// key settings (net/login_key.h).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -37,6 +38,8 @@ class TestAccountServer {
     std::string code;           // the current recovery code, 12 characters
     uint32_t id = 0;
     std::string profile;        // the payload of the last profile upload, sent back at login
+    bool placed = false;        // the airship's cell from its last state message, sent back at login
+    int32_t ship_x = 0, ship_y = 0;
   };
 
   // Serves the account messages on the game server (replacing their exchanges).
@@ -48,6 +51,9 @@ class TestAccountServer {
   std::string recovery_code(const std::u16string& nick) const;
   // The pending records received, in order, and how many were acknowledged.
   std::vector<std::string> pending_records() const;
+  // The airship's cell the server keeps for the account (from its last state message); false
+  // before the first.
+  bool airship_cell(const std::u16string& nick, int32_t* x, int32_t* y) const;
   // The account a session is logged in to: its id and nick; false before a login.
   bool session_account(const TestGameSession* s, uint32_t* id, std::u16string* nick) const;
 
@@ -73,6 +79,7 @@ class TestAccountServer {
   void on_pending(TestGameSession& s, const std::string& m);
   void on_language(TestGameSession& s, const std::string& m);
   void on_upload(TestGameSession& s, const std::string& m);
+  void on_ship_state(TestGameSession& s, const std::string& m);
   void welcome(TestGameSession& s, Account& a, int language, bool registered);
   std::string next_code();
   Account* find(const std::u16string& nick);
