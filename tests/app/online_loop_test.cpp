@@ -115,6 +115,7 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   // encounter's start and query are answered.
   accounts.send_rules = true;
   test_world_server_install(server);
+  world_trip_short_fights(server);
   TestChatRelay chat;
   test_chat_relay_install(server, chat);
   TestDuelRelay duels;
@@ -130,7 +131,9 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   figures.level = 3;
   figures.fuel = 400;
   figures.second = 500;
-  figures.airship[0] = 1;
+  // Airship type 6: a first visit to an empty cell is never ambushed on it (other types are, at
+  // random), so the trip goes the same way every run.
+  figures.airship[0] = 6;
   accounts.pending_answer = test_battle_report(figures);
   figures.code = 2;
   // The shop row bought: the first equipment row on sale (no building level needed); the server
@@ -178,8 +181,8 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   ASSERT_TRUE(progress.wait_line(a, "TEST world airship " + home)) << a.log();
   std::shared_ptr<TestGameSession> a_session = server.last_session();
   a_session->send(test_battle_report(figures));
-  // A quick engine: a step of 0.1 s of game time instead of 3 s.
-  a_session->send(test_rules_at(58, {100}));
+  // A quick engine: a step of 0.1 s of game time instead of 1.5 s for the airship's type.
+  a_session->send(test_rules_at(158, {100}));
   a.settle();
   a.shot(shot("home"));
 

@@ -46,6 +46,7 @@ TEST(OnlineWorld, ACellFlownToByDoubleClickItsPickupReportedAndTheSiteBesideItFo
   // and query are answered.
   accounts.send_rules = true;
   test_world_server_install(server);
+  world_trip_short_fights(server);
   // A home beside a pickup that has a site beside it (the nearest such home to the server's usual
   // one).
   WorldView view;

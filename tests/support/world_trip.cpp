@@ -115,6 +115,14 @@ bool world_trip_choose_home(TestAccountServer& accounts, const WorldTripScreen& 
   return false;
 }
 
+void world_trip_short_fights(TestGameServer& server) {
+  server.on(135, [](TestGameSession& s, const std::string& m) {
+    if (m.size() != 12) return;
+    const uint8_t half_health = (uint8_t)(int8_t)-50;
+    s.send(TestWire().u8((uint8_t)m[3]).u32(test_read_u32(m, 4)).u32(test_read_u32(m, 8)).u8(1).u8(half_health).u8(0).u8(0).msg(135));
+  });
+}
+
 bool world_trip_last_cell(const std::string& log, const std::string& what, int* x, int* y) {
   const std::string head = "TEST world " + what + " ";
   size_t at = log.rfind(head);

@@ -45,6 +45,12 @@ WorldView world_trip_view(uint32_t seed, int32_t home_x, int32_t home_y, const W
 // site beside it; false when there is none within 8 cells.
 bool world_trip_choose_home(TestAccountServer& accounts, const WorldTripScreen& screen, WorldView* view);
 
+// The encounter query (135) answered as a server allowing a short fight: accepted, the enemies
+// at half their health, their damage and level as they stand (the world script's own answer
+// makes them harder, and a squad worn down to one soldier can hunt machines it never finds for
+// ever). Installed after test_world_server_install.
+void world_trip_short_fights(TestGameServer& server);
+
 // The last "TEST world <what> x y" line of the log; false when there is none.
 bool world_trip_last_cell(const std::string& log, const std::string& what, int* x, int* y);
 
