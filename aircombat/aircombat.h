@@ -19,6 +19,8 @@ extern int32_t air_enc_combat_requested;
 extern int32_t air_enc_pending, air_enc_pending_mode;
 // Ends a shown air encounter: its state words cleared, no ship shown.
 void air_enc_end();
+// Called with every MSG_AIR_ENCOUNTER (78 bytes) after the message was kept in air_enc.
+void air_enc_sync_combat(const uint8_t* m);
 
 // ---- what the camera reads of the air combat, the crew fight and the air encounter ----
 struct CamAirView;

@@ -226,9 +226,9 @@ void battle_reset_for_base();
 void battle_begin();
 enum { BATTLE_TITLE_UNITS = 60 };
 extern char16_t battle_title[BATTLE_TITLE_UNITS];  // shown while the battle runs
-extern int32_t battle_world_kind;                  // 7: a promotion trial
+// The promotion trial sets the world battle kind (world_encounter_kind) to 7 and the kill count
+// at the start (battle_kills_at_start) itself.
 extern int32_t battle_mapgen_override;             // the map generator's forced layout, -1 none
-extern int32_t battle_slot_counters[40];
-extern int32_t battle_trial_flags[2];
+extern int32_t battle_slot_counters[40];           // per-slot counters, cleared for a trial
+extern int32_t battle_trial_flags[2];              // two battle flags, cleared for a trial
 extern int32_t battle_trial_member;                // the roster member on trial, -1 none
-extern int32_t battle_trial_start_kills;           // the campaign kill count when it began

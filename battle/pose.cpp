@@ -26,6 +26,8 @@ float unit_crouch_blend[BATTLE_UNIT_SLOTS];
 float unit_lean_blend[BATTLE_UNIT_SLOTS];
 float unit_aim_twist[BATTLE_UNIT_SLOTS];
 float unit_fall_offset[BATTLE_UNIT_SLOTS];
+float unit_use_pulse[BATTLE_UNIT_SLOTS];
+float unit_swing_timer[BATTLE_UNIT_SLOTS];
 static float aim_scan_time[BATTLE_UNIT_SLOTS];
 static int8_t aim_target[BATTLE_UNIT_SLOTS];
 

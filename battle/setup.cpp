@@ -56,6 +56,13 @@ int32_t battle_budget_left = 0;
 int32_t battle_vip_unit = -1;
 int32_t battle_exit_unit = -1;
 int32_t battle_kills_at_start = 0;
+int32_t battle_flare = 0;
+int32_t battle_flare_x = 0, battle_flare_y = 0;
+int32_t battle_flare_ship_type = 0;
+int32_t battle_mapgen_override = -1;
+int32_t battle_slot_counters[40];
+int32_t battle_trial_flags[2];
+int32_t battle_trial_member = -1;
 
 int32_t battle_has_mission() {
   if (!wmode) return battle_mission_type() != 0;

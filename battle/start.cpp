@@ -52,6 +52,10 @@ int32_t battle_gear_need = 0;
 void battle_clear_mission() { battle_world_mission = 0; }
 int32_t battle_query_mods[2];
 uint8_t battle_enemy_squad[32];
+
+// The opposing squad's members come as the 32-byte summary alone: no modifier records of theirs
+// reach the client, so each enters the battle with its modifiers cleared.
+int32_t battle_enemy_squad_modifiers(int32_t row, double* out) { return 0; }
 const char16_t* battle_enemy_name = u"";
 int32_t battle_garrison = 0;
 int32_t battle_is_auto = 0;

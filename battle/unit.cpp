@@ -16,6 +16,7 @@
 
 Unit battle_units[BATTLE_UNIT_SLOTS];
 float battle_unit_flash[BATTLE_UNIT_SLOTS];
+int32_t battle_burning_cell_count = 0;
 int32_t battle_unit_count = 0;
 int32_t battle_squad_count = 4;
 LootDrop battle_loot[BATTLE_LOOT_MAX];

@@ -8,6 +8,7 @@
 
 #include "app/game_state.h"
 #include "app/update.h"
+#include "aircombat/aircombat.h"
 #include "app/app_main.h"
 #include "battle/battle.h"
 #include "battle/mapgen.h"
@@ -638,11 +639,20 @@ int32_t net_on_engaged_event(const uint8_t* m, int32_t len) {
   return 1;
 }
 
-// ---- MSG_AIR_ENCOUNTER (56): the airship combat modes keep it until they are built ----
+// ---- MSG_AIR_ENCOUNTER (56) ----
 
+uint8_t air_enc[78];
+int32_t air_enc_received = 0;
+uint32_t air_enc_id = 0;
+
+// The message is kept whole and the enemy's id taken when no encounter runs; the encounter
+// itself (its start, volleys and result) is the airship combat modes' to show.
 int32_t net_on_air_encounter(const uint8_t* m, int32_t len) {
   if (len != 78) return 1;
-  air_enc_on_message(m, len);
+  if (!air_enc_active) air_enc_id = msg_u32(m, 74);
+  std::memcpy(air_enc, m, 78);
+  air_enc_received = 1;
+  air_enc_sync_combat(m);
   return 1;
 }
 

@@ -28,6 +28,7 @@
 #include "squad/workshop.h"
 #include "ui/notify.h"
 #include "world/film/film.h"
+#include "world/server_lists.h"
 #include "world/world.h"
 #include "worldui/worldui.h"
 #include "net/social.h"
@@ -58,6 +59,12 @@ int32_t net_world_status_received = 0;
 float net_world_status_time = 0.0f;
 NetActionPoints net_action_points;
 int32_t world_points_enabled = 0;
+// The fatigue percent and the status value of the action points, and the world status block:
+// the points message's bytes that carry them are not named, so they stay 0 (no fatigue, no
+// server-run base timers).
+int32_t world_points_fatigue = 0;
+int32_t world_points_status = 0;
+WorldStatus world_status;
 int32_t net_action_points_on = 0;
 NetLevelEvent net_level_event;
 NetLevels net_levels;

@@ -19,6 +19,7 @@
 #include "squad/workshop.h"
 #include "ui/notify.h"
 #include "ui/report.h"
+#include "world/server_lists.h"
 #include "worldui/worldui.h"
 
 // The addresses of the payment pages: settings of the build (CMake DV_PAYMENT_PREFIX_1 and _2).
@@ -38,6 +39,11 @@ SmallGroup small_group;
 uint8_t world_named_sites[WORLD_NAMED_SITES_MAX][WORLD_NAMED_SITE_BYTES];
 int32_t world_named_site_count = 0;
 Outpost outposts[OUTPOSTS_MAX];
+// Other players' bases on cells and the player's large-group membership: no message of this
+// protocol fills them, so no base cell is listed and no membership is active.
+WorldBaseCell world_base_cells[WORLD_BASE_CELLS_MAX];
+int32_t world_base_cell_count = 0;
+WorldMembership world_membership;
 NetInvitation net_invitation;
 NetGroupCall net_group_call;
 int32_t net_named_site_attack_pending = 0;

@@ -20,8 +20,8 @@ void wui_camera_focus_release();
 extern int32_t wui_list70_open;
 
 // ---- the modes built later: their messages are handed over whole ----
-// MSG_AIR_ENCOUNTER (56, 78 bytes): the air encounter between two airships, kept in air_enc.
-void air_enc_on_message(const uint8_t* m, int32_t len);
+// MSG_AIR_ENCOUNTER (56, 78 bytes): the air encounter between two airships, the last one kept
+// in air_enc ([74] the enemy's id, air_enc_id of aircombat/aircombat.h).
 extern uint8_t air_enc[78];
 extern int32_t air_enc_received;
 // Type 189 of 30 bytes: the rival squad of a co-operative factory run, kept whole.

@@ -38,6 +38,9 @@ ServerGrid server_grid_a;
 ServerGrid server_grid_b;
 ServerCell world_cell_list_a[WORLD_CELL_LIST_MAX];
 int32_t world_cell_list_a_count = 0;
+// The second cell-kind list: no message of this protocol fills it, so it stays empty.
+ServerCell world_cell_list_b[WORLD_CELL_LIST_MAX];
+int32_t world_cell_list_b_count = 0;
 
 ServerSiteState server_site_states[SERVER_SITE_STATES_MAX];
 int32_t server_site_state_count = 0;

@@ -293,6 +293,27 @@ void contract_title_text(char16_t* out, const int32_t* d) {
   else if (m == 0 && first <= 4 && k_stage[first]) wstr_copy_bounded(p, end, data_text + k_stage[first]);
 }
 
+char16_t* contract_description_text(char16_t* out, char16_t* end, uint32_t seed) {
+  // The operation's stages in order, each by the title the battle shows while it runs (a load
+  // not yet picked up; the charge of a kind-1 operation set, any other site blown).
+  static const int32_t k_stage_titles[10] = {15428, 15445, 15459, 15474, 15505, 15573, 15523, 15573, 15557, 15573};
+  enum { STAGE_CHARGE_KIND1 = 15539, SEPARATOR = 17979 };
+  if (out >= end) return out;
+  *out = 0;
+  int32_t d[CONTRACT_WORDS];
+  contract_generate(d, seed);
+  int32_t n = math_imax(0, math_imin(3, d[CONTRACT_STAGES]));
+  char16_t* p = out;
+  for (int32_t i = 0; i < n; i++) {
+    uint32_t kind = (uint32_t)d[CONTRACT_STAGE0 + i];
+    if (kind > 9) continue;
+    if (p != out) p = wstr_copy_bounded(p, end, data_text + SEPARATOR);
+    int32_t at = kind == 8 && d[CONTRACT_KIND] == 1 ? STAGE_CHARGE_KIND1 : k_stage_titles[kind];
+    p = wstr_copy_bounded(p, end, data_text + at);
+  }
+  return p;
+}
+
 const char16_t* contract_title(uint32_t event_id, int32_t event_kind) {
   static char16_t s_titles[8][80];
   static int32_t s_next = 0;

@@ -170,6 +170,10 @@ int32_t squad_is_hero(const Unit* record) {
 
 int32_t squad_member_modifiers(int32_t row, double* out, int32_t* kind) { return 0; }
 
+// No module the squad can equip carries an airship bonus (travel speed, fuel capacity, radar):
+// every equipment bonus is 0.
+double squad_equipment_bonus(int32_t k) { return 0.0; }
+
 // ---- stash and items -----------------------------------------------------------------------
 
 // The save blocks keep 24 stash entries, and the world's stash reaches the server and the

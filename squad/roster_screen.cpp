@@ -214,7 +214,7 @@ void squad_start_promotion(int32_t i) {
   if (!u) return;
   int32_t b = math_imax(0, math_imin(7, u->level));
   PromotionTrial t = squad_promotion_trial(b);
-  battle_trial_start_kills = base_kills_total;
+  battle_kills_at_start = base_kills_total;
   memset(battle_slot_counters, 0, sizeof battle_slot_counters);
   battle_trial_flags[0] = battle_trial_flags[1] = 0;
   battle_trial_member = i;
@@ -222,7 +222,7 @@ void squad_start_promotion(int32_t i) {
   battle_world_obj = t.objective;
   battle_world_map = (math_imax(0, u->name_index) + 3 * b) % 8;
   battle_cell_x = ship_cell_x, battle_cell_y = ship_cell_y;
-  battle_world_kind = 7;
+  world_encounter_kind = 7;
   world_substate = 0;
   battle_clear_mission();
   battle_special_mode = 0;

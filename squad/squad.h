@@ -226,8 +226,6 @@ int32_t squad_building_requirement_button(int32_t b, int32_t level, float x, flo
 // ---- the base screens (their shared state: squad/base.h) ----
 // The airship base's screen for the frame (BASE).
 void base_campaign_screen();
-// The current contract slot (cleared on entering the base).
-extern int32_t base_contract_slot;
 // The group 0..4 of card 0..15 from the rules table; 0 for a bad index or value.
 int32_t card_group(int32_t card);
 

@@ -32,9 +32,6 @@ float air_enc_class_factor(int32_t type) {
 }
 void air_draw_terrain() {}
 
-// ---- no airship has been met ----
-uint32_t air_enc_id = 0;
-
 // ---- the crew fight's and the air combat's messages: taken by type; the air messages and the
 // air encounter are kept whole, the last of each type ----
 int32_t crew_on_message(const uint8_t* m, int32_t len) { return len >= 5 && m[2] == 241; }
@@ -48,13 +45,8 @@ int32_t air_on_message(const uint8_t* m, int32_t len) {
   }
   return 1;
 }
-uint8_t air_enc[78];
-int32_t air_enc_received = 0;
-void air_enc_on_message(const uint8_t* m, int32_t len) {
-  if (len != 78) return;
-  std::memcpy(air_enc, m, 78);
-  air_enc_received = 1;
-}
+// The air encounter's simulation does not follow the server's messages yet.
+void air_enc_sync_combat(const uint8_t* m) {}
 
 // ---- the world scene's calls: no encounter is shown ----
 void air_enc_ship_pose(uint32_t id) {}

@@ -18,6 +18,7 @@
 #include "net/catalogue.h"
 #include "net/net.h"
 #include "race/race.h"
+#include "squad/goals.h"
 #include "squad/squad.h"
 #include "ui/notify.h"
 #include "ui/ui.h"
@@ -142,7 +143,7 @@ char16_t* ui_report_mode_line(char16_t* p, char16_t* end) {
     p = append(p, end, u" duel=");
     p = append_int(p, end, battle_duel);
     p = append(p, end, u" side=");
-    p = append_int(p, end, base_contract_slot);
+    p = append_int(p, end, base_offer_chosen);  // the contract chosen, cleared on entering the base
     p = append(p, end, u" obj=");
     p = append_int(p, end, battle_obj);
   } else if (state == FAC && race_active) {

@@ -36,6 +36,8 @@
 #include "world/world.h"
 
 int32_t world_encounter_kind = 0;
+// No message of this protocol fills the report, so the end screen shows no rewards block.
+WorldBattleReport world_battle_report;
 int32_t world_encounter_pending = ENC_NONE;
 WorldEncounter world_encounter;
 WorldArrivalNotice world_arrival_notice;

@@ -86,6 +86,16 @@ static bool announced(uint32_t id) {
   return false;
 }
 
+void world_events_clear() {
+  world_event_count = 0;
+  s_announced_count = 0;
+  world_engage_target = WorldEvent{};
+  net_engaged_event = NetEngagedEvent{};
+  world_event_state_count = 0;
+  server_site_state_count = 0;
+  server_site_states_updated = 0;
+}
+
 void world_events_update() {
   world_event_count = 0;
   int64_t y0 = math_floor_div(wrap_sub(ship_cell_y, 8), WORLD_EVENT_BLOCK);

@@ -37,6 +37,9 @@ extern WorldEvent world_engage_target;
 // ---- the events ----
 bool world_event_in_block(int32_t bx, int32_t by, WorldEvent* out);
 void world_events_update();
+// Empties the world event state: the listed events, the announced ring, the engaged event and
+// the one being engaged, and the server's event state and level-bonus lists.
+void world_events_clear();
 const WorldEvent* world_event_at(int32_t x, int32_t y);
 // The title of an event: its contract's title.
 const char16_t* world_event_title(const WorldEvent* e);

@@ -22,6 +22,9 @@
 #include <algorithm>
 
 int32_t world_income_counter = 0;
+int32_t world_victories = 0;
+int32_t world_activity = 0;
+int32_t world_resource = 0;
 int64_t world_income_clock = 0;
 float world_income_timer = 0.0f;
 

@@ -4,9 +4,12 @@
 // every count is held to its table's capacity here again, so a query never reads past a table.
 #include "world/server_lists.h"
 
+#include <cstring>
+
 #include "app/update.h"
 #include "core/math.h"
 #include "core/text.h"
+#include "data/datafile.h"
 #include "data/rules.h"
 #include "net/catalogue.h"
 #include "net/net.h"
@@ -243,6 +246,20 @@ int32_t world_object_index_at(int32_t x, int32_t y) {
   return -1;
 }
 
+const char16_t* world_object_kind_name(int32_t kind) {
+  static const int32_t k_named[6] = {2115, 2116, 2342, 2343, 2344, 2345};
+  if (kind >= 0 && kind < 6) return catalog_text[k_named[kind]];
+  if (kind == 6) return data_text + WORLD_TEXT_OUTPOST;
+  if (kind >= 7 && kind <= 13) return catalog_text[2118 + kind - 7];
+  return nullptr;
+}
+
+const char16_t* world_object_name(int32_t index) {
+  if (index < 0 || index >= held(world_object_count, WORLD_OBJECTS_MAX)) return u"";
+  const char16_t* name = world_object_kind_name(world_objects[index][12]);
+  return name ? name : u"";
+}
+
 int32_t world_base_index_at(int32_t x, int32_t y) {
   for (int32_t i = 0; i < OUTPOSTS_MAX; i++) {
     if (outposts[i].present && outposts[i].x == x && outposts[i].y == y) return i;
@@ -381,6 +398,30 @@ const uint8_t* world_ship_at(int32_t x, int32_t y) {
 }
 
 int32_t world_ship_on_cell(int32_t x, int32_t y) { return world_ship_at(x, y) ? 1 : 0; }
+
+int32_t world_ship_cell_of(uint32_t id, int32_t* x, int32_t* y) {
+  int32_t n = held(world_ship_count, WORLD_SHIPS_MAX);
+  for (int32_t i = 0; i < n; i++) {
+    if (ship_id(i) != id) continue;
+    *x = i32_at(world_ships[i] + 4);
+    *y = i32_at(world_ships[i] + 8);
+    return 1;
+  }
+  return 0;
+}
+
+int32_t world_ship_record_at(int32_t x, int32_t y, uint8_t* summary, uint32_t* id, const char16_t** name) {
+  // The name is copied out of the record: a record's nick need not lie on a 2-byte boundary.
+  static char16_t s_name[WORLD_SHIP_NICK_UNITS + 1];
+  const uint8_t* r = world_ship_at(x, y);
+  if (!r) return 0;
+  std::memcpy(summary, r + WORLD_SHIP_SUMMARY, WORLD_SQUAD_SUMMARY_BYTES);
+  *id = data_read_u32(r);
+  for (int32_t k = 0; k < WORLD_SHIP_NICK_UNITS; k++) s_name[k] = (char16_t)(r[12 + 2 * k] | r[13 + 2 * k] << 8);
+  s_name[WORLD_SHIP_NICK_UNITS] = 0;
+  *name = s_name;
+  return 1;
+}
 
 bool world_is_reserved_id(uint32_t id) { return (id >> 24) == 0xF1u; }
 

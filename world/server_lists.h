@@ -12,6 +12,12 @@
 enum {
   WORLD_SHIPS_MAX = 16,
   WORLD_SHIP_BYTES = 71,          // [0] u32 id, [4] i32 x, [8] i32 y, [12] nick, [36] flags, [37] u16 level, [68] engine, [70] kind
+  // The record ends in the pilot's squad summary, laid out as the one the client sends with its
+  // own airship: seven 4-byte members, the member count at [67], the engine class (airship type)
+  // at [68], then two more bytes.
+  WORLD_SHIP_SUMMARY = 39,
+  WORLD_SQUAD_SUMMARY_BYTES = 32,
+  WORLD_SHIP_NICK_UNITS = 12,
   WORLD_SITES_MAX = 40,
   WORLD_SITE_BYTES = 70,          // [0] i32 x, [4] i32 y, [8] u32 owner, [12] nick, [36] flags
   SERVER_GRID_SIDE = 104,
@@ -39,6 +45,8 @@ enum {
   WORLD_AREA_SIDE = 128,
   WORLD_AREA_MAP_BYTES = WORLD_AREA_SIDE * WORLD_AREA_SIDE / 8,
 };
+
+static_assert(WORLD_SHIP_SUMMARY + WORLD_SQUAD_SUMMARY_BYTES == WORLD_SHIP_BYTES, "the summary closes the record");
 
 // Ids from here up belong to no player (bots and world objects); 0xF1 in the top byte is the
 // reserved range.

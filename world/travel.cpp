@@ -47,6 +47,11 @@ int32_t world_target_x = 0, world_target_y = 0;
 int32_t world_substate = 0;
 int32_t world_step_pass_through = 0;
 int32_t world_fuel = 0;
+int32_t world_action_points = 0;
+int32_t world_action_point_cap = 30;
+// The server's fuel-efficiency value and its table of percentage bonuses: no message of this
+// protocol carries them, so fuel use is not lowered and no airship stat gains a bonus.
+double world_fuel_efficiency = 0.0;
 int32_t world_fuel_tenth = 0;
 int32_t world_boost_on = 0;
 int32_t world_boost_in_use = 0;
@@ -89,6 +94,8 @@ int32_t world_fuel_tenths() {
   int64_t v = (int64_t)world_fuel * 10 + world_fuel_tenth;
   return v > INT32_MAX ? INT32_MAX : v < 0 ? 0 : (int32_t)v;
 }
+
+int32_t world_server_bonus(int32_t k) { return 0; }
 
 int32_t world_fuel_capacity() {
   int32_t t = ((profile_airship_type() % 7) + 7) % 7;

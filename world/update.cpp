@@ -34,7 +34,14 @@
 #include "world/world.h"
 #include "worldui/world_panels.h"
 
+#include <cstring>
+
 float world_bombard_timer = 0.0f;
+int32_t world_popup_open = 0;
+int32_t world_flag = 0;
+int32_t world_leave_confirm = 0;
+int32_t world_attack_ship = -1;
+int32_t world_recentre_pending = 0;
 WorldBombardment world_bombardment;
 float world_ambush_timer = 0.0f;
 int32_t world_sight_radius = 0;
@@ -270,6 +277,24 @@ static void run_ambush(float dt) {
 }
 
 // ---- the step ----------------------------------------------------------------------------------
+
+void world_reset_online_state() {
+  // The server's cell kinds: both windows, both lists and the marker entries.
+  server_grid_a.received = server_grid_b.received = 0;
+  world_cell_list_a_count = world_cell_list_b_count = 0;
+  world_marker_entry_count = 0;
+  world_autopilot = WorldAutopilot{};
+  world_autopilot_on = 0;
+  world_ship_count = 0;
+  std::memset(world_ship_motion, 0, sizeof world_ship_motion);
+  std::memset(world_ship_status, 0, sizeof world_ship_status);
+  world_site_count = 0;
+  server_site_count = 0;
+  server_site2_count = 0;
+  cell_bonus_count = 0;
+  world_home_x = world_home_y = 0;
+  world_events_clear();
+}
 
 void world_update(float dt) {
   if (net_fail_modal || net_sync_block) return;

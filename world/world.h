@@ -135,9 +135,12 @@ int32_t ship_type_class(int32_t t);
 extern double world_fuel_efficiency;
 // Entry k of the server's table of percentage bonuses (x 10000), 0 when none.
 int32_t world_server_bonus(int32_t k);
-// The world object standing on a cell (-1 none) and its kind's name.
+// The world object standing on a cell (-1 none) and its kind's name ("" for a kind without one).
 int32_t world_object_index_at(int32_t x, int32_t y);
 const char16_t* world_object_name(int32_t index);
+// The name of world object kind 0..13 (kind 6 the outposts); null for another kind.
+const char16_t* world_object_kind_name(int32_t kind);
+enum { WORLD_TEXT_OUTPOST = 16822 };
 // ---- what the battle's end screen reads of the world ----
 // The world battle's report from the server's world message: shown while flagged; its kind,
 // three reward amounts, three further amounts, and the six-amount table with its own flag.

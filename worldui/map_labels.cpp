@@ -210,13 +210,7 @@ void event_labels(float scale) {
 // ---- world objects and bases -------------------------------------------------------------------
 
 // The name of a world object kind 0..13; null for another kind.
-const char16_t* object_kind_name(int32_t kind) {
-  static const int32_t k_first[6] = {2115, 2116, 2342, 2343, 2344, 2345};
-  if (kind >= 0 && kind < 6) return cat(k_first[kind]);
-  if (kind == 6) return data_text + TEXT_OUTPOST;
-  if (kind >= 7 && kind <= 13) return cat(2118 + kind - 7);
-  return nullptr;
-}
+const char16_t* object_kind_name(int32_t kind) { return world_object_kind_name(kind); }
 
 // A label of a listed cell near the focus: its name and, when number >= 0, the second separator
 // and the number.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "aircombat/aircombat.h"
 #include "app/game_state.h"
 #include "app/update.h"
 #include "battle/battle.h"
@@ -269,10 +270,12 @@ TEST_F(EncounterWire, TimersCountersAndTheModesRawMessages) {
     deliver(raw);
     EXPECT_EQ(fac_raw_lengths[t - 167], (int)raw.size());
   }
-  std::string air = TestWire().u8(1).zeros(74).msg(56);
+  std::string air = TestWire().u8(1).zeros(70).u32(0xF0000012u).msg(56);
   ASSERT_EQ(air.size(), 78u);
   deliver(air);
   EXPECT_EQ(air_enc_received, 1);
+  EXPECT_EQ(std::memcmp(air_enc, air.data(), 78), 0);
+  EXPECT_EQ(air_enc_id, 0xF0000012u) << "the enemy airship's id";
   expect_length_refused(air, "air encounter");
 
   // Counters only while an online battle runs.

@@ -269,3 +269,44 @@ TEST(Goals, ContractTitles) {
 }
 
 }  // namespace
+
+TEST(Goals, ContractDescriptionNamesTheStagesInOrder) {
+  std::memset(data_text, 0, sizeof data_text);
+  const int32_t titles[] = {15428, 15445, 15459, 15474, 15505, 15523, 15539, 15557, 15573};
+  for (int32_t at : titles) {
+    char16_t name[8] = {u'T'};
+    fmt_int_bounded(name + 1, name + 8, at);
+    wstr_copy(data_text + at, name);
+  }
+  wstr_copy(data_text + 17979, u"|");
+  data_rules[2891] = 100;  // a middle stage whenever one may be drawn
+  auto title_of = [](int32_t kind, int32_t operation_kind) {
+    static const int32_t k_by_kind[10] = {15428, 15445, 15459, 15474, 15505, 15573, 15523, 15573, 15557, 15573};
+    int32_t at = kind == 8 && operation_kind == 1 ? 15539 : k_by_kind[kind];
+    char16_t name[8] = {u'T'};
+    fmt_int_bounded(name + 1, name + 8, at);
+    return std::u16string(name);
+  };
+  std::set<int32_t> kinds_seen;
+  for (uint32_t seed = 1; seed < 200; seed++) {
+    int32_t d[CONTRACT_WORDS];
+    contract_generate(d, seed);
+    std::u16string want;
+    for (int32_t i = 0; i < d[CONTRACT_STAGES]; i++) {
+      if (i) want += u"|";
+      want += title_of(d[CONTRACT_STAGE0 + i], d[CONTRACT_KIND]);
+      kinds_seen.insert(d[CONTRACT_STAGE0 + i]);
+    }
+    char16_t out[120];
+    char16_t* end = contract_description_text(out, out + 120, seed);
+    ASSERT_EQ(std::u16string(out), want) << seed;
+    EXPECT_EQ(end, out + want.size());
+  }
+  EXPECT_GE(kinds_seen.size(), 8u);
+  // A short buffer is filled and closed, never overrun; an empty one is left alone.
+  char16_t small[6];
+  char16_t* end = contract_description_text(small, small + 6, 7);
+  EXPECT_EQ(end, small + 5);
+  EXPECT_EQ(small[5], 0);
+  EXPECT_EQ(contract_description_text(small, small, 7), small);
+}

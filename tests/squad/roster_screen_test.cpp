@@ -123,7 +123,7 @@ TEST_F(RosterScreen, PromotionTrialByLevel) {
   EXPECT_EQ(battle_world_obj, 4);
   EXPECT_EQ(battle_obj, 4);
   EXPECT_EQ(battle_world_map, (3 + 21) % 8);
-  EXPECT_EQ(battle_world_kind, 7);
+  EXPECT_EQ(world_encounter_kind, 7);
   EXPECT_EQ(battle_mapgen_override, -1);
   EXPECT_EQ(battle_trial_member, 2);
   EXPECT_EQ(std::u16string(battle_title), u"Trial 9");

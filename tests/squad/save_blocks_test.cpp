@@ -27,7 +27,12 @@
 #include "squad/workshop.h"
 #include "support/temp_dir.h"
 #include "world/cells.h"
+#include "world/events.h"
+#include "world/route.h"
+#include "world/server_lists.h"
 #include "world/world.h"
+#include "net/encounters.h"
+#include "net/server_tables.h"
 
 
 namespace {
@@ -671,7 +676,25 @@ TEST_F(SquadFixture, FreshOnlineProfileLeavesTheSaveFileAlone) {
   world_cell_count = 1;
   world_module_levels_hi[3] = 5;
   base_stocks[0] = 35, base_stocks[1] = 8, base_stocks[12] = 2, base_stocks[13] = 0b101, base_stocks[16] = 6;
+  // What the old profile's online world left: the server's cell kinds, the autopilot, other
+  // airships, captured and server sites, the home cell and the world event state.
+  server_grid_a.received = server_grid_b.received = 1;
+  world_cell_list_a_count = world_cell_list_b_count = world_marker_entry_count = 2;
+  world_autopilot_on = 1, world_autopilot.battles = 3;
+  world_ship_count = 2, world_site_count = 4, server_site_count = 1, server_site2_count = 1;
+  world_home_x = 9, world_home_y = -4;
+  world_event_count = 1, world_event_state_count = 5, server_site_state_count = 6;
+  net_engaged_event.state = 1, net_engaged_event.id = 77;
   profile_reset_session(0x5EEDu);
+  EXPECT_EQ(server_grid_a.received + server_grid_b.received, 0);
+  EXPECT_EQ(world_cell_list_a_count + world_cell_list_b_count + world_marker_entry_count, 0);
+  EXPECT_EQ(world_autopilot_on + world_autopilot.battles, 0);
+  EXPECT_EQ(world_ship_count + world_site_count + server_site_count + server_site2_count, 0);
+  EXPECT_EQ(world_home_x * 1000 + world_home_y, 0);
+  EXPECT_EQ(world_event_count + world_event_state_count + server_site_state_count, 0);
+  EXPECT_EQ(net_engaged_event.state, 0);
+  uint32_t engaged = 0;
+  EXPECT_EQ(world_engaged_event(&engaged), 0);
   for (int32_t w = 0; w < BASE_STOCK_WORDS; w++) EXPECT_EQ(base_stocks[w], 0) << "stock record word " << w;
   EXPECT_EQ(read_whole_file(sav()), block);
   EXPECT_EQ(wmode, 1);

@@ -21,6 +21,7 @@
 #include "net/net.h"
 #include "net/pump.h"
 #include "race/race.h"
+#include "squad/goals.h"
 #include "squad/squad.h"
 #include "support/catalogue_file.h"
 #include "support/ui_fake.h"
@@ -220,7 +221,7 @@ TEST_F(ReportTest, ModeLines) {
   battle_cell_x = 40;
   battle_cell_y = -2;
   battle_duel = 0;
-  base_contract_slot = 2;
+  base_offer_chosen = 2;
   battle_obj = 11;
   EXPECT_EQ(line(), u"\n@ arena bio=7 rs=4000000000 turn=3 u=12,9 cell=40,-2 w=1 duel=0 side=2 obj=11");
   battle_selected_unit = 2;  // not a valid slot: no unit

@@ -8,7 +8,10 @@
 #include <cstring>
 
 #include "app/update.h"
+#include "core/text.h"
+#include "data/datafile.h"
 #include "data/rules.h"
+#include "net/catalogue.h"
 #include "net/dispatch.h"
 #include "net/net.h"
 #include "net/server_tables.h"
@@ -407,4 +410,59 @@ TEST_F(ServerLists, GroupPortAndMembership) {
   world_substate = 0;
   world_membership.port_flags = 0x40;
   EXPECT_TRUE(world_port_access_ok());
+}
+
+TEST_F(ServerLists, AnotherAirshipFoundByIdAndByCellWithItsSquad) {
+  online_mode = 1;
+  net_state = NET_ONLINE;
+  // Two airship records of MSG_WORLD_UPDATE: id, cell, nick, flags, level, then the pilot's squad
+  // summary to the end of the record (two members, count 2 at [67], engine class 5 at [68]).
+  TestWire w;
+  w.u16(2).u16(0);
+  for (int32_t i = 0; i < 2; i++) {
+    w.u32(700 + i).i32(-3 + 10 * i).i32(8).nick(i ? u"Brann" : u"Ilse").u8(0).u16(4);
+    for (int32_t m = 0; m < 7; m++) w.u8(m < 2 ? 10 * i + m : 0).u8(m < 2 ? 3 : 0).u8(m < 2 ? 1 : 0).u8(0);
+    w.u8(2).u8(5).u8(0).u8(0);
+  }
+  hand(w.msg(11));
+  ASSERT_EQ(world_ship_count, 2);
+
+  struct Case {
+    uint32_t id;
+    int32_t found, x, y;
+  };
+  const Case cases[] = {{700, 1, -3, 8}, {701, 1, 7, 8}, {702, 0, 0, 0}};
+  for (const Case& c : cases) {
+    int32_t x = 0, y = 0;
+    EXPECT_EQ(world_ship_cell_of(c.id, &x, &y), c.found) << c.id;
+    if (c.found) EXPECT_EQ(x * 1000 + y, c.x * 1000 + c.y) << c.id;
+  }
+
+  // The second record lies at an odd offset of the table: its name is read byte by byte.
+  uint8_t summary[32];
+  uint32_t id = 0;
+  const char16_t* name = nullptr;
+  ASSERT_EQ(world_ship_record_at(7, 8, summary, &id, &name), 1);
+  EXPECT_EQ(id, 701u);
+  EXPECT_EQ(std::u16string(name), u"Brann");
+  EXPECT_EQ(summary[4], 11) << "the second member's kind";
+  EXPECT_EQ(summary[28], 2) << "the member count";
+  EXPECT_EQ(summary[29], 5) << "the airship type";
+  EXPECT_EQ(world_ship_record_at(8, 8, summary, &id, &name), 0);
+}
+
+TEST_F(ServerLists, AWorldObjectIsNamedByItsKind) {
+  std::memset(world_objects, 0, sizeof world_objects);
+  const int32_t kinds[4] = {0, 6, 9, 14};
+  for (int32_t i = 0; i < 4; i++) world_objects[i][12] = (uint8_t)kinds[i];
+  world_object_count = 4;
+  wstr_copy(catalog_text[2115], u"Mine");
+  wstr_copy(catalog_text[2120], u"Relay");
+  EXPECT_EQ(std::u16string(world_object_name(0)), u"Mine");
+  EXPECT_EQ(world_object_name(1), data_text + WORLD_TEXT_OUTPOST) << "kind 6: the outposts";
+  EXPECT_EQ(std::u16string(world_object_name(2)), u"Relay") << "kinds 7..13 from catalogue 2118";
+  EXPECT_EQ(std::u16string(world_object_name(3)), u"") << "a kind without a name";
+  EXPECT_EQ(std::u16string(world_object_name(4)), u"") << "past the objects";
+  EXPECT_EQ(std::u16string(world_object_name(-1)), u"");
+  world_object_count = 0;
 }

@@ -22,6 +22,8 @@
 #include "world/server_lists.h"
 #include "world/world.h"
 
+WuiHighlightRequest wui_highlight_request = {0, WUI_HIGHLIGHT_CARD, 0, -1.0f};
+
 namespace {
 
 // The two styles of the route: toward the autopilot's destination, and (dimmer) toward the cell
