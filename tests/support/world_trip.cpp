@@ -10,6 +10,7 @@
 #include "core/math.h"
 #include "render/camera.h"
 #include "support/test_account_server.h"
+#include "support/test_world_server.h"
 #include "world/cell_model.h"
 #include "world/cells.h"
 #include "world/events.h"
