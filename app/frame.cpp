@@ -9,12 +9,15 @@
 #include "app/log.h"
 #include "app/settings.h"
 #include "battle/battle.h"
+#include "battle/start.h"
 #include "core/math.h"
+#include "net/encounters.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "render/gfx.h"
 #include "ui/notify.h"
 #include "world/ship.h"
+#include "world/encounter.h"
 #include "world/world.h"
 #include "worldui/chat.h"
 #include "worldui/world_screen.h"
@@ -61,6 +64,18 @@ static void log_world_changes() {
   if (k != s_airship) {
     s_airship = k;
     log_printf("TEST world airship %d %d", ship_cell_x, ship_cell_y);
+  }
+  // The encounter's phase (waiting for the step, moving, the approach), so that a start that
+  // never comes shows where it stopped.
+  static int32_t s_encounter = 0;
+  if (world_encounter_state() != s_encounter) {
+    s_encounter = world_encounter_state();
+    log_printf("TEST world encounter %d", s_encounter);
+  }
+  static int32_t s_request = 0, s_deferred = 0, s_sync = 0;
+  if (battle_request_sent != s_request || net_deferred_start.active != s_deferred || net_sync_block != s_sync) {
+    s_request = battle_request_sent, s_deferred = net_deferred_start.active, s_sync = net_sync_block;
+    log_printf("TEST world battle request %d deferred %d sync block %d", s_request, s_deferred, s_sync);
   }
   static int32_t s_dialog = 0;
   if (world_substate != s_dialog) {
