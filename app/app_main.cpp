@@ -28,6 +28,7 @@
 #include "sound/sound.h"
 #include "squad/squad.h"
 #include "ui/ui.h"
+#include "world/encounter.h"
 
 int32_t wmode = 0;
 int32_t app_quit = 0;
@@ -254,9 +255,13 @@ int32_t app_main() {
     app_log_mode_line(raw_dt);
     prev = now;
     data_poll();
-    // The test seam's extra steps run only in the battle: the waits of the other screens (a
-    // duel's challenge and invitation among them) keep their real time.
-    for (int32_t step = 0; step < update_steps && (step == 0 || game_state == PLAY); step++) app_update(dt);
+    // The test seam's extra steps run in the battle and in the world's approach to an encounter
+    // (which holds the player's input): the waits of the other screens (a duel's challenge and
+    // invitation among them) keep their real time.
+    for (int32_t step = 0; step < update_steps && (step == 0 || game_state == PLAY ||
+                                                   (game_state == WORLD && world_encounter_state() != ENC_NONE));
+         step++)
+      app_update(dt);
     input_pick();
     gfx_frame();
     if (clicked) app_log_click_taken();
