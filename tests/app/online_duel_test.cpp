@@ -27,36 +27,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr float C = 960;  // the centre of the 1920-unit wide interface
 
-// Registers a nick on the account screen by input; the game's account id (0 when it did not
-// get online).
-uint32_t register_by_input(TestGameProcess& g, TestGameProgress& progress, const std::string& nick) {
-  if (!progress.wait_line(g, "MODE MENU")) return 0;
-  g.click(C, 552 + 32);  // the main menu's online button (no campaign saved: the second button)
-  if (!progress.wait_line(g, "MODE WMENU")) return 0;
-  g.click(C - 230 + 100, 606 + 18);  // "registration"
-  g.click(C, 345 + 28 + 23);         // the nick's box
-  g.type(nick);
-  g.click(C - 230 + 100, 435 + 28 + 23);  // the password's box
-  g.type("duel-pass-42");
-  g.click(C + 6 + 100, 435 + 28 + 23);  // the repeat
-  g.type("duel-pass-42");
-  g.click(C, 540 + 29);  // "register"
-  if (!progress.wait_line(g, "MODE WORLD")) return 0;
-  std::string l = g.log();
-  size_t at = l.find("NET online id=");
-  return at == std::string::npos ? 0 : (uint32_t)std::strtoul(l.c_str() + at + 14, nullptr, 10);
-}
-
-// The turn and side of the last "TEST battle turn" line (-1, -1 before the first).
-std::pair<int, int> last_turn(const std::string& log) {
-  const std::string head = "TEST battle turn ";
-  size_t at = log.rfind(head);
-  if (at == std::string::npos) return {-1, -1};
-  int turn = -1, side = -1;
-  if (std::sscanf(log.c_str() + at + head.size(), "%d side %d", &turn, &side) != 2) return {-1, -1};
-  return {turn, side};
-}
-
 // The hash of a "DUEL ... units=" line that starts with head ("" when there is none).
 std::string units_of(const std::string& log, const std::string& head) {
   size_t at = log.find(head);
@@ -95,7 +65,7 @@ TEST(OnlineDuel, TwoGamesCallAcceptAndPlayToOneResultWithTheSameUnits) {
 
   // The guest gets online and waits in its base.
   ASSERT_TRUE(guest.start({"DV_TEST_SPEED=16"}));
-  uint32_t guest_id = register_by_input(guest, progress, "Wren5");
+  uint32_t guest_id = test_register_by_input(guest, progress, "Wren5", "duel-pass-42");
   ASSERT_NE(guest_id, 0u) << guest.log();
   ASSERT_TRUE(guest.key("b"));
   ASSERT_TRUE(progress.wait_line(guest, "MODE BASE")) << guest.log();
@@ -103,7 +73,7 @@ TEST(OnlineDuel, TwoGamesCallAcceptAndPlayToOneResultWithTheSameUnits) {
   // The host calls it as soon as it is online in its base.
   ASSERT_TRUE(host.start(
       {"DV_TEST_SPEED=16", "DV_TEST_DUEL_AUTO=1", "DV_TEST_DUEL_CALL=" + std::to_string(guest_id)}));
-  uint32_t host_id = register_by_input(host, progress, "Heron8");
+  uint32_t host_id = test_register_by_input(host, progress, "Heron8", "duel-pass-42");
   ASSERT_NE(host_id, 0u) << host.log();
   ASSERT_NE(host_id, guest_id);
   ASSERT_TRUE(host.key("b"));
@@ -126,7 +96,7 @@ TEST(OnlineDuel, TwoGamesCallAcceptAndPlayToOneResultWithTheSameUnits) {
     test_duel_relay_poll(server, relay);
     std::string gl = guest.log();
     if (gl.find("DUEL result") != std::string::npos && host.count("DUEL result") > 0) return true;
-    std::pair<int, int> turn = last_turn(gl);
+    std::pair<int, int> turn = test_last_battle_turn(gl);
     if (turn.second == 0 && gl.find("DUEL result") == std::string::npos &&
         (turn.first != pressed_turn || Clock::now() - pressed_at > std::chrono::seconds(3))) {
       if (turn.first != pressed_turn) guest_turns++;

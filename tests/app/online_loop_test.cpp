@@ -45,36 +45,14 @@ std::string shot(const char* step) { return SCREEN.shot("online_loop", step); }
 // online).
 uint32_t register_by_input(TestGameProcess& g, TestGameProgress& progress, const std::string& nick,
                            const std::string& password, const std::string& code_shot) {
-  if (!progress.wait_line(g, "MODE MENU")) return 0;
-  g.click(C, 552 + 32);  // the main menu's online button (no campaign saved: the second button)
-  if (!progress.wait_line(g, "MODE WMENU")) return 0;
-  g.click(C - 230 + 100, 606 + 18);  // "registration"
-  g.click(C, 345 + 28 + 23);         // the nick's box
-  g.type(nick);
-  g.click(C - 230 + 100, 435 + 28 + 23);  // the password's box
-  g.type(password);
-  g.click(C + 6 + 100, 435 + 28 + 23);  // the repeat
-  g.type(password);
-  g.click(C, 540 + 29);  // "register"
-  if (!progress.wait_line(g, "MODE WORLD")) return 0;
+  const uint32_t id = test_register_by_input(g, progress, nick, password);
+  if (id == 0) return 0;
   // The new account's recovery code is shown once over the world; the player goes on.
   g.settle();
   g.shot(code_shot);
   g.click(C + 20 + 150, 546 + 27);  // "continue"
   g.settle();
-  std::string l = g.log();
-  size_t at = l.find("NET online id=");
-  return at == std::string::npos ? 0 : (uint32_t)std::strtoul(l.c_str() + at + 14, nullptr, 10);
-}
-
-// The turn and side of the last "TEST battle turn" line (-1, -1 before the first).
-std::pair<int, int> last_turn(const std::string& log) {
-  const std::string head = "TEST battle turn ";
-  size_t at = log.rfind(head);
-  if (at == std::string::npos) return {-1, -1};
-  int turn = -1, side = -1;
-  if (std::sscanf(log.c_str() + at + head.size(), "%d side %d", &turn, &side) != 2) return {-1, -1};
-  return {turn, side};
+  return id;
 }
 
 // The state named by the log's last MODE line ("" before the first).
@@ -92,13 +70,6 @@ bool key_until(TestGameProcess& g, TestGameProgress& progress, const char* key, 
     progress.wait([&] { return g.count(line) > before; });
   }
   return g.count(line) > before;
-}
-
-// The types of the messages the server received, in order, for a failure's report.
-std::string received_types(const TestGameServer& server) {
-  std::string s;
-  for (const std::string& m : server.received()) s += std::to_string(m.size() >= 3 ? (uint8_t)m[2] : -1) + " ";
-  return s;
 }
 
 }  // namespace
@@ -202,7 +173,7 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   a.shot(shot("site_dialog"));
   bool won = false;
   step("the fight");
-  ASSERT_TRUE(trip.fight(site, &won, "online_loop")) << a.log() << "\nthe server received: " << received_types(server);
+  ASSERT_TRUE(trip.fight(site, &won, "online_loop")) << a.log() << "\nthe server received: " << test_received_types(server);
   bool recorded_won = !won;
   ASSERT_TRUE(progress.wait([&] { return world_trip_site_record(server, site.first, site.second, &recorded_won); }))
       << a.log();
@@ -222,7 +193,7 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
     a.click(row_x + (760 - 220 - 12) / 2, row_y + 18);  // the row's buy button
     server.wait_received(27, 1, 1500);
   }
-  ASSERT_TRUE(server.wait_received(27, 1, 1000)) << a.log() << "\nthe server received: " << received_types(server);
+  ASSERT_TRUE(server.wait_received(27, 1, 1000)) << a.log() << "\nthe server received: " << test_received_types(server);
   int purchases = 0;
   for (const std::string& m : server.received())
     if (m.size() >= 3 && (uint8_t)m[2] == 27) {
@@ -257,7 +228,7 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
     test_duel_relay_poll(server, duels);
     std::string al = a.log();
     if (al.find("DUEL result") != std::string::npos && b.count("DUEL result") > 0) return true;
-    std::pair<int, int> turn = last_turn(al.substr(al.find("DUEL guest squad=")));
+    std::pair<int, int> turn = test_last_battle_turn(al.substr(al.find("DUEL guest squad=")));
     if (turn.second == 0 && (turn.first != pressed_turn || Clock::now() - pressed_at > std::chrono::seconds(3))) {
       if (turn.first != pressed_turn) guest_turns++;
       pressed_turn = turn.first;

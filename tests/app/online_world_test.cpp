@@ -25,13 +25,6 @@ constexpr float C = 960;  // the centre of the 1920-unit wide interface
 const WorldTripScreen SCREEN = world_trip_screen_from_env();
 std::string shot(const char* step) { return SCREEN.shot("online_world", step); }
 
-// The types of the messages the server received, in order, for a failure's report.
-std::string received_types(const TestGameServer& server) {
-  std::string s;
-  for (const std::string& m : server.received()) s += std::to_string(m.size() >= 3 ? (uint8_t)m[2] : -1) + " ";
-  return s;
-}
-
 }  // namespace
 
 TEST(OnlineWorld, ACellFlownToByDoubleClickItsPickupReportedAndTheSiteBesideItFought) {
@@ -142,7 +135,7 @@ TEST(OnlineWorld, ACellFlownToByDoubleClickItsPickupReportedAndTheSiteBesideItFo
   // Its fight button: the battle, played by the squad itself, and the world again; the result
   // goes to the server as a pending record of a site battle on the site's cell.
   bool won = false;
-  ASSERT_TRUE(trip.fight(site, &won, "online_world")) << g.log() << "\nthe server received: " << received_types(server);
+  ASSERT_TRUE(trip.fight(site, &won, "online_world")) << g.log() << "\nthe server received: " << test_received_types(server);
   bool recorded_won = false;
   ASSERT_TRUE(progress.wait([&] { return world_trip_site_record(server, site.first, site.second, &recorded_won); }))
       << "no site battle record for " << site_cell << "\n"

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -158,4 +159,35 @@ void TestGameProgress::pause() { std::this_thread::sleep_for(std::chrono::millis
 
 bool TestGameProgress::wait_line(TestGameProcess& game, const std::string& text, int n) {
   return wait([&] { return game.count(text) >= n; });
+}
+
+// ---- steps shared by the online tests ----
+
+uint32_t test_register_by_input(TestGameProcess& g, TestGameProgress& progress, const std::string& nick,
+                                const std::string& password) {
+  constexpr float C = 960;  // the centre of the 1920-unit wide interface
+  if (!progress.wait_line(g, "MODE MENU")) return 0;
+  g.click(C, 552 + 32);  // the main menu's online button (no campaign saved: the second button)
+  if (!progress.wait_line(g, "MODE WMENU")) return 0;
+  g.click(C - 230 + 100, 606 + 18);  // "registration"
+  g.click(C, 345 + 28 + 23);         // the nick's box
+  g.type(nick);
+  g.click(C - 230 + 100, 435 + 28 + 23);  // the password's box
+  g.type(password);
+  g.click(C + 6 + 100, 435 + 28 + 23);  // the repeat
+  g.type(password);
+  g.click(C, 540 + 29);  // "register"
+  if (!progress.wait_line(g, "MODE WORLD")) return 0;
+  std::string l = g.log();
+  size_t at = l.find("NET online id=");
+  return at == std::string::npos ? 0 : (uint32_t)std::strtoul(l.c_str() + at + 14, nullptr, 10);
+}
+
+std::pair<int, int> test_last_battle_turn(const std::string& log) {
+  const std::string head = "TEST battle turn ";
+  size_t at = log.rfind(head);
+  if (at == std::string::npos) return {-1, -1};
+  int turn = -1, side = -1;
+  if (std::sscanf(log.c_str() + at + head.size(), "%d side %d", &turn, &side) != 2) return {-1, -1};
+  return {turn, side};
 }

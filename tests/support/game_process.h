@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -61,6 +62,15 @@ class TestGameProcess {
   pid_t pid_ = -1;
   int height_ = 270;
 };
+
+class TestGameProgress;
+
+// Registers a nick with the password on the account screen by input (from the main menu); the
+// game's account id, 0 when it did not get online. The new account's recovery code stays shown.
+uint32_t test_register_by_input(TestGameProcess& g, TestGameProgress& progress, const std::string& nick,
+                                const std::string& password);
+// The turn and side of the log's last "TEST battle turn" line (-1, -1 before the first).
+std::pair<int, int> test_last_battle_turn(const std::string& log);
 
 // Waits on one or more games' progress: a wait gives up when none of their logs has grown (by
 // anything but slow-frame lines) for the stall time, or when the whole run passes its overall

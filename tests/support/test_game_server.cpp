@@ -344,3 +344,9 @@ void TestGameSession::run(TestConnection& conn) {
     in.append(buf, (size_t)n);
   }
 }
+
+std::string test_received_types(const TestGameServer& server) {
+  std::string s;
+  for (const std::string& m : server.received()) s += std::to_string(m.size() >= 3 ? (uint8_t)m[2] : -1) + " ";
+  return s;
+}

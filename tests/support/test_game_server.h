@@ -29,6 +29,9 @@ std::string test_u16(uint32_t v);
 std::string test_u32(uint32_t v);
 uint32_t test_read_u16(const std::string& m, size_t at);
 uint32_t test_read_u32(const std::string& m, size_t at);
+// The types of the messages the server received, in order, for a failure's report.
+class TestGameServer;
+std::string test_received_types(const TestGameServer& server);
 
 // The client's login message (type 1, 40 bytes), as the server reads it.
 struct TestLogin {
