@@ -181,6 +181,10 @@ bool WorldTrip::travel(const WorldView& view, WorldCell want) {
 
 bool WorldTrip::open_site_dialog(const WorldView& view, WorldCell site) {
   const std::string line = "TEST world dialog 1 " + cell_text(site);
+  // The camera follows the airship's last step for a few frames: the view worked out for the
+  // cell holds once it has come to rest.
+  g_.settle();
+  g_.settle();
   WorldPixel aim;
   for (int attempt = 0; attempt < 3 && g_.count(line) == 0; attempt++) {
     if (!select(view, site, &aim)) continue;
