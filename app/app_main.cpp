@@ -29,7 +29,6 @@
 #include "squad/squad.h"
 #include "ui/ui.h"
 #include "world/encounter.h"
-#include "world/ship.h"
 
 int32_t wmode = 0;
 int32_t app_quit = 0;
@@ -169,14 +168,6 @@ static double app_ms_between(uint64_t a, uint64_t b) {
   return frequency ? (double)(b - a) * 1000.0 / (double)frequency : 0.0;
 }
 
-// The world's airship on its way (a destination, a server route or a step still easing) or
-// approaching an encounter: what the test speed seam may hurry in the world.
-static bool world_seam_moving() {
-  if (game_state != WORLD) return false;
-  return world_encounter_state() != ENC_NONE || ship_dest_set || ship_path_active || ship_offset_x != 0.0f ||
-         ship_offset_y != 0.0f;
-}
-
 int32_t app_main() {
   // Where start-up spends its time, for one log line after the first frame: the window and
   // the GL driver, the driver compiling the shaders, and the game's own work.
@@ -264,10 +255,12 @@ int32_t app_main() {
     app_log_mode_line(raw_dt);
     prev = now;
     data_poll();
-    // The test seam's extra steps run in the battle and in the world while the airship travels
-    // or approaches an encounter: the waits of the other screens (a duel's challenge and
+    // The test seam's extra steps run in the battle and in the world's approach to an encounter
+    // (which holds the player's input): the waits of the other screens (a duel's challenge and
     // invitation among them) keep their real time.
-    for (int32_t step = 0; step < update_steps && (step == 0 || game_state == PLAY || world_seam_moving()); step++)
+    for (int32_t step = 0; step < update_steps && (step == 0 || game_state == PLAY ||
+                                                   (game_state == WORLD && world_encounter_state() != ENC_NONE));
+         step++)
       app_update(dt);
     input_pick();
     gfx_frame();
