@@ -8,9 +8,18 @@ extern int32_t air_combat_active;
 extern int32_t crew_fight_active;
 extern int32_t air_enc_active;  // an air encounter is shown in WORLD
 extern uint32_t air_enc_id;     // the id of the airship met in the air encounter
+// The two FAC sub-modes' leave routines (each clears its flag and ends through fac_mode_end)
+// and what the FAC entry points run for them: the frame, the scene, the head-up display and a
+// key press.
 void air_leave();
 void crew_leave();
+void air_update(float dt);
+void air_draw_ships();
+void air_draw_hud();
 void air_on_key(int32_t vk);
+void crew_update(float dt);
+void crew_draw_scene();
+void crew_draw_hud();
 void crew_on_key(int32_t vk);
 // ---- what a duel's statuses do to the air encounter ----
 // The encounter's combat was asked for; cleared when a duel status ends the air modes.

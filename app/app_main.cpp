@@ -110,7 +110,7 @@ void app_log_gl_line() {
   app_fatal(app_builtin_text(1));
 }
 
-void app_leave_mode() {
+void app_end_running_mode() {
   if (game_state == PLAY) {
     // A duel is left as it stands: the peer plays it out.
     if (battle_duel) return;
@@ -121,10 +121,7 @@ void app_leave_mode() {
   if (state == WIN || state == LOSE) {
     battle_finish(state == WIN ? 1 : 0);
   } else if (state == FAC) {
-    if (race_active) race_leave();
-    else if (crew_fight_active) crew_leave();
-    else if (air_combat_active) air_leave();
-    else fac_leave();
+    fac_close_down();
   }
 }
 
@@ -150,7 +147,7 @@ static void app_menu_backdrop() {
 
 [[noreturn]] static void app_shutdown() {
   if (wmode) {
-    app_leave_mode();
+    app_end_running_mode();
     if (net_fail_modal) net_pending_save();
     save_world();
     net_shutdown();

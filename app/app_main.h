@@ -70,5 +70,6 @@ extern int32_t app_cursor_shown;  // the last index applied by the loop, -1 at s
 
 // ---- leaving ----
 // Ends the running battle, mode or result screen properly (closing the window in the world,
-// a transport failure, leaving the world).
-void app_leave_mode();
+// a transport failure, leaving the world); in FAC the running sub-mode's own leave routine
+// (fac_close_down).
+void app_end_running_mode();

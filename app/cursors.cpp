@@ -4,6 +4,7 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "core/math.h"
+#include "factory/modes.h"
 #include "platform/plat.h"
 #include "ui/report.h"
 #include "ui/ui.h"
@@ -51,7 +52,7 @@ void app_make_cursors() {
 void app_apply_cursor() {
   if (!s_cursors_built) return;
   // The first-person modes hide the cursor, except over the bug report and in the crew fight.
-  if (game_state == FAC && !ui_report_visible && !crew_fight_active) {
+  if (game_state == FAC && !ui_report_visible && fac_sub_mode() != FAC_MODE_CREW) {
     plat_cursor_show(nullptr);
     return;
   }

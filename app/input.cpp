@@ -136,72 +136,57 @@ void input_char(int32_t ch) {
 
 // ---- the factory's keys -----------------------------------------------------------------
 
-// The weapon swap: two clicks of the breech, the second a little higher (pitches in Hz).
+// A weapon taken in hand: one click of the breech; a swap between the two carried: two, the
+// second a little higher (pitches in Hz).
+static void fac_click() { snd_click(0.0f, 1700.0f, 0.25f); }
 static void fac_two_clicks() {
   snd_click(0.0f, 1700.0f, 0.25f);
   snd_click(0.09f, 2200.0f, 0.2f);
 }
 
 static void fac_set_notice(const char16_t* a, const char16_t* b, float seconds) {
-  char16_t* end = fac_notice + (sizeof fac_notice / sizeof fac_notice[0]);
-  char16_t* p = wstr_copy_bounded(fac_notice, end, a);
+  char16_t* end = fac_notice_text + FAC_NOTICE_UNITS;
+  char16_t* p = wstr_copy_bounded(fac_notice_text, end, a);
   if (b) wstr_copy_bounded(p, end, b);
   fac_notice_time = seconds;
 }
 
-static void fac_leave_level() {
-  plat_cursor_clip(false);
-  plat_mouse_relative(false);
-  fac_view_reset();
-  fac_leave();
-  game_state = fac_return_state;
-  battle_unit_count = fac_saved_unit_count;
-  fx_light_count = 0;
-  fx_particle_count = 0;
-  fx_tracer_count = 0;
-  fx_vignette = 0.0f;
+// A weapon of the carried list comes into hand; the next shot waits for it to come up.
+static void fac_take_in_hand(int32_t item) {
+  fac_weapon_slot = item;
+  fac_fire_delay = math_fmax(fac_fire_delay, 0.35f);
 }
 
-static void fac_pick_up_ground_weapon() {
-  int32_t g = fac_ground_weapon_near();
-  if (g < 0 || g >= FAC_GROUND_WEAPONS || !fac_ground[g].live) return;
-  int32_t picked = fac_ground[g].item;
-  if (picked >= FAC_ITEMS || picked >= ITEM_TYPE_COUNT) return;
+static int32_t fac_item_valid(int32_t item) { return item >= 0 && item < FAC_ITEMS && item < ITEM_TYPE_COUNT; }
+
+// E: the weapon in hand is swapped for the one lying at the player's feet, which comes into
+// hand with the rounds a weapon pickup brings; the old one is left lying, a little ahead.
+static void fac_swap_with_focus() {
+  int32_t i = fac_focus_pickup;
+  if (i < 0 || i >= fac_pickup_count || i >= FAC_PICKUPS_MAX) return;
+  FacPickup* p = &fac_pickups[i];
+  int32_t picked = p->value;
+  if (p->kind != 0 || p->taken || !fac_item_valid(picked)) return;
+  int32_t n = math_imin(math_imax(fac_carried_count, 0), FAC_CARRIED_MAX);
+  int32_t hand = -1;
+  for (int32_t k = 0; k < n; k++)
+    if (fac_carried[k] == fac_weapon_slot) hand = k;
+  if (hand < 0) return;  // nothing in hand to leave behind
+  p->value = (uint8_t)(fac_item_valid(fac_weapon_slot) ? fac_weapon_slot : 0);
+  p->x += math_sin(fac_player_yaw) * 0.3f;
+  p->z += math_cos(fac_player_yaw) * 0.3f;
+  fac_carried[hand] = picked;
+  fac_weapon_slot = picked;
   int32_t cls = data_item_types[picked].item_class;
   fac_ammo[picked] += cls == 1 ? 16 : cls == 2 ? 8 : 60;
-  int32_t slot = fac_weapon_slot == 1 ? 1 : 0;
-  if (fac_weapon_count <= 0) {
-    // Empty hands: the weapon is simply taken.
-    fac_weapons[0] = picked;
-    fac_weapon_count = 1;
-    fac_weapon_slot = 0;
-    fac_ground[g].live = 0;
-  } else {
-    // The weapon in the hand is dropped where the picked one lay, a little ahead of the player.
-    int32_t dropped = fac_weapons[slot];
-    fac_weapons[slot] = picked;
-    fac_ground[g].item = (uint8_t)(dropped >= 0 && dropped < FAC_ITEMS ? dropped : 0);
-    fac_ground[g].x = fac_player_x + math_sin(fac_player_yaw) * 0.3f;
-    fac_ground[g].z = fac_player_z + math_cos(fac_player_yaw) * 0.3f;
-  }
   fac_set_notice(u"+ ", data_item_types[picked].name, 2.5f);
-  fac_two_clicks();
+  fac_click();
+  fac_focus_pickup = -1;
 }
 
-void input_fac_key(int32_t vk) {
-  if (air_combat_active) {
-    air_on_key(vk);
-    return;
-  }
-  if (crew_fight_active) {
-    crew_on_key(vk);
-    return;
-  }
-  if (race_active) {
-    race_on_key(vk);
-    return;
-  }
-  if (vk == VK_ESCAPE || (vk == VK_RETURN && fac_state != 0 && fac_over_time > 1.5f)) {
+// The factory's own keys (no other sub-mode runs).
+static void fac_level_key(int32_t vk) {
+  if (vk == VK_ESCAPE || (vk == VK_RETURN && fac_state != 0 && fac_end_time > 1.5f)) {
     fac_leave_level();
     return;
   }
@@ -217,27 +202,39 @@ void input_fac_key(int32_t vk) {
       snd_tone(300.0f, 450.0f, 0.08f, 0.12f, 2);
       break;
     case VK_SPACE:
-      if (fac_on_ground) fac_vspeed = 4.6f;
+      if (fac_player_h <= 0.0f) fac_player_vy = 4.6f;
       break;
+    case '1':
+    case '2': {
+      int32_t k = vk - '1';
+      if (fac_carried_count > k) {
+        fac_take_in_hand(fac_carried[k]);
+        fac_click();
+      }
+      break;
+    }
     case 'F':  // also the wheel
     case 'Q':
-      if (fac_weapon_count == 2) {
-        fac_weapon_slot = fac_weapon_slot == 1 ? 0 : 1;
-        fac_weapon_raise[fac_weapon_slot] = math_fmax(fac_weapon_raise[fac_weapon_slot], 0.35f);
+      if (fac_carried_count == 2) {
+        fac_take_in_hand(fac_carried[0] == fac_weapon_slot ? fac_carried[1] : fac_carried[0]);
+        fac_weapon_kick = 0.6f;
         fac_two_clicks();
       }
       break;
-    case '1':
-      if (fac_weapon_count >= 1) fac_weapon_slot = 0;
-      break;
-    case '2':
-      if (fac_weapon_count >= 2) fac_weapon_slot = 1;
-      break;
     case 'E':
-      fac_pick_up_ground_weapon();
+      fac_swap_with_focus();
       break;
     default:
       break;
+  }
+}
+
+void input_fac_key(int32_t vk) {
+  switch (fac_sub_mode()) {
+    case FAC_MODE_AIR: air_on_key(vk); break;
+    case FAC_MODE_CREW: crew_on_key(vk); break;
+    case FAC_MODE_RACE: race_on_key(vk); break;
+    default: fac_level_key(vk); break;
   }
 }
 
@@ -721,10 +718,34 @@ void input_drag_camera(int32_t x, int32_t y) {
   }
 }
 
+int32_t input_raw_dx = 0, input_raw_dy = 0;
+int32_t input_raw_seen = 0;
+int32_t input_raw_registered = 0;
+int32_t input_cursor_clipped = 0;
+
 void input_raw_mouse(int32_t dx, int32_t dy) {
-  fac_raw_dx += dx;
-  fac_raw_dy += dy;
-  fac_raw_new = 1;
+  input_raw_dx += dx;
+  input_raw_dy += dy;
+  input_raw_seen = 1;
+}
+
+int32_t input_raw_register() {
+  if (input_raw_registered == 0) input_raw_registered = plat_mouse_relative(true) ? 1 : -1;
+  return input_raw_registered;
+}
+
+void input_cursor_clip(int32_t on) {
+  on = on ? 1 : 0;
+  if (input_cursor_clipped == on) return;
+  input_cursor_clipped = on;
+  plat_cursor_clip(on != 0);
+}
+
+void input_mouse_release() {
+  input_cursor_clipped = 1;  // let go even when the platform was told otherwise behind our back
+  input_cursor_clip(0);
+  if (input_raw_registered == 1) plat_mouse_relative(false);
+  input_raw_registered = 0;
 }
 
 // ---- picking ----------------------------------------------------------------------------
@@ -810,6 +831,12 @@ int32_t app_pump_events(bool (*next)(PlatEvent*)) {
   return 0;
 }
 
+// The virtual keys of the mouse buttons (left 1, right 2, middle 4): the first-person modes
+// read a button as held in input_keys, as they read the keyboard.
+static int32_t button_vk(int32_t button) {
+  return button == PLAT_BUTTON_RIGHT ? 2 : button == PLAT_BUTTON_MIDDLE ? 4 : 1;
+}
+
 void app_wndproc(const PlatEvent* ev) {
   switch (ev->kind) {
     case PLAT_EVENT_CLOSE:
@@ -821,7 +848,7 @@ void app_wndproc(const PlatEvent* ev) {
       for (int32_t i = 0; i < 256; i++) input_keys[i] = 0;
       fac_aim_held = 0;
       fac_fire_held = 0;
-      plat_cursor_clip(false);
+      input_cursor_clip(0);
       break;
     case PLAT_EVENT_RAW_MOTION:
       if (input_frozen()) break;
@@ -849,6 +876,7 @@ void app_wndproc(const PlatEvent* ev) {
       if (input_drag && !input_frozen()) input_drag_camera(ev->x, ev->y);
       break;
     case PLAT_EVENT_BUTTON_DOWN:
+      input_keys[button_vk(ev->button)] = 1;
       if (ev->button == PLAT_BUTTON_LEFT) {
         mouse_x = ev->x;
         mouse_y = ev->y;
@@ -864,6 +892,7 @@ void app_wndproc(const PlatEvent* ev) {
       }
       break;
     case PLAT_EVENT_BUTTON_UP:
+      input_keys[button_vk(ev->button)] = 0;
       if (ev->button == PLAT_BUTTON_LEFT) {
         mouse_x = ev->x;
         mouse_y = ev->y;

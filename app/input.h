@@ -7,7 +7,8 @@
 
 struct PlatEvent;
 
-extern int32_t input_keys[256];  // 1 while the virtual key is held
+// 1 while the virtual key is held; the mouse buttons too (left 1, right 2, middle 4).
+extern int32_t input_keys[256];
 extern int32_t mouse_x, mouse_y; // window pixels of the last mouse event
 // Set when a left press is meant for the interface; the first widget under the mouse that
 // reacts clears it.
@@ -44,8 +45,27 @@ void input_click_dispatch();
 void input_pick();
 // A mouse move during a drag.
 void input_drag_camera(int32_t x, int32_t y);
-// Raw relative mouse motion in the first-person modes.
+// ---- the raw mouse of the first-person modes (the race, the factory, air combat) ----
+// The window procedure adds the relative motion of every raw mouse event that arrives in FAC
+// to the two accumulators and sets input_raw_seen (it stays set: from then on the modes steer
+// by the raw counts rather than by the cursor). The modes read both accumulators and set them
+// to 0 once per frame; fac_update drops what a paused mode left.
+extern int32_t input_raw_dx, input_raw_dy;
+extern int32_t input_raw_seen;
 void input_raw_mouse(int32_t dx, int32_t dy);
+// Raw relative motion asked of the window: the cursor is hidden and held in place, so motion
+// keeps coming at the screen's edge. Asked for by a mode on its first frame; asking again after
+// an answer does nothing until input_mouse_release lets it go. input_raw_registered: 0 not
+// asked, 1 granted, -1 refused (the mode then steers by the cursor's distance from the window's
+// centre and puts it back there with plat_cursor_warp). Returns input_raw_registered.
+extern int32_t input_raw_registered;
+int32_t input_raw_register();
+// The cursor held inside the window (while a mode plays in front), or let go (the window lost
+// focus, the bug report form opened). Setting what is already set does nothing.
+extern int32_t input_cursor_clipped;
+void input_cursor_clip(int32_t on);
+// Both let go: the cursor clip and the raw mode (a mode ends, the program closes).
+void input_mouse_release();
 // The key map of FAC (also called with 70 for the wheel).
 void input_fac_key(int32_t vk);
 // 1 when the bug-report form took the character or the admin list swallowed it.

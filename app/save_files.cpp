@@ -114,6 +114,23 @@ void save_squad_keep_refused() {
   else log_printf("SAVE the refused squad file could not be kept as %s", bad);
 }
 
+// ---- the race's view option file ----------------------------------------------------------
+
+int32_t save_race_view_read(int32_t* option) {
+  char path[PLAT_PATH_MAX];
+  uint8_t byte = 0;
+  if (!plat_user_file_path(path, sizeof path, ".rcv") || plat_read_file(path, &byte, 1) != 1) return 0;
+  *option = byte & 1;
+  return 1;
+}
+
+bool save_race_view_write(int32_t option) {
+  char path[PLAT_PATH_MAX];
+  uint8_t byte = (uint8_t)(option & 1);
+  if (!plat_user_file_path(path, sizeof path, ".rcv")) return false;
+  return plat_write_file_atomic(path, &byte, 1);
+}
+
 // ---- world file -------------------------------------------------------------------------
 
 bool world_save_path(char* buf, size_t cap, int32_t alt) {

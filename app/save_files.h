@@ -31,6 +31,14 @@ void save_world();
 bool save_squad_file_write();
 bool save_world_file_write();
 
+// ---- the race's view option file ".rcv" -------------------------------------------------
+// One byte next to the other per-user files: bit 0 set for the chase camera. Reading gives 1
+// and the option (the byte's bit 0) when at least one byte was read; 0, with *option untouched,
+// when the file is missing or cannot be read. Writing puts the one byte (the option's bit 0)
+// through the atomic write, like the settings file; false when nothing was written.
+int32_t save_race_view_read(int32_t* option);
+bool save_race_view_write(int32_t option);
+
 // The world file's path (alt 0 ".wld", alt 1 ".wlo"); false when it does not fit.
 bool world_save_path(char* buf, size_t cap, int32_t alt);
 // The explored-map block: "FGK1", the count, then each occupied record in slot order. Writes

@@ -40,7 +40,7 @@ static int32_t update_network(float dt) {
     net_fail_modal = 1;
     // While leaving, the auto-resolve runs this step; net_fail_leaving lets it through.
     net_fail_leaving = 1;
-    if (online_mode && wmode) app_leave_mode();
+    if (online_mode && wmode) app_end_running_mode();
     net_fail_leaving = 0;
     net_pending_save();
     return 1;
@@ -100,7 +100,7 @@ static int32_t pool_count(int32_t count, int32_t cap) {
 
 static void update_effect_pools(float dt) {
   // Slow motion of a race slows the particles; texts, beams and lights age in real time.
-  float s = race_active ? dt * race_time_scale : dt;
+  float s = game_state == FAC && fac_sub_mode() == FAC_MODE_RACE ? dt * race_time_scale : dt;
   int32_t n = pool_count(fx_particle_count, FX_PARTICLES), kept = 0;
   for (int32_t i = 0; i < n; i++) {
     Particle p = fx_particle_pool[i];
@@ -235,7 +235,10 @@ static void update_music(float dt) {
   }
   if (music_off) music_mode = -1;
   else if (state == PLAY) music_mode = 1 + contact;
-  else if (state == FAC) music_mode = race_active ? race_music : (crew_fight_active || air_combat_active) ? 2 : 3;
+  else if (state == FAC) {
+    int32_t mode = fac_sub_mode();
+    music_mode = mode == FAC_MODE_RACE ? race_music : mode == FAC_MODE_FACTORY ? 3 : 2;
+  }
   else if (state == WORLD) music_mode = 4;
   else music_mode = 0;
   float target = 0.0f;

@@ -1,20 +1,22 @@
-// The factory mode (and the FAC dispatch to the race and the airship combat modes): what the
-// update step and the window procedure use.
+// The factory mode, the first-person wave shooter FAC runs when no other sub-mode flag is set:
+// the site it was entered at, the player and the weapons the key handler changes, the camera and
+// the lights the renderer reads, and what the bug report describes.
 #pragma once
 #include <cstdint>
 
 #include "core/math.h"
 
-enum { FAC_GROUND_WEAPONS = 16, FAC_ITEMS = 54 };
+enum { FAC_PICKUPS_MAX = 128, FAC_ITEMS = 54, FAC_CARRIED_MAX = 10 };
 
-// A weapon lying in the maze: 12 bytes, the item id at byte 9.
-struct FacGroundWeapon {
+// Something lying in the maze to be picked up: 12 bytes.
+struct FacPickup {
   float x, z;
-  uint8_t live;
-  uint8_t item;
-  uint8_t spare[2];
+  uint8_t kind;   // 0 a weapon, 1 and 2 supplies, 3 a key
+  uint8_t value;  // the weapon's item id, or the key's number
+  uint8_t taken;  // 0 until picked up
+  uint8_t spare;
 };
-static_assert(sizeof(FacGroundWeapon) == 12, "a ground weapon record is 12 bytes");
+static_assert(sizeof(FacPickup) == 12, "a pickup record is 12 bytes");
 
 // The site a factory run was entered at, as the world fills it in: its world cell, whether it
 // was entered online, its difficulty bits, the level seed and the kind (1 online site or
@@ -30,45 +32,57 @@ extern SiteSession fac_site_session;
 // 2 offline, 1 an online site or survival, 0 a co-operative event.
 extern int32_t fac_variant;
 
-void fac_update(float dt);
+// The FAC state's entry points and the bookkeeping its sub-modes share.
+#include "factory/modes.h"
+
+// ---- the factory level, the sub-mode FAC runs when no flag is set ----
+// The factory's own frame, scene and head-up display, run by fac_update, fac_draw_scene and
+// fac_draw_hud.
+void fac_level_update(float dt);
+void fac_level_draw_scene();
+void fac_level_draw_hud();
 // 1 when a body of the radius fits at the maze point (x, z).
 int32_t fac_is_free(float x, float z, float radius);
+// Ends the run: reports the result and composes its notice (fac_leave_level returns to the
+// previous state afterwards).
 void fac_leave();
 // Starts a factory level from the lobby of the point of interest the server let the player into
 // (the battle start of kind 14 hands over to it).
 void fac_start_from_lobby();
-extern uint32_t fac_return_state;     // the state to go back to when the factory ends
-extern int32_t fac_saved_unit_count;  // the battle unit count kept while the factory runs
-extern int32_t fac_state;             // the player's state: 0 playing, else the level is over
-extern float fac_over_time;           // seconds since the level ended
-extern int32_t fac_map;               // the map view 0..2
+extern float fac_end_time;  // seconds since the level ended (fac_state not 0)
+extern int32_t fac_map;     // the map view 0..2
+// The mouse buttons held in the factory: the right raises the weapon to the eye, the left fires.
 extern int32_t fac_aim_held, fac_fire_held;
-// The raw mouse motion of the first-person modes, summed until the mode takes it.
-extern int32_t fac_raw_dx, fac_raw_dy, fac_raw_new;
 
-// The carried weapons (item ids), how many, and which is in the hand (0 or 1).
-extern int32_t fac_weapons[2];
-extern int32_t fac_weapon_count;
+// The weapon in hand (its item id), the carried weapons (1 or 2 in practice) and the rounds per
+// item id; melee weapons use none.
 extern int32_t fac_weapon_slot;
-extern float fac_weapon_raise[2];  // the raise animation of each carried weapon
-extern int32_t fac_ammo[FAC_ITEMS];  // rounds per item id
-extern FacGroundWeapon fac_ground[FAC_GROUND_WEAPONS];
-// The ground weapon within the player's reach, -1 none.
-int32_t fac_ground_weapon_near();
-// The player: position, view yaw, vertical speed and whether it stands on the ground.
+extern int32_t fac_carried[FAC_CARRIED_MAX];
+extern int32_t fac_carried_count;
+extern int32_t fac_ammo[FAC_ITEMS];
+// Seconds until the next shot, and the kick of the weapon model (1 at a shot, falling).
+extern float fac_fire_delay;
+extern float fac_weapon_kick;
+// The pickups of the level.
+extern FacPickup fac_pickups[FAC_PICKUPS_MAX];
+extern int32_t fac_pickup_count;
+// The weapon pickup the player stands on while carrying two others (-1 none): E swaps with it.
+extern int32_t fac_focus_pickup;
+// The player: position on the floor, view yaw, the feet's height above the floor (0 standing)
+// and the vertical speed.
 extern float fac_player_x, fac_player_z, fac_player_yaw;
-extern float fac_vspeed;
-extern int32_t fac_on_ground;
+extern float fac_player_h, fac_player_vy;
 // The notice line of the factory and its time left.
-extern char16_t fac_notice[64];
+enum { FAC_NOTICE_UNITS = 64 };
+extern char16_t fac_notice_text[FAC_NOTICE_UNITS];
 extern float fac_notice_time;
-// Puts the factory's view values back to their rest.
+// How far the weapon is raised to the eye (0 at the hip, 1 aimed).
+extern float fac_aim;
+// Puts the factory's view values back to their rest: the aim lowered, fac_cam_zoom 1.
 void fac_view_reset();
-// The factory camera: the eye and the view direction of the player, and the recoil's kick
-// of the field of view.
+// The factory camera: the eye and the view direction of the player.
 Vec3 fac_eye_pos();
 Vec3 fac_view_dir();
-extern float fac_recoil_kick;
 
 // ---- what the frame reads of the factory level ----
 // A light of the factory level: 32 bytes.
@@ -81,9 +95,6 @@ extern const FacLight* fac_lights;  // fac_light_count records
 extern int32_t fac_light_count;
 // The wall texture of the level (a GL texture name), bound where the battle has its cell map.
 extern uint32_t fac_wall_texture;
-
-// The factory mode's heads-up display (FAC).
-void fac_draw_hud();
 
 // ---- what the bug report describes of the factory level ----
 extern uint32_t fac_seed;    // the seed of the current level

@@ -7,6 +7,7 @@
 
 #include "app/app_main.h"
 #include "app/game_state.h"
+#include "app/input.h"
 #include "app/log.h"
 #include "app/settings.h"
 #include "battle/battle.h"
@@ -305,7 +306,7 @@ void acct_deleted() {
 static void leave_for_account_screen() {
   online_mode = 0;
   wmode = 0;
-  plat_cursor_clip(false);
+  input_mouse_release();
   game_state = WMENU;
 }
 

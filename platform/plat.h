@@ -31,7 +31,7 @@ enum { PLAT_PATH_MAX = 1024 };
 bool plat_exe_path(char* buf, size_t cap);
 bool plat_exe_dir(char* buf, size_t cap);
 // A per-user file next to the executable: the executable's path without its extension plus
-// the suffix (".cfg", ".sav", ".wld", ".acc", ".log").
+// the suffix (".cfg", ".sav", ".wld", ".acc", ".log", ".rcv").
 bool plat_user_file_path(char* buf, size_t cap, const char* suffix);
 // The application-data root: LOCALAPPDATA, else $XDG_DATA_HOME, else ~/.local/share.
 bool plat_appdata_root(char* buf, size_t cap);
@@ -331,10 +331,15 @@ void plat_window_hide();
 const char* plat_window_error();
 
 // Mouse capture (buttons held outside the window still report), cursor confinement to the
-// window, and relative mode (the cursor stays put and only raw motion arrives).
+// window, and relative mode (the cursor hidden and held in place, only raw motion arrives; the
+// platform lets it go while the window is behind another and takes it up again on return).
+// plat_mouse_relative is false when the mode could not be set (no window, or the system
+// refuses it); then a caller steers by the cursor and plat_cursor_warp puts it back to a
+// window pixel.
 void plat_mouse_capture(bool on);
 void plat_cursor_clip(bool on);
-void plat_mouse_relative(bool on);
+bool plat_mouse_relative(bool on);
+void plat_cursor_warp(int32_t x, int32_t y);
 
 struct PlatCursor;  // opaque
 // A cursor from width x height pixels of 0xAARRGGBB, row by row, with its hot spot;

@@ -306,9 +306,13 @@ void plat_cursor_clip(bool on) {
   SDL_SetWindowGrab(s_window, on ? SDL_TRUE : SDL_FALSE);
 }
 
-void plat_mouse_relative(bool on) {
-  if (!s_window) return;
-  SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+bool plat_mouse_relative(bool on) {
+  if (!s_window) return false;
+  return SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0;
+}
+
+void plat_cursor_warp(int32_t x, int32_t y) {
+  if (s_window) SDL_WarpMouseInWindow(s_window, x, y);
 }
 
 PlatCursor* plat_cursor_create(const uint32_t* argb, int32_t width, int32_t height, int32_t hot_x, int32_t hot_y) {

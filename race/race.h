@@ -7,7 +7,13 @@
 extern int32_t race_active;
 extern float race_time_scale;  // slow motion of the particles
 extern int32_t race_music;     // the race's own music value
+// The race as a FAC sub-mode: its leave routine (clears race_active and ends through
+// fac_mode_end) and what the FAC entry points run for it: the frame, the scene, the head-up
+// display and a key press.
 void race_leave();
+void race_update(float dt);
+void race_scene_track();
+void race_hud();
 void race_on_key(int32_t vk);
 
 // ---- what the camera reads of the race ----

@@ -6,6 +6,7 @@
 #include "app/game_state.h"
 #include "app/settings.h"
 #include "battle/battle.h"
+#include "factory/modes.h"
 #include "race/race.h"
 #include "render/frame.h"
 #include "scene/scene.h"
@@ -51,10 +52,12 @@ int32_t gfx_battle_night = 0;
 
 int32_t gfx_mode() {
   if (game_state != FAC) return GFX_MODE_NONE;
-  if (race_active) return GFX_MODE_RACE;
-  if (crew_fight_active) return GFX_MODE_CREW;
-  if (air_combat_active) return GFX_MODE_AIR;
-  return GFX_MODE_FACTORY;
+  switch (fac_sub_mode()) {
+    case FAC_MODE_AIR: return GFX_MODE_AIR;
+    case FAC_MODE_CREW: return GFX_MODE_CREW;
+    case FAC_MODE_RACE: return GFX_MODE_RACE;
+    default: return GFX_MODE_FACTORY;
+  }
 }
 
 int32_t gfx_map_kind_row(int32_t map_kind) {

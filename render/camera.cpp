@@ -43,7 +43,7 @@ float cam_dist = 15.0f;
 float cam_dist_target = 15.0f;
 float cam_shake = 0.0f;
 float cam_world_pitch = 0.9f;
-float cam_fac_zoom = 1.0f;
+float fac_cam_zoom = 1.0f;
 int32_t cam_jitter_index = 0;
 float cam_craft_pose[7] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 
@@ -173,10 +173,11 @@ static void near_far(float* n, float* f) {
   *n = 0.5f;
   *f = 90.0f;
   if (game_state != FAC) return;
-  if (race_active) {
+  int32_t mode = fac_sub_mode();
+  if (mode == FAC_MODE_RACE) {
     *n = 0.08f;
     *f = 300.0f;
-  } else if (air_combat_active) {
+  } else if (mode == FAC_MODE_AIR) {
     *n = 0.4f;
     *f = 800.0f;
   } else {
@@ -229,10 +230,11 @@ void cam_update() {
   float roll = 0.0f;
   if (state == FAC) {
     cam_mode_fac(&eye, &target);
-    if (race_active) {
+    int32_t mode = fac_sub_mode();
+    if (mode == FAC_MODE_RACE) {
       CamRaceView rv;
       if (race_camera_view(&rv)) roll = rv.roll;
-    } else if (air_combat_active) {
+    } else if (mode == FAC_MODE_AIR) {
       CamAirView av;
       if (air_camera_view(&av)) roll = av.roll;
     }
@@ -258,7 +260,7 @@ void cam_update() {
   // 8. Field of view.
   float aspect = screen_h > 0 ? (float)screen_w / (float)screen_h : 1.0f;
   if (state == FAC) {
-    float zoom = cam_fac_zoom > 0.01f ? cam_fac_zoom : 1.0f;
+    float zoom = fac_cam_zoom > 0.01f ? fac_cam_zoom : 1.0f;
     cam_tan_y = 0.58f / zoom + fac_recoil_kick;
   } else {
     cam_tan_y = 0.36f;

@@ -32,7 +32,7 @@ extern float cam_dist;  // initially 15
 extern float cam_dist_target;
 extern float cam_shake;        // decays by 2.5 per second
 extern float cam_world_pitch;  // the WORLD view's pitch, 0.9 at start
-extern float cam_fac_zoom;     // the FAC field-of-view divisor, 1 normally
+extern float fac_cam_zoom;     // the FAC field-of-view divisor, 1 normally
 extern int32_t cam_jitter_index;  // the temporal frame counter
 
 // The landing craft's pose during the battle intro: height, x, z, yaw, pitch, roll, engine.

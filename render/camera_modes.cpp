@@ -72,7 +72,7 @@ void cam_crew(Vec3* eye, Vec3* target) {
   float y = anim_sway(0);
   *eye = vec3_make(g * -2.2f + 13.0f + 0.12f * math_sin(0.17f * t), g * 6.6f + y + 1.44f, g * -8.0f + 13.0f);
   *target = vec3_make(-0.6f + 13.0f, y + 1.0f + 1.44f, 0.5f + 13.0f);
-  cam_fac_zoom = 1.55f;
+  fac_cam_zoom = 1.55f;
 }
 
 // ---- race ---------------------------------------------------------------------------------
@@ -177,12 +177,13 @@ void cam_race(const CamRaceView* v, Vec3* eye, Vec3* target) {
 // ---- the FAC dispatch ---------------------------------------------------------------------
 
 void cam_mode_fac(Vec3* eye, Vec3* target) {
-  if (air_combat_active) {
+  int32_t mode = fac_sub_mode();
+  if (mode == FAC_MODE_AIR) {
     CamAirView view;
     if (air_camera_view(&view)) cam_air(&view, eye, target);
-  } else if (crew_fight_active) {
+  } else if (mode == FAC_MODE_CREW) {
     cam_crew(eye, target);
-  } else if (race_active) {
+  } else if (mode == FAC_MODE_RACE) {
     CamRaceView view;
     if (race_camera_view(&view)) cam_race(&view, eye, target);
   } else {

@@ -106,6 +106,13 @@ enum { GFX_SHADOW_SIZE = 2048, GFX_MSAA_SAMPLES = 4 };
 // and clamp-to-edge wrapping.
 GLuint gfx_texture(GLenum internal_format, GLsizei width, GLsizei height, GLenum format, GLenum min_filter);
 
+// A single-channel image the real-time modes hand to the frame (the factory's 64 x 64 wall
+// image): width x height bytes, row by row, uploaded as a luminance texture (the shaders read
+// its red channel) with byte row alignment, nearest filtering both ways and clamped edges, and
+// unbound after. *name 0 makes the texture first (a failed make leaves it 0); a later call
+// uploads into the same one. Returns *name. Needs the GL context.
+uint32_t gfx_luminance_texture(uint32_t* name, const uint8_t* pixels, int32_t width, int32_t height);
+
 // ---- the culling switches (read once at start) --------------------------------------------
 // [0] level of detail, [1] back-face culling, [2] back-face culling in the shadow pass,
 // [3] frustum test, [4] occlusion test, [5] any of [0], [1], [3].

@@ -52,6 +52,27 @@ GLuint gfx_texture(GLenum internal_format, GLsizei width, GLsizei height, GLenum
   return tex;
 }
 
+uint32_t gfx_luminance_texture(uint32_t* name, const uint8_t* pixels, int32_t width, int32_t height) {
+  if (!name || !pixels || width <= 0 || height <= 0) return name ? *name : 0;
+  if (*name == 0) {
+    GLuint tex = 0;
+    gfx_gl11.GenTextures(1, &tex);
+    gfx_gl11.BindTexture(GL_TEXTURE_2D, tex);
+    gfx_gl11.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gfx_gl11.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gfx_gl11.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gfx_gl11.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    *name = tex;
+  } else {
+    gfx_gl11.BindTexture(GL_TEXTURE_2D, *name);
+  }
+  // Rows are tightly packed: an odd width is not padded to four bytes.
+  gfx_gl11.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gfx_gl11.TexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, width, height, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, pixels);
+  gfx_gl11.BindTexture(GL_TEXTURE_2D, 0);
+  return *name;
+}
+
 static void mag_nearest(GLuint tex) {
   gfx_gl11.BindTexture(GL_TEXTURE_2D, tex);
   gfx_gl11.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

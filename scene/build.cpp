@@ -19,6 +19,7 @@
 #include "battle/turns.h"
 #include "battle/unit.h"
 #include "core/math.h"
+#include "factory/modes.h"
 #include "render/camera.h"
 #include "render/frame.h"
 #include "render/model_kit.h"
@@ -675,7 +676,8 @@ void scene_build() {
   mdl_alpha = 1.0f;
 
   if (game_state == FAC) {
-    // The factory, race and air-combat scenes draw through their own modes; only the marks.
+    // The running sub-mode draws its own scene; the marks close it.
+    fac_draw_scene();
     mdl_mark_units = mdl_mark_enemies = mdl_mark_enemies_end = mdl_mark_overlay = mdl_instance_count;
     mdl_mark_depth_blend = mdl_instance_count;
     return;

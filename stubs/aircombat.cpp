@@ -1,5 +1,6 @@
 // Stand-ins for the airship combat modes until they are built: none runs.
 #include "aircombat/aircombat.h"
+#include "factory/modes.h"
 #include "net/handlers.h"
 #include "net/world_calls.h"
 
@@ -9,12 +10,27 @@ int32_t air_combat_active = 0;
 int32_t crew_fight_active = 0;
 int32_t air_enc_active = 0;
 
-void air_leave() { air_combat_active = 0; }
+// Neither mode starts yet; a leave ends a running one the way every FAC sub-mode ends.
+void air_leave() {
+  if (!air_combat_active) return;
+  air_combat_active = 0;
+  fac_mode_end(FAC_MODE_AIR);
+}
 int32_t air_enc_combat_requested = 0;
 int32_t air_enc_pending = 0, air_enc_pending_mode = 0;
 void air_enc_end() { air_enc_active = 0; }
-void crew_leave() { crew_fight_active = 0; }
+void crew_leave() {
+  if (!crew_fight_active) return;
+  crew_fight_active = 0;
+  fac_mode_end(FAC_MODE_CREW);
+}
+void air_update(float dt) {}
+void air_draw_ships() {}
+void air_draw_hud() {}
 void air_on_key(int32_t vk) {}
+void crew_update(float dt) {}
+void crew_draw_scene() {}
+void crew_draw_hud() {}
 void crew_on_key(int32_t vk) {}
 
 int32_t air_camera_view(CamAirView* out) { return 0; }

@@ -8,37 +8,38 @@
 #include "app/input.h"
 #include "app/log.h"
 #include "battle/unit.h"
+#include "render/camera.h"
 #include "data/datafile.h"
 #include "ui/ui.h"
 #include "worldui/poi_dialog.h"
 
 #include <cstring>
 
-uint32_t fac_return_state = MENU;
 SiteSession fac_site_session;
 int32_t fac_variant = 0;
-int32_t fac_saved_unit_count = 0;
-int32_t fac_state = 0;
-float fac_over_time = 0.0f;
+float fac_end_time = 0.0f;
 int32_t fac_map = 0;
 int32_t fac_aim_held = 0, fac_fire_held = 0;
-int32_t fac_raw_dx = 0, fac_raw_dy = 0, fac_raw_new = 0;
-int32_t fac_weapons[2] = {0, 0};
-int32_t fac_weapon_count = 0;
 int32_t fac_weapon_slot = 0;
-float fac_weapon_raise[2] = {0.0f, 0.0f};
+int32_t fac_carried[FAC_CARRIED_MAX];
+int32_t fac_carried_count = 0;
 int32_t fac_ammo[FAC_ITEMS];
-FacGroundWeapon fac_ground[FAC_GROUND_WEAPONS];
+float fac_fire_delay = 0.0f;
+float fac_weapon_kick = 0.0f;
+FacPickup fac_pickups[FAC_PICKUPS_MAX];
+int32_t fac_pickup_count = 0;
+int32_t fac_focus_pickup = -1;
 float fac_player_x = 0.0f, fac_player_z = 0.0f, fac_player_yaw = 0.0f;
-float fac_vspeed = 0.0f;
-int32_t fac_on_ground = 1;
-char16_t fac_notice[64];
+float fac_player_h = 0.0f, fac_player_vy = 0.0f;
+char16_t fac_notice_text[FAC_NOTICE_UNITS];
 float fac_notice_time = 0.0f;
+float fac_aim = 0.0f;
 
 int32_t fac_is_free(float x, float z, float radius) { return 1; }
-int32_t fac_ground_weapon_near() { return -1; }
-void fac_view_reset() {}
-float fac_recoil_kick = 0.0f;
+void fac_view_reset() {
+  fac_aim = 0.0f;
+  fac_cam_zoom = 1.0f;
+}
 Vec3 fac_eye_pos() { return vec3_make(fac_player_x, 1.62f, fac_player_z); }
 Vec3 fac_view_dir() { return vec3_make(0.0f, 0.0f, 1.0f); }
 const FacLight* fac_lights = nullptr;
@@ -80,24 +81,20 @@ enum { FAC_STANDIN_TEXT = 15210, FAC_STANDIN_BACK = 15290 };
 const float FAC_STANDIN_SECONDS = 4.0f;
 
 void fac_start_from_lobby() {
-  fac_return_state = game_state;
-  fac_saved_unit_count = battle_unit_count;
+  fac_mode_begin(FAC_MODE_FACTORY);
   fac_state = 1;
-  fac_over_time = 0.0f;
+  fac_end_time = 0.0f;
   poi_factory_run = 1;
-  game_state = FAC;
   log_printf("factory: the level is not built yet; back to the world");
 }
 void fac_leave() { poi_factory_run = 0; }
-void fac_update(float dt) {
+void fac_level_update(float dt) {
   if (!poi_factory_run) return;
-  fac_over_time += dt;
-  if (fac_over_time < FAC_STANDIN_SECONDS) return;
-  fac_leave();
-  game_state = fac_return_state;
-  battle_unit_count = fac_saved_unit_count;
+  fac_end_time += dt;
+  if (fac_end_time >= FAC_STANDIN_SECONDS) fac_leave_level();
 }
-void fac_draw_hud() {
+void fac_level_draw_scene() {}
+void fac_level_draw_hud() {
   if (!poi_factory_run) return;
   float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
   ui_fill_rect(0.0f, 0.0f, W, H, 0.03f, 0.03f, 0.04f, 1.0f);

@@ -1,5 +1,6 @@
 // Stand-ins for the race until it is built: no race runs.
 #include "race/race.h"
+#include "factory/modes.h"
 #include "net/handlers.h"
 #include "app/input.h"
 #include "world/world.h"
@@ -8,7 +9,15 @@ int32_t race_active = 0;
 float race_time_scale = 1.0f;
 int32_t race_music = 0;
 
-void race_leave() { race_active = 0; }
+// No race starts yet; a leave ends a running one the way every FAC sub-mode ends.
+void race_leave() {
+  if (!race_active) return;
+  race_active = 0;
+  fac_mode_end(FAC_MODE_RACE);
+}
+void race_update(float dt) {}
+void race_scene_track() {}
+void race_hud() {}
 void race_on_key(int32_t vk) {}
 int32_t race_camera_view(CamRaceView* out) { return 0; }
 int32_t race_close_view() { return 0; }

@@ -15,6 +15,7 @@
 #include "core/math.h"
 #include "core/text.h"
 #include "factory/factory.h"
+#include "factory/modes.h"
 #include "net/catalogue.h"
 #include "net/net.h"
 #include "race/race.h"
@@ -146,7 +147,7 @@ char16_t* ui_report_mode_line(char16_t* p, char16_t* end) {
     p = append_int(p, end, base_offer_chosen);  // the contract chosen, cleared on entering the base
     p = append(p, end, u" obj=");
     p = append_int(p, end, battle_obj);
-  } else if (state == FAC && race_active) {
+  } else if (state == FAC && fac_sub_mode() == FAC_MODE_RACE) {
     p = append(p, end, u"\n@ race cell=");
     p = append_int(p, end, race_live_cell_x);
     p = append(p, end, u",");

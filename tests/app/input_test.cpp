@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "battle/battle.h"
 #include "battle/unit.h"
+#include "data/tables.h"
 #include "factory/factory.h"
 #include "net/account.h"
 #include "net/net.h"
@@ -279,34 +280,70 @@ TEST_F(Input, FactoryKeys) {
   EXPECT_EQ(fac_map, 0);
   key_down(TAB);
   EXPECT_EQ(fac_map, 1);
-  // Two weapons: F, Q and the wheel switch; 1 and 2 take one.
-  fac_weapon_count = 2;
-  fac_weapon_slot = 0;
+  // Two weapons: F, Q and the wheel switch; 1 and 2 take one. Every change holds the next shot
+  // back while the weapon comes up; a switch also kicks the weapon model.
+  fac_carried[0] = 4;
+  fac_carried[1] = 9;
+  fac_carried_count = 2;
+  fac_weapon_slot = 4;
+  fac_fire_delay = 0.0f;
   key_down('F');
-  EXPECT_EQ(fac_weapon_slot, 1);
-  EXPECT_GE(fac_weapon_raise[1], 0.35f);
+  EXPECT_EQ(fac_weapon_slot, 9);
+  EXPECT_FLOAT_EQ(fac_fire_delay, 0.35f);
+  EXPECT_FLOAT_EQ(fac_weapon_kick, 0.6f);
+  fac_fire_delay = 0.5f;  // a longer wait is kept
   wheel(1);
-  EXPECT_EQ(fac_weapon_slot, 0);
-  key_down('2');
-  EXPECT_EQ(fac_weapon_slot, 1);
+  EXPECT_EQ(fac_weapon_slot, 4);
+  EXPECT_FLOAT_EQ(fac_fire_delay, 0.5f);
+  key_down('Q');
+  EXPECT_EQ(fac_weapon_slot, 9);
   key_down('1');
-  EXPECT_EQ(fac_weapon_slot, 0);
-  // Space jumps from the ground only.
-  fac_on_ground = 0;
+  EXPECT_EQ(fac_weapon_slot, 4);
+  key_down('2');
+  EXPECT_EQ(fac_weapon_slot, 9);
+  // With one weapon carried, 2, F and Q do nothing.
+  fac_carried_count = 1;
+  fac_weapon_slot = 4;
+  for (int32_t vk : {(int32_t)'2', (int32_t)'F', (int32_t)'Q'}) {
+    key_down(vk);
+    EXPECT_EQ(fac_weapon_slot, 4) << vk;
+  }
+  // E swaps the weapon in hand for the focused one lying at the feet: the new one comes into
+  // hand with a pickup's rounds, the old one is left lying a little ahead, and the focus ends.
+  fac_carried_count = 2;
+  fac_pickup_count = 2;
+  fac_pickups[1] = FacPickup{10.0f, 20.0f, 0, 12, 0, 0};
+  fac_focus_pickup = 1;
+  fac_player_yaw = 0.0f;
+  fac_ammo[12] = 5;
+  key_down('E');
+  EXPECT_EQ(fac_weapon_slot, 12);
+  EXPECT_EQ(fac_carried[0], 12);
+  EXPECT_EQ(fac_carried[1], 9);
+  EXPECT_EQ(fac_pickups[1].value, 4);
+  EXPECT_FLOAT_EQ(fac_pickups[1].z, 20.3f);
+  int32_t cls = data_item_types[12].item_class;
+  EXPECT_EQ(fac_ammo[12], 5 + (cls == 1 ? 16 : cls == 2 ? 8 : 60));
+  EXPECT_EQ(fac_focus_pickup, -1);
+  EXPECT_EQ(fac_notice_text[0], u'+');
+  EXPECT_FLOAT_EQ(fac_notice_time, 2.5f);
+  // Space jumps from the floor only.
+  fac_player_vy = 0.0f;
+  fac_player_h = 0.3f;
   key_down(SPACE);
-  EXPECT_FLOAT_EQ(fac_vspeed, 0.0f);
-  fac_on_ground = 1;
+  EXPECT_FLOAT_EQ(fac_player_vy, 0.0f);
+  fac_player_h = 0.0f;
   key_down(SPACE);
-  EXPECT_FLOAT_EQ(fac_vspeed, 4.6f);
+  EXPECT_FLOAT_EQ(fac_player_vy, 4.6f);
   // Enter leaves an ended level only 1.5 s after its end.
   fac_return_state = BASE;
   key_down(ENTER);
   EXPECT_EQ(game_state, FAC);
   fac_state = 1;
-  fac_over_time = 1.0f;
+  fac_end_time = 1.0f;
   key_down(ENTER);
   EXPECT_EQ(game_state, FAC);
-  fac_over_time = 1.6f;
+  fac_end_time = 1.6f;
   key_down(ENTER);
   EXPECT_EQ(game_state, BASE);
 }
@@ -586,13 +623,13 @@ TEST_F(Input, RawMotionReachesOnlyTheFirstPersonModes) {
   e.dy = -3;
   game_state = PLAY;
   app_wndproc(&e);
-  EXPECT_EQ(fac_raw_new, 0);
+  EXPECT_EQ(input_raw_seen, 0);
   game_state = FAC;
   app_wndproc(&e);
   app_wndproc(&e);
-  EXPECT_EQ(fac_raw_dx, 10);
-  EXPECT_EQ(fac_raw_dy, -6);
-  EXPECT_EQ(fac_raw_new, 1);
+  EXPECT_EQ(input_raw_dx, 10);
+  EXPECT_EQ(input_raw_dy, -6);
+  EXPECT_EQ(input_raw_seen, 1);
 }
 
 TEST_F(Input, PickingSetsTheScaleAndFindsNothingOffTheBattle) {

@@ -283,3 +283,27 @@ TEST(SaveFiles, WorldImagesOfTheWrongShapeAreRefused) {
     EXPECT_EQ(out.world_block, nullptr) << c.name;
   }
 }
+
+// The race's view option file sits beside the other per-user files under the executable's name:
+// one byte, bit 0 the chase camera. A missing or empty file leaves the option as it is; a
+// longer one is read by its first byte; a failed write keeps the previous file.
+TEST(SaveFiles, RaceViewOptionFileIsOneByteBesideTheOthers) {
+  SaveDir d;
+  std::string rcv = d.dir.file("dunvarrowick.rcv");
+  int32_t option = 7;
+  EXPECT_EQ(save_race_view_read(&option), 0);
+  EXPECT_EQ(option, 7);
+  write_whole_file(rcv, "");
+  EXPECT_EQ(save_race_view_read(&option), 0);
+  EXPECT_EQ(option, 7);
+  EXPECT_TRUE(save_race_view_write(1));
+  EXPECT_EQ(read_whole_file(rcv), std::string(1, '\x01'));
+  EXPECT_EQ(save_race_view_read(&option), 1);
+  EXPECT_EQ(option, 1);
+  write_whole_file(rcv, std::string("\xFE\x01", 2));
+  EXPECT_EQ(save_race_view_read(&option), 1);
+  EXPECT_EQ(option, 0);
+  plat_test_fail_writes(1);
+  EXPECT_FALSE(save_race_view_write(1));
+  EXPECT_EQ(read_whole_file(rcv), std::string("\xFE\x01", 2));
+}

@@ -209,4 +209,21 @@ TEST(WindowInput, RealKeysTextButtonsAndWheelArriveAsTheGameExpectsThem) {
   EXPECT_EQ(wheel_sum, 0);
   EXPECT_TRUE(moved);
   EXPECT_GE(raw, 1);
+
+  // The first-person modes' relative mode: granted, the motion arrives as raw deltas the way
+  // the mouse went, and it is let go again; then the cursor can be put to a window pixel.
+  ASSERT_TRUE(plat_mouse_relative(true));
+  pump_for(100);
+  std::vector<PlatEvent> rel;
+  ASSERT_TRUE(xdotool_pumping(display.name, {"mousemove_relative", "--", "40", "-30"}, &rel));
+  int32_t sum_dx = 0, sum_dy = 0;
+  for (const PlatEvent& e : rel)
+    if (e.kind == PLAT_EVENT_RAW_MOTION) sum_dx += e.dx, sum_dy += e.dy;
+  EXPECT_GT(sum_dx, 0);
+  EXPECT_LT(sum_dy, 0);
+  EXPECT_TRUE(plat_mouse_relative(false));
+  plat_cursor_warp(300, 250);
+  bool warped = false;
+  for (const PlatEvent& e : pump_for(200)) warped = warped || (e.kind == PLAT_EVENT_MOUSE_MOVE && e.x == 300 && e.y == 250);
+  EXPECT_TRUE(warped);
 }

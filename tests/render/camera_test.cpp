@@ -234,7 +234,7 @@ TEST(Camera, FacModesFieldOfViewAndPlanes) {
     air_combat_active = c.air;
     crew_fight_active = c.crew;
     race_active = c.race;
-    cam_fac_zoom = c.zoom;
+    fac_cam_zoom = c.zoom;
     fac_recoil_kick = c.kick;
     cam_update();
     EXPECT_NEAR(cam_tan_y, c.tan_y, 1e-6f) << c.air << c.crew << c.race;
@@ -243,7 +243,7 @@ TEST(Camera, FacModesFieldOfViewAndPlanes) {
   }
   // The factory view: the player's eye and view direction.
   air_combat_active = crew_fight_active = race_active = 0;
-  cam_fac_zoom = 1.0f;
+  fac_cam_zoom = 1.0f;
   fac_recoil_kick = 0.0f;
   fac_player_x = 3.0f;
   fac_player_z = 4.0f;
