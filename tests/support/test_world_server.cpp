@@ -234,10 +234,11 @@ std::string test_called_event(int32_t x, int32_t y, uint32_t id, uint16_t second
 // ---- the scripted answers ----
 
 void test_world_server_install(TestGameServer& server) {
-  // The encounter start: accepted, with a session value and the request's cell.
+  // The encounter start: accepted, with a session value (the move token), the report's hold of
+  // 2 s after a win and 0.1 s a kill, and battle token 77.
   server.on(146, [](TestGameSession& s, const std::string& m) {
     if (m.size() != 20) return;
-    s.send(TestWire().u8(0).u8(1).u8(7).u8(9).u8(30).bytes("SESSION1").u8(4).u8(2).u8(0).u8(0).u32(77).msg(146));
+    s.send(TestWire().u8(0).u8(1).u8(2).u8(1).u8(30).bytes("SESSION1").u8(4).u8(2).u8(0).u8(0).u32(77).msg(146));
   });
   // The encounter query: the answer repeats kind and cell and accepts with two modifiers.
   server.on(135, [](TestGameSession& s, const std::string& m) {

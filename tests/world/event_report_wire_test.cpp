@@ -79,7 +79,7 @@ TEST_F(EventReportWire, AWonSiteBattleReachesTheServerWithItsTokensFiguresAndHol
   battle_cell_x = 12, battle_cell_y = -3;
   battle_start(1, 0);
   ASSERT_TRUE(pump_until([] { return game_state == PLAY; })) << test_received_types(server);
-  // The scripted reply: [5] 7 s, [6] 9 tenths, session "SESSION1", battle token 77.
+  // The scripted reply: [5] 2 s, [6] 1 tenth, session "SESSION1", battle token 77.
   ASSERT_TRUE(net_encounter_reply.session_held);
   ASSERT_TRUE(net_encounter_reply.token_held);
 
@@ -105,12 +105,12 @@ TEST_F(EventReportWire, AWonSiteBattleReachesTheServerWithItsTokensFiguresAndHol
   EXPECT_EQ((uint8_t)back[3], 0);
   EXPECT_EQ(back.substr(4, 8), "SESSION1");
   EXPECT_EQ(test_read_u32(back, 12), 77u);
-  EXPECT_EQ((uint8_t)back[16], 7);
+  EXPECT_EQ((uint8_t)back[16], 2);
   EXPECT_EQ(back.substr(17, 3), std::string(3, '\0'));
   EXPECT_FALSE(net_encounter_reply.session_held);
 
-  // The record waits for the hold: 7 s for the win, 3 kills x 0.9 s, and 400 ms.
-  EXPECT_EQ(net_hold_until, tick + 7000u + 3u * 9u * 100u + 400u);
+  // The record waits for the hold: 2 s for the win, 3 kills x 0.1 s, and 400 ms.
+  EXPECT_EQ(net_hold_until, tick + 2000u + 3u * 100u + 400u);
   pump_frames(20);
   EXPECT_EQ(server.count_received(25), 0) << "nothing goes out before the hold";
   plat_test_set_tick(true, net_hold_until);
