@@ -44,6 +44,7 @@ char16_t battle_result_text[BATTLE_RESULT_TEXT_UNITS];
 int32_t battle_result_countdown = 0;
 uint32_t battle_prev_state = MENU;
 int32_t battle_kills_gained[7];
+int32_t battle_report_result = 0;
 int32_t battle_loot_recorded = 0;
 int32_t battle_world_wins = 0;
 
@@ -399,6 +400,7 @@ void battle_world_report(int32_t won) {
   int32_t kind = world_encounter_kind;
   int32_t x = battle_cell_x, y = battle_cell_y;
   bool retry_engagement = battle_retry_save.valid && battle_retry_save.ship_engagement && kind == 4;
+  battle_report_result = won && battle_flare_secured();
   int32_t was_auto = battle_is_auto;
   battle_is_auto = 0;
   battle_auto_play = 0;
@@ -415,7 +417,7 @@ void battle_world_report(int32_t won) {
     battle_loot_recorded = battle_loot_taken;
     int32_t type = retry_engagement ? 11 : kind == 9 ? 17 : kind;
     int32_t rx = kind == 3 || kind == 5 ? ship_cell_x : x, ry = kind == 3 || kind == 5 ? ship_cell_y : y;
-    int32_t extra = kind == 6 ? (int32_t)world_engage_target.id : 0;
+    int32_t extra = kind == 6 ? (int32_t)world_engage_target.id : retry_engagement ? battle_report_result : 0;
     world_report_event(type, won, k, rx, ry, extra);
     X = c = 0;
   }

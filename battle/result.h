@@ -9,8 +9,12 @@ enum { BATTLE_RESULT_TEXT_UNITS = 256 };
 
 // The result text of the WIN/LOSE screen (offline campaign and the world report).
 extern char16_t battle_result_text[BATTLE_RESULT_TEXT_UNITS];
-// Kills made in this battle by each roster row (world battles).
+// Kills made in this battle by each roster row (world battles); the world's event report sends
+// them and resets them.
 extern int32_t battle_kills_gained[7];
+// The flare result kept for the event report: the battle was won with the signal flare secured
+// (1) or not (0). The report sends it and clears it.
+extern int32_t battle_report_result;
 // The loot picked of the last won battle, shown by the end screen.
 extern int32_t battle_loot_recorded;
 // Battles won in the offline world (the campaign level there follows it).

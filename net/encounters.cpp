@@ -176,6 +176,7 @@ static int32_t on_encounter_reply(const uint8_t* m, int32_t len) {
   r.byte5 = m[5];
   r.byte6 = m[6];
   r.value20 = msg_u32(m, 20);
+  r.session_held = r.token_held = 1;
   r.boss_percent = 2 * m[7];
   std::memcpy(r.session, m + 8, 8);
   r.tick = plat_tick_count();

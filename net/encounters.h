@@ -28,12 +28,16 @@ struct NetEncounterQuery {
 };
 extern NetEncounterQuery net_encounter_query;
 // The accepted reply's values (MSG_ENCOUNTER_REPLY) that the battle set-up and the world event
-// report read.
+// report read. The reply hands out two tokens: the 8-byte session (the move token), given back
+// in MSG_WORLD_EVENT_REPORT by the next report, and the u32 battle token, written into the next
+// battle report's pending record; each is held until the report that uses it. [5] and [6] are
+// the two hold values of that report: seconds for a won battle and tenths of a second a kill.
 struct NetEncounterReply {
-  uint8_t session[8];  // handed back in MSG_WORLD_EVENT_REPORT
-  uint32_t tick;       // when it came
+  uint8_t session[8];  // the move token
+  uint32_t tick;       // when it came: the base of the report's hold
   int32_t byte5, byte6;
-  uint32_t value20;
+  uint32_t value20;    // the battle token
+  int32_t session_held, token_held;
   int32_t boss_percent;  // [7] x 2
   int32_t byte16, objective_points, level_delta, flags;
   int32_t running;       // the encounter it allowed runs

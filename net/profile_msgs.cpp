@@ -45,7 +45,7 @@ int32_t net_unlock_levels_known = 0;
 int32_t net_crates_known = 0;
 int32_t net_tier_value_known = 0;
 int32_t net_item_counts_received = 0;
-int32_t net_item_levels_received = 0;
+int32_t net_stock_changed = 0;
 uint8_t net_training_levels[NET_TRAINING_LEVELS_BYTES];
 int32_t net_training_levels_received = 0;
 int32_t world_flag_second = 0;
@@ -278,7 +278,7 @@ static void on_squad_stats_request(const uint8_t* m) {
     item_counters[id] = m[3 + id];
     item_upgrade_levels[id] = (uint8_t)(m[39 + id] > 3 ? 3 : m[39 + id]);
   }
-  net_item_counts_received = net_item_levels_received = 1;
+  net_item_counts_received = net_stock_changed = 1;
   int32_t what = m[76];
   if (what == 254) {
     ui_notify(net_cat(2170));
@@ -671,6 +671,7 @@ void net_server_flags_on_connect() {
   net_flags.mode = NET_SERVER_MODE_AFTER_CONNECT;
   net_flags.byte6 = -1;
   net_stock_counters_known = net_unlock_levels_known = net_crates_known = net_tier_value_known = 0;
+  net_item_counts_received = net_stock_changed = 0;
 }
 
 // ---- what the squad screens read ----

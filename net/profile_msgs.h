@@ -32,8 +32,11 @@ extern int32_t net_crates_known;
 extern int32_t net_tier_value_known;
 
 // ---- the squad's request and the server's item records (30) ----
-extern int32_t net_item_counts_received;    // the counts of [3..38] arrived
-extern int32_t net_item_levels_received;    // the upgrade levels of [39..74] arrived
+// The item counts of [3..38] arrived: the server keeps the stock (its counts of item kinds 0..35
+// are what the squad owns), and each new list marks the stock changed until the world re-equips
+// the squad from it (world_reequip_after_stock).
+extern int32_t net_item_counts_received;
+extern int32_t net_stock_changed;
 
 // ---- training, world flag, values and flags ----
 extern uint8_t net_training_levels[NET_TRAINING_LEVELS_BYTES];  // the whole MSG_TRAINING_LEVELS
@@ -44,11 +47,12 @@ extern int32_t net_feature_values[3];  // MSG_FEATURE_BITS [3], [4] and u16 [5]
 // MSG_SERVER_FLAGS (121).
 struct NetServerFlags {
   int32_t story;      // the story value the film triggers read
-  int32_t bit0, bit1;
+  int32_t bit0;       // the goal of the story level is done (the world's goal progress reads it)
+  int32_t bit1;       // the server has placed the goal itself, at the cell of value7, value11
   int32_t mode;       // 3 bits; 7 after a connect
   int32_t films;      // bit 5
   int32_t byte6;      // 0..4 (the adviser's tutorial value; -1 after a connect)
-  uint32_t value7, value11;
+  uint32_t value7, value11;  // the server's goal cell x, y (signed) while bit1 is set
 };
 extern NetServerFlags net_flags;
 // MSG_WORLD_STATUS (24): the whole message and its arrival.

@@ -31,6 +31,7 @@
 #include "world/cell_model.h"
 #include "world/cells.h"
 #include "world/events.h"
+#include "world/route.h"
 #include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
@@ -337,7 +338,10 @@ int32_t world_battle_kind() { return world_encounter_kind; }
 int32_t world_battle_can_leave() {
   if (!wmode || !world_battle_flag || battle_duel != 0 || battle_special_mode) return 0;
   switch (world_encounter_kind) {
-    case 1: return 1;
+    // The kind-1 lock: a battle the autopilot started is ended by the autopilot itself (a win
+    // goes on exploring, a loss stops it), so its end screen offers no leave and retry until
+    // the autopilot has let go of it.
+    case 1: return !(world_autopilot_on && world_autopilot.auto_battle);
     case 2: {
       uint32_t owner = world_cell_owner(battle_cell_x, battle_cell_y);
       return owner == 0 || world_is_own_id(owner);

@@ -6,6 +6,8 @@
 #include "app/app_main.h"
 #include "app/clock.h"
 #include "app/update.h"
+#include "battle/loot.h"
+#include "battle/result.h"
 #include "core/math.h"
 #include "core/rng.h"
 #include "core/text.h"
@@ -15,6 +17,7 @@
 #include "net/encounters.h"
 #include "net/outgoing.h"
 #include "net/pending.h"
+#include "net/pump.h"
 #include "net/server_tables.h"
 #include "sound/sound.h"
 #include "squad/goals.h"
@@ -309,6 +312,15 @@ static void put_u32(uint8_t* p, uint32_t v) {
   for (int32_t k = 0; k < 4; k++) p[k] = (uint8_t)(v >> (8 * k));
 }
 
+// The battle's own figures (result byte, loot, kill counters) go with the reports of battles:
+// types below 8, 11 (an engagement's retry) and 15.
+static bool battle_type(int32_t type) { return type < 8 || type == 11 || type == 15; }
+// The battle token goes with the reports of the kinds the server allowed: 1, 2, 4, 6, 12, 15
+// and 17 (a rescue).
+static bool token_type(int32_t type) {
+  return type == 1 || type == 2 || type == 4 || type == 6 || type == 12 || type == 15 || type == 17;
+}
+
 void world_report_record(uint8_t out[44], int32_t type, int32_t value, int32_t count, int32_t x, int32_t y,
                          int32_t extra) {
   std::memset(out, 0, 44);
@@ -323,9 +335,13 @@ void world_report_record(uint8_t out[44], int32_t type, int32_t value, int32_t c
   int32_t losses = base_losses_total < 0 ? 0 : base_losses_total > 65000 ? 65000 : base_losses_total;
   put_u16(out + 18, (uint32_t)losses);
   out[20] = (uint8_t)math_imin(255, math_imax(0, base_kills_total));
-  out[21] = 0;  // the battle's result byte
-  // Loot: no material ids are collected into the report, so every slot says none.
-  for (int32_t i = 0; i < 10; i++) out[22 + i] = 255;
+  out[21] = (uint8_t)battle_report_result;
+  // Loot: the items found in the battle, in the order they were picked up, then 255.
+  int32_t found = battle_type(type) ? math_imax(0, math_imin(BATTLE_FOUND_MAX, battle_found_count)) : 0;
+  for (int32_t i = 0; i < 10; i++) out[22 + i] = i < found ? (uint8_t)battle_found_items[i] : 255;
+  if (battle_type(type)) {
+    for (int32_t i = 0; i < 7; i++) out[32 + i] = (uint8_t)math_imax(0, math_imin(255, battle_kills_gained[i]));
+  }
   int32_t s = 0;
   if (type < 8 || type == 11) {
     for (int32_t i = 0; i < squad_count && i < SQUAD_ROSTER_MAX; i++) {
@@ -336,11 +352,38 @@ void world_report_record(uint8_t out[44], int32_t type, int32_t value, int32_t c
     }
   }
   out[39] = (uint8_t)(math_imin(15, s) << 4 | math_imin(15, math_imax(0, squad_count)));
+  const NetEncounterReply& r = net_encounter_reply;
+  if (token_type(type) && r.token_held) put_u32(out + 40, r.value20);
 }
 
 void world_report_event(int32_t type, int32_t value, int32_t count, int32_t x, int32_t y, int32_t extra) {
   if (!online_mode) return;
+  NetEncounterReply& r = net_encounter_reply;
+  // 1. The server's move awaits this report: its token goes back at once.
+  if (r.session_held) {
+    uint8_t m[20];
+    net_send(m, msg_world_event_report(m, r.session, r.value20, r.byte5));
+    r.session_held = 0;
+  }
+  // 2. The record itself, queued until the server acknowledges it.
   uint8_t record[NET_PENDING_BYTES];
   world_report_record(record, type, value, count, x, y, extra);
   net_pending_add(record);
+  if (battle_type(type)) {
+    for (int32_t i = 0; i < 7; i++) battle_kills_gained[i] = 0;
+  }
+  // 3. A battle token written holds every report back until the server has had the time the
+  // reply asked for: the won battle's seconds and tenths of a second for each kill.
+  if (token_type(type) && r.token_held) {
+    r.token_held = 0;
+    uint32_t hold = (value ? (uint32_t)r.byte5 * 1000u : 0u) + r.tick +
+                    (uint32_t)math_imin(24, math_imax(0, count)) * (uint32_t)r.byte6 * 100u + 400u;
+    if (hold == 0) hold = 1;  // 0 means no hold
+    if (net_hold_until == 0 || (int32_t)(hold - net_hold_until) > 0) net_hold_until = hold;
+  }
+  // 4. The battle's result byte and its loot are told once.
+  if (battle_type(type)) {
+    battle_report_result = 0;
+    battle_found_count = 0;
+  }
 }

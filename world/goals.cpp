@@ -8,6 +8,7 @@
 #include "core/math.h"
 #include "core/rng.h"
 #include "net/net.h"
+#include "net/profile_msgs.h"
 #include "squad/goals.h"
 #include "squad/squad.h"
 #include "world/cell_model.h"
@@ -29,14 +30,26 @@ void world_goal_forget() { s_memo.valid = 0; }
 
 static int32_t wrap_add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
 
+// The server's word on the story levels comes with its flags message: the story value, bit 0
+// the goal of that level is done, bit 1 the server has set the goal's place itself, with the
+// cell in its two values.
+static bool story_level(int32_t level) { return online_mode && net_flags.story == level; }
+static bool server_goal_done() { return net_flags.bit0 != 0; }
+static bool server_goal_override() { return net_flags.bit1 != 0; }
+
 int32_t world_goal_progress(const LevelGoal* goal) {
   int32_t target = goal->target;
   int32_t type = goal->type;
+  int32_t level = profile_level();
   int32_t v;
-  if (type == 23) {
+  if (online_mode && (level == 21 || level == 22 || level == 27)) {
+    v = story_level(level) && server_goal_done() ? target : 0;
+  } else if (type == 23) {
     v = target;
   } else if (type == 20) {
     v = squad_find_marked() >= 0 ? 1 : 0;
+  } else if (level >= 2 && level <= 11 && story_level(level) && (!server_goal_override() || type == 19)) {
+    v = server_goal_done() ? target : 0;
   } else if (type == 21 || type == 22) {
     v = online_mode ? 0 : 1;
   } else if (type >= 16 && type <= 19) {
@@ -189,6 +202,13 @@ bool world_goal_cell(int32_t* out_x, int32_t* out_y) {
   profile_goal_for_level(&g);
   if (goal_reached(&g) && g.type != 17) return false;
   switch (g.type) {
+    case 21:
+      if (online_mode && server_goal_override()) {
+        *out_x = (int32_t)net_flags.value7;
+        *out_y = (int32_t)net_flags.value11;
+        return true;
+      }
+      break;
     case 4: return world_server_site_of_kind(g.param, out_x, out_y);
     case 13:
     case 14: world_goal_home_cell(out_x, out_y); return true;

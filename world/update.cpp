@@ -11,13 +11,16 @@
 #include "app/save_files.h"
 #include "app/update.h"
 #include "battle/battle.h"
+#include "battle/unit.h"
 #include "core/math.h"
 #include "core/text.h"
 #include "data/rules.h"
+#include "data/tables.h"
 #include "net/catalogue.h"
 #include "net/handlers.h"
 #include "net/net.h"
 #include "net/pending.h"
+#include "net/profile_msgs.h"
 #include "render/camera.h"
 #include "scene/fx.h"
 #include "sound/sound.h"
@@ -100,6 +103,49 @@ void world_apply_training_levels() {
     u.burning = math_imin(SQUAD_TRAINING_MAX, s.training[i]);
   }
   if (changed && game_state == BASE) battle_reset_for_base();
+}
+
+// The item kinds whose count the server sends (MSG_SQUAD_STATS_REQUEST [3..38]).
+enum { STOCK_COUNTED_KINDS = 36 };
+
+static bool stock_counted(int32_t item) { return item >= 0 && item < STOCK_COUNTED_KINDS; }
+// A held item the stock no longer has: counted by the server, not a default weapon, count 0.
+static bool stock_gone(int32_t item) {
+  return stock_counted(item) && !unit_item_is_default_weapon(item) && item_counters[item] == 0;
+}
+
+void world_reequip_after_stock() {
+  net_stock_changed = 0;
+  if (!online_mode || !net_item_counts_received) return;
+  for (int32_t i = 0; i < squad_count && i < SQUAD_ROSTER_MAX; i++) {
+    Unit& u = squad_roster[i];
+    if (stock_gone(u.weapon)) {
+      int32_t k = u.kind;
+      u.weapon = k == 25 ? 1 : k > 3 ? k + 11 : k;
+      u.ammo = u.weapon >= 0 && u.weapon < ITEM_TYPE_COUNT ? data_item_types[u.weapon].magazine : 0;
+    }
+    if (stock_gone(u.item2)) {
+      u.item2 = -1;
+      u.item2_ammo = 0;
+    }
+  }
+  int32_t old_len = math_imax(0, math_imin(SQUAD_STASH_MAX, squad_stash_len));
+  int32_t old[SQUAD_STASH_MAX];
+  std::memcpy(old, squad_stash, sizeof(int32_t) * (size_t)old_len);
+  int32_t n = 0;
+  for (int32_t j = 0; j < old_len; j++)
+    if (unit_item_is_default_weapon(old[j])) squad_stash[n++] = old[j];
+  for (int32_t kind = 0; kind <= ITEM_ID_MAX && n < SQUAD_STASH_MAX; kind++) {
+    if (!item_is_stockable(kind) || unit_item_is_default_weapon(kind)) continue;
+    if (stock_counted(kind)) {
+      int32_t copies = item_counters[kind] - squad_item_holders(kind);
+      for (int32_t c = 0; c < copies && n < SQUAD_STASH_MAX; c++) squad_stash[n++] = kind;
+    } else {
+      for (int32_t j = 0; j < old_len && n < SQUAD_STASH_MAX; j++)
+        if (old[j] == kind) squad_stash[n++] = kind;
+    }
+  }
+  squad_stash_len = n;
 }
 
 void world_finish_online_battle() {
@@ -315,6 +361,10 @@ void world_update(float dt) {
   if (base_or_world) {
     if (world_module_snapshot.arrived) world_apply_server_modules();
     if (world_training_snapshot.arrived && net_pending_count == 0) world_apply_training_levels();
+    if (net_stock_changed && net_pending_count == 0) {
+      world_reequip_after_stock();
+      if (state == BASE) battle_reset_for_base();
+    }
     world_training_tick();
   }
   ui_result_time = math_fmax(0.0f, ui_result_time - dt);

@@ -50,6 +50,12 @@ extern WorldTrainingSnapshot world_training_snapshot;
 
 void world_apply_server_modules();
 void world_apply_training_levels();
+// The server changed the stock: clears the stock-changed flag and, online while the server keeps
+// the stock, gives every member holding a weapon the stock no longer has its default weapon,
+// takes away a second item the stock no longer has, and rebuilds the stash from the stock
+// (default weapons first, then each item kind's count less what the squad holds, at most 64).
+// Item kinds the server does not count (36 and above) are left as they are.
+void world_reequip_after_stock();
 // An online world battle's finish is under way (the autopilot waits for it).
 extern int32_t world_finish_under_way;
 void world_finish_online_battle();

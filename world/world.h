@@ -156,8 +156,8 @@ extern WorldBattleReport world_battle_report;
 
 // ---- the world's dialog state, encounters and sight ----
 // The WORLD screen's dialog sub-state (0 none, 1 site, 2 foreign building, 3 airship, 4 raid,
-// 6 engaged event, 7 special cell, 8 block cell, 9 the group's port, 10 point of interest,
-// 11 server-marked cell, 12 race panel).
+// 6 engaged event, 8 block cell, 9 the group's port, 10 point of interest, 11 server-marked
+// cell, 12 race panel). No server message names a special-mission cell, so 7 never opens.
 extern int32_t world_substate;
 // Seconds of the ambush that runs after a first visit went wrong; 0 none.
 extern float world_ambush_timer;

@@ -29,6 +29,7 @@
 #include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
+#include "worldui/event_panel.h"
 #include "worldui/panel_text.h"
 
 using namespace wpanel;
@@ -532,13 +533,55 @@ float buttons_under(const Frame& F, int32_t x, int32_t y, float at) {
 
 }  // namespace
 
-// The participant lines of an event and a cell's route panel belong to panels no message of the
-// server describes: an event has no participant lines, and a cell no route panel.
-int32_t wui_event_participants(const WorldEvent*, int32_t* joined, int32_t* bright) {
-  *joined = *bright = 0;
-  return 0;
+// The participants the server lists (MSG_EVENT_PARTICIPANTS: a score and a nick each) are those
+// of the joint event the player's party was called to: they show in the panel of that event, by
+// its id or its cell, while the call runs. A participant has joined when its nick is among the
+// called event's; the joined ones come first, in the server's order.
+static bool called_event_is(const WorldEvent* e) {
+  const CoopCalledEvent& c = coop_called_event;
+  return e && wui_event_active() && (c.id == e->id || (c.x == e->x && c.y == e->y));
 }
-const char16_t* wui_event_participant_line(const WorldEvent*, int32_t) { return u""; }
+
+static bool in_called_event(const char16_t* nick) {
+  const CoopCalledEvent& c = coop_called_event;
+  for (int32_t k = 0; k < c.count && k < 4; k++)
+    if (nick[0] && wstr_equal(c.nicks[k], nick)) return true;
+  return false;
+}
+
+static int32_t participant_count() {
+  return math_imax(0, math_imin(EVENT_LEADERS_MAX, event_leaderboard.count));
+}
+
+int32_t wui_event_participants(const WorldEvent* e, int32_t* joined, int32_t* bright) {
+  *joined = *bright = 0;
+  if (!called_event_is(e)) return 0;
+  int32_t n = participant_count();
+  for (int32_t i = 0; i < n; i++) *joined += in_called_event(event_leaderboard.nicks[i]);
+  *bright = wui_event_joined || in_called_event(acct_nick);
+  return n;
+}
+
+const char16_t* wui_event_participant_line(const WorldEvent* e, int32_t i) {
+  static char16_t s_line[64];
+  s_line[0] = 0;
+  int32_t n = called_event_is(e) ? participant_count() : 0;
+  if (i < 0 || i >= n) return s_line;
+  // The i-th line: the joined participants first, then the others, each group in list order.
+  int32_t order[EVENT_LEADERS_MAX];
+  int32_t m = 0;
+  for (int32_t pass = 0; pass < 2; pass++)
+    for (int32_t k = 0; k < n; k++)
+      if (in_called_event(event_leaderboard.nicks[k]) == (pass == 0)) order[m++] = k;
+  int32_t pick = order[i];
+  char16_t* end = s_line + 64;
+  char16_t* p = wstr_copy_bounded(s_line, end, event_leaderboard.nicks[pick]);
+  p = wstr_copy_bounded(p, end, cat(2507));
+  fmt_int_bounded(p, end, event_leaderboard.scores[pick]);
+  return s_line;
+}
+
+// A cell's route panel belongs to a panel no message of the server describes: a cell has none.
 float wui_route_panel(float, float y, float, int32_t, int32_t) { return y; }
 
 // ---- text builders ----------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // The object dialog at the bottom centre of the WORLD screen: when the airship meets something at
 // its target cell (a site, another player's building, another airship, a raid, an engaged event, a
-// special or marked cell, a named site of the groups), it names what it met, warns when a real
+// marked cell, a named site of the groups), it names what it met, warns when a real
 // player stands on the other side, and offers to fight by hand or automatically, to challenge or
 // board another airship, or to leave. While it is open it takes every click its buttons leave.
 #include "worldui/world_panels.h"
@@ -129,7 +129,6 @@ void title_of(int32_t sub, int32_t x, int32_t y, const uint8_t* ship, Line& t) {
     case 6: t.add(world_event_title(&target_event())); break;
     case 1: t.add(cat(world_site_exists(x, y) ? 1253 : 1254)); break;
     case 11: t.add(cat(1049)); break;
-    case 7: t.add(cat(1255)); break;
     case 8: t.add(cat(1050)); break;
     case 4: t.add(world_event_prompt.raid ? lang(L_RAID) : cat(1256)); break;
     case 3: {
@@ -317,8 +316,7 @@ int32_t other_dialog(const Frame& F, int32_t sub, int32_t x, int32_t y, bool f) 
   if (sub == 9 && named_site_line(F, x, y)) e = false;
   if (sub == 11) centred(F, 722.0f, 18.0f, cat(1292), NORMAL);
   else if (sub == 8) centred(F, 722.0f, 18.0f, cat(1293), NORMAL);
-  else if (sub == 7) centred(F, 722.0f, 18.0f, cat(1294), NORMAL);
-  int32_t kind = sub == 7 ? 9 : sub == 8 ? 12 : sub == 11 ? 15 : sub;
+  int32_t kind = sub == 8 ? 12 : sub == 11 ? 15 : sub;
   for (int32_t mode = 0; mode < 2; mode++) {
     float bx = mode == 0 ? F.X - 310.0f : F.X - 100.0f;
     if (wui_dialog_button(bx, 750.0f, 200.0f, cat(mode == 0 ? 1295 : 1296), e)) {

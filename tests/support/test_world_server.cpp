@@ -210,13 +210,35 @@ std::string test_rules_at(uint32_t first, const std::vector<int32_t>& values) {
   return w.msg(110);
 }
 
+// ---- joint events ----
+
+std::string test_event_participants(const std::vector<TestParticipant>& list, int rank, uint8_t head3, uint8_t head4) {
+  TestWire w;
+  w.u8(head3).u8(head4).u16((uint32_t)list.size());
+  for (const TestParticipant& p : list) w.u8(p.score).nick(p.nick);
+  if (rank >= 0) w.u32((uint32_t)rank);
+  return w.msg(113);
+}
+
+std::string test_called_event(int32_t x, int32_t y, uint32_t id, uint16_t seconds, uint8_t difficulty,
+                              const std::vector<std::u16string>& nicks) {
+  TestWire w;
+  w.u8((uint32_t)nicks.size()).u8(difficulty).u8(0).i32(x).i32(y).u32(id).u32(0).u16(seconds).zeros(4);
+  for (size_t k = 0; k < nicks.size(); k++) {
+    w.nick(nicks[k]);
+    if (k + 1 < nicks.size()) w.zeros(4);
+  }
+  return w.msg(162);
+}
+
 // ---- the scripted answers ----
 
 void test_world_server_install(TestGameServer& server) {
-  // The encounter start: accepted, with a session value and the request's cell.
+  // The encounter start: accepted, with a session value (the move token), the report's hold of
+  // 2 s after a win and 0.1 s a kill, and battle token 77.
   server.on(146, [](TestGameSession& s, const std::string& m) {
     if (m.size() != 20) return;
-    s.send(TestWire().u8(0).u8(1).u8(7).u8(9).u8(30).bytes("SESSION1").u8(4).u8(2).u8(0).u8(0).u32(77).msg(146));
+    s.send(TestWire().u8(0).u8(1).u8(2).u8(1).u8(30).bytes("SESSION1").u8(4).u8(2).u8(0).u8(0).u32(77).msg(146));
   });
   // The encounter query: the answer repeats kind and cell and accepts with two modifiers.
   server.on(135, [](TestGameSession& s, const std::string& m) {

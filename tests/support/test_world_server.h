@@ -132,6 +132,19 @@ std::string test_market_base(const TestBase& b, int sub = 4);
 // MSG_STATS_BLOCK sub 0: the order record, its origin cell and cells A, B, C at [8], [16], [24], [32].
 std::string test_order_record(int type, int state, const std::vector<TestCell>& cells);
 
+// ---- joint events ----
+// MSG_EVENT_PARTICIPANTS: header bytes [3], [4], the count at [5] (u16), then a score and a nick
+// per participant; with a rank, the u32 that follows them (the longer form).
+struct TestParticipant {
+  uint8_t score;
+  std::u16string nick;
+};
+std::string test_event_participants(const std::vector<TestParticipant>& list, int rank = -1, uint8_t head3 = 0,
+                                    uint8_t head4 = 0);
+// MSG_EVENT_LIST2: the event the player's party is called to, with its participants' nicks.
+std::string test_called_event(int32_t x, int32_t y, uint32_t id, uint16_t seconds, uint8_t difficulty,
+                              const std::vector<std::u16string>& nicks);
+
 // ---- profile and rules ----
 // A battle report: code at [39], the figures at their places; the rest zero.
 struct TestReport {

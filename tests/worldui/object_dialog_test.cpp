@@ -102,7 +102,6 @@ TEST_F(ObjectDialog, EachSubStateNamesWhatTheAirshipMetAndItsFightStartsItsEncou
       {2, bx, by, cat16(837 + world_building_kind(bx, by)), 2},
       {4, 1, 1, cat16(1256), 4},
       {6, 5, 5, world_event_title(&world_engage_target), 6},
-      {7, 2, 2, cat16(1255), 9},
       {8, 2, 2, cat16(1050), 12},
       {11, 2, 2, cat16(1049), 15},
   };

@@ -146,7 +146,7 @@ TEST_F(WorldScreen, TheApproachAndTheCentreMessageSwallowEveryClick) {
 TEST_F(WorldScreen, ADialogOrTheDetailsViewKeepsTheMapFromTheClick) {
   int32_t x, y;
   ASSERT_TRUE(find_cell([](int32_t, int32_t) { return true; }, &x, &y));
-  world_substate = 7;
+  world_substate = 8;
   click_cell(x, y);
   EXPECT_FALSE(wui_selected) << "the dialog takes the click";
   world_substate = 0;
