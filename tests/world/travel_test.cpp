@@ -9,6 +9,8 @@
 #include "battle/start.h"
 #include "core/math.h"
 #include "squad/goals.h"
+#include "squad/workshop.h"
+#include "world/update.h"
 #include "app/clock.h"
 #include "app/settings.h"
 #include "net/server_tables.h"
@@ -386,4 +388,27 @@ TEST_F(WorldTravel, AServerRouteCellFurtherAwayIsGlidedTo) {
   EXPECT_NEAR(ship_offset_y, 1.0f, 1e-3f);
   EXPECT_EQ(ship_path_active, 1);
   ship_path_active = 0;
+}
+
+// An online battle the world ends for the player (won, and no way to leave it otherwise) counts
+// the battle's stock from its end: what the server changed in the stock while it ran is no gain
+// of this battle.
+TEST_F(WorldTravel, AnOnlineBattleTheWorldFinishesCountsTheStockFromItsEnd) {
+  int32_t x, y;
+  neighbour(&x, &y);
+  world_target_x = x, world_target_y = y;
+  battle_start(1, 0);
+  ASSERT_EQ(game_state, (uint32_t)PLAY);
+  online_mode = 1;
+  world_local_ship_battle = 1;
+  base_stocks[0] = 7, base_stocks[1] = 3;
+  base_stocks_at_start[0] = 2, base_stocks_at_start[1] = 1;
+  game_state = WIN;
+  world_finish_online_battle();
+  EXPECT_EQ(game_state, (uint32_t)WORLD);
+  EXPECT_EQ(world_finish_under_way, 0);
+  EXPECT_EQ(base_stocks_at_start[0], 7);
+  EXPECT_EQ(base_stocks_at_start[1], 3);
+  online_mode = 0;
+  base_stocks[0] = base_stocks[1] = 0;
 }
