@@ -247,7 +247,8 @@ void input_world_recentre() {
 }
 
 int32_t input_world_leave_guarded() {
-  // Online, away from any site and with the world flag down, leaving needs a second Esc.
+  // Online, away from any harbour and with the world flag down, Esc opens the leave confirmation
+  // instead of leaving; a second Esc closes it again, and only its leave button leaves.
   if (online_mode && !world_leave_confirm && !world_region_site_near(ship_cell_x, ship_cell_y) && !world_flag) {
     world_leave_confirm = 1;
     return 1;

@@ -1,8 +1,8 @@
 // The action stack and its playback: walking step by step with reaction fire, the shot's
 // timeline (lean-out, muzzle, tracers, the hit applied at 0.75 s, follow-up shots), throws,
-// heals, barrages, knock-back slides and pauses. Every random value of the rules in playback comes
-// from the game generator so that a retried battle replays the same sequence; what is drawn only
-// for looks (the shots' scatter, the particles) comes from the effects generator.
+// heals, barrages, knock-back slides and pauses. Every random value of the rules in playback, and
+// the shots' scatter (drawn once a shot, never once a frame), comes from the game generator so that
+// a retried battle replays the same sequence; the particles come from the effects generator.
 #include "battle/actions.h"
 
 #include <cstring>
@@ -380,9 +380,9 @@ static float tracer_step(int32_t look, int32_t item) {
   return 0.098f;
 }
 
-// The beams of one shot. Each tracer draws its scatter (across, then height) from the effects
-// generator; the shot then draws its fixed pad from the game generator, so that generator moves
-// the same way for every shot of a weapon however many beams there are.
+// The beams of one shot. Each tracer draws its scatter (across, then height) from the game
+// generator whether or not the pool has room, and the shot then draws its fixed pad, so the
+// generator moves the same way for every shot of a weapon however many beams are still alive.
 static void emit_tracers(const Action* a, const Unit* S, const Unit* T) {
   int32_t item = S->weapon;
   int32_t look = act_tracer_look(item);
@@ -409,8 +409,8 @@ static void emit_tracers(const Action* a, const Unit* S, const Unit* T) {
   float life = tracer_life(look), step = tracer_step(look, item);
   for (int32_t j = 0; j < n; j++) {
     int32_t hit = a->hit_mask ? (a->hit_mask >> (j & 31)) & 1 : a->hit;
-    float u1 = rng_fx_next();
-    float u2 = rng_fx_next();
+    float u1 = rng_next();
+    float u2 = rng_next();
     Vec3 end;
     if (hit) {
       float across = (u1 - 0.5f) * 0.25f, up = (u2 - 0.5f) * 0.175f;

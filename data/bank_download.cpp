@@ -82,23 +82,20 @@ uint8_t* data_bank_load(const DataBankKind* kind, uint32_t* size) {
     *size = local_size;
     return local;
   }
-  // The local file is another bank than the server's (an old one, or damaged): it is never
-  // played, and goes now so that nothing but the described bank is ever kept.
-  if (local) {
-    std::free(local);
-    local = nullptr;
-  }
-  if (have_path && plat_file_exists(path)) plat_delete_file(path);
-
+  // The local file is another bank than the server's (an old one, or damaged). It stays where it
+  // is until a verified replacement has arrived: a refused or broken download leaves the player
+  // the bank they had.
   uint8_t* bank = (uint8_t*)std::malloc((size_t)length + BANK_DOWNLOAD_SPARE);
-  if (!bank) return nullptr;
-  bool ok = data_http_get(kind->bank_path, bank, length + BANK_DOWNLOAD_SPARE, &got, 0) && got == length &&
+  bool ok = bank && data_http_get(kind->bank_path, bank, length + BANK_DOWNLOAD_SPARE, &got, 0) && got == length &&
             kind->check(bank, length) && data_bank_digest_is(bank, length, digest);
   if (!ok) {
     std::free(bank);
-    return nullptr;
+    *size = local_size;
+    return local;
   }
-  // A failed store (a full disk, a read-only folder) only means the next start downloads again.
+  std::free(local);
+  // The atomic store replaces the old file only when the new one is whole on disk. A failed store
+  // (a full disk, a read-only folder) only means the next start downloads again.
   if (have_path) plat_write_file_atomic(path, bank, length);
   *size = length;
   return bank;

@@ -1,8 +1,8 @@
 // The clip banks the game downloads beside its data file: the radio voices and the film voices.
 // Each bank is described on the game server by a short text (its magic, its length and its
 // SHA-256) and kept in the game's application-data folder. A loader thread asks the server which
-// bank is current and keeps the local copy only when it is that bank; a bank that differs from
-// the description is never played.
+// bank is current and downloads it when the local copy is another; the local copy is replaced
+// only by a verified download, and stays the bank played when the download fails.
 #pragma once
 #include <cstdint>
 
@@ -39,8 +39,8 @@ int32_t data_bank_parse_description(const DataBankKind* kind, const char* text, 
 // std::malloc, the caller owns it) and its size, or nullptr when there is none:
 // - the local file is used when it passes the check and either the description cannot be had
 //   (no network, a bad description) or it matches the description's length and digest;
-// - a local file that does not match the description is deleted, and the described bank is
-//   downloaded, accepted only when exactly its length arrived, it passes the check and its
-//   digest matches; it is then stored atomically over the local file (a failed store still
-//   leaves the bank in memory for this run). A rejected download is never kept.
+// - otherwise the described bank is downloaded, accepted only when exactly its length arrived,
+//   it passes the check and its digest matches; it is then stored atomically over the local file
+//   (a failed store still leaves the bank in memory for this run). A rejected download is never
+//   kept, and the local file, untouched, is used when it passes the check.
 uint8_t* data_bank_load(const DataBankKind* kind, uint32_t* size);

@@ -159,7 +159,7 @@ int32_t net_on_encounter_answer(const uint8_t* m, int32_t len) {
   q.kind = 0;
   if (!m[12] || !may_start_battle()) return 1;
   battle_query_mods[0] = (int8_t)m[13];
-  battle_query_mods[1] = m[14];
+  battle_query_mods[1] = (int8_t)m[14];  // both modifiers are signed percents: 0xEC lowers by 20
   battle_query_delta = m[15];
   battle_cell_x = x;
   battle_cell_y = y;

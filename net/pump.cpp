@@ -263,13 +263,16 @@ void net_pump(float dt) {
   // 1.
   if (net_fail_modal) return;
 
-  // 2. Presence: whether the player is in a battle or mode of the world.
+  // 2. Presence: whether the player is in a battle or mode of the world. A login made to delete
+  // the account sends nothing but the deletion until the server has answered it (the account
+  // being deleted has no airship, presence or records to report).
+  bool deleting = acct_delete_state == 3;
   uint32_t s = game_state;
   int32_t in_battle = online_mode && wmode && (s == PLAY || s == WIN || s == LOSE || s == FAC) ? 1 : 0;
   if (net_state != NET_ONLINE) {
     net_presence_sent = -1;
     if (net_state == NET_OFFLINE) return;
-  } else if (in_battle != net_presence_sent) {
+  } else if (!deleting && in_battle != net_presence_sent) {
     net_send_byte(MSG_IN_BATTLE, in_battle);
     net_presence_sent = in_battle;
     if (net_state == NET_OFFLINE) return;
@@ -339,6 +342,7 @@ void net_pump(float dt) {
       net_fail(data_text + NET_TEXT_LINK_LOST);
       return;
     }
+    if (deleting) return;
     if (now - net_last_rx > NET_KEEPALIVE_AFTER_MS && now - net_last_ping > NET_KEEPALIVE_EVERY_MS) {
       uint8_t m[18];
       net_send(m, msg_status(m, 0, 0, 0, 0, 0));

@@ -317,7 +317,7 @@ static int32_t on_site_list(const uint8_t* m, int32_t len) {
   int32_t n = m[3];
   if (len != WORLD_NAMED_SITE_BYTES * n + 4) return 1;
   int32_t keep = n < WORLD_NAMED_SITES_MAX ? n : WORLD_NAMED_SITES_MAX;
-  // The records as received ([14] the u16 group id): state and flags keep their low 3 bits, the
+  // The records as received ([14] the site's u16 id): state and flags keep their low 3 bits, the
   // name ends at unit 11.
   for (int32_t i = 0; i < keep; i++) {
     uint8_t* s = world_named_sites[i];

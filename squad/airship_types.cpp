@@ -131,7 +131,7 @@ int32_t base_airship_construction_tick() {
   char16_t* end = line + UI_NOTICE_MAX + 1;
   wstr_copy_bounded(wstr_copy_bounded(line, end, cat(1079)), end, base_airship_name(t));
   ui_notify(line);
-  snd_tone(500.0f, 800.0f, 0.2f, 0.2f, WAVEFORM_SINE);
+  snd_tone(440.0f, 880.0f, 0.6f, 0.2f, WAVEFORM_SINE);
   save_world();
   return 1;
 }

@@ -40,14 +40,6 @@ static int32_t cell_at(int32_t base, int32_t i, int32_t centre) {
 
 // ---- cell classes ----------------------------------------------------------------------------
 
-// The 48-block record cell of the player's group port.
-bool world_is_group_port_cell(int32_t x, int32_t y) {
-  const WorldMembership& m = world_membership;
-  if (!online_mode || !m.set || m.state != 2) return false;
-  const uint8_t* r = world_block_record_at(x, y);
-  return r && ((uint32_t)r[14] | (uint32_t)r[15] << 8) == m.group_id;
-}
-
 int32_t world_site_pass_allowed(int32_t x, int32_t y) {
   if (!online_mode || !world_site_pass_flag || world_rules_value(0) == 0) return 0;
   if (world_cell_class(x, y) != CELL_SITE_GROUND || world_cell_cleared(x, y) || world_in_poi_radius(x, y)) return 0;

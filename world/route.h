@@ -42,8 +42,6 @@ void world_route_forget();
 // The server lets the airship pass over free site ground on the way (online).
 extern int32_t world_site_pass_flag;
 int32_t world_passable_site(int32_t x, int32_t y);
-// The block-site record cell of the player's group port (online, a member).
-bool world_is_group_port_cell(int32_t x, int32_t y);
 int32_t world_site_pass_allowed(int32_t x, int32_t y);
 
 // ---- the autopilot ----

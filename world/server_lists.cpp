@@ -220,14 +220,14 @@ bool world_port_access_ok() {
   return (m.port_flags & 0x20) && game_time >= m.wait_start + (float)m.wait_seconds;
 }
 
-// The group id a named site belongs to.
-static uint32_t named_site_group(const uint8_t* r) { return (uint32_t)r[14] | (uint32_t)r[15] << 8; }
+bool world_is_group_port_cell(int32_t x, int32_t y) {
+  const WorldMembership& m = world_membership;
+  if (!online_mode || !m.set || m.state != 2 || !m.port_known) return false;
+  return m.port_x == x && m.port_y == y && world_block_record_at(x, y) != nullptr;
+}
 
 void world_port_step(int32_t x, int32_t y) {
-  const WorldMembership& m = world_membership;
-  if (!online_mode || !m.set || m.state != 2) return;
-  const uint8_t* r = world_block_record_at(x, y);
-  if (!r || named_site_group(r) != m.group_id) return;
+  if (!world_is_group_port_cell(x, y)) return;
   if (world_port_access_ok()) {
     ship_dest_set = 0;
     world_substate = 9;

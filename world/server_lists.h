@@ -30,7 +30,7 @@ enum {
   WORLD_POIS_MAX = 16,
   WORLD_POI_BYTES = 24,           // [0] i32 x, [4] i32 y, [8] state, [9] radius, [10] kind, [11] flags
   WORLD_NAMED_SITES_MAX = 64,
-  WORLD_NAMED_SITE_BYTES = 52,    // [0] i32 x, [4] i32 y, ..., [14] u16 group id, [16] name
+  WORLD_NAMED_SITE_BYTES = 52,    // [0] i32 x, [4] i32 y, ..., [14] u16 site id, [16] name
   SERVER_SITE_PARTS = 60,
   SERVER_SITES2_MAX = 32,
   OUTPOSTS_MAX = 3,
@@ -275,6 +275,10 @@ int32_t world_visible_site_at(int32_t x, int32_t y);
 const uint8_t* world_block_record_at(int32_t x, int32_t y);  // the named site or null
 bool world_is_block_cell(int32_t x, int32_t y);
 bool world_port_access_ok();
+// The named site's record cell of the player's group port (online, a member): the membership's
+// port cell with a named site standing on it. A named site's u16 at [14] is the site's own id (the
+// one an attack names), not a group's, so the port is known by its cell.
+bool world_is_group_port_cell(int32_t x, int32_t y);
 void world_port_step(int32_t x, int32_t y);
 int32_t world_base_index_at(int32_t x, int32_t y);
 bool world_has_base_at(int32_t x, int32_t y);

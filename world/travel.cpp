@@ -335,9 +335,10 @@ void world_path_next() {
   ship_path_dir_y = dy;
   ship_cell_x = c.x;
   ship_cell_y = c.y;
-  // A server cell may lie further than a neighbour; the offset still eases over one step time.
-  ship_offset_x = (float)-math_imax(-1, math_imin(1, dx));
-  ship_offset_y = (float)-math_imax(-1, math_imin(1, dy));
+  // The offset is the old cell minus the new one, however far the server's cell lies: the airship
+  // glides there at a cell per step time instead of jumping.
+  ship_offset_x = (float)-dx;
+  ship_offset_y = (float)-dy;
   world_reveal_around();
 }
 

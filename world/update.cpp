@@ -27,6 +27,7 @@
 #include "squad/airship.h"
 #include "squad/base.h"
 #include "squad/squad.h"
+#include "squad/workshop.h"
 #include "ui/notify.h"
 #include "world/cell_model.h"
 #include "world/encounter.h"
@@ -155,6 +156,10 @@ void world_finish_online_battle() {
   if (kind != 4 && !world_local_ship_battle) return;
   if (game_state != WIN && game_state != LOSE) return;
   world_finish_under_way = 1;
+  // The stock counted from here: the result screen shows what this finish brings, not what the
+  // server changed in the stock while the battle ran.
+  base_stocks_at_start[0] = base_stocks[0];
+  base_stocks_at_start[1] = base_stocks[1];
   battle_finish(1);
   world_finish_under_way = 0;
 }

@@ -212,11 +212,11 @@ TEST(ActionPlayback, AShotDrawsTheSameWhateverTheTracerPoolHolds) {
     EXPECT_EQ(fx_tracer_count, full ? FX_TRACERS : 6);
   }
   EXPECT_EQ(after[0], after[1]);
-  // The pellets' scatter comes from the effects generator; the game generator takes only the
-  // pad: 30 + 25 + 30.
+  // The game generator gives each of the six pellets its scatter (two draws), then the pad:
+  // 30 + 25 + 30.
   uint32_t s = 12345;
   rng_state = s;
-  for (int i = 0; i < 85; i++) rng_next();
+  for (int i = 0; i < 6 * 2 + 85; i++) rng_next();
   EXPECT_EQ(after[0], rng_state);
 }
 

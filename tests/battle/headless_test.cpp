@@ -12,8 +12,9 @@
 // generator change on purpose: re-record it from the failure message then. Re-recorded when the
 // real pose step (riders, look-at links, the fall side) replaced its stand-ins, and again when
 // the hash took in the fog, the visibility, the loot and the modifiers and every draw made only
-// for looks moved to the effects generator.
-static const uint64_t kRecordedHash = 0x0e7a1f3fdbd38b96ull;
+// for looks moved to the effects generator, and again when the shots' tracer scatter came back to
+// the game generator.
+static const uint64_t kRecordedHash = 0xbe89f20a8753487dull;
 
 TEST(HeadlessBattle, TheSameSeedGivesTheSameBattle) {
   HeadlessBattle a = headless_battle_run(0x2545F491u, 1, 0, 60);

@@ -17,6 +17,7 @@
 #include "net/account.h"
 #include "net/catalogue.h"
 #include "net/dispatch.h"
+#include "net/handlers.h"
 #include "net/net.h"
 #include "net/pending.h"
 #include "net/pump.h"
@@ -248,6 +249,52 @@ TEST_F(Account, ALoginMadeToDeleteSendsTheDeletionOnly) {
   EXPECT_EQ(acct_focus, ACCT_FIELD_NICK);
   EXPECT_EQ(net_state, NET_OFFLINE);
   EXPECT_EQ(std::u16string(net_status_text), std::u16string(app_builtin_text(ACCT_TXT_DELETED)));
+}
+
+// While the deletion awaits the server's answer the pump sends nothing else: no presence, no
+// keep-alive, no airship state, no battle result, pending record or queued world action. The same
+// frame without a deletion sends each of them.
+TEST_F(Account, WhileTheDeletionAwaitsItsAnswerNothingElseGoesOut) {
+  if (!net_lock_ready) {
+    plat_lock_init(&net_lock);
+    net_lock_ready = 1;
+  }
+  plat_test_set_tick(true, 100000);
+  auto due_frame = [](int32_t delete_state) {
+    net_state = NET_ONLINE;
+    acct_delete_state = delete_state;
+    net_test_sent_count = 0;
+    net_presence_sent = -1;
+    net_last_rx = net_last_ping = plat_tick_count() - 3500;  // quiet long enough for a keep-alive
+    net_pump_tick = 0;
+    net_ship_timer = 0.0f;
+    ship_path_active = 0;
+    net_battle_result_ready = 1;
+    net_battle_result[0] = 43, net_battle_result[2] = MSG_WORLD_BATTLE_RESULT;
+    net_pending_count = 1;
+    std::memset(net_pending[0], 0, NET_PENDING_BYTES);
+    net_pending[0][0] = NET_PENDING_BYTES, net_pending[0][2] = 25;  // a pending record as kept
+    net_ack_wait = 0;
+    net_ack_tick = plat_tick_count() - 10000;
+    net_hold_until = 0;
+    net_sync_block = 0;
+    net_world_actions_owner = account_id;
+    net_send_world_action(3, 1, 2, 0, 0, 0);  // queued
+    net_pump(0.1f);
+    int32_t sent = net_test_sent_count;
+    net_world_action_count = 0;
+    net_pending_count = 0;
+    net_ack_wait = 0;
+    net_battle_result_ready = 0;
+    return sent;
+  };
+  EXPECT_EQ(due_frame(0), 6);  // presence, keep-alive, world action, battle result, record, airship
+  EXPECT_EQ(due_frame(3), 0);
+  EXPECT_EQ(acct_delete_state, 3);
+  EXPECT_EQ(net_state, NET_ONLINE);
+  acct_delete_state = 0;
+  net_state = NET_OFFLINE;
+  plat_test_set_tick(false, 0);
 }
 
 TEST_F(Account, EveryRefusalClosesWithItsText) {

@@ -90,8 +90,9 @@ TEST_F(EncounterWire, ABattleStartAsksTheServerAndStartsOnItsAnswers) {
   EXPECT_EQ(server.count_received(135), 1);
   EXPECT_EQ(std::memcmp(net_encounter_reply.session, "SESSION1", 8), 0);
   EXPECT_EQ(net_encounter_reply.boss_percent, 60);
-  EXPECT_EQ(battle_enemy_hp_percent, -10);     // [13] signed
-  EXPECT_EQ(battle_enemy_damage_percent, 200); // [14] unsigned
+  // Both modifiers are signed: 0xF6 and 0xEC lower the enemies' hit points and damage.
+  EXPECT_EQ(battle_enemy_hp_percent, -10);
+  EXPECT_EQ(battle_enemy_damage_percent, -20);
   EXPECT_EQ(battle_cell_x, 12);
   EXPECT_EQ(battle_request_sent, 0);
   EXPECT_EQ(net_encounter_query.kind, 0);

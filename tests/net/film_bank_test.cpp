@@ -127,3 +127,12 @@ TEST_F(FilmBankLoader, ADownloadWithTheWrongDigestIsNotStoredNorUsed) {
   EXPECT_EQ(dl_film_state.load(), DL_FILM_NONE);
   EXPECT_FALSE(plat_file_exists(local_path.c_str()));
 }
+
+TEST_F(FilmBankLoader, ARefusedDownloadKeepsTheOldBank) {
+  std::string old_bank = test_film_bank(22050, {{0, test_tone(22050, 200, 0.1f, 7000), 41}});
+  put_local(old_bank);
+  server.set_file("/client/film.txt", test_bank_description("DVFM", bank));
+  dl_film_thread();  // nothing is served at /client/film.dat
+  EXPECT_EQ(loaded(), old_bank);
+  EXPECT_EQ(read_whole_file(local_path), old_bank);
+}

@@ -237,7 +237,7 @@ TEST_F(SocialWire, NamedSitesAndTheGroup) {
     sites.i32(i).i32(2).u8(3).u8(0xFF).u8(0xFF).u8(4).u8(20).u8(0).u16(300 + (uint32_t)i).nick(u"Форт", 0x4545).zeros(12);
   deliver(sites.msg(74));
   EXPECT_EQ(world_named_site_count, 64);
-  // The 52-byte records as received: [14] u16 group id, [9] state, [16] name.
+  // The 52-byte records as received: [14] u16 site id, [9] state, [16] name.
   EXPECT_EQ(msg_u16(world_named_sites[63], 14), 363u);
   EXPECT_EQ(world_named_sites[63][9], 7);
   EXPECT_EQ(msg_u16(world_named_sites[63], 16 + 2 * 11), 0u);

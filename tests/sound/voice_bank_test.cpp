@@ -414,24 +414,37 @@ TEST_F(VoiceBankLoader, AMatchingLocalBankIsUsedWithoutADownload) {
   EXPECT_EQ(server.requests("/client/voice.dat"), 0);
 }
 
-TEST_F(VoiceBankLoader, ALocalBankOtherThanTheServersIsReplacedNeverPlayed) {
+TEST_F(VoiceBankLoader, ALocalBankOtherThanTheServersIsReplacedOnlyByAVerifiedDownload) {
   std::string old_bank = test_voice_bank(8000, {{5, test_tone(8000, 300, 0.1f, 9000), 66}});
+  std::string other = bank;
+  other[9600] ^= 0x55;  // still a valid bank, another digest
+  // When the server's bank cannot be had, the old one stays on disk and plays.
+  struct Case {
+    const char* name;
+    TestAnswer answer;
+  } cases[3];
+  cases[0].name = "refused";
+  cases[0].answer.status = 404;
+  cases[1].name = "cut short";
+  cases[1].answer.body = bank;
+  cases[1].answer.short_body = (long)bank.size() - 10;
+  cases[2].name = "wrong digest";
+  cases[2].answer.body = other;
   put_local(old_bank);
-  test_serve_voice_bank(server, 0, bank);
+  server.set_file("/client/voice.txt", test_bank_description("DVVC", bank));
+  for (const Case& c : cases) {
+    server.set_answer("/client/voice.dat", c.answer);
+    voice_bank_thread();
+    EXPECT_EQ(loaded(), old_bank) << c.name;
+    EXPECT_EQ(read_whole_file(local_path), old_bank) << c.name;
+    std::free(voice_bank_image);
+    voice_bank_image = nullptr;
+  }
+  // The verified bank replaces it on disk and is played.
+  server.set_file("/client/voice.dat", bank);
   voice_bank_thread();
   EXPECT_EQ(loaded(), bank);
   EXPECT_EQ(read_whole_file(local_path), bank);
-  // When the server's bank cannot be had, the old one is gone all the same and nothing plays.
-  std::free(voice_bank_image);
-  voice_bank_image = nullptr;
-  put_local(old_bank);
-  TestAnswer cut;
-  cut.body = bank;
-  cut.short_body = (long)bank.size() - 10;
-  server.set_answer("/client/voice.dat", cut);
-  voice_bank_thread();
-  EXPECT_EQ(voice_bank_state.load(), VOICE_BANK_NONE);
-  EXPECT_FALSE(plat_file_exists(local_path.c_str()));
 }
 
 TEST_F(VoiceBankLoader, WithoutAUsableDescriptionTheLocalBankIsKept) {

@@ -3,6 +3,7 @@
 // stats with their module, card and marked-soldier terms, and message 128.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -19,6 +20,9 @@
 #include "squad/base.h"
 #include "squad/cards.h"
 #include "squad/squad.h"
+#include "sound/mixer.h"
+#include "sound/sound.h"
+#include "support/sound_files.h"
 #include "support/temp_dir.h"
 #include "world/world.h"
 
@@ -80,7 +84,14 @@ TEST_F(AirshipTypes, BuildTimeShrinksWithBuilding17AndTheOfflineBuildEndsOnTime)
   EXPECT_EQ(base_can_build_airship(2), 0);  // one construction at a time
   EXPECT_EQ(base_airship_construction_tick(), 0);
   app_clock_offset += 28800;
+  test_sound_reset(1);
   EXPECT_EQ(base_airship_construction_tick(), 1);
+  // The finished airship sounds a sine rising 440 -> 880 Hz over 0.6 s.
+  const SoundVoice& v = snd_voices[0];
+  EXPECT_EQ(v.waveform, WAVEFORM_SINE);
+  EXPECT_FLOAT_EQ(v.frequency, 440.0f);
+  EXPECT_NEAR(v.samples_left, 26460, 1);
+  EXPECT_NEAR(v.frequency * std::pow((double)v.frequency_factor, v.samples_left), 880.0, 1.0);
   EXPECT_EQ(base_airship_owned(1), 1);
   EXPECT_EQ(base_ship_in_construction(), 0);
   EXPECT_EQ(profile_airship_type(), 0);  // the current type does not change

@@ -240,10 +240,11 @@ void test_world_server_install(TestGameServer& server) {
     if (m.size() != 20) return;
     s.send(TestWire().u8(0).u8(1).u8(2).u8(1).u8(30).bytes("SESSION1").u8(4).u8(2).u8(0).u8(0).u32(77).msg(146));
   });
-  // The encounter query: the answer repeats kind and cell and accepts with two modifiers.
+  // The encounter query: the answer repeats kind and cell and accepts with two signed modifiers
+  // (-10 % hit points, -20 % damage).
   server.on(135, [](TestGameSession& s, const std::string& m) {
     if (m.size() != 12) return;
-    s.send(TestWire().u8((uint8_t)m[3]).u32(test_read_u32(m, 4)).u32(test_read_u32(m, 8)).u8(1).u8(0xF6).u8(200).u8(2).msg(135));
+    s.send(TestWire().u8((uint8_t)m[3]).u32(test_read_u32(m, 4)).u32(test_read_u32(m, 8)).u8(1).u8(0xF6).u8(0xEC).u8(2).msg(135));
   });
   // The event panel: two open events, the player's own the second.
   server.on(160, [](TestGameSession& s, const std::string& m) {

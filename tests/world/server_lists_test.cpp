@@ -21,6 +21,7 @@
 #include "world/gen.h"
 #include "world/server_lists.h"
 #include "world/world.h"
+#include "worldui/social_panels.h"
 #include "support/test_world_server.h"
 
 namespace {
@@ -389,14 +390,23 @@ TEST_F(ServerLists, GroupPortAndMembership) {
   world_membership.bonus[5] = 3;
   EXPECT_EQ(world_membership_bonus_byte(5), 3);
   EXPECT_EQ(world_membership_bonus_byte(8), 0);
-  // A named site of the player's group at the cell.
-  // MSG_SITE_LIST: the 52-byte record with the u16 group id at [14] and the name at [16].
+  // A named site at the cell. MSG_SITE_LIST: the 52-byte record with the site's u16 id at [14]
+  // (the id an attack names, never taken for a group's) and the name at [16].
   hand(TestWire().u8(1).i32(sx).i32(sy).zeros(6).u16(0x1234).nick(u"Форт").zeros(12).msg(74));
   ASSERT_EQ(world_named_site_count, 1);
   const uint8_t* r = world_named_sites[0];
   EXPECT_EQ(world_block_record_at(sx, sy), r);
+  EXPECT_EQ(wui_named_site_find(0x1234), r);
   EXPECT_FALSE(world_is_block_cell(sx, sy)) << "a record stands there";
+  // A site id equal to the group id does not make it the group's port; the port cell does.
   ship_dest_set = 1;
+  world_membership.port_flags = 0x40;
+  EXPECT_FALSE(world_is_group_port_cell(sx, sy));
+  world_port_step(sx, sy);
+  EXPECT_EQ(world_substate, 0);
+  world_membership.port_known = 1, world_membership.port_x = sx, world_membership.port_y = sy;
+  EXPECT_TRUE(world_is_group_port_cell(sx, sy));
+  EXPECT_FALSE(world_is_group_port_cell(sx + 1, sy));
   world_membership.port_flags = 0x20, world_membership.wait_seconds = 30, world_membership.wait_start = game_time;
   EXPECT_FALSE(world_port_access_ok());
   world_port_step(sx, sy);

@@ -9,8 +9,11 @@
 #include "battle/start.h"
 #include "core/math.h"
 #include "squad/goals.h"
+#include "squad/workshop.h"
+#include "world/update.h"
 #include "app/clock.h"
 #include "app/settings.h"
+#include "net/server_tables.h"
 #include "support/world_sim.h"
 #include "world/cell_model.h"
 #include "world/goals.h"
@@ -352,4 +355,60 @@ TEST_F(WorldTravel, SkyAtMidnightAndNoon) {
   // Rain off: a rain region reads as cloudy.
   cfg_rain = 0;
   for (int32_t i = 0; i < 400; i++) EXPECT_NE(world_weather_at(i * 16, 0), WEATHER_RAIN);
+}
+
+// A server route's cell further than a neighbour: the airship stays drawn where it was and glides
+// there at a cell per step time, never jumping.
+TEST_F(WorldTravel, AServerRouteCellFurtherAwayIsGlidedTo) {
+  int32_t x0 = ship_cell_x, y0 = ship_cell_y;
+  server_route = ServerRoute{};
+  server_route.cells[0] = WorldCellXY{x0 + 1, y0};
+  server_route.cells[1] = WorldCellXY{x0 + 4, y0 - 2};
+  server_route.count = 2;
+  server_route.step_ms = 300;
+  ship_path_active = 1;
+  ship_offset_x = ship_offset_y = 0.0f;
+  world_path_next();
+  EXPECT_EQ(ship_cell_x, x0 + 1);
+  EXPECT_FLOAT_EQ(ship_offset_x, -1.0f);
+  EXPECT_FLOAT_EQ(ship_offset_y, 0.0f);
+  ship_offset_x = 0.0f;
+  world_path_next();
+  EXPECT_EQ(ship_cell_x, x0 + 4);
+  EXPECT_EQ(ship_cell_y, y0 - 2);
+  EXPECT_FLOAT_EQ(ship_offset_x, -3.0f);
+  EXPECT_FLOAT_EQ(ship_offset_y, 2.0f);
+  float sx, sz;
+  world_cell_to_scene(-3, 2, &sx, &sz);  // the cell it left is still under the airship
+  EXPECT_FLOAT_EQ(sx, 11.0f);
+  EXPECT_FLOAT_EQ(sz, 11.0f);
+  // One step time later it has come one cell nearer on each axis, not the whole way.
+  for (int i = 0; i < 30; i++) world_update(0.01f);
+  EXPECT_NEAR(ship_offset_x, -2.0f, 1e-3f);
+  EXPECT_NEAR(ship_offset_y, 1.0f, 1e-3f);
+  EXPECT_EQ(ship_path_active, 1);
+  ship_path_active = 0;
+}
+
+// An online battle the world ends for the player (won, and no way to leave it otherwise) counts
+// the battle's stock from its end: what the server changed in the stock while it ran is no gain
+// of this battle.
+TEST_F(WorldTravel, AnOnlineBattleTheWorldFinishesCountsTheStockFromItsEnd) {
+  int32_t x, y;
+  neighbour(&x, &y);
+  world_target_x = x, world_target_y = y;
+  battle_start(1, 0);
+  ASSERT_EQ(game_state, (uint32_t)PLAY);
+  online_mode = 1;
+  world_local_ship_battle = 1;
+  base_stocks[0] = 7, base_stocks[1] = 3;
+  base_stocks_at_start[0] = 2, base_stocks_at_start[1] = 1;
+  game_state = WIN;
+  world_finish_online_battle();
+  EXPECT_EQ(game_state, (uint32_t)WORLD);
+  EXPECT_EQ(world_finish_under_way, 0);
+  EXPECT_EQ(base_stocks_at_start[0], 7);
+  EXPECT_EQ(base_stocks_at_start[1], 3);
+  online_mode = 0;
+  base_stocks[0] = base_stocks[1] = 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/game_state.h"
+#include "app/input.h"
 #include "app/settings.h"
 #include "data/rules.h"
 #include "net/net.h"
@@ -281,6 +282,23 @@ TEST_F(WorldToggles, TheLeaveConfirmationTakesTheFrameAndItsButtonsAct) {
   EXPECT_EQ(game_state, (uint32_t)MENU);
   EXPECT_EQ(wmode, 0);
   EXPECT_EQ(world_leave_confirm, 0);
+}
+
+// Online, away from a harbour and with the flag down, the first Esc opens the confirmation and
+// the second closes it: neither leaves the world.
+TEST_F(WorldToggles, EscOpensTheLeaveConfirmationAndASecondEscClosesIt) {
+  online_mode = 1;
+  game_state = WORLD;
+  int32_t x = 0;
+  while (world_region_site_near(x, 0)) x += 3;
+  ship_cell_x = x, ship_cell_y = 0;
+  input_key_down(27);
+  EXPECT_EQ(world_leave_confirm, 1);
+  EXPECT_EQ(game_state, (uint32_t)WORLD);
+  input_key_down(27);
+  EXPECT_EQ(world_leave_confirm, 0);
+  EXPECT_EQ(game_state, (uint32_t)WORLD);
+  EXPECT_EQ(wmode, 1);
 }
 
 }  // namespace
