@@ -21,12 +21,6 @@ void race_hud() {}
 void race_on_key(int32_t vk) {}
 int32_t race_camera_view(CamRaceView* out) { return 0; }
 int32_t race_close_view() { return 0; }
-float race_track_height(float distance) { return 0.0f; }
-void race_track_point(float distance, float lateral, float* x, float* z, float* heading) {
-  *x = 0.0f;
-  *z = 0.0f;
-  if (heading) *heading = 0.0f;
-}
 
 float race_origin_x = 0.0f, race_origin_z = 0.0f;
 int32_t race_weather = 0;
@@ -44,12 +38,6 @@ int32_t race_live_cell_x = 0, race_live_cell_y = 0;
 // ---- the race's messages: type 177 of at least 4 bytes is the race's, and nothing is kept ----
 int32_t race_on_msg177(const uint8_t* m, int32_t len) { return len >= 4 && m[2] == 177; }
 
-// ---- no race starts from a world cell ----
-bool race_is_start_cell(int32_t x, int32_t y) { return false; }
-void race_start_marker(int32_t x, int32_t y, float sx, float sz) {}
-
-// ---- no race start cell carries a label ----
-char16_t* race_cell_label(char16_t* dst, int32_t x, int32_t y) { return dst; }
 // ---- the WORLD screen's race icon and panel: none shows; a click leaves the panel's sub-state ----
 int32_t race_start_button(float scale, float W) { return 0; }
 int32_t race_column_shown = 0;
