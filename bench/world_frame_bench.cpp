@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <ctime>
 
 #include "app/clock.h"
 #include "app/input.h"
@@ -303,34 +304,94 @@ static void BM_WorldFarSiteEvents(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldFarSiteEvents)->Unit(benchmark::kMillisecond);
 
+// The CPU time of this thread, in microseconds: what the work itself took, whoever else the
+// shared machine was running meanwhile.
+double thread_cpu_us() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return (double)t.tv_sec * 1e6 + (double)t.tv_nsec * 1e-3;
+}
+
 // A flight of 2000 cells east from a cold cache, one cell every third frame, each frame's slice
-// of world generation timed by the wall clock: the longest slice and the frames whose slice
-// passed 1.5 ms (the budget) and 1.8 ms. Each run flies a row of its own, 5000 cells from the last.
+// of world generation timed by the wall clock (what the scheduler itself measures) and by the
+// thread's CPU time: the longest slice and the frames whose slice passed 1.5 ms (the budget) and
+// 1.8 ms. Each run flies a row of its own, 5000 cells from the last.
 static void BM_WorldFlightGenerationSlices(benchmark::State& state) {
   bench_world_view();
   wmode = 1;
   online_mode = 0;
   int32_t run = 0;
-  double longest = 0.0, over_budget = 0.0, over_limit = 0.0, frames = 0.0;
+  double longest = 0.0, longest_cpu = 0.0, over_budget = 0.0, over_limit = 0.0, over_limit_cpu = 0.0;
   for (auto _ : state) {
     wgen_clear_caches();
     int32_t y = 40000 + 5000 * run++;
-    longest = over_budget = over_limit = frames = 0.0;
+    longest = longest_cpu = over_budget = over_limit = over_limit_cpu = 0.0;
     for (int32_t f = 0; f < 3 * 2000; f++) {
       ship_cell_x = f / 3;
       ship_cell_y = y;
+      double cpu = thread_cpu_us();
       int64_t start = wgen_clock();
       world_run_generation();
       double us = (double)(wgen_clock() - start) * 1e6 / (double)wgen_clock_frequency();
+      cpu = thread_cpu_us() - cpu;
       longest = us > longest ? us : longest;
+      longest_cpu = cpu > longest_cpu ? cpu : longest_cpu;
       over_budget += us > 1500.0 ? 1.0 : 0.0;
       over_limit += us > 1800.0 ? 1.0 : 0.0;
-      frames += 1.0;
+      over_limit_cpu += cpu > 1800.0 ? 1.0 : 0.0;
     }
   }
   state.counters["longest_slice_us"] = longest;
+  state.counters["longest_slice_cpu_us"] = longest_cpu;
   state.counters["slices_over_1500us"] = over_budget;
   state.counters["slices_over_1800us"] = over_limit;
-  state.counters["frames"] = frames;
+  state.counters["slices_over_1800us_cpu"] = over_limit_cpu;
 }
 BENCHMARK(BM_WorldFlightGenerationSlices)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The steps the slices are made of, from a cold cache around a place of its own each run: each
+// region and tile step run alone (a deadline already passed lets one step through), each chunk
+// built whole once the tiles around it are built; the longest of each in thread CPU time, which
+// bounds how far a slice can overrun.
+static void BM_WorldGenerationLongestStep(benchmark::State& state) {
+  bench_world_view();
+  int32_t run = 0;
+  double region = 0.0, tile = 0.0, chunk = 0.0;
+  for (auto _ : state) {
+    wgen_clear_caches();
+    int32_t rx = 300 + 7 * run, ry = -200 - 5 * run;
+    run++;
+    region = tile = chunk = 0.0;
+    wgen_region_begin(wgen_region_slot(), rx, ry);
+    for (bool done = false; !done;) {
+      double t = thread_cpu_us();
+      done = wgen_region_step(1);
+      t = thread_cpu_us() - t;
+      region = t > region ? t : region;
+    }
+    for (int32_t k = 0; k < 4; k++) {
+      int32_t tx = rx * 4 + k, ty = ry * 4 + 1;
+      wgen_tile_begin(wgen_tile_slot(tx, ty), tx, ty);
+      for (bool done = false; !done;) {
+        double t = thread_cpu_us();
+        done = wgen_tile_step(1);
+        t = thread_cpu_us() - t;
+        tile = t > tile ? t : tile;
+      }
+    }
+    // The tiles around the chunks first, as the scheduler has them before it starts a chunk.
+    for (int32_t j = -1; j <= 3; j++) {
+      for (int32_t i = -1; i <= 4; i++) wgen_tile_get(rx * 4 + i, ry * 4 + j);
+    }
+    for (int32_t k = 0; k < 4; k++) {
+      double t = thread_cpu_us();
+      wgen_chunk_get(rx * 4 + k, ry * 4 + 1);
+      t = thread_cpu_us() - t;
+      chunk = t > chunk ? t : chunk;
+    }
+  }
+  state.counters["longest_region_step_us"] = region;
+  state.counters["longest_tile_step_us"] = tile;
+  state.counters["longest_chunk_us"] = chunk;
+}
+BENCHMARK(BM_WorldGenerationLongestStep)->Unit(benchmark::kMillisecond)->Iterations(1);
