@@ -162,6 +162,11 @@ void busy_world() {
   }
   deliver(update.msg(11));
   deliver_sites(sites, kSites);
+  // No cell or side lists (a run of WorldFrameLists before leaves them full).
+  deliver(Wire().u8(1).msg(141));
+  deliver(Wire().u8(0).msg(149));
+  deliver(Wire().u8(1).msg(149));
+  world_cell_list_b_count = 0;
   Wire markers;
   markers.u8(0).u8(8);
   for (int32_t i = 0; i < 8; i++) markers.i32(x - 6 + i).i32(y + 6).u8((uint32_t)i).u8(3);
