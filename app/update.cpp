@@ -14,6 +14,7 @@
 #include "core/rng.h"
 #include "factory/factory.h"
 #include "net/net.h"
+#include "net/server_lists.h"
 #include "race/race.h"
 #include "render/camera.h"
 #include "scene/fx.h"
@@ -368,6 +369,7 @@ void app_update(float dt) {
   if (film_running) film_update(dt);
   else if (game_state == WORLD) film_check_trigger();
   world_run_generation();
+  net_site_events_step();
 
   // 14-15. Smoke zones, the landing intro and the ambient particles of special battles.
   if (game_state == PLAY) {

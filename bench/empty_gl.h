@@ -1,6 +1,8 @@
 // OpenGL answered by empty functions, for the benchmarks of the CPU side of a frame: every entry
 // point the renderer loads does nothing, so a frame costs what the game itself does before the
-// driver and the GPU take over.
+// driver and the GPU take over. The glGen* calls hand out names from 1 up, as a driver would, so
+// that what the game keeps by texture name (the name plates, the atlas) is made once, not again
+// every frame.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -10,8 +12,13 @@
 namespace bench_gl {
 inline intptr_t nothing() { return 0; }
 inline const GLubyte* version(GLenum) { return (const GLubyte*)"3.3 (Compatibility Profile) empty"; }
+inline void names(GLsizei n, GLuint* out) {
+  static GLuint next = 1;
+  for (GLsizei i = 0; out && i < n; i++) out[i] = next++;
+}
 inline void* loader(const char* name) {
   if (std::strcmp(name, "glGetString") == 0) return (void*)&version;
+  if (std::strncmp(name, "glGen", 5) == 0 && std::strcmp(name, "glGenerateMipmap") != 0) return (void*)&names;
   return (void*)&nothing;
 }
 }  // namespace bench_gl

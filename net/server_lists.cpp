@@ -22,6 +22,8 @@
 #include "squad/save_blocks.h"
 #include "ui/notify.h"
 #include "world/cells.h"
+#include "world/gen.h"
+#include "world/server_index.h"
 #include "world/world.h"
 
 ServerSite* server_sites = nullptr;
@@ -125,6 +127,7 @@ int32_t net_grow_sites(int32_t n) {
   cell_bonus_level = arrays[2];
   cell_bonus_percent = arrays[3];
   server_site_capacity = cap;
+  world_server_lists_changed();
   return 1;
 }
 
@@ -133,6 +136,7 @@ static void take_staged_list() {
   int32_t n = server_site_expected;
   if (n > 0) std::memcpy(server_sites, staging, sizeof(ServerSite) * (size_t)n);
   server_site_count = n;
+  world_server_lists_changed();
   cell_bonus_count = 0;
   int32_t shown = n < BASE_SITES_MAX ? n : BASE_SITES_MAX;
   for (int32_t i = 0; i < shown; i++) std::memcpy(base_site_records[i], &server_sites[i], BASE_SITE_RECORD_BYTES);
@@ -178,9 +182,8 @@ static int32_t on_array_entries(const uint8_t* m, int32_t len) {
 // ---- MSG_WORLD_OBJECTS (92) ----
 
 static ServerSite* current_site_at(int32_t x, int32_t y) {
-  for (int32_t i = 0; i < server_site_count; i++)
-    if (server_sites[i].x == x && server_sites[i].y == y) return &server_sites[i];
-  return nullptr;
+  int32_t i = world_index_server_site(x, y);
+  return i < 0 ? nullptr : &server_sites[i];
 }
 
 static void read_site(ServerSite* s, const uint8_t* r) {
@@ -229,7 +232,8 @@ static void compare_site(ServerSite* s) {
   s->client_byte = old->client_byte;
 }
 
-static void site_event(int32_t h, int32_t x, int32_t y) {
+// The site event, answered now: the land around its cell is built, or the answer needs none.
+static void apply_site_event(int32_t h, int32_t x, int32_t y) {
   if (h >= 3 && h <= 5) {
     net_push_alert(h + 1, h - 3, x, y, x, y);
   } else if (h == 15) {
@@ -267,6 +271,52 @@ static void site_event(int32_t h, int32_t x, int32_t y) {
       if (c) c->owner = account_id;
       world_block_upload_pending = 1;
     }
+  }
+}
+
+// ---- site events waiting for the land around their cell ----
+// A status event (kinds 1, 2, 7, 8) about a cell without a current record asks the world what
+// stands there, which for a cell the world has not built means building its region first: tens
+// of milliseconds a cell, and a message may carry 255 events. Such an event waits here instead,
+// its cell asked of the generation scheduler, and is answered once the land around it is built
+// (net_site_events_step, every frame). The events behind a waiting one wait too, so that the
+// alerts and notices keep the server's order.
+enum { SITE_EVENTS_WAITING_MAX = 4096, SITE_EVENTS_APPLIED_PER_FRAME = 64 };
+struct WaitingSiteEvent {
+  int32_t kind, x, y;
+};
+static WaitingSiteEvent s_waiting[SITE_EVENTS_WAITING_MAX];
+static int32_t s_waiting_first = 0, s_waiting_count = 0;
+
+static bool needs_land(int32_t h, int32_t x, int32_t y) {
+  return (h == 1 || h == 2 || h == 7 || h == 8) && !current_site_at(x, y) && !wgen_cell_ready(x, y);
+}
+
+static void site_event(int32_t h, int32_t x, int32_t y) {
+  if (s_waiting_count == 0 && !needs_land(h, x, y)) {
+    apply_site_event(h, x, y);
+    return;
+  }
+  // A full queue drops the event: thousands of far events unanswered mean a server that says
+  // more than the world can build, and the frame must not pay for it.
+  if (s_waiting_count >= SITE_EVENTS_WAITING_MAX) return;
+  s_waiting[(s_waiting_first + s_waiting_count) % SITE_EVENTS_WAITING_MAX] = WaitingSiteEvent{h, x, y};
+  s_waiting_count++;
+  if (needs_land(h, x, y)) wgen_request_cell(x, y);
+}
+
+int32_t net_site_events_waiting() { return s_waiting_count; }
+
+void net_site_events_step() {
+  for (int32_t n = 0; n < SITE_EVENTS_APPLIED_PER_FRAME && s_waiting_count > 0; n++) {
+    const WaitingSiteEvent e = s_waiting[s_waiting_first];
+    if (needs_land(e.kind, e.x, e.y)) {
+      wgen_request_cell(e.x, e.y);
+      return;
+    }
+    s_waiting_first = (s_waiting_first + 1) % SITE_EVENTS_WAITING_MAX;
+    s_waiting_count--;
+    apply_site_event(e.kind, e.x, e.y);
   }
 }
 
@@ -381,6 +431,7 @@ static int32_t on_side_list(const uint8_t* m, int32_t len) {
   if (side > 1 || n > WORLD_SIDE_CELLS_MAX) return 1;
   for (int32_t i = 0; i < n; i++) world_side_cells[side][i] = WorldCellXY{msg_i32(m, 4 + 8 * i), msg_i32(m, 8 + 8 * i)};
   world_side_cell_count[side] = n;
+  world_server_lists_changed();
   return 1;
 }
 
@@ -491,6 +542,7 @@ int32_t net_on_world_entry(const uint8_t* m, int32_t len) {
 }
 
 void net_server_lists_reset() {
+  s_waiting_first = s_waiting_count = 0;
   staged = 0;
   server_site_to_come = -1;
   server_site_expected = 0;
@@ -509,6 +561,7 @@ void net_session_reset() {
   world_marked_cell_count = server_pending_item_count = server_site2_count = 0;
   world_object_count = world_object_b_count = 0;
   world_side_cell_count[0] = world_side_cell_count[1] = 0;
+  world_server_lists_changed();
   server_pair_count = world_offer_cell_count = site_flag_candidate_count = 0;
   for (SiteFlagSlot& s : site_flag_slots) s = SiteFlagSlot{};
   site_flag_answer = SiteFlagAnswer{};

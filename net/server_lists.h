@@ -29,7 +29,11 @@ extern NetTimedNotice net_timed_notice;
 extern const int16_t net_timed_notice_slots[8];
 extern const int16_t net_object_reason_slots[9];
 
-// What a new connection forgets of the site lists being received.
+// Site events about cells whose land is not built wait, in the server's order, until the
+// generation scheduler has built it; the frame's step answers those that are ready.
+int32_t net_site_events_waiting();
+void net_site_events_step();
+// What a new connection forgets of the site lists being received (and the waiting site events).
 void net_server_lists_reset();
 // What a login from the account screen clears: the lists, requests and flags of the world
 // messages of an earlier session.

@@ -79,11 +79,12 @@ extern uint8_t world_marker_flags;  // MSG_MARKERS [3]
 // The records are ServerSite (world/server_lists.h); here the staging part and the array's growth.
 enum {
   SERVER_SITE_WIRE_HEAD = 15,  // a wire record is 15 + 3 * parts bytes
-  // The most records the site array holds. The server may announce up to a million; the
-  // readers (the sites list of the airship base keeps 256, the world's cell queries scan the
-  // records) use far fewer, so a larger announcement is refused instead of taking hundreds of
-  // megabytes.
-  SERVER_SITES_MAX = 4096,
+  // The most records the site array holds. The server may announce up to a million, but each
+  // record takes 416 bytes (the current and the staging record, four bonus entries): a million
+  // would be 416 MB. 65,536 records take 27 MB, and a larger announcement is refused rather
+  // than allowed to take the memory. The world's cell queries find a record through an index
+  // (world/server_index.h), so their cost does not grow with the count.
+  SERVER_SITES_MAX = 65536,
 };
 // The current records (server_sites, world/server_lists.h) and the staging part the next list
 // fills grow together; neither ever shrinks.

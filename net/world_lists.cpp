@@ -14,6 +14,7 @@
 #include "net/net.h"
 #include "net/server_tables.h"
 #include "net/world_calls.h"
+#include "world/server_index.h"
 #include "world/server_lists.h"
 #include "sound/sound.h"
 #include "squad/roster.h"
@@ -310,14 +311,14 @@ int32_t net_on_cell_list(const uint8_t* m, int32_t len) {
     if (e[8] < 1 || e[8] > 8) continue;
     world_cell_list_a[world_cell_list_a_count++] = ServerCell{msg_i32(e, 0), msg_i32(e, 4), e[8]};
   }
+  world_server_lists_changed();
   return 1;
 }
 
 // The server site standing on a cell, among the current records.
 static ServerSite* site_on_cell(int32_t x, int32_t y) {
-  for (int32_t i = 0; i < server_site_count; i++)
-    if (server_sites[i].x == x && server_sites[i].y == y) return &server_sites[i];
-  return nullptr;
+  int32_t i = world_index_server_site(x, y);
+  return i < 0 ? nullptr : &server_sites[i];
 }
 
 // 4 + 9n bytes. The 15-byte form the dispatcher also admits is read the same way: the flag byte
@@ -441,6 +442,7 @@ void net_grids_clear() {
   server_grid_a.received = 0;
   server_grid_b.received = 0;
   world_cell_list_a_count = 0;
+  world_server_lists_changed();
   server_site_states_updated = 0;
 }
 

@@ -21,7 +21,7 @@ enum {
   WGEN_REGION = 256,         // cells per region side
   WGEN_REGION_MARGIN = 32,   // cells of window around a region on each side
   WGEN_REGION_WINDOW = 320,  // 256 + 2 x 32
-  WGEN_REGION_SLOTS = 12,
+  WGEN_REGION_SLOTS = 16,    // the nine around the airship and the four around a cell asked for, and room to spare
   WGEN_REGION_LAKES = 4096,  // lakes kept per region; the rest are dropped and counted
 
   WGEN_TILE = 64,  // cells per tile side
@@ -42,6 +42,7 @@ enum {
   WGEN_BLOCK_SITE_SLOTS = 1024,
 
   WGEN_SCHEDULE_BUDGET_US = 1500,  // the generation slice of a WORLD frame
+  WGEN_REQUESTS_MAX = 16,          // cells asked to be built beside the airship's surroundings
 };
 
 // The flag word of a chunk cell.
@@ -269,6 +270,13 @@ int32_t wgen_visual_of_terrain(int32_t terrain);
 // Builds the missing regions, tiles and chunks nearest (x, y) until budget microseconds have
 // passed; false when nothing within range was missing.
 bool wgen_schedule(int32_t x, int32_t y, int32_t budget_us);
+// The land around a cell is built: the chunks within one chunk of the cell's own are present, so
+// that what the world answers about the cell reads what is built instead of building it.
+bool wgen_cell_ready(int32_t x, int32_t y);
+// Asks the scheduler to build the land around a cell once the airship's surroundings are built
+// (the oldest request first); false when WGEN_REQUESTS_MAX cells are already asked for.
+bool wgen_request_cell(int32_t x, int32_t y);
+void wgen_requests_clear();
 // The performance counter the slice is measured with, and its ticks per second.
 int64_t wgen_clock();
 int64_t wgen_clock_frequency();

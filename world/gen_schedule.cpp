@@ -33,6 +33,7 @@ void wgen_test_set_clock(int64_t (*clock)(), int64_t frequency) {
 }
 
 void wgen_clear_caches() {
+  wgen_requests_clear();
   wgen_clear_coarse();
   wgen_clear_regions();
   wgen_clear_tiles();
@@ -50,6 +51,15 @@ struct ScheduleLevel {
   int32_t radius;  // cells around the airship
 };
 static const ScheduleLevel k_levels[3] = {{WGEN_REGION, 176}, {WGEN_TILE, 176}, {WGEN_CHUNK, 48}};
+// Around a cell asked for (wgen_request_cell): the chunks within one chunk of its own, and the
+// regions and tiles those chunks are made from.
+static const ScheduleLevel k_request_levels[3] = {{WGEN_REGION, 96}, {WGEN_TILE, 96}, {WGEN_CHUNK, WGEN_CHUNK}};
+
+struct RequestedCell {
+  int32_t x, y;
+};
+static RequestedCell s_requests[WGEN_REQUESTS_MAX];
+static int32_t s_request_count = 0;
 
 static bool unit_present(int32_t level, int32_t ux, int32_t uy) {
   if (level == 0) return wgen_region_present(ux, uy);
@@ -59,8 +69,9 @@ static bool unit_present(int32_t level, int32_t ux, int32_t uy) {
 
 // The nearest missing unit of a level (rows outer, columns inner, the first on equal
 // distances); false when none is missing.
-static bool nearest_missing(int32_t level, int32_t x, int32_t y, int32_t* out_x, int32_t* out_y) {
-  const ScheduleLevel& l = k_levels[level];
+static bool nearest_missing(const ScheduleLevel* levels, int32_t level, int32_t x, int32_t y, int32_t* out_x,
+                            int32_t* out_y) {
+  const ScheduleLevel& l = levels[level];
   int32_t x0 = wg_div((int64_t)x - l.radius, l.unit), x1 = wg_div((int64_t)x + l.radius, l.unit);
   int32_t y0 = wg_div((int64_t)y - l.radius, l.unit), y1 = wg_div((int64_t)y + l.radius, l.unit);
   bool found = false;
@@ -94,8 +105,17 @@ bool wgen_schedule(int32_t x, int32_t y, int32_t budget_us) {
       if (!wgen_tile_step(deadline)) return true;
       continue;
     }
+    // Around the airship first; then around the cells asked for, the oldest first, each
+    // forgotten once everything around it is built.
     int32_t level = 0, ux = 0, uy = 0;
-    while (level < 3 && !nearest_missing(level, x, y, &ux, &uy)) level++;
+    while (level < 3 && !nearest_missing(k_levels, level, x, y, &ux, &uy)) level++;
+    while (level == 3 && s_request_count > 0) {
+      level = 0;
+      while (level < 3 && !nearest_missing(k_request_levels, level, s_requests[0].x, s_requests[0].y, &ux, &uy)) level++;
+      if (level < 3) break;
+      s_request_count--;
+      for (int32_t i = 0; i < s_request_count; i++) s_requests[i] = s_requests[i + 1];
+    }
     if (level == 3) return false;
     if (level == 0) wgen_region_begin(wgen_region_slot(), ux, uy);
     else if (level == 1) wgen_tile_begin(wgen_tile_slot(ux, uy), ux, uy);
@@ -103,6 +123,27 @@ bool wgen_schedule(int32_t x, int32_t y, int32_t budget_us) {
   }
   return true;
 }
+
+bool wgen_cell_ready(int32_t x, int32_t y) {
+  int32_t cx = wg_div(x, WGEN_CHUNK), cy = wg_div(y, WGEN_CHUNK);
+  for (int32_t dy = -1; dy <= 1; dy++) {
+    for (int32_t dx = -1; dx <= 1; dx++) {
+      if (!wgen_chunk_present(wg_add(cx, dx), wg_add(cy, dy))) return false;
+    }
+  }
+  return true;
+}
+
+bool wgen_request_cell(int32_t x, int32_t y) {
+  for (int32_t i = 0; i < s_request_count; i++) {
+    if (s_requests[i].x == x && s_requests[i].y == y) return true;
+  }
+  if (s_request_count >= WGEN_REQUESTS_MAX) return false;
+  s_requests[s_request_count++] = RequestedCell{x, y};
+  return true;
+}
+
+void wgen_requests_clear() { s_request_count = 0; }
 
 void world_run_generation() {
   if (game_state == WORLD && wmode) wgen_schedule(ship_cell_x, ship_cell_y, WGEN_SCHEDULE_BUDGET_US);

@@ -181,7 +181,34 @@ static struct {
   uint32_t tick;
 } s_memo;
 
-void world_route_forget() { s_memo.valid = 0; }
+WorldRouteView world_route_view;
+
+void world_route_forget() {
+  s_memo.valid = 0;
+  world_route_view.valid = 0;
+}
+
+bool world_route_view_kept(int32_t x, int32_t y) {
+  const WorldRouteView& v = world_route_view;
+  return v.valid && v.to_x == x && v.to_y == y && v.from_x == ship_cell_x && v.from_y == ship_cell_y &&
+         v.risk == (cfg_world_option != 0);
+}
+
+void world_route_view_plan(int32_t x, int32_t y) {
+  if (world_route_view_kept(x, y)) return;
+  world_plan_route(x, y);
+  WorldRouteView& v = world_route_view;
+  int32_t n = route_path_len < 0 ? 0 : route_path_len > ROUTE_PATH_MAX ? ROUTE_PATH_MAX : route_path_len;
+  v.valid = 1;
+  v.to_x = x;
+  v.to_y = y;
+  v.from_x = ship_cell_x;
+  v.from_y = ship_cell_y;
+  v.risk = cfg_world_option != 0;
+  v.len = n;
+  std::memcpy(v.x, route_path_x, sizeof(int32_t) * (size_t)n);
+  std::memcpy(v.y, route_path_y, sizeof(int32_t) * (size_t)n);
+}
 
 void world_plan_route(int32_t x, int32_t y) {
   uint32_t now = plat_tick_count();

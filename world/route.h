@@ -37,8 +37,24 @@ int32_t world_route_cell_class(int32_t x, int32_t y);
 int64_t world_route_search(int32_t x, int32_t y, int32_t mode);
 // Plans toward (x, y) unless the same plan was made within the last second.
 void world_plan_route(int32_t x, int32_t y);
-// Forgets the last plan, so that the next one is made afresh.
+// Forgets the last plan and the drawn one, so that the next ones are made afresh.
 void world_route_forget();
+// The route the WORLD scene draws, kept from frame to frame: planned again only when its
+// target, the airship's cell or the risk setting changes, and never while the scene is drawn.
+struct WorldRouteView {
+  int32_t valid;
+  int32_t to_x, to_y;      // the target
+  int32_t from_x, from_y;  // the airship's cell it was planned from
+  int32_t risk;            // the risk setting it was planned with
+  int32_t len;             // cells in x, y; the first is the next step
+  int32_t x[ROUTE_PATH_MAX], y[ROUTE_PATH_MAX];
+};
+extern WorldRouteView world_route_view;
+// Plans the drawn route toward (x, y) unless the kept one already leads there from the
+// airship's cell with the current risk setting.
+void world_route_view_plan(int32_t x, int32_t y);
+// The drawn route leads to (x, y) from the airship's cell with the current risk setting.
+bool world_route_view_kept(int32_t x, int32_t y);
 // The server lets the airship pass over free site ground on the way (online).
 extern int32_t world_site_pass_flag;
 int32_t world_passable_site(int32_t x, int32_t y);

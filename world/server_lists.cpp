@@ -19,6 +19,7 @@
 #include "world/cells.h"
 #include "world/gen.h"
 #include "world/gen_local.h"
+#include "world/server_index.h"
 #include "world/world.h"
 
 static int32_t held(int32_t count, int32_t cap) { return count < 0 ? 0 : count > cap ? cap : count; }
@@ -39,20 +40,12 @@ static int32_t grid_kind(const ServerGrid& g, int32_t x, int32_t y) {
   return g.kinds[j * SERVER_GRID_SIDE + i];
 }
 
-static int32_t list_kind(const ServerCell* list, int32_t count, int32_t x, int32_t y) {
-  int32_t n = held(count, WORLD_CELL_LIST_MAX);
-  for (int32_t i = 0; i < n; i++) {
-    if (list[i].x == x && list[i].y == y && list[i].kind) return list[i].kind;
-  }
-  return 0;
-}
-
 int32_t world_server_cell_kind(int32_t x, int32_t y) {
   if (!online_mode) return 0;
   int32_t k = grid_kind(server_grid_b, x, y);
-  if (!k) k = list_kind(world_cell_list_b, world_cell_list_b_count, x, y);
+  if (!k) k = world_index_cell_list_kind(1, x, y);
   if (!k) k = grid_kind(server_grid_a, x, y);
-  if (!k) k = list_kind(world_cell_list_a, world_cell_list_a_count, x, y);
+  if (!k) k = world_index_cell_list_kind(0, x, y);
   if (k) return k;
   int32_t n = held(world_marker_entry_count, WORLD_MARKER_ENTRIES_MAX);
   for (int32_t i = 0; i < n; i++) {
@@ -105,12 +98,7 @@ void world_unmark_server_cell(int32_t x, int32_t y) {
   world_marked_cell_count = last;
 }
 
-int32_t world_in_server_cell_lists(int32_t x, int32_t y) {
-  for (int32_t side = 0; side < 2; side++) {
-    if (cell_index(world_side_cells[side], world_side_cell_count[side], WORLD_SIDE_CELLS_MAX, x, y) >= 0) return 1;
-  }
-  return 0;
-}
+int32_t world_in_server_cell_lists(int32_t x, int32_t y) { return world_index_side_cell(x, y) ? 1 : 0; }
 
 int32_t world_server_managed() { return online_mode && world_status.received && world_status.managed ? 1 : 0; }
 
@@ -124,11 +112,9 @@ int32_t world_rules_value(int32_t n) {
 // ---- server sites --------------------------------------------------------------------------
 
 const ServerSite* world_server_site_at(int32_t x, int32_t y) {
-  if (!online_mode || !server_sites) return nullptr;
-  for (int32_t i = 0; i < server_site_count; i++) {
-    if (server_sites[i].x == x && server_sites[i].y == y) return &server_sites[i];
-  }
-  return nullptr;
+  if (!online_mode) return nullptr;
+  int32_t i = world_index_server_site(x, y);
+  return i < 0 ? nullptr : &server_sites[i];
 }
 
 bool world_has_kind2_site(int32_t x, int32_t y) {

@@ -33,6 +33,8 @@
 #include "world/encounter.h"
 #include "world/events.h"
 #include "world/route.h"
+#include "world/scene/overlays.h"
+#include "world/server_index.h"
 #include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
@@ -342,6 +344,7 @@ void world_reset_online_state() {
   world_site_count = 0;
   server_site_count = 0;
   server_site2_count = 0;
+  world_server_lists_changed();
   cell_bonus_count = 0;
   world_home_x = world_home_y = 0;
   world_events_clear();
@@ -400,4 +403,5 @@ void world_update(float dt) {
   world_encounter_update(dt);
   world_arrival_notice_update();
   world_travel_update();
+  world_route_view_update();
 }

@@ -131,8 +131,11 @@ TEST_F(ServerListsWire, SiteEventsAlertsAndPendingItems) {
   EXPECT_EQ(radio_alert_count, RADIO_ALERTS_MAX);
   EXPECT_EQ(radio_alerts[RADIO_ALERTS_MAX - 1].x1, 8);  // the oldest went
   // Kind 2 on a building cell takes the owner away; kind 7 gives the cell to the player.
-  // A server window makes every cell around a building.
+  // A server window makes every cell around a building; the land around is built, so the events
+  // are answered at once.
   deliver(test_grid(140, 0, 0, std::vector<uint8_t>(SERVER_GRID_CELLS, 1)));
+  for (int32_t cy = -1; cy <= 1; cy++)
+    for (int32_t cx = -1; cx <= 1; cx++) wgen_chunk_get(cx, cy);
   OwnedCell* c = world_cell_record(40, 40, 1);
   c->owner = 99;
   int notices = ui_notice_count;
@@ -165,6 +168,33 @@ TEST_F(ServerListsWire, EventsAboutListedSitesBuildNoFarWorld) {
   EXPECT_EQ(ui_notice_count, notices + 2);
   EXPECT_FALSE(world_cell_record(gx, gy, 0));  // a standing site is no building the player takes
   for (int32_t x : {fx, gx}) EXPECT_FALSE(wgen_region_present(x >> 8, fy >> 8)) << x;
+}
+
+// Status events about far cells with no record wait for their land instead of building it in
+// the handler; the events behind them wait too, so that the alerts keep the server's order.
+// Once the scheduler has built the land around each cell, the frame's step answers them.
+TEST_F(ServerListsWire, FarSiteEventsWaitForTheirLandInOrder) {
+  const int32_t fx = 3 << 26, fy = 5 << 24, gx = fx + 3000;
+  radio_alert_count = 0;
+  deliver(test_world_objects({}, {}, {{1, fx, fy}, {4, 1, 2}, {2, gx, fy}, {3, 5, 6}}));
+  EXPECT_EQ(radio_alert_count, 0);
+  EXPECT_EQ(net_site_events_waiting(), 4);
+  for (int32_t x : {fx, gx}) EXPECT_FALSE(wgen_region_present(x >> 8, fy >> 8)) << x;
+  net_site_events_step();
+  EXPECT_EQ(net_site_events_waiting(), 4) << "nothing is answered before its land is built";
+  // The scheduler builds around the airship first, then around the cells asked for.
+  while (wgen_schedule(fx, fy, 100000)) {
+  }
+  EXPECT_TRUE(wgen_cell_ready(fx, fy));
+  EXPECT_TRUE(wgen_cell_ready(gx, fy));
+  net_site_events_step();
+  EXPECT_EQ(net_site_events_waiting(), 0);
+  ASSERT_EQ(radio_alert_count, 4);
+  const int32_t kinds[4] = {2, 5, 3, 4}, xs[4] = {fx, 1, gx, 5};
+  for (int32_t i = 0; i < 4; i++) {
+    EXPECT_EQ(radio_alerts[i].kind, kinds[i]) << i;
+    EXPECT_EQ(radio_alerts[i].x1, xs[i]) << i;
+  }
 }
 
 TEST_F(ServerListsWire, BonusEntriesPairsAndObjects) {

@@ -181,11 +181,12 @@ TEST(WorldGen, QueryOrderDoesNotMatter) {
     }
     Answer warm = ask(c[0], c[1]);
     // Push the cell's chunk, tile and region out of their caches: four more chunks of its chunk
-    // set, four more tiles of its tile set, and twelve other regions after its own.
+    // set, four more tiles of its tile set, and as many other regions after its own as the cache
+    // holds.
     int32_t cx = c[0] >> 6, cy = c[1] >> 6, rx = c[0] >> 8, ry = c[1] >> 8;
     for (int32_t k = 1; k <= 4; k++) wgen_chunk_get(wrap(cx, 64 * k), cy);
     for (int32_t k = 1; k <= 4; k++) wgen_tile_get(wrap(cx, 128 * k), cy);
-    for (int32_t k = 5; k <= 12; k++) wgen_region_get(wrap(rx, 16 * k), ry);
+    for (int32_t k = 5; k <= WGEN_REGION_SLOTS; k++) wgen_region_get(wrap(rx, 16 * k), ry);
     EXPECT_FALSE(wgen_chunk_present(cx, cy));
     EXPECT_FALSE(wgen_tile_present(cx, cy));
     EXPECT_FALSE(wgen_region_present(rx, ry));

@@ -174,6 +174,7 @@ TEST(OverlayPictures, RouteToItsDestinationAt1280x720) {
   }
   ship_dest_x = k_row_x + 6, ship_dest_y = k_row_y;
   ship_dest_set = 1;
+  world_route_view_update();  // the frame's step plans the route the scene draws
   std::vector<uint8_t> rgb = world_frame("world_overlay_route_1280.png");
   float dx, dz;
   world_cell_to_scene(6, 0, &dx, &dz);

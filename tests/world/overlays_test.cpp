@@ -293,21 +293,53 @@ TEST_F(WorldOverlays, RouteDashesDotsAndDestination) {
   ship_cell_x = p.x, ship_cell_y = p.y;
   world_scene_test_explore(p.x + 5, p.y, 100);
   world_route_forget();
+  // Nothing is drawn toward a cell the frame's step has not planned the route to.
+  EXPECT_EQ(emitted([&] { world_draw_route_toward(0, p.x + 4, p.y, 0); }), "0");
   // Four cells east: three dashes a cell, a dot on each but the last, the destination's frame
   // and its centre square, all over explored cells (pass 0).
+  world_route_view_plan(p.x + 4, p.y);
   EXPECT_EQ(emitted([&] { world_draw_route_toward(0, p.x + 4, p.y, 0); }), "20 [11.120 0.026 10.340]..[17.660 0.040 11.660]");
   EXPECT_EQ(count_colour(0.45f, 0.95f, 1.0f), 19) << "all cyan but the centre square";
   EXPECT_EQ(emitted([&] { world_draw_route_toward(1, p.x + 4, p.y, 0); }), "0");
   // Ten cells east: the ninth and tenth lie beyond squared distance 70 of the focus: no dots, no
   // destination; the ninth's dashes still go out from the visible eighth.
   world_route_forget();
+  world_route_view_plan(p.x + 10, p.y);
   EXPECT_EQ(emitted([&] { world_draw_route_toward(0, p.x + 10, p.y, 0); }), "35 [11.120 0.026 10.910]..[24.380 0.034 11.090]");
   // The destination on the airship's cell: nothing.
   EXPECT_EQ(emitted([&] { world_draw_route_toward(0, p.x, p.y, 0); }), "0");
   // The focus style is dimmer by 0.55.
   world_route_forget();
+  world_route_view_plan(p.x + 4, p.y);
   emitted([&] { world_draw_route_toward(0, p.x + 4, p.y, 1); });
   EXPECT_NEAR(mdl_instances[mdl_instance_count - 2].ie[0], 1.98f, 1e-5f) << "the destination's edge";
+}
+
+// The frame's step plans the drawn route when its destination or the airship's cell changes;
+// the scene only draws the kept plan.
+TEST_F(WorldOverlays, TheStepPlansTheDrawnRouteWhenItsEndsChange) {
+  WorldPlace p = k_row;
+  for (int32_t i = 0; i <= 10; i++) ASSERT_TRUE(flies(p.x + i, p.y)) << i;
+  ship_cell_x = p.x, ship_cell_y = p.y;
+  world_scene_test_explore(p.x + 5, p.y, 100);
+  world_route_forget();
+  ship_dest_x = p.x + 4, ship_dest_y = p.y, ship_dest_set = 1;
+  world_route_view_update();
+  ASSERT_TRUE(world_route_view_kept(p.x + 4, p.y));
+  EXPECT_EQ(world_route_view.len, 4);
+  std::string drawn = emitted([&] { world_draw_route(0); });
+  // The travel's own plan going elsewhere changes nothing drawn.
+  world_plan_route(p.x + 9, p.y);
+  EXPECT_EQ(emitted([&] { world_draw_route(0); }), drawn);
+  // One step on: nothing until the step has planned from the new cell.
+  ship_cell_x = p.x + 1;
+  EXPECT_FALSE(world_route_view_kept(p.x + 4, p.y));
+  EXPECT_EQ(emitted([&] { world_draw_route(0); }), "0");
+  world_route_view_update();
+  EXPECT_EQ(world_route_view.len, 3);
+  EXPECT_EQ(world_route_view.x[0], p.x + 2);
+  ship_dest_set = 0;
+  ship_cell_x = p.x;
 }
 
 TEST_F(WorldOverlays, UnexploredRouteCellsWaitForTheLastPass) {
@@ -317,6 +349,7 @@ TEST_F(WorldOverlays, UnexploredRouteCellsWaitForTheLastPass) {
   world_explore_mark(p.x, p.y);
   world_explore_mark(p.x + 1, p.y);
   world_route_forget();
+  world_route_view_plan(p.x + 4, p.y);
   // Cells 2..4 unexplored: their dots, dashes (raised to 0.2) and the destination in pass 1.
   std::string first = emitted([&] { world_draw_route_toward(0, p.x + 4, p.y, 0); });
   std::string last = emitted([&] { world_draw_route_toward(1, p.x + 4, p.y, 0); });

@@ -19,6 +19,7 @@
 #include "world/cell_model.h"
 #include "world/cells.h"
 #include "world/gen.h"
+#include "world/server_index.h"
 #include "world/server_lists.h"
 #include "world/world.h"
 #include "worldui/social_panels.h"
@@ -121,6 +122,64 @@ TEST_F(ServerLists, CellKindFallsThroughWindowsListsAndMarkers) {
   for (const Case& c : cases) EXPECT_EQ(world_server_cell_kind(c.x, c.y), c.kind) << c.x << "," << c.y;
   EXPECT_EQ(world_building_kind(103, 205), 3);
   EXPECT_EQ(world_cell_class(-5, -5), CELL_BUILDING);
+}
+
+// The lookups by cell go through an index kept with the lists: at the lists' bounds, with
+// repeated cells and cells that differ only in the high bits, every answer is the one a scan of
+// the list in order gives (the first entry of a cell with a kind; the first site of a cell), and
+// an entry rewritten in place is found once the handler says the lists changed.
+TEST_F(ServerLists, IndexedLookupsAnswerAsAScanOfTheLists) {
+  online_mode = 1;
+  auto cell = [](int32_t i) { return WorldCellXY{(i % 97) * 65536 - 3000000, (i / 97) * 7 - (i % 5) * 131072}; };
+  for (int32_t i = 0; i < WORLD_CELL_LIST_MAX; i++) {
+    WorldCellXY c = cell(i / 2);  // every cell twice: the first with a kind answers
+    world_cell_list_a[i] = ServerCell{c.x, c.y, (uint8_t)(i % 6 == 0 ? 0 : 1 + i % 8)};
+  }
+  world_cell_list_a_count = WORLD_CELL_LIST_MAX;
+  for (int32_t side = 0; side < 2; side++) {
+    for (int32_t i = 0; i < WORLD_SIDE_CELLS_MAX; i++) world_side_cells[side][i] = cell(3 * i + side);
+    world_side_cell_count[side] = WORLD_SIDE_CELLS_MAX;
+  }
+  ASSERT_EQ(net_grow_sites(SERVER_SITES_MAX), 1);
+  for (int32_t i = 0; i < SERVER_SITES_MAX; i++) {
+    server_sites[i] = ServerSite{};
+    WorldCellXY c = cell(i % (SERVER_SITES_MAX - 5));  // the last five repeat the first five
+    server_sites[i].x = c.x, server_sites[i].y = c.y;
+    server_sites[i].level = (uint8_t)i;
+  }
+  server_site_count = SERVER_SITES_MAX;
+  for (int32_t probe = -3; probe < WORLD_CELL_LIST_MAX / 2 + 3; probe += 97) {
+    for (int32_t k = 0; k < 3; k++) {
+      WorldCellXY c = cell(probe + k);
+      int32_t kind = 0;
+      for (int32_t i = 0; i < world_cell_list_a_count && !kind; i++)
+        if (world_cell_list_a[i].x == c.x && world_cell_list_a[i].y == c.y) kind = world_cell_list_a[i].kind;
+      EXPECT_EQ(world_server_cell_kind(c.x, c.y), kind) << probe + k;
+      bool side = false;
+      for (int32_t s = 0; s < 2; s++)
+        for (int32_t i = 0; i < world_side_cell_count[s]; i++)
+          side = side || (world_side_cells[s][i].x == c.x && world_side_cells[s][i].y == c.y);
+      EXPECT_EQ(world_in_server_cell_lists(c.x, c.y), side ? 1 : 0) << probe + k;
+      const ServerSite* first = nullptr;
+      for (int32_t i = 0; i < server_site_count && !first; i++)
+        if (server_sites[i].x == c.x && server_sites[i].y == c.y) first = &server_sites[i];
+      EXPECT_EQ(world_server_site_at(c.x, c.y), first) << probe + k;
+    }
+  }
+  EXPECT_EQ(world_server_site_at(cell(2).x, cell(2).y)->level, 2) << "the first of a repeated cell";
+  // An entry in the middle rewritten in place, then the handler's word that the lists changed.
+  world_cell_list_a[501] = ServerCell{77, 78, 3};
+  server_sites[40000].x = 77, server_sites[40000].y = 78;
+  world_server_lists_changed();
+  EXPECT_EQ(world_server_cell_kind(77, 78), 3);
+  EXPECT_EQ(world_server_site_at(77, 78), &server_sites[40000]);
+  // A list emptied without a word is noticed by its length.
+  world_cell_list_a_count = 0;
+  server_site_count = 0;
+  EXPECT_EQ(world_server_cell_kind(77, 78), 0);
+  EXPECT_EQ(world_server_site_at(77, 78), nullptr);
+  online_mode = 0;
+  world_side_cell_count[0] = world_side_cell_count[1] = 0;
 }
 
 TEST_F(ServerLists, MarkersFlaggedUntilTheFirstUnflagged) {

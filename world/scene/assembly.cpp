@@ -26,6 +26,7 @@
 #include "world/world.h"
 
 const int32_t WORLD_RING_BOUNDS[WORLD_RINGS + 1] = {0, 70, 144, 256, 400, 576};
+int32_t world_ring_instances = 0;
 const int32_t WORLD_DIRS[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 const float WORLD_TERRAIN_COLOURS[WORLD_TERRAINS][3] = {
     {0.012f, 0.035f, 0.08f}, {0.02f, 0.06f, 0.12f},  {0.025f, 0.07f, 0.11f}, {0.3f, 0.25f, 0.16f},
@@ -517,6 +518,7 @@ void world_draw_scene() {
       }
     }
   }
+  world_ring_instances = mdl_instance_count;
   fill_outer_texels();
   world_draw_beacons_and_ship();
   fog_boundary(cx, cy);

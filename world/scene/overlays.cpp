@@ -94,22 +94,44 @@ void world_draw_route_dash(float x, float y, float z, float dx, float dz, float 
   mdl_glow = 0.0f;
 }
 
+// The cell the drawn route leads to: the destination, else the focused cell; false when none is
+// drawn.
+static bool route_target(int32_t* x, int32_t* y, int32_t* focus_style) {
+  if (world_substate != 0) return false;
+  *focus_style = 0;
+  if (ship_dest_set) {
+    *x = ship_dest_x;
+    *y = ship_dest_y;
+    return true;
+  }
+  *focus_style = 1;
+  return wui_focus_target(x, y);
+}
+
+void world_route_view_update() {
+  int32_t tx, ty, focus_style;
+  if (!route_target(&tx, &ty, &focus_style) || (tx == ship_cell_x && ty == ship_cell_y)) return;
+  world_route_view_plan(tx, ty);
+}
+
 void world_draw_route(int32_t pass) {
-  int32_t tx, ty;
-  if (ship_dest_set && world_substate == 0) world_draw_route_toward(pass, ship_dest_x, ship_dest_y, 0);
-  else if (world_substate == 0 && wui_focus_target(&tx, &ty)) world_draw_route_toward(pass, tx, ty, 1);
+  int32_t tx, ty, focus_style;
+  if (route_target(&tx, &ty, &focus_style)) world_draw_route_toward(pass, tx, ty, focus_style);
 }
 
 void world_draw_route_toward(int32_t pass, int32_t tx, int32_t ty, int32_t focus_style) {
   const RouteStyle* st = focus_style ? &k_focus_style : &k_autopilot_style;
   if (tx == ship_cell_x && ty == ship_cell_y) return;
-  world_plan_route(tx, ty);
+  // The plan is made by the frame's step (world_route_view_update), not here: a route not yet
+  // planned from this cell is drawn from the next frame on.
+  if (!world_route_view_kept(tx, ty)) return;
+  const WorldRouteView& v = world_route_view;
   float t = game_time;
   mdl_identity();
-  int32_t n = route_path_len < 0 ? 0 : route_path_len > ROUTE_PATH_MAX ? ROUTE_PATH_MAX : route_path_len;
+  int32_t n = v.len;
   RoutePoint prev = route_point(ship_cell_x, ship_cell_y, *st);
   for (int32_t i = 0; i < n; i++) {
-    int32_t x = route_path_x[i], y = route_path_y[i];
+    int32_t x = v.x[i], y = v.y[i];
     bool last = i == n - 1;
     RoutePoint cur = route_point(x, y, *st);
     int32_t dangerous;

@@ -64,9 +64,12 @@ bool world_is_site_action_cell(int32_t x, int32_t y);
 void world_site_action_cells_refresh();
 
 // ---- the overlay pass ----
-// The route toward (x, y) in the autopilot's style, or the dimmer style of the cell the camera
-// was turned to; pass 0 draws over explored cells, pass 1 (the scene's last) over unexplored ones.
+// The kept route toward (x, y) (world_route_view; nothing while it leads elsewhere) in the
+// autopilot's style, or the dimmer style of the cell the camera was turned to; pass 0 draws over explored cells, pass 1 (the scene's last) over unexplored ones.
 void world_draw_route_toward(int32_t pass, int32_t x, int32_t y, int32_t focus_style);
+// The frame's step: plans the drawn route (world_route_view) toward the destination, else the
+// focused cell, when its target or the airship's cell has changed since the last plan.
+void world_route_view_update();
 void world_draw_route_dash(float x, float y, float z, float dx, float dz, float r, float g, float b, float glow);
 void world_draw_minimap_ping();
 void world_draw_event_beacon();

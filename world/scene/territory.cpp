@@ -19,6 +19,7 @@
 #include "scene/map_kit.h"
 #include "world/cell_model.h"
 #include "world/scene/world_scene.h"
+#include "world/server_index.h"
 #include "world/server_lists.h"
 #include "world/sky.h"
 #include "world/world.h"
@@ -35,6 +36,9 @@ int16_t s_flood_dist[FLOOD_SIDE_MAX * FLOOD_SIDE_MAX];
 int32_t s_flood_queue[FLOOD_SIDE_MAX * FLOOD_SIDE_MAX];
 // Where world_territory_mark writes: the cached flood while it is rebuilt, else this frame's grid.
 uint8_t* s_mark_target = world_territory.flood;
+
+// The server sites near the territory's grid, found through the sites' block index.
+int32_t s_near_sites[SERVER_SITES_MAX];
 
 int32_t s_action_x[SITE_ACTION_CELLS_MAX], s_action_y[SITE_ACTION_CELLS_MAX];
 int32_t s_action_count = 0;
@@ -245,8 +249,9 @@ void world_draw_territory() {
     world_territory_timer = t;
     for (uint8_t& c : g.flood) c = 0;
     s_mark_target = g.flood;
-    int32_t n = server_site_records();
-    for (int32_t i = 0; i < n; i++) world_territory_flood(server_sites[i].x, server_sites[i].y);
+    // Only sites within the flood's reach of the grid can mark it (the floods add up in any order).
+    int32_t n = world_index_sites_near(cx, cy, world_territory_reach() + TERRITORY_REACH, s_near_sites, SERVER_SITES_MAX);
+    for (int32_t i = 0; i < n; i++) world_territory_flood(server_sites[s_near_sites[i]].x, server_sites[s_near_sites[i]].y);
   }
   for (int32_t i = 0; i < TERRITORY_SIDE * TERRITORY_SIDE; i++) g.cells[i] = g.flood[i];
   s_mark_target = g.cells;
@@ -273,9 +278,10 @@ void world_draw_territory() {
       }
     }
   }
-  int32_t n = server_site_records();
+  // Only a next part within the drawn outline can be shown: those sites, in list order.
+  int32_t n = world_index_site_parts_near(cx, cy, TERRITORY_OUTLINE_REACH, s_near_sites, SERVER_SITES_MAX);
   for (int32_t i = 0; i < n; i++) {
-    const ServerSite& s = server_sites[i];
+    const ServerSite& s = server_sites[s_near_sites[i]];
     world_draw_site_next_part(s.x, s.y, part_total(s), s.parts, s.part_state);
   }
   for (int32_t i = 0; i < n2; i++) {
