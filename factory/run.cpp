@@ -9,6 +9,7 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/save_files.h"
+#include "battle/grid.h"
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/rng.h"
@@ -157,6 +158,7 @@ void fac_start_level(uint32_t seed, int32_t weapon) {
   fac_revive_guard = 0.0f;
   fx_light_count = fx_tracer_count = fx_text_count = fx_particle_count = 0;
   fac_light_count = 0;
+  battle_seen[0] = 1;  // the battle's fog pass reads the factory as seen
   fac_noise_timer = 0.0f;
   game_state = FAC;
   set_notice(cat(2386), 5.0f);

@@ -184,7 +184,9 @@ TEST_F(FacLevel, KeysForAnyServerValue) {
         EXPECT_LT(fac_pickups[i].value, FAC_KEYS_MAX);
       }
     EXPECT_EQ(keys, fac_key_count);
-    if (c.wanted == 0) EXPECT_EQ(keys, 0);
+    if (c.wanted <= 0) {
+      EXPECT_EQ(keys, 0);
+    }
   }
   // The keys draw from their own generator: the level around them does not depend on them.
   data_rules[266] = 0;

@@ -12,6 +12,7 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/update.h"
+#include "battle/start.h"
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/text.h"
@@ -25,6 +26,7 @@
 #include "squad/squad.h"
 #include "support/temp_dir.h"
 #include "ui/notify.h"
+#include "world/world.h"
 #include "worldui/poi_dialog.h"
 
 namespace {
@@ -84,7 +86,9 @@ std::vector<int32_t> path_to_exit() {
 }
 
 TEST_F(FacRun, OfflineSiteRunsToTheExitAndLeavesWithoutAReport) {
-  fac_start_from_lobby();
+  world_substate = 12;
+  battle_start(14, 0);  // the world's start of a factory site
+  EXPECT_EQ(world_substate, 0);
   ASSERT_EQ(game_state, FAC);
   EXPECT_EQ(fac_return_state, (uint32_t)WORLD);
   EXPECT_EQ(fac_variant, 2);
@@ -158,8 +162,11 @@ TEST_F(FacRun, OnlineSiteReportsOnceAndSurvivalHidesTheKeys) {
   fac_start_from_lobby();
   EXPECT_EQ(fac_surv, 1);
   EXPECT_EQ(fac_key_count, 0);
-  for (int32_t i = 0; i < fac_pickup_count; i++)
-    if (fac_pickups[i].kind == FAC_PICKUP_KEY) EXPECT_EQ(fac_pickups[i].taken, 1);
+  for (int32_t i = 0; i < fac_pickup_count; i++) {
+    if (fac_pickups[i].kind == FAC_PICKUP_KEY) {
+      EXPECT_EQ(fac_pickups[i].taken, 1);
+    }
+  }
   fac_leave_level();
   ASSERT_EQ(net_world_action_count, 1);
   EXPECT_EQ(net_world_actions[0][3], 5);
