@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "factory/level.h"
 
@@ -127,6 +128,38 @@ TEST(FacFurnish, FullMachineTableStillPlacesAlcovesWithVariant255AndNoBox) {
       EXPECT_FLOAT_EQ(u.facing, fac_props[i].yaw);
       EXPECT_FLOAT_EQ(u.track_phase, 0.31f);
     }
+}
+
+// The extra sleeping machines draw from a saved state: whether they find places or not, every
+// later draw of the room is the same.
+TEST(FacFurnish, SideMachinesLeaveTheLaterDrawsAlone) {
+  int32_t differing = 0;
+  for (uint32_t seed = 1; seed < 30; seed++) {
+    one_room(1, 5, 4, seed);
+    fac_furnish_room(12);
+    int32_t placed = fac_dormant_count;
+    uint32_t after = fac_rng_state;
+    std::vector<FacPickup> pickups(fac_pickups, fac_pickups + fac_pickup_count);
+    // The same room with wall consoles everywhere along the walls: no place for a side machine.
+    one_room(1, 5, 4, seed);
+    for (float t = -16.0f; t <= 16.0f; t += 2.0f) {
+      float X = fac_cell_to_world(30), Z = fac_cell_to_world(30);
+      fac_add_prop(8, 0, X + 13.0f, Z + t, 0, 1, -1);
+      fac_add_prop(8, 0, X - 13.0f, Z + t, 0, 1, -1);
+      fac_add_prop(8, 0, X + t, Z + 10.5f, 0, 1, -1);
+      fac_add_prop(8, 0, X + t, Z - 10.5f, 0, 1, -1);
+    }
+    fac_furnish_room(12);
+    if (fac_dormant_count == placed) continue;
+    differing++;
+    EXPECT_EQ(fac_rng_state, after) << seed;
+    ASSERT_EQ(fac_pickup_count, (int32_t)pickups.size()) << seed;
+    for (int32_t i = 0; i < fac_pickup_count; i++) {
+      EXPECT_EQ(fac_pickups[i].x, pickups[i].x) << seed;
+      EXPECT_EQ(fac_pickups[i].value, pickups[i].value) << seed;
+    }
+  }
+  EXPECT_GT(differing, 0);
 }
 
 TEST(FacFurnish, StartRoomGetsItsMarkerAndTwoLightsOnly) {

@@ -199,4 +199,28 @@ TEST_F(FacRun, DownOnlineLosesTheSentSoldierUnlessTheSiteSparesHim) {
   EXPECT_NE(text.find(u" New: "), std::u16string::npos);
 }
 
+TEST_F(FacRun, TheSentSoldiersWeaponComesAlongWhenItCanBeCarried) {
+  for (int32_t i = 0; i < SQUAD_ROSTER_MAX; i++) unit_init_recruit(&squad_roster[i], i % 4);
+  squad_count = 4;
+  world_site_member = 2;
+  struct Case {
+    int32_t held, carried;
+  };
+  const Case cases[] = {{-1, 4}, {9999, 4}, {4, 4}};
+  for (const Case& c : cases) {
+    squad_roster[2].weapon = c.held;
+    fac_start_from_lobby();
+    EXPECT_EQ(fac_weapon_slot, c.carried) << c.held;
+    EXPECT_EQ(fac_carried_count, 1);
+    EXPECT_GT(fac_ammo[c.carried], 0);
+    fac_leave_level();
+  }
+  // A roster index out of range sends nobody.
+  world_site_member = 77;
+  fac_start_from_lobby();
+  EXPECT_EQ(fac_weapon_slot, 4);
+  fac_leave_level();
+  EXPECT_EQ(std::u16string(fac_result_text), u"Nobody was lost.");
+}
+
 }  // namespace
