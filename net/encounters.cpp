@@ -17,6 +17,7 @@
 #include "core/text.h"
 #include "factory/run.h"
 #include "net/handlers.h"
+#include "worldui/poi_dialog.h"
 #include "net/msg_read.h"
 #include "net/net.h"
 #include "net/profile_msgs.h"
@@ -225,6 +226,7 @@ static int32_t on_site_entry_reply(const uint8_t* m, int32_t len) {
   // The factory run's own record of the site: a new one may be reported again.
   fac_site_session = SiteSession{poi_request_x, poi_request_y, 1, m[19], msg_u32(m, 12), 1};
   fac_reported = 0;
+  world_site_member = poi_soldier;  // the soldier the dialog sent in
   poi_request = 0;
   world_begin_encounter(14, 0);
   return 1;

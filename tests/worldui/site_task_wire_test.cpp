@@ -152,6 +152,8 @@ TEST_F(SiteTaskWire, AnAllowedEntryRunsTheFactoryAndReportsOnLeaving) {
   EXPECT_EQ(fac_site_session.x, 1);
   EXPECT_EQ(fac_site_session.online, 1);
   EXPECT_EQ(fac_seed, 0xC0FFEEu);
+  EXPECT_EQ(world_site_member, 0);  // the soldier chosen in the dialog goes in, with his weapon
+  EXPECT_EQ(fac_weapon_slot, item_is_stockable(squad_roster[0].weapon) ? squad_roster[0].weapon : 4);
   for (int32_t i = 0; i < 20; i++) fac_update(0.05f);
   EXPECT_EQ(game_state, (uint32_t)FAC);
   // Esc leaves: back in the world, and the result goes to the server once.
