@@ -278,7 +278,8 @@ static void apply_bombardment(int32_t x, int32_t y) {
 }
 
 static void local_start(int32_t kind, int32_t flag) {
-  if (kind == 14) {  // the factory starts from its own lobby
+  if (kind == 14) {  // the factory starts from its own lobby, with the world's dialogs closed
+    world_substate = 0;
     fac_start_from_lobby();
     return;
   }

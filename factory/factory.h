@@ -31,6 +31,8 @@ struct SiteSession {
 extern SiteSession fac_site_session;
 // 2 offline, 1 an online site or survival, 0 a co-operative event.
 extern int32_t fac_variant;
+// The roster index of the soldier sent into the site, -1 none.
+extern int32_t world_site_member;
 
 // The FAC state's entry points and the bookkeeping its sub-modes share.
 #include "factory/modes.h"
@@ -41,8 +43,9 @@ extern int32_t fac_variant;
 void fac_level_update(float dt);
 void fac_level_draw_scene();
 void fac_level_draw_hud();
-// 1 when a body of the radius fits at the maze point (x, z).
-int32_t fac_is_free(float x, float z, float radius);
+// 1 when a circle of radius r at the maze point (x, z), its bottom h above the floor, is clear
+// of the walls and of the boxes (factory/level.h).
+int32_t fac_is_free(float x, float z, float h, float r);
 // Ends the run: reports the result and composes its notice (fac_leave_level returns to the
 // previous state afterwards).
 void fac_leave();
@@ -63,6 +66,7 @@ extern int32_t fac_ammo[FAC_ITEMS];
 // Seconds until the next shot, and the kick of the weapon model (1 at a shot, falling).
 extern float fac_fire_delay;
 extern float fac_weapon_kick;
+extern float fac_weapon_ready;  // 0..1, the weapon brought up
 // The pickups of the level.
 extern FacPickup fac_pickups[FAC_PICKUPS_MAX];
 extern int32_t fac_pickup_count;
@@ -101,6 +105,31 @@ extern uint32_t fac_seed;    // the seed of the current level
 extern int32_t fac_wave;     // the wave the level has reached
 extern int32_t fac_surv;     // 1 in the survival kind of level
 extern int32_t fac_coop_on;  // the level is played together online
+
+// ---- what the factory frame calls of the weapons, the machines, co-operation and the rivals ----
+struct Unit;
+int32_t fac_is_host();              // this client runs the machines (always when alone)
+void fac_coop_sync(float dt);       // exchanges the co-operative run's states
+void fac_coop_leave();              // tells the server this player leaves the co-operative run
+void fac_rival_reset();             // the rival squad reset and its activation decided
+int32_t fac_rival_close();          // the rival result bits of the report; clears the rival counts
+void fac_update_rivals(float dt);
+void fac_gather_targets();          // the positions the machines chase
+void fac_wake_dormant();            // wakes the sleeping machines the player comes near
+void fac_update_enemies(float dt);
+void fac_update_waves(float dt);
+void fac_update_survival_waves(float dt);
+void fac_unstick_unit(Unit* unit);  // frees a machine pushed into a wall
+void fac_kill_enemy(int32_t slot);
+float fac_weapon_zoom(int32_t item);  // the field-of-view divisor of the weapon aimed
+void fac_raise_weapon(float dt);      // brings the weapon up (fac_weapon_ready toward 1)
+void fac_fire_weapon(float dt);       // auto-aim and the shots while the left button is held
+void fac_update_pickups();
+void fac_particle_burst(int32_t preset, float x, float y, float z);
+float fac_sound_falloff(float x, float z);  // the distance gain of a sound at (x, z)
+// The server's survival start wave (set by the online client with the site record).
+extern int32_t fac_surv_start_wave;
+extern int32_t fac_difficulty;
 
 // The factory bonus level of the player (enters the online damage bonus of the battle).
 int32_t factory_bonus_level();

@@ -15,7 +15,9 @@
 #include "battle/start.h"
 #include "core/rng.h"
 #include "core/text.h"
+#include "factory/run.h"
 #include "net/handlers.h"
+#include "worldui/poi_dialog.h"
 #include "net/msg_read.h"
 #include "net/net.h"
 #include "net/profile_msgs.h"
@@ -222,6 +224,10 @@ static int32_t on_site_entry_reply(const uint8_t* m, int32_t len) {
   int32_t wanted = poi_request == 2 ? 4 : 1;
   if (m[3] != wanted || game_state != WORLD || wui_poi_dialog_index < 0) return 1;
   net_site_session = NetSiteSession{msg_u32(m, 12), m[16], m[17], m[18], (m[19] >> 3) & 1, poi_request == 2};
+  // The factory run's own record of the site: a new one may be reported again.
+  fac_site_session = SiteSession{poi_request_x, poi_request_y, 1, m[19], msg_u32(m, 12), 1};
+  fac_reported = 0;
+  world_site_member = poi_soldier;  // the soldier the dialog sent in
   poi_request = 0;
   world_begin_encounter(14, 0);
   return 1;

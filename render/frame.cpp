@@ -14,6 +14,7 @@
 #include "battle/grid.h"
 #include "data/rules.h"
 #include "factory/factory.h"
+#include "factory/level.h"
 #include "net/net.h"
 #include "race/race.h"
 #include "render/camera.h"
@@ -448,6 +449,11 @@ static void main_pass_textures(const MainUniforms* u) {
   bind_texture(0, gfx_shadow_tex);
   // Unit 3: the factory's walls in FAC, else the cell heights and kinds, every frame.
   if (game_state == FAC) {
+    // A new factory level leaves its wall image to be uploaded here, where the context is.
+    if (fac_wall_image_changed) {
+      gfx_luminance_texture(&fac_wall_texture, fac_wall_image, FAC_WALL_IMAGE_SIZE, FAC_WALL_IMAGE_SIZE);
+      fac_wall_image_changed = 0;
+    }
     bind_texture(3, fac_wall_texture);
   } else {
     static uint8_t cells[BATTLE_CELLS];

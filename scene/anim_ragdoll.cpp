@@ -142,7 +142,7 @@ void wall_pass(UnitPose* pose, const Unit* unit, float scale) {
 int32_t anim_ragdoll_blocked(const Unit* unit, float x, float y, float z) {
   if (game_state == FAC) {
     if (race_active || crew_fight_active || air_combat_active) return 0;
-    return !fac_is_free(x, z, 0.05f);
+    return !fac_is_free(x, z, 0.0f, 0.05f);
   }
   if (game_state != PLAY && game_state != WIN && game_state != LOSE) return 0;
   int32_t cx = math_floor_int(x), cz = math_floor_int(z);

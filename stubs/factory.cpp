@@ -1,7 +1,10 @@
-// Stand-ins for the factory mode until it is built: no level runs and no weapon lies in reach.
+// Stand-ins for the parts of the factory not built yet: the weapons and pickups, the machines and
+// their waves, co-operation and the rival squad, and the factory's scene and head-up display
+// (which shows only the notice line).
 #include "app/game_state.h"
 #include "net/handlers.h"
 #include "factory/factory.h"
+#include "factory/player.h"
 #include "net/world_calls.h"
 
 #include "app/app_main.h"
@@ -15,42 +18,36 @@
 
 #include <cstring>
 
-SiteSession fac_site_session;
-int32_t fac_variant = 0;
-float fac_end_time = 0.0f;
-int32_t fac_map = 0;
-int32_t fac_aim_held = 0, fac_fire_held = 0;
+// ---- the weapons in hand (reset by the level start) ----
 int32_t fac_weapon_slot = 0;
 int32_t fac_carried[FAC_CARRIED_MAX];
 int32_t fac_carried_count = 0;
 int32_t fac_ammo[FAC_ITEMS];
-float fac_fire_delay = 0.0f;
-float fac_weapon_kick = 0.0f;
-FacPickup fac_pickups[FAC_PICKUPS_MAX];
-int32_t fac_pickup_count = 0;
 int32_t fac_focus_pickup = -1;
-float fac_player_x = 0.0f, fac_player_z = 0.0f, fac_player_yaw = 0.0f;
-float fac_player_h = 0.0f, fac_player_vy = 0.0f;
-char16_t fac_notice_text[FAC_NOTICE_UNITS];
-float fac_notice_time = 0.0f;
-float fac_aim = 0.0f;
 
-int32_t fac_is_free(float x, float z, float radius) { return 1; }
-void fac_view_reset() {
-  fac_aim = 0.0f;
-  fac_cam_zoom = 1.0f;
-}
-Vec3 fac_eye_pos() { return vec3_make(fac_player_x, 1.62f, fac_player_z); }
-Vec3 fac_view_dir() { return vec3_make(0.0f, 0.0f, 1.0f); }
-const FacLight* fac_lights = nullptr;
-int32_t fac_light_count = 0;
-uint32_t fac_wall_texture = 0;
-
-// ---- no level has been generated ----
-uint32_t fac_seed = 0;
-int32_t fac_wave = 0;
-int32_t fac_surv = 0;
+// ---- no co-operation, no rivals, no machines, no firing yet ----
 int32_t fac_coop_on = 0;
+int32_t fac_is_host() { return 1; }
+void fac_coop_sync(float dt) {}
+void fac_coop_leave() {}
+void fac_rival_reset() {}
+int32_t fac_rival_close() { return 0; }
+void fac_update_rivals(float dt) {}
+void fac_gather_targets() {}
+void fac_wake_dormant() {}
+void fac_update_enemies(float dt) {}
+void fac_update_waves(float dt) {}
+void fac_update_survival_waves(float dt) {}
+void fac_unstick_unit(Unit* unit) {}
+void fac_kill_enemy(int32_t slot) {
+  if (slot >= 0 && slot < battle_unit_count && slot < BATTLE_UNIT_SLOTS) battle_units[slot].alive = 0;
+}
+float fac_weapon_zoom(int32_t item) { return 1.0f; }
+void fac_raise_weapon(float dt) { fac_weapon_ready = 1.0f; }
+void fac_fire_weapon(float dt) {}
+void fac_update_pickups() {}
+void fac_particle_burst(int32_t preset, float x, float y, float z) {}
+float fac_sound_falloff(float x, float z) { return 1.0f; }
 int32_t factory_bonus_level() { return 0; }
 
 // ---- the co-operative factory's messages: the last of each type is kept whole; no run has
@@ -75,29 +72,10 @@ int32_t fac_on_rival_setup(const uint8_t* m, int32_t len) {
 }
 int32_t fac_run_ended = 0;
 
-// ---- the factory level a point of interest leads to is not built: its start shows a plain
-// screen that says so and, after a few seconds (or at Esc), returns to where the player was ----
-enum { FAC_STANDIN_TEXT = 15210, FAC_STANDIN_BACK = 15290 };
-const float FAC_STANDIN_SECONDS = 4.0f;
-
-void fac_start_from_lobby() {
-  fac_mode_begin(FAC_MODE_FACTORY);
-  fac_state = 1;
-  fac_end_time = 0.0f;
-  poi_factory_run = 1;
-  log_printf("factory: the level is not built yet; back to the world");
-}
-void fac_leave() { poi_factory_run = 0; }
-void fac_level_update(float dt) {
-  if (!poi_factory_run) return;
-  fac_end_time += dt;
-  if (fac_end_time >= FAC_STANDIN_SECONDS) fac_leave_level();
-}
+// ---- the factory's scene and head-up display: the notice line only ----
 void fac_level_draw_scene() {}
 void fac_level_draw_hud() {
-  if (!poi_factory_run) return;
-  float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
-  ui_fill_rect(0.0f, 0.0f, W, H, 0.03f, 0.03f, 0.04f, 1.0f);
-  ui_text(W / 2.0f, H / 2.0f - 30.0f * s, 28.0f * s, data_text + FAC_STANDIN_TEXT, 1.0f, 0.86f, 0.55f, 1.0f, 1);
-  ui_text(W / 2.0f, H / 2.0f + 16.0f * s, 18.0f * s, data_text + FAC_STANDIN_BACK, 0.8f, 0.85f, 0.9f, 1.0f, 1);
+  if (fac_notice_time <= 0.0f) return;
+  float s = ui_scale, W = (float)screen_w;
+  ui_text(W / 2.0f, 120.0f * s, 22.0f * s, fac_notice_text, 1.0f, 0.86f, 0.55f, 1.0f, 1);
 }

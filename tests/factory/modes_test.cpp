@@ -97,11 +97,14 @@ TEST_F(FacModes, FlagOrderOfTheEntryPointsAndTheCloseDown) {
     EXPECT_EQ(gfx_mode(), c.gfx);
     bool factory = c.runs == FAC_MODE_FACTORY;
 
-    // The factory's frame and display run only when no flag is set (its stand-in's level is
-    // running: the frame counts the time and the display fills the screen).
+    // The factory's frame and display run only when no flag is set (its level is over: the
+    // frame counts the time since the end and the display shows the notice line).
     poi_factory_run = 1;
     fac_end_time = 0.0f;
     fac_state = 1;
+    fac_notice_time = 2.0f;
+    fac_notice_text[0] = u'!';
+    fac_notice_text[1] = 0;
     ui_fake_state = UiFake{};
     fac_update(0.5f);
     fac_draw_hud();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/game_state.h"
+#include "app/input.h"
 #include "app/update.h"
 #include "battle/unit.h"
 #include "data/rules.h"
@@ -111,7 +112,7 @@ TEST_F(SiteTaskWire, ATaskIsClaimed) {
   EXPECT_EQ(net_task_panel.claimed, 0);
 }
 
-TEST_F(SiteTaskWire, AnAllowedEntryShowsTheFactoryStandInAndReturns) {
+TEST_F(SiteTaskWire, AnAllowedEntryRunsTheFactoryAndReportsOnLeaving) {
   std::string list = head(4 + 24, 81) + std::string(1, 1);
   list += u32le(1) + u32le(0) + std::string{1, 3, 0, (char)(0x20 | 4)} + u32le(600) + u32le(0) + u32le(0);
   deliver(list);
@@ -138,7 +139,7 @@ TEST_F(SiteTaskWire, AnAllowedEntryShowsTheFactoryStandInAndReturns) {
   EXPECT_EQ((int32_t)test_read_u32(entry, 4), 1);
   EXPECT_EQ((int32_t)test_read_u32(entry, 8), 0);
 
-  // The server lets the soldier in: the encounter approaches, then the factory's stand-in shows.
+  // The server lets the soldier in: the encounter approaches, then the factory level starts.
   std::string reply = head(20, 123) + std::string(1, 1) + u32le(1) + u32le(0) + u32le(0xC0FFEE) + std::string(4, 0);
   world_target_x = 1, world_target_y = 0;
   deliver(reply);
@@ -147,9 +148,24 @@ TEST_F(SiteTaskWire, AnAllowedEntryShowsTheFactoryStandInAndReturns) {
   for (int32_t i = 0; i < 200 && game_state == WORLD; i++) world_sim_frames(1, 0.05f);
   ASSERT_EQ(game_state, (uint32_t)FAC);
   EXPECT_EQ(poi_factory_run, 1);
-  for (int32_t i = 0; i < 200 && game_state == FAC; i++) fac_update(0.05f);
+  // The run is on the site's record: its cell and seed, online.
+  EXPECT_EQ(fac_site_session.x, 1);
+  EXPECT_EQ(fac_site_session.online, 1);
+  EXPECT_EQ(fac_seed, 0xC0FFEEu);
+  EXPECT_EQ(world_site_member, 0);  // the soldier chosen in the dialog goes in, with his weapon
+  EXPECT_EQ(fac_weapon_slot, item_is_stockable(squad_roster[0].weapon) ? squad_roster[0].weapon : 4);
+  for (int32_t i = 0; i < 20; i++) fac_update(0.05f);
+  EXPECT_EQ(game_state, (uint32_t)FAC);
+  // Esc leaves: back in the world, and the result goes to the server once.
+  input_fac_key(0x1B);
   EXPECT_EQ(game_state, (uint32_t)WORLD);
   EXPECT_EQ(poi_factory_run, 0);
+  ASSERT_TRUE(server.wait_received(80, 2, 5000));
+  std::string result = last_received(80);
+  ASSERT_EQ(result.size(), 20u);
+  EXPECT_EQ((uint8_t)result[3], 2);
+  EXPECT_EQ((int32_t)test_read_u32(result, 4), 1);
+  EXPECT_EQ(test_read_u32(result, 16), 0xC0FFEEu);
   wmode = 0;
   game_state = MENU;
 }

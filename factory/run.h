@@ -1,0 +1,37 @@
+// A factory run: one level from its start at a site (or the co-operative start) to the moment
+// the player leaves, the values every run resets, the result reported to the server once per
+// site, and the factory's frame in its fixed order of steps.
+#pragma once
+#include <cstdint>
+
+#include "factory/factory.h"
+
+
+extern int32_t fac_difficulty;     // 1..4
+// [0] the survival wave the run starts at, [1..8] the wave given to each enemy group, [9] the
+// best survival wave the server knows.
+extern int32_t fac_surv_waves[10];
+extern int32_t fac_waves_cleared;  // enemy groups wiped out
+extern int32_t fac_kills;          // enemies killed
+extern int32_t fac_reported;       // 1 once this site's result went to the server
+extern uint8_t fac_next_net_id;    // the next co-operation id of a new enemy
+extern int32_t fac_keys_found;     // bit k: key k picked up by this player
+// The wave values the run resets (driven by the waves): the wave count, the wave timer, the
+// wave and level clocks, the boss slot and alarm, the path field key, the enemies alive per group.
+extern int32_t fac_wave_count;
+extern float fac_wave_timer;
+extern float fac_wave_clock, fac_level_clock;
+extern int32_t fac_boss_slot;
+extern int32_t fac_boss_alarm;
+extern int32_t fac_bfs_key;
+extern int32_t fac_group_alive[8];
+// The weapon switch and lower timers and the damage indicator's.
+extern float fac_switch_timer, fac_lower_timer, fac_damage_timer;
+// The exit distance at the player's cell: the best reached and the current one.
+extern int32_t fac_best_exit_dist, fac_exit_dist_now;
+// The text of the last result notice (kept for the notice line of the world).
+enum { FAC_RESULT_UNITS = 512 };
+extern char16_t fac_result_text[FAC_RESULT_UNITS];
+
+// Generates the level from the seed and enters it with the weapon in hand.
+void fac_start_level(uint32_t seed, int32_t weapon);
