@@ -402,3 +402,25 @@ TEST_F(WorldScreen, LabelsAreKeptOutOfTheMinimapBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorldScreen, TheReportButtonStandsBelowTheCellPanelOfAnUnexploredCell) {
+  // A cell far out of sight: its panel reaches down to 170 units, below the button's fixed place.
+  int32_t x = 60, y = 60;
+  ASSERT_FALSE(world_cell_explored(x, y));
+  online_mode = 1;
+  wui_selected = 1, wui_selected_x = x, wui_selected_y = y;
+  frame();
+  const UiFakeOp* title = drawn(catalog_text[1245], true);
+  const UiFakeOp* report = drawn(catalog_text[1248], true);
+  online_mode = 0;
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(report, nullptr);
+  ASSERT_FALSE(title->glyphs.empty());
+  ASSERT_FALSE(report->glyphs.empty());
+  EXPECT_GT(report->glyphs[0].y, 170.0f) << "the report button covers the cell panel";
+  EXPECT_GT(report->glyphs[0].y, title->glyphs[0].y + 60.0f);
+}
+
+}  // namespace
