@@ -710,6 +710,11 @@ void squad_roster_panel(float x, float width) {
     for (int32_t pass = 0; pass < 2; pass++)
       for (int32_t i = 0; i < n; i++) {
         if (recovering(i) || (battle_units[i].pos_z > 11.0f) != (pass == 0)) continue;
+        // The soldier panel lets the hangar show through, but no name tag is drawn under it.
+        float box[4];
+        if (squad_panel_open && squad_name_tag_box(i, box) && box[0] < left + 540.0f && box[2] > left &&
+            box[1] < top + height && box[3] > top)
+          continue;
         squad_name_tag(i, i == squad_hover_member || i == squad_current_member);
       }
     int32_t selected = 0;

@@ -39,6 +39,7 @@
 #include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
+#include "worldui/toolbar_panels.h"
 #include "worldui/world_screen.h"
 
 namespace {
@@ -421,6 +422,24 @@ TEST_F(WorldScreen, TheReportButtonStandsBelowTheCellPanelOfAnUnexploredCell) {
   ASSERT_FALSE(report->glyphs.empty());
   EXPECT_GT(report->glyphs[0].y, 170.0f) << "the report button covers the cell panel";
   EXPECT_GT(report->glyphs[0].y, title->glyphs[0].y + 60.0f);
+}
+
+TEST_F(WorldScreen, TheRouteLineStandsBelowTheGoalsDescription) {
+  ship_dest_set = 1, ship_dest_x = 2, ship_dest_y = 0;
+  frame();
+  const UiFakeOp* route = drawn(catalog_text[1214]);
+  ASSERT_NE(route, nullptr);
+  float alone = route->glyphs[0].y;
+  // The pointer on the goal panel opens its description below it: the route line moves down
+  // under the description instead of being drawn over it.
+  mouse_x = (int32_t)(W / 2.0f), mouse_y = 60;
+  frame();
+  ASSERT_GT(goal_tip_bottom, 0.0f);
+  route = drawn(catalog_text[1214]);
+  ASSERT_NE(route, nullptr);
+  EXPECT_GT(route->glyphs[0].y, alone);
+  EXPECT_GE(route->glyphs[0].y, goal_tip_bottom);
+  ship_dest_set = 0;
 }
 
 }  // namespace
