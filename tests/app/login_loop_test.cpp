@@ -237,6 +237,7 @@ TEST_F(LoginLoop, PendingRecordsOfAnEarlierSessionBlockUntilAcknowledged) {
 }
 
 TEST_F(LoginLoop, TheServerGreetsEveryLoginAndTheChatOpens) {
+  accounts->greet = true;
   accounts->add_account(u"Связист", u"пароль-связи");
   for (int round = 0; round < 2; round++) {
     open_screen();
