@@ -184,7 +184,10 @@ int32_t app_main() {
   uint64_t driver_begin = plat_perf_counter();
   // 5-6. The window covering the primary screen. A machine without a usable display cannot
   // show the game at all; it stops like a missing OpenGL does.
-  if (!plat_screen_size(&screen_w, &screen_h) || !plat_window_create("ДУНВАРРОВИК", screen_w, screen_h)) {
+  // Its title is the game's name in the language of the built-in texts.
+  char title[64];
+  app_window_title(title, sizeof title);
+  if (!plat_screen_size(&screen_w, &screen_h) || !plat_window_create(title, screen_w, screen_h)) {
     log_printf("FAIL: window: %s", plat_window_error());
     log_startup(nullptr, "start");
     app_fail_no_gl();

@@ -14,6 +14,7 @@
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/text.h"
+#include "data/datafile.h"
 #include "data/tables.h"
 #include "factory/factory.h"
 #include "net/catalogue.h"
@@ -33,6 +34,7 @@
 #include "ui/screens.h"
 #include "ui/ui.h"
 #include "world/world.h"
+#include "worldui/chat.h"
 #include "worldui/world_screen.h"
 #include "worldui/worldui.h"
 
@@ -320,6 +322,11 @@ static void key_world(int32_t vk) {
     wui_events_summary_open = 0;
     return;
   }
+  // The joint events panel lies over the whole screen: Esc closes it before anything else.
+  if (vk == VK_ESCAPE && wui_event_panel_open) {
+    wui_event_panel_open = 0;
+    return;
+  }
   // The panels and the chat come first; a panel that changes the state ends the handling.
   uint32_t state = game_state;
   bool chat = chat_is_open() != 0;
@@ -373,6 +380,11 @@ static void key_world(int32_t vk) {
     case 'M':
       toggle_music();
       break;
+    case VK_RETURN:
+      // Enter that nothing else took would open the chat, which opens only once the server's
+      // first general line has come: the player is told so instead of nothing happening.
+      if (online_mode && !chat_ready && world_substate == 0) ui_notify(data_text + CHAT_TEXT_NOT_READY);
+      break;
     case VK_ESCAPE:
       input_world_leave();
       break;
@@ -385,6 +397,10 @@ static void key_base(int32_t vk) {
   // The base's open panel is the card deck screen over the shipyard page.
   if (vk == VK_ESCAPE && card_screen_open) {
     card_screen_open = 0;
+    return;
+  }
+  if (vk == VK_ESCAPE && wmode && wui_event_panel_open) {
+    wui_event_panel_open = 0;
     return;
   }
   if (squad_detail_keys(vk)) return;

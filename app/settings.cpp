@@ -98,4 +98,30 @@ void cfg_swap_texts() {
     app_builtin_texts_spare[i] = t;
   }
   cfg_applied_language = want;
+  // The window's title speaks the language too.
+  char title[64];
+  app_window_title(title, sizeof title);
+  plat_window_set_title(title);
+}
+
+void app_window_title(char* out, size_t cap) {
+  if (!out || cap == 0) return;
+  size_t n = 0;
+  for (const char16_t* p = app_builtin_text(0); *p; p++) {
+    uint32_t c = *p;
+    char bytes[3];
+    size_t k;
+    if (c < 0x80) {
+      bytes[0] = (char)c, k = 1;
+    } else if (c < 0x800) {
+      bytes[0] = (char)(0xC0 | c >> 6), bytes[1] = (char)(0x80 | (c & 0x3F)), k = 2;
+    } else {
+      // The title has no surrogate pairs; a lone one would be written as it stands.
+      bytes[0] = (char)(0xE0 | c >> 12), bytes[1] = (char)(0x80 | ((c >> 6) & 0x3F)), bytes[2] = (char)(0x80 | (c & 0x3F));
+      k = 3;
+    }
+    if (n + k + 1 > cap) break;
+    for (size_t i = 0; i < k; i++) out[n++] = bytes[i];
+  }
+  out[n] = 0;
 }

@@ -49,6 +49,8 @@ enum { APP_TEXT_BACK = 23 };  // the back button of the settings panel and the s
 
 // Built-in text i (0..80) of the live block; "" for any other number.
 const char16_t* app_builtin_text(int32_t i);
+// The window's title in the live block's language (built-in text 0) as UTF-8, cut to fit cap.
+void app_window_title(char* out, size_t cap);
 // Where text i starts in the block of the given language (0 Russian, 1 English); -1 for a
 // bad number.
 int32_t app_builtin_position(int32_t language, int32_t i);

@@ -398,6 +398,12 @@ static void speech_bubble(const VoiceSubtitle& v, float now, float s) {
   if (!gfx_project(Vec3{u.pos_x, 0.55f + 0.93f * unit_kind_height[kind], u.pos_z}, &X, &Y)) return;
   float a = math_fmin(1.0f, math_fmin(6.0f * age, 3.0f * (3.2f - age)));
   float w = ui_text_width(18 * s, v.text) + 22 * s, top = Y - 37 * s;
+  if (game_state == WIN) {
+    // Over the summary the bubble would cover its title and the squad's lines: it shows only
+    // clear of them (from 60 units above the title to below the last squad line).
+    float y0 = 0.2f * (float)screen_h, lines = (float)(battle_squad_count > 4 ? 32 : 44) * (float)battle_squad_count;
+    if (top + 37 * s > y0 - 60 * s && top < y0 + (200.0f + lines) * s) return;
+  }
   ui_fill_rect(X - w / 2, top, w, 31 * s, 0.96f, 0.96f, 0.92f, 0.92f * a);
   if (ui_backend && ui_backend->polygon) {
     float tail[6] = {X - 5 * s, top + 31 * s, X + 5 * s, top + 31 * s, X, top + 37 * s};

@@ -176,7 +176,9 @@ static void report_result_line(const uint8_t* m) {
     p = wstr_copy_bounded(p, end, net_lang(k_kind_names[stay & 3]));
     p = wstr_copy_bounded(p, end, net_lang(33074));
     p = wstr_copy_bounded(p, end, net_lang(k_stay_names[stay >> 2]));
-    p = wstr_copy_bounded(p, end, net_lang(22864));
+    // The closing mark answers the opening one after the deltas: a line of the damage alone has
+    // neither.
+    if (!first) p = wstr_copy_bounded(p, end, net_lang(22864));
   }
   snd_tone(700.0f, 1400.0f, 0.5f, 0.22f, WAVEFORM_SINE);
   ui_result_time = stay < 20 ? 8.0f : 5.0f;

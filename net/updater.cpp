@@ -251,6 +251,24 @@ void update_banner_text(char16_t* out, int32_t capacity) {
   }
 }
 
+// One line of the banner, centred in its panel: a text wider than the panel is drawn smaller
+// until it fits, and one that would have to become too small to read is wrapped instead.
+static void banner_line(float c, float y, float size, const char16_t* text, float r, float g, float b) {
+  const float room = 596.0f, smallest = 12.0f;
+  float u = ui_scale;
+  float width = ui_text_width(size * u, text) / u;
+  if (width <= room) {
+    ui_text(c * u, y * u, size * u, text, r, g, b, 1.0f, 1);
+    return;
+  }
+  float fitted = size * room / width;
+  if (fitted >= smallest) {
+    ui_text(c * u, y * u, fitted * u, text, r, g, b, 1.0f, 1);
+    return;
+  }
+  ui_text_wrapped(c - room / 2.0f, y - 8.0f, room, smallest, text, r, g, b);
+}
+
 void update_banner() {
   bool menus = game_state == MENU || game_state == WMENU;
   int32_t s = update_state.load(std::memory_order_acquire);
@@ -270,12 +288,12 @@ void update_banner() {
   update_banner_text(text, 160);
   ui_panel((c - 310.0f) * u, (h - 150.0f) * u, 620.0f * u, 74.0f * u, 0.92f);
   if (s == UPDATE_FAILED) {
-    ui_text(c * u, (h - 126.0f) * u, 18.0f * u, text, 1.0f, 0.55f, 0.45f, 1.0f, 1);
+    banner_line(c, h - 126.0f, 18.0f, text, 1.0f, 0.55f, 0.45f);
     return;
   }
   int32_t percent = s == UPDATE_READY ? 100 : dl_progress.load(std::memory_order_acquire);
   percent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
-  ui_text(c * u, (h - 140.0f) * u, 20.0f * u, text, 0.9f, 0.95f, 1.0f, 1.0f, 1);
+  banner_line(c, h - 140.0f, 20.0f, text, 0.9f, 0.95f, 1.0f);
   ui_fill_rect((c - 290.0f) * u, (h - 106.0f) * u, 580.0f * u, 12.0f * u, 1.0f, 1.0f, 1.0f, 0.12f);
   ui_fill_rect((c - 290.0f) * u, (h - 106.0f) * u, 5.8f * (float)percent * u, 12.0f * u, 0.35f, 0.8f, 1.0f, 0.9f);
 }

@@ -327,6 +327,8 @@ bool plat_window_exists();
 // The window has the keyboard focus (it is the foreground window).
 bool plat_window_foreground();
 void plat_window_hide();
+// Renames the window (UTF-8); nothing without a window.
+void plat_window_set_title(const char* title_utf8);
 // The video system's last error text, for the log.
 const char* plat_window_error();
 

@@ -290,6 +290,10 @@ void plat_window_hide() {
   if (s_window) SDL_HideWindow(s_window);
 }
 
+void plat_window_set_title(const char* title_utf8) {
+  if (s_window && title_utf8) SDL_SetWindowTitle(s_window, title_utf8);
+}
+
 const char* plat_window_error() { return SDL_GetError(); }
 
 // ---- mouse ------------------------------------------------------------------------------

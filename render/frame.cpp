@@ -706,19 +706,7 @@ static void interface_pass() {
   gfx_gl11.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   ui_hover = 0;
   ui_hint_text = nullptr;
-  // The world-event panel sits on top of the interface and takes the click itself.
-  int32_t panel = wui_event_panel_open && (game_state == WORLD || (game_state == BASE && wmode));
-  int32_t held_click = 0;
-  if (panel) {
-    held_click = input_click;
-    input_click = 0;
-  }
-  ui_frame();
-  ui_set_tall_offset(0.0f);
-  if (panel) {
-    input_click = held_click;
-    wui_event_panel();
-  }
+  ui_frame_and_event_panel();
   ui_draw_hint();
   ui_draw_item_tooltips();
   update_banner();

@@ -58,6 +58,8 @@ void squad_roster_panel(float x, float width);
 int32_t squad_member_screen_pos(int32_t i, float* x, float* head_y, float* foot_y);
 int32_t squad_pick_in_hangar();
 void squad_name_tag(int32_t i, int32_t highlighted);
+// The box member i's name tag covers (units: left, top, right, bottom); false when no tag shows.
+bool squad_name_tag_box(int32_t i, float box[4]);
 const char16_t* squad_class_bonus_text(int32_t cls);
 void squad_skills_view(Unit* record, int32_t member, float x, float right);
 void squad_veteran_bar(float x, float y, float width, int32_t row);

@@ -146,15 +146,33 @@ static int32_t promotion_ready(int32_t i) {
   return u && wmode && level_of(u) < 8 && u->burning >= 100;
 }
 
+static const char16_t* tag_name(const Unit* u) {
+  return u->name ? u->name : squad_name_table[math_imax(0, math_imin(u->name_index, 23))];
+}
+
+static float tag_width(const char16_t* name) {
+  float s = ui_scale;
+  float w = ui_text_width(20.0f * s, name) / s + 20.0f;
+  return w < 96.0f ? 96.0f : w;
+}
+
+bool squad_name_tag_box(int32_t i, float box[4]) {
+  Unit* u = member(i);
+  float x, hy, fy;
+  if (!u || !squad_member_screen_pos(i, &x, &hy, &fy) || x < -900.0f) return false;
+  float w = tag_width(tag_name(u));
+  box[0] = x - w / 2, box[1] = hy - 52.0f, box[2] = x + w / 2, box[3] = hy - 3.0f;
+  return true;
+}
+
 void squad_name_tag(int32_t i, int32_t highlighted) {
   Unit* u = member(i);
   if (!u) return;
   float x, hy, fy;
   if (!squad_member_screen_pos(i, &x, &hy, &fy) || x < -900.0f) return;
   float s = ui_scale;
-  const char16_t* name = u->name ? u->name : squad_name_table[math_imax(0, math_imin(u->name_index, 23))];
-  float w = ui_text_width(20.0f * s, name) / s + 20.0f;
-  if (w < 96.0f) w = 96.0f;
+  const char16_t* name = tag_name(u);
+  float w = tag_width(name);
   float top = hy - 52.0f;
   ui_fill_rect((x - w / 2) * s, top * s, w * s, 46.0f * s, 0.02f, 0.04f, 0.06f, highlighted ? 0.85f : 0.5f);
   if (i == squad_current_member) ui_fill_rect((x - w / 2) * s, (top + 46.0f) * s, w * s, 3.0f * s, 1.0f, 0.8f, 0.3f, 1.0f);
@@ -692,6 +710,11 @@ void squad_roster_panel(float x, float width) {
     for (int32_t pass = 0; pass < 2; pass++)
       for (int32_t i = 0; i < n; i++) {
         if (recovering(i) || (battle_units[i].pos_z > 11.0f) != (pass == 0)) continue;
+        // The soldier panel lets the hangar show through, but no name tag is drawn under it.
+        float box[4];
+        if (squad_panel_open && squad_name_tag_box(i, box) && box[0] < left + 540.0f && box[2] > left &&
+            box[1] < top + height && box[3] > top)
+          continue;
         squad_name_tag(i, i == squad_hover_member || i == squad_current_member);
       }
     int32_t selected = 0;

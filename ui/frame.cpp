@@ -59,6 +59,10 @@ static void ui_pause_overlay() {
   ui_text(W / 2, 0.2f * H + 110 * s, 28 * s, wmode ? data_text + 22122 : data_text + 22176, 0.7f, 0.9f, 1.0f, 1.0f, 1);
 }
 
+int32_t ui_failure_dialog_shown() {
+  return net_fail_modal || net_sync_block || (game_state == WMENU && net_state == NET_LOGIN_SENT && !catalog_ready);
+}
+
 void ui_frame() {
   uint32_t state = game_state;
   if (film_running && state == WORLD) {
@@ -77,7 +81,7 @@ void ui_frame() {
     wui_events_summary();
     return;
   }
-  if (net_fail_modal || net_sync_block || (state == WMENU && net_state == NET_LOGIN_SENT && !catalog_ready)) {
+  if (ui_failure_dialog_shown()) {
     ui_failure_dialog();
     return;
   }
@@ -129,4 +133,22 @@ void ui_frame() {
     return;
   }
   if (state == WIN || state == LOSE) ui_end_screen();
+}
+
+void ui_frame_and_event_panel() {
+  // The joint events panel sits on top of the interface and takes the click itself, unless the
+  // failure dialog holds the screen: that one is modal and takes every click.
+  int32_t panel = wui_event_panel_open && (game_state == WORLD || (game_state == BASE && wmode)) &&
+                  !ui_failure_dialog_shown();
+  int32_t held_click = 0;
+  if (panel) {
+    held_click = input_click;
+    input_click = 0;
+  }
+  ui_frame();
+  ui_set_tall_offset(0.0f);
+  if (panel) {
+    input_click = held_click;
+    wui_event_panel();
+  }
 }

@@ -58,7 +58,8 @@ void ui_menu_size_text(uint32_t size, char16_t* out) {
   // The built-in pieces are short; each is clipped so the line never passes 64 units.
   char16_t* p = menu_put_text(out, app_builtin_text(37), 24);
   p = menu_put_number(p, size / 1024);
-  *p++ = u',';
+  // The decimal mark of the language: a comma in Russian, a point in English.
+  *p++ = cfg_applied_language == 1 ? u'.' : u',';
   p = menu_put_number(p, (uint32_t)(((uint64_t)(size % 1024) * 10) / 1024));
   p = menu_put_text(p, app_builtin_text(38), 8);
   *p = 0;

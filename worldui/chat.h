@@ -14,6 +14,9 @@ enum {
   CHAT_TEXT_IN_MAX = 80,  // characters taken from a server line or sent in one message
   CHAT_TABS = 5,          // 0 all, 1 general, 2 small group, 3 third channel, 4 private
   CHAT_MUTES_MAX = 8,
+  // The language text Enter shows online while the chat cannot open: it opens with the
+  // server's first general line.
+  CHAT_TEXT_NOT_READY = 35600,
 };
 
 // Line kinds: what the line came through.

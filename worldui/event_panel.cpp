@@ -190,10 +190,14 @@ static bool called_event_box(float X) {
   Line time;
   time.num(left / 60).add(left % 60 < 10 ? u":0" : u":").num(left % 60);
   text_at(X + 398.0f, 236.0f, 20.0f, time.text(), NORMAL, 1.0f, 2);
+  // A place the server left without a name is left out, and with it its separator.
   Line nicks;
+  bool any = false;
   for (int32_t i = 0; i < math_imin(c.count, 4); i++) {
-    if (i) nicks.add(lang(35958));
+    if (!c.nicks[i][0]) continue;
+    if (any) nicks.add(lang(35958));
     nicks.add(c.nicks[i]);
+    any = true;
   }
   text_at(X - 398.0f, 268.0f, 19.0f, nicks.text(), NORMAL, 1.0f, 0);
   Line where;
@@ -221,9 +225,12 @@ static bool event_row(float X, float y, int32_t i, int32_t above, bool called) {
   dir.direction(axis_delta(r.x, ship_cell_x), axis_delta(r.y, ship_cell_y));
   text_at(X - 180.0f, y + 9.0f, 15.0f, dir.text(), DIM, 1.0f, 0);
   Line nicks;
+  bool named = false;
   for (int32_t k = 0; k < count; k++) {
-    if (k) nicks.add(u", ");
+    if (!r.nicks[k][0]) continue;
+    if (named) nicks.add(u", ");
     nicks.add(r.nicks[k]);
+    named = true;
   }
   text_at(X - 396.0f, y + 34.0f, 15.0f, nicks.text(), DIM, 1.0f, 0);
   Line diff;

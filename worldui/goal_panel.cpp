@@ -34,6 +34,8 @@ float goal_tip_bottom = 0.0f;
 int32_t goal_focus_state = 0;
 float goal_focus_time = 0.0f;
 int32_t goal_focus_x = 0, goal_focus_y = 0;
+int32_t goal_claim_level = -1;
+float goal_claim_time = 0.0f;
 
 namespace {
 
@@ -48,8 +50,12 @@ enum {
   TEXT_REWARD_X = 49958,
   TEXT_REWARD_CURRENCY3 = 49980,
   TEXT_REWARD_Y = 50002,
+  TEXT_CLAIM_ON_ITS_WAY = 35660,
   MILESTONE_EVERY = 5,
 };
+// A claim the server has not answered is shown as on its way this long at most; then the button
+// comes back, as the server may have lost it.
+constexpr float CLAIM_WAIT_SECONDS = 15.0f;
 
 constexpr float HEADING[3] = {1.0f, 0.88f, 0.5f};
 
@@ -154,14 +160,30 @@ char16_t* wui_goal_text(char16_t* dst, char16_t* end, const LevelGoal* goal) {
 
 // ---- the claim --------------------------------------------------------------------------------------
 
+int32_t wui_goal_claim_waiting() {
+  if (goal_claim_level < 0) return 0;
+  // The server's answer moves the level on; a refusal or silence ends the wait in time.
+  if (!online_mode || profile_words[PROFILE_LEVEL] != goal_claim_level || game_time < goal_claim_time ||
+      game_time - goal_claim_time > CLAIM_WAIT_SECONDS) {
+    goal_claim_level = -1;
+    return 0;
+  }
+  return 1;
+}
+
 int32_t wui_goal_claim() {
   LevelGoal goal;
   profile_goal_for_level(&goal);
   if (world_goal_progress(&goal) < goal.target) return 0;
   int32_t level = profile_words[PROFILE_LEVEL];
   if (online_mode) {
-    if (net_request_cooldown > 0.0f) return 1;
-    net_send_action(5, level & 0xFF, level >> 8);
+    if (net_request_cooldown > 0.0f || wui_goal_claim_waiting()) return 1;
+    if (net_send_action(5, level & 0xFF, level >> 8)) {
+      // Nothing changes until the server answers: the player sees that the claim is on its way.
+      goal_claim_level = level;
+      goal_claim_time = game_time;
+      ui_notify(lang(2 * TEXT_CLAIM_ON_ITS_WAY));
+    }
     return 1;
   }
   add_capped(&profile_words[PROFILE_MONEY], goal.money, SQUAD_AMOUNT_MAX);
@@ -244,8 +266,12 @@ int32_t wui_goal_panel(float scale, float width) {
     if (goal.currency3 != 0) pay.add(lang(TEXT_REWARD_CURRENCY3)).num(goal.currency3);
     if (goal.reward_c != 0) pay.add(lang(TEXT_REWARD_Y)).num(goal.reward_c);
     text_at(x + 12.0f, 109.0f, 14.0f, pay.text(), GOOD, 1.0f, 0);
-    if (progress >= goal.target && ui_button(right - 146.0f, 102.0f, 134.0f, 30.0f, cat(1131), 1, 16.0f))
+    if (progress >= goal.target && wui_goal_claim_waiting()) {
+      text_at(right - 12.0f, 109.0f, shrink(lang(2 * TEXT_CLAIM_ON_ITS_WAY), 14.0f, 10.0f, w / 2.0f),
+              lang(2 * TEXT_CLAIM_ON_ITS_WAY), HEADING, 1.0f, 2);
+    } else if (progress >= goal.target && ui_button(right - 146.0f, 102.0f, 134.0f, 30.0f, cat(1131), 1, 16.0f)) {
       return wui_goal_claim();
+    }
   }
 
   bool over = mouse_in(x, 16.0f, w, 84.0f);

@@ -45,6 +45,11 @@ float wui_goal_left_limit(float width);
 char16_t* wui_goal_text(char16_t* dst, char16_t* end, const LevelGoal* goal);
 // Claims the reached goal's reward: the server's request online, the reward itself offline.
 int32_t wui_goal_claim();
+// An online claim sent for this level and not answered yet (nor given up on): the panel shows
+// it on its way instead of the claim button.
+extern int32_t goal_claim_level;  // -1 none
+extern float goal_claim_time;
+int32_t wui_goal_claim_waiting();
 
 // ---- the airship pop-up ----
 int32_t wui_ship_popup();

@@ -253,6 +253,8 @@ static void designated_line(float W) {
 
 // The fuel line while the airship waits for fuel, else the travel line while it travels.
 static void fuel_and_travel_lines(float W) {
+  // Below the goal's description while the pointer holds it open, never over it.
+  float y = math_fmax(144.0f, goal_tip_bottom + 6.0f);
   char16_t line[LINE_UNITS];
   char16_t* end = line + LINE_UNITS;
   if (world_fuel_tenths() < world_base_fuel_cost()) {
@@ -267,7 +269,7 @@ static void fuel_and_travel_lines(float W) {
       p = wstr_copy_bounded(line, end, net_cat(1213));
       world_timer_text(p, end);
     }
-    text_at(W / 2.0f, 144.0f, 22.0f, line, k_warning, 1.0f, 1);
+    text_at(W / 2.0f, y, 22.0f, line, k_warning, 1.0f, 1);
     return;
   }
   if (!ship_dest_set || world_substate != 0) return;
@@ -280,7 +282,7 @@ static void fuel_and_travel_lines(float W) {
   p = fmt_int_bounded(p, end, clamp32(o > 0.02f ? d + 1 : d));
   p = wstr_copy_bounded(p, end, net_cat(1215));
   put_duration(p, end, (seconds > 2.0e9 ? (int64_t)2000000000 : (int64_t)seconds) + 1);
-  text_at(W / 2.0f, 144.0f, 20.0f, line, k_normal, 1.0f, 1);
+  text_at(W / 2.0f, y, 20.0f, line, k_normal, 1.0f, 1);
 }
 
 // The world events nearest the airship, at most five; returns how many rows are listed.
@@ -506,6 +508,8 @@ static int32_t screen_body(float s, float W, float H) {
   if ((r = wui_ship_popup()) != 0) return r;
   if (online_mode) {
     float y = actions > below ? actions : has_cell && world_cell_explored(cx, cy) ? 224.0f : 92.0f;
+    // Never over the cell panel: the unexplored cell's panel reaches below the fixed place.
+    if (y < below) y = below;
     y = wui_alert_list(W - 420.0f, y, 396.0f);
     if (ui_button(W - 420.0f, y, 396.0f, 36.0f, net_cat(1248), 1, 16.0f)) {
       ui_report_open();

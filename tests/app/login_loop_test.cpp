@@ -28,12 +28,16 @@
 #include "net/transport.h"
 #include "platform/plat.h"
 #include "squad/save_blocks.h"
+#include "squad/squad.h"
 #include "support/temp_dir.h"
 #include "support/test_account_server.h"
 #include "support/test_game_server.h"
+#include "ui/notify.h"
 #include "ui/screens.h"
 #include "world/ship.h"
 #include "world/world.h"
+#include "worldui/chat.h"
+#include "worldui/world_screen.h"
 
 namespace {
 
@@ -230,6 +234,45 @@ TEST_F(LoginLoop, PendingRecordsOfAnEarlierSessionBlockUntilAcknowledged) {
   EXPECT_EQ(got[0], r1);
   EXPECT_EQ(got[1], r2);
   EXPECT_EQ(read_whole_file(path), "");
+}
+
+TEST_F(LoginLoop, TheServerGreetsEveryLoginAndTheChatOpens) {
+  accounts->greet = true;
+  accounts->add_account(u"Связист", u"пароль-связи");
+  for (int round = 0; round < 2; round++) {
+    open_screen();
+    ASSERT_TRUE(login(u"Связист", round ? u"" : u"пароль-связи", 0));
+    ASSERT_TRUE(in_world());
+    ASSERT_TRUE(run([] { return chat_ready == 1; })) << "no greeting at login " << round;
+    ASSERT_GE(chat_history_count, 1);
+    EXPECT_EQ(std::u16string(chat_history[chat_history_count - 1].nick), u"Сервер");
+  }
+}
+
+TEST_F(LoginLoop, AnswersKeepThePlayersFiguresAndPayTheBattle) {
+  accounts->add_account(u"Связист", u"пароль-связи");
+  open_screen();
+  ASSERT_TRUE(login(u"Связист", u"пароль-связи", 0));
+  ASSERT_TRUE(in_world());
+  ASSERT_TRUE(run([] { return net_sync_block == 0 && net_pending_count == 0; }));
+  profile_money = 500;
+  world_fuel = 60;
+  profile_words[PROFILE_LEVEL] = 4;
+  // A won battle (type 1, value 1) with two kills: the server asks for the figures, then takes
+  // the record with them and pays 30 and 5 a kill.
+  uint8_t record[NET_PENDING_BYTES] = {44, 0, 25, 1, 1, 2};
+  ASSERT_TRUE(net_pending_add(record));
+  ASSERT_TRUE(run([] { return net_pending_count == 0 && !net_ack_wait; }));
+  EXPECT_EQ(profile_money, 540);
+  EXPECT_EQ(world_fuel, 60) << "the fuel as it was";
+  EXPECT_EQ(profile_words[PROFILE_LEVEL], 4);
+  EXPECT_NE(std::u16string(ui_result_text).find(u"+40"), std::u16string::npos);
+  // A reached goal's claim: the level moves on, the figures stay.
+  net_request_cooldown = 0.0f;
+  ASSERT_EQ(net_send_action(5, 4, 0), 1);
+  ASSERT_TRUE(run([] { return profile_words[PROFILE_LEVEL] == 5; }));
+  EXPECT_EQ(profile_money, 540);
+  EXPECT_EQ(world_fuel, 60);
 }
 
 TEST_F(LoginLoop, ALanguageSwitchOnlineBringsTheOtherCatalogue) {

@@ -202,3 +202,18 @@ TEST(Settings, LanguageSwapIsItsOwnInverse) {
   EXPECT_EQ(cfg_applied_language, 0);
   EXPECT_EQ(std::memcmp(app_builtin_texts, original, sizeof original), 0);
 }
+
+TEST(Settings, TheWindowTitleFollowsTheLanguage) {
+  char title[64];
+  cfg_language = 1;
+  cfg_swap_texts();
+  app_window_title(title, sizeof title);
+  EXPECT_STREQ(title, "DUNVARROWICK");
+  cfg_language = 0;
+  cfg_swap_texts();
+  app_window_title(title, sizeof title);
+  EXPECT_STREQ(title, "ДУНВАРРОВИК");
+  // Cut to the room given, never inside a letter: each Cyrillic letter takes two bytes.
+  app_window_title(title, 6);
+  EXPECT_STREQ(title, "ДУ");
+}

@@ -4,6 +4,8 @@
 // the scripted operation's status line, and how long a speech bubble stays.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 
 #include "app/app_main.h"
@@ -20,6 +22,7 @@
 #include "data/datafile.h"
 #include "data/rules.h"
 #include "data/tables.h"
+#include "render/camera.h"
 #include "sound/sound.h"
 #include "support/ui_fake.h"
 #include "ui/hud.h"
@@ -192,6 +195,34 @@ TEST_F(HudTest, ASpeechBubbleOfAFallenUnitGoesAfterHalfASecond) {
   game_time = 20.3f;
   battle_radio_lines(1.0f);
   EXPECT_EQ(v.slot, -1) << "0.6 s after it began the fallen unit's bubble is gone";
+  game_state = MENU;
+  battle_radio_lines(1.0f);
+}
+
+TEST_F(HudTest, OnTheVictoryScreenABubbleKeepsClearOfTheSummary) {
+  // A flat projection: x from the cell x, y from the height.
+  std::memset(cam_viewproj, 0, sizeof cam_viewproj);
+  cam_viewproj[0] = 2.0f / 26.0f, cam_viewproj[12] = -1.0f;
+  cam_viewproj[5] = 0.4f, cam_viewproj[13] = -0.3f, cam_viewproj[15] = 1.0f;
+  battle_units[0].pos_x = 13.0f, battle_units[0].pos_z = 10.0f;
+  game_time = 50.0f;
+  struct Case {
+    uint32_t state;
+    float lift;  // the projection's vertical offset: where the head lands
+    bool drawn;
+  } cases[] = {{PLAY, -0.3f, true}, {WIN, -0.3f, false}, {WIN, -1.6f, true}};
+  for (const Case& c : cases) {
+    game_state = c.state;
+    battle_radio_lines(1.0f);  // into the state: the battle's start, or the win line's turn
+    for (VoiceSubtitle& w : voice_subtitles) w.slot = -1;
+    VoiceSubtitle& v = voice_subtitles[0];
+    v.slot = 0, v.start = 49.5f;
+    v.text[0] = u'H', v.text[1] = u'a', v.text[2] = 0;
+    cam_viewproj[13] = c.lift;
+    ui_fake_clear();
+    battle_radio_lines(1.0f);
+    EXPECT_EQ(text_op(u"Ha") != nullptr, c.drawn) << c.state << " " << c.lift;
+  }
   game_state = MENU;
   battle_radio_lines(1.0f);
 }

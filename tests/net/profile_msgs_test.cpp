@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/game_state.h"
+#include "data/datafile.h"
 #include "data/rules.h"
 #include "net/handlers.h"
 #include "net/net.h"
@@ -86,6 +87,29 @@ TEST_F(ProfileWire, BattleReportTakesTheServersFiguresAndShowsTheResultLine) {
   EXPECT_EQ(net_battle_report_received, 1);
   EXPECT_FLOAT_EQ(ui_result_time, 8.0f);
   expect_length_refused(test_battle_report(r), "battle report");
+}
+
+TEST_F(ProfileWire, TheDamageLineClosesOnlyTheMarkItOpened) {
+  // The marks around the damage: opened after the deltas, closed after the damage's type.
+  const char16_t open[] = u" «", close[] = u"»";
+  std::memcpy(data_text + 33058 / 2, open, sizeof open);
+  std::memcpy(data_text + 22864 / 2, close, sizeof close);
+  struct Case {
+    int16_t money;
+    bool marks;
+  } cases[] = {{0, false}, {40, true}};
+  for (const Case& c : cases) {
+    TestReport r;
+    r.code = 6;
+    r.deltas[1] = c.money;
+    r.stay = 5;
+    deliver(test_battle_report(r));
+    std::u16string line = ui_result_text;
+    size_t opened = line.find(u'«'), closed = line.find(u'»');
+    EXPECT_EQ(opened != std::u16string::npos, c.marks) << c.money;
+    EXPECT_EQ(closed != std::u16string::npos, c.marks) << c.money;
+    if (c.marks) EXPECT_LT(opened, closed);
+  }
 }
 
 TEST_F(ProfileWire, AnAcknowledgementCarriesTheProfileOnlyForTheRecordThatWaits) {

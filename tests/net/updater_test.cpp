@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 #include <chrono>
 
 #include "app/app_main.h"
@@ -19,6 +20,7 @@
 #include "net/net.h"
 #include "net/updater.h"
 #include "platform/plat.h"
+#include "support/catalogue_file.h"
 #include "support/clip_banks.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
@@ -301,4 +303,47 @@ TEST_F(Updater, BannerShowsTheDownloadOnTheMenusOnly) {
     update_banner();
     EXPECT_TRUE(ui_fake_state.ops.empty()) << s;
   }
+}
+
+// Every reason of a failed update, in both languages, stays inside the banner's panel at the
+// two screen sizes, with the interface font's own advances.
+TEST_F(Updater, EveryFailureFitsItsPanel) {
+  std::vector<uint8_t> atlas(1024 * 1024);
+  ASSERT_EQ(ui_font_rasterise(atlas.data()), 1);
+  ui_fake_install();
+  game_state = MENU;
+  data_ready = 1;
+  struct Size {
+    int32_t w, h;
+  } sizes[] = {{1920, 1080}, {1280, 720}};
+  for (const char* lang : {"ru", "en"}) {
+    test_load_content_language(lang);
+    cfg_language = std::string(lang) == "en";
+    cfg_swap_texts();
+    for (const Size& z : sizes) {
+      screen_w = z.w, screen_h = z.h, ui_scale = (float)z.h / 1080.0f;
+      float c = (float)z.w / 2.0f, half = 310.0f * ui_scale;
+      for (int32_t reason = UPDATE_REASON_NO_SERVER; reason <= UPDATE_REASON_PLAIN_HTTP; reason++) {
+        update_state.store(UPDATE_FAILED);
+        update_reason.store(reason);
+        ui_fake_state = UiFake{};
+        update_banner();
+        std::vector<const UiFakeOp*> lines = ui_fake_state.colour_passes();
+        ASSERT_FALSE(lines.empty()) << lang << " " << reason;
+        size_t glyphs = 0;
+        for (const UiFakeOp* line : lines)
+          for (const UiFakeGlyph& g : line->glyphs) {
+            // The quad is 64/46 of the size and starts 4/46 of it before the pen.
+            float size = g.side * 46.0f / 64.0f, pen = g.x + size * 4.0f / 46.0f;
+            float right = pen + (float)ui_glyph_advance[g.glyph] * size / 46.0f;
+            glyphs++;
+            EXPECT_GE(pen, c - half) << lang << " " << z.w << " reason " << reason;
+            EXPECT_LE(right, c + half) << lang << " " << z.w << " reason " << reason;
+          }
+        EXPECT_GT(glyphs, 20u) << lang << " reason " << reason;
+      }
+    }
+  }
+  cfg_language = 0;
+  cfg_swap_texts();
 }

@@ -20,8 +20,17 @@
 static volatile sig_atomic_t s_stop = 0;
 static void on_signal(int) { s_stop = 1; }
 
+static const char k_usage[] =
+    "usage: dv_test_server [tls]\n"
+    "  starts the loopback game server on a free port of 127.0.0.1 and prints the server.txt line\n"
+    "  for the game; tls: over TLS with a test certificate authority made for this run.\n";
+
 int main(int argc, char** argv) {
   bool tls = argc > 1 && std::strcmp(argv[1], "tls") == 0;
+  if (argc > 2 || (argc == 2 && !tls)) {
+    std::fprintf(stderr, "%s", k_usage);
+    return 2;
+  }
   TestGameServer server;
   std::ifstream data(DV_TEST_BUILD_DIR "/dv.dat", std::ios::binary);
   std::stringstream bytes;
@@ -32,6 +41,7 @@ int main(int argc, char** argv) {
   // scripted answers.
   TestAccountServer accounts(server);
   accounts.send_rules = true;
+  accounts.greet = true;
   server.set_login_script(test_world_script());
   test_world_server_install(server);
   // Duels: challenges, answers, the relayed payloads and the results between the players, each

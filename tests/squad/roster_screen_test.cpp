@@ -417,6 +417,31 @@ TEST_F(RosterScreen, PageGridLayoutAndPanelPlacement) {
   EXPECT_TRUE(at_left);
 }
 
+TEST_F(RosterScreen, NoNameTagShowsThroughTheSoldierPanel) {
+  wmode = 0;
+  const char16_t* names[4] = {u"Ada", u"Bob", u"Cyd", u"Dan"};
+  for (int32_t i = 0; i < 4; i++) squad_roster[i].name = battle_units[i].name = names[i];
+  auto drawn = [](const std::u16string& t) {
+    for (const UiFakeOp* o : ui_fake_state.colour_passes())
+      if (o->text() == t) return true;
+    return false;
+  };
+  squad_current_member = 1;
+  squad_roster_panel(490.0f, 940.0f);  // records the mask
+  ui_fake_clear();
+  squad_roster_panel(490.0f, 940.0f);
+  EXPECT_TRUE(drawn(u"Cyd")) << "with the panel shut every tag shows";
+  squad_panel_open = 1;
+  ui_fake_clear();
+  squad_roster_panel(490.0f, 940.0f);
+  // The panel spans 490..1030 from the top down to above the current member's head: the tag of
+  // member 2 (at 960) lies under it, those of members 0 and 3 (at 369 and 1255) beside it.
+  EXPECT_FALSE(drawn(u"Cyd"));
+  EXPECT_TRUE(drawn(u"Ada"));
+  EXPECT_TRUE(drawn(u"Dan"));
+  squad_panel_open = 0;
+}
+
 TEST_F(RosterScreen, SkillPicksOnlyBelowTheLevelAndOncePerRow) {
   Unit& u = squad_roster[0];
   u.level = 3;

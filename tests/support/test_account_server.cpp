@@ -14,9 +14,10 @@ namespace {
 
 // Message types as the protocol numbers them.
 enum {
-  C_LOGIN = 1, C_SHIP_STATE = 2, C_UPLOAD = 5, C_PENDING = 25, C_DELETE = 31, C_CODE_LOGIN = 88, C_NEW_CODE = 89,
-  C_STATUS = 102, C_LANGUAGE = 229,
-  S_LOGIN_OK = 10, S_REJECT = 14, S_PROFILE = 15, S_BATTLE_REPORT = 26, S_NEW_CODE = 87, S_HEAD = 129, S_PART = 132,
+  C_LOGIN = 1, C_SHIP_STATE = 2, C_UPLOAD = 5, C_PENDING = 25, C_ACTION = 27, C_BASE_REPORT = 28, C_DELETE = 31,
+  C_CODE_LOGIN = 88, C_NEW_CODE = 89, C_STATUS = 102, C_LANGUAGE = 229,
+  S_LOGIN_OK = 10, S_CHAT_LINE = 22, S_BATTLE_REPORT = 26, S_REJECT = 14, S_PROFILE = 15, S_NEW_CODE = 87, S_HEAD = 129,
+  S_PART = 132,
   // A type the client takes without effect: the server's answer to a keep-alive, so that a quiet
   // session still shows signs of life.
   S_ALIVE = 200,
@@ -205,6 +206,8 @@ TestAccountServer::TestAccountServer(TestGameServer& server) : server_(server) {
   server_.on(C_LANGUAGE, std::bind(&TestAccountServer::on_language, this, _1, _2));
   server_.on(C_UPLOAD, std::bind(&TestAccountServer::on_upload, this, _1, _2));
   server_.on(C_SHIP_STATE, std::bind(&TestAccountServer::on_ship_state, this, _1, _2));
+  server_.on(C_ACTION, std::bind(&TestAccountServer::on_action, this, _1, _2));
+  server_.on(C_BASE_REPORT, std::bind(&TestAccountServer::on_base_report, this, _1, _2));
   server_.on(C_STATUS, [](TestGameSession& s, const std::string& m) { s.send(test_msg(S_ALIVE)); });
 }
 
@@ -279,7 +282,47 @@ void TestAccountServer::welcome(TestGameSession& s, Account& a, int language, bo
                                   std::string(1, '\0') + test_u32((uint32_t)home_x) + test_u32((uint32_t)home_y)));
   if (registered) s.send(test_msg(S_NEW_CODE, a.code));
   if (send_rules) s.send(test_rules_at(0, test_content_rules()));
+  if (greet) {
+    // [3] u32 the sender's id (1, which no player is given), [7] its nick in 12 units, [31] the text.
+    const std::u16string from = language == 1 ? u"Server" : u"Сервер";
+    const std::u16string text = language == 1 ? u"Welcome to the shared world! Enter opens the chat."
+                                              : u"Добро пожаловать в общий мир! Enter открывает чат.";
+    std::string m = test_u32(1);
+    for (size_t i = 0; i < 12; i++) m += test_u16(i < from.size() && i < 11 ? from[i] : 0);
+    for (char16_t c : text) m += test_u16(c);
+    s.send(test_msg(S_CHAT_LINE, m));
+  }
 }
+
+namespace {
+
+// The battle report (118 bytes) that answers with the player's figures as the client's base
+// report (57 bytes) tells them, the money raised and the level moved on by what is owed; the
+// money gained is also its result line's money delta.
+std::string figures_report(const std::string& base, int code, uint32_t money, int levels) {
+  TestReport r;
+  r.code = code;
+  r.second = test_read_u32(base, 3);
+  r.airship[0] = (uint8_t)base[7];
+  r.airship[1] = (uint8_t)base[8];
+  r.level = (uint16_t)(test_read_u16(base, 9) + levels);
+  r.money = test_read_u32(base, 11) + money;
+  r.parts = (uint16_t)test_read_u16(base, 15);
+  r.resource = (uint16_t)test_read_u16(base, 17);
+  r.supplies = (uint16_t)test_read_u16(base, 19);
+  r.fuel = (uint16_t)test_read_u16(base, 21);
+  r.deltas[1] = (int16_t)(money > 30000 ? 30000 : money);
+  return test_battle_report(r);
+}
+
+// The battle report that asks the client for its base report (code 9).
+std::string base_report_request() {
+  std::string report(115, '\0');
+  report[39 - 3] = 9;
+  return test_msg(26, report);
+}
+
+}  // namespace
 
 void TestAccountServer::on_login(TestGameSession& s, const std::string& m) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -346,9 +389,46 @@ void TestAccountServer::on_pending(TestGameSession& s, const std::string& m) {
     s.send(pending_answer);
     return;
   }
-  std::string report(115, '\0');
-  report[39 - 3] = 1;  // code 1: the record sent last is taken
-  s.send(test_msg(S_BATTLE_REPORT, report));
+  // The record is taken (code 1) with the player's figures as they stand, which the server asks
+  // for first; a won battle ([3] a battle's type, [4] 1) pays 30 and 5 a kill ([5]).
+  int type = (uint8_t)m[3];
+  bool battle = type != 8 && type != 9 && type != 10 && type != 16;
+  Owed o;
+  o.code = 1;
+  if (battle && (uint8_t)m[4] == 1) o.money = 30 + 5 * (uint32_t)(uint8_t)m[5];
+  owed_[&s].push_back(o);
+  s.send(base_report_request());
+}
+
+// A player action (type 27, 6 bytes: [3] the action, [4] and [5] its values): the claim of a
+// reached goal (action 5 with the player's level) is granted with the next level.
+void TestAccountServer::on_action(TestGameSession& s, const std::string& m) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (m.size() != 6 || test_read_u16(m, 0) != 6 || (uint8_t)m[3] != 5) return;
+  Owed o;
+  o.code = 5;
+  o.levels = 1;
+  owed_[&s].push_back(o);
+  s.send(base_report_request());
+}
+
+// The client's own figures (type 28, 57 bytes): every answer owed to the session goes out with them.
+void TestAccountServer::on_base_report(TestGameSession& s, const std::string& m) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (m.size() != 57 || test_read_u16(m, 0) != 57) return;
+  auto it = owed_.find(&s);
+  if (it == owed_.end()) return;
+  std::string base = m;
+  for (const Owed& o : it->second) {
+    std::string report = figures_report(base, o.code, o.money, o.levels);
+    s.send(report);
+    // A second answer in the same batch starts from the figures the first one left.
+    std::string next = base;
+    next.replace(9, 2, test_u16(test_read_u16(report, 14)));
+    next.replace(11, 4, test_u32(test_read_u32(report, 40)));
+    base = next;
+  }
+  owed_.erase(it);
 }
 
 void TestAccountServer::on_language(TestGameSession& s, const std::string& m) {

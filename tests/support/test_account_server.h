@@ -70,6 +70,9 @@ class TestAccountServer {
   // true: the whole rules table of content/rules.tsv follows every login reply in one message
   // (110), as the game server sends its rules anew at every login; duels need them.
   bool send_rules = false;
+  // true: every login is greeted with a general chat line from the server (the chat opens with
+  // the first one), as a game server does; the hand-run server sets it.
+  bool greet = false;
 
  private:
   void on_login(TestGameSession& s, const std::string& m);
@@ -80,6 +83,8 @@ class TestAccountServer {
   void on_language(TestGameSession& s, const std::string& m);
   void on_upload(TestGameSession& s, const std::string& m);
   void on_ship_state(TestGameSession& s, const std::string& m);
+  void on_action(TestGameSession& s, const std::string& m);
+  void on_base_report(TestGameSession& s, const std::string& m);
   void welcome(TestGameSession& s, Account& a, int language, bool registered);
   std::string next_code();
   Account* find(const std::u16string& nick);
@@ -89,6 +94,15 @@ class TestAccountServer {
   mutable std::mutex mutex_;
   std::map<std::u16string, Account> accounts_;  // by the nick folded to lower case
   std::map<const TestGameSession*, std::u16string> logged_in_;
+  // Answers that carry the player's figures, owed to a session until its base report tells the
+  // figures as they stand: a pending record's acknowledgement (code 1) with the battle's reward,
+  // or a reached goal's claim (code 5) with the next level.
+  struct Owed {
+    int code = 1;
+    uint32_t money = 0;  // added to the player's money
+    int levels = 0;      // added to the player's level
+  };
+  std::map<const TestGameSession*, std::vector<Owed>> owed_;
   std::vector<std::string> pending_;
   uint32_t next_id_ = 1001;
   uint32_t code_state_ = 0x1234567u;

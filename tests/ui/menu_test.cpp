@@ -209,6 +209,14 @@ TEST_F(MenuTest, SizeLine) {
     ui_menu_size_text(c.size, line);
     EXPECT_EQ(std::u16string(line), c.text);
   }
+  // English writes a decimal point.
+  cfg_language = 1;
+  cfg_swap_texts();
+  char16_t english[64];
+  ui_menu_size_text(1536, english);
+  cfg_language = 0;
+  cfg_swap_texts();
+  EXPECT_EQ(std::u16string(english), u"whole game: 1.5 KB");
   // Drawn at the bottom from the executable's own size.
   write_whole_file(dir.file("dunvarrowick"), std::string(1536, 'x'));
   ui_frame();

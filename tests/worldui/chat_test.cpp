@@ -552,4 +552,26 @@ TEST_F(Chat, AClickOnALinkMovesTheCameraAndOnANickStartsAPrivateLine) {
   EXPECT_TRUE(ui_fake_state.ops.empty());
 }
 
+TEST_F(Chat, EnterOnlineBeforeTheFirstLineSaysWhyTheChatStaysShut) {
+  ui_notice_text[0] = 0;
+  chat_ready = 0;
+  online_mode = 1;
+  input_key_down(0x0D);  // Enter
+  EXPECT_EQ(chat_open, 0);
+  EXPECT_EQ(std::u16string(ui_notice_text), std::u16string(data_text + CHAT_TEXT_NOT_READY));
+  EXPECT_FALSE(std::u16string(ui_notice_text).empty());
+  // Offline there is no chat to wait for: Enter says nothing.
+  ui_notice_text[0] = 0;
+  online_mode = 0;
+  input_key_down(0x0D);
+  EXPECT_EQ(ui_notice_text[0], 0);
+  // The first line has come: Enter opens the chat.
+  online_mode = 1;
+  chat_ready = 1;
+  input_key_down(0x0D);
+  EXPECT_EQ(chat_open, 1);
+  online_mode = 0;
+  chat_open = 0;
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "squad/squad.h"
 #include "ui/notify.h"
 #include "world/world.h"
+#include "ui/frame.h"
 #include "worldui/event_panel.h"
 #include "worldui/world_panels.h"
 #include "worldui/worldui.h"
@@ -277,6 +278,59 @@ TEST_F(EventPanel, AClickOutsideClosesAndIsSwallowed) {
   EXPECT_EQ(wui_event_panel_open, 0);
   EXPECT_EQ(input_click, 0);
   EXPECT_EQ(net_test_sent_count, 0);
+}
+
+TEST_F(EventPanel, AnEmptyNameLeavesNoSeparatorBehind) {
+  add_event(2);
+  put_nick(coop_events[0].nicks[1], u"");
+  add_event(3);
+  put_nick(coop_events[1].nicks[0], u"");
+  call_event(60.0f);
+  put_nick(coop_called_event.nicks[1], u"");
+  frame();
+  EXPECT_NE(drawn(u"M0", true), nullptr) << "a row of one name and an empty one";
+  EXPECT_NE(drawn(u"M1, M2", true), nullptr) << "a row whose first name is empty";
+  EXPECT_NE(drawn(u"Kestrel", true), nullptr) << "the called event's names";
+  for (const UiFakeOp* o : ui_fake_state.colour_passes()) {
+    std::u16string t = o->text();
+    EXPECT_FALSE(t.size() >= 2 && t.substr(t.size() - 2) == u", ") << std::string(t.begin(), t.end());
+    EXPECT_FALSE(t.rfind(u", ", 0) == 0) << std::string(t.begin(), t.end());
+  }
+}
+
+TEST_F(EventPanel, EscClosesThePanelAndLeavesTheWorldAsItWas) {
+  add_event(1);
+  input_key_down(0x1B);  // Esc
+  EXPECT_EQ(wui_event_panel_open, 0);
+  EXPECT_EQ(game_state, (uint32_t)WORLD);
+  // A second Esc is the world's own again: the panel stays shut.
+  wui_event_panel_open = 1;
+  game_state = BASE;
+  input_key_down(0x1B);  // Esc
+  EXPECT_EQ(wui_event_panel_open, 0);
+  EXPECT_EQ(game_state, (uint32_t)BASE) << "the first Esc only closes the panel over the base";
+}
+
+TEST_F(EventPanel, TheFailureDialogIsDrawnOverThePanelAndTakesTheClick) {
+  add_event(1);
+  net_fail_modal = 1;
+  net_status_text = u"lost";
+  // A click where the panel's join button would be, and the dialog's quit button under it.
+  mouse_x = (int32_t)X, mouse_y = 540 + 48;
+  input_click = 1;
+  ui_fake_clear();
+  ui_frame_and_event_panel();
+  EXPECT_EQ(drawn(cat(2508), true), nullptr) << "the panel is drawn over the dialog";
+  EXPECT_NE(drawn(lang(2 * 18784), true), nullptr);
+  EXPECT_EQ(app_quit, 1) << "the first click on Quit went elsewhere";
+  EXPECT_EQ(net_test_sent_count, 0);
+  app_quit = 0;
+  net_fail_modal = 0;
+  net_status_text = nullptr;
+  // Without the dialog the panel is on top again.
+  ui_fake_clear();
+  ui_frame_and_event_panel();
+  EXPECT_NE(drawn(cat(2508), true), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 // away that a 32-bit offset would wrap round next to the airship.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -47,7 +49,22 @@ std::u16string sep() { return u16(data_text + 17979); }
 struct Drawn {
   float x, top;  // the text's centre and top, pixels
   const UiFakeOp* op;
+  float half;    // half the text's width, pixels
+  float size;    // pixels
 };
+
+// Where a label meant to be centred at x shows: one on the screen near its edge is moved in so
+// that the whole text is read.
+float shown_x(float x, float top, float half) {
+  float W = (float)screen_w, margin = 4.0f * ui_scale;
+  if (x < 0.0f || x >= W || top < 0.0f || top >= (float)screen_h) return x;
+  return std::max(half + margin, std::min(x, W - half - margin));
+}
+// ... and a label meant to stand below the screen's last line is lifted onto it.
+float shown_top(float x, float top, float size) {
+  if (x < 0.0f || x >= (float)screen_w || top < 0.0f || top >= (float)screen_h) return top;
+  return std::min(top, (float)screen_h - size - 4.0f * ui_scale);
+}
 
 struct MapLabels : ::testing::Test {
   void SetUp() override {
@@ -103,7 +120,7 @@ struct MapLabels : ::testing::Test {
       float width = 0.0f;
       for (const UiFakeGlyph& g : o->glyphs) width += (float)ui_glyph_advance[g.glyph] * size / 46.0f;
       float left = o->glyphs[0].x + size * 4.0f / 46.0f;
-      out.push_back({left + width / 2.0f, o->glyphs[0].y + size * 2.0f / 46.0f, o});
+      out.push_back({left + width / 2.0f, o->glyphs[0].y + size * 2.0f / 46.0f, o, width / 2.0f, size});
     }
     return out;
   }
@@ -116,7 +133,8 @@ struct MapLabels : ::testing::Test {
   // Some label with this text stands at (x, top).
   bool labelled(const std::u16string& t, float x, float top) const {
     for (const Drawn& d : find(t))
-      if (std::abs(d.x - x) < 0.05f && std::abs(d.top - top) < 0.05f) return true;
+      if (std::abs(d.x - shown_x(x, top, d.half)) < 0.05f && std::abs(d.top - shown_top(x, top, d.size)) < 0.05f)
+        return true;
     return false;
   }
   // A marked cell's label where the cell's point (moved off a river's decoration) lies.
@@ -130,8 +148,8 @@ struct MapLabels : ::testing::Test {
     std::vector<Drawn> f = find(t);
     if (f.empty()) return nullptr;
     EXPECT_EQ(f.size(), 1u);
-    EXPECT_NEAR(f[0].x, x, 0.05f);
-    EXPECT_NEAR(f[0].top, top, 0.05f);
+    EXPECT_NEAR(f[0].x, shown_x(x, top, f[0].half), 0.05f);
+    EXPECT_NEAR(f[0].top, shown_top(x, top, f[0].size), 0.05f);
     return f[0].op;
   }
 };
@@ -541,6 +559,22 @@ TEST_F(MapLabels, TheEngagedEventLabelHangsOverItsCellWhileItRuns) {
     EXPECT_TRUE(ui_fake_state.ops.empty()) << c.substate << " " << c.left << " " << c.x << "," << c.y;
   }
   world_substate = 0;
+}
+
+TEST_F(MapLabels, ALabelAtTheScreensEdgeIsMovedInWhole) {
+  // Wide letters: the labels of cells seven columns out reach past the left and right edges.
+  for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 80;
+  for (int32_t x : {7, -7}) {
+    mark(x, 1);
+    explore(x, 1);
+  }
+  frame();
+  std::vector<Drawn> drawn = texts();
+  ASSERT_GE(drawn.size(), 2u);
+  for (const Drawn& d : drawn) {
+    EXPECT_GE(d.x - d.half, 0.0f) << "cut at the left edge";
+    EXPECT_LE(d.x + d.half, 1920.0f) << "cut at the right edge";
+  }
 }
 
 }  // namespace

@@ -378,13 +378,41 @@ TEST_F(GoalPanel, OnlineClaimSendsTheLevelOncePerCoolDown) {
   EXPECT_EQ(wui_goal_claim(), 1);
   EXPECT_EQ(net_test_sent_count, 1) << "the second claim falls in the cool-down";
   EXPECT_EQ(profile_words[PROFILE_LEVEL], level) << "the server raises the level";
-  // The claim button sits at the panel's right end when the goal is reached.
+  // Until the server answers, the claim is shown on its way: a notice at once, and the panel
+  // says so where the button was, so that a second claim cannot be sent.
+  const std::u16string on_its_way = data_text + 35660;
+  EXPECT_FALSE(on_its_way.empty());
+  EXPECT_EQ(std::u16string(ui_notice_text), on_its_way);
   net_request_cooldown = 0.0f;
+  frame(W);
+  EXPECT_FALSE(panel_text(cat16(1131)));
+  EXPECT_TRUE(panel_text(on_its_way));
+  EXPECT_EQ(wui_goal_claim(), 1);
+  EXPECT_EQ(net_test_sent_count, 1) << "a claim on its way is not sent again";
+  // No answer within the wait: the button comes back.
+  game_time += 16.0f;
+  // The claim button sits at the panel's right end when the goal is reached.
   frame(W);
   auto claim = panel_text(cat16(1131));
   ASSERT_TRUE(claim);
   EXPECT_GT(claim->x, goal_panel_right - 146.0f);
   EXPECT_LT(claim->x, goal_panel_right - 12.0f);
+}
+
+TEST_F(GoalPanel, TheServersAnswerEndsTheClaimOnItsWay) {
+  online_mode = 1, net_state = NET_ONLINE;
+  int32_t level = level_with_counted_goal(300);
+  profile_words[PROFILE_LEVEL] = level;
+  LevelGoal g;
+  profile_goal_for_level(&g);
+  if (world_goal_progress(&g) < g.target) profile_words[PROFILE_GOAL_PROGRESS] = g.target;
+  EXPECT_EQ(wui_goal_claim(), 1);
+  EXPECT_EQ(wui_goal_claim_waiting(), 1);
+  // The server's report raises the level: the wait is over at once.
+  profile_words[PROFILE_LEVEL] = level + 1;
+  EXPECT_EQ(wui_goal_claim_waiting(), 0);
+  profile_words[PROFILE_LEVEL] = level;
+  EXPECT_EQ(wui_goal_claim_waiting(), 0) << "an answered claim does not come back";
 }
 
 }  // namespace

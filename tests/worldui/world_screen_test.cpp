@@ -39,6 +39,7 @@
 #include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
+#include "worldui/toolbar_panels.h"
 #include "worldui/world_screen.h"
 
 namespace {
@@ -399,6 +400,46 @@ TEST_F(WorldScreen, LabelsAreKeptOutOfTheMinimapBlock) {
   EXPECT_FALSE(wui_in_minimap_area(456.0f, 100.0f, 1.0f));
   EXPECT_FALSE(wui_in_minimap_area(100.0f, 290.0f, 1.0f));
   EXPECT_TRUE(wui_in_minimap_area(455.0f * 2.0f, 100.0f, 2.0f));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorldScreen, TheReportButtonStandsBelowTheCellPanelOfAnUnexploredCell) {
+  // A cell far out of sight: its panel reaches down to 170 units, below the button's fixed place.
+  int32_t x = 60, y = 60;
+  ASSERT_FALSE(world_cell_explored(x, y));
+  online_mode = 1;
+  wui_selected = 1, wui_selected_x = x, wui_selected_y = y;
+  frame();
+  const UiFakeOp* title = drawn(catalog_text[1245], true);
+  const UiFakeOp* report = drawn(catalog_text[1248], true);
+  online_mode = 0;
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(report, nullptr);
+  ASSERT_FALSE(title->glyphs.empty());
+  ASSERT_FALSE(report->glyphs.empty());
+  EXPECT_GT(report->glyphs[0].y, 170.0f) << "the report button covers the cell panel";
+  EXPECT_GT(report->glyphs[0].y, title->glyphs[0].y + 60.0f);
+}
+
+TEST_F(WorldScreen, TheRouteLineStandsBelowTheGoalsDescription) {
+  ship_dest_set = 1, ship_dest_x = 2, ship_dest_y = 0;
+  frame();
+  const UiFakeOp* route = drawn(catalog_text[1214]);
+  ASSERT_NE(route, nullptr);
+  float alone = route->glyphs[0].y;
+  // The pointer on the goal panel opens its description below it: the route line moves down
+  // under the description instead of being drawn over it.
+  mouse_x = (int32_t)(W / 2.0f), mouse_y = 60;
+  frame();
+  ASSERT_GT(goal_tip_bottom, 0.0f);
+  route = drawn(catalog_text[1214]);
+  ASSERT_NE(route, nullptr);
+  EXPECT_GT(route->glyphs[0].y, alone);
+  EXPECT_GE(route->glyphs[0].y, goal_tip_bottom);
+  ship_dest_set = 0;
 }
 
 }  // namespace
