@@ -75,6 +75,18 @@ class EventReportWire : public NetWire {
   }
 };
 
+TEST_F(EventReportWire, APickupWithNoTokenHeldGoesOutAtOnce) {
+  world_report_event(9, 1, 0, 3, -2, 0);
+  EXPECT_EQ(net_hold_until, 0u);
+  ASSERT_TRUE(pump_until([this] { return server.count_received(25) > 0; }));
+  std::string r = last_received(25);
+  ASSERT_EQ(r.size(), 44u);
+  EXPECT_EQ((uint8_t)r[3], 9);
+  EXPECT_EQ(r.substr(22, 10), std::string(10, '\xFF'));
+  EXPECT_EQ(test_read_u32(r, 40), 0u);
+  EXPECT_EQ(server.count_received(147), 0) << "no move token was held";
+}
+
 TEST_F(EventReportWire, AWonSiteBattleReachesTheServerWithItsTokensFiguresAndHold) {
   battle_cell_x = 12, battle_cell_y = -3;
   battle_start(1, 0);
