@@ -168,6 +168,14 @@ static double app_ms_between(uint64_t a, uint64_t b) {
   return frequency ? (double)(b - a) * 1000.0 / (double)frequency : 0.0;
 }
 
+// The events the loop took this frame: under the draw seam a frame with any input is drawn.
+static int32_t s_events_pumped = 0;
+static bool next_event_counted(PlatEvent* ev) {
+  bool got = plat_next_event(ev);
+  if (got) s_events_pumped++;
+  return got;
+}
+
 int32_t app_main() {
   // Where start-up spends its time, for one log line after the first frame: the window and
   // the GL driver, the driver compiling the shaders, and the game's own work.
@@ -246,9 +254,14 @@ int32_t app_main() {
   app_pacing_init(vsync, plat_display_refresh_hz(), frequency);
   int64_t prev = (int64_t)plat_perf_counter();
   int32_t update_steps = app_update_steps_from_env();
+  int32_t draw_share = app_draw_share_from_env();
+  int64_t draw_due = 0;
+  uint32_t drawn_state = UINT32_MAX;
+  int32_t drawn_wmode = -1;
   uint64_t first_frame_begin = plat_perf_counter();
   while (!app_quit) {
-    int32_t clicked = app_pump_events(plat_next_event);
+    s_events_pumped = 0;
+    int32_t clicked = app_pump_events(next_event_counted);
     int64_t now = (int64_t)plat_perf_counter();
     float dt = app_frame_dt(prev, now, frequency);
     float raw_dt = frequency > 0 ? (float)((double)(now - prev) / (double)frequency) : 0.0f;
@@ -263,15 +276,23 @@ int32_t app_main() {
          step++)
       app_update(dt);
     input_pick();
-    gfx_frame();
-    if (clicked) app_log_click_taken();
-    int32_t foreground = plat_window_foreground() ? 1 : 0;
-    app_graphics_drop_step(dt, foreground);
-    if (ui_hover != app_cursor_shown && foreground) {
-      app_cursor_shown = ui_hover;
-      app_apply_cursor();
+    // Under the draw seam a frame without input or a new state may go undrawn (its update ran).
+    int64_t draw_begin = (int64_t)plat_perf_counter();
+    if (app_draw_due(draw_share, s_events_pumped > 0, game_state != drawn_state || wmode != drawn_wmode, draw_begin,
+                     draw_due)) {
+      drawn_state = game_state;
+      drawn_wmode = wmode;
+      gfx_frame();
+      if (clicked) app_log_click_taken();
+      int32_t foreground = plat_window_foreground() ? 1 : 0;
+      app_graphics_drop_step(dt, foreground);
+      if (ui_hover != app_cursor_shown && foreground) {
+        app_cursor_shown = ui_hover;
+        app_apply_cursor();
+      }
+      plat_gl_swap();
+      if (draw_share > 1) draw_due = app_draw_next_due(draw_share, draw_begin, (int64_t)plat_perf_counter());
     }
-    plat_gl_swap();
     snd_pump();
     uint32_t rest = app_pacing_sleep_ms(now, (int64_t)plat_perf_counter(), frequency);
     if (rest > 0) plat_sleep(rest);
