@@ -47,6 +47,9 @@ void app_log_mode_line(float raw_dt);
 // Under the test speed seam: a line once a frame has drawn with a left click, so that a test
 // driving the game by input knows its click was read before it clicks again.
 void app_log_click_taken();
+// The same for a frame drawn after a key was pressed, so that a test presses a key again only
+// once the game has read the last press.
+void app_log_key_taken();
 extern int32_t app_hitch_lines;      // HITCH lines written
 extern uint32_t app_hitch_last_tick; // tick count of the last one
 

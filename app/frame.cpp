@@ -179,6 +179,12 @@ void app_log_click_taken() {
   log_printf("TEST click taken");
 }
 
+void app_log_key_taken() {
+  if (!s_log_turns) return;
+  log_state_changes();
+  log_printf("TEST key taken");
+}
+
 void app_log_mode_line(float raw_dt) {
   log_state_changes();
   // A stuttering machine must not flood the log: at most 60 lines, one per 2 s.

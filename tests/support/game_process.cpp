@@ -118,7 +118,19 @@ bool TestGameProcess::type(const std::string& text) {
   return ok;
 }
 
-bool TestGameProcess::key(const std::string& name) { return xdotool({"key", name}); }
+bool TestGameProcess::key(const std::string& name) {
+  const std::string taken = "TEST key taken";
+  bool acknowledged = count("TEST game time runs ") > 0;
+  int before = count(taken);
+  bool ok = xdotool({"key", name});
+  if (!ok || !acknowledged) return ok;
+  // Under the test speed seam: back once the game has drawn a frame after the press (bounded
+  // all the same, as a click).
+  auto end = Clock::now() + std::chrono::seconds(120);
+  while (count(taken) <= before && Clock::now() < end && !ended())
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return count(taken) > before;
+}
 
 void TestGameProcess::shot(const std::string& name) {
   // Under the draw seam the screen may show a frame some seconds old: a nudge of the mouse (there

@@ -53,7 +53,8 @@ class TestGameProcess {
   bool click_pixel(int x, int y, int clicks = 1);
   // Types the text, then settles.
   bool type(const std::string& text);
-  // Presses a key (an xdotool key name).
+  // Presses a key (an xdotool key name); under the test speed seam it returns once the game says
+  // it has drawn a frame after the press.
   bool key(const std::string& name);
   // Saves the whole screen as a PNG under the build folder.
   void shot(const std::string& name);
