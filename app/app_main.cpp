@@ -165,6 +165,15 @@ static double app_ms_between(uint64_t a, uint64_t b) {
   return frequency ? (double)(b - a) * 1000.0 / (double)frequency : 0.0;
 }
 
+// The events the loop took this frame: under the draw seam a frame with any input is drawn.
+static int32_t s_events_pumped = 0, s_keys_pumped = 0;
+static bool next_event_counted(PlatEvent* ev) {
+  bool got = plat_next_event(ev);
+  if (got) s_events_pumped++;
+  if (got && ev->kind == PLAT_EVENT_KEY_DOWN) s_keys_pumped++;
+  return got;
+}
+
 int32_t app_main() {
   // Where start-up spends its time, for one log line after the first frame: the window and
   // the GL driver, the driver compiling the shaders, and the game's own work.
@@ -246,32 +255,51 @@ int32_t app_main() {
   app_pacing_init(vsync, plat_display_refresh_hz(), frequency);
   int64_t prev = (int64_t)plat_perf_counter();
   int32_t update_steps = app_update_steps_from_env();
+  int32_t draw_share = app_draw_share_from_env();
+  int64_t draw_due = 0;
+  uint32_t drawn_state = UINT32_MAX;
+  int32_t drawn_wmode = -1;
   uint64_t first_frame_begin = plat_perf_counter();
   while (!app_quit) {
-    int32_t clicked = app_pump_events(plat_next_event);
+    s_events_pumped = 0;
+    s_keys_pumped = 0;
+    int32_t clicked = app_pump_events(next_event_counted);
     int64_t now = (int64_t)plat_perf_counter();
     float dt = app_frame_dt(prev, now, frequency);
     float raw_dt = frequency > 0 ? (float)((double)(now - prev) / (double)frequency) : 0.0f;
     app_log_mode_line(raw_dt);
     prev = now;
     data_poll();
+    // Under the draw seam a frame without input or a new state may go undrawn; its update runs
+    // all the same, once (the test speed seam's extra steps come with drawn frames only, so that
+    // game time between them runs as the clock does).
+    int64_t draw_begin = (int64_t)plat_perf_counter();
+    int32_t draw = app_draw_due(draw_share, s_events_pumped > 0,
+                                game_state != drawn_state || wmode != drawn_wmode, draw_begin, draw_due);
     // The test seam's extra steps run in the battle and in the world's approach to an encounter
     // (which holds the player's input): the waits of the other screens (a duel's challenge and
     // invitation among them) keep their real time.
-    for (int32_t step = 0; step < update_steps && (step == 0 || game_state == PLAY ||
-                                                   (game_state == WORLD && world_encounter_state() != ENC_NONE));
+    for (int32_t step = 0; step < (draw ? update_steps : 1) &&
+                           (step == 0 || game_state == PLAY ||
+                            (game_state == WORLD && world_encounter_state() != ENC_NONE));
          step++)
       app_update(dt);
     input_pick();
-    gfx_frame();
-    if (clicked) app_log_click_taken();
-    int32_t foreground = plat_window_foreground() ? 1 : 0;
-    app_graphics_drop_step(dt, foreground);
-    if (ui_hover != app_cursor_shown && foreground) {
-      app_cursor_shown = ui_hover;
-      app_apply_cursor();
+    if (draw || game_state != drawn_state || wmode != drawn_wmode) {
+      drawn_state = game_state;
+      drawn_wmode = wmode;
+      gfx_frame();
+      if (clicked) app_log_click_taken();
+      if (s_keys_pumped > 0) app_log_key_taken();
+      int32_t foreground = plat_window_foreground() ? 1 : 0;
+      app_graphics_drop_step(dt, foreground);
+      if (ui_hover != app_cursor_shown && foreground) {
+        app_cursor_shown = ui_hover;
+        app_apply_cursor();
+      }
+      plat_gl_swap();
+      if (draw_share > 1) draw_due = app_draw_next_due(draw_share, draw_begin, (int64_t)plat_perf_counter());
     }
-    plat_gl_swap();
     snd_pump();
     uint32_t rest = app_pacing_sleep_ms(now, (int64_t)plat_perf_counter(), frequency);
     if (rest > 0) plat_sleep(rest);

@@ -29,12 +29,27 @@ float app_frame_dt(int64_t prev_ticks, int64_t now_ticks, int64_t frequency);
 // drawn frame (1..32; unset, empty or anything else: once, as a player's game always runs).
 int32_t app_update_steps_from_env();
 
+// The test seam that spares the software renderer: DV_TEST_DRAW_SHARE=n (2..64) draws frames
+// for about one part in n of the time: after a frame that took t to draw, the next (n - 1) * t
+// are not drawn, while the update, the input and the log still run every frame (unset, empty or
+// anything else: 1, every frame drawn, as a player's game always runs). A frame with input or a
+// new state is always drawn, since the interface reads its clicks and keys while it draws.
+int32_t app_draw_share_from_env();
+// Whether the loop draws this frame under the seam: share 1 always; else when input arrived,
+// the state changed since the last drawn frame, or the clock reached due (ticks).
+int32_t app_draw_due(int32_t share, int32_t input, int32_t state_changed, int64_t now, int64_t due);
+// The tick from which the next frame is drawn after one drawn from begin to end.
+int64_t app_draw_next_due(int32_t share, int64_t begin, int64_t end);
+
 // The MODE line when the state or wmode changed, and the HITCH line for a frame over 0.5 s
 // (at most 60 per run, one per 2 s).
 void app_log_mode_line(float raw_dt);
 // Under the test speed seam: a line once a frame has drawn with a left click, so that a test
 // driving the game by input knows its click was read before it clicks again.
 void app_log_click_taken();
+// The same for a frame drawn after a key was pressed, so that a test presses a key again only
+// once the game has read the last press.
+void app_log_key_taken();
 extern int32_t app_hitch_lines;      // HITCH lines written
 extern uint32_t app_hitch_last_tick; // tick count of the last one
 

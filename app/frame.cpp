@@ -121,6 +121,28 @@ int32_t app_update_steps_from_env() {
   return n;
 }
 
+int32_t app_draw_share_from_env() {
+  char buf[16];
+  if (!plat_getenv("DV_TEST_DRAW_SHARE", buf, sizeof buf)) return 1;
+  int32_t n = 0;
+  for (const char* c = buf; *c; c++) {
+    if (*c < '0' || *c > '9' || n > 64) return 1;
+    n = 10 * n + (*c - '0');
+  }
+  if (n < 2 || n > 64) return 1;
+  log_printf("TEST frames drawn one part in %d of the time", n);
+  return n;
+}
+
+int32_t app_draw_due(int32_t share, int32_t input, int32_t state_changed, int64_t now, int64_t due) {
+  return share <= 1 || input || state_changed || now >= due;
+}
+
+int64_t app_draw_next_due(int32_t share, int64_t begin, int64_t end) {
+  int64_t took = end > begin ? end - begin : 0;
+  return end + (int64_t)(share > 1 ? share - 1 : 0) * took;
+}
+
 // The MODE line, and under the test speed seam the battle's and the world's changes.
 static void log_state_changes() {
   if ((int64_t)game_state != s_logged_state || (int64_t)wmode != s_logged_wmode) {
@@ -155,6 +177,12 @@ void app_log_click_taken() {
   // What the click changed comes first, so that the test reads it with the line.
   log_state_changes();
   log_printf("TEST click taken");
+}
+
+void app_log_key_taken() {
+  if (!s_log_turns) return;
+  log_state_changes();
+  log_printf("TEST key taken");
 }
 
 void app_log_mode_line(float raw_dt) {

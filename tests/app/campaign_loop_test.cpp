@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -58,7 +59,10 @@ struct CampaignGame {
     std::filesystem::create_directories(dir.file("appdata"));
     std::vector<std::string> env = {"DISPLAY=" + display.name, "LOCALAPPDATA=" + dir.file("appdata"),
                                     "DV_GLDIR=" + dir.file("logs"), "SDL_AUDIODRIVER=dummy", "LANG=C", "LC_ALL=",
-                                    "LC_MESSAGES=", "DV_TEST_SPEED=16"};
+                                    "LC_MESSAGES=", "DV_TEST_SPEED=16", "DV_TEST_DRAW_SHARE=8"};
+    // Two renderer threads a game, as the online tests' games (support/game_process.cpp).
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    env.push_back(std::string("LP_NUM_THREADS=") + (threads && *threads ? threads : "2"));
     pid = x_spawn({"./dunvarrowick"}, env, dir.path, dir.file("stdout.txt"));
     return pid > 0;
   }
@@ -69,15 +73,19 @@ struct CampaignGame {
     return xdotool({"mousemove", std::to_string((int)(x * s)), std::to_string((int)(y * s)), "click", "1"});
   }
   // True while the game moves on: its log grew within the stall time, and the run is within its
-  // overall bound. Each wait starts its stall time afresh.
+  // overall bound, which grows by the length of every slow frame the game logged (a slow machine
+  // gets the time it needs). Each wait starts its stall time afresh.
   bool progressing() {
     Clock::time_point now = Clock::now();
-    size_t size = log().size();
-    if (size != last_log_size) {
-      last_log_size = size;
+    std::string text = log();
+    if (text.size() != last_log_size) {
+      last_log_size = text.size();
       last_progress = now;
     }
-    return now - last_progress < kStall && now - started < kOverall;
+    long long slow_ms = 0;
+    for (size_t at = text.find(" HITCH "); at != std::string::npos; at = text.find(" HITCH ", at + 1))
+      slow_ms += std::atoll(text.c_str() + at + 7);
+    return now - last_progress < kStall && now - started < kOverall + std::chrono::milliseconds(slow_ms);
   }
   void wait_begins() { last_progress = Clock::now(); }
   // Waits until the log holds the line n times (counted from the start), while the game moves on.

@@ -184,6 +184,40 @@ TEST(Frame, TheSpeedSeamIsOffUnlessAskedForWithinItsBounds) {
   unsetenv("DV_TEST_SPEED");
 }
 
+// The draw seam: off unless asked for within its bounds; on, a frame is drawn when input came,
+// the state changed or its time came, and after a drawn frame the next (n - 1) times its length
+// go undrawn.
+TEST(Frame, TheDrawSeamDrawsInputNewStatesAndOnePartInNOfTheTime) {
+  struct Case {
+    const char* value;
+    int32_t share;
+  } cases[] = {{nullptr, 1}, {"", 1}, {"1", 1}, {"2", 2}, {"8", 8}, {"64", 64}, {"65", 1}, {"0", 1}, {"-4", 1},
+               {"8x", 1}, {"99999999999", 1}};
+  for (const Case& c : cases) {
+    if (c.value) setenv("DV_TEST_DRAW_SHARE", c.value, 1);
+    else unsetenv("DV_TEST_DRAW_SHARE");
+    EXPECT_EQ(app_draw_share_from_env(), c.share) << (c.value ? c.value : "unset");
+  }
+  unsetenv("DV_TEST_DRAW_SHARE");
+  struct Due {
+    int32_t share, input, state_changed;
+    int64_t now, due;
+    int32_t drawn;
+  } dues[] = {
+      {1, 0, 0, 0, 1000, 1},    // off: every frame
+      {8, 0, 0, 999, 1000, 0},  // before its time
+      {8, 0, 0, 1000, 1000, 1}, // its time
+      {8, 1, 0, 0, 1000, 1},    // input
+      {8, 0, 1, 0, 1000, 1},    // a new state
+  };
+  for (const Due& d : dues)
+    EXPECT_EQ(app_draw_due(d.share, d.input, d.state_changed, d.now, d.due), d.drawn)
+        << d.share << " " << d.input << " " << d.state_changed << " " << d.now;
+  EXPECT_EQ(app_draw_next_due(8, 100, 300), 300 + 7 * 200);
+  EXPECT_EQ(app_draw_next_due(1, 100, 300), 300);
+  EXPECT_EQ(app_draw_next_due(8, 300, 100), 100) << "a clock that went back draws the next frame";
+}
+
 // With the speed seam on, each side turn of a battle leaves a line, once: a test that drives the
 // game waits on these instead of on a fixed time.
 TEST(Frame, TheSpeedSeamLogsEachBattleTurnOnce) {

@@ -38,6 +38,13 @@ bool TestGameProcess::start(const std::vector<std::string>& extra) {
   std::vector<std::string> env = {"DISPLAY=" + display.name, "LOCALAPPDATA=" + dir.file("appdata"),
                                   "DV_GLDIR=" + dir.file("logs"), "SDL_AUDIODRIVER=dummy", "LANG=ru_RU.UTF-8",
                                   "LC_ALL=", "LC_MESSAGES="};
+  // Frames are drawn for about an eighth of the time (every frame with input still is): the
+  // software renderer's slow frames no longer hold the game's clock back or fill the processors.
+  // The renderer's threads are two a game, whatever the machine, so that games and picture cases
+  // run side by side do not outnumber its processors many times over.
+  env.push_back("DV_TEST_DRAW_SHARE=8");
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  env.push_back(std::string("LP_NUM_THREADS=") + (threads && *threads ? threads : "2"));
   env.insert(env.end(), extra.begin(), extra.end());
   pid_ = x_spawn({"./dunvarrowick"}, env, dir.path, dir.file("stdout.txt"));
   return pid_ > 0;
@@ -111,9 +118,24 @@ bool TestGameProcess::type(const std::string& text) {
   return ok;
 }
 
-bool TestGameProcess::key(const std::string& name) { return xdotool({"key", name}); }
+bool TestGameProcess::key(const std::string& name) {
+  const std::string taken = "TEST key taken";
+  bool acknowledged = count("TEST game time runs ") > 0;
+  int before = count(taken);
+  bool ok = xdotool({"key", name});
+  if (!ok || !acknowledged) return ok;
+  // Under the test speed seam: back once the game has drawn a frame after the press (bounded
+  // all the same, as a click).
+  auto end = Clock::now() + std::chrono::seconds(120);
+  while (count(taken) <= before && Clock::now() < end && !ended())
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return count(taken) > before;
+}
 
 void TestGameProcess::shot(const std::string& name) {
+  // Under the draw seam the screen may show a frame some seconds old: a nudge of the mouse (there
+  // and back) has the game draw afresh before the picture is taken.
+  if (xdotool({"mousemove_relative", "1", "0", "mousemove_relative", "--", "-1", "0"})) settle();
   std::string out = std::string(DV_TEST_BUILD_DIR) + "/" + name;
   pid_t p = x_spawn({"import", "-display", display.name, "-window", "root", out}, {}, "", "");
   if (p > 0) x_wait_exit(p, 20);
@@ -133,6 +155,7 @@ bool TestGameProgress::moving() {
   TestGameProcess::Clock::time_point now = TestGameProcess::Clock::now();
   // Slow-frame lines come while a game stands still: they are not progress.
   size_t size = 0, hitches = 0;
+  long long slow_ms = 0;
   for (TestGameProcess* g : games_) {
     std::string text = g->log();
     size += text.size();
@@ -141,6 +164,7 @@ bool TestGameProgress::moving() {
       begin = begin == std::string::npos ? 0 : begin + 1;
       size -= (end == std::string::npos ? text.size() : end + 1) - begin;
       hitches++;
+      slow_ms += std::atoll(text.c_str() + at + 7);
     }
   }
   if (size != last_size_) {
@@ -151,7 +175,9 @@ bool TestGameProgress::moving() {
     last_hitches_ = hitches;
     last_frame_ = now;
   }
-  if (now - started_ >= overall_) return false;
+  // The overall bound grows by the slow frames the games logged: a machine that draws slowly
+  // gets the time it needs, while a game going round in circles at speed still meets the bound.
+  if (now - started_ >= overall_ + std::chrono::milliseconds(slow_ms)) return false;
   return now - last_progress_ < stall_ || (now - last_frame_ < stall_ && now - last_progress_ < 3 * stall_);
 }
 

@@ -53,7 +53,8 @@ class TestGameProcess {
   bool click_pixel(int x, int y, int clicks = 1);
   // Types the text, then settles.
   bool type(const std::string& text);
-  // Presses a key (an xdotool key name).
+  // Presses a key (an xdotool key name); under the test speed seam it returns once the game says
+  // it has drawn a frame after the press.
   bool key(const std::string& name);
   // Saves the whole screen as a PNG under the build folder.
   void shot(const std::string& name);
@@ -74,7 +75,8 @@ std::pair<int, int> test_last_battle_turn(const std::string& log);
 
 // Waits on one or more games' progress: a wait gives up when none of their logs has grown (by
 // anything but slow-frame lines) for the stall time, or when the whole run passes its overall
-// bound; a slow machine is never a failure, only games that stop moving. A game still drawing
+// bound, which grows by the length of every slow frame the games logged; a slow machine is never
+// a failure, only games that stop moving. A game still drawing
 // slow frames (a busy machine's software renderer, where one world frame can take seconds and
 // an approach of two seconds of game time many of them) is given three stall times.
 class TestGameProgress {

@@ -85,3 +85,8 @@ int32_t test_program_linked(uint32_t program) {
   gfx_gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
   return ok;
 }
+
+bool test_hand_pictures() {
+  const char* v = std::getenv("DV_HAND_PICTURES");
+  return v && std::string(v) == "1";
+}

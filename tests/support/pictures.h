@@ -30,3 +30,7 @@ std::vector<uint8_t> test_read_screen_rgb();
 
 // Whether the program linked (its link status), for checking built programs.
 int32_t test_program_linked(uint32_t program);
+
+// Pictures kept for looking at by hand rather than for CI (larger screens of a scene CI already
+// draws small): they run when DV_HAND_PICTURES=1 is set, and skip otherwise.
+bool test_hand_pictures();

@@ -112,5 +112,13 @@ void render_shots(const char* size, bool places) {
 
 TEST(WorldScenePictures, TimesOfDayAt1280x720) { render_shots("1280x720x24", false); }
 TEST(WorldScenePictures, PlacesAt1280x720) { render_shots("1280x720x24", true); }
-TEST(WorldScenePictures, TimesOfDayAt1920x1080) { render_shots("1920x1080x24", false); }
-TEST(WorldScenePictures, PlacesAt1920x1080) { render_shots("1920x1080x24", true); }
+// The same scenes on a full-HD screen are for looking at by hand: their checks are those above,
+// and the software renderer takes minutes over them.
+TEST(WorldScenePictures, TimesOfDayAt1920x1080) {
+  if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
+  render_shots("1920x1080x24", false);
+}
+TEST(WorldScenePictures, PlacesAt1920x1080) {
+  if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
+  render_shots("1920x1080x24", true);
+}
