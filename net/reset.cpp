@@ -22,6 +22,7 @@
 #include "net/transport.h"
 #include "net/world_calls.h"
 #include "net/world_lists.h"
+#include "squad/save_blocks.h"
 #include "world/server_lists.h"
 #include "world/world.h"
 
@@ -37,6 +38,7 @@ void net_reset() {
   net_closed = 0;
   net_rx_len = 0;
   std::memset(net_rx_stream, 0, sizeof net_rx_stream);
+  world_block_upload_pending = 0;
   net_lock_reentries = 0;
   net_dispatch_route = NET_ROUTE_DROPPED;
   // The account, its form and the catalogue the server sent.

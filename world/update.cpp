@@ -32,6 +32,7 @@
 #include "world/cells.h"
 #include "world/sky.h"
 #include "world/film/film.h"
+#include "world/gen.h"
 #include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
@@ -306,6 +307,8 @@ void world_reset() {
   world_cells_reset();
   world_sky_reset();
   film_reset();
+  // The generated world is rebuilt for the next session's seed from nothing.
+  wgen_clear_caches();
   world_arrival_clear();
   world_route_forget();
   route_path_len = 0;

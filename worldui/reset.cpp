@@ -110,6 +110,19 @@ void wui_reset() {
   const int32_t emblem[3] = {1, 5, 3};
   std::memcpy(wui_group_emblem, emblem, sizeof emblem);
   std::memset(wui_group_donation, 0, sizeof wui_group_donation);
+  goal_focus_state = 0;
+  goal_focus_time = 0.0f;
+  goal_focus_x = goal_focus_y = 0;
+  objects_open = 0;
+  wui_details_received = 0;
+  wui_events_summary_open = 0;
+  wui_focus_flag = 0;
+  wui_players_armed = 0;
+  wui_players_armed_until = 0.0f;
+  wui_players_focus = 0;
+  wui_players_open = 0;
+  wui_players_page = 0;
+  wui_players_tab = 0;
   wui_advisor_reset();
   wui_overlay_requests_reset();
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/log.h"
+#include "core/rng.h"
 #include "net/net.h"
 #include "net/server_address.h"
 #include "platform/plat.h"
@@ -55,6 +56,7 @@ void game_reset_for_test() {
   plat_test_fail_update_step(0);
   plat_test_capture_opens(false);
   // The subsystems, by their own resets.
+  rng_reset();
   net_reset();
   net_test_forget_server_address();
   world_reset();
