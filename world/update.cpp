@@ -312,6 +312,8 @@ void world_reset() {
   world_arrival_clear();
   world_route_forget();
   route_path_len = 0;
+  std::memset(route_path_x, 0, sizeof route_path_x);
+  std::memset(route_path_y, 0, sizeof route_path_y);
   route_risky = 0;
   world_pickup_burst = WorldPickupBurst{-1000.0f, 0, 0, 0};
   world_autopilot_interrupted = 0;

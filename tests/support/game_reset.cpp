@@ -25,9 +25,11 @@ class GameResetListener : public ::testing::EmptyTestEventListener {
   bool check_ = false;
 
   void OnTestProgramStart(const ::testing::UnitTest&) override {
-    start_state_capture();
+    // The copy costs a read of the program's symbols: only the check takes it before any test
+    // (a test that compares takes it itself, after its own reset).
     const char* e = std::getenv("DV_TEST_START_STATE");
     check_ = e && *e == '1';
+    if (check_) start_state_capture();
   }
   void OnTestStart(const ::testing::TestInfo&) override { game_reset_for_test(); }
   void OnTestEnd(const ::testing::TestInfo& info) override {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-// Copies the globals (once; later calls do nothing). False when the symbol table or the game
-// library could not be read.
+// Copies the globals (once; later calls do nothing). With DV_TEST_START_STATE=1 the copy is
+// taken before the first test; otherwise by the first test that asks, right after the resets
+// every test starts with. False when the symbol table or the game library could not be read.
 bool start_state_capture();
 
 // The globals whose bytes differ from the copy now, as "file:name" with the base name of the
