@@ -297,6 +297,7 @@ static void input_world_leave() {
   if (online) {
     world_reset();
     wui_reset();
+    ui_notify_reset();
   }
   wmode = 0;
   game_state = MENU;

@@ -16,6 +16,7 @@
 #include "platform/plat.h"
 #include "support/game_reset.h"
 #include "support/start_state.h"
+#include "ui/notify.h"
 #include "world/world.h"
 #include "worldui/worldui.h"
 
@@ -63,5 +64,6 @@ void game_reset_for_test() {
   net_test_forget_server_address();
   world_reset();
   wui_reset();
+  ui_notify_reset();
   log_reset();
 }
