@@ -169,6 +169,13 @@ void log_init_paths() {
   log_state = 1;
 }
 
+void log_reset() {
+  s_folder[0] = s_log_path[0] = s_old_path[0] = 0;
+  log_state = 0;
+  log_count = 0;
+  std::memset(log_ring, 0, sizeof log_ring);
+}
+
 // The append itself; the crash report uses the platform's async-signal-safe form.
 static void log_write_file(const void* bytes, uint32_t count, bool crash) {
   if (log_state == 0 && !crash) log_init_paths();

@@ -23,6 +23,9 @@ void log_text_w(const char* prefix, const char16_t* text);
 // Appends raw bytes to "log.txt" (sets the paths up on first use).
 void log_write(const void* bytes, uint32_t count);
 void log_init_paths();
+// The log as at start-up: the ring emptied and the folder forgotten, found again by the next line
+// (the lock stays). The log lives as long as the program: only tests call it.
+void log_reset();
 // The start-up log: a call without a prefix starts the file anew, a call with one appends.
 void log_startup(const char* prefix, const char* text);
 // Installs the crash report (the platform's fatal-signal handler). Sets the log's paths up

@@ -10,6 +10,12 @@ uint32_t rng_state = 1;
 uint32_t rng_fx_state = 12345;
 uint32_t world_seed = 1;
 
+void rng_reset() {
+  rng_state = 1;
+  rng_fx_state = 12345;
+  world_seed = 1;
+}
+
 static float xorshift_step(uint32_t* state) {
   uint32_t s = *state;
   s ^= s << 13;

@@ -13,6 +13,8 @@ extern uint32_t rng_state;
 extern uint32_t rng_fx_state;
 // Mixed into hash_cell; set by the world.
 extern uint32_t world_seed;
+// The generators and the world seed as at start-up.
+void rng_reset();
 
 // xorshift32 (shifts 13, 17, 5); returns (state >> 8) * 2^-24, in [0, 1).
 float rng_next();

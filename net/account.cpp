@@ -24,6 +24,7 @@
 #include "squad/save_blocks.h"
 #include "ui/screens.h"
 #include "world/world.h"
+#include "worldui/worldui.h"
 
 char16_t acct_nick[ACCT_NICK_UNITS];
 char16_t acct_password[ACCT_PASSWORD_UNITS];
@@ -238,7 +239,12 @@ int32_t acct_on_login_reply(const uint8_t* m, int32_t len) {
   bool on_screen = game_state == WMENU;
   bool in_world = game_state == WORLD;
 
-  if (on_screen) net_session_reset();
+  // A new session from the account screen meets nothing of an earlier one, whoever played it.
+  if (on_screen) {
+    net_session_reset();
+    world_reset();
+    wui_reset();
+  }
   account_id = id;
   net_online_list_clear();
   int32_t repeated = net_state == NET_ONLINE ? 1 : 0;

@@ -141,6 +141,9 @@ bool acct_path(char* out, int32_t cap);
 int32_t acct_save();
 // Deletes the file and forgets the key.
 void acct_forget();
+// Empties the account form and forgets the account of the session, its key and its profile block
+// (log-out; start-up state). The file stays: the account screen reads it again when it opens.
+void acct_reset();
 // Puts the remembered key (as last read or written) back into password_key.
 void acct_use_remembered_key();
 // Reads a file's bytes: the plain 32-byte form, or the magic "KVA2" and a sealed blob. 1 when a

@@ -50,6 +50,17 @@ void catalog_reception_reset() {
   s_unpacked_len = 0;
 }
 
+void catalog_reset() {
+  catalog_reception_reset();
+  std::memset(s_packed, 0, sizeof s_packed);
+  std::memset(s_unpacked, 0, sizeof s_unpacked);
+  s_head_flags = 0;
+  catalog_flags = 0;
+  catalog_ready = 0;
+  catalog_rerequest = 0;
+  std::memset(catalog_text, 0, sizeof catalog_text);
+}
+
 int32_t catalog_outstanding() { return s_packed_len != 0 && s_received < s_packed_len ? 1 : 0; }
 
 int32_t catalog_receive(const uint8_t* m, int32_t len) {

@@ -36,3 +36,5 @@ int32_t catalog_slot_max(int32_t slot);
 int32_t catalog_install();
 // Forgets a reception in progress (a new connection starts clean).
 void catalog_reception_reset();
+// Forgets the installed catalogue and any reception (start-up state).
+void catalog_reset();

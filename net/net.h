@@ -20,6 +20,9 @@ void net_pump(float dt);
 // Writes the pending records' file; 1 when written or nothing needed writing.
 int32_t net_pending_save();
 void net_shutdown();
+// Puts everything of an online session back as at start-up (the connection must be closed):
+// logging out calls it; net/reset.cpp says what it keeps.
+void net_reset();
 void net_send_world_flag(int32_t value);
 // The self-updater: removes a left-over old executable and starts the update check thread.
 void update_init();

@@ -791,3 +791,59 @@ int32_t net_on_social_message(const uint8_t* m, int32_t len) {
     default: return 0;
   }
 }
+
+void net_social_reset() {
+  std::memset(market_seen, 0, sizeof market_seen);
+  market_seen_next = 0;
+  std::memset(air_enc_list, 0, sizeof air_enc_list);
+  air_enc_list_count = 0;
+  group_member_count = 0;
+  std::memset(group_members, 0, sizeof group_members);
+  std::memset(group_state, 0, sizeof group_state);
+  group_state_received = 0;
+  group_state_time = 0.0f;
+  market_full_records = 0;
+  std::memset(market_notice_base, 0, sizeof market_notice_base);
+  std::memset(market_notice_byte, 0, sizeof market_notice_byte);
+  market_notice_count = 0;
+  std::memset(market_notice_end, 0, sizeof market_notice_end);
+  std::memset(market_notice_kind, 0, sizeof market_notice_kind);
+  std::memset(market_notice_x, 0, sizeof market_notice_x);
+  std::memset(market_notice_y, 0, sizeof market_notice_y);
+  net_admin = 0;
+  net_admin_state = {};
+  net_exchange = {};
+  net_group_call = {};
+  net_group_gather_end = 0.0f;
+  net_group_wait = 0;
+  net_invitation = {};
+  net_list170 = {};
+  net_market = {};
+  net_market_lists = {};
+  net_named_site_attack_mode = 0;
+  net_named_site_attack_pending = 0;
+  net_own_rank = 0;
+  net_row_list = {};
+  net_service = {};
+  net_standing_count = 0;
+  std::memset(net_standing_entries, 0, sizeof net_standing_entries);
+  std::memset(net_standing_head, 0, sizeof net_standing_head);
+  net_standing_received = 0;
+  net_task_panel = {};
+  online_count = 0;
+  std::memset(online_ids, 0, sizeof online_ids);
+  std::memset(online_ranks, 0, sizeof online_ranks);
+  std::memset(outposts, 0, sizeof outposts);
+  service_known = 0;
+  service_sent = 0;
+  small_group = {};
+  world_base_cell_count = 0;
+  std::memset(world_base_cells, 0, sizeof world_base_cells);
+  world_contact_count = 0;
+  std::memset(world_contacts, 0, sizeof world_contacts);
+  world_membership = {};
+  world_named_site_count = 0;
+  std::memset(world_named_sites, 0, sizeof world_named_sites);
+  std::memset(world_party, 0, sizeof world_party);
+  world_party_count = 0;
+}

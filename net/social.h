@@ -201,6 +201,8 @@ extern int32_t net_own_rank;
 // The rank byte of a player: the own rank for account_id, else the online list's, else 0.
 int32_t net_player_rank(uint32_t id);
 void net_online_list_clear();
+// Forgets every social list, panel and request of a session (log-out; start-up state).
+void net_social_reset();
 
 // ---- administration ----
 enum { ADMIN_ENTRIES_MAX = 10, ADMIN_ENTRY_BYTES = 47, ADMIN_LIST2_MAX = 8, ADMIN_LIST2_BYTES = 113,

@@ -272,5 +272,6 @@ void net_shutdown() {
   if (net_pending_count > 0) net_pending_save();
   profile_upload();
   net_close(u"");
-  online_mode = 0;
+  // Logging out leaves nothing of the session behind for the next login or the offline game.
+  net_reset();
 }

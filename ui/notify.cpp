@@ -1,4 +1,6 @@
 // The notification line and its history, and the banners of the battle screen.
+#include <cstring>
+
 #include "app/app_main.h"
 #include "app/input.h"
 #include "core/math.h"
@@ -66,4 +68,17 @@ void ui_draw_banners() {
     float a = math_fmin(1.0f, ui_banner_time);
     ui_text(W / 2.0f, top + 110.0f * s, 30.0f * s, ui_banner_text, 1.0f, 0.6f, 0.5f, a, 1);
   }
+}
+
+void ui_notify_reset() {
+  std::memset(ui_notice_text, 0, sizeof ui_notice_text);
+  ui_notice_time = 0.0f;
+  std::memset(ui_notice_history, 0, sizeof ui_notice_history);
+  ui_notice_count = 0;
+  std::memset(ui_result_text, 0, sizeof ui_result_text);
+  ui_result_time = 0.0f;
+  ui_banner_text = nullptr;
+  ui_banner_time = 0.0f;
+  ui_center_banner_text = nullptr;
+  ui_center_banner_time = 0.0f;
 }

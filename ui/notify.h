@@ -41,3 +41,7 @@ void ui_show_center_banner(const char16_t* text);
 int32_t ui_notice_slot(int32_t n);
 // Draws the centre banner and the banner while their times last (the battle frame, in PLAY).
 void ui_draw_banners();
+
+// No notice, result line or banner, and an empty history, as at start-up: logging out calls it,
+// so that the next session shows nothing of the last one.
+void ui_notify_reset();

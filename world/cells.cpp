@@ -256,3 +256,13 @@ void world_reveal_around() {
   }
   profile_goal_advance(0, fresh, 0);
 }
+
+void world_cells_reset() {
+  std::memset(world_cells, 0, sizeof world_cells);
+  world_cell_count = 0;
+  std::memset(s_kept, 0, sizeof s_kept);
+  std::memset(s_before, 0, sizeof s_before);
+  s_rebuild = 0;
+  std::memset(world_explore_chunks, 0, sizeof world_explore_chunks);
+  world_explore_clear();
+}

@@ -69,6 +69,8 @@ void world_compact_cells();
 WorldExploreChunk* world_explore_find(int32_t cx, int32_t cy, int32_t create);
 // Empties the explored map.
 void world_explore_clear();
+// The owned-cell table and the explored chunks as at start-up (part of world_reset).
+void world_cells_reset();
 int32_t world_cell_explored_bit(int32_t x, int32_t y);
 // Marks the cell explored in the explored map (nothing when its chunk cannot be stored or the
 // map is full).

@@ -91,6 +91,7 @@ static bool announced(uint32_t id) {
 
 void world_events_clear() {
   world_event_count = 0;
+  std::memset(s_announced, 0, sizeof s_announced);
   s_announced_count = 0;
   world_engage_target = WorldEvent{};
   net_engaged_event = NetEngagedEvent{};

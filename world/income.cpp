@@ -5,6 +5,8 @@
 // nothing more can come of them.
 #include "world/update.h"
 
+#include <cstring>
+
 #include "app/app_main.h"
 #include "app/clock.h"
 #include "core/math.h"
@@ -135,4 +137,15 @@ void world_income_tick() {
   if (resource) p = fmt_int_bounded(wstr_copy_bounded(p, end, cat(1025)), end, shown(resource));
   if (trainings) wstr_copy_bounded(p, end, cat(1026));
   ui_notify(line);
+}
+
+void world_income_reset() {
+  std::memset(s_drawing, 0, sizeof s_drawing);
+  std::memset(s_drawing_kind, 0, sizeof s_drawing_kind);
+  world_activity = 0;
+  world_income_clock = 0;
+  world_income_counter = 0;
+  world_income_timer = 0.0f;
+  world_resource = 0;
+  world_victories = 0;
 }

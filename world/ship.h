@@ -62,6 +62,8 @@ char16_t* world_timer_text(char16_t* out, char16_t* end);
 void world_step(int32_t x, int32_t y);
 // One travel step toward the destination when the airship is idle.
 void world_travel_update();
+// The airship, its fuel, boost and destination as at start-up (part of world_reset).
+void world_travel_reset();
 // Takes the next cell of the server path, and the path's step time in milliseconds.
 void world_path_next();
 int32_t world_path_step_ms();

@@ -2,6 +2,8 @@
 // light direction, and the regional weather eased in at the airship.
 #include "world/sky.h"
 
+#include <cstring>
+
 #include "app/clock.h"
 #include "app/settings.h"
 #include "core/math.h"
@@ -85,4 +87,19 @@ void world_sky_update(float dt) {
   Vec3 sun = vec3_normalize(vec3_make(0.7f * math_cos(cang), 0.45f * math_fmax(0.0f, h) + 0.32f, 0.7f * math_sin(cang)));
   Vec3 moon = vec3_normalize(vec3_make(-0.5f, 0.7f, 0.4f));
   world_sky_light_dir = vec3_normalize(vec3_lerp(moon, &sun, s1));
+}
+
+void world_sky_reset() {
+  world_sky_phase = 0.5f;
+  world_sky_sun_height = 1.0f;
+  world_sky_night = 0.0f;
+  world_sky_light_dir = {0.6202481f, 0.6202481f, -0.4801921f};
+  const float sun[3] = {3.6f, 3.1f, 2.5f}, fog[3] = {1.7f, 1.75f, 1.85f}, ambient[3] = {0.085f, 0.115f, 0.15f};
+  std::memcpy(world_sky_sun, sun, sizeof sun);
+  std::memcpy(world_sky_fog, fog, sizeof fog);
+  std::memcpy(world_sky_ambient, ambient, sizeof ambient);
+  world_weather_kind = 0;
+  const float weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+  std::memcpy(world_weather_weights, weights, sizeof weights);
+  world_sky_rain = 0.0f;
 }

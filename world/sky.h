@@ -22,5 +22,7 @@ extern float world_sky_rain;        // the rain weight (weights[2])
 
 // Advances the sky by dt seconds.
 void world_sky_update(float dt);
+// The day and weather as at start-up, before the first world_sky_update (part of world_reset).
+void world_sky_reset();
 // The regional weather at a cell: 0 clear, 1 cloudy, 2 rain (1 with rain off), 3 fog.
 int32_t world_weather_at(int32_t x, int32_t y);

@@ -4,6 +4,8 @@
 // airship still creeps one cell per wait period. Travel repeats steps along the planned route.
 #include "world/ship.h"
 
+#include <cstring>
+
 #include "app/app_main.h"
 #include "app/clock.h"
 #include "app/game_state.h"
@@ -366,4 +368,28 @@ void world_deferred_start_update() {
   world_target_y = battle_cell_y = d.y;
   d.active = world_battle_deferred = 0;
   battle_start(d.kind, d.flag);
+}
+
+void world_travel_reset() {
+  s_boost_hint_shown = 0;
+  s_announced_dest_set = 0;
+  s_announced_x = s_announced_y = 0;
+  ship_arrival_pending = 0;
+  ship_cell_x = ship_cell_y = 0;
+  ship_dest_set = 0;
+  ship_dest_x = ship_dest_y = 0;
+  ship_heading = 0.0f;
+  ship_offset_x = ship_offset_y = 0.0f;
+  ship_path_dir_x = ship_path_dir_y = 0;
+  world_action_point_cap = 30;
+  world_action_points = 0;
+  world_boost_in_use = 0;
+  world_boost_on = 0;
+  world_fuel = 0;
+  world_fuel_bonus = 0;
+  world_fuel_efficiency = 0.0;
+  world_fuel_tenth = 0;
+  world_step_pass_through = 0;
+  world_substate = 0;
+  world_target_x = world_target_y = 0;
 }

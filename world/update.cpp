@@ -35,6 +35,10 @@
 #include "world/route.h"
 #include "world/scene/overlays.h"
 #include "world/server_index.h"
+#include "world/cells.h"
+#include "world/sky.h"
+#include "world/film/film.h"
+#include "world/gen.h"
 #include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
@@ -348,6 +352,67 @@ void world_reset_online_state() {
   cell_bonus_count = 0;
   world_home_x = world_home_y = 0;
   world_events_clear();
+}
+
+void world_reset() {
+  world_reset_online_state();
+  world_travel_reset();
+  world_income_reset();
+  world_cells_reset();
+  world_sky_reset();
+  film_reset();
+  // The generated world is rebuilt for the next session's seed from nothing.
+  wgen_clear_caches();
+  world_arrival_clear();
+  world_route_forget();
+  route_path_len = 0;
+  std::memset(route_path_x, 0, sizeof route_path_x);
+  std::memset(route_path_y, 0, sizeof route_path_y);
+  route_risky = 0;
+  world_pickup_burst = WorldPickupBurst{-1000.0f, 0, 0, 0};
+  world_autopilot_interrupted = 0;
+  world_site_pass_flag = 0;
+  // The encounter under way and what the last battle reported.
+  world_arrival_notice = {};
+  world_battle_flag = 0;
+  world_battle_report = {};
+  world_deck_x = world_deck_y = -1;
+  world_encounter = {};
+  world_encounter_kind = 0;
+  world_encounter_pending = ENC_NONE;
+  world_last_move_tick = 0;
+  world_last_move_x = world_last_move_y = 0;
+  world_local_ship_battle = 0;
+  world_pod_landing = 0;
+  world_ship_battle_retry = 0;
+  world_ship_battle_variant = 1;
+  std::memset(world_events, 0, sizeof world_events);
+  // The bases and pop-ups.
+  net_roster_lock_mask = 0;
+  world_base_selected = 0;
+  world_base_view = {};
+  std::memset(world_building_tiers, 0, sizeof world_building_tiers);
+  std::memset(world_module_levels_hi, 0, sizeof world_module_levels_hi);
+  world_center_text = u"";
+  world_popup_cooldown_start = world_popup_cooldown_end = 0.0f;
+  std::memset(world_popup_rect, 0, sizeof world_popup_rect);
+  world_popup_time = -1.0f;
+  world_scene_danger = 0;
+  // This file's step.
+  s_server_clock_memo = 0;
+  world_ambush_timer = 0.0f;
+  world_attack_ship = -1;
+  world_battle_deferred = 0;
+  world_bombard_timer = 0.0f;
+  world_bombardment = {};
+  world_finish_under_way = 0;
+  world_flag = 0;
+  world_leave_confirm = 0;
+  world_module_snapshot = {};
+  world_popup_open = 0;
+  world_recentre_pending = 0;
+  world_sight_radius = 0;
+  world_training_snapshot = {};
 }
 
 void world_update(float dt) {

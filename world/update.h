@@ -30,6 +30,8 @@ extern float world_income_timer;
 // most eight hours' worth. Its work is bounded: after the first tick of each building kind's
 // period the rest are counted in closed form.
 void world_income_tick();
+// The income clock, counters and activity as at start-up (part of world_reset).
+void world_income_reset();
 
 // ---- server snapshots the update applies ----
 struct WorldModuleSnapshot {

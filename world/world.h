@@ -94,6 +94,10 @@ int32_t world_server_managed();
 // autopilot, other airships, captured and server sites, the home cell, the online stock
 // record) and the world event state: the first step of a fresh online profile.
 void world_reset_online_state();
+// Puts the whole world of a session back as at start-up: the online state above, the airship and
+// its trip, the cells, income and events, the encounter under way, the sky. The generation
+// caches stay (they answer for world_seed alone). A fresh profile and logging out call it.
+void world_reset();
 // The id of the world event the player has engaged, and its fixed title (null when none).
 int32_t world_engaged_event(uint32_t* id);
 const char16_t* world_engaged_event_title();

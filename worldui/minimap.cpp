@@ -170,3 +170,10 @@ void wui_minimap(float scale, float W) {
   wstr_copy_bounded(p, end, cat(1033));
   ui_text(CX * s, 62.0f * s, 15.0f * s, text, 0.55f, 1.0f, 0.65f, 0.9f, 1);
 }
+
+void wui_overlay_requests_reset() {
+  wui_minimap_ping = {0, 0.0f, 0, 0};
+  wui_look_until = -1.0f;
+  alerts_open = 0;
+  wui_highlight_request = {0, WUI_HIGHLIGHT_CARD, 0, -1.0f};
+}

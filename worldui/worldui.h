@@ -83,3 +83,10 @@ int32_t wui_focus_cell(int32_t x, int32_t y);
 void wui_outposts_tab(float x, float w);
 // The world event button of the base frame.
 void wui_event_panel_button();
+
+// Closes and empties every world panel, dialog, list and pop-up as at start-up (worldui/reset.cpp):
+// logging out and a new session from the account screen call it.
+void wui_reset();
+// The requests the panels leave for the scene's overlays (a minimap ping, a look at a cell, a
+// highlight, the alert list open) as at start-up: part of wui_reset.
+void wui_overlay_requests_reset();

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <set>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include "app/app_main.h"
 #include "app/game_state.h"
+#include "app/input.h"
 #include "app/settings.h"
 #include "app/update.h"
 #include "core/rng.h"
@@ -29,6 +32,7 @@
 #include "platform/plat.h"
 #include "squad/save_blocks.h"
 #include "squad/squad.h"
+#include "support/start_state.h"
 #include "support/temp_dir.h"
 #include "support/test_account_server.h"
 #include "support/test_game_server.h"
@@ -322,6 +326,60 @@ TEST_F(LoginLoop, AReplyWithoutTheCatalogueFailsTheLogin) {
   EXPECT_EQ(std::u16string(net_status_text), u"Сервер не прислал каталог текстов");
   EXPECT_EQ(game_state, (uint32_t)WMENU);
   net_fail_modal = 0;
+}
+
+// Logging out the way the player does (Esc, the confirmation answered with "leave anyway") puts
+// the online client, the world and its panels back as the program started: every global of their
+// files is compared with its value at start-up. What outlives a session is named here with why.
+TEST_F(LoginLoop, LoggingOutLeavesTheOnlineGameAsAtStartUp) {
+  ASSERT_TRUE(start_state_capture());
+  open_screen();
+  ASSERT_TRUE(login(u"Навигатор", u"надёжный-7", 1));
+  ASSERT_TRUE(in_world());
+  ASSERT_TRUE(run([] { return acct_code_dialog == 1; }));
+  acct_code_dialog_close();
+  // A little of a session: frames of the world online, a destination chosen.
+  ship_dest_x = ship_cell_x + 3, ship_dest_y = ship_cell_y, ship_dest_set = 1;
+  for (int i = 0; i < 60; i++) app_update(1.0f / 60.0f);
+  // The first Esc drops the destination; the next leaves.
+  world_leave_confirm = 2;
+  input_key_down(27);
+  EXPECT_EQ(ship_dest_set, 0);
+  input_key_down(27);
+  EXPECT_EQ(game_state, (uint32_t)MENU);
+  EXPECT_EQ(online_mode, 0);
+  for (int i = 0; i < 300 && net_socket_threads_running.load() > 0; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  std::set<std::string> files;
+  for (const char* folder : {"net", "world", "world/film", "worldui"})
+    for (const auto& e : std::filesystem::directory_iterator(std::string(DV_TEST_SOURCE_DIR) + "/" + folder))
+      if (e.path().extension() == ".cpp") files.insert(e.path().filename().string());
+  // What the resets keep on purpose.
+  const std::set<std::string> kept = {
+      // The connection's lock and its generation: a retired socket thread still compares it.
+      "transport.cpp:net_lock", "transport.cpp:net_lock_ready", "transport.cpp:net_generation",
+      // The server address, read once from server.txt.
+      "server_address.cpp:server_host", "server_address.cpp:server_port", "server_address.cpp:server_tls",
+      "server_address.cpp:_ZL13s_server_read",
+      // The site array's memory (its records are emptied).
+      "server_lists.cpp:server_sites", "server_lists.cpp:server_site_capacity", "server_lists.cpp:_ZL7staging",
+      "server_lists.cpp:cell_bonus_x", "server_lists.cpp:cell_bonus_y", "server_lists.cpp:cell_bonus_level",
+      "server_lists.cpp:cell_bonus_percent",
+      // app/update.cpp shares world/update.cpp's file name: the game clock is not the world's.
+      "update.cpp:game_time"};
+  // The generated world's caches answer for the seed they were built for (emptied, not zeroed),
+  // the route search's work arrays are written before they are read, and a function's own
+  // static buffer is scratch.
+  auto scratch = [](const std::string& g) {
+    return g.rfind("gen_", 0) == 0 || g.rfind("route.cpp:_ZL", 0) == 0 || g.find(":_ZZ") != std::string::npos;
+  };
+  std::string left;
+  for (const std::string& g : start_state_differences()) {
+    std::string file = g.substr(0, g.find(':'));
+    if (files.count(file) && !kept.count(g) && !scratch(g)) left += g + "\n";
+  }
+  EXPECT_EQ(left, "") << "left changed by the session after logging out";
 }
 
 }  // namespace

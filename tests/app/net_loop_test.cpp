@@ -41,7 +41,9 @@ TEST(NetGameLoop, ConnectSendsTheLoginAndALostServerFreezesTheGame) {
   // The account screen's state, as the main menu's online button leaves it.
   game_state = WMENU;
   wmode = 0;
-  EXPECT_EQ(net_pump_allowed(), 0);  // nothing to pump before the first connection
+  // Nothing to pump before the first connection of the program (the connection's lock, made by
+  // that connection, outlives it).
+  if (!net_lock_ready) EXPECT_EQ(net_pump_allowed(), 0);
   net_connect();
   EXPECT_EQ(net_pump_allowed(), 1);
   ASSERT_TRUE(run_frames([] { return net_state == NET_LOGIN_SENT; }));

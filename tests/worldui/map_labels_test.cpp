@@ -84,15 +84,13 @@ struct MapLabels : ::testing::Test {
     std::memset(world_ship_status, 0, sizeof world_ship_status);
     std::memset(world_ship_motion, 0, sizeof world_ship_motion);
     for (Outpost& o : outposts) o.present = 0;
-    server_sites = nullptr;
-    server_site_count = server_site_capacity = 0;
+    server_site_count = 0;
     net_engaged_event = NetEngagedEvent{};
   }
   void TearDown() override {
     online_mode = 0;
     ui_theme = 1;
-    server_sites = nullptr;
-    server_site_count = server_site_capacity = 0;
+    server_site_count = 0;
     net_engaged_event = NetEngagedEvent{};
     world_marked_cell_count = world_ship_count = world_object_count = world_base_cell_count = 0;
     world_named_site_count = server_site_state_count = 0;
@@ -204,11 +202,11 @@ TEST_F(MapLabels, SitesAndStrongholdsSayWhatStandsThere) {
         gx = x, gy = y, ground = true;
   explore(sx, sy);
   // A server stronghold (kind 2) on an explored cell of plain land.
-  static ServerSite sites[1];
+  ASSERT_TRUE(net_grow_sites(1));
+  ServerSite* sites = server_sites;
   sites[0] = ServerSite{};
   sites[0].x = ship_cell_x - 3, sites[0].y = ship_cell_y + 2, sites[0].kind = 2;
-  server_sites = sites;
-  server_site_count = server_site_capacity = 1;
+  server_site_count = 1;
   explore(sites[0].x, sites[0].y);
   if (ground) explore(gx, gy);
   frame();

@@ -84,6 +84,8 @@ extern FilmPoint film_points[FILM_POINTS];
 // ---- the player ----
 // Every frame in WORLD while no film runs: starts a film when its conditions hold.
 void film_check_trigger();
+// No film playing and none seen yet, as at start-up (part of world_reset).
+void film_reset();
 // Starts film n (nothing for n > 6) for the story value trigger (-1 none).
 void film_start(int32_t n, int32_t trigger);
 void film_update(float dt);

@@ -3,6 +3,8 @@
 // server the film was seen.
 #include "world/film/film.h"
 
+#include <cstring>
+
 #include "aircombat/aircombat.h"
 #include "app/game_state.h"
 #include "app/settings.h"
@@ -454,4 +456,27 @@ void film_sound_cue(int32_t cue) {
     default:
       break;
   }
+}
+
+void film_reset() {
+  film_running = 0;
+  film_index = 0;
+  film_shot = 0;
+  film_shot_time = 0.0f;
+  film_time = 0.0f;
+  film_scene_clock = 0.0f;
+  film_flash = 0.0f;
+  film_line = 0;
+  film_line_pending = 0;
+  film_line_clock = 0.0f;
+  film_day_time = 0.22f;
+  film_trigger = -1;
+  film_last_story = -1;
+  film_eye = film_target = Vec3{0.0f, 0.0f, 0.0f};
+  film_focus_cell_x = film_focus_cell_y = 0;
+  film_story_value = -1;
+  film_no_films = 0;
+  std::memset(film_points, 0, sizeof film_points);
+  s_world_camera = {};
+  std::memset(s_film_samples, 0, sizeof s_film_samples);
 }

@@ -1,0 +1,69 @@
+// Every test starts from the game's start-up state, whatever ran before it in the same process:
+// before each test the subsystems' own resets run (the ones the game's new session and log-out
+// use), and the platform's test seams are put back. With DV_TEST_START_STATE=1 each test is also
+// followed by the resets and a comparison with the globals as they were at program start, and
+// every global the resets left changed is named on stderr: the way to find what a reset misses.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/log.h"
+#include "core/rng.h"
+#include "net/net.h"
+#include "net/server_address.h"
+#include "platform/plat.h"
+#include "support/game_reset.h"
+#include "support/start_state.h"
+#include "ui/notify.h"
+#include "world/world.h"
+#include "worldui/worldui.h"
+
+namespace {
+
+class GameResetListener : public ::testing::EmptyTestEventListener {
+  bool check_ = false;
+
+  void OnTestProgramStart(const ::testing::UnitTest&) override {
+    // The copy costs a read of the program's symbols: only the check takes it before any test
+    // (a test that compares takes it itself, after its own reset).
+    const char* e = std::getenv("DV_TEST_START_STATE");
+    check_ = e && *e == '1';
+    if (check_) start_state_capture();
+  }
+  void OnTestStart(const ::testing::TestInfo&) override { game_reset_for_test(); }
+  void OnTestEnd(const ::testing::TestInfo& info) override {
+    if (!check_) return;
+    game_reset_for_test();
+    for (const std::string& name : start_state_differences())
+      std::fprintf(stderr, "START-STATE %s.%s leaves %s\n", info.test_suite_name(), info.name(), name.c_str());
+  }
+};
+
+const bool s_installed = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new GameResetListener);
+  return true;
+}();
+
+}  // namespace
+
+void game_reset_for_test() {
+  // The platform's seams as a fresh process has them.
+  plat_test_set_exe_path(nullptr);
+  plat_test_set_appdata_root(nullptr);
+  plat_test_set_tick(false, 0);
+  plat_test_set_file_time(false, 0);
+  plat_test_fail_writes(0);
+  plat_test_fail_ws_sends(0);
+  plat_test_fail_update_step(0);
+  plat_test_capture_opens(false);
+  // The subsystems, by their own resets.
+  rng_reset();
+  net_reset();
+  net_test_forget_server_address();
+  world_reset();
+  wui_reset();
+  ui_notify_reset();
+  log_reset();
+}
