@@ -97,7 +97,7 @@ void net_reset() {
   net_flags = {0, 0, 0, NET_SERVER_MODE_AFTER_CONNECT, 0, -1, 0, 0};
   net_goal_choice = 0;
   net_item_counts_received = 0;
-  net_item_levels_received = 0;
+  net_stock_changed = 0;
   net_level_event = {};
   net_levels = {};
   net_order_record = {};

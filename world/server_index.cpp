@@ -42,6 +42,7 @@ IndexSlot s_list_a[CELL_LIST_SLOTS], s_list_b[CELL_LIST_SLOTS];
 IndexSlot s_side[SIDE_SLOTS];
 IndexSlot s_sites[SITE_SLOTS];
 IndexSource s_list_a_src, s_list_b_src, s_sites_src;
+IndexSource s_side_src[2];
 
 // The sites by 32 x 32-cell block, twice: by their record cell and by the cell of their next part
 // (the first part whose state is set), each block's sites chained in list order.
@@ -196,6 +197,17 @@ int32_t sites_near(BlockSlot* table, const int32_t* next, bool parts, bool order
 
 void world_server_lists_changed() { s_stamp++; }
 
+void world_server_index_reset() {
+  clear(s_list_a, CELL_LIST_SLOTS);
+  clear(s_list_b, CELL_LIST_SLOTS);
+  clear(s_side, SIDE_SLOTS);
+  clear(s_sites, SITE_SLOTS);
+  block_clear(s_record_blocks);
+  block_clear(s_part_blocks);
+  s_list_a_src = s_list_b_src = s_sites_src = s_side_src[0] = s_side_src[1] = IndexSource{};
+  s_stamp = 1;
+}
+
 int32_t world_index_sites_near(int32_t x, int32_t y, int32_t reach, int32_t* out, int32_t cap) {
   if (!sites_fresh()) return 0;
   return sites_near(s_record_blocks, s_record_next, false, false, x, y, reach, out, cap);
@@ -217,7 +229,7 @@ int32_t world_index_cell_list_kind(int32_t which, int32_t x, int32_t y) {
 
 bool world_index_side_cell(int32_t x, int32_t y) {
   // The two sides share one table, built again when either side changed.
-  static IndexSource s_sources[2];
+  IndexSource* s_sources = s_side_src;
   int32_t n[2];
   bool fresh = true;
   for (int32_t side = 0; side < 2; side++) {

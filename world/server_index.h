@@ -7,6 +7,8 @@
 
 // A list changed: every table is built again before its next answer.
 void world_server_lists_changed();
+// Forgets every table, as at start-up (a new session): each is built again when first asked.
+void world_server_index_reset();
 // The kind + 1 of the first entry of cell list A (which 0) or B (which 1) on the cell with a
 // kind, 0 when none.
 int32_t world_index_cell_list_kind(int32_t which, int32_t x, int32_t y);

@@ -348,7 +348,7 @@ void world_reset_online_state() {
   world_site_count = 0;
   server_site_count = 0;
   server_site2_count = 0;
-  world_server_lists_changed();
+  world_server_index_reset();
   cell_bonus_count = 0;
   world_home_x = world_home_y = 0;
   world_events_clear();
@@ -365,6 +365,7 @@ void world_reset() {
   wgen_clear_caches();
   world_arrival_clear();
   world_route_forget();
+  world_route_view = WorldRouteView{};
   route_path_len = 0;
   std::memset(route_path_x, 0, sizeof route_path_x);
   std::memset(route_path_y, 0, sizeof route_path_y);
