@@ -18,11 +18,13 @@
 #include "factory/level.h"
 #include "factory/player.h"
 #include "net/catalogue.h"
+#include "net/profile_msgs.h"
 #include "net/pump.h"
 #include "render/camera.h"
 #include "scene/fx.h"
 #include "sound/sound.h"
 #include "squad/goals.h"
+#include "world/server_lists.h"
 #include "squad/squad.h"
 #include "ui/notify.h"
 #include "ui/report.h"
@@ -320,4 +322,15 @@ void fac_level_update(float dt) {
   }
   ambient_noise(dt);
   fac_pick_lights();
+}
+
+int32_t fac_goal_done() {
+  if (net_flags.bit0) return 1;
+  // An empty or missing list is not a finished one: nothing has been done yet.
+  int32_t n = world_poi_count < WORLD_POIS_MAX ? world_poi_count : WORLD_POIS_MAX;
+  if (n <= 0) return 0;
+  for (int32_t i = 0; i < n; i++) {
+    if (!(world_pois[i][11] & 2)) return 0;
+  }
+  return 1;
 }

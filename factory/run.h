@@ -35,3 +35,6 @@ extern char16_t fac_result_text[FAC_RESULT_UNITS];
 
 // Generates the level from the seed and enters it with the weapon in hand.
 void fac_start_level(uint32_t seed, int32_t weapon);
+// The world's factory goal (progression goal type 19): 1 when the server's goal-done flag is set,
+// or when the points of interest have arrived and every one of them is done; 0 otherwise.
+int32_t fac_goal_done();

@@ -7,6 +7,7 @@
 #include "app/update.h"
 #include "core/math.h"
 #include "core/rng.h"
+#include "factory/run.h"
 #include "net/net.h"
 #include "net/profile_msgs.h"
 #include "squad/goals.h"
@@ -55,7 +56,7 @@ int32_t world_goal_progress(const LevelGoal* goal) {
   } else if (type >= 16 && type <= 19) {
     // Without the server every goal it decides counts as reached.
     v = online_mode ? 0 : target;
-    if (online_mode && type == 19) v = profile_words[PROFILE_GOAL_PROGRESS] != 0;
+    if (online_mode && type == 19) v = profile_words[PROFILE_GOAL_PROGRESS] != 0 || fac_goal_done();
     int32_t n = online_mode && server_sites ? math_imax(0, server_site_count) : 0;
     for (int32_t i = 0; i < n && type != 19; i++) {
       const ServerSite& s = server_sites[i];

@@ -3,10 +3,12 @@
 // and a goal of type 21 points at the cell the server placed it on.
 #include <gtest/gtest.h>
 
+#include "factory/run.h"
 #include "net/profile_msgs.h"
 #include "squad/goals.h"
 #include "support/world_sim.h"
 #include "world/goals.h"
+#include "world/server_lists.h"
 
 namespace {
 
@@ -73,6 +75,31 @@ TEST_F(WorldGoals, AType21GoalPointsAtTheServersCell) {
   ASSERT_TRUE(world_goal_cell(&x, &y));
   EXPECT_EQ(x, -40);
   EXPECT_EQ(y, 17);
+}
+
+// Online, the factory goal (type 19, away from the story levels) is the progress word, or the
+// server's goal-done flag, or a points-of-interest list whose every entry is done.
+TEST_F(WorldGoals, TheFactoryGoalIsDoneWhenEveryPointOfInterestIs) {
+  online_mode = 1;
+  profile_words[PROFILE_LEVEL] = 12;
+  profile_words[PROFILE_GOAL_PROGRESS] = 0;
+  LevelGoal g{};
+  g.type = 19;
+  g.target = 1;
+  world_poi_count = 0;
+  EXPECT_EQ(fac_goal_done(), 0) << "no list yet: nothing done";
+  EXPECT_EQ(world_goal_progress(&g), 0);
+  world_poi_count = 2;
+  world_pois[0][11] = 2;
+  world_pois[1][11] = 1;
+  EXPECT_EQ(fac_goal_done(), 0) << "one point still open";
+  world_pois[1][11] = 3;
+  EXPECT_EQ(fac_goal_done(), 1);
+  EXPECT_EQ(world_goal_progress(&g), 1);
+  world_pois[1][11] = 0;
+  net_flags.bit0 = 1;
+  EXPECT_EQ(fac_goal_done(), 1) << "the server's flag alone";
+  world_poi_count = 0;
 }
 
 }  // namespace
