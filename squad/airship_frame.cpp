@@ -300,6 +300,14 @@ static void hangar_page() {
   roster_text(cx, 120, 16, base_cat(1491), k_dim, 1.0f, 1);
 }
 
+// A panel's border around a box that shows the 3D scene through it.
+static void picture_frame(float x, float y, float w, float h) {
+  const float t = 2.5f;
+  base_fill(x, y, w, t, 0.82f, 0.62f, 0.27f, 0.92f);
+  base_fill(x, y + h - t, w, t, 0.42f, 0.29f, 0.11f, 0.92f);
+  base_fill(x, y, t, h, 0.66f, 0.48f, 0.19f, 0.92f);
+}
+
 static void weapon_shop(float W) {
   int32_t items[16];
   int32_t n = base_shop_items(items);
@@ -309,7 +317,10 @@ static void weapon_shop(float W) {
   for (int32_t i = 0; i < n; i++) {
     int32_t id = items[i];
     float x = 290 + (float)(i % 2) * (cc + 10), y = 134 + 124 * (float)(i / 2);
-    base_panel(x, y, cc, 116);
+    // The 3D picture is drawn before the interface, so the row's panel keeps clear of its box
+    // (the scene gives the picture its own backdrop) and only a frame is drawn around it.
+    base_panel(x + box - 6, y, cc - box + 6, 116);
+    picture_frame(x, y, box - 6, 116);
     float s = ui_scale;
     ui_add_item_preview((x + 6) * s, (y + 4) * s, (box - 12) * s, 108 * s, id);
     float tx = x + box, tw = cc - box - 12;
