@@ -38,6 +38,8 @@
 #include "support/test_game_server.h"
 #include "ui/notify.h"
 #include "ui/screens.h"
+#include "world/cell_model.h"
+#include "world/cells.h"
 #include "world/ship.h"
 #include "world/world.h"
 #include "worldui/chat.h"
@@ -241,7 +243,6 @@ TEST_F(LoginLoop, PendingRecordsOfAnEarlierSessionBlockUntilAcknowledged) {
 }
 
 TEST_F(LoginLoop, TheServerGreetsEveryLoginAndTheChatOpens) {
-  accounts->greet = true;
   accounts->add_account(u"Связист", u"пароль-связи");
   for (int round = 0; round < 2; round++) {
     open_screen();
@@ -251,6 +252,24 @@ TEST_F(LoginLoop, TheServerGreetsEveryLoginAndTheChatOpens) {
     ASSERT_GE(chat_history_count, 1);
     EXPECT_EQ(std::u16string(chat_history[chat_history_count - 1].nick), u"Сервер");
   }
+  // With the greeting shown, a pickup found on arrival still goes to the server as its record.
+  int32_t px = 0, py = 0;
+  bool found = false;
+  for (int32_t r = 1; r <= 6 && !found; r++)
+    for (int32_t dy = -r; dy <= r && !found; dy++)
+      for (int32_t dx = -r; dx <= r && !found; dx++) {
+        px = world_home_x + dx, py = world_home_y + dy;
+        found = world_cell_class(px, py) == CELL_EMPTY && world_supply_pickup_at(px, py) > 0;
+      }
+  ASSERT_TRUE(found);
+  ASSERT_TRUE(run([] { return net_sync_block == 0 && net_pending_count == 0; }));
+  world_arrival_pickup(world_cell_record(px, py, 1));
+  ASSERT_TRUE(run([&] {
+    for (const std::string& m : accounts->pending_records())
+      if (m.size() == 44 && (uint8_t)m[3] == 9 && (int32_t)test_read_u32(m, 6) == px && (int32_t)test_read_u32(m, 10) == py)
+        return true;
+    return false;
+  })) << "no pickup record for " << px << " " << py;
 }
 
 TEST_F(LoginLoop, AnswersKeepThePlayersFiguresAndPayTheBattle) {

@@ -41,7 +41,6 @@ int main(int argc, char** argv) {
   // scripted answers.
   TestAccountServer accounts(server);
   accounts.send_rules = true;
-  accounts.greet = true;
   server.set_login_script(test_world_script());
   test_world_server_install(server);
   // Duels: challenges, answers, the relayed payloads and the results between the players, each

@@ -71,8 +71,8 @@ class TestAccountServer {
   // (110), as the game server sends its rules anew at every login; duels need them.
   bool send_rules = false;
   // true: every login is greeted with a general chat line from the server (the chat opens with
-  // the first one), as a game server does; the hand-run server sets it.
-  bool greet = false;
+  // the first one), as a game server does.
+  bool greet = true;
 
  private:
   void on_login(TestGameSession& s, const std::string& m);
