@@ -102,9 +102,11 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   figures.level = 3;
   figures.fuel = 400;
   figures.second = 500;
-  // Airship type 6: a first visit to an empty cell is never ambushed on it (other types are, at
-  // random), so the trip goes the same way every run.
+  // Airship type 6 (the type is the report's second airship byte; the first holds the unlocked
+  // types): a first visit to an empty cell is never ambushed on it (other types are, at random),
+  // so the trip goes the same way every run.
   figures.airship[0] = 6;
+  figures.airship[1] = 6;
   accounts.pending_answer = test_battle_report(figures);
   figures.code = 2;
   // The shop row bought: the first equipment row on sale (no building level needed); the server
