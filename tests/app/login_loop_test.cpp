@@ -351,6 +351,7 @@ TEST_F(LoginLoop, AReplyWithoutTheCatalogueFailsTheLogin) {
 // the online client, the world and its panels back as the program started: every global of their
 // files is compared with its value at start-up. What outlives a session is named here with why.
 TEST_F(LoginLoop, LoggingOutLeavesTheOnlineGameAsAtStartUp) {
+  if (!k_start_state_readable) GTEST_SKIP() << "the globals cannot be read whole under the address checker";
   ASSERT_TRUE(start_state_capture());
   open_screen();
   ASSERT_TRUE(login(u"Навигатор", u"надёжный-7", 1));

@@ -6,6 +6,20 @@
 #include <string>
 #include <vector>
 
+// Under AddressSanitizer a global's symbol also covers the poisoned padding after it, so the
+// globals cannot be copied whole: the comparison is made in the plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool k_start_state_readable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool k_start_state_readable = false;
+#else
+inline constexpr bool k_start_state_readable = true;
+#endif
+#else
+inline constexpr bool k_start_state_readable = true;
+#endif
+
 // Copies the globals (once; later calls do nothing). With DV_TEST_START_STATE=1 the copy is
 // taken before the first test; otherwise by the first test that asks, right after the resets
 // every test starts with. False when the symbol table or the game library could not be read.
