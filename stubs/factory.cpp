@@ -5,6 +5,7 @@
 #include "net/handlers.h"
 #include "factory/factory.h"
 #include "factory/player.h"
+#include "factory/scene.h"
 #include "net/world_calls.h"
 
 #include "app/app_main.h"
@@ -72,8 +73,8 @@ int32_t fac_on_rival_setup(const uint8_t* m, int32_t len) {
 }
 int32_t fac_run_ended = 0;
 
-// ---- the factory's scene and head-up display: the notice line only ----
-void fac_level_draw_scene() {}
+// ---- the factory's actors and weapon view: nothing; the head-up display: the notice line only ----
+void fac_draw_actors() {}
 void fac_level_draw_hud() {
   if (fac_notice_time <= 0.0f) return;
   float s = ui_scale, W = (float)screen_w;
