@@ -216,25 +216,25 @@ std::vector<Box> floor_slabs() {
 }
 
 TEST_F(FacScene, CorridorPastTheWindowIsOneSlabAndOnePanel) {
-  // A corridor three cells wide, rows 5..12, from x 2 to 58; the player far enough down that the
-  // window starts at row 8 and spans x 0..36.
-  walkable(2, 58, 5, 12);
+  // A corridor three cells wide, rows 5..12, from x 0 to 58; the player far enough down and
+  // along that the window spans rows 8..42 and columns 2..36.
+  walkable(0, 58, 5, 12);
   stand_at_cell(19, 25);
   fac_draw_wall_grid();
   std::vector<Box> slabs = floor_slabs();
   ASSERT_EQ(slabs.size(), 1u);
-  EXPECT_FLOAT_EQ(slabs[0].hx, 1.25f * 57.0f);
+  EXPECT_FLOAT_EQ(slabs[0].hx, 1.25f * 59.0f);
   EXPECT_FLOAT_EQ(slabs[0].hz, 1.25f * 8.0f);
-  EXPECT_FLOAT_EQ(slabs[0].x, 0.5f * (fac_cell_to_world(2) + fac_cell_to_world(58)));
+  EXPECT_FLOAT_EQ(slabs[0].x, 0.5f * (fac_cell_to_world(0) + fac_cell_to_world(58)));
   EXPECT_FLOAT_EQ(slabs[0].z, 0.5f * (fac_cell_to_world(5) + fac_cell_to_world(12)));
   EXPECT_EQ(count_code(emitted(), 0x86), 1) << "one ceiling slab";
   // Each long side is one whole panel (the panel's local z runs along x), full height 7.
   int32_t long_panels = 0;
   for (const Box& b : emitted())
-    if (has_code(b, 0x183) && b.hz == 1.25f * 57.0f) {
+    if (has_code(b, 0x183) && b.hz == 1.25f * 59.0f) {
       long_panels++;
       EXPECT_FLOAT_EQ(b.hy, 3.5f);
-      EXPECT_FLOAT_EQ(b.x, 0.5f * (fac_cell_to_world(2) + fac_cell_to_world(58)));
+      EXPECT_FLOAT_EQ(b.x, 0.5f * (fac_cell_to_world(0) + fac_cell_to_world(58)));
     }
   EXPECT_EQ(long_panels, 1) << "the -z side lies above the window; the +z side is one whole panel";
 }
@@ -399,6 +399,38 @@ TEST_F(FacScene, RouteMarkersPointToTheExitOnOfflineLevelsOnly) {
     // Cells 6..34 of row 30 in the window, every other one: 15 chevrons of two bars.
     EXPECT_EQ(chevrons, variant >= 2 ? 30 : 0) << "variant " << variant;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Standing at every room's centre and every trap of a few generated levels, the level's scene
+// (without the actors) leaves most of the kit's 18000 instances to the machines and effects.
+TEST(FacSceneBudget, GeneratedLevelsStayWellWithinTheInstanceBudget) {
+  int32_t most = 0;
+  for (uint32_t seed = 1; seed <= 6; seed++) {
+    fac_generate_level(seed);
+    fac_variant = 2;
+    std::vector<std::pair<float, float>> places;
+    for (int32_t i = 0; i < fac_room_count; i++) places.push_back({fac_room_x(i), fac_room_z(i)});
+    for (int32_t i = 0; i < fac_trap_count; i++) places.push_back({fac_traps[i].x, fac_traps[i].z});
+    for (const auto& p : places) {
+      fac_player_x = p.first;
+      fac_player_z = p.second;
+      mdl_begin_frame();
+      game_time = 12.0f;
+      fac_draw_room_shells();
+      fac_draw_wall_grid();
+      fac_draw_lamp_fixtures();
+      fac_draw_props();
+      fac_draw_links();
+      fac_draw_traps();
+      if (mdl_instance_count > most) most = mdl_instance_count;
+    }
+  }
+  EXPECT_GT(most, 1000) << "the scene draws the level";
+  EXPECT_LT(most, 12000);
 }
 
 }  // namespace
