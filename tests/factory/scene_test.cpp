@@ -380,6 +380,36 @@ TEST_F(FacScene, CrusherTeethHideWhileTheGateIsOpen) {
   }
 }
 
+TEST_F(FacScene, LampFixturesOfSteadyAndFlickeringLightsWithin40) {
+  struct Case {
+    int32_t kind;
+    float dx, dz;
+    float glow;  // the lens, 0 when no fixture is drawn
+  } cases[] = {
+      {FAC_LIGHT_STEADY, 20.0f, 20.0f, 3.5f},   {FAC_LIGHT_FLICKER, -20.0f, 20.0f, 1.5f},
+      {FAC_LIGHT_STEADY, 20.0f, 20.01f, 0.0f},  {FAC_LIGHT_FURNACE, 0.0f, 0.0f, 0.0f},
+      {FAC_LIGHT_SPARK, 0.0f, 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    fac_level_light_count = 1;
+    fac_level_lights[0] = FacLevelLight{30.0f, 5.0f, 30.0f, 10.0f, 1.0f, 0.5f, 0.25f, 9.0f, c.kind};
+    fac_player_x = 30.0f + c.dx;
+    fac_player_z = 30.0f + c.dz;
+    mdl_begin_frame();
+    fac_draw_lamp_fixtures();
+    if (c.glow == 0.0f) {
+      EXPECT_EQ(mdl_instance_count, 0) << "kind " << c.kind << " at " << c.dx << ", " << c.dz;
+      continue;
+    }
+    ASSERT_EQ(mdl_instance_count, 2);
+    EXPECT_TRUE(has_code(box_of(0), 0x80));
+    EXPECT_FLOAT_EQ(box_of(0).y, 5.17f);
+    Box lens = box_of(1);
+    EXPECT_FLOAT_EQ(lens.glow, c.glow);
+    EXPECT_TRUE(lens.r == 1.0f && lens.g == 0.5f && lens.b == 0.25f) << "in the light's colour";
+  }
+}
+
 TEST_F(FacScene, RouteMarkersPointToTheExitOnOfflineLevelsOnly) {
   // A corridor three cells wide along x whose exit lies at +x.
   walkable(2, 40, 29, 31);
@@ -399,6 +429,28 @@ TEST_F(FacScene, RouteMarkersPointToTheExitOnOfflineLevelsOnly) {
     // Cells 6..34 of row 30 in the window, every other one: 15 chevrons of two bars.
     EXPECT_EQ(chevrons, variant >= 2 ? 30 : 0) << "variant " << variant;
   }
+  // A room centre points its way out through any side and hangs a sign over that door: here the
+  // exit lies through the corridor on the room's -x side.
+  FacScene::clear();
+  fac_room_count = 1;
+  fac_rooms[0] = FacRoom{30, 30, 2, 2, 0, 10.0f};
+  walkable(28, 32, 28, 32, 2, 1);
+  walkable(20, 27, 30, 30);
+  for (int32_t z = 28; z <= 32; z++)
+    for (int32_t x = 20; x <= 32; x++) fac_exit_dist[z * FAC_GRID + x] = (uint8_t)(x - 19 + (z > 30 ? z - 30 : 30 - z));
+  EXPECT_EQ(fac_route_marker_dir(30, 30, &centre), 1);
+  EXPECT_EQ(centre, 1);
+  stand_at_cell(30, 30);
+  fac_draw_links();
+  int32_t signs = 0;
+  for (const Box& b : emitted())
+    if (has_code(b, 0x8d) && b.hx == 1.4f) {
+      signs++;
+      EXPECT_FLOAT_EQ(b.x, fac_cell_to_world(30) - 6.15f);
+      EXPECT_FLOAT_EQ(b.y, 7.8f) << "just over the corridor's ceiling";
+      EXPECT_FLOAT_EQ(b.z, fac_cell_to_world(30));
+    }
+  EXPECT_EQ(signs, 1);
 }
 
 }  // namespace
