@@ -41,6 +41,9 @@ struct RaceSimTest : ::testing::Test {
     race_straight_course(1000, 12.0f);
     race_racer_count = 1;
     race_state = RACE_RUNNING;
+    race_jump_slowmo = race_jump_slowmo_wait = 0.0f;
+    race_photo_timer = 0.0f;
+    race_view_option = 0;
     fx_particle_count = 0;
   }
   void TearDown() override {
