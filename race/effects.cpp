@@ -238,6 +238,10 @@ void race_impact(Racer* r, float x, float z, float strength, int32_t kind) {
     if (kind == 3) race_flash = math_fmax(race_flash, 0.45f);
     if (strength > 5.0f) race_vignette = math_fmax(race_vignette, 0.25f);
   }
+  race_impact_at(x, z, surface_y(r->progress), strength, kind);
+}
+
+void race_impact_at(float x, float z, float y, float strength, int32_t kind) {
   float g = race_sound_falloff(x, z);
   if (g > 0.02f) {
     float keep = snd_gain;
@@ -250,7 +254,7 @@ void race_impact(Racer* r, float x, float z, float strength, int32_t kind) {
   snd_delay = 0.0f;
   int32_t n = math_trunc_int(math_fmin(strength * 1.5f, 8.0f)) + 6;
   race_particle_room(n);
-  float pos[3] = {x + race_origin_x, surface_y(r->progress) + 0.4f, z + race_origin_z};
+  float pos[3] = {x + race_origin_x, y + 0.4f, z + race_origin_z};
   fx_particles_spawn(pos, n, 3.5f, 0.6f, 0.08f, 0.45f, 0.36f, 0.25f, 0.0f, 10.0f);
 }
 

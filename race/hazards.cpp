@@ -265,7 +265,7 @@ void race_explosion(float x, float z, int32_t owner) {
     float ox = o->x - x, oz = o->z - z;
     if (ox * ox + oz * oz < o->length * o->length + 12.25f) {
       o->removed = 1;
-      race_impact(&race_racers[0], o->x, o->z, 4.0f, 1);
+      race_impact_at(o->x, o->z, race_track_height(4.0f * (float)o->point) + race_height_base, 4.0f, 1);
     }
   }
   for (int32_t k = 0; k < race_sentry_count; k++) {

@@ -267,6 +267,8 @@ void race_celebration(float h);
 void race_splash(Racer* r, float strength, int32_t sides);
 void race_landing_splash(Racer* r, float strength);
 void race_impact(Racer* r, float x, float z, float strength, int32_t kind);
+// The sound and debris of an impact that touches no boat (a log blown away), at height y.
+void race_impact_at(float x, float z, float y, float strength, int32_t kind);
 void race_scrape(Racer* r, float px, float pz, float nx, float nz, float strength);
 void race_ring_add(float x, float z, float strength);
 void race_screen_drops(int32_t n);
