@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "data/datafile.h"
 #include "net/net.h"
+#include "platform/plat.h"
 #include "support/temp_dir.h"
 #include "race/course_support.h"
 #include "scene/fx.h"
@@ -189,6 +190,21 @@ TEST_F(RaceFlow, EscReturnsToWorldWithTheBattleCountsRestored) {
   EXPECT_EQ(bmap_light_count, 3);
   battle_unit_count = 0;
   bmap_light_count = 0;
+}
+
+TEST_F(RaceFlow, FAndVToggleTheViewAndTheOptionFileRemembersIt) {
+  TempDir dir;
+  plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
+  start(5);
+  int32_t before = race_view_option;
+  EXPECT_EQ(race_close_view(), before == 0 ? 1 : 0);
+  race_on_key(0x46);
+  EXPECT_EQ(race_view_option, before ^ 1);
+  EXPECT_EQ(race_close_view(), before == 0 ? 0 : 1);
+  EXPECT_EQ(read_whole_file(dir.file("dunvarrowick.rcv")), std::string(1, (char)(before ^ 1)));
+  race_on_key(0x56);
+  EXPECT_EQ(race_view_option, before);
+  EXPECT_EQ(read_whole_file(dir.file("dunvarrowick.rcv")), std::string(1, (char)before));
 }
 
 }  // namespace
