@@ -39,6 +39,9 @@ static bool shot_aimed_at(const Racer* r, int32_t slot) {
 }
 
 void race_ai_drive(Racer* r, float* throttle, float* steer) {
+  *throttle = 0.0f;
+  *steer = 0.0f;
+  if (race_seg_count < 2) return;
   int32_t slot = (int32_t)(r - race_racers);
   const Racer* player = &race_racers[0];
   float g = r->progress, lat = r->lateral;
