@@ -103,6 +103,10 @@ TEST_F(RaceFlow, TheDefaultFieldIsThePlayerAndThreeDriversOnTheGrid) {
     EXPECT_EQ(std::u16string(race_racers[0].name), std::u16string(n.name));
   }
   acct_nick[0] = 0;
+  // A live race has the player alone on the water.
+  race_live = 1;
+  start(12345);
+  EXPECT_EQ(race_racer_count, 1);
 }
 
 TEST_F(RaceFlow, TheClockIncludesTheCountdownSoACrossingSixtySecondsInIs63Point2) {

@@ -144,6 +144,27 @@ TEST_F(RacePhysics, WakeOfAStandingBoatHasNoStrengthAndLivesOnePointThreeSeconds
   EXPECT_EQ(race_wake_count[0], 1);
 }
 
+TEST_F(RacePhysics, AWakeEdgeJoltsABoatOnlyWhileTheWakeIsStrongAndOfTheRightAge) {
+  struct Case {
+    float strength, age;
+    bool jolt;
+  } cases[] = {{1.0f, 0.5f, true}, {0.2f, 0.5f, false}, {1.0f, 0.1f, false}, {1.0f, 2.7f, false}};
+  for (const Case& c : cases) {
+    SetUp();
+    Racer* a = put(0, 100.0f, 0.0f, 0.0f);
+    put(1, 20.0f, 0.0f, 0.0f);
+    // Racer 1's wake along the centre line past racer 0, laid at speed 20.
+    race_wake_count[1] = 3;
+    for (int32_t k = 0; k < 3; k++)
+      race_wakes[1][k] = WakePoint{0.0f, 102.0f - 2.0f * (float)k, 0.0f, 0.0f, c.age, 20.0f, c.strength};
+    // Its edge lies 0.36 x age x speed + 0.8 to the side.
+    a->x = 0.36f * c.age * 20.0f + 0.8f;
+    race_wake_hits(0.0f);
+    EXPECT_EQ(a->jolt_wait > 0.0f, c.jolt) << c.strength << " " << c.age;
+    EXPECT_EQ(a->spring_b_vel < 0.0f, c.jolt) << c.strength << " " << c.age;
+  }
+}
+
 TEST_F(RacePhysics, BodySpringsSettleAndStayInTheirLimits) {
   Racer* r = put(0, 40.0f, 0.0f, 0.0f);
   race_body_kick(r, 50.0f, -50.0f, 50.0f);
