@@ -196,6 +196,26 @@ TEST_F(RaceFlow, EscReturnsToWorldWithTheBattleCountsRestored) {
   bmap_light_count = 0;
 }
 
+TEST_F(RaceFlow, OvertakingABoatEarnsCharge) {
+  start(31337);
+  while (race_state == RACE_COUNTDOWN) race_update(1.0f / 60.0f);
+  Racer* p = &race_racers[0];
+  Racer* d = &race_racers[1];
+  auto place = [](Racer* r, float progress, float lateral) {
+    race_track_point(progress, lateral, &r->x, &r->z, &r->heading);
+    r->point = r->prev_point = (int32_t)(progress / 4.0f);
+    r->vx = r->vz = 0.0f;
+  };
+  place(d, 300.0f, 3.0f);
+  place(p, 296.0f, -3.0f);  // behind, 6 apart across
+  race_update(1.0f / 60.0f);
+  float before = p->charge;
+  place(d, 300.0f, 3.0f);
+  place(p, 302.0f, -3.0f);  // now ahead
+  race_update(1.0f / 60.0f);
+  EXPECT_NEAR(p->charge - before, 0.18f, 0.01f);
+}
+
 TEST_F(RaceFlow, FAndVToggleTheViewAndTheOptionFileRemembersIt) {
   TempDir dir;
   plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
