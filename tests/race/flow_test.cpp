@@ -1,0 +1,234 @@
+// The race from the start grid to WORLD again: the field, the countdown and the clock, the
+// sub-steps, the finish time, the photo finish, restart and leave, on courses of world 1.
+#include <gtest/gtest.h>
+
+#include "app/game_state.h"
+#include "battle/mapgen.h"
+#include "battle/unit.h"
+#include "app/settings.h"
+#include "core/rng.h"
+#include "core/text.h"
+#include "data/datafile.h"
+#include "net/net.h"
+#include "platform/plat.h"
+#include "support/temp_dir.h"
+#include "race/course_support.h"
+#include "scene/fx.h"
+
+namespace {
+
+struct RaceFlow : RaceCourseTest {
+  void SetUp() override {
+    RaceCourseTest::SetUp();
+    for (int32_t i = 1459; i < 1482; i++) data_rules[i] = 0;
+    game_state = WORLD;
+    race_live = 0;
+  }
+  void TearDown() override {
+    race_leave();
+    race_player_autopilot = 0;
+    RaceCourseTest::TearDown();
+  }
+  // A seeded course at the long river's start cell, and the race on it.
+  void start(int32_t track_seed) {
+    race_test_world(k_race_long_river.world);
+    race_track_seed = track_seed;
+    race_keep_seed = 1;
+    race_start(k_race_long_river.x, k_race_long_river.y);
+  }
+  static void run(float seconds, float dt) {
+    int32_t frames = (int32_t)(seconds / dt + 0.5f);
+    for (int32_t i = 0; i < frames; i++) race_update(dt);
+  }
+  // Puts the player just past the finish line.
+  static void cross_line() {
+    Racer* p = &race_racers[0];
+    race_track_point(race_track_length + 1.0f, 0.0f, &p->x, &p->z, &p->heading);
+    p->point = p->prev_point = (int32_t)((race_track_length + 1.0f) / 4.0f);
+  }
+};
+
+TEST_F(RaceFlow, AFrameRunsOneToThreeSubStepsOfAbout120PerSecond) {
+  struct Case {
+    float h;
+    int32_t n;
+  } cases[] = {{0.02f, 3}, {0.001f, 1}, {1.0f / 60.0f, 3}, {1.0f / 30.0f, 5}, {0.0f, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(race_substep_count(c.h), c.n) << c.h;
+    if (c.h == 0.02f) {
+      EXPECT_NEAR(c.h / (float)race_substep_count(c.h), 0.00667f, 1e-5f);
+    }
+  }
+}
+
+TEST_F(RaceFlow, TheDefaultFieldIsThePlayerAndThreeDriversOnTheGrid) {
+  std::string file = read_whole_file(DV_TEST_BUILD_DIR "/dv.dat");
+  ASSERT_EQ(file.size(), (size_t)DATA_FILE_SIZE);
+  std::memcpy(data_buffer, file.data(), file.size());
+  data_install();
+  struct Case {
+    int32_t rules_value, racers;
+  } cases[] = {{0, 4}, {1, 2}, {3, 4}, {7, 4}};
+  for (const Case& c : cases) {
+    data_rules[1222] = c.rules_value;
+    start(12345);
+    EXPECT_EQ(race_racer_count, c.racers) << c.rules_value;
+    EXPECT_EQ(game_state, (uint32_t)FAC);
+    EXPECT_EQ(race_state, RACE_COUNTDOWN);
+    EXPECT_FLOAT_EQ(race_timer, 3.2f);
+  }
+  static const float grid[4][2] = {{3.0f, -3.2f}, {11.0f, -3.2f}, {11.0f, 3.2f}, {3.0f, 3.2f}};
+  for (int32_t i = 0; i < 4; i++) {
+    const Racer* r = &race_racers[i];
+    float x, z;
+    race_track_point(grid[i][0], grid[i][1], &x, &z, nullptr);
+    EXPECT_FLOAT_EQ(r->x, x) << i;
+    EXPECT_FLOAT_EQ(r->z, z) << i;
+    EXPECT_GT(r->name[0], 0) << i;
+    if (i > 0) {
+      EXPECT_GE(r->skill, 0.87f);
+      EXPECT_LT(r->skill, 0.96f);
+      EXPECT_LT(r->driver, 0);
+    }
+  }
+  EXPECT_FLOAT_EQ(race_racers[0].skill, 0.96f);
+  // The player's nick names the boat, cut to 12 characters.
+  struct Nick {
+    const char16_t* nick;
+    const char16_t* name;
+  } nicks[] = {{u"Twelve_chars", u"Twelve_chars"}, {u"Thirteen_char", u"Thirteen_cha"}};
+  for (const Nick& n : nicks) {
+    wstr_copy(acct_nick, n.nick);
+    start(12345);
+    EXPECT_EQ(std::u16string(race_racers[0].name), std::u16string(n.name));
+  }
+  acct_nick[0] = 0;
+  // A live race has the player alone on the water.
+  race_live = 1;
+  start(12345);
+  EXPECT_EQ(race_racer_count, 1);
+}
+
+TEST_F(RaceFlow, TheClockIncludesTheCountdownSoACrossingSixtySecondsInIs63Point2) {
+  start(12345);
+  float dt = 1.0f / 64.0f;
+  while (race_state == RACE_COUNTDOWN) race_update(dt);
+  float signal = race_clock;
+  EXPECT_NEAR(signal, 3.2f, dt);
+  run(60.0f - (signal - 3.2f), dt);  // the crossing frame's clock is read before it runs on
+  cross_line();
+  race_update(dt);
+  EXPECT_EQ(race_racers[0].finished, 1);
+  EXPECT_NEAR(race_racers[0].finish_time, 63.2f, 0.01f);
+  EXPECT_EQ(race_state, RACE_FINISHED);
+  EXPECT_NEAR(race_clock, race_racers[0].finish_time, 1e-4f);
+  EXPECT_GT(race_firework_count, 0);
+}
+
+TEST_F(RaceFlow, PhotoFinishFreezesEverythingForOnePointEightSeconds) {
+  start(777);
+  while (race_state == RACE_COUNTDOWN) race_update(1.0f / 60.0f);
+  run(2.0f, 1.0f / 60.0f);
+  // A driver a whisker behind the player, both at speed, at the line.
+  Racer* p = &race_racers[0];
+  Racer* d = &race_racers[1];
+  cross_line();
+  *d = *p;
+  d->x += 2.0f * math_sin(p->heading + 1.5707963f);
+  d->z += 2.0f * math_cos(p->heading + 1.5707963f);
+  d->vx = p->vx = 25.0f * math_sin(p->heading);
+  d->vz = p->vz = 25.0f * math_cos(p->heading);
+  d->finished = 0;
+  race_update(1.0f / 60.0f);
+  ASSERT_EQ(race_state, RACE_FINISHED);
+  ASSERT_GT(race_photo_timer, 0.0f);
+  EXPECT_EQ(race_photo_rival, 1);
+  EXPECT_LT(race_photo_gap, 0.3f);
+  float clock = race_clock, timer = race_timer, dz = d->z;
+  run(1.75f, 1.0f / 60.0f);
+  EXPECT_EQ(race_clock, clock);
+  EXPECT_EQ(race_timer, timer);
+  EXPECT_EQ(d->z, dz);
+  run(0.2f, 1.0f / 60.0f);
+  EXPECT_LE(race_photo_timer, 0.0f);
+  EXPECT_FLOAT_EQ(race_time_scale, 1.0f);
+  EXPECT_NE(d->z, dz) << "the race goes on at normal speed";
+}
+
+TEST_F(RaceFlow, RestartKeysWorkOnlyWhenTheyShould) {
+  start(4242);
+  int32_t seed = race_track_seed;
+  uint32_t race_seed_before = race_seed;
+  race_on_key(0x52);  // R in the countdown: nothing
+  EXPECT_EQ(race_seed, race_seed_before);
+  while (race_state == RACE_COUNTDOWN) race_update(1.0f / 60.0f);
+  race_on_key(0x52);  // R while racing: the same course again
+  EXPECT_EQ(race_state, RACE_COUNTDOWN);
+  EXPECT_EQ(race_track_seed, seed);
+  EXPECT_NE(race_seed, race_seed_before);
+  while (race_state == RACE_COUNTDOWN) race_update(1.0f / 60.0f);
+  cross_line();
+  race_update(1.0f / 60.0f);
+  ASSERT_EQ(race_state, RACE_FINISHED);
+  run(2.0f, 1.0f / 60.0f);
+  race_on_key(0x0D);  // Enter in the first 2.8 s after the finish: nothing
+  EXPECT_EQ(race_state, RACE_FINISHED);
+  run(3.0f, 1.0f / 60.0f);
+  race_on_key(0x0D);  // then a new course
+  EXPECT_EQ(race_state, RACE_COUNTDOWN);
+  EXPECT_NE(race_track_seed, seed);
+}
+
+TEST_F(RaceFlow, EscReturnsToWorldWithTheBattleCountsRestored) {
+  battle_unit_count = 5;
+  bmap_light_count = 3;
+  start(99);
+  EXPECT_EQ(battle_unit_count, 0);
+  race_on_key(0x52);  // a restart keeps what the first start saved
+  while (race_state == RACE_COUNTDOWN) race_update(1.0f / 60.0f);
+  race_on_key(0x52);
+  race_on_key(0x1B);
+  EXPECT_EQ(race_active, 0);
+  EXPECT_EQ(game_state, (uint32_t)WORLD);
+  EXPECT_EQ(battle_unit_count, 5);
+  EXPECT_EQ(bmap_light_count, 3);
+  battle_unit_count = 0;
+  bmap_light_count = 0;
+}
+
+TEST_F(RaceFlow, OvertakingABoatEarnsCharge) {
+  start(31337);
+  while (race_state == RACE_COUNTDOWN) race_update(1.0f / 60.0f);
+  Racer* p = &race_racers[0];
+  Racer* d = &race_racers[1];
+  auto place = [](Racer* r, float progress, float lateral) {
+    race_track_point(progress, lateral, &r->x, &r->z, &r->heading);
+    r->point = r->prev_point = (int32_t)(progress / 4.0f);
+    r->vx = r->vz = 0.0f;
+  };
+  place(d, 300.0f, 3.0f);
+  place(p, 296.0f, -3.0f);  // behind, 6 apart across
+  race_update(1.0f / 60.0f);
+  float before = p->charge;
+  place(d, 300.0f, 3.0f);
+  place(p, 302.0f, -3.0f);  // now ahead
+  race_update(1.0f / 60.0f);
+  EXPECT_NEAR(p->charge - before, 0.18f, 0.01f);
+}
+
+TEST_F(RaceFlow, FAndVToggleTheViewAndTheOptionFileRemembersIt) {
+  TempDir dir;
+  plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
+  start(5);
+  int32_t before = race_view_option;
+  EXPECT_EQ(race_close_view(), before == 0 ? 1 : 0);
+  race_on_key(0x46);
+  EXPECT_EQ(race_view_option, before ^ 1);
+  EXPECT_EQ(race_close_view(), before == 0 ? 0 : 1);
+  EXPECT_EQ(read_whole_file(dir.file("dunvarrowick.rcv")), std::string(1, (char)(before ^ 1)));
+  race_on_key(0x56);
+  EXPECT_EQ(race_view_option, before);
+  EXPECT_EQ(read_whole_file(dir.file("dunvarrowick.rcv")), std::string(1, (char)before));
+}
+
+}  // namespace
