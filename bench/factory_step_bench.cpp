@@ -22,10 +22,13 @@ static void BM_FactoryStep(benchmark::State& state) {
   fac_start_from_lobby();
   // Forty machines on walkable cells spread over the maze, every one hunting.
   static const int32_t KINDS[8] = {5, 4, 6, 7, 10, 11, 14, 15};
-  int32_t placed = 0;
-  for (int32_t c = 0; c < FAC_GRID_CELLS && placed < BATTLE_UNIT_SLOTS; c += 53) {
+  int32_t open = 0;
+  for (int32_t c = 0; c < FAC_GRID_CELLS; c++) open += fac_cell_walkable(c % FAC_GRID, c / FAC_GRID) && !fac_obstacle_grid[c];
+  int32_t placed = 0, seen = 0;
+  for (int32_t c = 0; c < FAC_GRID_CELLS && placed < BATTLE_UNIT_SLOTS; c++) {
     int32_t x = c % FAC_GRID, z = c / FAC_GRID;
     if (!fac_cell_walkable(x, z) || fac_obstacle_grid[c]) continue;
+    if (seen++ % (open / BATTLE_UNIT_SLOTS) != 0) continue;
     int32_t slot = fac_spawn_enemy(KINDS[placed % 8], fac_cell_to_world(x), fac_cell_to_world(z), 1 + placed % 6);
     if (slot < 0) break;
     battle_units[slot].hp = battle_units[slot].max_hp = 1 << 28;
