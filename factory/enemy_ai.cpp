@@ -323,8 +323,11 @@ static void update_machine(int32_t slot, float dt) {
   // Where the machine wants to go.
   float Mx = 0.0f, Mz = 0.0f;
   if (sees && d < R + 1.5f) {
+    // Standing right on the target there is no direction to back away or strafe in.
     if (cls == 3) {
       if (d > 1.1f) Mx = Dx / d, Mz = Dz / d;
+    } else if (d < 1e-4f) {
+      Mx = Mz = 0.0f;
     } else if (d < 0.55f * R) {
       Mx = -Dx / d, Mz = -Dz / d;
     } else if (math_sin(2.1f * (float)slot + 0.7f * game_time) > 0.0f) {
