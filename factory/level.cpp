@@ -2,6 +2,7 @@
 // rooms joined by a spanning tree, the carving, the distance fields, the obstacle grid and the
 // wall image, and the queries every factory module asks of the maze.
 #include "factory/level.h"
+#include "factory/fight.h"
 
 #include <cstring>
 
@@ -375,6 +376,7 @@ void fac_generate_level(uint32_t seed) {
   fac_level_light_count = 0;
   fac_prop_count = 0;
   fac_box_count = 0;
+  fac_box_index_reset();  // the rays' boxes-by-cell index belongs to the old level
   fac_room_count = 0;
   fac_key_count = 0;
   std::memset(fac_dormant_woken, 0, sizeof fac_dormant_woken);

@@ -15,6 +15,7 @@
 #include "core/rng.h"
 #include "core/text.h"
 #include "data/tables.h"
+#include "factory/fight.h"
 #include "factory/level.h"
 #include "factory/player.h"
 #include "net/catalogue.h"
@@ -45,14 +46,14 @@ int32_t fac_keys_found = 0;
 int32_t fac_map = 0;
 int32_t fac_wave = 0;
 int32_t fac_wave_count = 6;
-float fac_wave_timer = 58.0f;
-float fac_wave_clock = 0.0f, fac_level_clock = 0.0f;
+float fac_wave_delay = 58.0f;
+float fac_wave_time = 0.0f, fac_level_time = 0.0f;
 int32_t fac_boss_slot = -1;
 int32_t fac_boss_alarm = 0;
 int32_t fac_bfs_key = -1;
 int32_t fac_group_alive[8];
 float fac_switch_timer = 0.0f, fac_lower_timer = 0.0f, fac_damage_timer = 0.0f;
-int32_t fac_best_exit_dist = 0, fac_exit_dist_now = 0;
+int32_t fac_best_exit_dist = 0, fac_start_exit_dist = 0;
 char16_t fac_result_text[FAC_RESULT_UNITS];
 
 static const char16_t* cat(int32_t slot) { return catalog_text[slot]; }
@@ -126,19 +127,20 @@ void fac_start_level(uint32_t seed, int32_t weapon) {
   fac_fire_held = 0;
   fac_keys_found = 0;
   fac_boss_alarm = 0;
+  fac_boss_exposed = 0;
   fac_wave = 0;
   fac_wave_count = 6;
   fac_state = 0;
   fac_waves_cleared = 0;
   fac_kills = 0;
-  fac_wave_timer = 58.0f;
-  fac_wave_clock = fac_level_clock = 0.0f;
+  fac_wave_delay = 58.0f;
+  fac_wave_time = fac_level_time = 0.0f;
   fac_bfs_key = -1;
   fac_end_time = 0.0f;
   fac_weapon_ready = 0.0f;
   fac_weapon_kick = 0.0f;
   int32_t cx = fac_walk_cell(fac_player_x), cz = fac_walk_cell(fac_player_z);
-  fac_best_exit_dist = fac_exit_dist_now = fac_cell_walkable(cx, cz) ? fac_exit_dist[cz * FAC_GRID + cx] : 255;
+  fac_best_exit_dist = fac_start_exit_dist = fac_cell_walkable(cx, cz) ? fac_exit_dist[cz * FAC_GRID + cx] : 255;
   fac_damage_timer = 0.0f;
   for (int32_t i = 0; i < 8; i++) fac_group_alive[i] = 0;
   // One weapon in hand.

@@ -19,8 +19,8 @@ extern int32_t fac_keys_found;     // bit k: key k picked up by this player
 // The wave values the run resets (driven by the waves): the wave count, the wave timer, the
 // wave and level clocks, the boss slot and alarm, the path field key, the enemies alive per group.
 extern int32_t fac_wave_count;
-extern float fac_wave_timer;
-extern float fac_wave_clock, fac_level_clock;
+extern float fac_wave_delay;
+extern float fac_wave_time, fac_level_time;
 extern int32_t fac_boss_slot;
 extern int32_t fac_boss_alarm;
 extern int32_t fac_bfs_key;
@@ -28,7 +28,7 @@ extern int32_t fac_group_alive[8];
 // The weapon switch and lower timers and the damage indicator's.
 extern float fac_switch_timer, fac_lower_timer, fac_damage_timer;
 // The exit distance at the player's cell: the best reached and the current one.
-extern int32_t fac_best_exit_dist, fac_exit_dist_now;
+extern int32_t fac_best_exit_dist, fac_start_exit_dist;
 // The text of the last result notice (kept for the notice line of the world).
 enum { FAC_RESULT_UNITS = 512 };
 extern char16_t fac_result_text[FAC_RESULT_UNITS];

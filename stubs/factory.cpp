@@ -1,9 +1,9 @@
-// Stand-ins for the parts of the factory not built yet: the weapons and pickups, the machines and
-// their waves, co-operation and the rival squad, and the factory's scene and head-up display
-// (which shows only the notice line).
+// Stand-ins for the parts of the factory not built yet: co-operation and the rival squad, and
+// the factory's scene and head-up display (which shows only the notice line).
 #include "app/game_state.h"
 #include "net/handlers.h"
 #include "factory/factory.h"
+#include "factory/fight.h"
 #include "factory/player.h"
 #include "factory/scene.h"
 #include "net/world_calls.h"
@@ -19,36 +19,27 @@
 
 #include <cstring>
 
-// ---- the weapons in hand (reset by the level start) ----
-int32_t fac_weapon_slot = 0;
-int32_t fac_carried[FAC_CARRIED_MAX];
-int32_t fac_carried_count = 0;
-int32_t fac_ammo[FAC_ITEMS];
-int32_t fac_focus_pickup = -1;
-
-// ---- no co-operation, no rivals, no machines, no firing yet ----
+// ---- no co-operation: this client is alone and runs the machines ----
 int32_t fac_coop_on = 0;
+int32_t fac_own_index = 0;
+int32_t fac_player_count = 1;
+int32_t fac_host_index = -1;
 int32_t fac_is_host() { return 1; }
 void fac_coop_sync(float dt) {}
 void fac_coop_leave() {}
+void fac_add_coop_targets() {}
+void fac_coop_queue_hit(int32_t slot, float damage, int32_t plate) {}
+void fac_coop_send_damage(int32_t player, int32_t amount, float from_x, float from_z) {}
+void fac_coop_send_key(int32_t key, int32_t share) {}
+
+// ---- no rival squad ----
+int32_t fac_rival_kill_flag = 0;
 void fac_rival_reset() {}
 int32_t fac_rival_close() { return 0; }
 void fac_update_rivals(float dt) {}
-void fac_gather_targets() {}
-void fac_wake_dormant() {}
-void fac_update_enemies(float dt) {}
-void fac_update_waves(float dt) {}
-void fac_update_survival_waves(float dt) {}
-void fac_unstick_unit(Unit* unit) {}
-void fac_kill_enemy(int32_t slot) {
-  if (slot >= 0 && slot < battle_unit_count && slot < BATTLE_UNIT_SLOTS) battle_units[slot].alive = 0;
-}
-float fac_weapon_zoom(int32_t item) { return 1.0f; }
-void fac_raise_weapon(float dt) { fac_weapon_ready = 1.0f; }
-void fac_fire_weapon(float dt) {}
-void fac_update_pickups() {}
-void fac_particle_burst(int32_t preset, float x, float y, float z) {}
-float fac_sound_falloff(float x, float z) { return 1.0f; }
+void fac_add_rival_targets() {}
+void fac_damage_rival(int32_t k, float amount, float from_x, float from_z) {}
+void fac_rival_down(int32_t slot) {}
 int32_t factory_bonus_level() { return 0; }
 
 // ---- the co-operative factory's messages: the last of each type is kept whole; no run has
