@@ -163,3 +163,33 @@ TEST_F(AirHeadlessMatch, TwoShipsFlyAnOpenArenaToTheEndOfTheClock) { play_match(
 TEST_F(AirHeadlessMatch, TwoShipsFlyACaveArenaToTheEndOfTheClock) { play_match(1234u, 1); }
 
 }  // namespace
+
+namespace {
+
+// With every rules value 0 (a server that sent nothing usable) the ships cannot move, but the
+// match still runs to the end of its clock without a NaN or a ship in the rock.
+TEST_F(AirHeadlessMatch, EveryRuleAtZeroKeepsTheMatchSound) {
+  std::memset(data_rules, 0, sizeof data_rules);
+  for (uint8_t caves = 0; caves < 2; caves++) {
+    auto m = two_ship_start(99u, caves, 12);
+    game_state = WORLD;
+    ASSERT_EQ(air_start_from_message(m.data(), (int32_t)m.size()), 1);
+    Tally t;
+    for (int32_t f = 0; f < 600 && air_match_clock > 0.0f; f++) {
+      game_time += 0.05f;
+      input_keys['W'] = 1;
+      if (air_countdown <= 0.0f) fire(1, &t);
+      air_update(0.05f);
+      for (int32_t i = 0; i < 2; i++) ASSERT_TRUE(ship_finite(air_ships[i])) << "ship " << i;
+    }
+    EXPECT_EQ(air_match_clock, 0.0f);
+    EXPECT_GT(t.fired, 0);
+    for (const AirBullet& b : air_bullets) {
+      ASSERT_TRUE(finite(b.pos.x) && finite(b.life));
+      EXPECT_TRUE(finite(air_bullet_damage(&b)));
+    }
+    air_leave();
+  }
+}
+
+}  // namespace

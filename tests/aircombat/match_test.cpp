@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "aircombat/aircombat.h"
@@ -14,7 +15,9 @@
 #include "app/update.h"
 #include "data/rules.h"
 #include "net/handlers.h"
+#include "net/world_calls.h"
 #include "support/headless_battle.h"
+#include "world/server_lists.h"
 
 namespace {
 
@@ -250,6 +253,80 @@ TEST_F(AirMatch, TheOwnGeneratorsRunTheirOwnSequences) {
   EXPECT_EQ(air_rand_below(4), (int32_t)((1013904223u >> 16) % 4u));
   EXPECT_EQ(air_rand_below(0), 0);
   EXPECT_EQ(air_rand_below(-3), 0);
+}
+
+}  // namespace
+
+namespace {
+
+void air_test_u16(uint8_t* p, uint16_t v) { p[0] = (uint8_t)v, p[1] = (uint8_t)(v >> 8); }
+
+TEST_F(AirMatch, AWorldEncounterFoughtInRealTimeStartsAndEndsWithItsRecord) {
+  ASSERT_TRUE(headless_load_rules());
+  std::memset(air_enc, 0, sizeof air_enc);
+  air_test_u16(air_enc + 8, 120), air_test_u16(air_enc + 10, 150);   // own hp of 150
+  air_enc[12] = 9, air_enc[13] = 12, air_enc[15] = 10;     // own armour, type 10 -> 3
+  air_test_u16(air_enc + 16, 400), air_test_u16(air_enc + 18, 90);   // enemy hp above its maximum
+  air_enc[20] = 5, air_enc[21] = 5, air_enc[23] = 1;
+  air_enc[56] = 0, air_enc[68] = 0, air_enc[59] = 4, air_enc[69] = 7;
+  air_enc[29] = 1;
+  air_enc_id = 0xABCDu;
+  world_ship_count = 2;
+  std::memset(world_ships, 0, sizeof world_ships[0] * 2);
+  for (int32_t i = 0; i < 2; i++) {
+    world_ships[i][0] = 0xCD, world_ships[i][1] = 0xAB;
+    const char16_t* nick = i ? u"Raider" : u"Older";
+    for (int32_t k = 0; nick[k]; k++) air_test_u16(world_ships[i] + 12 + 2 * k, nick[k]);
+  }
+  // Without the player's request nothing starts.
+  air_enc_combat_requested = 0;
+  air_enc_sync_combat(air_enc);
+  EXPECT_EQ(air_combat_active, 0);
+  air_enc_combat_requested = 1;
+  air_enc_sync_combat(air_enc);
+  ASSERT_EQ(air_combat_active, 1);
+  EXPECT_EQ(air_online, 0);
+  EXPECT_EQ(air_encounter_mode, 1);
+  EXPECT_EQ(air_enc_combat_requested, 0);
+  EXPECT_EQ(air_seed, 0xABCDu * 0x9E3779B1u ^ 0x5EEDu);
+  const CombatShip& own = air_ships[0];
+  const CombatShip& foe = air_ships[1];
+  EXPECT_EQ(own.hp, 120.0f);
+  EXPECT_EQ(own.hp_max, 150.0f);
+  EXPECT_EQ(own.type, 3);
+  EXPECT_EQ(own.gun_level, 1.0f);
+  EXPECT_EQ(own.gun_level2, 3.0f);
+  EXPECT_EQ(own.special_reload, 1.0f);
+  EXPECT_EQ(foe.hp, 90.0f);
+  EXPECT_EQ(foe.gun_level, 4.0f);
+  EXPECT_EQ(foe.gun_level2, 7.0f);
+  EXPECT_EQ(foe.team, 1);
+  EXPECT_EQ(foe.bot_here, 1);
+  EXPECT_EQ(foe.target, 0);
+  EXPECT_EQ(own.target, 1);
+  EXPECT_EQ(foe.special_reload, 2.5f);
+  EXPECT_EQ(std::u16string(foe.name), u"Raider") << "the last world record with the id names the enemy";
+  EXPECT_GT(own.speed, 0.0f) << "ships start at 72 % of their top speed";
+  // The record reporting a result ends the fight.
+  air_enc[4] = 1;
+  air_enc_sync_combat(air_enc);
+  EXPECT_EQ(air_combat_active, 0);
+  EXPECT_EQ(game_state, (uint32_t)WORLD);
+  world_ship_count = 0;
+}
+
+TEST_F(AirMatch, EscInTheOfflineFightReportsTheRetreatOnce) {
+  ASSERT_TRUE(headless_load_rules());
+  std::memset(air_enc, 0, sizeof air_enc);
+  air_test_u16(air_enc + 10, 100), air_test_u16(air_enc + 18, 100);
+  air_enc[29] = 1;
+  air_enc_combat_requested = 1;
+  air_enc_sync_combat(air_enc);
+  ASSERT_EQ(air_combat_active, 1);
+  EXPECT_EQ(std::u16string(air_ships[1].name).size(), 1u) << "a one-character stand-in without a world record";
+  air_on_key(27);
+  EXPECT_EQ(air_combat_active, 0);
+  EXPECT_EQ(air_result_sent, 1);
 }
 
 }  // namespace
