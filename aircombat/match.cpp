@@ -433,11 +433,11 @@ void air_update(float dt) {
   }
 }
 
-// The own ship as the air camera follows it, in scene coordinates.
+// The own ship as the air camera follows it (arena coordinates; the camera shifts them).
 int32_t air_camera_view(CamAirView* out) {
   if (!air_combat_active || !out) return 0;
   const CombatShip* s = &air_ships[0];
-  out->ship = air_to_scene(air_ship_pos(s));
+  out->ship = air_ship_pos(s);
   out->vspeed = s->climb_rate;
   out->boost = s->boost_glow;
   out->dying = s->death_timer > 0.0f;

@@ -43,9 +43,9 @@ static void draw_mesh(GLuint vertices, GLuint indices, int32_t count, float r, f
   in.r0[3] = air_scene_offset_x;
   in.r2[3] = air_scene_offset_z;
   in.ih[0] = in.ih[1] = in.ih[2] = 1000.0f;
-  in.ic[0] = r, in.ic[1] = g, in.ic[2] = b, in.ic[3] = 1.0f;
-  in.ie[1] = 98.0f;
-  in.ie[2] = 1.0f;
+  // Material 32 is the air combat's terrain surface; its other fields are 1.
+  in.ic[0] = r, in.ic[1] = g, in.ic[2] = b, in.ic[3] = 32.0f;
+  for (float& f : in.ie) f = 1.0f;
   gfx_gl.BindBuffer(GL_ARRAY_BUFFER, s_buffers[2]);
   gfx_gl.BufferData(GL_ARRAY_BUFFER, sizeof in, &in, GL_STREAM_DRAW);
   gfx_gl.BindBuffer(GL_ARRAY_BUFFER, vertices);
@@ -74,6 +74,6 @@ static void draw_mesh(GLuint vertices, GLuint indices, int32_t count, float r, f
 void air_draw_terrain() {
   if (!air_combat_active || air_arena_serial == 0) return;
   if (s_uploaded_serial != air_arena_serial) upload();
-  draw_mesh(s_buffers[0], s_buffers[1], AIR_TERRAIN_INDICES, 0.3f, 0.34f, 0.22f);
+  draw_mesh(s_buffers[0], s_buffers[1], AIR_TERRAIN_INDICES, 0.3f, 0.28f, 0.26f);
   if (air_caves_on && s_ceiling_indices > 0) draw_mesh(s_ceiling_buffers[0], s_ceiling_buffers[1], s_ceiling_indices, 0.27f, 0.25f, 0.23f);
 }
