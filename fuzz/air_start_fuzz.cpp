@@ -1,7 +1,8 @@
 // Fuzz target for the air combat's match start (246 sub 2): any bytes after the type and sub
 // byte, any length. A refused message changes nothing; an accepted one gives 2..10 ships with the
 // own ship in slot 0, every server list position on its own slot, and every field in its range
-// (hit points 1..maximum, type 0..6, rank 0..56, team 0 or 1, names zero-terminated text).
+// (hit points 1..maximum, type 0..6, rank 0..56, team 0 or 1, names zero-terminated text). The
+// rest of the input then goes in as the ships' states.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (slot != 0 && s.remote == s.bot_here) abort();
   }
   if (air_slot_of[air_own_index] != 0) abort();
+  // The rest of the input as the ships' states (247 sub 1): whatever it holds, no ship is left
+  // with a position or heading that is not a number, and targets stay slots of the match.
+  size_t used = 12 + 44 * (size_t)n;
+  if (size > used) {
+    std::vector<uint8_t> st(size - used + 4);
+    st[0] = (uint8_t)st.size(), st[1] = (uint8_t)(st.size() >> 8), st[2] = 247, st[3] = 1;
+    std::memcpy(st.data() + 4, data + used, size - used);
+    if (st.size() > 4) st[4] = (uint8_t)n;
+    air_on_message(st.data(), (int32_t)st.size());
+    for (int32_t i = 0; i < n; i++) {
+      const CombatShip& s = air_ships[i];
+      if (s.x != s.x || s.alt != s.alt || s.z != s.z || s.heading != s.heading) abort();
+      if (s.heading < -3.1416f || s.heading > 3.1416f) abort();
+      if (s.target < -1 || s.target >= n) abort();
+    }
+  }
   air_leave();
   return 0;
 }
