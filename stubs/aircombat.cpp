@@ -1,21 +1,19 @@
-// Stand-ins for the airship combat modes until they are built: none runs.
+// Stand-ins for the parts of the airship combat modes not built yet: the crew fight, the air
+// encounter, the air combat's guns, missiles, bots, pickups, messages to the server, scene and
+// head-up display.
 #include "aircombat/aircombat.h"
+#include "aircombat/flight.h"
+#include "aircombat/match.h"
+#include "aircombat/pools.h"
 #include "factory/modes.h"
 #include "net/handlers.h"
 #include "net/world_calls.h"
 
 #include <cstring>
 
-int32_t air_combat_active = 0;
 int32_t crew_fight_active = 0;
 int32_t air_enc_active = 0;
 
-// Neither mode starts yet; a leave ends a running one the way every FAC sub-mode ends.
-void air_leave() {
-  if (!air_combat_active) return;
-  air_combat_active = 0;
-  fac_mode_end(FAC_MODE_AIR);
-}
 int32_t air_enc_combat_requested = 0;
 int32_t air_enc_pending = 0, air_enc_pending_mode = 0;
 void air_enc_end() { air_enc_active = 0; }
@@ -24,45 +22,24 @@ void crew_leave() {
   crew_fight_active = 0;
   fac_mode_end(FAC_MODE_CREW);
 }
-void air_update(float dt) {}
 void air_draw_ships() {}
 void air_draw_hud() {}
-void air_on_key(int32_t vk) {}
 void crew_update(float dt) {}
 void crew_draw_scene() {}
 void crew_draw_hud() {}
 void crew_on_key(int32_t vk) {}
 
-int32_t air_camera_view(CamAirView* out) { return 0; }
 int32_t air_enc_camera_view(CamAirEncounter* out) { return 0; }
 float air_enc_volley_pulse(float t, int32_t guns) { return 0.0f; }
-Vec3 air_to_scene(Vec3 p) { return p; }
-float air_ground_height(float x, float z) { return 0.0f; }
-int32_t air_collides(Vec3 p, float margin) { return 0; }
-float air_rng_next() { return 0.5f; }
 int32_t crew_side_count(int32_t side) { return 0; }
 int32_t air_enc_ship_engine(int32_t i, float* engine, Mat34* transform) { return 0; }
 float air_enc_class_factor(int32_t type) {
   static const float k_factor[7] = {1.0f, 0.8f, 1.15f, 1.3f, 0.9f, 1.5f, 1.7f};
   return k_factor[((type % 7) + 7) % 7];
 }
-void air_draw_terrain() {}
 
-// ---- the crew fight's and the air combat's messages: taken by type; the air messages and the
-// air encounter are kept whole, the last of each type ----
+// ---- the crew fight's messages: taken by type ----
 int32_t crew_on_message(const uint8_t* m, int32_t len) { return len >= 5 && m[2] == 241; }
-uint8_t air_raw_messages[2][AIR_RAW_MESSAGE_MAX];  // types 246, 247
-int32_t air_raw_lengths[2] = {0, 0};
-int32_t air_on_message(const uint8_t* m, int32_t len) {
-  if (len < 4 || (m[2] != 246 && m[2] != 247)) return 0;
-  if (len <= AIR_RAW_MESSAGE_MAX) {
-    std::memcpy(air_raw_messages[m[2] - 246], m, (size_t)len);
-    air_raw_lengths[m[2] - 246] = len;
-  }
-  return 1;
-}
-// The air encounter's simulation does not follow the server's messages yet.
-void air_enc_sync_combat(const uint8_t* m) {}
 
 // ---- the world scene's calls: no encounter is shown ----
 void air_enc_ship_pose(uint32_t id) {}
@@ -81,3 +58,25 @@ int32_t air_queue_panel(float scale, float W) { return 0; }
 // ---- the air encounter's WORLD panel: not drawn, the toolbar goes on ----
 int32_t air_enc_panel(float scale, float width) { return 0; }
 int32_t air_column_shown = 0;
+
+// ---- the air combat's guns, missiles, bots, pickups and messages to the server ----
+void air_fire_special(int32_t slot) {}
+void air_use_countermeasure(int32_t slot) {}
+int32_t air_use_ability(int32_t slot) { return 0; }
+void air_send_leave() {}
+// Nothing is sent yet; the result counts as sent, so it is never sent twice.
+void air_send_encounter_result(int32_t result) { air_result_sent = 1; }
+void air_send_states(float dt) {}
+void air_report_damage(int32_t attacker, int32_t victim, float amount, int32_t kind) {}
+int32_t air_enc_enemy_big() { return 0; }
+void air_bot_think(int32_t slot) {}
+void air_bot_steer(int32_t slot, float dt) {}
+void air_bot_cave_rules(int32_t slot, float dt) {}
+void air_update_pickups(float dt) {}
+void air_update_lock(int32_t slot, float dt) {}
+void air_update_weapons(int32_t slot, float dt) {}
+void air_update_projectiles(int32_t index, float dt) { air_projectiles[index].active = 0; }
+void air_damage_ship(int32_t slot, float amount, int32_t kind, int32_t attacker) {}
+void air_explosion(Vec3 p, float size, int32_t fizzle) {}
+int32_t air_line_of_sight(Vec3 a, Vec3 b) { return 1; }
+void air_ship_destroyed(int32_t slot, int32_t killer) {}

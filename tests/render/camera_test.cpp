@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "aircombat/aircombat.h"
+#include "aircombat/match.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/settings.h"
@@ -260,13 +261,19 @@ TEST(Camera, AirAndRaceChaseViews) {
   air.boost = 1.0f;
   air.vspeed = 4.0f;
   Vec3 e, t;
+  // The boost shakes the eye by 0.035 times two draws of the arena's generator, less a half.
+  rng_air_state = 12345u;
+  float r[4];
+  for (float& v : r) v = air_rng_next();
+  rng_air_state = 12345u;
   cam_air(&air, &e, &t);
-  expect_near(e, vec3_make(100.0f, 51.0f, 20.0f), 1e-3f, "air eye");
+  expect_near(e, vec3_make(100.0f + 0.035f * (r[0] - 0.5f), 51.0f + 0.035f * (r[1] - 0.5f), 20.0f), 1e-3f, "air eye");
   expect_near(t, vec3_make(100.0f, 49.0f, 110.0f), 1e-3f, "air target");
   air.dying = 1;
   air.hit_flash = 1.0f;
   cam_air(&air, &e, &t);
-  expect_near(e, vec3_make(100.0f, 57.85f, 50.0f - 48.0f - 1.1f), 1e-3f, "dying, hit");
+  expect_near(e, vec3_make(100.0f + 0.035f * (r[2] - 0.5f), 57.85f + 0.035f * (r[3] - 0.5f), 50.0f - 48.0f - 1.1f),
+              1e-3f, "dying, hit");
 
   CamRaceView race = {};
   race.x = 10.0f;

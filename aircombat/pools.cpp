@@ -1,0 +1,26 @@
+// The air combat's pools of bullets, flashes, blasts, projectiles, flares and pickups.
+#include "aircombat/pools.h"
+
+#include <cstring>
+
+AirBullet air_bullets[AIR_BULLETS];
+int32_t air_bullet_cursor = 0;
+AirGunFlash air_gun_flashes[AIR_GUN_FLASHES];
+int32_t air_gun_flash_cursor = 0;
+AirBlast air_blasts[AIR_BLASTS];
+AirProjectile air_projectiles[AIR_PROJECTILES];
+AirFlare air_flares[AIR_FLARES];
+AirPickup air_pickups[AIR_PICKUPS];
+int32_t air_pickup_count = 0;
+AirAbilityBlast air_blast_records[AIR_ABILITY_BLASTS];
+int32_t air_blast_counter = 0;
+
+void air_pools_clear() {
+  std::memset(air_projectiles, 0, sizeof air_projectiles);
+  std::memset(air_bullets, 0, sizeof air_bullets);
+  std::memset(air_blasts, 0, sizeof air_blasts);
+  std::memset(air_gun_flashes, 0, sizeof air_gun_flashes);
+  std::memset(air_flares, 0, sizeof air_flares);
+  air_bullet_cursor = 0;
+  air_gun_flash_cursor = 0;
+}

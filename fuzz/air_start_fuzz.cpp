@@ -1,0 +1,72 @@
+// Fuzz target for the air combat's match start (246 sub 2): any bytes after the type and sub
+// byte, any length. A refused message changes nothing; an accepted one gives 2..10 ships with the
+// own ship in slot 0, every server list position on its own slot, and every field in its range
+// (hit points 1..maximum, type 0..6, rank 0..56, team 0 or 1, names zero-terminated text). The
+// rest of the input then goes in as the ships' states.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "aircombat/aircombat.h"
+#include "aircombat/match.h"
+#include "app/game_state.h"
+#include "net/handlers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 600) return 0;
+  std::vector<uint8_t> m(size + 4);
+  m[0] = (uint8_t)m.size();
+  m[1] = (uint8_t)(m.size() >> 8);
+  m[2] = 246;
+  m[3] = 2;
+  if (size) std::memcpy(m.data() + 4, data, size);
+  // Keep the arena open unless the input asks for caves twice, so most runs stay quick.
+  if (m.size() > 14 && (m[14] & 1) && !(m.size() > 15 && (m[15] & 1))) m[14] &= (uint8_t)~1u;
+  air_leave();
+  game_state = WORLD;
+  air_on_message(m.data(), (int32_t)m.size());
+  if (!air_combat_active) {
+    if (game_state != WORLD) abort();
+    return 0;
+  }
+  int32_t n = air_ship_count;
+  if (n < 2 || n > 10 || (int32_t)m.size() < 16 + 44 * n) abort();
+  bool seen[10] = {};
+  for (int32_t i = 0; i < n; i++) {
+    int32_t slot = air_slot_of[i];
+    if (slot < 0 || slot >= n || seen[slot]) abort();
+    seen[slot] = true;
+    const CombatShip& s = air_ships[slot];
+    if (s.server_index != i) abort();
+    if (!(s.hp_max >= 1.0f) || s.hp < 1.0f || s.hp > s.hp_max) abort();
+    if (s.type < 0 || s.type > 6 || s.rank < 0 || s.rank > 56 || (s.team & ~1) || (s.big & ~1)) abort();
+    if (s.gun_level < 1.0f || s.gun_level2 < 3.0f) abort();
+    int32_t k = 0;
+    while (k <= AIR_NAME_UNITS && s.name[k]) {
+      if (s.name[k] < 0x20) abort();
+      k++;
+    }
+    if (k > AIR_NAME_UNITS) abort();
+    if (slot != 0 && s.remote == s.bot_here) abort();
+  }
+  if (air_slot_of[air_own_index] != 0) abort();
+  // The rest of the input as the ships' states (247 sub 1): whatever it holds, no ship is left
+  // with a position or heading that is not a number, and targets stay slots of the match.
+  size_t used = 12 + 44 * (size_t)n;
+  if (size > used) {
+    std::vector<uint8_t> st(size - used + 4);
+    st[0] = (uint8_t)st.size(), st[1] = (uint8_t)(st.size() >> 8), st[2] = 247, st[3] = 1;
+    std::memcpy(st.data() + 4, data + used, size - used);
+    if (st.size() > 4) st[4] = (uint8_t)n;
+    air_on_message(st.data(), (int32_t)st.size());
+    for (int32_t i = 0; i < n; i++) {
+      const CombatShip& s = air_ships[i];
+      if (s.x != s.x || s.alt != s.alt || s.z != s.z || s.heading != s.heading) abort();
+      if (s.heading < -3.1416f || s.heading > 3.1416f) abort();
+      if (s.target < -1 || s.target >= n) abort();
+    }
+  }
+  air_leave();
+  return 0;
+}
