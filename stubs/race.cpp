@@ -1,5 +1,6 @@
 // Stand-ins for the race until it is built: no race runs.
 #include "race/race.h"
+#include "race/scenery.h"
 #include "factory/modes.h"
 #include "net/handlers.h"
 #include "app/input.h"
@@ -16,20 +17,17 @@ void race_leave() {
   fac_mode_end(FAC_MODE_RACE);
 }
 void race_update(float dt) {}
-void race_scene_track() {}
 void race_hud() {}
 void race_on_key(int32_t vk) {}
 int32_t race_camera_view(CamRaceView* out) { return 0; }
 int32_t race_close_view() { return 0; }
 
 float race_origin_x = 0.0f, race_origin_z = 0.0f;
-int32_t race_weather = 0;
-Vec3 race_sun_dir = {0.5f, 0.7f, -0.4f};
-float race_sun_colour[3] = {3.2f, 2.9f, 2.4f};
-float race_fog_colour[3] = {0.12f, 0.18f, 0.27f};
-float race_ambient_colour[3] = {1.15f, 1.25f, 1.35f};
 void race_drape_instances(int32_t first, int32_t count) {}
-void race_draw_track_mesh() {}
+
+// ---- what the scene reads of the race: no racer is in use, the height origin is 0 ----
+float race_height_base = 0.0f;
+int32_t race_scene_racer(int32_t slot, RaceSceneRacer* out) { return 0; }
 
 // ---- no live race is known ----
 int32_t race_live = 0;
