@@ -101,10 +101,10 @@ void race_waterfall(int32_t i) {
     float lat = ((float)((11 * j) % 26) / 25.0f * 2.0f - 1.0f) * e;
     float x, z;
     race_track_point(c.a0 + 4.0f + 2.6f * ph, lat, &x, &z, nullptr);
-    float s = (j % 3 == 0 ? 1.4f : 0.9f) * (0.5f + ph);
+    float s = (j % 3 == 0 ? 1.4f : 1.0f) * (0.25f + 0.45f * ph);
     mdl_alpha = 0.55f * (1.0f - ph);
     mdl_identity();
-    mdl_ellipsoid_at(race_origin_x + x, low + 0.3f + 0.8f * ph, race_origin_z + z, s, 0.6f * s, s, k_foam, 20);
+    mdl_ellipsoid_at(race_origin_x + x, low + 0.2f + 0.8f * ph, race_origin_z + z, s, 0.5f * s, s, k_foam, 20);
   }
   for (int32_t k = 0; k < 22; k++) {
     float ph = fract(1.05f * game_time + 0.29f * (float)k);
@@ -113,7 +113,7 @@ void race_waterfall(int32_t i) {
     race_track_point(c.a0 + 3.7f + 1.2f * ph, lat, &x, &z, nullptr);
     mdl_alpha = 0.7f;
     mdl_identity();
-    mdl_ellipsoid_at(race_origin_x + x, low + 0.1f + 1.6f * ph * (1.0f - ph), race_origin_z + z, 0.3f, 0.22f, 0.3f,
+    mdl_ellipsoid_at(race_origin_x + x, low + 0.1f + 1.6f * ph * (1.0f - ph), race_origin_z + z, 0.22f, 0.16f, 0.22f,
                      k_foam, 20);
   }
   mdl_alpha = alpha;

@@ -30,7 +30,7 @@ int32_t spot_point(int32_t spot) {
   if (spot == START) return 2;
   if (spot == FALL) {
     for (int32_t i = 10; i < n - 10; i++)
-      if (race_seg_flags[i] & RSF_DROP) return i - 4;
+      if (race_seg_flags[i] & RSF_DROP) return i + 4;
     return -1;
   }
   if (spot == TOWN) {
@@ -43,16 +43,19 @@ int32_t spot_point(int32_t spot) {
   return a >= 0 ? a - 7 : -1;
 }
 
-// The camera 7 units behind and 3.2 above the player, looking 12 ahead along the course.
-void look_from(float progress, float lift) {
+// The camera 7 units behind and 3.2 above the player, looking 12 ahead along the course (or
+// back up the course, to see a fall from its pool).
+void look_from(float progress, float lift, bool back) {
   float x, z, heading;
   race_track_point(progress, 0.0f, &x, &z, &heading);
   float ground = race_track_height(progress) + race_height_base;
-  Vec3 eye = vec3_make(race_origin_x + x - 7.0f * math_sin(heading), ground + 3.2f + lift,
-                       race_origin_z + z - 7.0f * math_cos(heading));
+  float dir = back ? -1.0f : 1.0f;
+  Vec3 eye = vec3_make(race_origin_x + x - 7.0f * dir * math_sin(heading), ground + 3.2f + lift,
+                       race_origin_z + z - 7.0f * dir * math_cos(heading));
+  float ahead = progress + 12.0f * dir;
   float tx, tz;
-  race_track_point(progress + 12.0f, 0.0f, &tx, &tz, nullptr);
-  Vec3 target = vec3_make(race_origin_x + tx, race_track_height(progress + 12.0f) + race_height_base + 0.8f,
+  race_track_point(ahead, 0.0f, &tx, &tz, nullptr);
+  Vec3 target = vec3_make(race_origin_x + tx, race_track_height(ahead) + race_height_base + 0.8f + lift,
                           race_origin_z + tz);
   cam_update();  // the race's field of view, near and far
   Vec3 f = vec3_normalize(vec3_sub(target, eye));
@@ -118,14 +121,15 @@ void frame_stats(const std::vector<uint8_t>& rgb, float* mean, float* varied) {
 
 struct Course {
   const char* name;
+  RaceStartCell cell;
   int32_t seed;
 };
 
 void render_course(const Course& c, bool every_pair) {
   for (int32_t i = 1202; i < 1246; i++) data_rules[i] = 0;
-  race_test_world(k_race_long_river.world);
+  race_test_world(c.cell.world);
   race_track_seed = c.seed;
-  race_gen_track(k_race_long_river.x, k_race_long_river.y);
+  race_gen_track(c.cell.x, c.cell.y);
   ASSERT_GT(race_seg_count, 100);
   for (int32_t weather = 0; weather < 4; weather++) {
     for (int32_t spot = 0; spot < SPOTS; spot++) {
@@ -145,12 +149,14 @@ void render_course(const Course& c, bool every_pair) {
       RaceSceneView v = {};
       v.x = px, v.z = pz, v.progress = progress, v.point = p;
       race_view = v;
-      look_from(progress, spot == FALL ? 2.0f : 0.0f);
+      look_from(progress, spot == FALL ? 1.5f : 0.0f, spot == FALL);
       race_scenery_count = -1;
       game_time = 20.0f + (float)spot;
       mdl_begin_frame();
       race_scene_draw(&v);
+      int32_t boats = mdl_instance_count;
       if (spot == START) grid_boats(progress + 10.0f);
+      race_mark_placed(boats);
       EXPECT_LT(mdl_instance_count, MDL_MAX_INSTANCES) << c.name << " " << k_spot_names[spot];
       drape_for_picture();
       std::string name = std::string("race_scenery_") + c.name + "_" + k_spot_names[spot] + "_w" +
@@ -177,11 +183,16 @@ void render_all(const char* size, bool every_pair) {
   XDisplay display(true, size);
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
   ASSERT_EQ(scene_test_gl_start(display, "race scenery"), "");
+  uint32_t state = game_state;
   game_state = FAC;
   race_active = 1;
   online_mode = 0;
-  for (const Course& c : {Course{"traced", 0}, Course{"seeded", 0x2468ACE1}}) render_course(c, every_pair);
+  render_course(Course{"traced", k_race_long_river, 0}, every_pair);
+  render_course(Course{"seeded", k_race_long_river, 0x2468ACE1}, every_pair);
+  // A river through a town to the sea, by hand only.
+  if (every_pair) render_course(Course{"traced_mouth", k_race_river_mouth, 0}, every_pair);
   race_active = 0;
+  game_state = state;
   race_set_weather(0);
   world_seed = 1;
   for (int32_t i = 1202; i < 1246; i++) data_rules[i] = 0;
