@@ -230,7 +230,7 @@ static void grandstands(float T) {
   float G = math_fmin(race_seg_half_width[p] - 1.5f, 13.0f) + 2.9f;
   for (int32_t side = 0; side < 2; side++) {
     float t = side ? 1.0f : -1.0f;
-    float Y = math_fmax(0.53f, race_bank_height(p, side, G + race_seg_half_width[p] * 0.0f) + 0.3f);
+    float Y = math_fmax(0.53f, race_bank_height(p, side, G) + 0.3f);
     float x, z, heading;
     race_track_point(T - 2.0f, t * G, &x, &z, &heading);
     race_box(x, Y - 0.08f, z, heading, 1.9f, 0.08f, 5.2f, 0.02f, k_wood, 10);
@@ -245,9 +245,10 @@ static void grandstands(float T) {
         uint32_t h = hash_cell((uint32_t)(row + 2 * along + 30), (uint32_t)(side + 43), race_track_hash);
         if (h % 3u == 0) continue;
         float a = ((float)along - 3.0f) * 1.4f + (float)((h >> 20) & 7u) * 0.05f;
-        float l = G + 2.0f * 0.0f + 1.2f * (float)row * 0.5f - 1.0f + (float)((h >> 24) & 3u) * 0.1f;
+        float l = G + 2.0f + 1.2f * (float)row + (float)((h >> 24) & 3u) * 0.1f;
         race_track_point(T - 2.0f + a, t * l, &x, &z, &heading);
-        race_person_model(x, Y, z, heading - t * 1.5707964f, h);
+        // The back rows stand on the bank behind the deck where it rises above the deck.
+        race_person_model(x, math_fmax(Y, race_bank_height(p, side, l)), z, heading - t * 1.5707964f, h);
       }
   }
 }
