@@ -8,6 +8,7 @@
 #include "core/rng.h"
 #include "data/rules.h"
 #include "race/race.h"
+#include "race/scenery.h"
 #include "world/gen.h"
 #include "world/world.h"
 
@@ -506,9 +507,11 @@ void race_gen_track(int32_t cell_x, int32_t cell_y) {
   race_zones_and_scatter();
   spin_zones();
   sentries(cell_x, cell_y);
-  // The bank and water meshes are built by the race scene from these tables.
   for (int32_t l = 0; l < race_sentry_count; l++) {
     RaceSentry* e = &race_sentries[l];
     e->ground_height = math_fmax(0.0f, race_ground_height(e->x, e->z, nullptr, nullptr));
   }
+  // The scene's static meshes: the banks first, whose height profile the scenery stands on.
+  race_build_bank_mesh();
+  race_build_water_mesh();
 }

@@ -134,9 +134,11 @@ float fog_of_war(vec3 p) {
   return max(vis, Vz);
 }
 
+// The distance fog rings the middle of the view: the battle map's centre, and in the race the
+// player's boat, which the race origin keeps at (60, 60) while the scene moves past it.
 float distance_fog(vec3 p) {
   if (MapArt > 0.5) return 0.0;
-  vec2 m = p.xz + Ro.xz * Rc - vec2(MN * 0.5);
+  vec2 m = p.xz - vec2(MN * 0.5);
   return smoothstep(0.62 * MN, (1.25 + 1.1 * Vz) * MN, length(m));
 }
 
