@@ -34,6 +34,7 @@ enum {
   SIDE_SLOTS = 4 * WORLD_SIDE_CELLS_MAX,
   SITE_SLOTS = 2 * SERVER_SITES_MAX,
 };
+static_assert(CELL_LIST_SLOTS <= SITE_SLOTS && SIDE_SLOTS <= SITE_SLOTS, "the filters are sized by the site table");
 static_assert((CELL_LIST_SLOTS & (CELL_LIST_SLOTS - 1)) == 0 && (SIDE_SLOTS & (SIDE_SLOTS - 1)) == 0 &&
                   (SITE_SLOTS & (SITE_SLOTS - 1)) == 0,
               "a table's size is a power of two");
@@ -47,6 +48,14 @@ IndexSource s_side_src[2];
 // and at most the table's size, so that a short list's table stays small and a lookup in it
 // touches memory the frame keeps in the cache.
 int32_t s_list_a_used = 16, s_list_b_used = 16, s_side_used = 16, s_sites_used = 16;
+
+// Beside each table a bit per four of its slots, set for the cells it holds by a second hash:
+// a cell the list does not hold (most cells in view) is answered from these few kilobytes
+// without a visit to the table itself.
+struct CellFilter {
+  uint64_t bits[2 * SERVER_SITES_MAX / 16];  // 4 bits a slot of the largest table
+};
+CellFilter s_list_a_filter, s_list_b_filter, s_side_filter, s_sites_filter;
 
 // The sites by 32 x 32-cell block, twice: by their record cell and by the cell of their next part
 // (the first part whose state is set), each block's sites chained in list order.
@@ -83,21 +92,35 @@ IndexSlot* slot_of(IndexSlot* table, int32_t slots, int32_t x, int32_t y) {
   return &table[i];
 }
 
+// The filter bit of a cell in a table of `slots` slots (4 x slots bits).
+uint32_t filter_bit(int32_t slots, int32_t x, int32_t y) {
+  uint32_t h = ((uint32_t)y * 0x9E3779B1u ^ ((uint32_t)x + 0x165667B1u) * 0xC2B2AE3Du);
+  h ^= h >> 16;
+  h *= 0x7FEB352Du;
+  h ^= h >> 15;
+  return h & (4u * (uint32_t)slots - 1u);
+}
+
 // The list position of the cell, or -1.
-int32_t find(IndexSlot* table, int32_t slots, int32_t x, int32_t y) {
+int32_t find(IndexSlot* table, const CellFilter& filter, int32_t slots, int32_t x, int32_t y) {
+  uint32_t b = filter_bit(slots, x, y);
+  if (!(filter.bits[b >> 6] >> (b & 63u) & 1u)) return -1;
   const IndexSlot* s = slot_of(table, slots, x, y);
   return s->at - 1;
 }
 
 // Adds the cell at list position `at` unless an earlier entry holds it (the first entry of a
 // cell is the one a scan of the list would find).
-void add(IndexSlot* table, int32_t slots, int32_t x, int32_t y, int32_t at) {
+void add(IndexSlot* table, CellFilter& filter, int32_t slots, int32_t x, int32_t y, int32_t at) {
   IndexSlot* s = slot_of(table, slots, x, y);
   if (!s->at) *s = IndexSlot{x, y, at + 1};
+  uint32_t b = filter_bit(slots, x, y);
+  filter.bits[b >> 6] |= (uint64_t)1 << (b & 63u);
 }
 
-void clear(IndexSlot* table, int32_t slots) {
+void clear(IndexSlot* table, CellFilter& filter, int32_t slots) {
   for (int32_t i = 0; i < slots; i++) table[i].at = 0;
+  for (int32_t i = 0; i < (4 * slots + 63) / 64; i++) filter.bits[i] = 0;
 }
 
 bool current(const IndexSource& src, const void* base, int32_t count, int32_t fx, int32_t fy, int32_t lx, int32_t ly) {
@@ -111,14 +134,15 @@ IndexSource source(const void* base, int32_t count, int32_t fx, int32_t fy, int3
 
 // ---- the two cell lists (entries without a kind are left out: they answer nothing) ----
 
-void cell_list_fresh(IndexSlot* table, int32_t* used, IndexSource* src, const ServerCell* list, int32_t count) {
+void cell_list_fresh(IndexSlot* table, CellFilter& filter, int32_t* used, IndexSource* src, const ServerCell* list,
+                     int32_t count) {
   int32_t n = held(count, WORLD_CELL_LIST_MAX);
   int32_t fx = n ? list[0].x : 0, fy = n ? list[0].y : 0, lx = n ? list[n - 1].x : 0, ly = n ? list[n - 1].y : 0;
   if (current(*src, list, n, fx, fy, lx, ly)) return;
   *used = slots_for(n, CELL_LIST_SLOTS);
-  clear(table, *used);
+  clear(table, filter, *used);
   for (int32_t i = 0; i < n; i++) {
-    if (list[i].kind) add(table, *used, list[i].x, list[i].y, i);
+    if (list[i].kind) add(table, filter, *used, list[i].x, list[i].y, i);
   }
   *src = source(list, n, fx, fy, lx, ly);
 }
@@ -161,11 +185,11 @@ bool sites_fresh() {
   if (current(s_sites_src, s, n, fx, fy, lx, ly)) return true;
   // The block tables share the site table's size: a list has no more blocks than sites.
   s_sites_used = slots_for(n, SITE_SLOTS);
-  clear(s_sites, s_sites_used);
+  clear(s_sites, s_sites_filter, s_sites_used);
   block_clear(s_record_blocks, s_sites_used);
   block_clear(s_part_blocks, s_sites_used);
   for (int32_t i = 0; i < n; i++) {
-    add(s_sites, s_sites_used, s[i].x, s[i].y, i);
+    add(s_sites, s_sites_filter, s_sites_used, s[i].x, s[i].y, i);
     block_add(s_record_blocks, s_record_next, s[i].x, s[i].y, i);
     int32_t parts = held(s[i].part_count, SERVER_SITE_PARTS);
     for (int32_t p = 0; p < parts; p++) {
@@ -211,10 +235,10 @@ int32_t sites_near(BlockSlot* table, const int32_t* next, bool parts, bool order
 void world_server_lists_changed() { s_stamp++; }
 
 void world_server_index_reset() {
-  clear(s_list_a, CELL_LIST_SLOTS);
-  clear(s_list_b, CELL_LIST_SLOTS);
-  clear(s_side, SIDE_SLOTS);
-  clear(s_sites, SITE_SLOTS);
+  clear(s_list_a, s_list_a_filter, CELL_LIST_SLOTS);
+  clear(s_list_b, s_list_b_filter, CELL_LIST_SLOTS);
+  clear(s_side, s_side_filter, SIDE_SLOTS);
+  clear(s_sites, s_sites_filter, SITE_SLOTS);
   block_clear(s_record_blocks, SITE_SLOTS);
   block_clear(s_part_blocks, SITE_SLOTS);
   s_list_a_used = s_list_b_used = s_side_used = s_sites_used = 16;
@@ -235,10 +259,11 @@ int32_t world_index_site_parts_near(int32_t x, int32_t y, int32_t reach, int32_t
 int32_t world_index_cell_list_kind(int32_t which, int32_t x, int32_t y) {
   const ServerCell* list = which == 0 ? world_cell_list_a : world_cell_list_b;
   IndexSlot* table = which == 0 ? s_list_a : s_list_b;
+  CellFilter& filter = which == 0 ? s_list_a_filter : s_list_b_filter;
   int32_t* used = which == 0 ? &s_list_a_used : &s_list_b_used;
-  cell_list_fresh(table, used, which == 0 ? &s_list_a_src : &s_list_b_src, list,
+  cell_list_fresh(table, filter, used, which == 0 ? &s_list_a_src : &s_list_b_src, list,
                   which == 0 ? world_cell_list_a_count : world_cell_list_b_count);
-  int32_t i = find(table, *used, x, y);
+  int32_t i = find(table, filter, *used, x, y);
   return i < 0 ? 0 : list[i].kind;
 }
 
@@ -257,15 +282,17 @@ bool world_index_side_cell(int32_t x, int32_t y) {
   }
   if (!fresh) {
     s_side_used = slots_for(n[0] + n[1], SIDE_SLOTS);
-    clear(s_side, s_side_used);
+    clear(s_side, s_side_filter, s_side_used);
     for (int32_t side = 0; side < 2; side++) {
-      for (int32_t i = 0; i < n[side]; i++) add(s_side, s_side_used, world_side_cells[side][i].x, world_side_cells[side][i].y, i);
+      for (int32_t i = 0; i < n[side]; i++) {
+        add(s_side, s_side_filter, s_side_used, world_side_cells[side][i].x, world_side_cells[side][i].y, i);
+      }
     }
   }
-  return find(s_side, s_side_used, x, y) >= 0;
+  return find(s_side, s_side_filter, s_side_used, x, y) >= 0;
 }
 
 int32_t world_index_server_site(int32_t x, int32_t y) {
   if (!sites_fresh()) return -1;
-  return find(s_sites, s_sites_used, x, y);
+  return find(s_sites, s_sites_filter, s_sites_used, x, y);
 }
