@@ -8,19 +8,28 @@
 //   WorldFrameLists: the same with the server's lists at their bounds: both cell lists full,
 //     both side lists full and the server-site array at its most.
 //   WorldFarSiteEvents: one message of 255 site events about far cells the world has not built.
+//   WorldFilmFrame: the CPU side of a frame while the story films play, all seven in turn.
+//   WorldNetPump: the network pump's frame with twenty world updates waiting in the stream.
+//   WorldMinuteDispatch: a minute of what the server sends a player at the busy place, handed
+//     to the dispatcher message by message.
 // The airship stands still (the frame, not the travel, is timed); the counters say what the frame
 // holds, so that a figure can be checked to come from a frame with everything in it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <string>
+#include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "app/clock.h"
 #include "app/input.h"
 #include "busiest_world.h"
 #include "empty_gl.h"
 #include "net/dispatch.h"
+#include "net/transport.h"
+#include "world/film/film.h"
 #include "net/pump.h"
 #include "net/server_lists.h"
 #include "net/server_tables.h"
@@ -29,6 +38,7 @@
 #include "scene/ship_model.h"
 #include "support/catalogue_file.h"
 #include "ui/backend.h"
+#include "ui/cards.h"
 #include "ui/ui.h"
 #include "world/route.h"
 #include "world/scene/overlays.h"
@@ -225,10 +235,11 @@ void rain() {
   world_weather_weights[2] = 1.0f;
 }
 
-// The world's own frame step plans the route; the first frames build the cache of what is drawn
-// and the name plates: not timed.
+// The world's own frame step plans the route; the first frames build the cache of what is drawn,
+// the name plates and the card picture atlas (a few rows a frame over the first 32 frames of the
+// process): not timed.
 void settle_frames() {
-  for (int32_t i = 0; i < 3; i++) {
+  for (int32_t i = 0; i < 3 || (!ui_card_atlas_texture && i < 64); i++) {
     game_time += 1.0f / 60.0f;
     rain();
     world_route_view_update();
@@ -242,7 +253,11 @@ void frame_counters(benchmark::State& state) {
   cam_update();
   scene_build();
   state.counters["instances"] = (double)mdl_instance_count;
-  state.counters["ring_instances"] = (double)world_ring_instances;
+  // The cell pass's own instances, the stream when it ended, and the stream when its last cell
+  // was started (what the ring budget of 13,500 is checked against).
+  state.counters["ring_instances"] = (double)(world_ring_instances - world_ring_first);
+  state.counters["stream_after_rings"] = (double)world_ring_instances;
+  state.counters["ring_last_start"] = (double)world_ring_last_start;
   state.counters["capacity"] = (double)MDL_MAX_INSTANCES;
   state.counters["ships"] = (double)world_ship_count;
   state.counters["name_plates"] = (double)ship_name_plate_count;
@@ -356,23 +371,33 @@ BENCHMARK(BM_WorldFlightGenerationSlices)->Unit(benchmark::kMillisecond)->Iterat
 
 // The steps the slices are made of, from a cold cache around a place of its own each run: each
 // region and tile step run alone (a deadline already passed lets one step through), each chunk
-// built whole once the tiles around it are built; the longest of each in thread CPU time, which
-// bounds how far a slice can overrun.
+// built whole once the tiles around it are built; in thread CPU time the longest of each, which
+// bounds how far a slice can overrun, and the step that one in a thousand passes (on a shared
+// machine the longest also holds what the machine's other work cost this thread).
+namespace {
+double share_of(std::vector<double>& v, double q) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  return v[(size_t)(q * (double)(v.size() - 1))];
+}
+}  // namespace
+
 static void BM_WorldGenerationLongestStep(benchmark::State& state) {
   bench_world_view();
   int32_t run = 0;
-  double region = 0.0, tile = 0.0, chunk = 0.0;
+  std::vector<double> region, tile, chunk;
   for (auto _ : state) {
     wgen_clear_caches();
     int32_t rx = 300 + 7 * run, ry = -200 - 5 * run;
     run++;
-    region = tile = chunk = 0.0;
+    region.clear();
+    tile.clear();
+    chunk.clear();
     wgen_region_begin(wgen_region_slot(), rx, ry);
     for (bool done = false; !done;) {
       double t = thread_cpu_us();
       done = wgen_region_step(1);
-      t = thread_cpu_us() - t;
-      region = t > region ? t : region;
+      region.push_back(thread_cpu_us() - t);
     }
     for (int32_t k = 0; k < 4; k++) {
       int32_t tx = rx * 4 + k, ty = ry * 4 + 1;
@@ -380,8 +405,7 @@ static void BM_WorldGenerationLongestStep(benchmark::State& state) {
       for (bool done = false; !done;) {
         double t = thread_cpu_us();
         done = wgen_tile_step(1);
-        t = thread_cpu_us() - t;
-        tile = t > tile ? t : tile;
+        tile.push_back(thread_cpu_us() - t);
       }
     }
     // The tiles around the chunks first, as the scheduler has them before it starts a chunk.
@@ -391,12 +415,147 @@ static void BM_WorldGenerationLongestStep(benchmark::State& state) {
     for (int32_t k = 0; k < 4; k++) {
       double t = thread_cpu_us();
       wgen_chunk_get(rx * 4 + k, ry * 4 + 1);
-      t = thread_cpu_us() - t;
-      chunk = t > chunk ? t : chunk;
+      chunk.push_back(thread_cpu_us() - t);
     }
   }
-  state.counters["longest_region_step_us"] = region;
-  state.counters["longest_tile_step_us"] = tile;
-  state.counters["longest_chunk_us"] = chunk;
+  state.counters["region_steps"] = (double)region.size();
+  state.counters["tile_steps"] = (double)tile.size();
+  state.counters["longest_region_step_us"] = share_of(region, 1.0);
+  state.counters["region_step_999_us"] = share_of(region, 0.999);
+  state.counters["longest_tile_step_us"] = share_of(tile, 1.0);
+  state.counters["tile_step_999_us"] = share_of(tile, 0.999);
+  state.counters["longest_chunk_us"] = share_of(chunk, 1.0);
 }
 BENCHMARK(BM_WorldGenerationLongestStep)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The story films at the busiest place, all seven one after the other, a frame sampled every
+// quarter second of film (so that a run of a few thousand frames sees every shot of every film):
+// each frame the film's step and the whole frame as in WorldFrameFull, the airships and sites of
+// the busy world still there (a film draws its scenes instead of the route).
+static void BM_WorldFilmFrame(benchmark::State& state) {
+  busy_world();
+  settle_frames();
+  int32_t started = 0;
+  float seconds = 0.0f;
+  for (auto _ : state) {
+    if (!film_running) film_start(started++ % FILM_COUNT, -1);
+    game_time += 0.25f;
+    seconds += 0.25f;
+    rain();
+    film_update(0.25f);
+    s_ui = BenchUi{};
+    gfx_frame();
+    benchmark::ClobberMemory();
+  }
+  film_stop();
+  state.counters["films_started"] = (double)started;
+  state.counters["film_seconds"] = (double)seconds;
+}
+BENCHMARK(BM_WorldFilmFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+namespace {
+
+// The world update of the busy place a second later: every airship a cell on in its own
+// direction every few seconds, the same forty sites.
+std::string moved_world_update(int32_t second) {
+  const int32_t x = s_place.x, y = s_place.y;
+  Wire update;
+  update.u16(kShips).u16(kSites);
+  static const char16_t* k_nicks[4] = {u"Falcon", u"Wanderer", u"Kestrel", u"Marauder"};
+  for (int32_t i = 0; i < kShips; i++) {
+    int32_t step = (second + i) / 4 % 3 - 1;
+    int32_t dx = (i % 8) - 4 + (i % 2 ? step : 0), dy = (i < 8 ? -3 : 3) + (i % 2 ? 0 : step);
+    update.u32(0x2000u + (uint32_t)i).i32(x + dx).i32(y + dy).nick(k_nicks[i % 4], 0x4141).u8(0).u16(5 + (uint32_t)i);
+    update.zeros(29).u8((uint32_t)(i % 3)).u8(0).u8((uint32_t)(i % 2));
+  }
+  for (int32_t i = 0; i < kSites; i++) {
+    int32_t dx = (i % 10) * 2 - 9, dy = (i / 10) * 3 - 5 + (i % 2);
+    if (dy == -3 || dy == 3) dy += 1;
+    uint32_t owner = i % 4 == 0 ? account_id : 0x3000u + (uint32_t)i;
+    uint32_t flags = i % 5 == 0 ? 5 : 1;
+    update.i32(x + dx).i32(y + dy).u32(owner).nick(k_nicks[(i + 1) % 4], 3u | 2u << 8).u8(flags).zeros(33);
+  }
+  return update.msg(11);
+}
+
+// A minute of the server's messages at the busy place, in the order they come: a world update
+// every second; every ten seconds the markers; every five seconds a message of four site events
+// about built cells near the airship; every fifteen seconds a cell list of 400 cells around it;
+// at the start the forty server sites again.
+std::vector<std::string> world_minute() {
+  const int32_t x = s_place.x, y = s_place.y;
+  std::vector<std::string> m;
+  m.push_back(Wire().u32(kSites).u32(kSites).msg(150));
+  for (int32_t second = 0; second < 60; second++) {
+    m.push_back(moved_world_update(second));
+    if (second % 10 == 0) {
+      Wire markers;
+      markers.u8(0).u8(8);
+      for (int32_t i = 0; i < 8; i++) markers.i32(x - 6 + i).i32(y + 6 + second / 20).u8((uint32_t)i).u8(3);
+      m.push_back(markers.msg(111));
+    }
+    if (second % 5 == 2) {
+      Wire events;
+      events.u8(0).u8(0).u8(4);
+      static const uint8_t k_kinds[4] = {1, 2, 7, 8};
+      for (int32_t i = 0; i < 4; i++) events.u8(k_kinds[i]).i32(x - 8 + 4 * i).i32(y - 7 + second / 5);
+      m.push_back(events.msg(92));
+    }
+    if (second % 15 == 7) {
+      Wire cells;
+      cells.u8(1);
+      for (int32_t i = 0; i < 400; i++) cells.i32(x - 20 + i % 40).i32(y - 20 + i / 40 * 4 + second % 4).u8(1 + (uint32_t)i % 8);
+      m.push_back(cells.msg(141));
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
+// The network pump's frame online with twenty world updates whole in the receive stream (the
+// most it hands the dispatcher a frame), and the rest of its frame: the silence clock, the
+// periodic sends of the session (caught, not sent).
+static void BM_WorldNetPump(benchmark::State& state) {
+  busy_world();
+  std::string twenty;
+  for (int32_t i = 0; i < NET_MSGS_PER_FRAME; i++) twenty += moved_world_update(i);
+  for (auto _ : state) {
+    state.PauseTiming();
+    net_lock_enter();
+    std::memcpy(net_rx_stream, twenty.data(), twenty.size());
+    net_rx_len = (int32_t)twenty.size();
+    net_connected = 1;
+    net_closed = 0;
+    net_lock_leave();
+    net_state = NET_ONLINE;
+    state.ResumeTiming();
+    net_pump(1.0f / 60.0f);
+    benchmark::ClobberMemory();
+  }
+  state.counters["messages_a_frame"] = NET_MSGS_PER_FRAME;
+  state.counters["bytes_a_frame"] = (double)twenty.size();
+  state.counters["left_in_stream"] = (double)net_rx_len;
+  state.counters["ships"] = (double)world_ship_count;
+}
+BENCHMARK(BM_WorldNetPump)->Unit(benchmark::kMicrosecond);
+
+// The dispatcher over the minute of world messages above, all of it per iteration.
+static void BM_WorldMinuteDispatch(benchmark::State& state) {
+  busy_world();
+  std::vector<std::string> minute = world_minute();
+  size_t bytes = 0;
+  for (const std::string& m : minute) bytes += m.size();
+  for (auto _ : state) {
+    state.PauseTiming();
+    radio_alert_count = 0;
+    state.ResumeTiming();
+    for (const std::string& m : minute) deliver(m);
+    benchmark::ClobberMemory();
+  }
+  state.counters["messages"] = (double)minute.size();
+  state.counters["bytes"] = (double)bytes;
+  state.counters["ships"] = (double)world_ship_count;
+  state.counters["captured_sites"] = (double)world_site_count;
+}
+BENCHMARK(BM_WorldMinuteDispatch)->Unit(benchmark::kMillisecond);

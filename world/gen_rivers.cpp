@@ -1,8 +1,9 @@
 // Rivers and lakes. The world is laid over a lattice of 8 x 8-cell coarse cells, each with one
 // jittered point, a height and a flow toward its lowest neighbour; pits become lakes and some dry
 // cells are sources. A region traces every river that can reach its 256 x 256 cells (plus a
-// margin) as meandering 4-connected paths into a 320 x 320 byte map, in stages a piece of a
-// coarse row at a time, so that the scheduler can spread a region over frames.
+// margin) as meandering 4-connected paths into a 320 x 320 byte map, in small steps (a few
+// coarse cells, one coarse cell's walks, one segment of a trace, a band of rows of the finish), so
+// that the scheduler can spread a region over frames and overrun its slice by little.
 //
 // Two builders never share working state: the scheduler's resumable build and the build a query
 // runs at once each have their own, so a query that needs another region in the middle of the
@@ -194,18 +195,16 @@ enum {
   WIDE_RIVER = 120,
   // A step of the build is a piece of a coarse row, or a piece of the finish, so that a frame's
   // slice is overrun by little; how the work is cut never changes what is built.
-  RAIN_PIECE = 8,   // 23 pieces a row of 184
-  TRACE_PIECE = 8,  // 12 pieces a row of 96
-  HEAD_ROWS = 40,    // window rows searched for heads in one piece of the finish
+  WARM_PIECE = 4,    // coarse cells worked out ahead in one piece
+  HEAD_ROWS = 40,    // window rows counted, searched for heads or written in one piece of the finish
 };
-static_assert(COARSE_WINDOW % RAIN_PIECE == 0 && TRACE_ROWS % TRACE_PIECE == 0 && W % HEAD_ROWS == 0,
-              "pieces tile their rows");
+static_assert(COARSE_WINDOW % WARM_PIECE == 0 && W % HEAD_ROWS == 0, "pieces tile their rows");
 
 // The working state of one region under construction.
 struct RegionBuild {
   int32_t building;  // a region is under construction in slot
   int32_t slot;
-  int32_t stage;  // 1 rainfall and sources, 2 traces, 3 finish
+  int32_t stage;  // 0 the coarse cells ahead, 1 rainfall and sources, 2 traces, 3 finish
   int32_t row;    // the next coarse row of the stage, or the next piece of the finish
   int32_t col;    // the next coarse cell of the row
   int32_t heads;  // heads found so far on the prune stack
@@ -213,6 +212,8 @@ struct RegionBuild {
   int32_t origin_x, origin_y;
   int32_t coarse_x0, coarse_y0;  // the coarse window's first cell
   int32_t key, width;            // of the segment being drawn
+  int32_t tracing;               // a trace goes on from (trace_x, trace_y), its segments so far
+  int32_t trace_x, trace_y, trace_segments;
   uint8_t dir[W * W];            // 0, or 0x80 | the flow toward the next cell
   int32_t keys[W * W];           // the key that set dir (the lowest wins)
   uint16_t widths[W * W];
@@ -271,7 +272,8 @@ static void region_begin(RegionBuild* b, int32_t slot, int32_t rx, int32_t ry) {
   r->stamp = region_stamp();
   b->building = 1;
   b->slot = slot;
-  b->stage = 1;
+  b->stage = 0;
+  b->tracing = 0;
   b->rx = rx;
   b->ry = ry;
   b->origin_x = r->origin_x;
@@ -309,14 +311,26 @@ static void walk_downstream(RegionBuild* b, int32_t cx, int32_t cy, int32_t step
   }
 }
 
-static void region_rain_piece(RegionBuild* b) {
+// What the walks and traces ask of a land cell of the coarse window, worked out ahead a few cells
+// a piece: a coarse cell met for the first time costs its heights and the test of its flow's
+// line, and the walks of one cell may meet many. Only the cache is filled; nothing else changes.
+static void region_warm_piece(RegionBuild* b) {
   int32_t cy = wg_add(b->coarse_y0, b->row);
-  for (int32_t i = b->col; i < b->col + RAIN_PIECE; i++) {
+  for (int32_t i = b->col; i < b->col + WARM_PIECE; i++) {
     int32_t cx = wg_add(b->coarse_x0, i);
     if (coarse_find(cx, cy)->water) continue;
-    walk_downstream(b, cx, cy, ACCUMULATE_STEPS, wgen_rainfall(cx, cy));
-    if (wgen_river_source(cx, cy)) walk_downstream(b, cx, cy, SOURCE_STEPS, -1);
+    wgen_rainfall(cx, cy);
+    wgen_reaches_water(cx, cy);
+    wgen_river_source(cx, cy);
   }
+}
+
+// The walks of one coarse cell of the window.
+static void region_rain_cell(RegionBuild* b) {
+  int32_t cx = wg_add(b->coarse_x0, b->col), cy = wg_add(b->coarse_y0, b->row);
+  if (coarse_find(cx, cy)->water) return;
+  walk_downstream(b, cx, cy, ACCUMULATE_STEPS, wgen_rainfall(cx, cy));
+  if (wgen_river_source(cx, cy)) walk_downstream(b, cx, cy, SOURCE_STEPS, -1);
 }
 
 static void add_lake(WorldRegion* r, int32_t x, int32_t y, int32_t level) {
@@ -327,50 +341,58 @@ static void add_lake(WorldRegion* r, int32_t x, int32_t y, int32_t level) {
   r->lakes[r->lake_count++] = {x, y, level > 2 ? level : 2};
 }
 
-// Traces the river on from a coarse cell that some source feeds, one segment per cell, until
-// the river reaches water, joins a cell that traces itself, ends in a pit (a lake), or has run
-// 25 segments (a lake where it stopped).
-static void region_trace(RegionBuild* b, WorldRegion* r, int32_t cx, int32_t cy) {
-  for (int32_t segments = 0;;) {
-    int32_t f = wgen_flow_dir(cx, cy);
-    if (f < 0) {
-      CoarseCell pit = wgen_coarse_cell(cx, cy);
-      add_lake(r, pit.px, pit.py, wgen_lake_level(cx, cy));
-      return;
-    }
-    CoarseCell c = wgen_coarse_cell(cx, cy);
-    int32_t dx = wg_add(cx, wgen_coarse_dirs[f][0]), dy = wg_add(cy, wgen_coarse_dirs[f][1]);
-    CoarseCell down = wgen_coarse_cell(dx, dy);
-    int32_t i = coarse_index(b, cx, cy);
-    b->key = (c.height16 * 256 + wg_sub(cx, b->coarse_x0)) * 256 + wg_sub(cy, b->coarse_y0);
-    b->width = i >= 0 ? b->rain[i] : 0;
-    wgen_meander(1, c.px, c.py, down.px, down.py);
-    segments++;
-    int32_t di = coarse_index(b, dx, dy);
-    if (wgen_reaches_water(cx, cy) || (di >= 0 && b->sources[di] > 0)) return;
-    if (segments == TRACE_SEGMENTS) {
-      add_lake(r, down.px, down.py, 0);
-      return;
-    }
-    cx = dx;
-    cy = dy;
+// One segment of the trace that goes on: the river traced on from a coarse cell that some source
+// feeds, one segment per cell, until it reaches water, joins a cell that traces itself, ends in a
+// pit (a lake), or has run 25 segments (a lake where it stopped). True when the trace ended.
+static bool region_trace_segment(RegionBuild* b, WorldRegion* r) {
+  int32_t cx = b->trace_x, cy = b->trace_y;
+  int32_t f = wgen_flow_dir(cx, cy);
+  if (f < 0) {
+    CoarseCell pit = wgen_coarse_cell(cx, cy);
+    add_lake(r, pit.px, pit.py, wgen_lake_level(cx, cy));
+    return true;
   }
+  CoarseCell c = wgen_coarse_cell(cx, cy);
+  int32_t dx = wg_add(cx, wgen_coarse_dirs[f][0]), dy = wg_add(cy, wgen_coarse_dirs[f][1]);
+  CoarseCell down = wgen_coarse_cell(dx, dy);
+  int32_t i = coarse_index(b, cx, cy);
+  b->key = (c.height16 * 256 + wg_sub(cx, b->coarse_x0)) * 256 + wg_sub(cy, b->coarse_y0);
+  b->width = i >= 0 ? b->rain[i] : 0;
+  wgen_meander(1, c.px, c.py, down.px, down.py);
+  int32_t segments = ++b->trace_segments;
+  int32_t di = coarse_index(b, dx, dy);
+  if (wgen_reaches_water(cx, cy) || (di >= 0 && b->sources[di] > 0)) return true;
+  if (segments == TRACE_SEGMENTS) {
+    add_lake(r, down.px, down.py, 0);
+    return true;
+  }
+  b->trace_x = dx;
+  b->trace_y = dy;
+  return false;
 }
 
-static void region_trace_piece(RegionBuild* b, WorldRegion* r) {
-  int32_t cy = wg_add(b->coarse_y0, (COARSE_BACK - TRACE_BACK) + b->row);
-  for (int32_t n = b->col; n < b->col + TRACE_PIECE; n++) {
-    int32_t cx = wg_add(b->coarse_x0, (COARSE_BACK - TRACE_BACK) + n);
+// One step of the traces: a segment of the trace that goes on, or the start of the next cell's
+// trace with its first segment. True when the cell (row, col) is done.
+static bool region_trace_step(RegionBuild* b, WorldRegion* r) {
+  if (!b->tracing) {
+    int32_t cy = wg_add(b->coarse_y0, (COARSE_BACK - TRACE_BACK) + b->row);
+    int32_t cx = wg_add(b->coarse_x0, (COARSE_BACK - TRACE_BACK) + b->col);
     int32_t i = coarse_index(b, cx, cy);
-    if (b->sources[i] == 0 || coarse_find(cx, cy)->water) continue;
+    if (b->sources[i] == 0 || coarse_find(cx, cy)->water) return true;
     int32_t kind = wgen_river_source(cx, cy);
     if (kind) {
       CoarseCell c = wgen_coarse_cell(cx, cy);
       int32_t w = window_index(b, c.px, c.py);
       if (w >= 0) b->marks[w] = (uint8_t)kind;
     }
-    region_trace(b, r, cx, cy);
+    b->tracing = 1;
+    b->trace_x = cx;
+    b->trace_y = cy;
+    b->trace_segments = 0;
   }
+  if (!region_trace_segment(b, r)) return false;
+  b->tracing = 0;
+  return true;
 }
 
 bool wgen_in_coarse_lake(int32_t x, int32_t y) {
@@ -419,23 +441,24 @@ static bool is_head(const RegionBuild* b, const WorldRegion* r, int32_t i) {
   return !in_region_lake(b, r, lx, ly);
 }
 
-// The finish, in pieces: count what flows into every river cell; find the heads (HEAD_ROWS
-// window rows a piece); prune the dangling pieces without a source (up to 28 cells from their
-// head; a longer piece keeps its lower part); and write the region's river bytes.
+// The finish, in pieces of HEAD_ROWS window rows: count what flows into every river cell; find
+// the heads; prune the dangling pieces without a source (up to 28 cells from their head; a longer
+// piece keeps its lower part), in one piece; and write the region's river bytes.
 static bool region_finish_piece(RegionBuild* b, WorldRegion* r) {
-  enum { HEAD_PIECES = W / HEAD_ROWS };
-  if (b->row == 0) {
-    for (int32_t i = 0; i < W * W; i++) {
+  enum { PIECES = W / HEAD_ROWS, HEADS_FIRST = PIECES, PRUNE = 2 * PIECES, WRITE_FIRST = 2 * PIECES + 1 };
+  if (b->row < HEADS_FIRST) {
+    if (b->row == 0) b->heads = 0;
+    for (int32_t i = b->row * HEAD_ROWS * W; i < (b->row + 1) * HEAD_ROWS * W; i++) {
       if (!b->dir[i]) continue;
       int32_t n = next_cell(i, b->dir[i]);
       if (n >= 0 && b->indegree[n] < 255) b->indegree[n]++;
     }
-    b->heads = 0;
-  } else if (b->row <= HEAD_PIECES) {
-    for (int32_t i = (b->row - 1) * HEAD_ROWS * W; i < b->row * HEAD_ROWS * W; i++) {
+  } else if (b->row < PRUNE) {
+    int32_t piece = b->row - HEADS_FIRST;
+    for (int32_t i = piece * HEAD_ROWS * W; i < (piece + 1) * HEAD_ROWS * W; i++) {
       if (is_head(b, r, i)) b->stack[b->heads++] = (uint32_t)i << 5 | 1u;
     }
-  } else if (b->row == HEAD_PIECES + 1) {
+  } else if (b->row == PRUNE) {
     int32_t top = b->heads;
     while (top > 0) {
       uint32_t e = b->stack[top - 1];
@@ -452,27 +475,41 @@ static bool region_finish_piece(RegionBuild* b, WorldRegion* r) {
       top--;
     }
   } else {
-    for (int32_t i = 0; i < W * W; i++) {
+    int32_t piece = b->row - WRITE_FIRST;
+    for (int32_t i = piece * HEAD_ROWS * W; i < (piece + 1) * HEAD_ROWS * W; i++) {
       uint8_t d = b->dir[i];
       uint32_t wide = b->widths[i] >= WIDE_RIVER ? 4u : 0u;
       r->cells[i] = d ? (uint8_t)(0x80u | wide | (uint32_t)b->marks[i] << 3 | (d & 3u)) : 0;
     }
-    r->stamp = region_stamp();
-    r->complete = 1;
-    return true;
+    if (piece == PIECES - 1) {
+      r->stamp = region_stamp();
+      r->complete = 1;
+      return true;
+    }
   }
   b->row++;
   return false;
 }
 
-// One step: a piece of a coarse row of stage 1 or 2, or a piece of the finish. True when the
-// region is complete.
+// One step: a piece of a coarse row of stage 0, one cell of stage 1, a segment of stage 2, or a
+// piece of the finish. True when the region is complete.
 static bool region_one_step(RegionBuild* b) {
   WorldRegion* r = &s_regions[b->slot];
-  if (b->stage == 1) {
-    region_rain_piece(b);
-    b->col += RAIN_PIECE;
+  if (b->stage == 0) {
+    region_warm_piece(b);
+    b->col += WARM_PIECE;
     if (b->col == COARSE_WINDOW) {
+      b->col = 0;
+      if (++b->row == COARSE_WINDOW) {
+        b->stage = 1;
+        b->row = 0;
+      }
+    }
+    return false;
+  }
+  if (b->stage == 1) {
+    region_rain_cell(b);
+    if (++b->col == COARSE_WINDOW) {
       b->col = 0;
       if (++b->row == COARSE_WINDOW) {
         b->stage = 2;
@@ -482,9 +519,8 @@ static bool region_one_step(RegionBuild* b) {
     return false;
   }
   if (b->stage == 2) {
-    region_trace_piece(b, r);
-    b->col += TRACE_PIECE;
-    if (b->col == TRACE_ROWS) {
+    if (!region_trace_step(b, r)) return false;
+    if (++b->col == TRACE_ROWS) {
       b->col = 0;
       if (++b->row == TRACE_ROWS) {
         b->stage = 3;

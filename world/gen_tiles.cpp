@@ -1,6 +1,6 @@
 // Terrain tiles: the base terrain kind of each cell of a 64 x 64 tile, before the chunks lay
 // settlements, ponds, rivers and routes over it. Tiles are built in stages (heights, lake mask,
-// kinds), a row or half a row a step, so that the scheduler can spread a tile over frames; a
+// kinds), a row or two cells a step, so that the scheduler can spread a tile over frames; a
 // query that needs a tile at once builds it to the end with a working state of its own.
 #include <cstring>
 
@@ -22,7 +22,7 @@ struct TileBuild {
   int32_t slot;
   int32_t stage;
   int32_t row;
-  int32_t col;  // the next cell of the row (kinds are found half a row a step)
+  int32_t col;  // the next cell of the row (kinds are found two cells a step)
   int32_t tx, ty;
   int32_t x0, y0;  // the tile's first cell
   int32_t height[G * G];
@@ -205,9 +205,9 @@ static bool tile_one_step(TileBuild* b) {
       b->stage = STAGE_KINDS;
       return false;
     case STAGE_KINDS:
-      // Half a row a step: the island test of a coast can cost a whole row dear.
-      for (int32_t i = b->col; i < b->col + T / 2; i++) t->kind[b->row * T + i] = cell_kind(b, i, b->row);
-      b->col += T / 2;
+      // Two cells a step: the island test of a coast cell asks for up to 64 heights.
+      for (int32_t i = b->col; i < b->col + 2; i++) t->kind[b->row * T + i] = cell_kind(b, i, b->row);
+      b->col += 2;
       if (b->col < T) return false;
       b->col = 0;
       if (++b->row < T) return false;

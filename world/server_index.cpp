@@ -34,6 +34,7 @@ enum {
   SIDE_SLOTS = 4 * WORLD_SIDE_CELLS_MAX,
   SITE_SLOTS = 2 * SERVER_SITES_MAX,
 };
+static_assert(CELL_LIST_SLOTS <= SITE_SLOTS && SIDE_SLOTS <= SITE_SLOTS, "the filters are sized by the site table");
 static_assert((CELL_LIST_SLOTS & (CELL_LIST_SLOTS - 1)) == 0 && (SIDE_SLOTS & (SIDE_SLOTS - 1)) == 0 &&
                   (SITE_SLOTS & (SITE_SLOTS - 1)) == 0,
               "a table's size is a power of two");
@@ -43,6 +44,18 @@ IndexSlot s_side[SIDE_SLOTS];
 IndexSlot s_sites[SITE_SLOTS];
 IndexSource s_list_a_src, s_list_b_src, s_sites_src;
 IndexSource s_side_src[2];
+// The slots each table uses now: twice its entries rounded up to a power of two, at least 16
+// and at most the table's size, so that a short list's table stays small and a lookup in it
+// touches memory the frame keeps in the cache.
+int32_t s_list_a_used = 16, s_list_b_used = 16, s_side_used = 16, s_sites_used = 16;
+
+// Beside each table a bit per four of its slots, set for the cells it holds by a second hash:
+// a cell the list does not hold (most cells in view) is answered from these few kilobytes
+// without a visit to the table itself.
+struct CellFilter {
+  uint64_t bits[2 * SERVER_SITES_MAX / 16];  // 4 bits a slot of the largest table
+};
+CellFilter s_list_a_filter, s_list_b_filter, s_side_filter, s_sites_filter;
 
 // The sites by 32 x 32-cell block, twice: by their record cell and by the cell of their next part
 // (the first part whose state is set), each block's sites chained in list order.
@@ -57,6 +70,12 @@ int32_t s_part_x[SERVER_SITES_MAX], s_part_y[SERVER_SITES_MAX];
 uint32_t s_stamp = 1;
 
 int32_t held(int32_t count, int32_t cap) { return count < 0 ? 0 : count > cap ? cap : count; }
+
+int32_t slots_for(int32_t entries, int32_t cap) {
+  int32_t n = 16;
+  while (n < cap && n < 2 * entries) n *= 2;
+  return n;
+}
 
 uint32_t cell_hash(int32_t x, int32_t y) {
   uint32_t h = (uint32_t)x * 0x9E3779B1u ^ ((uint32_t)y + 0x7F4A7C15u) * 0x85EBCA77u;
@@ -73,21 +92,35 @@ IndexSlot* slot_of(IndexSlot* table, int32_t slots, int32_t x, int32_t y) {
   return &table[i];
 }
 
+// The filter bit of a cell in a table of `slots` slots (4 x slots bits).
+uint32_t filter_bit(int32_t slots, int32_t x, int32_t y) {
+  uint32_t h = ((uint32_t)y * 0x9E3779B1u ^ ((uint32_t)x + 0x165667B1u) * 0xC2B2AE3Du);
+  h ^= h >> 16;
+  h *= 0x7FEB352Du;
+  h ^= h >> 15;
+  return h & (4u * (uint32_t)slots - 1u);
+}
+
 // The list position of the cell, or -1.
-int32_t find(IndexSlot* table, int32_t slots, int32_t x, int32_t y) {
+int32_t find(IndexSlot* table, const CellFilter& filter, int32_t slots, int32_t x, int32_t y) {
+  uint32_t b = filter_bit(slots, x, y);
+  if (!(filter.bits[b >> 6] >> (b & 63u) & 1u)) return -1;
   const IndexSlot* s = slot_of(table, slots, x, y);
   return s->at - 1;
 }
 
 // Adds the cell at list position `at` unless an earlier entry holds it (the first entry of a
 // cell is the one a scan of the list would find).
-void add(IndexSlot* table, int32_t slots, int32_t x, int32_t y, int32_t at) {
+void add(IndexSlot* table, CellFilter& filter, int32_t slots, int32_t x, int32_t y, int32_t at) {
   IndexSlot* s = slot_of(table, slots, x, y);
   if (!s->at) *s = IndexSlot{x, y, at + 1};
+  uint32_t b = filter_bit(slots, x, y);
+  filter.bits[b >> 6] |= (uint64_t)1 << (b & 63u);
 }
 
-void clear(IndexSlot* table, int32_t slots) {
+void clear(IndexSlot* table, CellFilter& filter, int32_t slots) {
   for (int32_t i = 0; i < slots; i++) table[i].at = 0;
+  for (int32_t i = 0; i < (4 * slots + 63) / 64; i++) filter.bits[i] = 0;
 }
 
 bool current(const IndexSource& src, const void* base, int32_t count, int32_t fx, int32_t fy, int32_t lx, int32_t ly) {
@@ -101,13 +134,15 @@ IndexSource source(const void* base, int32_t count, int32_t fx, int32_t fy, int3
 
 // ---- the two cell lists (entries without a kind are left out: they answer nothing) ----
 
-void cell_list_fresh(IndexSlot* table, IndexSource* src, const ServerCell* list, int32_t count) {
+void cell_list_fresh(IndexSlot* table, CellFilter& filter, int32_t* used, IndexSource* src, const ServerCell* list,
+                     int32_t count) {
   int32_t n = held(count, WORLD_CELL_LIST_MAX);
   int32_t fx = n ? list[0].x : 0, fy = n ? list[0].y : 0, lx = n ? list[n - 1].x : 0, ly = n ? list[n - 1].y : 0;
   if (current(*src, list, n, fx, fy, lx, ly)) return;
-  clear(table, CELL_LIST_SLOTS);
+  *used = slots_for(n, CELL_LIST_SLOTS);
+  clear(table, filter, *used);
   for (int32_t i = 0; i < n; i++) {
-    if (list[i].kind) add(table, CELL_LIST_SLOTS, list[i].x, list[i].y, i);
+    if (list[i].kind) add(table, filter, *used, list[i].x, list[i].y, i);
   }
   *src = source(list, n, fx, fy, lx, ly);
 }
@@ -117,7 +152,7 @@ int32_t block_of(int32_t c) { return c >> BLOCK_SHIFT; }
 int32_t block_wrap(int64_t b) { return (int32_t)((uint32_t)((uint64_t)b << BLOCK_SHIFT)) >> BLOCK_SHIFT; }
 
 BlockSlot* block_slot(BlockSlot* table, int32_t bx, int32_t by) {
-  uint32_t mask = (uint32_t)SITE_SLOTS - 1u, i = cell_hash(bx, by) & mask;
+  uint32_t mask = (uint32_t)s_sites_used - 1u, i = cell_hash(bx, by) & mask;
   while (table[i].head && (table[i].bx != bx || table[i].by != by)) i = (i + 1u) & mask;
   return &table[i];
 }
@@ -133,8 +168,8 @@ void block_add(BlockSlot* table, int32_t* next, int32_t x, int32_t y, int32_t at
   b->tail = at + 1;
 }
 
-void block_clear(BlockSlot* table) {
-  for (int32_t i = 0; i < SITE_SLOTS; i++) table[i].head = 0;
+void block_clear(BlockSlot* table, int32_t slots) {
+  for (int32_t i = 0; i < slots; i++) table[i].head = 0;
 }
 
 int32_t cell_dist(int32_t a, int32_t b) {
@@ -148,11 +183,13 @@ bool sites_fresh() {
   const ServerSite* s = server_sites;
   int32_t fx = n ? s[0].x : 0, fy = n ? s[0].y : 0, lx = n ? s[n - 1].x : 0, ly = n ? s[n - 1].y : 0;
   if (current(s_sites_src, s, n, fx, fy, lx, ly)) return true;
-  clear(s_sites, SITE_SLOTS);
-  block_clear(s_record_blocks);
-  block_clear(s_part_blocks);
+  // The block tables share the site table's size: a list has no more blocks than sites.
+  s_sites_used = slots_for(n, SITE_SLOTS);
+  clear(s_sites, s_sites_filter, s_sites_used);
+  block_clear(s_record_blocks, s_sites_used);
+  block_clear(s_part_blocks, s_sites_used);
   for (int32_t i = 0; i < n; i++) {
-    add(s_sites, SITE_SLOTS, s[i].x, s[i].y, i);
+    add(s_sites, s_sites_filter, s_sites_used, s[i].x, s[i].y, i);
     block_add(s_record_blocks, s_record_next, s[i].x, s[i].y, i);
     int32_t parts = held(s[i].part_count, SERVER_SITE_PARTS);
     for (int32_t p = 0; p < parts; p++) {
@@ -198,12 +235,13 @@ int32_t sites_near(BlockSlot* table, const int32_t* next, bool parts, bool order
 void world_server_lists_changed() { s_stamp++; }
 
 void world_server_index_reset() {
-  clear(s_list_a, CELL_LIST_SLOTS);
-  clear(s_list_b, CELL_LIST_SLOTS);
-  clear(s_side, SIDE_SLOTS);
-  clear(s_sites, SITE_SLOTS);
-  block_clear(s_record_blocks);
-  block_clear(s_part_blocks);
+  clear(s_list_a, s_list_a_filter, CELL_LIST_SLOTS);
+  clear(s_list_b, s_list_b_filter, CELL_LIST_SLOTS);
+  clear(s_side, s_side_filter, SIDE_SLOTS);
+  clear(s_sites, s_sites_filter, SITE_SLOTS);
+  block_clear(s_record_blocks, SITE_SLOTS);
+  block_clear(s_part_blocks, SITE_SLOTS);
+  s_list_a_used = s_list_b_used = s_side_used = s_sites_used = 16;
   s_list_a_src = s_list_b_src = s_sites_src = s_side_src[0] = s_side_src[1] = IndexSource{};
   s_stamp = 1;
 }
@@ -221,9 +259,11 @@ int32_t world_index_site_parts_near(int32_t x, int32_t y, int32_t reach, int32_t
 int32_t world_index_cell_list_kind(int32_t which, int32_t x, int32_t y) {
   const ServerCell* list = which == 0 ? world_cell_list_a : world_cell_list_b;
   IndexSlot* table = which == 0 ? s_list_a : s_list_b;
-  cell_list_fresh(table, which == 0 ? &s_list_a_src : &s_list_b_src, list,
+  CellFilter& filter = which == 0 ? s_list_a_filter : s_list_b_filter;
+  int32_t* used = which == 0 ? &s_list_a_used : &s_list_b_used;
+  cell_list_fresh(table, filter, used, which == 0 ? &s_list_a_src : &s_list_b_src, list,
                   which == 0 ? world_cell_list_a_count : world_cell_list_b_count);
-  int32_t i = find(table, CELL_LIST_SLOTS, x, y);
+  int32_t i = find(table, filter, *used, x, y);
   return i < 0 ? 0 : list[i].kind;
 }
 
@@ -241,15 +281,18 @@ bool world_index_side_cell(int32_t x, int32_t y) {
     s_sources[side] = now;
   }
   if (!fresh) {
-    clear(s_side, SIDE_SLOTS);
+    s_side_used = slots_for(n[0] + n[1], SIDE_SLOTS);
+    clear(s_side, s_side_filter, s_side_used);
     for (int32_t side = 0; side < 2; side++) {
-      for (int32_t i = 0; i < n[side]; i++) add(s_side, SIDE_SLOTS, world_side_cells[side][i].x, world_side_cells[side][i].y, i);
+      for (int32_t i = 0; i < n[side]; i++) {
+        add(s_side, s_side_filter, s_side_used, world_side_cells[side][i].x, world_side_cells[side][i].y, i);
+      }
     }
   }
-  return find(s_side, SIDE_SLOTS, x, y) >= 0;
+  return find(s_side, s_side_filter, s_side_used, x, y) >= 0;
 }
 
 int32_t world_index_server_site(int32_t x, int32_t y) {
   if (!sites_fresh()) return -1;
-  return find(s_sites, SITE_SLOTS, x, y);
+  return find(s_sites, s_sites_filter, s_sites_used, x, y);
 }

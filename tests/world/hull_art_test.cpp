@@ -11,7 +11,10 @@
 
 #include "app/game_state.h"
 #include "render/frame.h"
+#include "render/gfx.h"
+#include "render/gl_api.h"
 #include "scene/ship_model.h"
+#include "ui/cards.h"
 #include "world/scene/hull_art.h"
 #include "world/sky.h"
 
@@ -38,6 +41,17 @@ uint32_t fake_upload(uint32_t texture, const uint8_t* la) {
   s_uploads++;
   return texture ? texture : ++s_next_texture;
 }
+
+// OpenGL answered by empty functions, with the vertices of the hull art caught.
+std::vector<Vec3> s_vertices;
+intptr_t gl_nothing() { return 0; }
+const GLubyte* gl_version(GLenum) { return (const GLubyte*)"3.3 empty"; }
+void* gl_empty_loader(const char* name) {
+  return std::strcmp(name, "glGetString") == 0 ? (void*)&gl_version : (void*)&gl_nothing;
+}
+void gl_vertex(GLfloat x, GLfloat y, GLfloat z) { s_vertices.push_back(vec3_make(x, y, z)); }
+
+bool same_point(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 class HullArt : public ::testing::Test {
  protected:
@@ -195,4 +209,81 @@ TEST_F(HullArt, ANickIsRasterisedOnceAndTheLeastRecentlyUsedMakesRoom) {
   EXPECT_EQ(ship_name_raster_count, 22);
   EXPECT_FLOAT_EQ(ship_name_plate_length(0, 128), 1.6f) << "128 pixels of text are one plate height long";
   EXPECT_FLOAT_EQ(ship_name_plate_length(4, 1024), 2.68f) << "a long name is held to the span";
+}
+
+TEST_F(HullArt, TheDrawnStripsAreTheEnvelopePointsExactly) {
+  // A turned and moved airship of each kind of envelope (round, twin, rigid); its plate and a
+  // two-glyph emblem drawn with the vertices caught: every vertex, in strip order, is the point
+  // of the envelope at its texture coordinate, to the bit.
+  GfxGl saved_gl = gfx_gl;
+  GfxGl11 saved_gl11 = gfx_gl11;
+  uint32_t saved_atlas = ui_card_atlas_texture;
+  gfx_test_set_proc_loader(gl_empty_loader);
+  ASSERT_TRUE(gfx_load_gl());
+  gfx_test_set_proc_loader(nullptr);
+  gfx_gl11.Vertex3f = gl_vertex;
+  ui_card_atlas_texture = 9;
+  for (int32_t type : {0, 2, 6}) {
+    Mat34 m = identity();
+    m.x_axis = vec3_make(0.8f, 0.0f, -0.6f);
+    m.z_axis = vec3_make(0.6f, 0.0f, 0.8f);
+    m.translation = vec3_make(11.3f, 2.7f, 9.1f);
+    ShipNamePlate& plate = ship_name_plates[0];
+    plate = ShipNamePlate{};
+    plate.matrix = m;
+    plate.type = type;
+    std::vector<uint16_t> nick = nick_of(u"Kestrel");
+    std::memcpy(plate.nick, nick.data(), sizeof plate.nick);
+    ship_name_plate_count = 1;
+    s_vertices.clear();
+    ship_draw_hull_names();
+    int32_t slot = ship_name_texture(plate.nick);
+    ASSERT_GT(ship_name_slots[slot].width, 0);
+    const ShipEnvelopeArt& e = SHIP_ENVELOPE_ART[type];
+    float W = ship_name_plate_length(type, ship_name_slots[slot].width), z0 = (e.z_min + e.z_max) * 0.5f;
+    std::vector<Vec3> want;
+    for (int32_t side = -1; side <= 1; side += 2) {
+      for (int32_t strip = 0; strip < 6; strip++) {
+        for (int32_t q = 0; q <= 20; q++) {
+          for (int32_t h = 0; h < 2; h++) {
+            want.push_back(ship_hull_art_point(&m, type, side, 0.05f * (float)q, (float)(strip + h) / 6.0f, z0, W, 1,
+                                               nullptr));
+          }
+        }
+      }
+    }
+    ASSERT_EQ(s_vertices.size(), want.size()) << type;
+    for (size_t i = 0; i < want.size(); i++) ASSERT_TRUE(same_point(s_vertices[i], want[i])) << type << " " << i;
+
+    ShipEmblem& emblem = ship_emblems[0];
+    emblem = ShipEmblem{};
+    emblem.matrix = m;
+    emblem.type = type;
+    emblem.codes[0] = 5;
+    emblem.codes[1] = 12 | 64;
+    ship_emblem_count = 1;
+    s_vertices.clear();
+    ship_draw_hull_emblems();
+    float size, zc;
+    ship_emblem_layout(type, 2, &size, &zc);
+    want.clear();
+    for (int32_t side = -1; side <= 1; side += 2) {
+      for (int32_t j = 0; j < 2; j++) {
+        int32_t i = side > 0 ? j : 1 - j;
+        for (int32_t strip = 0; strip < 4; strip++) {
+          for (int32_t q = 0; q <= 4; q++) {
+            for (int32_t h = 0; h < 2; h++) {
+              want.push_back(ship_hull_art_point(&m, type, side, 0.25f * (float)q, 0.25f * (float)(strip + h),
+                                                 zc - 1.08f * size * (float)i, size, 0, nullptr));
+            }
+          }
+        }
+      }
+    }
+    ASSERT_EQ(s_vertices.size(), want.size()) << type;
+    for (size_t i = 0; i < want.size(); i++) ASSERT_TRUE(same_point(s_vertices[i], want[i])) << type << " " << i;
+  }
+  ui_card_atlas_texture = saved_atlas;
+  gfx_gl = saved_gl;
+  gfx_gl11 = saved_gl11;
 }

@@ -27,6 +27,8 @@
 
 const int32_t WORLD_RING_BOUNDS[WORLD_RINGS + 1] = {0, 70, 144, 256, 400, 576};
 int32_t world_ring_instances = 0;
+int32_t world_ring_first = 0;
+int32_t world_ring_last_start = 0;
 const int32_t WORLD_DIRS[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 const float WORLD_TERRAIN_COLOURS[WORLD_TERRAINS][3] = {
     {0.012f, 0.035f, 0.08f}, {0.02f, 0.06f, 0.12f},  {0.025f, 0.07f, 0.11f}, {0.3f, 0.25f, 0.16f},
@@ -197,6 +199,7 @@ void draw_cell(int32_t dx, int32_t dy, int32_t cx, int32_t cy, int32_t d2) {
   bool shown = world_cell_shown(x, y);
   if (d2 > WORLD_RING_BOUNDS[1]) {
     if (!shown || mdl_instance_count > WORLD_RING_BUDGET || !world_cell_on_screen(sx, sz)) return;
+    world_ring_last_start = mdl_instance_count;
   }
   if (!shown) {
     mdl_identity();
@@ -507,6 +510,7 @@ void world_draw_scene() {
 
   world_squad_label_count = 0;  // the squads list their labels again below
   world_draw_massifs(cx, cy);
+  world_ring_first = world_ring_last_start = mdl_instance_count;
   for (int32_t r = 0; r < WORLD_RINGS; r++) {
     int32_t lo = r == 0 ? -1 : WORLD_RING_BOUNDS[r], hi = WORLD_RING_BOUNDS[r + 1];
     for (int32_t dy = cy - WORLD_WINDOW_REACH; dy <= cy + WORLD_WINDOW_REACH; dy++) {

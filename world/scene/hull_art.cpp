@@ -144,22 +144,56 @@ float ship_hull_art_light(int32_t emblem) {
   return 1.1f - 0.55f * world_sky_night;
 }
 
+// The envelope surface in two halves that a strip of art shares: along the length (the place z
+// and the surface radius there, one per column of the strip) and around the envelope (the angle's
+// sine and cosine, one per row), so that a strip works each out once; a point of the grid is then
+// the very point ship_hull_art_point gives.
+namespace {
+
+struct ArtColumn {
+  float z, r;
+};
+struct ArtRow {
+  float sa, ca;
+};
+
+ArtColumn art_column(int32_t t, float s, float u, float z0, float size, int32_t plate) {
+  const ShipEnvelopeArt& e = SHIP_ENVELOPE_ART[t];
+  // Mirrored on the port side, so that the art reads from bow to stern on both.
+  float z = s * size * (0.5f - u) + z0;
+  float r = e.d + (t == 6 ? (plate ? e.R : e.R + 0.05f) : ship_envelope_radius(e.R, e.L, z));
+  if (!plate) r += 0.015f;
+  return ArtColumn{z, r};
+}
+
+float art_angle(int32_t t, float v, float size, int32_t plate) {
+  const ShipEnvelopeArt& e = SHIP_ENVELOPE_ART[t];
+  return plate ? 1.012f + (v - 0.5f) * e.H / (e.d + e.R) : ship_emblem_angle(t) + (v - 0.5f) * size / (e.d + e.R);
+}
+
+ArtRow art_row(int32_t t, float v, float size, int32_t plate) {
+  float a = art_angle(t, v, size, plate);
+  return ArtRow{math_sin(a), math_cos(a)};
+}
+
+Vec3 art_place(const Mat34* matrix, int32_t t, float s, ArtColumn c, ArtRow w) {
+  const ShipEnvelopeArt& e = SHIP_ENVELOPE_ART[t];
+  return vec3_transform_point(matrix, s * e.x_c + s * c.r * w.sa, e.y_c + c.r * w.ca, c.z);
+}
+
+}  // namespace
+
 Vec3 ship_hull_art_point(const Mat34* matrix, int32_t type, int32_t side, float u, float v, float z0, float size,
                          int32_t plate, Vec3* normal_out) {
   int32_t t = art_type(type);
-  const ShipEnvelopeArt& e = SHIP_ENVELOPE_ART[t];
   float s = side < 0 ? -1.0f : 1.0f;
-  // Mirrored on the port side, so that the art reads from bow to stern on both.
-  float z = s * size * (0.5f - u) + z0;
-  float a = plate ? 1.012f + (v - 0.5f) * e.H / (e.d + e.R) : ship_emblem_angle(t) + (v - 0.5f) * size / (e.d + e.R);
-  float r = e.d + (t == 6 ? (plate ? e.R : e.R + 0.05f) : ship_envelope_radius(e.R, e.L, z));
-  if (!plate) r += 0.015f;
-  float sa = math_sin(a), ca = math_cos(a);
+  ArtColumn c = art_column(t, s, u, z0, size, plate);
+  ArtRow w = art_row(t, v, size, plate);
   if (normal_out) {
-    Vec3 n = vec3_add(vec3_scale(matrix->x_axis, s * sa), vec3_scale(matrix->y_axis, ca));
+    Vec3 n = vec3_add(vec3_scale(matrix->x_axis, s * w.sa), vec3_scale(matrix->y_axis, w.ca));
     *normal_out = vec3_normalize(n);
   }
-  return vec3_transform_point(matrix, s * e.x_c + s * r * sa, e.y_c + r * ca, z);
+  return art_place(matrix, t, s, c, w);
 }
 
 // ---- emblems ----
@@ -203,13 +237,19 @@ void ship_draw_hull_emblems() {
         ship_emblem_cell(rec.codes[j], &row, &column);
         float b = (0.8f + 0.3f * sun_light(&rec.matrix, rec.type, side, z0, size, 0)) * k;
         gfx_gl11.Color4f(b, b, b, 1.0f);
+        int32_t t = art_type(rec.type);
+        float s = side < 0 ? -1.0f : 1.0f;
+        ArtColumn cols[5];
+        ArtRow rows[5];
+        for (int32_t q = 0; q <= 4; q++) cols[q] = art_column(t, s, 0.25f * (float)q, z0, size, 0);
+        for (int32_t k = 0; k <= 4; k++) rows[k] = art_row(t, 0.25f * (float)k, size, 0);
         for (int32_t strip = 0; strip < 4; strip++) {
           gfx_gl11.Begin(GL_QUAD_STRIP);
           for (int32_t q = 0; q <= 4; q++) {
             float u = 0.25f * (float)q;
             for (int32_t h = 0; h < 2; h++) {
               float v = 0.25f * (float)(strip + h);
-              Vec3 p = ship_hull_art_point(&rec.matrix, rec.type, side, u, v, z0, size, 0, nullptr);
+              Vec3 p = art_place(&rec.matrix, t, s, cols[q], rows[strip + h]);
               gfx_gl11.TexCoord2f(((float)row + u) / 16.0f, ((float)column + v) / 8.0f);
               gfx_gl11.Vertex3f(p.x, p.y, p.z);
             }
@@ -308,13 +348,19 @@ void ship_draw_hull_names() {
       float b = (0.78f + 0.3f * sun_light(&rec.matrix, rec.type, side, z0, W, 1)) * k;
       gfx_gl11.Color4f(rec.colour[0] * rec.colour[0] * b, rec.colour[1] * rec.colour[1] * b,
                        rec.colour[2] * rec.colour[2] * b, 1.0f);
+      int32_t t = art_type(rec.type);
+      float s = side < 0 ? -1.0f : 1.0f;
+      ArtColumn cols[21];
+      ArtRow rows[7];
+      for (int32_t q = 0; q <= 20; q++) cols[q] = art_column(t, s, 0.05f * (float)q, z0, W, 1);
+      for (int32_t k = 0; k <= 6; k++) rows[k] = art_row(t, (float)k / 6.0f, W, 1);
       for (int32_t strip = 0; strip < 6; strip++) {
         gfx_gl11.Begin(GL_QUAD_STRIP);
         for (int32_t q = 0; q <= 20; q++) {
           float u = 0.05f * (float)q;
           for (int32_t h = 0; h < 2; h++) {
             float v = (float)(strip + h) / 6.0f;
-            Vec3 pt = ship_hull_art_point(&rec.matrix, rec.type, side, u, v, z0, W, 1, nullptr);
+            Vec3 pt = art_place(&rec.matrix, t, s, cols[q], rows[strip + h]);
             gfx_gl11.TexCoord2f(u * span, v);
             gfx_gl11.Vertex3f(pt.x, pt.y, pt.z);
           }

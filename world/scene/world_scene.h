@@ -24,8 +24,12 @@ enum {
 // Squared distances from the window centre that bound the rings: ring r holds
 // bounds[r] < d2 <= bounds[r + 1] (ring 0 from d2 = 0).
 extern const int32_t WORLD_RING_BOUNDS[WORLD_RINGS + 1];
-// The instances in the stream once the cell rings are drawn (the rings of the last WORLD scene).
+// The instances in the stream once the cell rings are drawn (the rings of the last WORLD scene),
+// the instances in it when the cell pass began, and when its last cell beyond ring 0 was started
+// (never above the budget: a cell is started below it and may end above it).
 extern int32_t world_ring_instances;
+extern int32_t world_ring_first;
+extern int32_t world_ring_last_start;
 // The eight neighbour directions (dx, dy): +x, -x, +y, -y, then the diagonals (1, 1), (1, -1),
 // (-1, 1), (-1, -1). For k < 4 the opposite direction is k ^ 1.
 extern const int32_t WORLD_DIRS[8][2];
