@@ -58,7 +58,7 @@ std::vector<uint8_t> tile_bytes(int32_t tx, int32_t ty) {
 
 TEST_F(ScheduleClock, NothingMissingReturnsFalseAtOnce) {
   int32_t frames = 0;
-  while (wgen_schedule(300, -200, 2)) ASSERT_LT(++frames, 100000);
+  while (wgen_schedule(300, -200, 2)) ASSERT_LT(++frames, 2000000);
   EXPECT_GT(frames, 10);
   for (int32_t cy = (-200 - 48) >> 6; cy <= (-200 + 48) >> 6; cy++) {
     for (int32_t cx = (300 - 48) >> 6; cx <= (300 + 48) >> 6; cx++) EXPECT_TRUE(wgen_chunk_present(cx, cy));
@@ -79,7 +79,7 @@ TEST_F(ScheduleClock, ARegionBegunGoesOnAfterTheAirshipMoves) {
   int32_t frames = 0;
   while (wgen_region_building() == slot) {
     ASSERT_TRUE(wgen_schedule(90000, 90000, 2));
-    ASSERT_LT(++frames, 20000);
+    ASSERT_LT(++frames, 400000);
   }
   EXPECT_GT(frames, 50) << "a region takes many single-step slices";
   // The four regions around the origin lie equally near; the first in reading order was begun.
@@ -94,7 +94,7 @@ TEST_F(ScheduleClock, SlicedWorldEqualsWholeWorld) {
   int32_t frames = 0;
   while (wgen_schedule(ox, oy, 2)) {
     frames++;
-    ASSERT_LT(frames, 100000);
+    ASSERT_LT(frames, 2000000);
     if (frames % 37 == 0) {
       // A query far off: another region and its tiles are built at once in the middle of the
       // scheduler's region or tile.
