@@ -7,7 +7,6 @@
 #include <cstring>
 
 int32_t air_combat_active = 0;
-int32_t crew_fight_active = 0;
 int32_t air_enc_active = 0;
 
 // Neither mode starts yet; a leave ends a running one the way every FAC sub-mode ends.
@@ -19,19 +18,10 @@ void air_leave() {
 int32_t air_enc_combat_requested = 0;
 int32_t air_enc_pending = 0, air_enc_pending_mode = 0;
 void air_enc_end() { air_enc_active = 0; }
-void crew_leave() {
-  if (!crew_fight_active) return;
-  crew_fight_active = 0;
-  fac_mode_end(FAC_MODE_CREW);
-}
 void air_update(float dt) {}
 void air_draw_ships() {}
 void air_draw_hud() {}
 void air_on_key(int32_t vk) {}
-void crew_update(float dt) {}
-void crew_draw_scene() {}
-void crew_draw_hud() {}
-void crew_on_key(int32_t vk) {}
 
 int32_t air_camera_view(CamAirView* out) { return 0; }
 int32_t air_enc_camera_view(CamAirEncounter* out) { return 0; }
@@ -40,7 +30,6 @@ Vec3 air_to_scene(Vec3 p) { return p; }
 float air_ground_height(float x, float z) { return 0.0f; }
 int32_t air_collides(Vec3 p, float margin) { return 0; }
 float air_rng_next() { return 0.5f; }
-int32_t crew_side_count(int32_t side) { return 0; }
 int32_t air_enc_ship_engine(int32_t i, float* engine, Mat34* transform) { return 0; }
 float air_enc_class_factor(int32_t type) {
   static const float k_factor[7] = {1.0f, 0.8f, 1.15f, 1.3f, 0.9f, 1.5f, 1.7f};
@@ -48,9 +37,8 @@ float air_enc_class_factor(int32_t type) {
 }
 void air_draw_terrain() {}
 
-// ---- the crew fight's and the air combat's messages: taken by type; the air messages and the
-// air encounter are kept whole, the last of each type ----
-int32_t crew_on_message(const uint8_t* m, int32_t len) { return len >= 5 && m[2] == 241; }
+// ---- the air combat's messages: taken by type; the air messages and the air encounter are
+// kept whole, the last of each type ----
 uint8_t air_raw_messages[2][AIR_RAW_MESSAGE_MAX];  // types 246, 247
 int32_t air_raw_lengths[2] = {0, 0};
 int32_t air_on_message(const uint8_t* m, int32_t len) {
@@ -71,9 +59,6 @@ AirEncParticipant air_enc_participants[AIR_ENC_PARTICIPANTS_MAX];
 int32_t air_enc_participant_count = 0;
 void air_enc_draw_volleys() {}
 void air_enc_draw_effects() {}
-
-// ---- the crew fight between two airships does not start yet ----
-void crew_start(const uint8_t* ship_record) {}
 
 // ---- the WORLD screen's air-combat queue: not shown ----
 int32_t air_queue_panel(float scale, float W) { return 0; }
