@@ -578,3 +578,26 @@ int32_t msg_card_deck_active(uint8_t* out, const uint8_t ids[6]) {
   std::memcpy(out + 4, ids, 6);
   return 10;
 }
+
+int32_t msg_crew_squad(uint8_t* out, uint32_t enemy_id, const uint8_t members[][8], int32_t n) {
+  if (n < 1) n = 1;
+  if (n > 7) n = 7;
+  // Built in a zeroed buffer of the longest form, 65 bytes, as the server expects.
+  std::memset(out, 0, 65);
+  int32_t length = 9 + 8 * n;
+  start(out, length, MSG_CREW_SQUAD);
+  out[3] = 0;
+  put_u32(out + 4, enemy_id);
+  out[8] = (uint8_t)n;
+  for (int32_t i = 0; i < n; i++) std::memcpy(out + 9 + 8 * i, members[i], 8);
+  return length;
+}
+
+int32_t msg_crew_action(uint8_t* out, int32_t action, int32_t target, int32_t token) {
+  start(out, 7, MSG_CREW_SQUAD);
+  out[3] = 1;
+  out[4] = (uint8_t)action;
+  out[5] = (uint8_t)target;
+  out[6] = (uint8_t)token;
+  return 7;
+}

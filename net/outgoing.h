@@ -170,3 +170,7 @@ int32_t msg_world_event_reply(uint8_t* out, int32_t answer, uint32_t event_id);
 int32_t msg_building_upgrade(uint8_t* out, int32_t x, int32_t y, int32_t tier);
 int32_t msg_cell_action(uint8_t* out, int32_t sub, int32_t value, int32_t outpost, int32_t a, int32_t b);
 int32_t msg_card_deck_active(uint8_t* out, const uint8_t ids[6]);
+// The crew fight: the crew sent once (sub 0, n = 1..7 member entries of 8 bytes, 9 + 8n bytes,
+// written in a zeroed 65-byte buffer: out needs 65 bytes) and one order per own turn (sub 1, 7).
+int32_t msg_crew_squad(uint8_t* out, uint32_t enemy_id, const uint8_t members[][8], int32_t n);
+int32_t msg_crew_action(uint8_t* out, int32_t action, int32_t target, int32_t token);

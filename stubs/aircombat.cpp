@@ -1,6 +1,5 @@
-// Stand-ins for the parts of the airship combat modes not built yet: the crew fight, the air
-// encounter, the air combat's guns, missiles, bots, pickups, messages to the server, scene and
-// head-up display.
+// Stand-ins for the parts of the airship combat modes not built yet: the air encounter, and the
+// air combat's guns, missiles, bots, pickups, messages to the server, scene and head-up display.
 #include "aircombat/aircombat.h"
 #include "aircombat/flight.h"
 #include "aircombat/match.h"
@@ -11,35 +10,21 @@
 
 #include <cstring>
 
-int32_t crew_fight_active = 0;
 int32_t air_enc_active = 0;
 
 int32_t air_enc_combat_requested = 0;
 int32_t air_enc_pending = 0, air_enc_pending_mode = 0;
 void air_enc_end() { air_enc_active = 0; }
-void crew_leave() {
-  if (!crew_fight_active) return;
-  crew_fight_active = 0;
-  fac_mode_end(FAC_MODE_CREW);
-}
 void air_draw_ships() {}
 void air_draw_hud() {}
-void crew_update(float dt) {}
-void crew_draw_scene() {}
-void crew_draw_hud() {}
-void crew_on_key(int32_t vk) {}
 
 int32_t air_enc_camera_view(CamAirEncounter* out) { return 0; }
 float air_enc_volley_pulse(float t, int32_t guns) { return 0.0f; }
-int32_t crew_side_count(int32_t side) { return 0; }
 int32_t air_enc_ship_engine(int32_t i, float* engine, Mat34* transform) { return 0; }
 float air_enc_class_factor(int32_t type) {
   static const float k_factor[7] = {1.0f, 0.8f, 1.15f, 1.3f, 0.9f, 1.5f, 1.7f};
   return k_factor[((type % 7) + 7) % 7];
 }
-
-// ---- the crew fight's messages: taken by type ----
-int32_t crew_on_message(const uint8_t* m, int32_t len) { return len >= 5 && m[2] == 241; }
 
 // ---- the world scene's calls: no encounter is shown ----
 void air_enc_ship_pose(uint32_t id) {}
@@ -48,9 +33,6 @@ AirEncParticipant air_enc_participants[AIR_ENC_PARTICIPANTS_MAX];
 int32_t air_enc_participant_count = 0;
 void air_enc_draw_volleys() {}
 void air_enc_draw_effects() {}
-
-// ---- the crew fight between two airships does not start yet ----
-void crew_start(const uint8_t* ship_record) {}
 
 // ---- the WORLD screen's air-combat queue: not shown ----
 int32_t air_queue_panel(float scale, float W) { return 0; }

@@ -109,7 +109,10 @@ TEST_F(FacModes, FlagOrderOfTheEntryPointsAndTheCloseDown) {
     fac_update(0.5f);
     fac_draw_hud();
     EXPECT_FLOAT_EQ(fac_end_time, factory ? 0.5f : 0.0f);
-    EXPECT_EQ(ui_fake_state.ops.empty(), !factory);
+    // The other sub-modes draw their own displays; the factory's notice shows only in the factory.
+    bool notice_drawn = false;
+    for (const UiFakeOp* t : ui_fake_state.texts()) notice_drawn |= t->text() == u"!";
+    EXPECT_EQ(notice_drawn, factory);
     // The factory's keys act only when no flag is set.
     fac_state = 0;
     fac_map = 0;

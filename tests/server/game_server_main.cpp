@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/test_account_server.h"
+#include "support/test_crew_server.h"
 #include "support/test_duel_relay.h"
 #include "support/test_game_server.h"
 #include "support/test_world_server.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
   // known by the id and nick of the account it logged in to.
   TestDuelRelay duels;
   test_duel_relay_install(server, duels, &accounts);
+  // Crew fights: each session fights its own, resolved turn by turn.
+  test_crew_server_install(server);
   if (!server.start(tls)) {
     std::fprintf(stderr, "the server could not start\n");
     return 1;

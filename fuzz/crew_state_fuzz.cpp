@@ -1,0 +1,62 @@
+// Fuzz target for the crew fight's message from the server (241): the end of the fight or a
+// state with its fighters, turn order, events and reward. Whatever the bytes, the fight keeps at
+// most 14 fighters, each of a unit kind the table has, the playback stays inside its events,
+// and the queries the scene and the display read answer a fighter index or none.
+//
+// Input: one byte of choices (bit 0 makes the message's head say its true length and type,
+// bit 1 starts from a fight that already has fighters), then the message.
+#include <stdlib.h>
+
+#include <cstring>
+#include <vector>
+
+#include "aircombat/aircombat.h"
+#include "aircombat/crew_fight.h"
+#include "app/game_state.h"
+#include "app/update.h"
+#include "data/tables.h"
+#include "net/pump.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 4096) return 0;
+  uint8_t choice = data[0];
+  std::vector<uint8_t> m(data + 1, data + size);
+  if ((choice & 1) && m.size() >= 3) {
+    m[0] = (uint8_t)m.size();
+    m[1] = (uint8_t)(m.size() >> 8);
+    m[2] = 241;
+  }
+  net_test_capture = 1;
+  game_state = FAC;
+  crew_fight_active = 1;
+  crew_phase = 0;
+  crew_playing = 0;
+  crew_fighter_count = 0;
+  crew_event_count = crew_event_pos = 0;
+  if (choice & 2) {
+    crew_fighter_count = 3;
+    for (int32_t i = 0; i < 3; i++) {
+      std::memset(&crew_fighters[i], 0, sizeof crew_fighters[i]);
+      crew_fighters[i].side = i & 1;
+      crew_fighters[i].kind = i;
+      crew_fighters[i].hp = crew_fighters[i].max_hp = 5;
+    }
+  }
+  crew_on_message(m.empty() ? nullptr : m.data(), (int32_t)m.size());
+  for (int32_t f = 0; f < 40 && crew_fight_active; f++) {
+    game_time += 0.1f;
+    crew_update(0.1f);
+    if (crew_fighter_count < 0 || crew_fighter_count > CREW_FIGHTERS_MAX) abort();
+    if (crew_event_pos < 0 || crew_event_pos > crew_event_count || crew_event_count > CREW_EVENTS_MAX) abort();
+    for (int32_t i = 0; i < crew_fighter_count; i++) {
+      const CrewFighter& c = crew_fighters[i];
+      if (c.kind < 0 || c.kind >= UNIT_KIND_COUNT || c.hp < 0 || c.hp > 255) abort();
+      if (!crew_fighter_name(&c)) abort();
+    }
+    int32_t a = crew_acting_fighter(), t = crew_target();
+    if (a < -1 || a >= crew_fighter_count || t < -1 || t >= crew_fighter_count) abort();
+    if (crew_log_count < 0 || crew_log_count > CREW_LOG_MAX) abort();
+  }
+  crew_leave();
+  return 0;
+}
