@@ -55,7 +55,11 @@ void stage_fight(uint32_t seed) {
   fac_waves_cleared = 2;
   fac_kills = 9;
   fac_map = 1;
-  for (int32_t i = 0; i < FAC_GRID_CELLS; i++) fac_explored_grid[i] = fac_start_dist[i] < 14 || fac_exit_dist[i] < 10;
+  // Explored: the cells within 14 steps of the player's cell.
+  int32_t px = fac_walk_cell(fac_player_x), pz = fac_walk_cell(fac_player_z);
+  for (int32_t z = 0; z < FAC_GRID; z++)
+    for (int32_t x = 0; x < FAC_GRID; x++)
+      fac_explored_grid[z * FAC_GRID + x] = (x > px ? x - px : px - x) + (z > pz ? z - pz : pz - z) < 14;
   fac_add_pickup(fac_player_x + 3.0f, fac_player_z - 1.0f, FAC_PICKUP_HEALTH, 0);
   fac_add_pickup(fac_player_x + 3.0f, fac_player_z + 1.2f, FAC_PICKUP_AMMO, 0);
 }
