@@ -43,6 +43,8 @@ extern int32_t world_site_member;
 void fac_level_update(float dt);
 void fac_level_draw_scene();
 void fac_level_draw_hud();
+// The game_time of the radar's last beep (the nearer the nearest moving machine, the faster).
+extern float fac_radar_beep_time;
 // 1 when a circle of radius r at the maze point (x, z), its bottom h above the floor, is clear
 // of the walls and of the boxes (factory/level.h).
 int32_t fac_is_free(float x, float z, float h, float r);

@@ -1,5 +1,4 @@
-// Stand-ins for the parts of the factory not built yet: co-operation and the rival squad, and
-// the factory's scene and head-up display (which shows only the notice line).
+// Stand-ins for the parts of the factory not built yet: co-operation and the rival squad.
 #include "app/game_state.h"
 #include "net/handlers.h"
 #include "factory/factory.h"
@@ -63,11 +62,3 @@ int32_t fac_on_rival_setup(const uint8_t* m, int32_t len) {
   return 1;
 }
 int32_t fac_run_ended = 0;
-
-// ---- the factory's actors and weapon view: nothing; the head-up display: the notice line only ----
-void fac_draw_actors() {}
-void fac_level_draw_hud() {
-  if (fac_notice_time <= 0.0f) return;
-  float s = ui_scale, W = (float)screen_w;
-  ui_text(W / 2.0f, 120.0f * s, 22.0f * s, fac_notice_text, 1.0f, 0.86f, 0.55f, 1.0f, 1);
-}
