@@ -16,7 +16,9 @@
 #include "platform/plat.h"
 #include "support/game_reset.h"
 #include "support/start_state.h"
+#include "ui/cards.h"
 #include "ui/notify.h"
+#include "world/scene/hull_art.h"
 #include "world/world.h"
 #include "worldui/worldui.h"
 
@@ -58,6 +60,11 @@ void game_reset_for_test() {
   plat_test_fail_ws_sends(0);
   plat_test_fail_update_step(0);
   plat_test_capture_opens(false);
+  // A window and context a test left open (its screen may be gone with it), and the textures
+  // made in that context.
+  plat_window_close();
+  ui_card_atlas_test_reset();
+  ship_name_test_reset();
   // The subsystems, by their own resets.
   rng_reset();
   net_reset();
