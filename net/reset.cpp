@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "aircombat/aircombat.h"
+#include "battle/duel.h"
 #include "net/account.h"
 #include "net/catalogue.h"
 #include "net/dispatch.h"
@@ -41,6 +42,8 @@ void net_reset() {
   world_block_upload_pending = 0;
   net_lock_reentries = 0;
   net_dispatch_route = NET_ROUTE_DROPPED;
+  // A duel, its challenge and its outcome end with the session.
+  duel_reset();
   // The account, its form and the catalogue the server sent.
   acct_reset();
   acct_code_dialog = 0;

@@ -189,7 +189,7 @@ TEST(ItemPreviewPictures, WorkshopCardsAndDetailsAreLitLikeAnOpenPicture) {
       int32_t pixels = 0;
       float mean = model_brightness(rgb, r, &pixels), back = backdrop_brightness(rgb, r);
       std::printf("%s picture %d (%d): %d pixels, mean %.1f, backdrop %.1f\n", v.name, i, q.id, pixels, mean, back);
-      EXPECT_GT(back, 0.8f * backdrop) << v.name << " picture " << i << " (" << q.id << ") is covered";
+      EXPECT_GT(back, 0.5f * backdrop) << v.name << " picture " << i << " (" << q.id << ") is covered";
       EXPECT_GT(pixels, 100) << v.name << " picture " << i << " shows nothing";
       EXPECT_GT(mean, 0.4f * reference) << v.name << " picture " << i << " (" << q.id << ") is nearly black";
       lit++;

@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/app_main.h"
+#include "app/game_state.h"
 #include "app/log.h"
+#include "app/settings.h"
 #include "core/rng.h"
 #include "net/net.h"
 #include "net/server_address.h"
@@ -73,4 +76,9 @@ void game_reset_for_test() {
   wui_reset();
   ui_notify_reset();
   log_reset();
+  app_frame_reset();
+  cfg_reset();
+  // The screen the program starts on, offline campaign mode.
+  game_state = MENU;
+  wmode = 0;
 }
