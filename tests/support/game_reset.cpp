@@ -21,6 +21,7 @@
 #include "support/start_state.h"
 #include "ui/cards.h"
 #include "ui/notify.h"
+#include "ui/screens.h"
 #include "world/scene/hull_art.h"
 #include "world/world.h"
 #include "worldui/worldui.h"
@@ -75,6 +76,7 @@ void game_reset_for_test() {
   world_reset();
   wui_reset();
   ui_notify_reset();
+  ui_menu_reset();
   log_reset();
   app_frame_reset();
   cfg_reset();
