@@ -200,6 +200,9 @@ TEST(ItemPreviewPictures, WorkshopCardsAndDetailsAreLitLikeAnOpenPicture) {
   base_tab = BASE_TAB_HANGAR;
   base_workshop_tab = WORKSHOP_TAB_ITEMS;
   base_shop_subtab = 0;
+  base_workshop_selected_item = 4;
+  squad_stash_len = 0;
+  squad_gear_grade_stock[1] = squad_module_stock[2] = squad_module_stock[5] = 0;
   ui_scale = saved_scale;
   ui_item_preview_count = 0;
   game_state = MENU;
