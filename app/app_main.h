@@ -50,6 +50,9 @@ void app_log_click_taken();
 // The same for a frame drawn after a key was pressed, so that a test presses a key again only
 // once the game has read the last press.
 void app_log_key_taken();
+// The frame's bookkeeping as at start-up: no MODE line written yet, no HITCH lines, the graphics
+// drop's counters and the pacing at zero (for tests that run one game after another).
+void app_frame_reset();
 extern int32_t app_hitch_lines;      // HITCH lines written
 extern uint32_t app_hitch_last_tick; // tick count of the last one
 

@@ -42,6 +42,20 @@ static int64_t s_logged_turn = -1;
 static int32_t s_logged_intro = 0;
 static int32_t s_logged_auto = 0;
 
+void app_frame_reset() {
+  app_hitch_lines = 0;
+  app_hitch_last_tick = 0;
+  app_drop_frames = 0;
+  app_slow_frame_avg = 0.0f;
+  app_slow_frames = 0;
+  app_frame_count = 0;
+  app_pace_ticks = 0;
+  s_logged_state = s_logged_wmode = -1;
+  s_log_turns = 0;
+  s_logged_turn = -1;
+  s_logged_intro = s_logged_auto = 0;
+}
+
 // Under the test speed seam the WORLD screen's selection, the travel destination, the
 // airship's cell and the dialog it opens are logged as they change, so that a test driving the world by input can wait
 // on them.

@@ -89,6 +89,14 @@ bool cfg_save() {
   return plat_write_file_atomic(path, bytes, sizeof bytes);
 }
 
+void cfg_reset() {
+  cfg_graphics_high = 1;
+  cfg_factory_option = cfg_option_b2 = cfg_rain = cfg_no_crit_film = cfg_no_voice = cfg_world_option = 0;
+  fx_shot_flashes_off = 0;
+  cfg_language = 0;
+  cfg_swap_texts();  // the built-in texts back in Russian
+}
+
 void cfg_swap_texts() {
   int32_t want = cfg_language == 1 ? 1 : 0;
   if (want == cfg_applied_language) return;

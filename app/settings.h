@@ -34,6 +34,9 @@ bool cfg_save();
 // When cfg_language differs from the language of the live block, exchanges the live and the
 // spare block and records the new language.
 void cfg_swap_texts();
+// The settings as at start-up before the file is read: graphics high, every option off, the
+// built-in block in Russian (for tests that run one after another).
+void cfg_reset();
 
 // ---- built-in texts ---------------------------------------------------------------------
 

@@ -60,6 +60,31 @@ int32_t duel_host_count = 0, duel_guest_count = 0;
 int32_t duel_outcome = 0;
 int32_t duel_role = 0;
 
+void duel_reset() {
+  duel_leave_air_modes();
+  battle_duel = 0;
+  battle_arena_column = 12.0f;
+  duel_challenge_state = 0;
+  duel_wait_time = duel_invite_time = 0.0f;
+  duel_invite_id = 0;
+  std::memset(duel_invite_nick, 0, sizeof duel_invite_nick);
+  std::memset(duel_opponent_name, 0, sizeof duel_opponent_name);
+  duel_stances = 0;
+  std::memset(duel_setup, 0, sizeof duel_setup);
+  duel_setup_count = 0;
+  std::memset(duel_setup_rows, 0, sizeof duel_setup_rows);
+  duel_host_count = duel_guest_count = 0;
+  duel_outcome = 0;
+  duel_role = 0;
+  duel_stream_reset();
+  duel_turn_clock = 0.0f;
+  duel_surrender_prompt = 0;
+  std::memset(duel_target_x, 0, sizeof duel_target_x);
+  std::memset(duel_target_z, 0, sizeof duel_target_z);
+  std::memset(duel_sent_grid_a, 0, sizeof duel_sent_grid_a);
+  std::memset(duel_sent_grid_b, 0, sizeof duel_sent_grid_b);
+}
+
 // The waits of the challenge, in seconds.
 static const float WAIT_CHALLENGE = 24.0f, WAIT_PAIRED = 8.0f, WAIT_SETUP_SENT = 10.0f, INVITE_SECONDS = 20.0f;
 

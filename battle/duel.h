@@ -173,3 +173,5 @@ void duel_reset_turn_clock();
 uint32_t duel_units_hash();
 // Clears the replication state (a new duel begins).
 void duel_stream_reset();
+// Everything of duels as at start-up: no challenge, no duel, no outcome; logging out ends them.
+void duel_reset();

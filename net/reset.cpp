@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "aircombat/aircombat.h"
+#include "battle/duel.h"
+#include "data/rules.h"
 #include "net/account.h"
 #include "net/catalogue.h"
 #include "net/dispatch.h"
@@ -41,11 +43,15 @@ void net_reset() {
   world_block_upload_pending = 0;
   net_lock_reentries = 0;
   net_dispatch_route = NET_ROUTE_DROPPED;
+  // A duel, its challenge and its outcome end with the session.
+  duel_reset();
   // The account, its form and the catalogue the server sent.
   acct_reset();
   acct_code_dialog = 0;
   std::memset(acct_new_code, 0, sizeof acct_new_code);
   catalog_reset();
+  // The rules sections the server switched on by sending them.
+  data_rules_clear_received();
   // The server's lists of the world and of the players.
   net_session_reset();
   net_social_reset();

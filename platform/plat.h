@@ -324,6 +324,10 @@ bool plat_gl_swap_interval(int32_t interval);
 int32_t plat_display_refresh_hz();
 void plat_gl_swap();
 bool plat_window_exists();
+// Deletes the context, destroys the window and stops the video system, so that the next
+// plat_screen_size or plat_window_create starts them anew on the display DISPLAY names then;
+// events not yet taken are dropped. Nothing happens without them.
+void plat_window_close();
 // The window has the keyboard focus (it is the foreground window).
 bool plat_window_foreground();
 void plat_window_hide();

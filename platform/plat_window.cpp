@@ -281,6 +281,23 @@ void plat_gl_swap() {
 
 bool plat_window_exists() { return s_window != nullptr; }
 
+void plat_window_close() {
+  if (s_gl) SDL_GL_DeleteContext(s_gl);
+  if (s_window) {
+    SDL_StopTextInput();
+    SDL_DestroyWindow(s_window);
+  }
+  if (s_video_ready) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  s_gl = nullptr;
+  s_window = nullptr;
+  s_video_ready = false;
+  s_gl_get_string = nullptr;
+  s_captured = false;
+  s_cursor_hidden = false;
+  s_cursor_shown = nullptr;
+  s_queue_head = s_queue_count = 0;
+}
+
 bool plat_window_foreground() {
   if (!s_window) return false;
   return (SDL_GetWindowFlags(s_window) & SDL_WINDOW_INPUT_FOCUS) != 0;

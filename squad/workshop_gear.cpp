@@ -234,11 +234,13 @@ int32_t squad_equipment_card(float x, float y, float w, float h, float p, int32_
                              const char16_t* subtitle, const char16_t* desc, int32_t highlighted) {
   float s = ui_scale;
   int32_t hover = roster_mouse_in(x, y, w, h);
-  ws_fill(x, y, w, h, 0.05f, 0.08f, 0.11f, 0.92f);
-  if (highlighted) ws_fill(x, y, w, h, 0.3f, 0.22f, 0.08f, 0.35f);
-  else if (hover) ws_fill(x, y, w, h, 0.2f, 0.35f, 0.45f, 0.18f);
-  ws_fill(x, y, p, h, 0.02f, 0.03f, 0.05f, 1.0f);
+  // The 3D picture is drawn before the interface with its own backdrop, so the card's panels
+  // keep clear of its box and only a frame is drawn around it.
+  ws_fill(x + p, y, w - p, h, 0.05f, 0.08f, 0.11f, 0.92f);
+  if (highlighted) ws_fill(x + p, y, w - p, h, 0.3f, 0.22f, 0.08f, 0.35f);
+  else if (hover) ws_fill(x + p, y, w - p, h, 0.2f, 0.35f, 0.45f, 0.18f);
   ui_add_item_preview(x * s, y * s, p * s, h * s, preview);
+  ws_frame(x, y, p, h, 2.0f, highlighted ? 0.95f : 0.45f);
   ws_text_fit(x + p + 16.0f, y + 7.0f, 19.0f, 12.5f, w - p - 28.0f, name, roster_white, 0);
   if (subtitle && subtitle[0]) {
     ws_fill(x, y + h - 20.0f, p, 20.0f, 0.0f, 0.0f, 0.0f, 0.6f);
@@ -372,7 +374,9 @@ static const char16_t* level_label(char16_t* buf, int32_t cap, int32_t level) {
 static void grid_card(float x, float y, float w, float h, float preview_h, int32_t preview, bool dim, const char16_t* name,
                       bool name_dim, const char16_t* line, bool selected) {
   float s = ui_scale;
-  ws_fill(x, y, w, h, 0.04f, 0.06f, 0.09f, 0.92f);
+  // The picture keeps its box clear (see squad_equipment_card); one the player cannot have yet
+  // is shaded.
+  ws_fill(x, y + preview_h, w, h - preview_h, 0.04f, 0.06f, 0.09f, 0.92f);
   if (dim) ws_fill(x, y, w, preview_h, 0.0f, 0.0f, 0.0f, 0.5f);
   ui_add_item_preview(x * s, y * s, w * s, preview_h * s, preview);
   ws_fill(x, y + preview_h, w, 50.0f, 0.07f, 0.1f, 0.14f, 0.95f);
@@ -384,8 +388,9 @@ static void grid_card(float x, float y, float w, float h, float preview_h, int32
 
 static void details_head(float x1, float panel_h, int32_t preview, const char16_t* name) {
   float s = ui_scale, dx = x1 - 472.0f;
-  ws_fill(dx, 130.0f, 452.0f, 190.0f, 0.02f, 0.03f, 0.05f, 0.95f);
+  // The picture's box is left clear for the 3D picture behind the interface, and framed.
   ui_add_item_preview(dx * s, 130.0f * s, 452.0f * s, 190.0f * s, preview);
+  ws_frame(dx, 130.0f, 452.0f, 190.0f, 2.0f, 0.45f);
   ws_fill(dx, 317.0f, 452.0f, 3.0f, ws_accent[0], ws_accent[1], ws_accent[2], 0.9f);
   ws_panel(dx, 320.0f, 452.0f, panel_h);
   ws_text_fit(x1 - 458.0f, 330.0f, 24.0f, 14.5f, 424.0f, name, roster_white, 0);

@@ -85,8 +85,9 @@ static int32_t item_reach(int32_t item) {
 // The details column of the selected item; 1 when a button ended the frame.
 static int32_t item_details(float W, int32_t item, bool recipe_mode) {
   float T = recipe_mode ? 130.0f : 78.0f, dx = W - 472.0f, tx = W - 458.0f, s = ui_scale;
-  ws_fill(dx, T, 452.0f, 190.0f, 0.02f, 0.03f, 0.05f, 0.95f);
+  // The 3D picture is drawn before the interface with its own backdrop: its box is only framed.
   ui_add_item_preview(dx * s, T * s, 452.0f * s, 190.0f * s, item);
+  ws_frame(dx, T, 452.0f, 190.0f, 2.0f, 0.45f);
   ws_fill(dx, T + 187.0f, 452.0f, 3.0f, ws_accent[0], ws_accent[1], ws_accent[2], 0.9f);
   ws_panel(dx, T + 190.0f, 452.0f, 620.0f);
   const ItemType& it = data_item_types[item];
@@ -180,7 +181,9 @@ static void item_page(float W, bool recipe_mode) {
     float x = 290.0f + B * (float)(k % d), y = 130.0f + G * (float)(k / d), w = B - 6.0f, h = G - 6.0f;
     int32_t stash = squad_stash_count_item(id);
     bool selected = id == base_workshop_selected_item;
-    ws_fill(x, y, w, h, 0.04f, 0.06f, 0.09f, 0.92f);
+    // The picture's box is left clear for the 3D picture behind the interface; an item the
+    // player neither holds nor can craft is shaded.
+    ws_fill(x, y + G - 56.0f, w, h - (G - 56.0f), 0.04f, 0.06f, 0.09f, 0.92f);
     if (stash == 0 && !item_can_craft(id)) ws_fill(x, y, w, G - 56.0f, 0.0f, 0.0f, 0.0f, 0.5f);
     ui_add_item_preview(x * s, y * s, w * s, (G - 56.0f) * s, id);
     ws_fill(x, y + h - 50.0f, w, 50.0f, 0.07f, 0.1f, 0.14f, 0.95f);

@@ -67,16 +67,19 @@ void ui_menu_size_text(uint32_t size, char16_t* out) {
 
 // The low 32 bits of the executable's size; 0 when it cannot be read. The file does not change
 // while the game runs, so it is asked once, not on every frame of the menu.
+static int32_t s_exe_size_known = 0;
+static uint32_t s_exe_size = 0;
+
+void ui_menu_reset() { s_exe_size_known = 0, s_exe_size = 0; }
+
 static uint32_t menu_exe_size() {
-  static int32_t s_known = 0;
-  static uint32_t s_size = 0;
-  if (s_known) return s_size;
-  s_known = 1;
+  if (s_exe_size_known) return s_exe_size;
+  s_exe_size_known = 1;
   char path[PLAT_PATH_MAX];
   if (!plat_exe_path(path, sizeof path)) return 0;
   int64_t size = plat_file_size(path);
-  s_size = size < 0 ? 0 : (uint32_t)size;
-  return s_size;
+  s_exe_size = size < 0 ? 0 : (uint32_t)size;
+  return s_exe_size;
 }
 
 void ui_main_menu() {

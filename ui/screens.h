@@ -11,6 +11,8 @@ const char16_t* ui_menu_data_status();
 // The size line's text for a file of the given size in bytes ("вся игра: 2500,0 КБ"); out
 // holds at least 64 units.
 void ui_menu_size_text(uint32_t size, char16_t* out);
+// Forgets the executable's size the menu read once (for tests that change the executable).
+void ui_menu_reset();
 
 // ---- settings panel and language ----
 enum { UI_LANGUAGE_RU = 0, UI_LANGUAGE_EN = 1 };

@@ -20,12 +20,31 @@ struct SettingsDir {
   std::string cfg() const { return dir.file("dunvarrowick.cfg"); }
 };
 
+const char* const k_locale_names[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+// The process's own locale variables, as before the first change (a later test in the same
+// process gets them back).
+std::string s_saved_locale[3];
+bool s_saved_set[3], s_locale_saved = false;
+
 void set_locale(const char* lc_all, const char* lc_messages, const char* lang) {
-  const char* names[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  const char* const* names = k_locale_names;
   const char* values[3] = {lc_all, lc_messages, lang};
+  for (int i = 0; i < 3 && !s_locale_saved; i++) {
+    const char* v = std::getenv(names[i]);
+    s_saved_set[i] = v != nullptr;
+    s_saved_locale[i] = v ? v : "";
+  }
+  s_locale_saved = true;
   for (int i = 0; i < 3; i++) {
     if (values[i]) setenv(names[i], values[i], 1);
     else unsetenv(names[i]);
+  }
+}
+
+void restore_locale() {
+  for (int i = 0; i < 3 && s_locale_saved; i++) {
+    if (s_saved_set[i]) setenv(k_locale_names[i], s_saved_locale[i].c_str(), 1);
+    else unsetenv(k_locale_names[i]);
   }
 }
 
@@ -87,7 +106,7 @@ TEST(Settings, FileBytesGiveTheFlagsAndTheLanguage) {
     got[7] = cfg_world_option;
     for (int i = 0; i < 8; i++) EXPECT_EQ(got[i], c.want[i]) << c.name << " value " << i;
   }
-  set_locale(nullptr, nullptr, nullptr);
+  restore_locale();
 }
 
 TEST(Settings, LanguageFromTheLocaleWhenTheFileHasNone) {
@@ -115,7 +134,7 @@ TEST(Settings, LanguageFromTheLocaleWhenTheFileHasNone) {
     EXPECT_EQ(cfg_language, c.want) << (c.lang ? c.lang : "-") << " " << (c.lc_all ? c.lc_all : "-");
     EXPECT_EQ(cfg_applied_language, c.want);
   }
-  set_locale(nullptr, nullptr, nullptr);
+  restore_locale();
 }
 
 TEST(Settings, SaveWritesThreeCharactersAndLoadReadsThemBack) {

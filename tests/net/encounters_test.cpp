@@ -58,22 +58,6 @@ class EncounterWire : public NetWire {
         data_switch_flags[RULES_SECTION_BATTLE_OPTIONS] = 0;
     NetWire::TearDown();
   }
-  std::string last_received(int type) {
-    std::string found;
-    for (const std::string& m : server.received())
-      if (m.size() >= 3 && (uint8_t)m[2] == type) found = m;
-    return found;
-  }
-  // Pumps until the condition holds (the server's scripted answers come on their own).
-  bool pump_until(const std::function<bool()>& done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      net_pump(1.0f / 60.0f);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
 };
 
 TEST_F(EncounterWire, ABattleStartAsksTheServerAndStartsOnItsAnswers) {

@@ -31,13 +31,6 @@ class ProfileWire : public NetWire {
     expect_refused(test_msg_shorter(m), what);
     expect_refused(test_msg_longer(m), what);
   }
-  // The last message of a type the server received.
-  std::string last_received(int type) {
-    std::string found;
-    for (const std::string& m : server.received())
-      if (m.size() >= 3 && (uint8_t)m[2] == type) found = m;
-    return found;
-  }
 };
 
 TEST_F(ProfileWire, BattleReportCodeNineOnlyAnswersWithTheBaseReport) {

@@ -32,15 +32,6 @@ class SocialWire : public NetWire {
     expect_refused(test_msg_shorter(m), what);
     expect_refused(test_msg_longer(m), what);
   }
-  bool pump_until(const std::function<bool()>& done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      net_pump(1.0f / 60.0f);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
 };
 
 std::string player_list(int n, int kind = 0) {

@@ -9,14 +9,20 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/app_main.h"
+#include "app/game_state.h"
 #include "app/log.h"
+#include "app/settings.h"
 #include "core/rng.h"
 #include "net/net.h"
 #include "net/server_address.h"
 #include "platform/plat.h"
 #include "support/game_reset.h"
 #include "support/start_state.h"
+#include "ui/cards.h"
 #include "ui/notify.h"
+#include "ui/screens.h"
+#include "world/scene/hull_art.h"
 #include "world/world.h"
 #include "worldui/worldui.h"
 
@@ -58,6 +64,11 @@ void game_reset_for_test() {
   plat_test_fail_ws_sends(0);
   plat_test_fail_update_step(0);
   plat_test_capture_opens(false);
+  // A window and context a test left open (its screen may be gone with it), and the textures
+  // made in that context.
+  plat_window_close();
+  ui_card_atlas_test_reset();
+  ship_name_test_reset();
   // The subsystems, by their own resets.
   rng_reset();
   net_reset();
@@ -65,5 +76,11 @@ void game_reset_for_test() {
   world_reset();
   wui_reset();
   ui_notify_reset();
+  ui_menu_reset();
   log_reset();
+  app_frame_reset();
+  cfg_reset();
+  // The screen the program starts on, offline campaign mode.
+  game_state = MENU;
+  wmode = 0;
 }

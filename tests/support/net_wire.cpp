@@ -165,6 +165,23 @@ void NetWire::TearDown() {
   online_mode = 0;
 }
 
+std::string NetWire::last_received(int type) const {
+  std::string found;
+  for (const std::string& m : server.received())
+    if (m.size() >= 3 && (uint8_t)m[2] == type) found = m;
+  return found;
+}
+
+bool NetWire::pump_until(const std::function<bool()>& done, int seconds) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    net_pump(1.0f / 60.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 void NetWire::deliver(const std::vector<std::string>& messages) {
   std::shared_ptr<TestGameSession> s = server.last_session();
   ASSERT_TRUE(s);

@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ class NetWire : public ::testing::Test {
   // Delivers the message and expects every table to stay as it was.
   void expect_refused(const std::string& message, const char* what);
   bool sentinel_digit = false;
+  // The last message of the type the server received ("" when none).
+  std::string last_received(int type) const;
+  // Pumps the connection a frame at a time, a millisecond apart, until done() holds; false when
+  // it still does not after the given seconds.
+  bool pump_until(const std::function<bool()>& done, int seconds = 5);
 
  private:
   int sentinel_ = 0;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/plat.h"
+
 using XClock = std::chrono::steady_clock;
 
 bool x_program_exists(const char* name) {
@@ -75,7 +77,7 @@ bool x_xdotool(const std::string& display, const std::vector<std::string>& args,
 XDisplay::XDisplay(bool wanted, const char* screen) {
   const char* d = std::getenv("DISPLAY");
   if (!wanted || !d || !*d) return;
-  name = d;
+  name = outer = d;
   if (!x_program_exists("Xvfb")) return;
   int fds[2];
   if (pipe(fds) != 0) return;
@@ -119,6 +121,11 @@ XDisplay::XDisplay(bool wanted, const char* screen) {
 
 XDisplay::~XDisplay() {
   if (xvfb > 0) {
+    // A window the test opened on this screen goes with it, and the process's DISPLAY is put
+    // back: the next test in the same process opens its own on its own screen.
+    plat_window_close();
+    if (outer.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", outer.c_str(), 1);
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
   }

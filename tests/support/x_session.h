@@ -25,6 +25,7 @@ bool x_xdotool(const std::string& display, const std::vector<std::string>& args,
 struct XDisplay {
   pid_t xvfb = -1;
   std::string name;  // ":n", empty when there is no display
+  std::string outer;  // the process's DISPLAY when this one was made
   explicit XDisplay(bool wanted = true, const char* screen = "1280x720x24");
   ~XDisplay();
   XDisplay(const XDisplay&) = delete;

@@ -52,21 +52,6 @@ class EventReportWire : public NetWire {
     net_hold_until = 0;
     NetWire::TearDown();
   }
-  std::string last_received(int type) {
-    std::string found;
-    for (const std::string& m : server.received())
-      if (m.size() >= 3 && (uint8_t)m[2] == type) found = m;
-    return found;
-  }
-  bool pump_until(const std::function<bool()>& done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      net_pump(1.0f / 60.0f);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
   void pump_frames(int n) {
     for (int i = 0; i < n; i++) {
       net_pump(1.0f / 60.0f);

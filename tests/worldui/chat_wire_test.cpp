@@ -166,16 +166,6 @@ class ChatWire : public NetWire {
     peer.stop();
     NetWire::TearDown();
   }
-  // Pumps the client's connection until the condition holds (false after 5 s).
-  bool pump_until(const std::function<bool()>& done) {
-    auto until = Clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (Clock::now() > until) return false;
-      net_pump(1.0f / 60.0f);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
   // The player opens the chat with Enter, types the line and sends it with Enter.
   void type_line(const std::u16string& line) {
     input_key_down(0x0D);

@@ -136,14 +136,11 @@ class EventPanelWire : public NetWire {
     if (room.members.size() >= 2 && room.ready == all) s.send(call_message());
   }
 
+  // Pumps until the condition holds, failing the test when the connection drops or 10 s pass.
   void pump_until(const std::function<bool()>& done, const char* what) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      net_pump(1.0f / 60.0f);
-      ASSERT_EQ(net_state, NET_ONLINE) << what << ": the connection failed";
-      ASSERT_LT(std::chrono::steady_clock::now(), until) << what << ": no answer";
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    bool held = NetWire::pump_until([&] { return net_state != NET_ONLINE || done(); }, 10);
+    ASSERT_EQ(net_state, NET_ONLINE) << what << ": the connection failed";
+    ASSERT_TRUE(held) << what << ": no answer";
   }
   // The client leaves and logs in again as another player.
   void reconnect_as(const char16_t* nick) {

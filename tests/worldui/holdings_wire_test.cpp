@@ -76,12 +76,6 @@ class HoldingsWire : public NetWire {
     wui_events_summary_open = 0;
     NetWire::TearDown();
   }
-  std::string last_received(int type) {
-    std::string found;
-    for (const std::string& m : server.received())
-      if (m.size() >= 3 && (uint8_t)m[2] == type) found = m;
-    return found;
-  }
   // The details view of a cell: selected, the camera's focus on it.
   float cell_frame(int32_t x, int32_t y) {
     ui_fake_clear();

@@ -60,12 +60,6 @@ class OutpostsWire : public NetWire {
     wmode = 0;
     NetWire::TearDown();
   }
-  std::string last_received(int type) {
-    std::string found;
-    for (const std::string& m : server.received())
-      if (m.size() >= 3 && (uint8_t)m[2] == type) found = m;
-    return found;
-  }
   void tab() {
     ui_fake_clear();
     wui_outposts_tab(290.0f, 1300.0f);

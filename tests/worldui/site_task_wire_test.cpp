@@ -57,12 +57,6 @@ class SiteTaskWire : public NetWire {
     wui_poi_dialog_index = -1;
     NetWire::TearDown();
   }
-  std::string last_received(int type) {
-    std::string found;
-    for (const std::string& m : server.received())
-      if (m.size() >= 3 && (uint8_t)m[2] == type) found = m;
-    return found;
-  }
 };
 
 TEST_F(SiteTaskWire, AServerSiteIsRaisedALevel) {

@@ -116,12 +116,6 @@ class SocialPanelsWire : public NetWire {
   void type(const std::u16string& s, int32_t (*into)(char16_t)) {
     for (char16_t ch : s) into(ch);
   }
-  std::string last_received(int type) {
-    std::string found;
-    for (const std::string& m : server.received())
-      if (m.size() >= 3 && (uint8_t)m[2] == type) found = m;
-    return found;
-  }
   // The player on the client leaves, and another logs in on a new connection.
   void log_in_as(uint32_t id, const char16_t* nick) {
     int logins = server.count_received(1), sessions = server.sessions();

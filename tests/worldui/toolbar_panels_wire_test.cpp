@@ -41,12 +41,6 @@ class ToolbarPanelsWire : public NetWire {
     service_open = 0;
     NetWire::TearDown();
   }
-  std::string last_received(int type) {
-    std::string found;
-    for (const std::string& m : server.received())
-      if (m.size() >= 3 && (uint8_t)m[2] == type) found = m;
-    return found;
-  }
   static void click_service(float x, float y) {
     panel_press(x, y);
     ui_fake_clear();

@@ -55,16 +55,12 @@ class TradeWire : public NetWire {
     net_exchange = NetExchange{};
     NetWire::TearDown();
   }
-  // Pumps the client until the condition holds (5 s at most).
+  // Pumps the client until the condition holds (5 s at most), the link never going silent.
   bool pump_until(const std::function<bool()>& done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
+    return NetWire::pump_until([&] {
       net_last_rx = plat_tick_count();
-      net_pump(1.0f / 60.0f);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+      return done();
+    });
   }
   static std::string partner(int sub, uint32_t value, const std::string& payload = "") {
     TestWire w;

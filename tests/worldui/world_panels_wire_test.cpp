@@ -70,12 +70,6 @@ class WorldPanelsWire : public NetWire {
     panel_press(x, y);
     frame();
   }
-  std::string last_received(int type) {
-    std::string found;
-    for (const std::string& m : server.received())
-      if (m.size() >= 3 && (uint8_t)m[2] == type) found = m;
-    return found;
-  }
   void select(int32_t x, int32_t y) {
     wui_selected = 1;
     wui_selected_x = x, wui_selected_y = y;
