@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "race/course.h"
 #include "race/race.h"
 #include "net/handlers.h"
 #include "race/race_world.h"
