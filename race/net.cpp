@@ -177,6 +177,14 @@ int32_t race_on_msg177(const uint8_t* m, int32_t len) {
     case 10:
       if (len > 13) on_results(m, len);
       break;
+    case 5:
+      if (len >= 13 && race_active && rd32(m, 4) == race_start_cell_x && rd32(m, 8) == race_start_cell_y &&
+          len >= 46 * m[12] + 13)
+        race_on_states(m, math_imin(7, m[12]));
+      break;
+    case 9:
+      if (len > 16) race_on_live_start(rd32(m, 4), rd32(m, 8), rd32(m, 12));
+      break;
     default:
       break;
   }

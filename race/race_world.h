@@ -81,5 +81,9 @@ void race_draw_icon(float x, float y, float size, int32_t kind);
 // 28-byte state of the player.
 int32_t race_build_result(uint8_t* out, int32_t room);
 void race_build_state(uint8_t* m);
+// The relayed states of the other live racers (n entries of 46 bytes from byte 13) and the
+// start of a live race.
+void race_on_states(const uint8_t* m, int32_t n);
+void race_on_live_start(int32_t x, int32_t y, int32_t epoch);
 // Back to the state at load: no lobby, no schedule, no results (the form keeps its values).
 void race_world_reset();

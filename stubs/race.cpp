@@ -16,13 +16,3 @@ float race_ambient_colour[3] = {1.15f, 1.25f, 1.35f};
 void race_set_weather(int32_t preset) {}
 void race_drape_instances(int32_t first, int32_t count) {}
 void race_draw_track_mesh() {}
-
-// ---- no live race is known: no remote racers, nothing sent ----
-int32_t race_live = 0;
-int32_t race_live_cell_x = 0, race_live_cell_y = 0;
-int32_t race_remote_active(int32_t k) { return 0; }
-void race_remotes_reset() {}
-void race_remote_advance(float h) {}
-void race_remote_nudge(int32_t slot, float d_progress, float d_lateral, float d_yaw) {}
-int32_t race_start_cell_hard() { return 0; }
-

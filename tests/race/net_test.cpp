@@ -184,3 +184,58 @@ TEST_F(RaceNet, ScheduleAndResultsAreCutToTheirTablesAndChecked) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 177 sub 5 message at the start cell (12, -13) with entries of (id, progress, speed).
+struct State {
+  int32_t id;
+  float progress, speed;
+};
+Bytes states(const std::vector<State>& list) {
+  Bytes m = msg(5, 13 + 46 * list.size());
+  put32(m, 4, 12), put32(m, 8, -13);
+  m[12] = (uint8_t)list.size();
+  for (size_t i = 0; i < list.size(); i++) {
+    size_t e = 13 + 46 * i;
+    put32(m, e, list[i].id);
+    int p = (int)(list[i].progress * 2.0f);
+    m[e + 6] = (uint8_t)p, m[e + 7] = (uint8_t)(p >> 8);
+    m[e + 10] = (uint8_t)(list[i].speed * 4.0f);
+    put_name(m, e + 22, u"Remote");
+  }
+  return m;
+}
+
+TEST_F(RaceNet, LiveRacersAreFilledOnceDroppedWhenMissingAndAfterFourSilentSeconds) {
+  race_active = 1;
+  race_remotes_reset();
+  take(states({{5, 100.0f, 10.0f}, {5, 300.0f, 10.0f}, {6, 120.0f, 10.0f}, {7, 140.0f, 10.0f}}));
+  EXPECT_TRUE(race_remote_active(0));
+  EXPECT_TRUE(race_remote_active(1));
+  EXPECT_TRUE(race_remote_active(2));
+  EXPECT_FALSE(race_remote_active(3));  // the second state of racer 5 filled nothing
+  race_remote_advance(0.1f);
+  EXPECT_NEAR(race_racers[4].progress, 101.0f, 0.2f);
+  EXPECT_EQ(std::u16string(race_racers[4].name), u"Remote");
+  // A message without racer 7 drops it at once.
+  take(states({{5, 110.0f, 10.0f}, {6, 130.0f, 10.0f}}));
+  EXPECT_FALSE(race_remote_active(2));
+  // Silent: extrapolated for 1.25 s at most, then held, and dropped after 4 s.
+  for (int i = 0; i < 30; i++) race_remote_advance(0.1f);
+  float held = race_racers[4].progress;
+  EXPECT_GT(held, 130.0f);
+  for (int i = 0; i < 9; i++) race_remote_advance(0.1f);
+  EXPECT_NEAR(race_racers[4].progress, held, 0.5f);  // the estimate stopped at 1.25 s
+  EXPECT_TRUE(race_remote_active(0));
+  race_remote_advance(0.2f);
+  EXPECT_FALSE(race_remote_active(0));
+  // Another cell's states are not taken.
+  Bytes other = states({{9, 50.0f, 5.0f}});
+  put32(other, 4, 99);
+  take(other);
+  EXPECT_FALSE(race_remote_active(0));
+  race_active = 0;
+}
+
+}  // namespace
