@@ -109,7 +109,8 @@ TEST_F(FacModes, FlagOrderOfTheEntryPointsAndTheCloseDown) {
     fac_update(0.5f);
     fac_draw_hud();
     EXPECT_FLOAT_EQ(fac_end_time, factory ? 0.5f : 0.0f);
-    EXPECT_EQ(ui_fake_state.ops.empty(), !factory);
+    // The race's display draws too while the race runs.
+    EXPECT_EQ(ui_fake_state.ops.empty(), !factory && c.runs != FAC_MODE_RACE);
     // The factory's keys act only when no flag is set.
     fac_state = 0;
     fac_map = 0;
