@@ -139,7 +139,7 @@ const NetOutForm net_out_forms[] = {
     ROW(MSG_COOP_DATA, -1, 4, 65535, 1, f_coop_data),
     ROW(MSG_TASK_ACTION, -1, 4, 4, 0, f_status_byte),
     ROW(MSG_PRODUCTION, -1, 6, 6, 0, f_three),
-    ROW(MSG_RACE, 2, 34, 65533, 3, f_race_long),
+    ROW(MSG_RACE, 2, 28, 65533, 3, f_race_long),
     ROW(MSG_RACE, 5, 28, 28, 0, f_race_long),
     ROW(MSG_RACE, -1, 12, 14, 1, f_race_short),
     ROW(MSG_WORLD_EVENT_REPLY, -1, 8, 8, 0, f_event_reply),

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "net/world_calls.h"
+#include "race/race_world.h"
 #include "worldui/advisor.h"
 #include "worldui/chat.h"
 #include "worldui/event_panel.h"
@@ -125,4 +126,5 @@ void wui_reset() {
   wui_players_tab = 0;
   wui_advisor_reset();
   wui_overlay_requests_reset();
+  race_world_reset();
 }

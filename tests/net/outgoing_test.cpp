@@ -226,6 +226,7 @@ TEST(OutgoingTable, LengthRulesOfTheForms) {
   EXPECT_EQ(allowed(MSG_RACE, 12, 5), 0);
   EXPECT_EQ(allowed(MSG_RACE, 34, 2), 1);
   EXPECT_EQ(allowed(MSG_RACE, 35, 2), 0);
+  EXPECT_EQ(allowed(MSG_RACE, 28, 2), 1);  // a result whose trace overflowed goes without it
   // The air combat: its subs' own lengths; an unknown sub goes nowhere.
   EXPECT_EQ(allowed(MSG_AIR_COMMAND, 12, 6), 1);
   EXPECT_EQ(allowed(MSG_AIR_COMMAND, 20, 8), 1);

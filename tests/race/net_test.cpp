@@ -1,0 +1,241 @@
+// The race's messages byte for byte: the player's state (caps, the heading byte at both ends of
+// the turn), the result with and without its trace, and message 177's lobby, schedule and live
+// results with their length, cell and count checks and their names.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/update.h"
+#include "net/net.h"
+#include "net/handlers.h"
+#include "net/pump.h"
+#include "race/race_support.h"
+#include "race/race_world.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void put32(Bytes& m, size_t at, int32_t v) { memcpy(&m[at], &v, 4); }
+void put_name(Bytes& m, size_t at, const std::u16string& n) {
+  for (size_t i = 0; i < n.size() && i < 12; i++) m[at + 2 * i] = (uint8_t)n[i], m[at + 2 * i + 1] = (uint8_t)(n[i] >> 8);
+}
+Bytes msg(int sub, size_t len) {
+  Bytes m(len, 0);
+  m[0] = (uint8_t)len, m[1] = (uint8_t)(len >> 8), m[2] = 177, m[3] = (uint8_t)sub;
+  return m;
+}
+int32_t take(const Bytes& m) { return race_on_msg177(m.data(), (int32_t)m.size()); }
+
+struct RaceNet : RaceSimTest {
+  void SetUp() override {
+    RaceSimTest::SetUp();
+    race_world_reset();
+    race_start_cell_x = 12, race_start_cell_y = -13;
+    race_lobby_cell_x = 12, race_lobby_cell_y = -13;
+    race_live_scheduled = 0;
+    race_seed_tag = 0;
+    game_time = 50.0f;
+    net_test_capture = 1;
+    net_test_sent_count = 0;
+  }
+  void TearDown() override {
+    online_mode = 0;
+    net_state = 0;
+    RaceSimTest::TearDown();
+  }
+};
+
+TEST_F(RaceNet, StateMessageCapsAndHeadingByte) {
+  struct Case {
+    float progress, height, heading;
+    int progress_field, height_byte, heading_byte;
+  } cases[] = {
+      {40000.0f, 15.0f, -0.1f, 65000, 255, 252},
+      {100.25f, 0.5f, 6.2831f, 200, 10, 0},
+      {0.0f, 0.0f, 3.14159f, 0, 0, 128},
+  };
+  for (const Case& c : cases) {
+    Racer* p = &race_racers[0];
+    p->progress = c.progress, p->height = c.height, p->heading = c.heading;
+    p->lateral = -40.0f;
+    p->speed = 12.0f;
+    p->driver = -1;
+    uint8_t m[28];
+    race_build_state(m);
+    EXPECT_EQ(m[0], 28);
+    EXPECT_EQ(m[2], 176);
+    EXPECT_EQ(m[3], 5);
+    EXPECT_EQ(m[12] | m[13] << 8, c.progress_field) << c.progress;
+    EXPECT_EQ((int8_t)m[14], -127);
+    EXPECT_EQ(m[15], c.heading_byte) << c.heading;
+    EXPECT_EQ(m[16], 48);
+    EXPECT_EQ(m[17], c.height_byte);
+    EXPECT_EQ(m[21], 0);  // a built-in driver sends no driver bits
+  }
+}
+
+TEST_F(RaceNet, ResultWithItsTraceWithoutAnOverflowedOneAndNoneForOneSample) {
+  race_player_place = 2;
+  race_clock = 61.5f;
+  race_racer_count = 4;
+  race_trace_ok = 1;
+  race_trace_count = 2;
+  race_trace_progress[0] = 10, race_trace_lateral[0] = -3;
+  race_trace_progress[1] = 300, race_trace_lateral[1] = 5;
+  static uint8_t m[28 + 3 * RACE_TRACE_SAMPLES];
+  ASSERT_EQ(race_build_result(m, sizeof m), 34);
+  EXPECT_EQ(m[0] | m[1] << 8, 34);
+  EXPECT_EQ(m[3], 2);
+  EXPECT_EQ(m[13], 2);
+  int32_t ms;
+  memcpy(&ms, &m[14], 4);
+  EXPECT_EQ(ms, 61500);
+  EXPECT_EQ(m[18], 2);
+  EXPECT_EQ(m[26], 3);
+  EXPECT_EQ(m[31] | m[32] << 8, 300);
+  EXPECT_EQ((int8_t)m[33], 5);
+
+  // An overflowed trace: the result still goes, without samples.
+  race_trace_ok = 0;
+  race_trace_count = RACE_TRACE_SAMPLES;
+  ASSERT_EQ(race_build_result(m, sizeof m), 28);
+  EXPECT_EQ(m[18] | m[19] << 8, 0);
+  online_mode = 1, net_state = NET_ONLINE;
+  race_result_state = 1;
+  race_send_result();
+  EXPECT_EQ(net_test_sent_count, 1);
+  EXPECT_EQ(race_result_sent, 1);
+
+  // One sample: nothing is sent and the display does not wait for ever.
+  race_trace_ok = 1;
+  race_trace_count = 1;
+  race_result_sent = 0;
+  race_send_result();
+  EXPECT_EQ(net_test_sent_count, 1);
+  EXPECT_EQ(race_result_sent, 0);
+  EXPECT_EQ(race_result_state, 0);
+}
+
+TEST_F(RaceNet, LobbyIsTakenOnlyForThePanelCellAndWhenTheLengthCoversItsRows) {
+  Bytes m = msg(1, 26 + 2 * 30);
+  put32(m, 4, 12), put32(m, 8, -13);
+  m[13] = 1, m[14] = 2, m[15] = 2;
+  put32(m, 16, 61000);
+  put32(m, 26, 77), m[30] = 3;
+  put_name(m, 32, u"Ann\x01" u"abcdefghijklmnop");  // a colour code and more than 12 units
+  put_name(m, 62, u"Bo");
+  EXPECT_EQ(take(Bytes(m.begin(), m.end() - 1)), 1);  // one byte short: ignored
+  EXPECT_EQ(race_lobby_ready, 0);
+  Bytes other = m;
+  put32(other, 4, 13);
+  take(other);
+  EXPECT_EQ(race_lobby_ready, 0);
+  take(m);
+  ASSERT_EQ(race_lobby_ready, 1);
+  ASSERT_EQ(race_lobby_count, 2);
+  EXPECT_EQ(race_lobby_rows[0].id, 77);
+  EXPECT_EQ(race_lobby_rows[0].byte, 3);
+  EXPECT_EQ(std::u16string(race_lobby_rows[0].name), u"Ann abcdefgh");
+  EXPECT_EQ(std::u16string(race_lobby_rows[1].name), u"Bo");
+  EXPECT_EQ(race_lobby_b, 2);
+  EXPECT_EQ(race_lobby_c, 61000);
+  EXPECT_EQ(take(msg(1, 3)), 0);  // shorter than a head
+}
+
+TEST_F(RaceNet, ScheduleAndResultsAreCutToTheirTablesAndChecked) {
+  Bytes s = msg(8, 6 + 38 * 9);
+  s[4] = 9, s[5] = 2;
+  for (int i = 0; i < 9; i++) put32(s, 6 + 38 * i, i), s[6 + 38 * i + 10] = 4;
+  s[6 + 8] = 75, s[6 + 9] = 0;
+  take(s);
+  EXPECT_EQ(race_schedule_count, RACE_SCHEDULE_ROWS);
+  EXPECT_EQ(race_schedule[0].seconds, 75);
+  EXPECT_EQ(race_schedule_alert, 2);
+  s[4] = 10;  // more entries than the length covers
+  race_schedule_count = 0;
+  take(s);
+  EXPECT_EQ(race_schedule_count, 0);
+
+  Bytes r = msg(10, 14 + 32);
+  r[12] = 1, r[13] = 5;  // the own row number points past the list
+  put32(r, 4, 12), put32(r, 8, -13);
+  put32(r, 14, 65000);
+  put_name(r, 22, u"Cy");
+  take(r);
+  ASSERT_EQ(race_results_count, 1);
+  EXPECT_EQ(race_results_own, 0);
+  EXPECT_EQ(race_results[0].time_ms, 65000);
+  EXPECT_EQ(std::u16string(race_results[0].name), u"Cy");
+
+  Bytes own = msg(2, 24);
+  put32(own, 4, 12);
+  own[12] = 7, own[13] = 0, own[14] = 40;
+  take(own);
+  EXPECT_EQ(race_result_number, 7);
+  EXPECT_EQ(race_result_state, 9);
+  EXPECT_EQ(race_result_reward, 40);
+  own.push_back(0);  // not exactly 24 bytes: ignored
+  own[12] = 1;
+  take(own);
+  EXPECT_EQ(race_result_number, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// A 177 sub 5 message at the start cell (12, -13) with entries of (id, progress, speed).
+struct State {
+  int32_t id;
+  float progress, speed;
+};
+Bytes states(const std::vector<State>& list) {
+  Bytes m = msg(5, 13 + 46 * list.size());
+  put32(m, 4, 12), put32(m, 8, -13);
+  m[12] = (uint8_t)list.size();
+  for (size_t i = 0; i < list.size(); i++) {
+    size_t e = 13 + 46 * i;
+    put32(m, e, list[i].id);
+    int p = (int)(list[i].progress * 2.0f);
+    m[e + 6] = (uint8_t)p, m[e + 7] = (uint8_t)(p >> 8);
+    m[e + 10] = (uint8_t)(list[i].speed * 4.0f);
+    put_name(m, e + 22, u"Remote");
+  }
+  return m;
+}
+
+TEST_F(RaceNet, LiveRacersAreFilledOnceDroppedWhenMissingAndAfterFourSilentSeconds) {
+  race_active = 1;
+  race_remotes_reset();
+  take(states({{5, 100.0f, 10.0f}, {5, 300.0f, 10.0f}, {6, 120.0f, 10.0f}, {7, 140.0f, 10.0f}}));
+  EXPECT_TRUE(race_remote_active(0));
+  EXPECT_TRUE(race_remote_active(1));
+  EXPECT_TRUE(race_remote_active(2));
+  EXPECT_FALSE(race_remote_active(3));  // the second state of racer 5 filled nothing
+  race_remote_advance(0.1f);
+  EXPECT_NEAR(race_racers[4].progress, 101.0f, 0.2f);
+  EXPECT_EQ(std::u16string(race_racers[4].name), u"Remote");
+  // A message without racer 7 drops it at once.
+  take(states({{5, 110.0f, 10.0f}, {6, 130.0f, 10.0f}}));
+  EXPECT_FALSE(race_remote_active(2));
+  // Silent: extrapolated for 1.25 s at most, then held, and dropped after 4 s.
+  for (int i = 0; i < 30; i++) race_remote_advance(0.1f);
+  float held = race_racers[4].progress;
+  EXPECT_GT(held, 130.0f);
+  for (int i = 0; i < 9; i++) race_remote_advance(0.1f);
+  EXPECT_NEAR(race_racers[4].progress, held, 0.5f);  // the estimate stopped at 1.25 s
+  EXPECT_TRUE(race_remote_active(0));
+  race_remote_advance(0.2f);
+  EXPECT_FALSE(race_remote_active(0));
+  // Another cell's states are not taken.
+  Bytes other = states({{9, 50.0f, 5.0f}});
+  put32(other, 4, 99);
+  take(other);
+  EXPECT_FALSE(race_remote_active(0));
+  race_active = 0;
+}
+
+}  // namespace

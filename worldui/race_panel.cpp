@@ -1,0 +1,423 @@
+// The race on the WORLD screen: the toolbar button that flies the airship to the nearest start
+// cell, the race panel of a start cell (course length, the lobby or the player's standing, the
+// live-race block and the start and close buttons), the notice of the next live race with its
+// button, and the lobby keep-alive.
+#include <cstring>
+
+#include "app/app_main.h"
+#include "app/input.h"
+#include "app/update.h"
+#include "core/math.h"
+#include "data/datafile.h"
+#include "net/net.h"
+#include "net/pump.h"
+#include "race/course.h"
+#include "race/race.h"
+#include "race/race_world.h"
+#include "sound/sound.h"
+#include "ui/ui.h"
+#include "render/camera.h"
+#include "world/ship.h"
+#include "world/world.h"
+#include "worldui/panel_text.h"
+
+using namespace wpanel;
+
+int32_t race_lobby_cell_x = 0, race_lobby_cell_y = 0;
+int32_t race_lobby_ready = 0, race_lobby_count = 0;
+RaceLobbyRow race_lobby_rows[RACE_LOBBY_ROWS];
+int32_t race_lobby_a = 0, race_lobby_b = 0, race_lobby_c = 0;
+int32_t race_lobby_length = 0;
+int32_t race_toolbar_shown = 0;
+int32_t race_column_shown = 0;
+int32_t race_travel_target_x = 0, race_travel_target_y = 0, race_travel_target_set = 0;
+int32_t race_create_count = 0, race_create_option = 4;
+float race_keepalive_time = -99.0f;
+int32_t race_marked_x = 0, race_marked_y = 0, race_marked_flag = 0;
+RaceScheduleEntry race_schedule[RACE_SCHEDULE_ROWS];
+int32_t race_schedule_count = 0;
+float race_schedule_time = -1.0e9f;
+int32_t race_schedule_alert = 0;
+float race_schedule_alert_time = -1.0e9f;
+RaceResultRow race_results[RACE_RESULT_ROWS];
+int32_t race_results_count = 0, race_results_own = 0;
+int32_t race_results_x = 0, race_results_y = 0;
+float race_results_time = -1.0e9f;
+
+const int32_t RACE_CREATE_COUNTS[5] = {1, 3, 5, 10, 15};
+
+namespace {
+
+// Language-block texts (byte positions).
+enum {
+  L_RESULT_SEP = 27560,
+  L_NOTICE_RACE = 33486,
+  L_BUTTON_TIP = 68738,
+  L_NOTICE_JOINED = 69060,
+  L_NOTICE_NEXT = 69086,
+  L_ALERTS = 69116,
+  L_OWN_RACE = 69450,
+  L_RACE_OF = 69468,
+  L_RUNNING = 69482,
+  L_STARTS_IN = 69510,
+  L_PRIZE = 69542,
+  L_LEAVE_OWN = 69564,
+  L_LEAVE = 69592,
+  L_JOIN = 69614,
+  L_FORM_COUNT = 69636,
+  L_FORM_OPTION = 69650,
+  L_FORM_REQUEST = 69662,
+  L_TITLE_MARKED = 70952,
+  L_TITLE = 70992,
+  L_LENGTH_SEEDED = 71042,
+  L_LENGTH = 71076,
+  L_KM = 71160,
+  L_BONUS = 71168,
+  L_STATUS_SEEDED = 71194,
+  L_STATUS_OFFLINE = 71228,
+  L_STATUS_WAITING = 71332,
+  L_STATUS_EMPTY = 71368,
+  L_ROW_BYTE = 71434,
+  L_OWN_BEST = 71456,
+  L_START = 71484,
+  L_CLOSE = 71500,
+  L_RACERS_UNIT = 59690,
+};
+const int32_t k_alert_texts[7] = {69116, 69134, 69188, 69250, 69298, 69362, 69422};
+
+enum { RACE_ICON = 8, RACE_NEAR_RINGS = 48 };
+const float SCHEDULE_LIFE = 30.0f;
+
+const float k_plain[3] = {0.8f, 0.85f, 0.9f};
+const float k_own[3] = {1.0f, 0.85f, 0.3f};
+const float k_other[3] = {0.85f, 0.9f, 0.95f};
+const float k_alert[3] = {1.0f, 0.6f, 0.4f};
+const float k_scheduled[3] = {1.0f, 0.85f, 0.4f};
+const float k_title_marked[3] = {1.0f, 0.8f, 0.3f};
+const float k_title[3] = {0.6f, 0.85f, 1.0f};
+const float k_waiting[3] = {0.7f, 0.75f, 0.8f};
+const float k_empty[3] = {0.8f, 0.9f, 0.95f};
+
+bool online() { return online_mode && net_state == NET_ONLINE; }
+bool live_enabled() { return online_mode && race_lobby_param(0) != 0; }
+bool schedule_fresh() {
+  float age = game_time - race_schedule_time;
+  return race_schedule_count > 0 && age >= 0.0f && age <= SCHEDULE_LIFE;
+}
+
+// A lobby or result value: a finish time on a traced course, an average speed on a seeded one.
+Line& result_value(Line& l, int32_t value, bool seeded) {
+  char16_t t[64];
+  if (seeded) race_fmt_km(t, (float)value / 1000.0f);
+  else race_fmt_time(t, (float)value / 1000.0f);
+  return l.add(t);
+}
+
+// The panel's course is seeded: offline, or the cell of the scheduled live race.
+bool panel_seeded() {
+  return !online_mode || (race_live_scheduled && race_lobby_cell_x == race_live_cell_x &&
+                          race_lobby_cell_y == race_live_cell_y);
+}
+
+void send_ship_to(int32_t x, int32_t y) {
+  ship_dest_x = x;
+  ship_dest_y = y;
+  ship_dest_set = 1;
+  race_travel_target_x = x;
+  race_travel_target_y = y;
+  race_travel_target_set = 1;
+  cam_focus_x = cam_focus_z = 11.0f;
+}
+
+bool ship_on(int32_t x, int32_t y) { return ship_cell_x == x && ship_cell_y == y; }
+
+}  // namespace
+
+void race_world_reset() {
+  race_lobby_ready = race_lobby_count = 0;
+  race_lobby_a = race_lobby_b = race_lobby_c = 0;
+  race_lobby_length = 0;
+  race_toolbar_shown = race_column_shown = 0;
+  race_travel_target_set = 0;
+  race_keepalive_time = -99.0f;
+  race_marked_flag = 0;
+  race_schedule_count = 0;
+  race_schedule_time = -1.0e9f;
+  race_schedule_alert = 0;
+  race_schedule_alert_time = -1.0e9f;
+  race_results_count = race_results_own = 0;
+  race_results_time = -1.0e9f;
+}
+
+void race_send_msg_ex(int32_t sub, int32_t x, int32_t y, int32_t b12, int32_t b13, int32_t length) {
+  if (!online() || length < 12 || length > 14) return;
+  uint8_t m[14] = {};
+  m[0] = (uint8_t)length;
+  m[1] = 0;
+  m[2] = 176;
+  m[3] = (uint8_t)sub;
+  memcpy(m + 4, &x, 4);
+  memcpy(m + 8, &y, 4);
+  m[12] = (uint8_t)b12;
+  m[13] = (uint8_t)b13;
+  race_keepalive_time = game_time;
+  net_send(m, length);
+}
+
+void race_send_msg(int32_t sub, int32_t x, int32_t y) { race_send_msg_ex(sub, x, y, 0, 0, 12); }
+
+void race_send_restart(int32_t cell_x, int32_t cell_y) {
+  race_send_msg(1, cell_x, cell_y);
+  race_send_msg(7, cell_x, cell_y);
+}
+
+void race_keep_alive() {
+  if (!online()) return;
+  bool joined = false;
+  for (int32_t i = 0; i < race_schedule_count && i < RACE_SCHEDULE_ROWS; i++)
+    if (race_schedule[i].flags & 1) joined = true;
+  float interval = world_substate == 12 || joined ? 3.0f : 10.0f;
+  float since = game_time - race_keepalive_time;
+  if (since > interval || since < 0.0f) race_send_msg(10, ship_cell_x, ship_cell_y);
+}
+
+int32_t race_schedule_at(int32_t x, int32_t y) {
+  if (!schedule_fresh()) return -1;
+  for (int32_t i = 0; i < race_schedule_count && i < RACE_SCHEDULE_ROWS; i++)
+    if (race_schedule[i].x == x && race_schedule[i].y == y) return i;
+  return -1;
+}
+
+int32_t race_schedule_secs_left(int32_t i) {
+  if (i < 0 || i >= RACE_SCHEDULE_ROWS) return 0;
+  int32_t passed = math_trunc_int(math_fmax(0.0f, game_time - race_schedule_time));
+  return math_imax(0, race_schedule[i].seconds - passed);
+}
+
+char16_t* race_fmt_mmss(char16_t* out, int32_t seconds) {
+  if (seconds < 0) seconds = 0;
+  out = fmt_int(out, seconds / 60);
+  *out++ = u':';
+  *out++ = (char16_t)(u'0' + seconds % 60 / 10);
+  *out++ = (char16_t)(u'0' + seconds % 10);
+  *out = 0;
+  return out;
+}
+
+int32_t race_next_create_count(int32_t current) {
+  for (int32_t i = 0; i < 5; i++)
+    if (RACE_CREATE_COUNTS[i] > current && RACE_CREATE_COUNTS[i] <= race_lobby_param(3)) return RACE_CREATE_COUNTS[i];
+  return race_lobby_param(2);
+}
+
+int32_t race_next_create_option(int32_t current) { return current + 1 > race_lobby_param(4) ? 2 : current + 1; }
+
+void race_open_panel_at(int32_t x, int32_t y) {
+  race_lobby_cell_x = x;
+  race_lobby_cell_y = y;
+  race_lobby_ready = 0;
+  race_lobby_count = 0;
+  world_substate = 12;
+  race_choose_seed(x, y, 0);
+  race_keep_seed = online_mode ? 0 : 1;
+  float length;
+  if (race_track_seed != 0) {
+    length = (float)((math_imin(1100, race_make_pieces((uint32_t)race_track_seed)) - 1) * 4 - 12);
+  } else {
+    race_gen_track(x, y);
+    length = race_track_length;
+  }
+  race_lobby_length = math_trunc_int(length);
+  race_send_msg(1, x, y);
+  race_send_msg(7, x, y);
+  snd_tone(520.0f, 780.0f, 0.1f, 0.14f, WAVEFORM_SINE);
+}
+
+void race_go_to_start() {
+  if (!race_near_start_found) return;
+  int32_t x = race_near_start_x, y = race_near_start_y;
+  if (ship_on(x, y)) race_open_panel_at(x, y);
+  else send_ship_to(x, y);
+}
+
+int32_t race_start_button(float s, float W) {
+  if (race_travel_target_set) {
+    int32_t tx = race_travel_target_x, ty = race_travel_target_y;
+    bool heading_there = ship_dest_x == tx && ship_dest_y == ty;
+    if (ship_dest_set && !heading_there && !ship_on(ship_dest_x, ship_dest_y)) {
+      race_travel_target_set = 0;
+    } else if (ship_on(tx, ty) && (!ship_dest_set || heading_there)) {
+      race_travel_target_set = 0;
+      if (race_is_start_cell(tx, ty)) {
+        race_open_panel_at(tx, ty);
+        return 1;
+      }
+    } else if (!heading_there) {
+      race_travel_target_set = 0;  // stopped short of the start: the trip was called off
+    }
+  }
+  race_toolbar_shown = race_column_shown = 0;
+  if (!race_find_start_near_ship()) return 0;
+  race_toolbar_shown = race_column_shown = 1;
+  if (ui_icon_button(W - 656.0f, 20.0f, RACE_ICON, lang(L_BUTTON_TIP), 0)) {
+    input_click = 0;
+    race_go_to_start();
+    return 1;
+  }
+  return 0;
+}
+
+float race_schedule_panel(float y, float s, float W, float cx) {
+  if (!live_enabled() || !online_mode) return 0.0f;
+  if (race_schedule_alert != 0 && game_time - race_schedule_alert_time < 6.0f &&
+      game_time >= race_schedule_alert_time) {
+    int32_t k = math_imin(7, race_schedule_alert);
+    if (k >= 1) text_at(cx, y - 30.0f, 18.0f, lang(k_alert_texts[k - 1]), k_alert, 1.0f, 1);
+  }
+  int32_t e = race_schedule_at(race_lobby_cell_x, race_lobby_cell_y);
+  if (e < 0) {
+    if (race_create_count == 0) race_create_count = race_lobby_param(10);
+    Line count;
+    count.add(lang(L_FORM_COUNT)).num(race_create_count).add(lang(L_RACERS_UNIT));
+    if (ui_button(cx - 410.0f, y + 4.0f, 190.0f, 50.0f, count.text(), 1, 19.0f))
+      race_create_count = race_next_create_count(race_create_count);
+    Line option;
+    option.add(lang(L_FORM_OPTION)).num(race_create_option);
+    if (ui_button(cx - 210.0f, y + 4.0f, 150.0f, 50.0f, option.text(), 1, 19.0f))
+      race_create_option = race_next_create_option(race_create_option);
+    Line request;
+    request.add(lang(L_FORM_REQUEST)).num(race_lobby_param(1));
+    if (ui_button(cx - 50.0f, y + 4.0f, 460.0f, 50.0f, request.text(), 1, 19.0f))
+      race_send_msg_ex(8, race_lobby_cell_x, race_lobby_cell_y, race_create_count, race_create_option, 14);
+    return 64.0f;
+  }
+  const RaceScheduleEntry& r = race_schedule[e];
+  Line l;
+  if (r.flags & 2) l.add(lang(L_OWN_RACE));
+  else l.add(lang(L_RACE_OF)).add(r.name);
+  if (r.flags & 4) {
+    l.add(lang(L_RUNNING));
+  } else {
+    char16_t t[24];
+    race_fmt_mmss(t, race_schedule_secs_left(e));
+    l.add(lang(L_STARTS_IN)).add(t);
+  }
+  l.add(lang(L_NOTICE_RACE)).num(r.count_b).add(u"/").num(r.count_a).add(lang(L_PRIZE)).num(race_lobby_param(1));
+  text_at(cx, y, 20.0f, l.text(), k_scheduled, 1.0f, 1);
+  if (r.flags & 4) return 40.0f;
+  if (r.flags & 1) {
+    if (ui_button(cx - 160.0f, y + 34.0f, 320.0f, 50.0f, lang(r.flags & 2 ? L_LEAVE_OWN : L_LEAVE), 1, 21.0f))
+      race_send_msg_ex(9, race_lobby_cell_x, race_lobby_cell_y, 0, 0, 13);
+  } else if (ui_button(cx - 160.0f, y + 34.0f, 320.0f, 50.0f, lang(L_JOIN), r.count_b < r.count_a, 21.0f)) {
+    race_send_msg_ex(9, race_lobby_cell_x, race_lobby_cell_y, 1, 0, 13);
+  }
+  return 96.0f;
+}
+
+void race_panel(float s, float W) {
+  race_keep_alive();
+  bool live = live_enabled();
+  float B = live ? 500.0f : 400.0f;
+  float T = math_fmin(live ? 440.0f : 520.0f, (float)screen_h / s - B - 16.0f);
+  float cx = W / 2.0f;
+  ui_panel((cx - 420.0f) * s, T * s, 840.0f * s, B * s, 0.95f);
+  bool h = (race_lobby_ready && race_lobby_a != 0) ||
+           (race_marked_flag && race_marked_x == race_lobby_cell_x && race_marked_y == race_lobby_cell_y);
+  bool seeded = panel_seeded();
+  text_at(cx, T + 10.0f, 30.0f, lang(h ? L_TITLE_MARKED : L_TITLE),
+          h ? k_title_marked : k_title, 1.0f, 1);
+  Line length;
+  int32_t len = math_imax(0, race_lobby_length);
+  length.add(lang(seeded ? L_LENGTH_SEEDED : L_LENGTH)).num(len / 1000).add(u",").num(len / 100 % 10).add(lang(L_KM));
+  if (h) length.add(lang(L_BONUS)).num(race_param(22) / 100);
+  text_at(cx, T + 50.0f, 19.0f, length.text(), k_plain, 1.0f, 1);
+
+  bool own_row = false;
+  if (!online_mode) {
+    text_at(cx, T + 96.0f, 19.0f, lang(seeded ? L_STATUS_SEEDED : L_STATUS_OFFLINE), k_plain, 1.0f, 1);
+  } else if (!race_lobby_ready) {
+    text_at(cx, T + 96.0f, 19.0f, lang(L_STATUS_WAITING), k_waiting, 1.0f, 1);
+  } else if (race_lobby_count == 0) {
+    text_at(cx, T + 96.0f, 19.0f, lang(L_STATUS_EMPTY), k_empty, 1.0f, 1);
+  } else {
+    for (int32_t i = 0; i < race_lobby_count && i < RACE_LOBBY_ROWS; i++) {
+      const RaceLobbyRow& r = race_lobby_rows[i];
+      Line l;
+      l.num(i + 1).add(u". ").add(r.name).add(lang(L_RESULT_SEP));
+      result_value(l, r.value, seeded);
+      if (r.byte != 0) l.add(lang(L_ROW_BYTE)).num(r.byte);
+      bool own = i + 1 == race_lobby_b;
+      own_row = own_row || own;
+      text_at(cx, T + 86.0f + 30.0f * (float)i, 21.0f, l.text(), own ? k_own : k_other, 1.0f, 1);
+    }
+  }
+  if (race_lobby_ready && race_lobby_c != 0 && race_lobby_b == 0) {
+    Line l;
+    l.add(lang(L_OWN_BEST));
+    result_value(l, race_lobby_c, seeded);
+    text_at(cx, T + 246.0f, 19.0f, l.text(), k_plain, 1.0f, 1);
+  }
+  float block = 0.0f;
+  if (live) block = math_fmax(64.0f, race_schedule_panel(T + 290.0f, s, W, cx));
+  float by = T + 300.0f + block;
+  if (ui_button(cx - 330.0f, by, 320.0f, 70.0f, lang(L_START), 1, 28.0f)) {
+    input_click = 0;
+    race_start(race_lobby_cell_x, race_lobby_cell_y);
+    return;
+  }
+  if (ui_button(cx + 10.0f, by, 320.0f, 70.0f, lang(L_CLOSE), 1, 28.0f)) {
+    input_click = 0;
+    world_substate = 0;
+    return;
+  }
+  input_click = 0;
+}
+
+void race_results_panel(float x, float y, float s) {
+  // The live results list at (x, y) pixels: the place (a dash when the server gave none), the
+  // name, the time (a dash without one) and the reward; the player's own row highlighted.
+  int32_t n = math_imin(race_results_count, RACE_RESULT_ROWS);
+  if (n <= 0) return;
+  ui_panel(x, y, 420.0f * s, (28.0f * (float)n + 50.0f) * s, 0.92f);
+  ui_text(x + 210.0f * s, y + 10.0f * s, 22.0f * s, lang(L_TITLE), 1.0f, 0.9f, 0.5f, 1.0f, 1);
+  for (int32_t i = 0; i < n; i++) {
+    const RaceResultRow& r = race_results[i];
+    Line l;
+    if (r.place > 0) l.num(r.place);
+    else l.add(u"-");
+    l.add(u". ").add(r.name).add(u"  ");
+    if (r.time_ms > 0) {
+      char16_t t[32];
+      race_fmt_time(t, (float)r.time_ms / 1000.0f);
+      l.add(t);
+    } else {
+      l.add(u"-");
+    }
+    if (r.reward != 0) l.add(u"  +").num(r.reward);
+    const float* c = i + 1 == race_results_own ? k_own : k_other;
+    ui_text(x + 24.0f * s, y + (28.0f * (float)i + 44.0f) * s, 19.0f * s, l.text(), c[0], c[1], c[2], 1.0f, 0);
+  }
+}
+
+int32_t race_notice_panel(float s, float W) {
+  race_keep_alive();
+  float age = game_time - race_results_time;
+  if (race_results_count > 0 && age >= 0.0f && age < 12.0f) race_results_panel((W - 440.0f) * s, 150.0f * s, s);
+  if (world_substate == 12 || !schedule_fresh()) return 0;
+  const RaceScheduleEntry& e = race_schedule[0];
+  int32_t left = race_schedule_secs_left(0);
+  if (e.flags & 4) return 0;
+  if (!(e.flags & 1) && left <= 0) return 0;
+  char16_t t[24];
+  race_fmt_mmss(t, left);
+  Line l;
+  l.add(lang(e.flags & 1 ? L_NOTICE_JOINED : L_NOTICE_NEXT)).add(t).add(lang(L_NOTICE_RACE)).num(e.count_b).add(u"/").num(e.count_a);
+  float H = (float)screen_h / s;
+  if (ui_button(W / 2.0f - 165.0f, H - 150.0f, 330.0f, 46.0f, l.text(), 1, 17.0f)) {
+    input_click = 0;
+    if (ship_on(e.x, e.y)) race_open_panel_at(e.x, e.y);
+    else send_ship_to(e.x, e.y);
+    return 1;
+  }
+  return 0;
+}
