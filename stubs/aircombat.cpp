@@ -60,8 +60,6 @@ int32_t air_enc_panel(float scale, float width) { return 0; }
 int32_t air_column_shown = 0;
 
 // ---- the air combat's guns, missiles, bots, pickups and messages to the server ----
-void air_fire_special(int32_t slot) {}
-void air_use_countermeasure(int32_t slot) {}
 int32_t air_use_ability(int32_t slot) { return 0; }
 void air_send_leave() {}
 // Nothing is sent yet; the result counts as sent, so it is never sent twice.
@@ -70,5 +68,3 @@ void air_send_states(float dt) {}
 void air_report_damage(int32_t attacker, int32_t victim, float amount, int32_t kind) {}
 int32_t air_enc_enemy_big() { return 0; }
 void air_update_pickups(float dt) {}
-void air_update_lock(int32_t slot, float dt) {}
-void air_update_projectiles(int32_t index, float dt) { air_projectiles[index].active = 0; }
