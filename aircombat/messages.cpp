@@ -1,10 +1,17 @@
-// The air combat's messages from the server, 246 and 247: the match start and the ships' states
-// are handled; the other subs are kept whole, the last of each type, until their handlers land.
+// The air combat's messages from the server, 246 and 247: the match start, the ships' states,
+// remote shots, bursts, countermeasures and kill notices are handled; the last message of each
+// type is also kept whole for the subs whose handlers have not landed.
 #include <cstring>
 
 #include "aircombat/aircombat.h"
 #include "aircombat/flight.h"
 #include "aircombat/match.h"
+#include "aircombat/missiles.h"
+#include "aircombat/weapons.h"
+#include "app/update.h"
+#include "data/datafile.h"
+#include "scene/fx.h"
+#include "sound/sound.h"
 #include "app/game_state.h"
 #include "net/handlers.h"
 #include "net/world_calls.h"
@@ -22,6 +29,110 @@ static void on_ship_states(const uint8_t* m, int32_t len) {
   for (int32_t k = 0; k < n; k++) air_apply_ship_state(air_slot_of[k], m + 9 + AIR_STATE_ENTRY_BYTES * k);
 }
 
+static uint16_t u16_at(const uint8_t* m, int32_t at) { return (uint16_t)(m[at] | (m[at + 1] << 8)); }
+
+static Vec3 position_at(const uint8_t* m, int32_t at) {
+  return vec3_make((float)u16_at(m, at) * 0.1f, (float)u16_at(m, at + 2) * 0.1f, (float)u16_at(m, at + 4) * 0.1f);
+}
+
+// Texts of the language block (unit positions).
+enum {
+  TEXT_OWN_DOWN = 36443,
+  TEXT_ALLY_LOST = 36485,
+  TEXT_SHIP_DOWNED = 36496,
+  TEXT_HIT = 37018,
+  TEXT_WE_ARE_HIT = 37029,
+  TEXT_MISSED = 37114,
+  TEXT_EVADED = 37137,
+  TEXT_ABILITY_MISSED_YOU = 37267,
+};
+
+// The slot of a server list position; -1 outside the match's ships.
+static int32_t slot_of_index(int32_t k) { return k >= 0 && k < air_ship_count ? air_slot_of[k] : -1; }
+
+// 247 sub 2: another client's missile, rocket or shell.
+static void on_remote_shot(const uint8_t* m) {
+  int32_t shooter = slot_of_index(m[4]);
+  int32_t target = m[5] == 255 ? -1 : slot_of_index(m[5]);
+  if (shooter < 0 || (m[5] != 255 && target < 0)) return;
+  int32_t id = u16_at(m, 6);
+  AirProjectile* p = nullptr;
+  for (AirProjectile& q : air_projectiles) {
+    if (q.active && q.shot_id == id) return;
+    if (!q.active && !p) p = &q;
+  }
+  if (!p) return;
+  int32_t tc = air_ships[shooter].type_class;
+  int32_t kind = target < 0          ? AIR_SHOT_UNGUIDED
+                 : (id & 0x8000)     ? AIR_SHOT_ROCKET
+                 : tc == 0           ? AIR_SHOT_HEAVY_MISSILE
+                 : tc == 1           ? AIR_SHOT_MISSILE
+                                     : AIR_SHOT_ROCKET;
+  air_projectile_init(p, shooter, target, kind, id);
+  p->pos = position_at(m, 8);
+  Vec3 d = vec3_make((float)(int8_t)m[14] / 127.0f, (float)(int8_t)m[15] / 127.0f, (float)(int8_t)m[16] / 127.0f);
+  p->dir = vec3_dot(d, d) > 1e-6f ? vec3_normalize(d) : vec3_make(0.0f, 0.0f, 1.0f);
+  if (target == 0) air_incoming_beep = 0.0f;
+  float v = math_clamp(1.2f - vec3_length(vec3_sub(p->pos, air_ship_pos(&air_ships[0]))) / 600.0f, 0.2f, 1.0f);
+  air_noise(0.7f, 2600.0f, 300.0f, 0.35f * v);
+  air_tone(180.0f, 90.0f, 0.6f, 0.28f * v, WAVEFORM_SAW);
+}
+
+// 247 sub 3: a burst the server decided. Without the projectile here the shooter comes from the
+// shot id, whose four index bits reach 15: an index beyond the match's ships drops the message.
+static void on_burst(const uint8_t* m) {
+  int32_t id = u16_at(m, 4), kind = m[6];
+  int32_t shooter = -1, target = -1;
+  bool found = false;
+  for (AirProjectile& q : air_projectiles)
+    if (q.active && q.shot_id == id) {
+      shooter = q.shooter, target = q.target;
+      q.active = 0;
+      found = true;
+      break;
+    }
+  if (!found) {
+    shooter = slot_of_index((id >> 11) & 15);
+    if (shooter < 0) return;
+  }
+  bool burst_here = false;
+  for (int32_t r : air_exploded_ring) burst_here = burst_here || r == id;
+  if (!burst_here) air_explosion(position_at(m, 7), kind == 1 || kind == 3 ? 2.0f : 0.7f, kind == 2 || kind == 4 || kind == 5);
+  int32_t victim = m[13] == 255 ? -1 : slot_of_index(m[13]);
+  if (kind == 1) {
+    if (victim == 0) {
+      air_notice(data_text + TEXT_WE_ARE_HIT, 1.0f, 0.4f, 0.3f);
+      fx_vignette = math_fmax(fx_vignette, 0.6f);
+    } else if (shooter == 0) {
+      air_own_hits++;
+      air_notice(data_text + TEXT_HIT, 0.5f, 1.0f, 0.55f);
+    }
+  } else if (kind == 2) {
+    if (target == 0) air_notice(data_text + TEXT_EVADED, 0.5f, 1.0f, 0.6f);
+    else if (shooter == 0) air_notice(data_text + TEXT_MISSED, 0.9f, 0.85f, 0.5f);
+  } else if (kind == 4 && target == 0) {
+    air_notice(data_text + TEXT_ABILITY_MISSED_YOU, 0.5f, 1.0f, 0.6f);
+  }
+}
+
+// 247 sub 5: a kill notice.
+static void on_kill(const uint8_t* m) {
+  int32_t victim = slot_of_index(m[5]);
+  if (victim < 0 || slot_of_index(m[4]) < 0) return;
+  if (victim == 0) {
+    air_notice(data_text + TEXT_OWN_DOWN, 1.0f, 0.4f, 0.3f);
+    return;
+  }
+  const CombatShip* s = &air_ships[victim];
+  bool ours = s->team == air_ships[0].team;
+  char16_t line[AIR_NOTICE_UNITS];
+  int32_t n = 0;
+  for (const char16_t* p = data_text + (ours ? TEXT_ALLY_LOST : TEXT_SHIP_DOWNED); *p && n < AIR_NOTICE_UNITS - 1; p++) line[n++] = *p;
+  for (int32_t i = 0; i < AIR_NAME_UNITS && s->name[i] && n < AIR_NOTICE_UNITS - 1; i++) line[n++] = s->name[i];
+  line[n] = 0;
+  air_notice(line, ours ? 1.0f : 0.5f, ours ? 0.5f : 1.0f, 0.4f);
+}
+
 int32_t air_on_message(const uint8_t* m, int32_t len) {
   if (len < 4 || (m[2] != 246 && m[2] != 247)) return 0;
   if (len <= AIR_RAW_MESSAGE_MAX) {
@@ -29,6 +140,15 @@ int32_t air_on_message(const uint8_t* m, int32_t len) {
     air_raw_lengths[m[2] - 246] = len;
   }
   if (m[2] == 246 && m[3] == 2 && game_state == WORLD) air_start_from_message(m, len);
-  if (m[2] == 247 && m[3] == 1 && air_combat_active && air_online && len >= 9) on_ship_states(m, len);
+  if (m[2] == 247 && air_combat_active && air_online) {
+    if (m[3] == 1 && len >= 9) on_ship_states(m, len);
+    if (m[3] == 2 && len >= 17) on_remote_shot(m);
+    if (m[3] == 3 && len >= 16) on_burst(m);
+    if (m[3] == 4 && len >= 5) {
+      int32_t slot = slot_of_index(m[4]);
+      if (slot > 0) air_countermeasure(slot);
+    }
+    if (m[3] == 5 && len >= 6) on_kill(m);
+  }
   return 1;
 }

@@ -42,8 +42,6 @@ int32_t air_enc_panel(float scale, float width) { return 0; }
 int32_t air_column_shown = 0;
 
 // ---- the air combat's guns, missiles, bots, pickups and messages to the server ----
-void air_fire_special(int32_t slot) {}
-void air_use_countermeasure(int32_t slot) {}
 int32_t air_use_ability(int32_t slot) { return 0; }
 void air_send_leave() {}
 // Nothing is sent yet; the result counts as sent, so it is never sent twice.
@@ -51,14 +49,4 @@ void air_send_encounter_result(int32_t result) { air_result_sent = 1; }
 void air_send_states(float dt) {}
 void air_report_damage(int32_t attacker, int32_t victim, float amount, int32_t kind) {}
 int32_t air_enc_enemy_big() { return 0; }
-void air_bot_think(int32_t slot) {}
-void air_bot_steer(int32_t slot, float dt) {}
-void air_bot_cave_rules(int32_t slot, float dt) {}
 void air_update_pickups(float dt) {}
-void air_update_lock(int32_t slot, float dt) {}
-void air_update_weapons(int32_t slot, float dt) {}
-void air_update_projectiles(int32_t index, float dt) { air_projectiles[index].active = 0; }
-void air_damage_ship(int32_t slot, float amount, int32_t kind, int32_t attacker) {}
-void air_explosion(Vec3 p, float size, int32_t fizzle) {}
-int32_t air_line_of_sight(Vec3 a, Vec3 b) { return 1; }
-void air_ship_destroyed(int32_t slot, int32_t killer) {}

@@ -118,7 +118,10 @@ void play_match(uint32_t seed, uint8_t caves) {
     for (int32_t k = 0; k < AIR_BULLETS; k++) {
       const AirBullet& a = before[k];
       const AirBullet& b = air_bullets[k];
-      if (a.life <= 0.0f) continue;
+      if (a.life <= 0.0f) {
+        t.fired += b.life > 0.0f;  // the bot's own gun fired it this frame
+        continue;
+      }
       ASSERT_TRUE(finite(b.pos.x) && finite(b.pos.y) && finite(b.pos.z));
       if (b.life > 0.0f) continue;
       // It ended this frame: one of the three ways.
