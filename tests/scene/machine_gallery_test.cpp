@@ -151,7 +151,8 @@ void check_cells(const std::vector<uint8_t>& rgb, const std::vector<Cell>& cs, c
 }  // namespace
 
 TEST(MachineGallery, EveryKindStandingAndMidStride) {
-  XDisplay display;
+  // 960 x 540 keeps every unit many pixels tall, in half the software renderer's time of 1280 x 720.
+  XDisplay display(true, "960x540x24");
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
   ASSERT_EQ(test_open_gl_window(display, "machine gallery"), "");
   ASSERT_EQ(gfx_unpack_shaders(), 1);

@@ -155,7 +155,9 @@ void check_page(const std::vector<Figure>& figs, const char* file, bool neighbou
 }  // namespace
 
 TEST(SoldierGallery, EveryKindStyleTierAndWeaponIsDrawn) {
-  XDisplay display;
+  // 960 x 540 keeps every figure, head and weapon many pixels wide, in half the software
+  // renderer's time of 1280 x 720.
+  XDisplay display(true, "960x540x24");
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
   ASSERT_EQ(test_open_gl_window(display, "soldier gallery"), "");
   ASSERT_EQ(gfx_unpack_shaders(), 1);

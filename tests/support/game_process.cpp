@@ -155,7 +155,7 @@ bool TestGameProgress::moving() {
   TestGameProcess::Clock::time_point now = TestGameProcess::Clock::now();
   // Slow-frame lines come while a game stands still: they are not progress.
   size_t size = 0, hitches = 0;
-  long long slow_ms = 0;
+  long long slow_ms = 0, slowest_ms = 0;
   for (TestGameProcess* g : games_) {
     std::string text = g->log();
     size += text.size();
@@ -164,7 +164,9 @@ bool TestGameProgress::moving() {
       begin = begin == std::string::npos ? 0 : begin + 1;
       size -= (end == std::string::npos ? text.size() : end + 1) - begin;
       hitches++;
-      slow_ms += std::atoll(text.c_str() + at + 7);
+      long long ms = std::atoll(text.c_str() + at + 7);
+      slow_ms += ms;
+      if (ms > slowest_ms) slowest_ms = ms;
     }
   }
   if (size != last_size_) {
@@ -178,7 +180,12 @@ bool TestGameProgress::moving() {
   // The overall bound grows by the slow frames the games logged: a machine that draws slowly
   // gets the time it needs, while a game going round in circles at speed still meets the bound.
   if (now - started_ >= overall_ + std::chrono::milliseconds(slow_ms)) return false;
-  return now - last_progress_ < stall_ || (now - last_frame_ < stall_ && now - last_progress_ < 3 * stall_);
+  // A frame that changes the game's state (a world to enter, a battle to set up) takes several
+  // plain frames' time and logs nothing until it ends: where the slowest frame so far took
+  // seconds, the stall time is at least ten of them.
+  TestGameProcess::Clock::duration stall = stall_;
+  if (std::chrono::milliseconds(10 * slowest_ms) > stall) stall = std::chrono::milliseconds(10 * slowest_ms);
+  return now - last_progress_ < stall || (now - last_frame_ < stall && now - last_progress_ < 3 * stall);
 }
 
 void TestGameProgress::pause() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }

@@ -78,7 +78,8 @@ std::pair<int, int> test_last_battle_turn(const std::string& log);
 // bound, which grows by the length of every slow frame the games logged; a slow machine is never
 // a failure, only games that stop moving. A game still drawing
 // slow frames (a busy machine's software renderer, where one world frame can take seconds and
-// an approach of two seconds of game time many of them) is given three stall times.
+// an approach of two seconds of game time many of them) is given three stall times, and a stall
+// time is at least ten of the slowest frame logged so far.
 class TestGameProgress {
  public:
   TestGameProgress(std::vector<TestGameProcess*> games, std::chrono::seconds stall, std::chrono::seconds overall);
