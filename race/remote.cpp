@@ -38,8 +38,6 @@ void race_remote_nudge(int32_t slot, float d_progress, float d_lateral, float d_
   r->nudge_yaw = math_clamp(r->nudge_yaw + d_yaw, -0.6f, 0.6f);
 }
 
-int32_t race_start_cell_hard() { return 0; }
-
 static float wrap_pi(float a) {
   while (a > MATH_PI) a -= 2.0f * MATH_PI;
   while (a <= -MATH_PI) a += 2.0f * MATH_PI;
