@@ -50,10 +50,23 @@ bool TestGameProcess::start(const std::vector<std::string>& extra) {
   return pid_ > 0;
 }
 
+namespace {
+// The longest frame the game logged as slow from `from` on, in milliseconds.
+int slowest_hitch_ms(const std::string& text, size_t from) {
+  int slowest = 0;
+  for (size_t at = text.find("HITCH ", from); at != std::string::npos; at = text.find("HITCH ", at + 1))
+    slowest = std::max(slowest, std::atoi(text.c_str() + at + 6));
+  return slowest;
+}
+}  // namespace
+
 int TestGameProcess::close() {
   if (pid_ <= 0) return -1;
   kill(pid_, SIGTERM);
-  int rc = x_wait_exit(pid_, 30);
+  // The game ends after the frame it is in and one more: on a machine that draws a frame in tens of
+  // seconds, 30 s is not enough, so the wait is at least four of the slowest frames logged.
+  int wait_s = std::max(30, 4 * slowest_hitch_ms(log(), 0) / 1000);
+  int rc = x_wait_exit(pid_, wait_s);
   pid_ = -1;
   return rc;
 }
@@ -80,10 +93,7 @@ void TestGameProcess::settle() {
   // Slow frames since the screen last changed (the start's own long first frames do not count).
   std::string text = log();
   size_t since = text.rfind("MODE ");
-  int slowest = 0;
-  if (since == std::string::npos) since = 0;
-  for (size_t at = text.find("HITCH ", since); at != std::string::npos; at = text.find("HITCH ", at + 1))
-    slowest = std::max(slowest, std::atoi(text.c_str() + at + 6));
+  int slowest = slowest_hitch_ms(text, since == std::string::npos ? 0 : since);
   int ms = std::min(4000, std::max(800, slowest * 5 / 2));
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
