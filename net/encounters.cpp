@@ -9,6 +9,7 @@
 #include "app/game_state.h"
 #include "app/update.h"
 #include "aircombat/aircombat.h"
+#include "aircombat/encounter.h"
 #include "app/app_main.h"
 #include "battle/battle.h"
 #include "battle/mapgen.h"
@@ -652,13 +653,15 @@ uint8_t air_enc[78];
 int32_t air_enc_received = 0;
 uint32_t air_enc_id = 0;
 
-// The message is kept whole and the enemy's id taken when no encounter runs; the encounter
-// itself (its start, volleys and result) is the airship combat modes' to show.
+// The message is kept whole and the enemy's id taken when no encounter runs; the report then
+// starts the encounter or plays its step, and the real-time combat follows it.
 int32_t net_on_air_encounter(const uint8_t* m, int32_t len) {
   if (len != 78) return 1;
-  if (!air_enc_active) air_enc_id = msg_u32(m, 74);
+  int32_t was_active = air_enc_active;
+  if (!was_active) air_enc_id = msg_u32(m, 74);
   std::memcpy(air_enc, m, 78);
   air_enc_received = 1;
+  air_enc_on_report(m, was_active);
   air_enc_sync_combat(m);
   return 1;
 }

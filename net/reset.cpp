@@ -59,6 +59,7 @@ void net_reset() {
   std::memset(air_enc, 0, sizeof air_enc);
   air_enc_id = 0;
   air_enc_received = 0;
+  air_enc_end();
   coop_called_event = {};
   coop_event_count = 0;
   coop_event_own = -1;

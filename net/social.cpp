@@ -306,7 +306,7 @@ static int32_t on_air_group(const uint8_t* m, int32_t len) {
   }
   air_enc_list_count = keep;
   if (before == 0 && keep >= 2) {
-    MsgLine().add(net_cat(1582)).num(keep).show();
+    MsgLine().add(net_cat(1582)).num(n).show();
     ui_show_center_banner(net_cat(1583));
   }
   return 1;

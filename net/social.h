@@ -100,6 +100,8 @@ struct NetRowList {
   uint16_t values[ROW_LIST_MAX];
 };
 extern NetRowList net_row_list;
+// An air group entry of message 73: a hit points, b their maximum, c present (0: out of the
+// fight), d flags (bit 3 the own airship, bit 4 highlighted).
 struct AirGroupEntry {
   uint32_t id;
   uint16_t a, b;

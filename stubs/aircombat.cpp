@@ -10,11 +10,7 @@
 
 #include <cstring>
 
-int32_t air_enc_active = 0;
-
-int32_t air_enc_combat_requested = 0;
 int32_t air_enc_pending = 0, air_enc_pending_mode = 0;
-void air_enc_end() { air_enc_active = 0; }
 void air_draw_ships() {}
 void air_draw_hud() {}
 
@@ -37,8 +33,6 @@ void air_enc_draw_effects() {}
 // ---- the WORLD screen's air-combat queue: not shown ----
 int32_t air_queue_panel(float scale, float W) { return 0; }
 
-// ---- the air encounter's WORLD panel: not drawn, the toolbar goes on ----
-int32_t air_enc_panel(float scale, float width) { return 0; }
 int32_t air_column_shown = 0;
 
 // ---- the air combat's guns, missiles, bots, pickups and messages to the server ----

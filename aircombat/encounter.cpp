@@ -1,0 +1,372 @@
+// The air encounter in the world: the state the server's volley reports keep (the record
+// air_enc of net/encounters.cpp), the leave and fight-in-real-time requests, and the WORLD
+// screen's encounter panel with both ships' bars, the last volley's report, the result and the
+// retreat and fight buttons. Layout in interface units (1080 the screen height).
+#include "aircombat/aircombat.h"
+#include "aircombat/encounter.h"
+#include "aircombat/match.h"
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "app/update.h"
+#include "core/math.h"
+#include "core/text.h"
+#include "data/datafile.h"
+#include "data/rules.h"
+#include "net/handlers.h"
+#include "net/msg_read.h"
+#include "net/net.h"
+#include "net/social.h"
+#include "net/world_calls.h"
+#include "sound/sound.h"
+#include "squad/airship.h"
+#include "ui/notify.h"
+#include "ui/ui.h"
+#include "world/server_lists.h"
+#include "world/world.h"
+
+#include <cstring>
+
+int32_t air_enc_active = 0;
+int32_t air_enc_combat_requested = 0;
+float air_enc_request_time = 0.0f;
+float air_enc_start_time = 0.0f, air_enc_volley_time = -100.0f, air_enc_sink_time = -100.0f;
+float air_enc_result_time = 0.0f, air_enc_pulse = 0.0f;
+int32_t air_enc_initiator = 0, air_enc_retreat_asked = 0, world_enemy_ship_class = 0;
+float air_enc_hp_shown[2] = {0.0f, 0.0f};
+extern int32_t air_start_wounds_mode;
+
+namespace {
+
+int32_t g_counter = -1;   // the volley counter of the step last applied
+int32_t g_result = 0;     // the result already applied (0 none)
+
+const char16_t* cat(int32_t slot) { return net_cat(slot); }
+
+uint32_t u32_of(const uint8_t* m, int32_t at) {
+  return (uint32_t)m[at] | (uint32_t)m[at + 1] << 8 | (uint32_t)m[at + 2] << 16 | (uint32_t)m[at + 3] << 24;
+}
+
+void send_sub(int32_t sub, int32_t extra) {
+  uint8_t b[5] = {4, 0, 57, (uint8_t)sub, (uint8_t)extra};
+  if (extra >= 0) b[0] = 5;
+  net_send(b, b[0]);
+}
+
+// One side's cannon: the class factor sizes it, the impact follows when the volley hit.
+void volley_sounds(const uint8_t* m, int32_t side) {
+  if (m[6 + side] != 1) return;
+  float f = air_enc_class_factor(m[15 + 8 * side]);
+  snd_blast(f >= 1.0f ? 0 : 4, f);
+  int32_t missed = (m[28] >> side) & 1;
+  if (!missed && air_enc_u16(24 + 2 * side) > 0) {
+    snd_delay = 0.3f;
+    snd_blast(1, 1.0f);
+    snd_delay = 0.0f;
+  }
+}
+
+}  // namespace
+
+int32_t air_enc_u16(int32_t at) {
+  if (at < 0 || at > AIR_ENC_BYTES - 2) return 0;
+  return air_enc[at] | air_enc[at + 1] << 8;
+}
+
+char16_t* air_enc_fmt_tenths(char16_t* p, char16_t* end, int32_t tenths) {
+  p = fmt_int_bounded(p, end, tenths / 10);
+  int32_t t = tenths % 10;
+  if (t != 0) {
+    p = wstr_copy_bounded(p, end, u",");
+    p = fmt_int_bounded(p, end, t < 0 ? -t : t);
+  }
+  return p;
+}
+
+void air_enc_on_report(const uint8_t* m, int32_t was_active) {
+  if (!was_active) {
+    air_enc_active = 1;
+    air_enc_start_time = game_time;
+    air_enc_volley_time = -100.0f;
+    air_enc_sink_time = -100.0f;
+    air_enc_result_time = 0.0f;
+    air_enc_pulse = 0.0f;
+    air_enc_initiator = net_encounter_pending() ? 1 : 0;
+    world_substate = 0;
+    air_start_wounds_mode = 0;
+    air_enc_retreat_asked = 0;
+    air_enc_list_count = 0;
+    air_enc_hp_shown[0] = (float)(m[8] | m[9] << 8);
+    air_enc_hp_shown[1] = (float)(m[16] | m[17] << 8);
+    g_counter = -1;
+    g_result = 0;
+    snd_tone(300.0f, 700.0f, 0.5f, 0.25f, WAVEFORM_SAW);
+    if (u32_of(m, 74) >= WORLD_NON_PLAYER_ID && !air_enc_initiator) {
+      ui_notify(cat(1988));
+      snd_tone(200.0f, 120.0f, 0.6f, 0.3f, WAVEFORM_SAW);
+      if (game_state == PLAY) {
+        ui_show_center_banner(cat(1989));
+        ui_show_banner(cat(1990));
+      }
+    }
+  }
+  world_enemy_ship_class = m[23] % 7;
+  int32_t result = m[4];
+  if (m[3] != g_counter || (result != 0 && g_result == 0)) {
+    g_counter = m[3];
+    air_enc_volley_time = game_time;
+    air_enc_pulse = 0.75f;
+    volley_sounds(m, 0);
+    volley_sounds(m, 1);
+    if (m[66] != 0 || m[67] != 0) snd_noise(0.5f, 2400.0f, 300.0f, 0.3f);
+  }
+  if (result != 0 && g_result == 0) {
+    g_result = result;
+    air_enc_result_time = game_time;
+    air_start_wounds_mode = result;
+    if (result == 1 || result == 2) {
+      air_enc_sink_time = game_time;
+      snd_noise(1.6f, 300.0f, 60.0f, 0.35f);
+    }
+    if (result == 1) {
+      ui_notify(cat(1991));
+      snd_tone(440.0f, 880.0f, 0.4f, 0.25f, WAVEFORM_SINE);
+    } else if (result == 2) {
+      ui_notify(cat(1992));
+    }
+  }
+}
+
+void air_enc_end() {
+  air_enc_active = 0;
+  air_enc_combat_requested = 0;
+  air_enc_retreat_asked = 0;
+  air_enc_pulse = 0.0f;
+  g_counter = -1;
+  g_result = 0;
+}
+
+void air_enc_send_leave() { send_sub(4, -1); }
+
+void air_enc_request_combat() {
+  if (!online_mode || air_enc_combat_requested) return;
+  send_sub(5, 3);
+  air_enc_request_time = game_time;
+  air_enc_combat_requested = 1;
+}
+
+const char16_t* air_enc_fight_label() { return net_lang(56326); }
+
+int32_t air_enc_retreat_charges(int32_t fuel) {
+  int32_t n = fuel / math_imax(1, data_rules[243]);
+  return math_imax(0, math_imin(data_rules[241], n));
+}
+
+float air_enc_ease(float shown, float reported) { return shown + (reported - shown) * 0.15f; }
+
+// ---- the panel ------------------------------------------------------------------------------
+
+namespace {
+
+float S = 1.0f;
+
+struct Rgb {
+  float r, g, b;
+};
+const Rgb k_white = {0.92f, 0.92f, 0.88f};
+const Rgb k_dim = {0.6f, 0.62f, 0.6f};
+const Rgb k_gone = {0.8f, 0.4f, 0.35f};
+const Rgb k_own = {0.5f, 1.0f, 0.7f};
+const Rgb k_other = {0.75f, 0.85f, 0.7f};
+const Rgb k_bar = {0.35f, 0.8f, 0.45f};
+const Rgb k_warn = {0.95f, 0.3f, 0.2f};
+
+void text(float x, float y, float size, const char16_t* t, Rgb c, int32_t align) {
+  ui_text(x * S, y * S, size * S, t, c.r, c.g, c.b, 1.0f, align);
+}
+
+struct Line {
+  char16_t b[160];
+  char16_t* p = b;
+  Line() { b[0] = 0; }
+  char16_t* end() { return b + 159; }
+  Line& add(const char16_t* s) {
+    p = wstr_copy_bounded(p, end(), s ? s : u"");
+    return *this;
+  }
+  Line& num(int32_t v) {
+    p = fmt_int_bounded(p, end(), v);
+    return *this;
+  }
+  Line& tenths(int32_t v) {
+    p = air_enc_fmt_tenths(p, end(), v);
+    return *this;
+  }
+  Line& units(const uint8_t* u, int32_t n) {
+    p = msg_append_server_text(p, end(), u, n);
+    return *this;
+  }
+};
+
+void hp_bar(float x, float y, float w, float value, float max, const char16_t* label) {
+  Rgb c = 3.0f * value < max ? k_warn : k_bar;
+  ui_value_bar(x, y, w, value, max, c.r, c.g, c.b, label);
+}
+
+// The name of a group entry: the own nick, the world ship's nick or "?".
+void entry_name(Line* l, const AirGroupEntry& e) {
+  if (e.d & 8) {
+    l->add(acct_nick);
+    return;
+  }
+  for (int32_t i = 0; i < world_ship_count && i < WORLD_SHIPS_MAX; i++)
+    if (u32_of(world_ships[i], 0) == e.id) {
+      l->units(world_ships[i] + 12, 12);
+      return;
+    }
+  l->add(u"?");
+}
+
+void group_list(float c, float H, int32_t n) {
+  float top = H - 306.0f - 30.0f * (float)n;
+  ui_panel((c - 450.0f) * S, top * S, 420.0f * S, (30.0f * (float)n + 34.0f) * S, 0.92f);
+  text(c - 436.0f, top + 6.0f, 18.0f, cat(2023), k_white, 0);
+  for (int32_t i = 0; i < n; i++) {
+    const AirGroupEntry& e = air_enc_list[i];
+    float y = top + 32.0f + 30.0f * (float)i;
+    Line l;
+    entry_name(&l, e);
+    if (!e.c) {
+      l.add(cat(2024));
+      text(c - 436.0f, y, 15.0f, l.b, k_gone, 0);
+      continue;
+    }
+    if (e.d & 16) ui_fill_rect((c - 444.0f) * S, (y - 2.0f) * S, 408.0f * S, 26.0f * S, 0.9f, 0.8f, 0.3f, 0.2f);
+    text(c - 436.0f, y, 15.0f, l.b, (e.d & 8) ? k_own : k_other, 0);
+    hp_bar(c - 300.0f, y + 2.0f, 250.0f, e.a, e.b, cat((e.d & 8) ? 2025 : 2026));
+  }
+}
+
+bool class_has_specials(int32_t cls) { return base_airship_base_stat(cls % 7, 6) != 0; }
+
+void side_column(float x, float H, int32_t side, int32_t group) {
+  int32_t o = 8 * side;
+  int32_t cls = air_enc[15 + o] % 7;
+  Line name;
+  if (side == 0) name.add(cat(group ? 2030 : 2031));
+  else name.units(air_enc + 32, 12);
+  if (!group) name.add(net_lang(35958)).add(base_airship_name(cls));
+  text(x, H - 226.0f, 18.0f, name.b, side == 0 ? k_own : k_other, 0);
+  float reported = (float)air_enc_u16(8 + o);
+  air_enc_hp_shown[side] = air_enc_ease(air_enc_hp_shown[side], reported);
+  hp_bar(x, H - 198.0f, 310.0f, air_enc_hp_shown[side], (float)air_enc_u16(10 + o), cat(2026));
+  ui_value_bar(x, H - 178.0f, 310.0f, air_enc[12 + o], air_enc[13 + o], 0.45f, 0.6f, 0.85f, cat(2019));
+  ui_value_bar(x, H - 158.0f, 310.0f, air_enc[14 + o], 3.0f, 0.8f, 0.7f, 0.35f, cat(2032));
+  Line st;
+  st.add(cat(2033)).num(air_enc[56 + 3 * side]).add(net_lang(56352)).tenths(air_enc[68 + side]);
+  st.add(cat(2182)).num(air_enc[57 + 3 * side]);
+  int32_t charges = air_enc[62 + side];
+  if (charges != 0 || class_has_specials(cls)) st.add(cat(2034)).num(charges);
+  text(x, H - 136.0f, 14.0f, st.b, k_dim, 0);
+}
+
+void step_line(float x, float y, int32_t side) {
+  int32_t action = air_enc[6 + side];
+  Line l;
+  l.add(cat(side == 0 ? 2036 : 2035));
+  if (action >= 1 && action <= 5) l.add(cat(2017 + action));
+  int32_t strength = air_enc[64 + side];
+  if (action == 1 && strength > 1) l.add(net_lang(1314)).num(strength);
+  int32_t special = air_enc[66 + side];
+  if (special != 0) l.add(cat(special == 2 ? 2037 : 2038));
+  if (action == 1) {
+    if ((air_enc[28] >> side) & 1) {
+      l.add(cat(2039));
+    } else if ((air_enc[28] >> (2 + side)) & 1) {
+      l.add(cat(2040));
+    } else {
+      l.add(cat(2041)).num(air_enc_u16(24 + 2 * side));
+    }
+    if (air_enc[30 + side] != 0) l.add(cat(2042)).num(air_enc[30 + side]);
+  }
+  if (action == 4 && ((air_enc[28] >> (4 + side)) & 1)) l.add(cat(2043));
+  text(x, y, 17.0f, l.b, side == 0 ? k_own : k_other, 1);
+}
+
+}  // namespace
+
+int32_t air_enc_panel(float scale, float width) {
+  S = scale;
+  float H = (float)screen_h / math_fmax(scale, 0.001f);
+  float c = width / 2.0f;
+  int32_t n = math_imax(0, math_imin(air_enc_list_count, AIR_GROUP_MAX));
+  int32_t group = n >= 2;
+  if (air_enc_combat_requested && game_time - air_enc_request_time > 6.0f) {
+    air_enc_combat_requested = 0;
+    ui_notify(net_lang(56360));
+  }
+  if (group) group_list(c, H, n);
+  ui_panel((c - 450.0f) * S, (H - 270.0f) * S, 900.0f * S, 230.0f * S, 0.94f);
+  text(c, H - 260.0f, 24.0f, cat(group ? 2027 : 2028), k_white, 1);
+  int32_t t0 = air_enc_initiator ? base_air_tactics[0] : base_air_tactics[2];
+  int32_t t1 = air_enc_initiator ? base_air_tactics[1] : base_air_tactics[3];
+  Line tac;
+  tac.add(cat(2029)).add(cat(2012 + t0 % 3));
+  text(c - 430.0f, H - 262.0f, 13.0f, tac.b, k_dim, 0);
+  text(c - 430.0f, H - 246.0f, 13.0f, cat(2015 + t1 % 3), k_dim, 0);
+  side_column(c - 430.0f, H, 0, group);
+  side_column(c + 120.0f, H, 1, group);
+  int32_t result = air_enc[4];
+  int32_t retreats = air_enc[73] & 3;
+  // The step report sits above the buttons' row, or above the status line once that shows.
+  if (air_enc[3] > 1) {
+    float y = result != 0 || retreats ? H - 188.0f : H - 128.0f;
+    step_line(c, y, 0);
+    step_line(c, y + 30.0f, 1);
+  }
+  if (result != 0) {
+    if (result % 7 != 0) text(c, H - 100.0f, 26.0f, cat(2043 + result % 7), k_white, 1);
+  } else if ((air_enc[73] & 1) && air_enc_retreat_asked) {
+    text(c, H - 100.0f, 26.0f, cat(2050), k_white, 1);
+  } else if (retreats) {
+    int32_t own = air_enc[73] & 1;
+    Line l;
+    l.add(cat(own ? 2051 : 2052)).add(cat(2053)).num(air_enc[70] / 10).add(cat(2054));
+    l.tenths(air_enc[own ? 71 : 72]).add(cat(2055));
+    text(c, H - 94.0f, 19.0f, l.b, k_white, 1);
+  }
+  if (result == 0 && !retreats) {
+    if (group) {
+      if (ui_button(c + 250.0f, H - 92.0f, 180.0f, 36.0f, cat(1119), 1, 16.0f)) {
+        air_enc_send_leave();
+        snd_tone(400.0f, 300.0f, 0.15f, 0.2f, WAVEFORM_SINE);
+      }
+    } else {
+      int32_t charges = air_enc_retreat_charges(world_fuel);
+      Line l;
+      l.add(cat(2056));
+      if (charges > 0) l.add(u" (").num(charges).add(cat(1033));
+      if (ui_button(c + 250.0f, H - 92.0f, 180.0f, 36.0f, l.b, charges > 0, 16.0f)) {
+        air_enc_send_leave();
+        air_enc_retreat_asked = 1;
+        snd_tone(120.0f, 900.0f, 0.4f, 0.25f, WAVEFORM_SAW);
+      }
+      Line h;
+      if (charges > 0) {
+        h.add(cat(2057)).num(charges).add(cat(2058)).num(charges * data_rules[243]);
+        text(c + 340.0f, H - 52.0f, 13.0f, h.b, k_white, 1);
+      } else {
+        text(c + 340.0f, H - 52.0f, 13.0f, cat(2059), k_dim, 1);
+      }
+    }
+    int32_t fight = air_param(0) != 0.0f && air_enc_id >= WORLD_NON_PLAYER_ID && !group && (air_enc[29] & 1);
+    if (fight) {
+      const char16_t* label = air_enc_combat_requested ? net_lang(56424) : air_enc_fight_label();
+      if (ui_button(c - 430.0f, H - 92.0f, 260.0f, 36.0f, label, !air_enc_combat_requested, 16.0f))
+        air_enc_request_combat();
+    }
+    text(c, fight ? H - 148.0f : H - 182.0f, 13.0f, cat(2060), k_dim, 1);
+  }
+  input_click = 0;
+  return 1;
+}
