@@ -4,6 +4,7 @@
 // the pickup spots. Every step draws in a fixed order from the mode's own generators, and the
 // folder is compiled without fused multiply-add, so every client builds the same arena.
 #include "aircombat/arena.h"
+#include "aircombat/pickups.h"
 
 #include <cstring>
 
@@ -634,6 +635,7 @@ void air_place_pickups() {
   std::memset(air_pickups, 0, sizeof air_pickups);
   air_pickup_count = 0;
   std::memset(air_blast_records, 0, sizeof air_blast_records);
+  air_ref_hp = 0.0f;
   air_lcg_state = air_seed ^ 0x51AB7u;
   if (!air_caves_on || air_online || data_rules[2963] == 0) return;
   int32_t max = data_rules[2964] < 12 ? data_rules[2964] : 12;

@@ -1,12 +1,14 @@
-// The air combat's messages from the server, 246 and 247: the match start, the ships' states,
-// remote shots, bursts, countermeasures and kill notices are handled; the last message of each
-// type is also kept whole for the subs whose handlers have not landed.
+// The air combat's messages from the server, 246 and 247: the queue status, the match start, a
+// new host and the result; the ships' states, remote shots, bursts, countermeasures, kill
+// notices, pickups and abilities. The last message of each type is also kept whole.
 #include <cstring>
 
 #include "aircombat/aircombat.h"
 #include "aircombat/flight.h"
 #include "aircombat/match.h"
+#include "aircombat/messages.h"
 #include "aircombat/missiles.h"
+#include "aircombat/pickups.h"
 #include "aircombat/weapons.h"
 #include "app/update.h"
 #include "data/datafile.h"
@@ -15,6 +17,10 @@
 #include "app/game_state.h"
 #include "net/handlers.h"
 #include "net/world_calls.h"
+#include "ui/notify.h"
+
+int32_t air_queue_joined = 0, air_queue_size = 0, air_queue_wait = 0, air_queue_mode = -1;
+float air_queue_time = 0.0f;
 
 uint8_t air_raw_messages[2][AIR_RAW_MESSAGE_MAX];  // types 246, 247
 int32_t air_raw_lengths[2] = {0, 0};
@@ -45,6 +51,9 @@ enum {
   TEXT_MISSED = 37114,
   TEXT_EVADED = 37137,
   TEXT_ABILITY_MISSED_YOU = 37267,
+  TEXT_QUEUE_CLOSED_FULL = 37170,
+  TEXT_QUEUE_CLOSED_CANCELLED = 37206,
+  TEXT_QUEUE_CLOSED = 37240,
 };
 
 // The slot of a server list position; -1 outside the match's ships.
@@ -133,13 +142,71 @@ static void on_kill(const uint8_t* m) {
   air_notice(line, ours ? 1.0f : 0.5f, ours ? 0.5f : 1.0f, 0.4f);
 }
 
+// 246 sub 3: the server chose a new host, who flies the bots of the mask.
+static void on_host_change(const uint8_t* m) {
+  if (m[4] >= air_ship_count) return;
+  air_host_index = m[4];
+  int32_t mask = u16_at(m, 5);
+  for (int32_t i = 1; i < air_ship_count; i++) {
+    CombatShip* s = &air_ships[i];
+    int32_t k = s->server_index;
+    bool here = k >= 0 && k < 16 && ((mask >> k) & 1) && air_own_index == air_host_index;
+    s->bot_here = here ? 1 : 0;
+    s->remote = here ? 0 : 1;
+    s->correction = vec3_make(0.0f, 0.0f, 0.0f);
+  }
+}
+
+// 246 sub 4: the match result, with every ship's kills and damage dealt in server-list order.
+static void on_result(const uint8_t* m, int32_t len) {
+  air_match_result = m[4] == 2 ? 3 : m[4] == air_ships[0].team ? 1 : 2;
+  air_match_end_time = game_time;
+  air_result_extra = m[5];
+  air_result_sent = 1;
+  int32_t n = m[7] < air_ship_count ? m[7] : air_ship_count;
+  for (int32_t k = 0; k < n && len >= 4 * k + 12; k++) {
+    CombatShip* s = &air_ships[air_slot_of[k]];
+    s->kills = m[8 + 4 * k];
+    s->damage_dealt = (float)u16_at(m, 9 + 4 * k);
+  }
+}
+
+static void on_queue_and_match(const uint8_t* m, int32_t len) {
+  switch (m[3]) {
+    case 0:
+      air_queue_joined = 0;
+      if (len >= 5 && m[4] != 0)
+        ui_notify(data_text + (m[4] == 3 ? TEXT_QUEUE_CLOSED_FULL : m[4] == 1 ? TEXT_QUEUE_CLOSED_CANCELLED : TEXT_QUEUE_CLOSED));
+      break;
+    case 1:
+      if (len < 8) break;
+      air_queue_size = m[4];
+      air_queue_wait = m[5];
+      air_queue_joined = m[6];
+      air_queue_mode = m[7] < 3 ? m[7] : -1;
+      air_queue_time = game_time;
+      break;
+    case 2:
+      air_queue_joined = 0;
+      if (game_state == WORLD) air_start_from_message(m, len);
+      break;
+    case 3:
+      if (len >= 7 && air_combat_active && air_online) on_host_change(m);
+      break;
+    case 4:
+      if (len >= 8 && air_combat_active && air_online && air_match_result == 0) on_result(m, len);
+      break;
+    default: break;
+  }
+}
+
 int32_t air_on_message(const uint8_t* m, int32_t len) {
   if (len < 4 || (m[2] != 246 && m[2] != 247)) return 0;
   if (len <= AIR_RAW_MESSAGE_MAX) {
     std::memcpy(air_raw_messages[m[2] - 246], m, (size_t)len);
     air_raw_lengths[m[2] - 246] = len;
   }
-  if (m[2] == 246 && m[3] == 2 && game_state == WORLD) air_start_from_message(m, len);
+  if (m[2] == 246) on_queue_and_match(m, len);
   if (m[2] == 247 && air_combat_active && air_online) {
     if (m[3] == 1 && len >= 9) on_ship_states(m, len);
     if (m[3] == 2 && len >= 17) on_remote_shot(m);
@@ -149,6 +216,8 @@ int32_t air_on_message(const uint8_t* m, int32_t len) {
       if (slot > 0) air_countermeasure(slot);
     }
     if (m[3] == 5 && len >= 6) on_kill(m);
+    if (m[3] == 6 && len >= 7) air_on_pickups(m, len);
+    if (m[3] == 7) air_on_ability(m, len);
   }
   return 1;
 }

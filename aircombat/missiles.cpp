@@ -1,5 +1,6 @@
 // The air combat's missiles and countermeasures (see missiles.h).
 #include "aircombat/missiles.h"
+#include "aircombat/messages.h"
 
 #include "aircombat/aircombat.h"
 #include "aircombat/bots.h"
@@ -197,6 +198,7 @@ int32_t air_fire(int32_t slot) {
   air_noise(0.7f, 2600.0f, 300.0f, 0.35f * v);
   if (kind == AIR_SHOT_UNGUIDED) air_tone(260.0f, 90.0f, 0.35f, 0.28f * v, WAVEFORM_SAW);
   else air_tone(180.0f, 90.0f, 0.6f, 0.28f * v, WAVEFORM_SAW);
+  if (air_online) air_send_shot(p);
   return 1;
 }
 
@@ -408,6 +410,7 @@ void air_use_countermeasure(int32_t slot) {
   if (air_ship_alive(slot) && s->cm_cooldown <= 0.0f && air_match_result == 0 && air_countdown <= 0.0f) {
     s->cm_cooldown = (float)data_rules[3063] * 0.001f;
     air_countermeasure(slot);
+    if (air_online) air_send_countermeasure(slot);
   } else if (slot == 0 && s->cm_cooldown > 0.0f) {
     air_tone(300.0f, 250.0f, 0.08f, 0.1f, WAVEFORM_SQUARE);
   }

@@ -1,4 +1,4 @@
-// Fuzz target for the air combat's live match events (247 subs 2..5) in a running two-ship
+// Fuzz target for the air combat's live match events (247 subs 2..7) in a running two-ship
 // online match: the input is cut into messages (a length byte, then the sub and its bytes). No
 // projectile is left with a shooter or target outside the match's ships or a position that is
 // not a number, and the ships' records stay sound.
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m[0] = (uint8_t)m.size(), m[2] = 247;
     if (len) std::memcpy(m.data() + 3, data + at, len);
     at += len;
-    if (m.size() > 3 && (m[3] < 2 || m[3] > 5)) m[3] = (uint8_t)(2 + m[3] % 4);
+    if (m.size() > 3 && (m[3] < 2 || m[3] > 7)) m[3] = (uint8_t)(2 + m[3] % 6);
     air_on_message(m.data(), (int32_t)m.size());
   }
   for (const AirProjectile& p : air_projectiles) {
@@ -46,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (p.shooter < 0 || p.shooter >= air_ship_count || p.target < -1 || p.target >= air_ship_count) abort();
     if (p.pos.x != p.pos.x || p.dir.x != p.dir.x || p.dir.y != p.dir.y || p.dir.z != p.dir.z) abort();
   }
+  if (air_pickup_count < 0 || air_pickup_count > AIR_PICKUPS) abort();
+  for (int32_t i = 0; i < air_ship_count; i++)
+    if (air_ships[i].ability < 0 || air_ships[i].ability > 4) abort();
   for (const AirBlast& b : air_blasts)
     if (b.pos.x != b.pos.x || b.size < 0.0f) abort();
   air_update(1.0f / 30.0f);

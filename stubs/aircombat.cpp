@@ -36,11 +36,4 @@ int32_t air_queue_panel(float scale, float W) { return 0; }
 int32_t air_column_shown = 0;
 
 // ---- the air combat's guns, missiles, bots, pickups and messages to the server ----
-int32_t air_use_ability(int32_t slot) { return 0; }
-void air_send_leave() {}
-// Nothing is sent yet; the result counts as sent, so it is never sent twice.
-void air_send_encounter_result(int32_t result) { air_result_sent = 1; }
-void air_send_states(float dt) {}
-void air_report_damage(int32_t attacker, int32_t victim, float amount, int32_t kind) {}
 int32_t air_enc_enemy_big() { return 0; }
-void air_update_pickups(float dt) {}
