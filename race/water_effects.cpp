@@ -63,7 +63,8 @@ static void drop_foam(int32_t p, int32_t n) {
     float w = math_fmin(race_seg_half_width[j], race_seg_half_width[j + 1]);
     float a0 = 4.0f * (float)j;
     for (int32_t k = 0; k < 5; k++) {
-      effect((float)(44 + ((j + k) & 3)), 1.0f, 0.0f);
+      // The band thins out downstream so the pool's water shows through it.
+      effect((float)(44 + ((j + k) & 3)), 0.6f - 0.1f * (float)k, 0.0f);
       float grow = 1.7f + 0.25f * (float)k;
       course_box(a0 + 4.2f + 2.4f * (float)k, 0.0f, 0.012f + 0.002f * (float)k, 0.0f, w, 0.006f, grow, 0.0f, k_foam,
                  20);
