@@ -316,6 +316,8 @@ extern Vec3 race_sun_dir;                   // toward the sun
 extern float race_sun_colour[3], race_fog_colour[3], race_ambient_colour[3];
 // Lifts the race's scene instances [first, first + count) onto the track surface.
 void race_drape_instances(int32_t first, int32_t count);
+// The race's moving water effects, built in the scene's blended effects range.
+void race_scene_dynamic();
 // Draws the track and roadside meshes in the main pass, after the x-ray step.
 void race_draw_track_mesh();
 

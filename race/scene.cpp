@@ -376,14 +376,75 @@ static void track_objects() {
   }
 }
 
+// The floating pickup crates, the traps laid on the water and the shots in flight.
+static void items() {
+  for (int32_t k = 0; k < race_pickup_count && k < RACE_PICKUPS; k++) {
+    const RacePickup* pk = &race_pickups[k];
+    if (!pk->active || !near_player(pk->x, pk->z, 220.0f)) continue;
+    float p = pk->phase, b = pk->bob;
+    mdl_identity();
+    mdl_translate(race_origin_x + pk->x, 0.25f + 0.08f * math_sin(2.2f * p) + 0.12f * b * math_sin(7.0f * p),
+                  race_origin_z + pk->z);
+    mdl_rotate_y(0.4f * p);
+    mdl_rotate_z(0.3f * b * math_sin(6.0f * p) + 0.1f * math_sin(1.7f * p));
+    mdl_box(0.42f, 0.32f, 0.42f, 0.04f, k_wood[0], k_wood[1], k_wood[2], 10);
+    for (int32_t s = -1; s <= 1; s += 2) {
+      mdl_box_at(0.43f * (float)s, 0.0f, 0.0f, 0.02f, 0.34f, 0.44f, 0.02f, k_brass, 4);
+      mdl_box_at(0.0f, 0.0f, 0.43f * (float)s, 0.44f, 0.34f, 0.02f, 0.02f, k_brass, 4);
+    }
+    float g = mdl_glow;
+    mdl_glow = 1.5f + 0.8f * math_sin(5.0f * game_time + (float)k);
+    mdl_box_at(0.0f, 0.36f, 0.0f, 0.4f, 0.05f, 0.4f, 0.05f, k_lamp, 5);
+    mdl_glow = g;
+  }
+  for (int32_t k = 0; k < RACE_TRAPS; k++) {
+    const RaceTrap* t = &race_traps[k];
+    if (!t->active) continue;
+    // A fresh trap (20 s to live) settles into the water over its first two seconds.
+    float age = 20.0f - t->time_left;
+    race_item_model(t->x, -0.05f - (age < 2.0f ? (2.0f - age) * 0.3f : 0.0f), t->z, game_time, 2);
+  }
+  for (int32_t k = 0; k < RACE_SHOTS; k++) {
+    const RaceShot* s = &race_shots[k];
+    if (!s->active) continue;
+    if (s->sentry_shot) {
+      mdl_identity();
+      mdl_translate(race_origin_x, 0.0f, race_origin_z);
+      Vec3 a = vec3_make(s->x, s->y, s->z);
+      Vec3 b = vec3_make(s->x - 0.02f * s->vx, s->y - 0.02f * s->vy, s->z - 0.02f * s->vz);
+      float g = mdl_glow;
+      mdl_glow = 3.0f;
+      mdl_beam(a, &b, 0.05f, 0.0f, k_red, 5);
+      mdl_glow = g;
+    } else {
+      race_item_model(s->x, s->y, s->z, math_atan2(s->vx, s->vz), 1);
+    }
+  }
+}
+
 static void sentries() {
   for (int32_t k = 0; k < race_sentry_count; k++) {
     const RaceSentry* s = &race_sentries[k];
     if (!near_player(s->x, s->z, 200.0f)) continue;
     float h = s->ground_height;
     if (s->active) {
+      // The charge beam toward the racer it aims at while its shot is being charged.
+      float charge = s->aim_timer;
+      if (charge > 0.0f && s->target >= 0 && s->target < RACE_SLOTS && race_racer_exists(s->target)) {
+        const Racer* r = &race_racers[s->target];
+        mdl_identity();
+        mdl_translate(race_origin_x, 0.0f, race_origin_z);
+        Vec3 a = vec3_make(s->x, h + 1.8f, s->z), b = vec3_make(r->x, r->height + 0.9f, r->z);
+        float g = mdl_glow;
+        mdl_glow = 3.0f;
+        mdl_beam(a, &b, 0.02f + 0.02f * (0.9f - charge), 0.0f, k_red, 5);
+        mdl_glow = g;
+      }
       mdl_identity();
+      float ground = scene_preview_ground_y;
+      scene_preview_ground_y = h;
       scene_preview_unit(s->model, race_origin_x + s->x, race_origin_z + s->z, 1.3f, s->yaw);
+      scene_preview_ground_y = ground;
     } else {
       race_box(s->x, h + 0.2f, s->z, s->yaw, 0.6f, 0.1f, 0.5f, 0.1f, k_black, 2);
       float x = s->x + 0.5f * math_cos(s->yaw) - 0.3f * math_sin(s->yaw);
@@ -503,6 +564,7 @@ void race_scene_draw(const RaceSceneView* view) {
   bank_walk(first, last);
   spin_zones();
   track_objects();
+  items();
   sentries();
   start_area();
   for (int32_t v = 0; v < race_village_spot_count; v++) {

@@ -104,6 +104,14 @@ void race_start_banner(float distance, float half_span, float height);
 void race_lateral(float bx, float bz, float dx, float dz, float l, float a, float* x, float* z);
 float race_player_dist2(float x, float z);
 
+// ---- moving water and the drape ----
+void race_bow_waves();
+void race_wake_draw();
+void race_town_haze();
+// The water surface height at race (x, z), searched from the point in *hint (a full search when
+// it is out of range); *hint keeps the point found.
+float race_surface_height_at(float x, float z, int32_t* hint);
+
 // ---- the static scenery cache ----
 extern Instance race_scenery_store[RACE_SCENERY_STORE];
 extern int32_t race_scenery_count;

@@ -20,6 +20,7 @@
 #include "battle/unit.h"
 #include "core/math.h"
 #include "factory/modes.h"
+#include "race/race.h"
 #include "render/camera.h"
 #include "render/frame.h"
 #include "render/model_kit.h"
@@ -680,6 +681,8 @@ void scene_build() {
     fac_draw_scene();
     mdl_mark_units = mdl_mark_enemies = mdl_mark_enemies_end = mdl_mark_overlay = mdl_instance_count;
     mdl_mark_depth_blend = mdl_instance_count;
+    // The race's foam, spray, wakes and haze blend over its water against the depth.
+    if (race_active && fac_sub_mode() == FAC_MODE_RACE) race_scene_dynamic();
     return;
   }
   ground_slabs();

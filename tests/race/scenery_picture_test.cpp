@@ -77,24 +77,6 @@ void look_from(float progress, float lift, bool back) {
   cam_mat4_mul(cam_viewproj, p, v);
 }
 
-// What the race's drape does to the scene once it is built: instances placed at their heights
-// lose their mark, the others are lifted onto the water surface under them.
-void drape_for_picture() {
-  for (int32_t i = 0; i < mdl_instance_count; i++) {
-    Instance* in = &mdl_instances[i];
-    if (in->r1[3] > 5000.0f) {
-      in->r1[3] -= 10000.0f;
-      continue;
-    }
-    if (race_drop_count == 0) continue;
-    float x = in->r0[3] - race_origin_x, z = in->r2[3] - race_origin_z;
-    int32_t p = race_find_point(x, z);
-    float progress, lateral;
-    race_track_coords(x, z, p, &progress, &lateral);
-    in->r1[3] += race_track_height(progress) + race_height_base;
-  }
-}
-
 // The four boats of the grid: two rows of two behind the line.
 void grid_boats(float progress) {
   for (int32_t k = 0; k < 4; k++) {
@@ -157,11 +139,14 @@ void render_course(const Course& c, bool every_pair) {
       int32_t boats = mdl_instance_count;
       if (spot == START) grid_boats(progress + 10.0f);
       race_mark_placed(boats);
+      // The water effects blend over the scene; then everything is draped onto the water.
+      int32_t blended = mdl_instance_count;
+      race_scene_dynamic();
       EXPECT_LT(mdl_instance_count, MDL_MAX_INSTANCES) << c.name << " " << k_spot_names[spot];
-      drape_for_picture();
+      race_drape_instances(0, mdl_instance_count);
       std::string name = std::string("race_scenery_") + c.name + "_" + k_spot_names[spot] + "_w" +
                          std::to_string(weather) + "_" + std::to_string(screen_w) + ".png";
-      std::vector<uint8_t> rgb = scene_test_render(name.c_str());
+      std::vector<uint8_t> rgb = scene_test_render(name.c_str(), blended);
       float mean, varied;
       frame_stats(rgb, &mean, &varied);
       EXPECT_GT(varied, 0.6f) << name << ": mostly one colour";
