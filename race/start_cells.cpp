@@ -197,8 +197,9 @@ void race_start_marker(int32_t x, int32_t y, float sx, float sz) {
   mdl_box_at(0.16f, -0.01f, 0.0f, 0.05f, 0.03f, 0.12f, 0.02f, hull, 10);  // the moored boat
   mdl_box_at(0.16f, 0.035f, -0.02f, 0.03f, 0.02f, 0.04f, 0.01f, cabin, 10);
   mdl_box_at(-0.06f, 0.16f, 0.14f, 0.008f, 0.16f, 0.008f, 0.0f, pole, 3);  // the pole, 0.32 high
-  // The red flag; it glows brighter only at the cell the server marks, which is not known here.
-  mdl_glow_box_at(-0.06f, 0.29f, 0.19f, 0.004f, 0.03f, 0.05f, 0.6f, 0.07f, 0.05f, 1.2f);
+  // The red flag glows brighter at the cell the server marked with its flag set.
+  float glow = race_marked_flag && race_marked_x == x && race_marked_y == y ? 2.5f : 1.2f;
+  mdl_glow_box_at(-0.06f, 0.29f, 0.19f, 0.004f, 0.03f, 0.05f, 0.6f, 0.07f, 0.05f, glow);
   mdl_pop();
 }
 
