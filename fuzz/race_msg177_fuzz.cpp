@@ -24,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (race_schedule_count < 0 || race_schedule_count > RACE_SCHEDULE_ROWS) abort();
   if (race_results_count < 0 || race_results_count > RACE_RESULT_ROWS) abort();
   if (race_results_own < 0 || race_results_own > race_results_count) abort();
+  if (race_server_cell_count < 0 || race_server_cell_count > RACE_SERVER_CELLS) abort();
+  if (race_site_count < 0 || race_site_count > RACE_SITE_ROWS) abort();
+  for (int32_t i = 0; i < race_site_count; i++)
+    if (race_site_list[i].kind > 3) abort();
   auto check = [](const char16_t* n) {
     int32_t i = 0;
     while (i < RACE_NAME_UNITS && n[i]) {
@@ -35,5 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t i = 0; i < race_lobby_count; i++) check(race_lobby_rows[i].name);
   for (int32_t i = 0; i < race_schedule_count; i++) check(race_schedule[i].name);
   for (int32_t i = 0; i < race_results_count; i++) check(race_results[i].name);
+  for (int32_t i = 0; i < race_site_count; i++) check(race_site_list[i].name);
   return 0;
 }

@@ -1,5 +1,6 @@
 // The race's messages: 176 out (the player's state once a second and the result with its trace)
-// and 177 in (lobby lists, the own result, the marked cell, the schedule and the live results).
+// and 177 in (lobby lists, the own result, the marked cell, the server's start cells and race
+// sites, the schedule and the live results).
 // Every count, sub and index of 177 is checked against the message's length before it is read;
 // names are copied as at most 12 units with control characters blanked, so they draw as text.
 #include <cstring>
@@ -17,6 +18,11 @@
 
 float race_state_send_timer = 0.0f;
 int32_t race_shots_fired = 0, race_traps_laid = 0, race_state_event = 0;
+int32_t race_server_cells[RACE_SERVER_CELLS][2];
+int32_t race_server_cell_count = 0;
+RaceSite race_site_list[RACE_SITE_ROWS];
+int32_t race_site_count = 0;
+float race_site_time = -1.0e9f;
 
 namespace {
 
@@ -46,11 +52,11 @@ void read_name(char16_t* out, const uint8_t* at) {
   out[n] = 0;
 }
 
-// The lobby rows of subs 1 and 7: n entries of 30 bytes from byte 26.
-void read_lobby_rows(const uint8_t* m, int32_t n) {
+// The lobby rows of subs 1 and 7: n entries of 30 bytes from byte 20 (sub 1) or 26 (sub 7).
+void read_lobby_rows(const uint8_t* m, int32_t first, int32_t n) {
   race_lobby_count = n;
   for (int32_t i = 0; i < n; i++) {
-    const uint8_t* e = m + 26 + 30 * i;
+    const uint8_t* e = m + first + 30 * i;
     RaceLobbyRow& r = race_lobby_rows[i];
     r.id = rd32(e, 0);
     r.byte = e[4];
@@ -72,7 +78,7 @@ void on_lobby(const uint8_t* m, int32_t len) {
   race_lobby_a = m[13];
   race_lobby_b = m[15];
   race_lobby_c = rd32(m, 16);
-  read_lobby_rows(m, n);
+  read_lobby_rows(m, 20, n);
   race_lobby_ready = 1;
 }
 
@@ -88,7 +94,7 @@ void on_live_lobby(const uint8_t* m, int32_t len) {
   race_live_cell_y = race_lobby_cell_y;
   race_lobby_b = m[21];
   race_lobby_c = rd32(m, 22);
-  read_lobby_rows(m, n);
+  read_lobby_rows(m, 26, n);
   uint32_t seed = race_seed_from_epoch(race_lobby_cell_x, race_lobby_cell_y, epoch);
   race_lobby_length = 4 * (math_imin(1100, race_make_pieces(seed)) - 1) - 12;
   race_lobby_ready = 1;
@@ -150,7 +156,54 @@ void on_results(const uint8_t* m, int32_t len) {
     snd_tone(880.0f, 1760.0f, 0.3f, 0.2f, WAVEFORM_SINE);
 }
 
+void on_server_cells(const uint8_t* m, int32_t len) {
+  int32_t n = m[4];
+  if (len < 8 * n + 5) return;
+  n = math_imin(n, RACE_SERVER_CELLS);
+  for (int32_t i = 0; i < n; i++) {
+    race_server_cells[i][0] = rd32(m, 5 + 8 * i);
+    race_server_cells[i][1] = rd32(m, 9 + 8 * i);
+  }
+  race_server_cell_count = n;
+}
+
+void on_sites(const uint8_t* m, int32_t len) {
+  int32_t n = m[4];
+  if (len < 34 * n + 5) return;
+  n = math_imin(n, RACE_SITE_ROWS);
+  for (int32_t i = 0; i < n; i++) {
+    const uint8_t* e = m + 5 + 34 * i;
+    RaceSite& r = race_site_list[i];
+    r.x = rd32(e, 0);
+    r.y = rd32(e, 4);
+    r.value = e[8];
+    r.kind = e[9] & 3;
+    read_name(r.name, e + 10);
+  }
+  race_site_count = n;
+  race_site_time = game_time;
+}
+
 }  // namespace
+
+int32_t race_site_info_at(int32_t x, int32_t y) {
+  float age = game_time - race_site_time;
+  if (age > 15.0f || age < 0.0f) return -1;
+  for (int32_t i = 0; i < race_site_count && i < RACE_SITE_ROWS; i++)
+    if (race_site_list[i].x == x && race_site_list[i].y == y) return i;
+  return -1;
+}
+
+int32_t race_server_cell_at(int32_t x, int32_t y) {
+  for (int32_t i = 0; i < race_server_cell_count && i < RACE_SERVER_CELLS; i++)
+    if (race_server_cells[i][0] == x && race_server_cells[i][1] == y) return 1;
+  return 0;
+}
+
+// The server marked this race's start cell as hard: its sentries reload faster.
+int32_t race_start_cell_hard() {
+  return race_marked_flag && race_marked_x == race_start_cell_x && race_marked_y == race_start_cell_y;
+}
 
 int32_t race_on_msg177(const uint8_t* m, int32_t len) {
   if (len < 4 || m[2] != 177) return 0;
@@ -167,6 +220,12 @@ int32_t race_on_msg177(const uint8_t* m, int32_t len) {
         race_marked_y = rd32(m, 8);
         race_marked_flag = m[12];
       }
+      break;
+    case 4:
+      if (len >= 5) on_server_cells(m, len);
+      break;
+    case 6:
+      if (len >= 5) on_sites(m, len);
       break;
     case 7:
       if (len >= 26) on_live_lobby(m, len);

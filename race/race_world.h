@@ -10,6 +10,8 @@ enum {
   RACE_LOBBY_ROWS = 5,
   RACE_SCHEDULE_ROWS = 8,
   RACE_RESULT_ROWS = 8,
+  RACE_SERVER_CELLS = 32,
+  RACE_SITE_ROWS = 16,
 };
 
 struct RaceLobbyRow {
@@ -30,6 +32,13 @@ struct RaceResultRow {
   int32_t time_ms;  // 0: no time
   int32_t reward;
   int32_t place;
+  char16_t name[RACE_NAME_UNITS];
+};
+
+// A race site the server lists near the airship (177 sub 6).
+struct RaceSite {
+  int32_t x, y;
+  uint8_t value, kind;  // kind: 0..3
   char16_t name[RACE_NAME_UNITS];
 };
 
@@ -57,6 +66,18 @@ extern int32_t race_results_count, race_results_own;  // own row + 1, 0 none
 extern int32_t race_results_x, race_results_y;
 extern float race_results_time;  // game time of the list; -1e9 none
 
+// The start cells the server lists for the airship's area (177 sub 4) and the race sites near it
+// (177 sub 6, valid 15 s after it arrived).
+extern int32_t race_server_cells[RACE_SERVER_CELLS][2];
+extern int32_t race_server_cell_count;
+extern RaceSite race_site_list[RACE_SITE_ROWS];
+extern int32_t race_site_count;
+extern float race_site_time;  // game time of the list; -1e9 none
+// The index of the cell in race_site_list, -1 when not there or the list is stale or from the future.
+int32_t race_site_info_at(int32_t x, int32_t y);
+// The cell is one of race_server_cells.
+int32_t race_server_cell_at(int32_t x, int32_t y);
+
 // The live racer counts the request form offers.
 extern const int32_t RACE_CREATE_COUNTS[5];
 
@@ -81,6 +102,8 @@ void race_draw_icon(float x, float y, float size, int32_t kind);
 // 28-byte state of the player.
 int32_t race_build_result(uint8_t* out, int32_t room);
 void race_build_state(uint8_t* m);
+// Seconds until the next state goes out (the tick sends at 0 or below).
+extern float race_state_send_timer;
 // The relayed states of the other live racers (n entries of 46 bytes from byte 13) and the
 // start of a live race.
 void race_on_states(const uint8_t* m, int32_t n);

@@ -8,12 +8,13 @@
 #include "data/datafile.h"
 #include "race/course.h"
 #include "race/race.h"
+#include "race/race_world.h"
 #include "render/model_kit.h"
 #include "world/gen.h"
 #include "world/ship.h"
 
 // The label of a start cell with no race known there.
-enum { RACE_TEXT_START_LABEL = 34464 };
+enum { RACE_TEXT_LIVE_LABEL = 34447, RACE_TEXT_START_LABEL = 34464, RACE_TEXT_SITE_LABEL = 34483 };
 
 enum {
   RACE_LENGTH_SLOTS = 8192,
@@ -196,13 +197,33 @@ void race_start_marker(int32_t x, int32_t y, float sx, float sz) {
   mdl_box_at(0.16f, -0.01f, 0.0f, 0.05f, 0.03f, 0.12f, 0.02f, hull, 10);  // the moored boat
   mdl_box_at(0.16f, 0.035f, -0.02f, 0.03f, 0.02f, 0.04f, 0.01f, cabin, 10);
   mdl_box_at(-0.06f, 0.16f, 0.14f, 0.008f, 0.16f, 0.008f, 0.0f, pole, 3);  // the pole, 0.32 high
-  // The red flag; it glows brighter only at the cell the server marks, which is not known here.
-  mdl_glow_box_at(-0.06f, 0.29f, 0.19f, 0.004f, 0.03f, 0.05f, 0.6f, 0.07f, 0.05f, 1.2f);
+  // The red flag glows brighter at the cell the server marked with its flag set.
+  float glow = race_marked_flag && race_marked_x == x && race_marked_y == y ? 2.5f : 1.2f;
+  mdl_glow_box_at(-0.06f, 0.29f, 0.19f, 0.004f, 0.03f, 0.05f, 0.6f, 0.07f, 0.05f, glow);
   mdl_pop();
 }
 
+// A live race scheduled at the cell (its name and racer counts) and a race site the server
+// lists there (its name and value); a plain start label when neither.
 char16_t* race_cell_label(char16_t* dst, int32_t x, int32_t y) {
-  (void)x;
-  (void)y;
-  return wstr_copy(dst, &data_text[RACE_TEXT_START_LABEL]);
+  int32_t e = race_schedule_at(x, y), site = race_site_info_at(x, y);
+  if (e >= 0) {
+    dst = wstr_copy(dst, &data_text[RACE_TEXT_LIVE_LABEL]);
+    dst = wstr_copy(dst, race_schedule[e].name);
+    dst = wstr_copy(dst, u" ");
+    dst = fmt_int(dst, race_schedule[e].count_b);
+    dst = wstr_copy(dst, u"/");
+    dst = fmt_int(dst, race_schedule[e].count_a);
+  }
+  if (site >= 0) {
+    if (e >= 0) dst = wstr_copy(dst, u" ");
+    dst = wstr_copy(dst, &data_text[RACE_TEXT_SITE_LABEL]);
+    dst = wstr_copy(dst, race_site_list[site].name);
+    if (race_site_list[site].value >= 2) {
+      dst = wstr_copy(dst, u" +");
+      dst = fmt_int(dst, race_site_list[site].value - 1);
+    }
+  }
+  if (e < 0 && site < 0) dst = wstr_copy(dst, &data_text[RACE_TEXT_START_LABEL]);
+  return dst;
 }

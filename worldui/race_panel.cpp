@@ -147,6 +147,8 @@ void race_world_reset() {
   race_schedule_alert_time = -1.0e9f;
   race_results_count = race_results_own = 0;
   race_results_time = -1.0e9f;
+  race_server_cell_count = race_site_count = 0;
+  race_site_time = -1.0e9f;
 }
 
 void race_send_msg_ex(int32_t sub, int32_t x, int32_t y, int32_t b12, int32_t b13, int32_t length) {

@@ -1,6 +1,7 @@
 // The race's messages byte for byte: the player's state (caps, the heading byte at both ends of
 // the turn), the result with and without its trace, and message 177's lobby, schedule and live
-// results with their length, cell and count checks and their names.
+// results, the server's start cells and race sites, with their length, cell and count checks and
+// their names.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -124,9 +125,9 @@ TEST_F(RaceNet, LobbyIsTakenOnlyForThePanelCellAndWhenTheLengthCoversItsRows) {
   put32(m, 4, 12), put32(m, 8, -13);
   m[13] = 1, m[14] = 2, m[15] = 2;
   put32(m, 16, 61000);
-  put32(m, 26, 77), m[30] = 3;
-  put_name(m, 32, u"Ann\x01" u"abcdefghijklmnop");  // a colour code and more than 12 units
-  put_name(m, 62, u"Bo");
+  put32(m, 20, 77), m[24] = 3;  // the rows start at byte 20
+  put_name(m, 26, u"Ann\x01" u"abcdefghijklmnop");  // a colour code and more than 12 units
+  put_name(m, 56, u"Bo");
   EXPECT_EQ(take(Bytes(m.begin(), m.end() - 1)), 1);  // one byte short: ignored
   EXPECT_EQ(race_lobby_ready, 0);
   Bytes other = m;
@@ -181,6 +182,69 @@ TEST_F(RaceNet, ScheduleAndResultsAreCutToTheirTablesAndChecked) {
   own[12] = 1;
   take(own);
   EXPECT_EQ(race_result_number, 7);
+}
+
+TEST_F(RaceNet, ServerCellsAndSitesAreCutToTheirTablesAndChecked) {
+  // Sub 4: 40 cells announced and covered, 32 kept; a count the length does not cover changes nothing.
+  Bytes c = msg(4, 5 + 8 * 40);
+  c[4] = 40;
+  for (int i = 0; i < 40; i++) put32(c, 5 + 8 * i, 100 + i), put32(c, 9 + 8 * i, -i);
+  EXPECT_EQ(take(c), 1);
+  ASSERT_EQ(race_server_cell_count, RACE_SERVER_CELLS);
+  EXPECT_EQ(race_server_cells[31][0], 131);
+  EXPECT_EQ(race_server_cells[31][1], -31);
+  EXPECT_EQ(race_server_cell_at(105, -5), 1);
+  EXPECT_EQ(race_server_cell_at(105, -6), 0);
+  Bytes short_c = msg(4, 5 + 8 * 2 - 1);
+  short_c[4] = 2;
+  take(short_c);
+  EXPECT_EQ(race_server_cell_count, RACE_SERVER_CELLS);
+  Bytes none = msg(4, 5);
+  take(none);
+  EXPECT_EQ(race_server_cell_count, 0);
+
+  // Sub 6: entry fields, the kind's low two bits, a name with a colour code drawn as a blank.
+  Bytes s = msg(6, 5 + 34 * 2);
+  s[4] = 2;
+  put32(s, 5, 7), put32(s, 9, -8), s[13] = 3, s[14] = 0xFE;
+  put_name(s, 15, u"Weir\x0003Run");
+  put32(s, 39, 9), put32(s, 43, 9), s[47] = 1;
+  game_time = 80.0f;
+  take(s);
+  ASSERT_EQ(race_site_count, 2);
+  EXPECT_EQ(race_site_list[0].value, 3);
+  EXPECT_EQ(race_site_list[0].kind, 2);
+  EXPECT_EQ(std::u16string(race_site_list[0].name), u"Weir Run");
+  EXPECT_EQ(race_site_info_at(7, -8), 0);
+  EXPECT_EQ(race_site_info_at(9, 9), 1);
+  EXPECT_EQ(race_site_info_at(8, -7), -1);
+  game_time = 95.5f;  // older than 15 s
+  EXPECT_EQ(race_site_info_at(7, -8), -1);
+  game_time = 79.0f;  // from the future
+  EXPECT_EQ(race_site_info_at(7, -8), -1);
+
+  // 17 sites covered: 16 kept. 3 announced in room for 2: ignored.
+  Bytes many = msg(6, 5 + 34 * 17);
+  many[4] = 17;
+  game_time = 90.0f;
+  take(many);
+  EXPECT_EQ(race_site_count, RACE_SITE_ROWS);
+  s[4] = 3;
+  take(s);
+  EXPECT_EQ(race_site_count, RACE_SITE_ROWS);
+}
+
+TEST_F(RaceNet, OnlyAFlaggedMarkOnTheRaceStartCellMakesItHard) {
+  Bytes m = msg(3, 13);
+  put32(m, 4, 12), put32(m, 8, -13), m[12] = 1;
+  take(m);
+  EXPECT_EQ(race_start_cell_hard(), 1);
+  m[12] = 0;
+  take(m);
+  EXPECT_EQ(race_start_cell_hard(), 0);
+  put32(m, 8, 13), m[12] = 1;
+  take(m);
+  EXPECT_EQ(race_start_cell_hard(), 0);
 }
 
 }  // namespace

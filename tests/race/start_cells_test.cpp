@@ -8,9 +8,11 @@
 
 #include "data/datafile.h"
 #include "race/course_support.h"
+#include "race/race_world.h"
 #include "render/model_kit.h"
 #include "support/temp_dir.h"
 #include "app/settings.h"
+#include "app/update.h"
 #include "world/ship.h"
 
 namespace {
@@ -174,6 +176,22 @@ TEST_F(RaceStartCells, MarkerAndLabel) {
   char16_t* end = race_cell_label(label + 6, starts[0].x, starts[0].y);
   EXPECT_EQ(std::u16string(label), u"River Race start");
   EXPECT_EQ(*end, 0);
+
+  // A race site the server listed at the cell, then also a live race scheduled there.
+  race_world_reset();
+  game_time = 20.0f;
+  race_site_count = 1, race_site_time = 20.0f;
+  race_site_list[0] = {starts[0].x, starts[0].y, 3, 1, u"Weir"};
+  end = race_cell_label(label, starts[0].x, starts[0].y);
+  EXPECT_EQ(std::u16string(label), u"Race site: Weir +2");
+  race_schedule_count = 1, race_schedule_time = 20.0f;
+  race_schedule[0] = {starts[0].x, starts[0].y, 60, 4, 2, 0, u"Ann"};
+  race_cell_label(label, starts[0].x, starts[0].y);
+  EXPECT_EQ(std::u16string(label), u"Live race: Ann 2/4 Race site: Weir +2");
+  game_time = 36.0f;  // the site list is stale, the schedule still holds
+  race_cell_label(label, starts[0].x, starts[0].y);
+  EXPECT_EQ(std::u16string(label), u"Live race: Ann 2/4");
+  race_world_reset();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "support/test_crew_server.h"
 #include "support/test_duel_relay.h"
 #include "support/test_game_server.h"
+#include "support/test_race_server.h"
 #include "support/test_world_server.h"
 
 static volatile sig_atomic_t s_stop = 0;
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
   test_duel_relay_install(server, duels, &accounts);
   // Crew fights: each session fights its own, resolved turn by turn.
   test_crew_server_install(server);
+  // Races: lobbies, scheduled live races started when their time comes, relayed states, results.
+  TestRaceServer races;
+  test_race_server_install(server, races);
   if (!server.start(tls)) {
     std::fprintf(stderr, "the server could not start\n");
     return 1;
@@ -64,6 +68,7 @@ int main(int argc, char** argv) {
   while (!s_stop) {
     usleep(50000);
     test_duel_relay_poll(server, duels);
+    races.poll();
     std::vector<std::string> got = server.received();
     for (; shown < got.size(); shown++) {
       const std::string& m = got[shown];

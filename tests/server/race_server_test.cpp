@@ -1,0 +1,115 @@
+// The loopback server's race side with recording players: the 176 reader's length checks, the
+// lobby of a start cell, a scheduled race several players join, the states relayed to every other
+// racer (never back to their sender), the results in order of arrival and the best time kept.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/test_game_server.h"
+#include "support/test_race_server.h"
+
+namespace {
+
+std::string m176(int sub, int32_t x, int32_t y, const std::string& tail = "") {
+  return test_msg(176, std::string(1, (char)sub) + test_u32((uint32_t)x) + test_u32((uint32_t)y) + tail);
+}
+std::string result(int32_t x, int32_t y, uint32_t ms) {
+  return m176(2, x, y, std::string(2, '\0') + test_u32(ms) + test_u16(0) + std::string(8, '\0'));
+}
+
+struct RaceServer : ::testing::Test {
+  TestRaceServer races;
+  int keys[3] = {};
+  std::map<int, std::vector<std::string>> got;
+  void SetUp() override {
+    races.lead_seconds = 3600;
+    const char16_t* nicks[3] = {u"Ann", u"Bo", u"Cy"};
+    for (int i = 0; i < 3; i++)
+      races.add_player(&keys[i], 100 + i, nicks[i], [this, i](const std::string& m) { got[i].push_back(m); });
+  }
+  int send(int who, const std::string& m) { return races.handle(&keys[who], m); }
+  const std::string& last(int who) { return got[who].back(); }
+};
+
+TEST_F(RaceServer, ReaderChecksEachFormsLength) {
+  struct Case {
+    std::string m;
+    bool ok;
+  } cases[] = {
+      {m176(1, 1, 2), true},
+      {m176(1, 1, 2, "x"), false},
+      {m176(8, 1, 2, "\2\3"), true},
+      {m176(8, 1, 2, "\2"), false},
+      {m176(9, 1, 2, "\1"), true},
+      {m176(5, 1, 2, std::string(16, '\0')), true},
+      {m176(5, 1, 2, std::string(15, '\0')), false},
+      {result(1, 2, 5), true},
+      {m176(2, 1, 2, std::string(6, '\0') + test_u16(2) + std::string(8, '\0') + "abcde"), false},  // 2 samples, 5 bytes
+      {test_msg(175, std::string(9, '\0')), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(test_parse_race(c.m).ok, c.ok) << test_read_u16(c.m, 0);
+  TestRaceMsg r = test_parse_race(m176(2, 1, 2, "\x1e\x02" + test_u32(61234) + test_u16(1) + std::string(8, '\0') + std::string("\x10\x00\xfc", 3)));
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.cells, 30);
+  EXPECT_EQ(r.place, 2);
+  EXPECT_EQ(r.time_ms, 61234u);
+  ASSERT_EQ(r.trace.size(), 1u);
+  EXPECT_EQ(r.trace[0].first, 16);
+  EXPECT_EQ(r.trace[0].second, -4);
+}
+
+TEST_F(RaceServer, LiveRaceJoinedRelayedAndResultsKept) {
+  // Ann opens the panel: a lobby of her alone, rows from byte 20, 30n + 26 bytes.
+  send(0, m176(1, 5, 6));
+  ASSERT_EQ(last(0).size(), 26u + 30u);
+  EXPECT_EQ((uint8_t)last(0)[14], 1);
+  EXPECT_EQ(test_read_u32(last(0), 20), 100u);
+
+  // Ann asks for a race of two; Bo joins; Cy cannot (full) and is not a racer.
+  send(0, m176(8, 5, 6, "\2\2"));
+  std::string sched = last(1);
+  ASSERT_EQ(sched.size(), 6u + 38u);
+  EXPECT_EQ((uint8_t)sched[5], 1);  // the others hear the alert
+  EXPECT_EQ((uint8_t)last(0)[6 + 12], 3);  // Ann: joined, own race
+  send(1, m176(9, 5, 6, "\1"));
+  send(2, m176(9, 5, 6, "\1"));
+  EXPECT_EQ((uint8_t)last(2)[6 + 11], 2);
+  EXPECT_EQ((uint8_t)last(2)[6 + 12], 0);
+
+  ASSERT_TRUE(races.start(5, 6));
+  EXPECT_FALSE(races.start(5, 6));
+  ASSERT_EQ(last(1).size(), 17u);
+  EXPECT_EQ((uint8_t)last(1)[3], 9);
+  EXPECT_EQ(test_read_u32(last(0), 12), test_read_u32(last(1), 12));  // one epoch for both
+  EXPECT_NE((uint8_t)last(2)[3], 9);
+
+  // States: each goes to the other racer only, with the sender's bytes unchanged.
+  size_t ann_before = got[0].size(), cy_before = got[2].size();
+  std::string state(16, '\0');
+  state[0] = 40, state[14] = (char)0x85;
+  send(1, m176(5, 5, 6, state));
+  ASSERT_EQ(got[0].size(), ann_before + 1);
+  const std::string& rel = last(0);
+  ASSERT_EQ(rel.size(), 13u + 46u);
+  EXPECT_EQ(test_read_u32(rel, 13), 101u);
+  EXPECT_EQ(rel.substr(19, 16), state);
+  EXPECT_EQ(got[2].size(), cy_before);
+  send(0, m176(5, 5, 6, state));
+  EXPECT_EQ(last(0).size(), 13u + 46u);  // nothing back to Ann
+  EXPECT_EQ(races.relayed(), 2);
+
+  // Results: Bo first, then Ann; the own result and the list with the own row; the best time kept.
+  send(1, result(5, 6, 80000));
+  EXPECT_EQ((uint8_t)got[1][got[1].size() - 2][12], 1);
+  send(0, result(5, 6, 85000));
+  std::string own = got[0][got[0].size() - 2];
+  EXPECT_EQ((uint8_t)own[3], 2);
+  EXPECT_EQ((uint8_t)own[12], 2);
+  EXPECT_EQ(last(0).size(), 14u + 2u * 32u);
+  EXPECT_EQ((uint8_t)last(0)[13], 2);
+  EXPECT_EQ(races.record(5, 6), 80000u);
+}
+
+}  // namespace

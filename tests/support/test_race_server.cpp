@@ -1,0 +1,341 @@
+#include "support/test_race_server.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "support/test_game_server.h"
+
+namespace {
+
+int32_t s32(const std::string& m, size_t at) { return (int32_t)test_read_u32(m, at); }
+std::string b8(int v) { return std::string(1, (char)(uint8_t)v); }
+std::string name24(const std::u16string& n) {
+  std::string out(24, '\0');
+  for (size_t i = 0; i < n.size() && i < 12; i++) out[2 * i] = (char)(n[i] & 0xFF), out[2 * i + 1] = (char)(n[i] >> 8);
+  return out;
+}
+std::string cell(int32_t x, int32_t y) { return test_u32((uint32_t)x) + test_u32((uint32_t)y); }
+// A 177 message: [length][177][sub][body].
+std::string m177(int sub, const std::string& body) { return test_msg(177, b8(sub) + body); }
+std::string lobby_row(const TestRaceRow& r) { return test_u32(r.id) + b8(r.byte) + b8(0) + name24(r.name); }
+
+}  // namespace
+
+TestRaceMsg test_parse_race(const std::string& m) {
+  TestRaceMsg r;
+  if (m.size() < 12 || (uint8_t)m[2] != 176 || test_read_u16(m, 0) != m.size()) return r;
+  r.sub = (uint8_t)m[3];
+  r.x = s32(m, 4);
+  r.y = s32(m, 8);
+  if (r.sub == 5) {
+    if (m.size() != 28) return r;
+    r.state = m.substr(12, 16);
+  } else if (r.sub == 2) {
+    if (m.size() < 28) return r;
+    size_t n = test_read_u16(m, 18);
+    if (m.size() != 28 + 3 * n) return r;
+    r.cells = (uint8_t)m[12];
+    r.place = (uint8_t)m[13];
+    r.time_ms = test_read_u32(m, 14);
+    for (size_t i = 0; i < n; i++) r.trace.push_back({(uint16_t)test_read_u16(m, 28 + 3 * i), (int8_t)m[30 + 3 * i]});
+  } else if (r.sub == 8) {
+    if (m.size() != 14) return r;
+    r.b12 = (uint8_t)m[12], r.b13 = (uint8_t)m[13];
+  } else if (r.sub == 9) {
+    if (m.size() != 13) return r;
+    r.b12 = (uint8_t)m[12];
+  } else if (m.size() != 12) {
+    return r;
+  }
+  r.ok = true;
+  return r;
+}
+
+std::string test_race_lobby(int32_t x, int32_t y, uint8_t a, uint8_t b, uint32_t c, const std::vector<TestRaceRow>& rows) {
+  // Head to byte 19, the rows from byte 20; the length covers 30n + 26 bytes.
+  std::string body = cell(x, y) + b8(0) + b8(a) + b8((int)rows.size()) + b8(b) + test_u32(c);
+  for (const TestRaceRow& r : rows) body += lobby_row(r);
+  body += std::string(6, '\0');
+  return m177(1, body);
+}
+
+std::string test_race_live_lobby(int32_t x, int32_t y, uint32_t epoch, uint32_t elapsed_ms, uint8_t b, uint32_t c,
+                                 const std::vector<TestRaceRow>& rows) {
+  std::string body = cell(x, y) + test_u32(epoch) + test_u32(elapsed_ms) + b8((int)rows.size()) + b8(b) + test_u32(c);
+  for (const TestRaceRow& r : rows) body += lobby_row(r);
+  return m177(7, body);
+}
+
+std::string test_race_own_result(int32_t x, int32_t y, uint8_t number, uint8_t kind, uint16_t reward) {
+  // 24 bytes: number, kind, reward, then marks, grade and its value, look, cheer, extra (0 here).
+  return m177(2, cell(x, y) + b8(number) + b8(kind) + test_u16(reward) + std::string(8, '\0'));
+}
+
+std::string test_race_cells(const std::vector<std::pair<int32_t, int32_t>>& cells) {
+  std::string body = b8((int)cells.size());
+  for (const auto& c : cells) body += cell(c.first, c.second);
+  return m177(4, body);
+}
+
+std::string test_race_sites(const std::vector<TestRaceSite>& sites) {
+  std::string body = b8((int)sites.size());
+  for (const TestRaceSite& s : sites) body += cell(s.x, s.y) + b8(s.value) + b8(s.kind) + name24(s.name);
+  return m177(6, body);
+}
+
+std::string test_race_states(int32_t x, int32_t y, const std::vector<TestRaceStateRow>& rows) {
+  std::string body = cell(x, y) + b8((int)rows.size());
+  for (const TestRaceStateRow& r : rows) {
+    std::string state = r.state;
+    state.resize(16, '\0');
+    body += test_u32(r.id) + test_u16(r.age_ms) + state + name24(r.name);
+  }
+  return m177(5, body);
+}
+
+std::string test_race_schedule(uint8_t alert, const std::vector<TestRaceScheduleRow>& rows) {
+  std::string body = b8((int)rows.size()) + b8(alert);
+  for (const TestRaceScheduleRow& r : rows)
+    body += cell(r.x, r.y) + test_u16((uint16_t)r.seconds) + b8(r.count_a) + b8(r.count_b) + b8(r.flags) + b8(0) +
+            name24(r.name);
+  return m177(8, body);
+}
+
+std::string test_race_live_start(int32_t x, int32_t y, uint32_t epoch) {
+  return m177(9, cell(x, y) + test_u32(epoch) + b8(0));  // the reader wants more than 16 bytes
+}
+
+std::string test_race_results(int32_t x, int32_t y, uint8_t own_row, const std::vector<TestRaceResultRow>& rows) {
+  std::string body = cell(x, y) + b8((int)rows.size()) + b8(own_row);
+  for (const TestRaceResultRow& r : rows)
+    body += test_u32(r.time_ms) + test_u16(r.reward) + b8(r.place) + b8(0) + name24(r.name);
+  return m177(10, body);
+}
+
+// ---- the server ----
+
+void TestRaceServer::add_player(Key key, uint32_t id, const std::u16string& nick, Send send) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Player& p = players_[key];
+  p.id = id;
+  p.nick = nick;
+  p.send = std::move(send);
+}
+
+bool TestRaceServer::known(Key key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return players_.count(key) != 0;
+}
+
+uint32_t TestRaceServer::record(int32_t x, int32_t y) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = records_.find({x, y});
+  return it == records_.end() ? 0 : it->second;
+}
+
+int TestRaceServer::relayed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return relayed_;
+}
+
+TestRaceServer::Race* TestRaceServer::race_at(int32_t x, int32_t y) {
+  for (Race& r : races_)
+    if (r.x == x && r.y == y) return &r;
+  return nullptr;
+}
+
+TestRaceServer::Race* TestRaceServer::race_of(Key key) {
+  for (Race& r : races_)
+    if (std::find(r.racers.begin(), r.racers.end(), key) != r.racers.end()) return &r;
+  return nullptr;
+}
+
+void TestRaceServer::send_schedule(Key to, uint8_t alert) {
+  auto now = std::chrono::steady_clock::now();
+  std::vector<TestRaceScheduleRow> rows;
+  for (const Race& r : races_) {
+    if (rows.size() == 8) break;
+    TestRaceScheduleRow row;
+    row.x = r.x, row.y = r.y;
+    long left = std::chrono::duration_cast<std::chrono::seconds>(r.starts - now).count();
+    row.seconds = (int16_t)std::max(0L, std::min(32767L, left));
+    row.count_a = r.count;
+    row.count_b = (uint8_t)r.racers.size();
+    bool joined = std::find(r.racers.begin(), r.racers.end(), to) != r.racers.end();
+    row.flags = (uint8_t)((joined ? 1 : 0) | (r.owner == to ? 2 : 0) | (r.running ? 4 : 0));
+    row.name = players_.count(r.owner) ? players_[r.owner].nick : u"";
+    rows.push_back(row);
+  }
+  players_[to].send(test_race_schedule(alert, rows));
+}
+
+void TestRaceServer::send_lobby(Key to, int32_t x, int32_t y) {
+  std::vector<TestRaceRow> rows;
+  Race* race = race_at(x, y);
+  for (auto& [key, p] : players_) {
+    bool in = race ? std::find(race->racers.begin(), race->racers.end(), key) != race->racers.end()
+                   : p.at_panel && p.panel_x == x && p.panel_y == y;
+    if (in && rows.size() < 5) rows.push_back({p.id, (uint8_t)(race && race->owner == key ? 1 : 0), p.nick});
+  }
+  uint32_t best = records_.count({x, y}) ? records_[{x, y}] : 0;
+  uint8_t results = race ? (uint8_t)race->finished.size() : 0;
+  if (race) {
+    auto now = std::chrono::steady_clock::now();
+    uint32_t elapsed = (uint32_t)std::chrono::duration_cast<std::chrono::milliseconds>(now - race->created).count();
+    players_[to].send(test_race_live_lobby(x, y, race->epoch, elapsed, results, best, rows));
+  } else {
+    players_[to].send(test_race_lobby(x, y, (uint8_t)rows.size(), results, best, rows));
+  }
+}
+
+void TestRaceServer::start_locked(Race& r) {
+  r.running = true;
+  r.finished.clear();
+  for (Key k : r.racers) {
+    players_[k].state.clear();
+    players_[k].send(test_race_live_start(r.x, r.y, r.epoch));
+  }
+}
+
+bool TestRaceServer::start(int32_t x, int32_t y) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Race* r = race_at(x, y);
+  if (!r || r->running) return false;
+  start_locked(*r);
+  return true;
+}
+
+void TestRaceServer::poll() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto now = std::chrono::steady_clock::now();
+  for (Race& r : races_)
+    if (!r.running && now >= r.starts) start_locked(r);
+}
+
+int TestRaceServer::handle(Key key, const std::string& message) {
+  TestRaceMsg m = test_parse_race(message);
+  if (!m.ok) return 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = players_.find(key);
+  if (found == players_.end()) return 0;
+  Player& me = found->second;
+  auto now = std::chrono::steady_clock::now();
+  switch (m.sub) {
+    case 1:  // the race panel opened at the cell
+      me.at_panel = true, me.panel_x = m.x, me.panel_y = m.y;
+      send_lobby(key, m.x, m.y);
+      break;
+    case 7:
+      if (race_at(m.x, m.y)) send_lobby(key, m.x, m.y);
+      break;
+    case 10:  // keep-alive: the schedule
+      send_schedule(key, 0);
+      break;
+    case 3: {  // the cell the server marks: the first site near the airship, flagged
+      if (sites.empty()) break;
+      me.send(m177(3, cell(sites[0].x, sites[0].y) + b8(1)));
+      break;
+    }
+    case 4: {
+      std::vector<std::pair<int32_t, int32_t>> cells;
+      for (const TestRaceSite& s : sites)
+        if (cells.size() < 32) cells.push_back({s.x, s.y});
+      me.send(test_race_cells(cells));
+      break;
+    }
+    case 6: {
+      std::vector<TestRaceSite> list(sites.begin(), sites.begin() + std::min<size_t>(16, sites.size()));
+      me.send(test_race_sites(list));
+      break;
+    }
+    case 8: {  // a live race requested at the cell for b12 racers; the requester is its first racer
+      if (race_at(m.x, m.y) || race_of(key) || m.b12 < 1) break;
+      Race r;
+      r.x = m.x, r.y = m.y;
+      r.epoch = next_epoch_++;
+      r.count = (uint8_t)m.b12;
+      r.owner = key;
+      r.racers.push_back(key);
+      r.created = now;
+      r.starts = now + std::chrono::seconds(lead_seconds);
+      races_.push_back(r);
+      for (auto& [k, p] : players_) send_schedule(k, k == key ? 0 : 1);
+      break;
+    }
+    case 9: {  // join (1) or leave (0)
+      Race* r = race_at(m.x, m.y);
+      if (!r || r->running) break;
+      auto at = std::find(r->racers.begin(), r->racers.end(), key);
+      if (m.b12 == 1 && at == r->racers.end() && r->racers.size() < r->count && !race_of(key)) r->racers.push_back(key);
+      if (m.b12 == 0 && at != r->racers.end()) r->racers.erase(at);
+      if (r->racers.empty()) races_.erase(races_.begin() + (r - races_.data()));
+      for (auto& [k, p] : players_) send_schedule(k, 0);
+      break;
+    }
+    case 5: {  // the racer's state: relayed to the other racers of its live race with every other state
+      me.state = m.state;
+      me.state_time = now;
+      Race* r = race_of(key);
+      if (!r || !r->running || r->x != m.x || r->y != m.y) break;
+      for (Key to : r->racers) {
+        if (to == key) continue;
+        std::vector<TestRaceStateRow> rows;
+        for (Key from : r->racers) {
+          const Player& p = players_[from];
+          if (from == to || p.state.empty() || rows.size() == 7) continue;
+          uint32_t age = (uint32_t)std::chrono::duration_cast<std::chrono::milliseconds>(now - p.state_time).count();
+          rows.push_back({p.id, (uint16_t)std::min<uint32_t>(65535, age), p.state, p.nick});
+        }
+        players_[to].send(test_race_states(r->x, r->y, rows));
+        relayed_++;
+      }
+      break;
+    }
+    case 2: {  // a result: the own result to the racer, the record kept, the results list to the race
+      uint32_t& best = records_[{m.x, m.y}];
+      bool record = m.time_ms > 0 && (best == 0 || m.time_ms < best);
+      if (record) best = m.time_ms;
+      Race* r = race_of(key);
+      bool live = r && r->running && r->x == m.x && r->y == m.y;
+      if (live) r->finished.push_back({key, m.time_ms});
+      uint8_t place = live ? (uint8_t)r->finished.size() : (uint8_t)m.place;
+      uint16_t reward = place == 1 ? first_reward : 0;
+      me.send(test_race_own_result(m.x, m.y, place, record ? 2 : 1, reward));
+      if (!live) break;
+      for (Key to : r->racers) {
+        std::vector<TestRaceResultRow> rows;
+        uint8_t own = 0;
+        for (size_t i = 0; i < r->finished.size() && i < 8; i++) {
+          const auto& [k, t] = r->finished[i];
+          rows.push_back({t, (uint16_t)(i == 0 ? first_reward : 0), (uint8_t)(i + 1), players_[k].nick});
+          if (k == to) own = (uint8_t)(i + 1);
+        }
+        players_[to].send(test_race_results(r->x, r->y, own, rows));
+      }
+      break;
+    }
+    default:
+      return 0;
+  }
+  return 1;
+}
+
+void test_race_server_install(TestGameServer& server, TestRaceServer& races) {
+  TestGameServer* srv = &server;
+  server.on(176, [srv, &races](TestGameSession& s, const std::string& m) {
+    std::vector<std::u16string> nicks;
+    for (const std::string& r : srv->received()) {
+      TestLogin login = test_parse_login(r);
+      if (login.ok) nicks.push_back(login.nick);
+    }
+    for (int i = 0; i < srv->sessions(); i++) {
+      std::shared_ptr<TestGameSession> held = srv->session(i);
+      if (!held || held->ended() || races.known(held.get())) continue;
+      std::u16string nick = i < (int)nicks.size() && !nicks[i].empty()
+                                ? nicks[i]
+                                : u"Racer" + std::u16string(1, (char16_t)(u'0' + i % 10));
+      races.add_player(held.get(), 2000u + (uint32_t)i, nick, [held](const std::string& out) { held->send(out); });
+    }
+    races.handle(&s, m);
+  });
+}

@@ -1,0 +1,135 @@
+// The loopback server's side of the race, as the game server runs it: lobby lists for a start
+// cell, live races scheduled at a cell that several players join, the start sent to every racer
+// at once, the live states of the other racers relayed to each racer, and the results and the
+// record of each start cell kept while it runs. Written from the protocol's description, apart
+// from the client's readers and writers of the race messages (176 in, 177 out).
+//
+// Like the duel relay it reaches its players through a send function each, so that a test can
+// add a recording player beside the game's own session.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class TestGameServer;
+
+// Message 176 as the server reads it: the 12..14-byte forms (subs 1, 3, 4, 6, 7, 8, 9, 10), the
+// state (sub 5, exactly 28 bytes) and the result (sub 2, 28 + 3n bytes).
+struct TestRaceMsg {
+  bool ok = false;
+  int sub = -1;
+  int32_t x = 0, y = 0;
+  int b12 = 0, b13 = 0;          // the extra bytes of subs 8 and 9
+  std::string state;             // sub 5: bytes 12..27 as they came
+  int cells = 0, place = 0;      // sub 2
+  uint32_t time_ms = 0;
+  std::vector<std::pair<uint16_t, int8_t>> trace;  // sub 2: progress x 2, lateral x 4
+};
+TestRaceMsg test_parse_race(const std::string& m);
+
+// The 177 messages the server writes.
+struct TestRaceRow {
+  uint32_t id = 0;
+  uint8_t byte = 0;
+  std::u16string name;
+};
+std::string test_race_lobby(int32_t x, int32_t y, uint8_t a, uint8_t b, uint32_t c, const std::vector<TestRaceRow>& rows);
+std::string test_race_live_lobby(int32_t x, int32_t y, uint32_t epoch, uint32_t elapsed_ms, uint8_t b, uint32_t c,
+                                 const std::vector<TestRaceRow>& rows);
+std::string test_race_own_result(int32_t x, int32_t y, uint8_t number, uint8_t kind, uint16_t reward);
+std::string test_race_cells(const std::vector<std::pair<int32_t, int32_t>>& cells);
+struct TestRaceSite {
+  int32_t x = 0, y = 0;
+  uint8_t value = 1, kind = 0;
+  std::u16string name;
+};
+std::string test_race_sites(const std::vector<TestRaceSite>& sites);
+struct TestRaceStateRow {
+  uint32_t id = 0;
+  uint16_t age_ms = 0;
+  std::string state;  // the 16 bytes 12..27 of that racer's own state
+  std::u16string name;
+};
+std::string test_race_states(int32_t x, int32_t y, const std::vector<TestRaceStateRow>& rows);
+struct TestRaceScheduleRow {
+  int32_t x = 0, y = 0;
+  int16_t seconds = 0;
+  uint8_t count_a = 0, count_b = 0, flags = 0;
+  std::u16string name;
+};
+std::string test_race_schedule(uint8_t alert, const std::vector<TestRaceScheduleRow>& rows);
+std::string test_race_live_start(int32_t x, int32_t y, uint32_t epoch);
+struct TestRaceResultRow {
+  uint32_t time_ms = 0;
+  uint16_t reward = 0;
+  uint8_t place = 0;
+  std::u16string name;
+};
+std::string test_race_results(int32_t x, int32_t y, uint8_t own_row, const std::vector<TestRaceResultRow>& rows);
+
+class TestRaceServer {
+ public:
+  using Send = std::function<void(const std::string& message)>;
+  using Key = const void*;
+
+  void add_player(Key key, uint32_t id, const std::u16string& nick, Send send);
+  bool known(Key key) const;
+  // A message a player sent; 1 when it was a race message the server took.
+  int handle(Key key, const std::string& message);
+  // Starts the scheduled races whose time has come (the game server calls it now and then).
+  void poll();
+  // Starts the scheduled race at the cell at once; false when there is none.
+  bool start(int32_t x, int32_t y);
+
+  // Seconds from a request to the start of its race; the reward of a first place.
+  int lead_seconds = 30;
+  uint16_t first_reward = 50;
+  // The start cells and race sites the server lists for any area.
+  std::vector<TestRaceSite> sites;
+
+  // What the server keeps, for the tests: the best time of each start cell (0 none), the
+  // relayed state messages sent so far.
+  uint32_t record(int32_t x, int32_t y) const;
+  int relayed() const;
+
+ private:
+  struct Player {
+    uint32_t id = 0;
+    std::u16string nick;
+    Send send;
+    int32_t panel_x = 0, panel_y = 0;
+    bool at_panel = false;
+    std::string state;  // the last state's bytes 12..27
+    std::chrono::steady_clock::time_point state_time;
+  };
+  struct Race {
+    int32_t x = 0, y = 0;
+    uint32_t epoch = 0;
+    uint8_t count = 0;
+    Key owner = nullptr;
+    std::vector<Key> racers;
+    bool running = false;
+    std::chrono::steady_clock::time_point created, starts;
+    std::vector<std::pair<Key, uint32_t>> finished;  // in order of arrival
+  };
+  Race* race_at(int32_t x, int32_t y);
+  Race* race_of(Key key);
+  void send_schedule(Key to, uint8_t alert);
+  void send_lobby(Key to, int32_t x, int32_t y);
+  void start_locked(Race& r);
+
+  mutable std::mutex mutex_;
+  std::map<Key, Player> players_;
+  std::vector<Race> races_;
+  std::map<std::pair<int32_t, int32_t>, uint32_t> records_;
+  uint32_t next_epoch_ = 7001;
+  int relayed_ = 0;
+};
+
+// Installs the race on a game server for message 176; every session is a player, the n-th with
+// id 2000 + n and the nick of the n-th login.
+void test_race_server_install(TestGameServer& server, TestRaceServer& races);
