@@ -20,6 +20,7 @@
 #include "data/datafile.h"
 #include "data/tables.h"
 #include "factory/factory.h"
+#include "factory/run.h"
 #include "net/net.h"
 #include "net/updater.h"
 #include "platform/plat.h"
@@ -256,6 +257,7 @@ int32_t app_main() {
   int64_t prev = (int64_t)plat_perf_counter();
   int32_t update_steps = app_update_steps_from_env();
   int32_t draw_share = app_draw_share_from_env();
+  fac_test_entry_from_env();
   int64_t draw_due = 0;
   uint32_t drawn_state = UINT32_MAX;
   int32_t drawn_wmode = -1;

@@ -11,6 +11,9 @@
 #include "battle/battle.h"
 #include "battle/start.h"
 #include "core/math.h"
+#include "factory/modes.h"
+#include "factory/player.h"
+#include "factory/run.h"
 #include "net/encounters.h"
 #include "net/net.h"
 #include "platform/plat.h"
@@ -41,6 +44,8 @@ static int64_t s_logged_turn = -1;
 // after it) and each change of auto-play.
 static int32_t s_logged_intro = 0;
 static int32_t s_logged_auto = 0;
+// And each change of the factory player's state (playing, won, down).
+static int32_t s_logged_fac = -1;
 
 void app_frame_reset() {
   app_hitch_lines = 0;
@@ -54,6 +59,7 @@ void app_frame_reset() {
   s_log_turns = 0;
   s_logged_turn = -1;
   s_logged_intro = s_logged_auto = 0;
+  s_logged_fac = -1;
 }
 
 // Under the test speed seam the WORLD screen's selection, the travel destination, the
@@ -183,6 +189,12 @@ static void log_state_changes() {
     s_logged_intro = 1;  // the next battle starts with its intro
   }
   if (s_log_turns && game_state == WORLD) log_world_changes();
+  if (s_log_turns && game_state == FAC && fac_sub_mode() == FAC_MODE_FACTORY && fac_state != s_logged_fac) {
+    s_logged_fac = fac_state;
+    log_printf("TEST factory state %d health %d kills %d", fac_state, (int)fac_health, fac_kills);
+  } else if (s_log_turns && game_state != FAC) {
+    s_logged_fac = -1;  // the next level logs its start
+  }
   if (s_log_turns) log_chat_lines();
 }
 

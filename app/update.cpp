@@ -13,6 +13,7 @@
 #include "core/math.h"
 #include "core/rng.h"
 #include "factory/factory.h"
+#include "factory/run.h"
 #include "net/net.h"
 #include "net/server_lists.h"
 #include "race/race.h"
@@ -341,7 +342,8 @@ void app_update(float dt) {
   if (game_state == PLAY) unit_update_riders(dt);
   update_effect_pools(dt);
 
-  // 7. The first-person and other FAC sub-modes run themselves.
+  // 7. The first-person and other FAC sub-modes run themselves (the factory test seam enters one).
+  fac_test_entry_step();
   if (game_state == FAC) fac_update(dt);
 
   // 8. The deployment phase ends when the battle auto-plays, is held or is left.

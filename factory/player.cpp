@@ -12,6 +12,7 @@
 #include "core/rng.h"
 #include "data/rules.h"
 #include "data/tables.h"
+#include "factory/fight.h"
 #include "factory/level.h"
 #include "platform/plat.h"
 #include "render/camera.h"
@@ -120,6 +121,26 @@ void fac_damage_player(float a, float sx, float sz) {
   }
 }
 
+int32_t fac_test_auto_aim = 0;
+
+// The auto-aim test seam: the view turns to the nearest living machine in sight, its middle.
+static void test_auto_aim() {
+  Vec3 eye = fac_eye_pos();
+  float best = 1e9f;
+  int32_t n = math_imin(battle_unit_count, BATTLE_UNIT_SLOTS);
+  for (int32_t i = 0; i < n; i++) {
+    const Unit* u = &battle_units[i];
+    if (!u->alive) continue;
+    Vec3 mid = vec3_make(u->pos_x, 0.5f * fac_kind_height(u->kind), u->pos_z);
+    Vec3 d = vec3_sub(mid, eye);
+    float len = vec3_length(d);
+    if (len >= best || len < 0.5f || !fac_line_of_sight(eye.x, eye.z, eye.y, mid)) continue;
+    best = len;
+    fac_player_yaw = math_atan2(d.x, d.z);
+    fac_player_pitch = math_clamp(math_atan2(d.y, math_sqrt(d.x * d.x + d.z * d.z)), -1.45f, 1.45f);
+  }
+}
+
 // Mouse look while the window is in front and the bug report form is closed.
 static void mouse_look() {
   if (!plat_window_foreground() || ui_report_visible) return;
@@ -142,6 +163,7 @@ static void mouse_look() {
     mouse_x = cx;
     mouse_y = cy;
   }
+  if (fac_test_auto_aim) test_auto_aim();
   fac_fire_held = input_keys[1] != 0;
   fac_aim_held = input_keys[2] != 0;
 }

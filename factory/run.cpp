@@ -8,6 +8,7 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
+#include "app/log.h"
 #include "app/save_files.h"
 #include "battle/grid.h"
 #include "battle/unit.h"
@@ -21,6 +22,7 @@
 #include "net/catalogue.h"
 #include "net/profile_msgs.h"
 #include "net/pump.h"
+#include "platform/plat.h"
 #include "render/camera.h"
 #include "scene/fx.h"
 #include "sound/sound.h"
@@ -171,6 +173,36 @@ void fac_start_level(uint32_t seed, int32_t weapon) {
   poi_factory_run = 1;
 }
 
+// ---- the offline test entry ----
+
+static int32_t s_test_entry_armed = 0;
+static uint32_t s_test_entry_seed = 0;
+
+void fac_test_entry_from_env() {
+  char buf[16];
+  s_test_entry_armed = 0;
+  fac_test_auto_aim = plat_getenv("DV_TEST_AUTO_AIM", buf, sizeof buf) && buf[0] == '1' && !buf[1];
+  if (fac_test_auto_aim) log_printf("TEST factory auto-aim on");
+  if (!plat_getenv("DV_TEST_FACTORY", buf, sizeof buf) || !buf[0]) return;
+  uint32_t seed = 0;
+  int32_t digits = 0;
+  for (const char* c = buf; *c; c++) {
+    if (*c < '0' || *c > '9' || ++digits > 9) return;
+    seed = 10u * seed + (uint32_t)(*c - '0');
+  }
+  s_test_entry_seed = seed;
+  s_test_entry_armed = 1;
+  log_printf("TEST factory entry armed seed %u", seed);
+}
+
+void fac_test_entry_step() {
+  if (!s_test_entry_armed || game_state != BASE || squad_count <= 0) return;
+  s_test_entry_armed = 0;
+  fac_site_session = SiteSession{0, 0, 0, 0, s_test_entry_seed, 1};
+  world_site_member = 0;
+  fac_start_from_lobby();
+}
+
 // ---- the leave ----
 
 // The sent soldier is lost: a new recruit of the same kind takes the roster place, with the
@@ -243,6 +275,8 @@ void fac_leave() {
     }
   }
   ui_notify(fac_result_text);
+  log_printf("FACTORY left %s waves %d kills %d", won ? "won" : down ? "down" : "early", fac_waves_cleared, fac_kills);
+  log_text_w("FACTORY ", fac_result_text);
   fac_notice_time = 8.0f;
   net_flush_world_actions();
   poi_factory_run = 0;

@@ -38,3 +38,12 @@ void fac_start_level(uint32_t seed, int32_t weapon);
 // The world's factory goal (progression goal type 19): 1 when the server's goal-done flag is set,
 // or when the points of interest have arrived and every one of them is done; 0 otherwise.
 int32_t fac_goal_done();
+
+// The test seam that takes an offline campaign into a factory level: DV_TEST_FACTORY=seed
+// (1..9 digits) makes the first arrival in the base start the level of that seed offline, with
+// the first soldier of the squad sent in; the level's leave returns to the base. Unset, empty or
+// anything else: off, as a player's game always runs. Read once at start-up, with the auto-aim
+// seam (fac_test_auto_aim, factory/player.h).
+void fac_test_entry_from_env();
+// Once per frame from app_update: starts the seam's level on the first frame in the base.
+void fac_test_entry_step();

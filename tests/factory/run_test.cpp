@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <queue>
+#include <string>
 #include <vector>
 
 #include "app/app_main.h"
@@ -90,7 +91,7 @@ TEST_F(FacRun, OfflineSiteRunsToTheExitAndLeavesWithoutAReport) {
   battle_start(14, 0);  // the world's start of a factory site
   EXPECT_EQ(world_substate, 0);
   ASSERT_EQ(game_state, FAC);
-  EXPECT_EQ(fac_return_state, (uint32_t)WORLD);
+  EXPECT_EQ(fac_return_state, WORLD);
   EXPECT_EQ(fac_variant, 2);
   EXPECT_EQ(fac_difficulty, 1);
   EXPECT_EQ(fac_seed, 4242u);
@@ -224,3 +225,53 @@ TEST_F(FacRun, TheSentSoldiersWeaponComesAlongWhenItCanBeCarried) {
 }
 
 }  // namespace
+
+// The test entry: off unless the environment asks for it with a seed of up to nine digits; on,
+// it waits for the base, starts that level offline once with the first soldier, and the leave
+// returns to the base without starting it again. The auto-aim seam is on only for "1".
+TEST_F(FacRun, TheTestEntryWaitsForTheBaseAndEntersOnceOffline) {
+  struct Case {
+    const char* value;
+    bool armed;
+  } cases[] = {{nullptr, false}, {"", false}, {"12a", false}, {"-5", false}, {"1234567890", false}, {"4242", true}};
+  const int32_t saved_count = squad_count;
+  squad_count = 2;
+  for (int32_t i = 0; i < 2; i++) unit_init_recruit(&squad_roster[i], i);
+  for (const Case& c : cases) {
+    if (c.value) setenv("DV_TEST_FACTORY", c.value, 1);
+    else unsetenv("DV_TEST_FACTORY");
+    fac_test_entry_from_env();
+    game_state = BASE;
+    fac_test_entry_step();
+    EXPECT_EQ(game_state, c.armed ? (uint32_t)FAC : (uint32_t)BASE) << (c.value ? c.value : "unset");
+    if (game_state == FAC) fac_leave_level();
+  }
+  // Armed, it waits for the base.
+  setenv("DV_TEST_FACTORY", "987654321", 1);
+  fac_test_entry_from_env();
+  unsetenv("DV_TEST_FACTORY");
+  game_state = WORLD;
+  fac_test_entry_step();
+  EXPECT_EQ(game_state, WORLD);
+  game_state = BASE;
+  fac_test_entry_step();
+  ASSERT_EQ(game_state, FAC);
+  EXPECT_EQ(fac_seed, 987654321u);
+  EXPECT_EQ(fac_variant, 2) << "offline";
+  EXPECT_EQ(world_site_member, 0);
+  input_fac_key(0x1B);  // Esc
+  EXPECT_EQ(game_state, BASE);
+  EXPECT_EQ(net_world_action_count, 0);
+  fac_test_entry_step();
+  EXPECT_EQ(game_state, BASE) << "entered once";
+
+  for (const char* v : {"1", "", "0", "11"}) {
+    setenv("DV_TEST_AUTO_AIM", v, 1);
+    fac_test_entry_from_env();
+    EXPECT_EQ(fac_test_auto_aim, std::string(v) == "1" ? 1 : 0) << v;
+  }
+  unsetenv("DV_TEST_AUTO_AIM");
+  fac_test_entry_from_env();
+  EXPECT_EQ(fac_test_auto_aim, 0);
+  squad_count = saved_count;
+}
