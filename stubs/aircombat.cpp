@@ -1,5 +1,5 @@
-// Stand-ins for the parts of the airship combat modes not built yet: the air encounter, and the
-// air combat's guns, missiles, bots, pickups, messages to the server, scene and head-up display.
+// Stand-ins for the parts of the airship combat modes not built yet: the air encounter's scene,
+// the WORLD screen's air-combat queue, and the air combat's scene and head-up display.
 #include "aircombat/aircombat.h"
 #include "aircombat/flight.h"
 #include "aircombat/match.h"
@@ -35,5 +35,5 @@ int32_t air_queue_panel(float scale, float W) { return 0; }
 
 int32_t air_column_shown = 0;
 
-// ---- the air combat's guns, missiles, bots, pickups and messages to the server ----
+// ---- the enemy's size class of an encounter: its record byte is not placed yet ----
 int32_t air_enc_enemy_big() { return 0; }
