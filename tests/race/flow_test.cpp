@@ -92,15 +92,13 @@ TEST_F(RaceFlow, TheDefaultFieldIsThePlayerAndThreeDriversOnTheGrid) {
     }
   }
   EXPECT_FLOAT_EQ(race_racers[0].skill, 0.96f);
-  // The player's nick names the boat, cut to 12 characters.
-  struct Nick {
-    const char16_t* nick;
-    const char16_t* name;
-  } nicks[] = {{u"Twelve_chars", u"Twelve_chars"}, {u"Thirteen_char", u"Thirteen_cha"}};
-  for (const Nick& n : nicks) {
-    wstr_copy(acct_nick, n.nick);
+  // The player's nick names the boat (the account holds a nick of at most 11 characters).
+  const char16_t* nicks[] = {u"Q", u"Eleven_char"};
+  for (const char16_t* n : nicks) {
+    ASSERT_LT(std::u16string(n).size(), (size_t)ACCT_NICK_UNITS);
+    wstr_copy(acct_nick, n);
     start(12345);
-    EXPECT_EQ(std::u16string(race_racers[0].name), std::u16string(n.name));
+    EXPECT_EQ(std::u16string(race_racers[0].name), std::u16string(n));
   }
   acct_nick[0] = 0;
   // A live race has the player alone on the water.

@@ -4,6 +4,7 @@
 // their names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,9 +24,11 @@ void put32(Bytes& m, size_t at, int32_t v) { memcpy(&m[at], &v, 4); }
 void put_name(Bytes& m, size_t at, const std::u16string& n) {
   for (size_t i = 0; i < n.size() && i < 12; i++) m[at + 2 * i] = (uint8_t)n[i], m[at + 2 * i + 1] = (uint8_t)(n[i] >> 8);
 }
+// A message of `len` bytes with its head written as far as it fits (a short one is cut off).
 Bytes msg(int sub, size_t len) {
-  Bytes m(len, 0);
+  Bytes m(std::max<size_t>(len, 4), 0);
   m[0] = (uint8_t)len, m[1] = (uint8_t)(len >> 8), m[2] = 177, m[3] = (uint8_t)sub;
+  m.resize(len);
   return m;
 }
 int32_t take(const Bytes& m) { return race_on_msg177(m.data(), (int32_t)m.size()); }
