@@ -198,19 +198,11 @@ void test_duel_relay_install(TestGameServer& server, TestDuelRelay& relay, const
       return;
     }
     // Every session is a player: the n-th gets id 1000 + n and the nick of the n-th login.
-    std::vector<std::u16string> nicks;
-    for (const std::string& r : srv->received()) {
-      TestLogin login = test_parse_login(r);
-      if (login.ok) nicks.push_back(login.nick);
-    }
-    for (int i = 0; i < srv->sessions(); i++) {
-      std::shared_ptr<TestGameSession> held = srv->session(i);
-      if (!held || held->ended() || relay.known(held.get())) continue;
-      std::u16string nick = i < (int)nicks.size() && !nicks[i].empty()
-                                ? nicks[i]
-                                : u"Player" + std::u16string(1, (char16_t)(u'0' + i % 10));
-      relay.add_player(held.get(), 1000u + (uint32_t)i, nick, [held](const std::string& out) { held->send(out); });
-    }
+    test_game_server_add_players(
+        *srv, [&relay](TestGameSession* p) { return relay.known(p); }, u"Player",
+        [&relay](std::shared_ptr<TestGameSession> held, int i, const std::u16string& nick) {
+          relay.add_player(held.get(), 1000u + (uint32_t)i, nick, [held](const std::string& out) { held->send(out); });
+        });
     relay.handle(&s, m);
   };
   for (int type : {6, 7, 8, 9, 75}) server.on(type, exchange);

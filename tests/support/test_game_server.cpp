@@ -350,3 +350,21 @@ std::string test_received_types(const TestGameServer& server) {
   for (const std::string& m : server.received()) s += std::to_string(m.size() >= 3 ? (uint8_t)m[2] : -1) + " ";
   return s;
 }
+
+void test_game_server_add_players(TestGameServer& server, const std::function<bool(TestGameSession*)>& known,
+                                  const std::u16string& fallback,
+                                  const std::function<void(std::shared_ptr<TestGameSession>, int, const std::u16string&)>& add) {
+  std::vector<std::u16string> nicks;
+  for (const std::string& r : server.received()) {
+    TestLogin login = test_parse_login(r);
+    if (login.ok) nicks.push_back(login.nick);
+  }
+  for (int i = 0; i < server.sessions(); i++) {
+    std::shared_ptr<TestGameSession> held = server.session(i);
+    if (!held || held->ended() || known(held.get())) continue;
+    std::u16string nick = i < (int)nicks.size() && !nicks[i].empty()
+                              ? nicks[i]
+                              : fallback + std::u16string(1, (char16_t)(u'0' + i % 10));
+    add(held, i, nick);
+  }
+}

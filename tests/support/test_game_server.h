@@ -142,3 +142,9 @@ class TestGameSession {
   int message_frames_ = 0;
   bool in_message_ = false;
 };
+
+// Hands each live session that `known` does not hold yet to `add`, as a player: the n-th session
+// with its number n and the nick of the n-th login (or `fallback` and the digit of n without one).
+void test_game_server_add_players(TestGameServer& server, const std::function<bool(TestGameSession*)>& known,
+                                  const std::u16string& fallback,
+                                  const std::function<void(std::shared_ptr<TestGameSession>, int, const std::u16string&)>& add);

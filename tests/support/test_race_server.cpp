@@ -323,19 +323,11 @@ int TestRaceServer::handle(Key key, const std::string& message) {
 void test_race_server_install(TestGameServer& server, TestRaceServer& races) {
   TestGameServer* srv = &server;
   server.on(176, [srv, &races](TestGameSession& s, const std::string& m) {
-    std::vector<std::u16string> nicks;
-    for (const std::string& r : srv->received()) {
-      TestLogin login = test_parse_login(r);
-      if (login.ok) nicks.push_back(login.nick);
-    }
-    for (int i = 0; i < srv->sessions(); i++) {
-      std::shared_ptr<TestGameSession> held = srv->session(i);
-      if (!held || held->ended() || races.known(held.get())) continue;
-      std::u16string nick = i < (int)nicks.size() && !nicks[i].empty()
-                                ? nicks[i]
-                                : u"Racer" + std::u16string(1, (char16_t)(u'0' + i % 10));
-      races.add_player(held.get(), 2000u + (uint32_t)i, nick, [held](const std::string& out) { held->send(out); });
-    }
+    test_game_server_add_players(
+        *srv, [&races](TestGameSession* p) { return races.known(p); }, u"Racer",
+        [&races](std::shared_ptr<TestGameSession> held, int i, const std::u16string& nick) {
+          races.add_player(held.get(), 2000u + (uint32_t)i, nick, [held](const std::string& out) { held->send(out); });
+        });
     races.handle(&s, m);
   });
 }
