@@ -152,6 +152,49 @@ void gfx_draw_range(int32_t first, int32_t count) {
 
 static void draw_between(int32_t a, int32_t b) { gfx_draw_range(a, b - a); }
 
+// Whether the uploaded stream's instance i is of material m. The ranges this is asked of are
+// uploaded in the order they were built (the culling sorts only opaque ranges), so the built
+// instance is the uploaded one.
+static int32_t material_is(int32_t i, float m) {
+  float v = mdl_instances[i].ic[3];
+  return v > m - 0.5f && v < m + 0.5f;
+}
+
+// [a, b) drawn in its order, each run of material m by the program made for that material
+// alone and every other run by the scene's program; the same pixels as the scene's program
+// drawing it all, for a fraction of a software rasteriser's time. Leaves the scene's program in use.
+static void draw_material_runs(int32_t a, int32_t b, float m, GLuint alone, GLuint scene) {
+  a = clamp_mark(a, gfx_uploaded_count);
+  b = clamp_mark(b, gfx_uploaded_count);
+  if (!alone) {
+    draw_between(a, b);
+    return;
+  }
+  GLuint current = scene;
+  while (a < b) {
+    int32_t run = material_is(a, m), end = a + 1;
+    while (end < b && material_is(end, m) == run) end++;
+    GLuint want = run ? alone : scene;
+    if (want != current) {
+      gfx_gl.UseProgram(want);
+      current = want;
+    }
+    draw_between(a, end);
+    a = end;
+  }
+  if (current != scene) gfx_gl.UseProgram(scene);
+}
+
+// Whether [a, b) holds an instance of material m, clamped to the upload.
+static int32_t range_has_material(int32_t a, int32_t b, float m) {
+  a = clamp_mark(a, gfx_uploaded_count);
+  b = clamp_mark(b, gfx_uploaded_count);
+  for (int32_t i = a; i < b; i++) {
+    if (material_is(i, m)) return 1;
+  }
+  return 0;
+}
+
 int32_t gfx_scene_needs_uf(int32_t first, int32_t end) {
   if (first < 0) first = 0;
   if (end > mdl_instance_count) end = mdl_instance_count;
@@ -297,7 +340,7 @@ static void shadow_pass() {
     } else {
       draw_between(m->world_begin, m->world_end);
     }
-    scene_vegetation_draw(p, 1);
+    scene_vegetation_draw(p, 1, 0);
     gfx_gl.UseProgram(p);
   } else if (m->foliage >= 0) {
     // The ground slab (instance 0) never casts; in the race the far scenery and the late
@@ -521,6 +564,14 @@ static void main_pass() {
   gfx_build_lights(&gfx_lights);
   set_main_uniforms(gfx_prog_scene, &u);
   if (unit_prog != gfx_prog_scene) set_main_uniforms(unit_prog, &u);
+  // The one-material programs, when this frame has runs for them: the blended glow, the leaves.
+  GLuint glow = gfx_prog_glow && range_has_material(m->overlay, m->count, 5.0f) ? gfx_prog_glow : 0;
+  GLuint leaf = gfx_prog_leaf && (m->foliage >= 0 || state == WORLD) ? gfx_prog_leaf : 0;
+  if (glow) {
+    set_main_uniforms(glow, &u);
+    set_f(glow, "Ps", 1.0f);
+  }
+  if (leaf) set_main_uniforms(leaf, &u);
   main_pass_textures(&u);
 
   GLuint scene = gfx_prog_scene;
@@ -536,12 +587,12 @@ static void main_pass() {
     gfx_gl11.Enable(GL_SAMPLE_ALPHA_TO_COVERAGE);
     gfx_gl11.Enable(GL_BLEND);
     gfx_gl.BlendFuncSeparate(GL_ONE, GL_ZERO, GL_ZERO, GL_ZERO);
-    draw_between(m->foliage, m->units);
+    draw_material_runs(m->foliage, m->units, 23.0f, leaf, scene);
     gfx_gl11.Disable(GL_BLEND);
     gfx_gl11.Disable(GL_SAMPLE_ALPHA_TO_COVERAGE);
   }
   if (state == WORLD) {
-    scene_vegetation_draw(scene, 0);
+    scene_vegetation_draw(scene, 0, leaf);
     gfx_gl.UseProgram(scene);
   }
   // The x-ray silhouettes of units hidden behind walls: only where something is in front.
@@ -573,9 +624,9 @@ static void main_pass() {
   gfx_gl11.DepthMask(0);
   set_f(scene, "Ps", 1.0f);
   gfx_gl11.Disable(GL_DEPTH_TEST);
-  draw_between(m->overlay, m->depth_blend);
+  draw_material_runs(m->overlay, m->depth_blend, 5.0f, glow, scene);
   gfx_gl11.Enable(GL_DEPTH_TEST);
-  draw_between(math_imax(m->overlay, m->depth_blend), m->count);
+  draw_material_runs(math_imax(m->overlay, m->depth_blend), m->count, 5.0f, glow, scene);
   gfx_gl11.Disable(GL_BLEND);
   gfx_gl11.DepthMask(1);
 }

@@ -50,6 +50,12 @@ extern GLuint gfx_prog_main;      // main vertex + main fragment
 extern GLuint gfx_prog_depth;     // main vertex + shadow fragment
 extern GLuint gfx_prog_uf;        // main fragment with "#define UF", 0 when it failed
 extern GLuint gfx_prog_ufpk;      // with "#define UF" and "#define PK", built on first use, 0 until then
+// Main fragment variants for runs of one material: "#define GLOW" paints lights and glowing parts
+// (material 5) alone, "#define LEAF" leaf cards (material 23) alone. A software rasteriser runs
+// every branch of the main fragment for every pixel; these run only their own. 0 when they failed
+// (the main program then draws those runs).
+extern GLuint gfx_prog_glow;
+extern GLuint gfx_prog_leaf;
 extern GLuint gfx_prog_post;      // full-screen vertex + post fragment
 extern GLuint gfx_prog_temporal;  // full-screen vertex + temporal fragment
 extern GLuint gfx_prog_copy;      // full-screen vertex + copy fragment

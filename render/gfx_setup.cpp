@@ -164,6 +164,8 @@ void gfx_init() {
   gfx_prog_scene = gfx_prog_main;
   gfx_prog_depth = gfx_build_program(main_vertex, gfx_source(GFX_SRC_SHADOW_FRAGMENT));
   gfx_prog_uf = gfx_build_variant("#define UF\n");
+  gfx_prog_glow = gfx_build_variant("#define GLOW\n");
+  gfx_prog_leaf = gfx_build_variant("#define LEAF\n");
   gfx_prog_post = gfx_build_program(fullscreen, gfx_source(GFX_SRC_POST_FRAGMENT));
   gfx_prog_temporal = gfx_build_program(fullscreen, gfx_source(GFX_SRC_TEMPORAL_FRAGMENT));
   gfx_prog_copy = gfx_build_program(fullscreen, gfx_source(GFX_SRC_COPY_FRAGMENT));

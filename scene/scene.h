@@ -12,8 +12,10 @@ struct Unit;
 // by the frame, after the camera).
 void scene_build();
 // WORLD only: draws the five instanced vegetation lists with the program, in the shadow pass
-// (shadow = 1) or in the main pass after the foliage range (shadow = 0).
-void scene_vegetation_draw(uint32_t program, int32_t shadow);
+// (shadow = 1) or in the main pass after the foliage range (shadow = 0), where the leaves take
+// leaf_program when it is not 0 (a program with the main pass's uniforms set). The program is in
+// use afterwards.
+void scene_vegetation_draw(uint32_t program, int32_t shadow, uint32_t leaf_program);
 // Draws the battle map's relief mesh in PLAY, WIN and LOSE when the relief is on; called in
 // the shadow pass and in the main pass; nothing otherwise.
 void draw_relief();

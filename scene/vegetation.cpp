@@ -277,11 +277,16 @@ static void draw_mesh(int32_t first_index, int32_t count, int32_t instances) {
   gfx_count_indices(count, instances);
 }
 
-void scene_vegetation_draw(uint32_t program, int32_t shadow) {
+void scene_vegetation_draw(uint32_t program, int32_t shadow, uint32_t leaf_program) {
   if (scene_veg.total <= 0) return;
   int32_t culling = gfx_switches[5];
   GLint mc = gfx_gl.GetUniformLocation(program, "Mc");
   GLint mt = gfx_gl.GetUniformLocation(program, "Mt");
+  // The leaves' own program paints leaf cards alone (the same pixels for far less work on a
+  // software rasteriser); its template uniforms are set alongside.
+  uint32_t leaf = !shadow && leaf_program ? leaf_program : program;
+  GLint leaf_mc = leaf != program ? gfx_gl.GetUniformLocation(leaf, "Mc") : mc;
+  GLint leaf_mt = leaf != program ? gfx_gl.GetUniformLocation(leaf, "Mt") : mt;
   gfx_gl.BindBuffer(GL_ARRAY_BUFFER, gfx_mesh_vbo);
   for (GLuint a = 0; a < 2; a++) {
     gfx_gl.EnableVertexAttribArray(a);
@@ -310,9 +315,15 @@ void scene_vegetation_draw(uint32_t program, int32_t shadow) {
     for (int32_t group = 0; group < 2; group++) {
       int32_t g = proto->count[group];
       if (g <= 0) continue;
-      gfx_gl.Uniform1i(mc, g);
-      gfx_gl.Uniform4fv(mt, g * 6, &proto->parts[group][0].r0[0]);
       int32_t leaves = group == 1 && !shadow;
+      if (leaves && leaf != program) {
+        gfx_gl.UseProgram(leaf);
+        gfx_gl.Uniform1i(leaf_mc, g);
+        gfx_gl.Uniform4fv(leaf_mt, g * 6, &proto->parts[group][0].r0[0]);
+      } else {
+        gfx_gl.Uniform1i(mc, g);
+        gfx_gl.Uniform4fv(mt, g * 6, &proto->parts[group][0].r0[0]);
+      }
       if (leaves) {
         gfx_gl11.Enable(GL_SAMPLE_ALPHA_TO_COVERAGE);
         gfx_gl11.Enable(GL_BLEND);
@@ -342,6 +353,10 @@ void scene_vegetation_draw(uint32_t program, int32_t shadow) {
         draw_mesh(GFX_QUAD_FIRST, GFX_QUAD_COUNT, g * n);
       }
       if (leaves) {
+        if (leaf != program) {
+          gfx_gl.Uniform1i(leaf_mc, 0);
+          gfx_gl.UseProgram(program);
+        }
         gfx_gl.BlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
         gfx_gl11.Disable(GL_BLEND);
         gfx_gl11.Disable(GL_SAMPLE_ALPHA_TO_COVERAGE);

@@ -1073,6 +1073,7 @@ void main() {
   if (!gl_FrontFacing) n = -n;
   vec3 v = normalize(I - P);
 
+#ifndef LEAF
   if (m == 5) {
     // Lights and glowing parts: their own colour, faded into the fog for the WORLD puffs.
     vec3 col = c.rgb * e.x;
@@ -1085,6 +1086,12 @@ void main() {
     o = vec4(col, a);
     return;
   }
+#endif
+#ifdef GLOW
+  // The glow program draws runs of lights and glowing parts alone: nothing else comes here.
+  o = vec4(0.0);
+  return;
+#endif
   if (m == 23) {
     // Leaf cards: the cut-out leaf pattern, a simple one-tap shadow and a soft ambient.
     float a = leaf_cover(Lp.xz, H, shape) * e.z;
@@ -1096,6 +1103,11 @@ void main() {
     o = vec4(col, a);
     return;
   }
+#ifdef LEAF
+  // The leaf program draws leaf cards alone: nothing else comes here.
+  o = vec4(0.0);
+  return;
+#endif
 
   // The common inputs of the recipes. The seed's offset is kept below a thousand units so
   // that the noise keeps its precision for large packed seeds.

@@ -58,7 +58,8 @@ TEST(GfxSetup, ProgramsTargetsAndOneBoxInARealContext) {
 
   gfx_init();
   ASSERT_EQ(gfx_error_text, nullptr) << gfx_error_text;
-  GLuint programs[] = {gfx_prog_main, gfx_prog_depth, gfx_prog_uf, gfx_prog_post, gfx_prog_temporal, gfx_prog_copy};
+  GLuint programs[] = {gfx_prog_main, gfx_prog_depth,    gfx_prog_uf,  gfx_prog_glow,
+                       gfx_prog_leaf, gfx_prog_post, gfx_prog_temporal, gfx_prog_copy};
   for (GLuint p : programs) {
     ASSERT_NE(p, 0u);
     EXPECT_EQ(test_program_linked(p), 1) << p;

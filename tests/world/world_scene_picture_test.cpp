@@ -111,6 +111,41 @@ void render_shots(const char* size, bool places) {
 }  // namespace
 
 TEST(WorldScenePictures, TimesOfDayAt1280x720) { render_shots("1280x720x24", false); }
+
+// The programs made for one material (the blended glow of the fog puffs, the leaf cards) draw
+// exactly the pixels the main program draws for them: the world around the airship's home, its
+// fog edge and its trees, once with them and once without, at the low setting.
+TEST(WorldScenePictures, OneMaterialProgramsDrawTheSamePixelsAsTheMainProgram) {
+  XDisplay display(true, "480x270x24");
+  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+  ASSERT_EQ(scene_test_gl_start(display, "world scene"), "");
+  ASSERT_NE(gfx_prog_glow, 0u) << gfx_log_buffer;
+  ASSERT_NE(gfx_prog_leaf, 0u) << gfx_log_buffer;
+  world_scene_test_world();
+  cfg_graphics_high = 0;
+  world_scene_test_place(3, 3, 3, 3, 12);
+  const float clear[4] = {1, 0, 0, 0};
+  GLuint glow = gfx_prog_glow, leaf = gfx_prog_leaf;
+  std::vector<uint8_t> shots[2];
+  for (int32_t with = 0; with < 2; with++) {
+    gfx_prog_glow = with ? glow : 0;
+    gfx_prog_leaf = with ? leaf : 0;
+    world_scene_test_sky(0.45f, clear);
+    game_time = 100.0f;
+    gfx_frame();
+    gfx_gl11.Finish();
+    shots[with] = test_read_screen_rgb();
+  }
+  gfx_prog_glow = glow;
+  gfx_prog_leaf = leaf;
+  app_clock_offset = 0;
+  int64_t differ = 0;
+  for (size_t i = 0; i < shots[0].size(); i++) differ += shots[0][i] != shots[1][i];
+  EXPECT_EQ(differ, 0);
+  float mean, varied;
+  frame_stats(shots[1], &mean, &varied);
+  EXPECT_GT(varied, 0.5f) << "the frame is mostly one colour";
+}
 TEST(WorldScenePictures, PlacesAt1280x720) { render_shots("1280x720x24", true); }
 // The same scenes on a full-HD screen are for looking at by hand: their checks are those above,
 // and the software renderer takes minutes over them.
