@@ -30,7 +30,7 @@ void air_draw_blasts();
 // ---- effect pass, called by the scene builder after the object pass's marks ----
 void air_draw_effects();
 // Flames on the hull of the burning ship in the slot: intensity 0..1 (1 a wreck); pos its scene
-// centre, fwd and right its horizontal heading frame, scale 1 (1.7 for a big ship).
+// point, fwd and right its horizontal heading frame, scale the model's (1.7, 2.89 for a big ship).
 void air_draw_ship_fire(int32_t slot, float intensity, Vec3 pos, Vec3 fwd, Vec3 right, float scale);
 // A damaged ship trails smoke: 1 for a wreck or a live ship with at most 60 % of its hit points
 // left, with *amount 0 (faint, at 60 %) rising to 1 (no hit points); 0 for a sound ship.

@@ -93,8 +93,9 @@ float air_ship_fire(const CombatShip* s, float amount) {
 void air_draw_ship_fire(int32_t slot, float intensity, Vec3 pos, Vec3 fwd, Vec3 right, float scale) {
   static const float k_outer[3] = {1.0f, 0.42f, 0.08f};
   static const float k_core[3] = {1.0f, 0.85f, 0.45f};
-  // Where the three fires sit on the hull: along, across and above the centre, in model units.
-  static const float k_spots[3][3] = {{-0.6f, 0.55f, 0.3f}, {0.9f, -0.6f, 0.1f}, {-1.8f, -0.3f, 0.6f}};
+  // Where the three fires sit on the envelope's skin: along, across and above the ship's point,
+  // in model units (the envelope's axis is 2.75 above the point, its radius about 1.46).
+  static const float k_spots[3][3] = {{-0.8f, 1.2f, 3.65f}, {1.6f, -1.0f, 3.75f}, {-2.4f, 0.3f, 4.1f}};
   if (!(intensity > 0.0f)) return;
   float t = game_time;
   int32_t step = vec3_length(vec3_sub(cam_eye, pos)) > 180.0f ? 3 : 1;
@@ -107,10 +108,10 @@ void air_draw_ship_fire(int32_t slot, float intensity, Vec3 pos, Vec3 fwd, Vec3 
       float rate = 1.1f + (float)(h & 255u) * (0.9f / 255.0f);
       float f = frac(rate * t + (float)((h >> 8) & 1023u) * (1.0f / 1024.0f));
       float ang = (float)((h >> 18) & 63u) * (6.2831853f / 64.0f);
-      float spread = (0.15f + 0.35f * (float)((h >> 24) & 15u) / 15.0f) * scale * (1.0f - 0.5f * f);
-      float size = (0.35f + 0.25f * (float)((h >> 28) & 7u) / 7.0f) * scale * (0.6f + 0.4f * intensity) * (1.0f - 0.6f * f);
+      float spread = (0.1f + 0.25f * (float)((h >> 24) & 15u) / 15.0f) * scale * (1.0f - 0.5f * f);
+      float size = (0.22f + 0.16f * (float)((h >> 28) & 7u) / 7.0f) * scale * (0.6f + 0.4f * intensity) * (1.0f - 0.6f * f);
       Vec3 c = vec3_add(spot, vec3_add(vec3_scale(fwd, spread * math_cos(ang)), vec3_scale(right, spread * math_sin(ang))));
-      c.y += 1.6f * scale * f;
+      c.y += 1.1f * scale * f;
       float alpha = (1.0f - f) * (0.5f + 0.5f * intensity);
       soft_ellipsoid(c, size, 1.6f * size, size, k_outer, 0.75f, 0.8f * alpha);
       float g = 1.0f - f;
@@ -138,7 +139,7 @@ static void draw_damaged_ships() {
                     0.06f + 0.1f * (1.0f - amount));
     }
     float fire = air_ship_fire(s, amount);
-    if (fire > 0.0f) air_draw_ship_fire(i, fire, pos, fwd, right, s->big ? 1.7f : 1.0f);
+    if (fire > 0.0f) air_draw_ship_fire(i, fire, pos, fwd, right, s->big ? 2.89f : 1.7f);
   }
 }
 
