@@ -12,11 +12,13 @@
 #include "aircombat/match.h"
 #include "aircombat/pools.h"
 #include "aircombat/scene.h"
+#include "app/game_state.h"
 #include "app/update.h"
 #include "render/camera.h"
 #include "render/gfx.h"
 #include "render/gl_api.h"
 #include "render/model_kit.h"
+#include "scene/scene.h"
 #include "scene/ship_model.h"
 
 namespace {
@@ -239,6 +241,22 @@ TEST(AirSceneRules, MissileSizesFollowTheirKind) {
     EXPECT_NEAR(mdl_instances[1].ih[0], c.nose_w, 1e-6f);
     EXPECT_EQ(mdl_instances[1].ic[0], 0.6f);
   }
+}
+
+// The scene builder runs the object pass, closes the opaque ranges, then adds the effect pass
+// into the blended range: nothing translucent is drawn as opaque, and the smoke is blended.
+TEST(AirSceneRules, EffectsGoIntoTheBlendedRangeAfterTheObjects) {
+  air_quiet_match();
+  game_state = FAC;
+  air_ships[1].hp = 20.0f;
+  air_clouds[0] = AirCloud{150.0f, 120.0f, 110.0f, 30.0f};
+  scene_build();
+  ASSERT_GT(mdl_mark_depth_blend, 0);
+  EXPECT_EQ(mdl_mark_overlay, mdl_mark_depth_blend);
+  // The cloud, the smoke, and at 20 % hit points two fires seen from afar (every third flame).
+  EXPECT_EQ(mdl_instance_count - mdl_mark_depth_blend, 12 + 9 + 2 * 5 * 2);
+  for (int32_t i = 0; i < mdl_mark_depth_blend; i++) EXPECT_EQ(mdl_instances[i].ie[2], 1.0f) << "instance " << i;
+  game_state = WORLD;
 }
 
 // ---- the terrain draw against recorded GL calls ----
