@@ -8,6 +8,8 @@
 #include "scene/scene.h"
 #include "scene/ship_model.h"
 
+#include "aircombat/aircombat.h"
+#include "aircombat/scene.h"
 #include "app/game_state.h"
 #include "app/update.h"
 #include "battle/battle.h"
@@ -683,6 +685,8 @@ void scene_build() {
     mdl_mark_depth_blend = mdl_instance_count;
     // The race's foam, spray, wakes and haze blend over its water against the depth.
     if (race_active && fac_sub_mode() == FAC_MODE_RACE) race_scene_dynamic();
+    // The air combat's clouds, smoke, flames and flashes blend the same way.
+    if (air_combat_active && fac_sub_mode() == FAC_MODE_AIR) air_draw_effects();
     return;
   }
   ground_slabs();

@@ -31,6 +31,7 @@ int32_t ship_label_id = -1;
 int32_t ship_lanterns = 0;
 int32_t ship_draw_near = 0;
 float ship_gun_recoil = 0.0f;
+float ship_boost_glow = 0.0f;
 int32_t ship_emblem_for_own = 0;
 ShipNamePlate ship_name_plates[SHIP_RECORDS_MAX];
 int32_t ship_name_plate_count = 0;
@@ -341,7 +342,7 @@ static void engines(int32_t type, float R, float y_e, const float a[3], const fl
     float lamp_glow = math_sin(8.0f * game_time) > 0.6f ? 0.0f : 3.0f;
     if (s < 0) glow_box(lamp * f, yp, -0.7f, 0.03f, 0.03f, 0.05f, 1.0f, 0.1f, 0.1f, lamp_glow);
     else glow_box(lamp * f, yp, -0.7f, 0.03f, 0.03f, 0.05f, 0.1f, 1.0f, 0.1f, lamp_glow);
-    if (prop_speed > 0.0f) glow_box(xp * f, gh, -0.95f, 0.05f, 0.05f, 0.05f, 1.0f, 0.45f, 0.1f, 2.5f);
+    if (prop_speed > 0.0f) glow_box(xp * f, gh, -0.95f, 0.05f, 0.05f, 0.05f, 1.0f, 0.45f, 0.1f, 2.5f + 4.0f * ship_boost_glow);
   }
 }
 
@@ -562,6 +563,7 @@ void ship_draw_model() {
   if (!bare && type <= 5) ship_draw_gear(type, own, near);
   ship_gear_override[0] = -1;
   ship_gun_recoil = 0.0f;
+  ship_boost_glow = 0.0f;
   if (!bare) {
     ship_draw_superstructure(type, R, L, y_e, a, b, near, prop_speed > 0.0f);
     if (game_state == BASE) ship_draw_mooring(type, L, y_e);

@@ -40,6 +40,7 @@ extern int32_t ship_label_id;        // the labelled ship's index, -1 own
 extern int32_t ship_lanterns;        // lantern value of the next other ship
 extern int32_t ship_draw_near;       // out: the camera eye is within 32 x scale of the pose point
 extern float ship_gun_recoil;        // shortens the barrels of the next draw by half its value
+extern float ship_boost_glow;        // 0..1: brightens the engine glow of the next draw (a boosting ship)
 extern int32_t ship_emblem_for_own;  // the next draw takes the own card emblem even with a type set
 
 // ---- what the hull-art pass reads (emptied by that pass each frame) ----
