@@ -13,7 +13,9 @@
 #include "aircombat/air_hud_support.h"
 #include "aircombat/flight.h"
 #include "aircombat/pools.h"
+#include "data/datafile.h"
 #include "app/game_state.h"
+#include "app/input.h"
 #include "app/update.h"
 #include "render/frame.h"
 #include "support/catalogue_file.h"
@@ -35,22 +37,26 @@ void stage_fight(uint8_t caves) {
   air_hud_place(0, x0, alt, z0, 0.0f);
   air_hud_place(1, x0 + 8.0f, alt + 4.0f, z0 + 90.0f, 0.4f);    // the target, ahead
   air_hud_place(2, x0 - 40.0f, alt + 10.0f, z0 + 160.0f, 2.0f);  // further ahead, left
-  air_hud_place(3, x0 + 60.0f, alt - 5.0f, z0 + 200.0f, -1.0f);  // ahead, right
-  air_hud_place(6, x0 - 80.0f, alt, z0 - 120.0f, 0.0f);          // behind: an edge arrow
+  air_hud_place(3, x0 - 80.0f, alt, z0 - 120.0f, 0.0f);          // behind: an edge arrow
+  air_hud_place(6, x0 + 60.0f, alt - 5.0f, z0 + 200.0f, -1.0f);
+  air_ships[6].death_timer = 2.0f;                              // just downed
   air_hud_place(4, x0 + 30.0f, alt + 2.0f, z0 + 50.0f, 0.0f);    // an ally beside
   air_hud_place(5, x0 - 30.0f, alt, z0 - 30.0f, 0.0f);
   air_hud_place(7, x0 + 30.0f, alt, z0 - 30.0f, 0.0f);
+  air_cam_yaw = 0.0f;  // the camera looks along the own ship's heading
+  ui_scale = (float)screen_h / 1080.0f;
   CombatShip* own = &air_ships[0];
   own->target = 1, own->lock = 1.0f, own->locked = 1, own->in_sight = 1, own->in_cone = 1;
   own->speed = 38.0f, own->special_ammo = 1, own->special_reload = 3.0f, own->gun_heat = 0.45f;
   own->hp = 64.0f, own->cm_cooldown = 3.0f;
   air_ships[1].hp = 60.0f, air_ships[1].target = 0, air_ships[1].lock = 0.6f;
-  air_ships[3].target = 4, air_ships[3].fire_until = game_time + 1.0f;
+  air_ships[2].target = 4, air_ships[2].fire_until = game_time + 1.0f;
   air_team_kills[own->team] = 3, air_team_kills[1 - own->team] = 2;
   air_match_clock = 143.0f;
   air_match_start_time = game_time - 6.0f;  // the help line still shows
   air_notice_time = game_time - 0.5f;
-  air_notice(u"Downed: Grudge", 0.5f, 1.0f, 0.55f);
+  std::u16string downed = std::u16string(data_text + 36496) + u"Grudge";  // the kill notice
+  air_notice(downed.c_str(), 0.5f, 1.0f, 0.55f);
   air_notice_time = game_time - 0.5f;
   air_last_hit_tone = game_time - 0.05f;
   for (int32_t i = 0; i < air_ship_count; i++) air_ships[i].reveal_time = game_time - 1.0f;
