@@ -169,6 +169,63 @@ TEST_F(AirHud, SpentPipsOfAFullMagazineFillAsTheReloadRuns) {
   EXPECT_TRUE(drawn(L(75786) + u"1"));
 }
 
+TEST_F(AirHud, TheCountdownDigitShrinksEachSecondThenTheStartFlashFades) {
+  start({{0, 2, 0, 100, u"Me"}, {1, 3, 0, 100, u"Foe"}});
+  struct Case {
+    float countdown;
+    const char16_t* digit;
+    float size;
+  } cases[] = {{2.999f, u"3", 104.0f + 30.0f * 0.999f * 0.999f * 0.999f}, {2.5f, u"3", 107.75f}, {0.01f, u"1", 104.0f}};
+  for (const Case& c : cases) {
+    air_countdown = c.countdown;
+    draw();
+    bool found = false;
+    for (const DrawnText& t : panel_texts())
+      if (t.text == c.digit) {
+        found = true;
+        EXPECT_NEAR(t.size, c.size, 0.01f) << c.countdown;
+      }
+    EXPECT_TRUE(found) << c.countdown;
+    EXPECT_TRUE(drawn(L(76966)));
+    EXPECT_TRUE(drawn(L(76490))) << "the light airship's briefing";
+  }
+  air_countdown = 0.0f;
+  air_go_time = game_time - 0.25f;
+  draw();
+  EXPECT_FALSE(drawn(L(76966)));
+  auto go = panel_text(L(69724));
+  ASSERT_TRUE(go.has_value());
+  EXPECT_NEAR(go->size, 104.0f, 0.01f);
+  air_go_time = game_time - 1.0f;
+  draw();
+  EXPECT_FALSE(drawn(L(69724)));
+}
+
+TEST_F(AirHud, TheShellGunshipLeadsItsTargetWithADiamond) {
+  start({{0, 5, 0, 100, u"Me"}, {1, 3, 0, 100, u"Foe"}});
+  air_hud_place(1, kCx + 20.0f, 120.0f, kCz, 0.0f);
+  air_ships[1].speed = 0.0f;  // standing still: the lead point is the ship itself
+  air_ships[0].target = 1, air_ships[0].in_sight = 1, air_ships[0].special_ammo = 0;
+  auto diamond = [] {
+    std::vector<const UiFakeOp*> out;
+    for (const UiFakeOp* p : ui_fake_state.polygons())
+      if (p->points.size() == 8 && p->r == 1.0f && p->b == 0.12f) out.push_back(p);
+    return out;
+  };
+  draw();
+  std::vector<const UiFakeOp*> quads = diamond();
+  ASSERT_EQ(quads.size(), 4u);
+  EXPECT_EQ(quads[0]->a, 0.4f) << "dimmed with no shell loaded";
+  float sx, sy;
+  air_hud_screen_of(kCx, kCz, kHalf, kCx + 20.0f, kCz, &sx, &sy);
+  EXPECT_NEAR(quads[0]->points[0], sx + 17.0f, 0.05f);  // the ring's inner corner to the right
+  EXPECT_NEAR(quads[0]->points[1], sy, 0.05f);
+  // Out of sight, or a gunship without shells, gets none.
+  air_ships[0].in_sight = 0;
+  draw();
+  EXPECT_TRUE(diamond().empty());
+}
+
 TEST_F(AirHud, LabelsThatOverlapAPlacedOneAreDropped) {
   air_label_count = 0;
   ASSERT_EQ(air_label_place(500.0f, 300.0f, 12.0f, u"abcd"), 1);  // half width 0.5 x 4 x 10 x 12/46 + 2
