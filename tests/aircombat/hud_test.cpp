@@ -10,6 +10,7 @@
 
 #include "aircombat/air_hud_support.h"
 #include "aircombat/hud.h"
+#include "aircombat/pickups.h"
 #include "aircombat/pools.h"
 #include "app/game_state.h"
 #include "app/update.h"
@@ -23,6 +24,7 @@ namespace {
 std::u16string L(int32_t byte_at) { return lang16(byte_at); }
 
 const float kCx = 640.0f, kCz = 640.0f, kHalf = 100.0f;  // the top-down camera
+const float kAlt = 160.0f;  // clear of the ground in the arena's middle
 
 struct AirHud : ::testing::Test {
   void SetUp() override {
@@ -40,8 +42,8 @@ struct AirHud : ::testing::Test {
   // heading down the screen, the enemy 40 units ahead, the camera straight down on them.
   void start(std::vector<AirHudShip> ships, int32_t online = 0, uint8_t caves = 0) {
     ASSERT_EQ(air_hud_start(ships, online, caves), 1);
-    for (int32_t i = 0; i < air_ship_count; i++) air_hud_place(i, kCx - 60.0f + 20.0f * (float)i, 120.0f, kCz - 60.0f, 0.0f);
-    air_hud_place(0, kCx, 120.0f, kCz - 40.0f, 0.0f);
+    for (int32_t i = 0; i < air_ship_count; i++) air_hud_place(i, kCx - 60.0f + 20.0f * (float)i, kAlt, kCz - 60.0f, 0.0f);
+    air_hud_place(0, kCx, kAlt, kCz - 40.0f, 0.0f);
     air_hud_top_down(kCx, kCz, kHalf);
     air_match_start_time = game_time - 30.0f;  // past the help line
     air_go_time = -99.0f;
@@ -203,7 +205,7 @@ TEST_F(AirHud, TheCountdownDigitShrinksEachSecondThenTheStartFlashFades) {
 
 TEST_F(AirHud, TheShellGunshipLeadsItsTargetWithADiamond) {
   start({{0, 5, 0, 100, u"Me"}, {1, 3, 0, 100, u"Foe"}});
-  air_hud_place(1, kCx + 20.0f, 120.0f, kCz, 0.0f);
+  air_hud_place(1, kCx + 20.0f, kAlt, kCz, 0.0f);
   air_ships[1].speed = 0.0f;  // standing still: the lead point is the ship itself
   air_ships[0].target = 1, air_ships[0].in_sight = 1, air_ships[0].special_ammo = 0;
   auto diamond = [] {
@@ -224,6 +226,49 @@ TEST_F(AirHud, TheShellGunshipLeadsItsTargetWithADiamond) {
   air_ships[0].in_sight = 0;
   draw();
   EXPECT_TRUE(diamond().empty());
+}
+
+TEST_F(AirHud, PickupsInReachShowTheirIconsAndTheAbilityBoxDimsWithoutATarget) {
+  start({{0, 1, 0, 100, u"Me"}, {1, 3, 0, 100, u"Foe"}});
+  air_hud_place(1, kCx, kAlt, kCz + 300.0f, 0.0f);  // far behind the screen's edge: no cone target
+  air_pickup_count = 3;
+  air_pickups[0] = {kCx + 30.0f, kAlt, kCz, 0.0f, 1};   // in reach
+  air_pickups[1] = {kCx + 10.0f, kAlt, kCz - 40.0f, 0.0f, 1};  // 10 away: too near
+  air_pickups[2] = {kCx - 30.0f, kAlt, kCz, 0.0f, 0};   // taken
+  air_ships[0].ability = AIR_ABILITY_STRIKE;
+  // Rectangles in a kind's colour as the interface's theme shows it: the repair green as it
+  // is, the strike blue turned amber (in the ability box, as the armour bar's blue is too).
+  auto icon_rects = [](float g) {
+    std::vector<const UiFakeOp*> out;
+    for (const UiFakeOp* r : ui_fake_state.rects())
+      if (g == 1.0f ? r->r == 0.3f && r->g == 1.0f : r->r == 1.0f && std::fabs(r->g - 0.82f * 0.6f) < 1e-4f && r->x > 1920.0f - 128.0f)
+        out.push_back(r);
+    return out;
+  };
+  draw();
+  std::vector<const UiFakeOp*> plus = icon_rects(1.0f);
+  ASSERT_EQ(plus.size(), 2u) << "one repair cross: the pickup in reach";
+  float sx, sy;
+  air_hud_screen_of(kCx, kCz, kHalf, kCx + 30.0f, kCz, &sx, &sy);
+  EXPECT_NEAR(plus[0]->x + plus[0]->w / 2.0f, sx, 0.05f);
+  EXPECT_EQ(plus[0]->a, 0.9f);
+  std::vector<const UiFakeOp*> strike = icon_rects(0.6f);
+  ASSERT_EQ(strike.size(), 10u) << "the strike icon: eight bracket bars and a cross";
+  EXPECT_EQ(strike[0]->a, 0.45f) << "no ship in the strike cone";
+  EXPECT_TRUE(drawn(u"X"));
+  // An enemy straight ahead in range: the ability is usable.
+  air_hud_place(1, kCx, kAlt, kCz + 60.0f, 0.0f);
+  draw();
+  strike = icon_rects(0.6f);
+  ASSERT_EQ(strike.size(), 10u);
+  EXPECT_EQ(strike[0]->a, 1.0f);
+  // After the result no pickups and no box.
+  air_match_result = 1;
+  air_match_end_time = game_time;
+  draw();
+  EXPECT_TRUE(icon_rects(1.0f).empty());
+  EXPECT_TRUE(icon_rects(0.6f).empty());
+  air_pickup_count = 0;
 }
 
 TEST_F(AirHud, LabelsThatOverlapAPlacedOneAreDropped) {
@@ -254,8 +299,8 @@ TEST_F(AirHud, LabelsThatOverlapAPlacedOneAreDropped) {
   EXPECT_EQ(air_label_count, 48);
   // In a frame: two enemies at one spot get one label; the later one is not drawn.
   start({{0, 1, 0, 100, u"Me"}, {1, 3, 0, 100, u"Alda"}, {1, 3, 0, 100, u"Borr"}});
-  air_hud_place(1, kCx + 10.0f, 120.0f, kCz, 0.0f);
-  air_hud_place(2, kCx + 10.0f, 120.0f, kCz, 0.0f);
+  air_hud_place(1, kCx + 10.0f, kAlt, kCz, 0.0f);
+  air_hud_place(2, kCx + 10.0f, kAlt, kCz, 0.0f);
   air_ships[0].target = -1;
   draw();
   EXPECT_TRUE(drawn(u"Alda" + L(33486)));
@@ -282,7 +327,7 @@ TEST_F(AirHud, EdgeArrowsClampTheBearing) {
   start({{0, 1, 0, 100, u"Me"}, {1, 3, 0, 100, u"Foe"}});
   air_ships[0].target = 1;
   air_cam_yaw = 0.0f;
-  air_hud_place(1, kCx - 0.01f, 120.0f, kCz - 400.0f, 0.0f);  // off the top-down screen, behind (-z)
+  air_hud_place(1, kCx - 0.01f, kAlt, kCz - 400.0f, 0.0f);  // off the top-down screen, behind (-z)
   draw();
   float x, y, angle;
   air_hud_edge_point(math_wrap_angle(math_atan2(-0.01f, -360.0f)), 0.36f, &x, &y, &angle);
@@ -301,7 +346,7 @@ TEST_F(AirHud, AHomingMissileWarnsAndACommittedOneShowsTheEmptyingImpactBar) {
   AirProjectile* p = &air_projectiles[3];
   *p = AirProjectile{};
   p->active = 1, p->target = 0, p->shooter = 1, p->guidance = AIR_GUIDE_HOMING, p->max_speed = 60.0f;
-  p->pos = vec3_make(kCx + 30.0f, 120.0f, kCz - 40.0f);  // 30 away, on screen
+  p->pos = vec3_make(kCx + 30.0f, kAlt, kCz - 40.0f);  // 30 away, on screen
   air_ships[0].cm_cooldown = 0.0f;
   draw();
   EXPECT_EQ(air_incoming.count, 1);
@@ -358,7 +403,7 @@ TEST_F(AirHud, ACaveHidesEnemiesBetweenSightingsAndTheRadarSweep) {
 
 TEST_F(AirHud, TheOutlineWrapsTheHullJustOutsideIt) {
   start({{0, 1, 0, 100, u"Me"}, {1, 0, 0, 100, u"Foe"}});
-  air_hud_place(1, kCx, 120.0f, kCz, 0.0f);  // heading along +z: down the screen
+  air_hud_place(1, kCx, kAlt, kCz, 0.0f);  // heading along +z: down the screen
   ui_fake_clear();
   air_draw_ship_outline(1, 1.0f, 0.3f, 0.2f, 0.9f);
   std::vector<const UiFakeOp*> tris = ui_fake_state.polygons();
@@ -391,7 +436,7 @@ TEST_F(AirHud, TheOutlineWrapsTheHullJustOutsideIt) {
   EXPECT_TRUE(pos == 0 || neg == 0) << pos << " " << neg;
   // A ship whose points cannot all be projected (behind the camera) gets no outline.
   cam_viewproj[3] = 1.0f;  // w = x + 1: negative left of x = -1
-  air_hud_place(1, -50.0f, 120.0f, kCz, 0.0f);
+  air_hud_place(1, -50.0f, kAlt, kCz, 0.0f);
   ui_fake_clear();
   air_draw_ship_outline(1, 1.0f, 0.3f, 0.2f, 0.9f);
   EXPECT_TRUE(ui_fake_state.polygons().empty());
