@@ -86,7 +86,7 @@ enum { CAT_HULL = 2026, CAT_ARMOUR = 2019 };
 
 const char16_t* lang(int32_t byte_at) { return data_text + byte_at / 2; }
 
-float S = 1.0f;          // pixels per unit this frame
+float S = 1.0f;            // pixels per unit this frame
 float W = 0.0f, H = 0.0f;  // the screen in units
 
 void rect(float x, float y, float w, float h, float r, float g, float b, float a) {
@@ -263,7 +263,8 @@ void weapons_panel() {
   else if (c == 2) status.s(lang(L_SHELLS)).n(o->special_ammo);
   else status.s(lang(o->lock >= 1.0f ? L_FIRE : L_LOCK_TO_FIRE));
   float size = fitted(15.0f, 10.5f, 262.0f, status.b);
-  if (o->overheated) text(x0, H - 110.0f, size, status.b, 1.0f, 0.45f, 0.3f, 0.6f + 0.4f * math_sin(12.0f * game_time), 0);
+  if (o->overheated)
+    text(x0, H - 110.0f, size, status.b, 1.0f, 0.45f, 0.3f, 0.6f + 0.4f * math_sin(12.0f * game_time), 0);
   else if (has && !ready) text(x0, H - 110.0f, size, status.b, 1.0f, 0.7f, 0.45f, 1.0f, 0);
   else text(x0, H - 110.0f, size, status.b, 1.0f, 0.85f, 0.45f, 1.0f, 0);
   // Magazine pips: with several shots, the spent ones fill as the reload runs.
@@ -287,7 +288,8 @@ void weapons_panel() {
   // Countermeasure.
   float cooldown_ms = math_fmax((float)data_rules[3063], 1.0f);
   float frac = o->cm_cooldown > 0.0f ? 1.0f - o->cm_cooldown * 1000.0f / cooldown_ms : 1.0f;
-  text(W / 2.0f + 10.0f, H - 110.0f, 15.0f, lang(frac >= 1.0f ? L_CM_READY : L_CM_RELOADING), 0.7f, 0.9f, 1.0f, 1.0f, 0);
+  text(W / 2.0f + 10.0f, H - 110.0f, 15.0f, lang(frac >= 1.0f ? L_CM_READY : L_CM_RELOADING), 0.7f, 0.9f, 1.0f, 1.0f,
+       0);
   rect(W / 2.0f + 10.0f, H - 86.0f, 120.0f, 8.0f, 0.08f, 0.08f, 0.1f, 0.9f);
   frac = math_clamp(frac, 0.0f, 1.0f);
   if (frac > 0.0f) rect(W / 2.0f + 10.0f, H - 86.0f, 120.0f * frac, 8.0f, 0.4f, 0.8f, 1.0f, 1.0f);

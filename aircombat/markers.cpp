@@ -3,11 +3,10 @@
 // of the other ships, the arrows to ships and missiles off screen, the incoming-missile warning,
 // the pickup icons, the held-ability box and the minimap of cave arenas; and the small drawing
 // routines the whole display uses.
-#include "aircombat/hud.h"
-
 #include "aircombat/aircombat.h"
 #include "aircombat/arena.h"
 #include "aircombat/flight.h"
+#include "aircombat/hud.h"
 #include "aircombat/match.h"
 #include "aircombat/missiles.h"
 #include "aircombat/pickups.h"
@@ -49,13 +48,13 @@ enum {
 const char16_t* lang(int32_t byte_at) { return data_text + byte_at / 2; }
 
 // Kind colours of pickups and abilities, kinds 0..4.
-const float k_kind_colour[5][3] = {{1.0f, 1.0f, 1.0f}, {0.3f, 1.0f, 0.45f}, {1.0f, 0.42f, 0.2f}, {0.6f, 0.6f, 1.0f},
-                                   {1.0f, 0.85f, 0.25f}};
+const float k_kind_colour[5][3] = {
+    {1.0f, 1.0f, 1.0f}, {0.3f, 1.0f, 0.45f}, {1.0f, 0.42f, 0.2f}, {0.6f, 0.6f, 1.0f}, {1.0f, 0.85f, 0.25f}};
 
 // The cave map: an arena unit is this many design units, around the arena's centre (640, 640).
 const float k_map_scale = 0.2336634f;
 
-float S = 1.0f;          // pixels per unit this frame
+float S = 1.0f;            // pixels per unit this frame
 float W = 0.0f, H = 0.0f;  // the screen in units
 
 void begin_frame() {
@@ -134,8 +133,7 @@ void crosshair(float* cx, float* cy) {
 void lead_reticle(float cx, float cy) {
   const CombatShip* o = own();
   int32_t t = live_target();
-  if (o->type_class != 2 || !air_has_special(o) || t < 0 || air_match_result != 0 || !o->in_sight ||
-      !air_ship_alive(0))
+  if (o->type_class != 2 || !air_has_special(o) || t < 0 || air_match_result != 0 || !o->in_sight || !air_ship_alive(0))
     return;
   const CombatShip* T = &air_ships[t];
   float d = vec3_length(vec3_sub(air_ship_pos(T), air_ship_pos(o)));
@@ -149,7 +147,7 @@ void lead_reticle(float cx, float cy) {
   for (int32_t k = 0; k < 4; k++) {
     float a0 = (float)k * MATH_HALF_PI, a1 = (float)(k + 1) * MATH_HALF_PI;
     float c0 = math_cos(a0), s0 = math_sin(a0), c1 = math_cos(a1), s1 = math_sin(a1);
-    float q[8] = {(x + 17.0f * c0) * S, (y + 17.0f * s0) * S, (x + R * c0) * S, (y + R * s0) * S,
+    float q[8] = {(x + 17.0f * c0) * S, (y + 17.0f * s0) * S, (x + R * c0) * S,     (y + R * s0) * S,
                   (x + R * c1) * S,     (y + R * s1) * S,     (x + 17.0f * c1) * S, (y + 17.0f * s1) * S};
     ui_polygon(q, 4, 1.0f, g, 0.12f, a);
   }
@@ -228,7 +226,8 @@ void ship_markers() {
       if (!on) continue;
       air_hud_triangle((sx - 7.0f) * S, (sy - 30.0f) * S, (sx + 7.0f) * S, (sy - 30.0f) * S, sx * S, (sy - 20.0f) * S,
                        r, g, b, 0.85f);
-      if (air_label_place(px, (sy - 50.0f) * S, 13.0f * S, s->name)) unit_text(sx, sy - 50.0f, 13.0f, s->name, r, g, b, 0.85f);
+      if (air_label_place(px, (sy - 50.0f) * S, 13.0f * S, s->name))
+        unit_text(sx, sy - 50.0f, 13.0f, s->name, r, g, b, 0.85f);
       continue;
     }
     int32_t is_t = i == t;
@@ -245,7 +244,8 @@ void ship_markers() {
         air_hud_brackets(px, py, q * S, q * S, 2.0f * S, 0.4f * q * S, r, g, b, 0.7f);
         Line label;
         label.s(s->name).s(lang(L_SEP)).n(math_trunc_int(d)).s(lang(L_METRES));
-        if (air_label_place(px, (sy + q + 3.0f) * S, 12.0f * S, label.b)) unit_text(sx, sy + q + 3.0f, 12.0f, label.b, r, g, b, 0.8f);
+        if (air_label_place(px, (sy + q + 3.0f) * S, 12.0f * S, label.b))
+          unit_text(sx, sy + q + 3.0f, 12.0f, label.b, r, g, b, 0.8f);
       }
       if (s->target == 0 && s->lock > 0.3f)
         unit_text(sx, sy + 18.0f + (is_t ? q + 6.0f : 18.0f), 13.0f, lang(L_LOCKS_YOU), 1.0f, 0.3f, 0.25f,
@@ -271,14 +271,17 @@ void incoming_missiles() {
   air_incoming = {0, -1, 0.0f};
   for (int32_t k = 0; k < AIR_PROJECTILES; k++) {
     const AirProjectile* p = &air_projectiles[k];
-    if (!p->active || p->target != 0 || (p->guidance != AIR_GUIDE_HOMING && p->guidance != AIR_GUIDE_COMMITTED)) continue;
+    if (!p->active || p->target != 0 || (p->guidance != AIR_GUIDE_HOMING && p->guidance != AIR_GUIDE_COMMITTED))
+      continue;
     float d = vec3_length(vec3_sub(p->pos, at));
     air_incoming.count++;
-    if (air_incoming.nearest < 0 || d < air_incoming.nearest_dist) air_incoming.nearest = k, air_incoming.nearest_dist = d;
+    if (air_incoming.nearest < 0 || d < air_incoming.nearest_dist)
+      air_incoming.nearest = k, air_incoming.nearest_dist = d;
   }
   for (int32_t k = 0; k < AIR_PROJECTILES; k++) {
     const AirProjectile* p = &air_projectiles[k];
-    if (!p->active || p->target != 0 || (p->guidance != AIR_GUIDE_HOMING && p->guidance != AIR_GUIDE_COMMITTED)) continue;
+    if (!p->active || p->target != 0 || (p->guidance != AIR_GUIDE_HOMING && p->guidance != AIR_GUIDE_COMMITTED))
+      continue;
     float d = vec3_length(vec3_sub(p->pos, at));
     int32_t nearest = k == air_incoming.nearest;
     Line label;

@@ -31,7 +31,8 @@ inline int32_t air_hud_start(const std::vector<AirHudShip>& ships, int32_t onlin
     e[4] = s.team, e[6] = s.type, e[9] = s.big;
     e[10] = (uint8_t)s.hp, e[11] = (uint8_t)(s.hp >> 8), e[12] = (uint8_t)s.hp, e[13] = (uint8_t)(s.hp >> 8);
     e[14] = 20, e[15] = 1, e[19] = 3;
-    for (int k = 0; k < 12 && s.name[k]; k++) e[20 + 2 * k] = (uint8_t)s.name[k], e[21 + 2 * k] = (uint8_t)(s.name[k] >> 8);
+    for (int k = 0; k < 12 && s.name[k]; k++)
+      e[20 + 2 * k] = (uint8_t)s.name[k], e[21 + 2 * k] = (uint8_t)(s.name[k] >> 8);
   }
   if (!air_start_from_message(m.data(), (int32_t)m.size())) return 0;
   air_online = online;

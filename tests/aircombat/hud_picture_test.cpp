@@ -13,10 +13,10 @@
 #include "aircombat/air_hud_support.h"
 #include "aircombat/flight.h"
 #include "aircombat/pools.h"
-#include "data/datafile.h"
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/update.h"
+#include "data/datafile.h"
 #include "render/frame.h"
 #include "support/catalogue_file.h"
 #include "support/headless_battle.h"
@@ -30,17 +30,17 @@ void stage_fight(uint8_t caves) {
   game_time = 200.0f;
   std::vector<AirHudShip> ships = {{0, 1, 0, 100, u"Me"},     {1, 5, 1, 140, u"Ironclad"}, {1, 2, 0, 90, u"Kestrel"},
                                    {1, 3, 0, 100, u"Warden"}, {0, 6, 0, 100, u"Bramble"},  {0, 2, 0, 100, u"Sparrow"},
-                                   {1, 0, 0, 100, u"Grudge"},  {0, 4, 0, 100, u"Oakheart"}};
+                                   {1, 0, 0, 100, u"Grudge"}, {0, 4, 0, 100, u"Oakheart"}};
   ASSERT_EQ(air_hud_start(ships, 1, caves), 1);
   float x0 = air_ships[0].x, z0 = air_ships[0].z, alt = air_ships[0].alt;
   for (int32_t i = 0; i < air_ship_count; i++) air_ships[i].heading = 0.0f;
   air_hud_place(0, x0, alt, z0, 0.0f);
-  air_hud_place(1, x0 + 8.0f, alt + 4.0f, z0 + 90.0f, 0.4f);    // the target, ahead
+  air_hud_place(1, x0 + 8.0f, alt + 4.0f, z0 + 90.0f, 0.4f);     // the target, ahead
   air_hud_place(2, x0 - 40.0f, alt + 10.0f, z0 + 160.0f, 2.0f);  // further ahead, left
   air_hud_place(3, x0 - 80.0f, alt, z0 - 120.0f, 0.0f);          // behind: an edge arrow
   air_hud_place(6, x0 + 60.0f, alt - 5.0f, z0 + 200.0f, -1.0f);
-  air_ships[6].death_timer = 2.0f;                              // just downed
-  air_hud_place(4, x0 + 30.0f, alt + 2.0f, z0 + 50.0f, 0.0f);    // an ally beside
+  air_ships[6].death_timer = 2.0f;                             // just downed
+  air_hud_place(4, x0 + 30.0f, alt + 2.0f, z0 + 50.0f, 0.0f);  // an ally beside
   air_hud_place(5, x0 - 30.0f, alt, z0 - 30.0f, 0.0f);
   air_hud_place(7, x0 + 30.0f, alt, z0 - 30.0f, 0.0f);
   air_cam_yaw = 0.0f;  // the camera looks along the own ship's heading

@@ -24,7 +24,7 @@ namespace {
 std::u16string L(int32_t byte_at) { return lang16(byte_at); }
 
 const float kCx = 640.0f, kCz = 640.0f, kHalf = 100.0f;  // the top-down camera
-const float kAlt = 160.0f;  // clear of the ground in the arena's middle
+const float kAlt = 160.0f;                               // clear of the ground in the arena's middle
 
 struct AirHud : ::testing::Test {
   void SetUp() override {
@@ -42,7 +42,8 @@ struct AirHud : ::testing::Test {
   // heading down the screen, the enemy 40 units ahead, the camera straight down on them.
   void start(std::vector<AirHudShip> ships, int32_t online = 0, uint8_t caves = 0) {
     ASSERT_EQ(air_hud_start(ships, online, caves), 1);
-    for (int32_t i = 0; i < air_ship_count; i++) air_hud_place(i, kCx - 60.0f + 20.0f * (float)i, kAlt, kCz - 60.0f, 0.0f);
+    for (int32_t i = 0; i < air_ship_count; i++)
+      air_hud_place(i, kCx - 60.0f + 20.0f * (float)i, kAlt, kCz - 60.0f, 0.0f);
     air_hud_place(0, kCx, kAlt, kCz - 40.0f, 0.0f);
     air_hud_top_down(kCx, kCz, kHalf);
     air_match_start_time = game_time - 30.0f;  // past the help line
@@ -125,15 +126,16 @@ TEST_F(AirHud, ATeamMatchShowsTheScoreTheRosterAndTheTeamResult) {
 TEST_F(AirHud, TheTargetTitleShrinksInHalfStepsToItsFloor) {
   start({{0, 1, 0, 100, u"Me"}, {1, 3, 0, 100, u"Abcdefghijkl"}});
   air_ships[0].target = 1;
-  std::u16string title = L(74982) + L(33486) + base_airship_status_word(air_ships[1].type_class) + L(33486) + u"Abcdefghijkl";
+  std::u16string title =
+      L(74982) + L(33486) + base_airship_status_word(air_ships[1].type_class) + L(33486) + u"Abcdefghijkl";
   float chars = (float)title.size();
   struct Case {
     int advance;  // glyph advance at 46 pixels
     float size;
   } cases[] = {
-      {10, 18.0f},                                                             // fits at 18
-      {40, 0.0f},                                                              // shrinks part way
-      {400, 12.5f},                                                            // stops at 12.5
+      {10, 18.0f},   // fits at 18
+      {40, 0.0f},    // shrinks part way
+      {400, 12.5f},  // stops at 12.5
   };
   for (const Case& c : cases) {
     for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = c.advance;
@@ -232,16 +234,17 @@ TEST_F(AirHud, PickupsInReachShowTheirIconsAndTheAbilityBoxDimsWithoutATarget) {
   start({{0, 1, 0, 100, u"Me"}, {1, 3, 0, 100, u"Foe"}});
   air_hud_place(1, kCx, kAlt, kCz + 300.0f, 0.0f);  // far behind the screen's edge: no cone target
   air_pickup_count = 3;
-  air_pickups[0] = {kCx + 30.0f, kAlt, kCz, 0.0f, 1};   // in reach
+  air_pickups[0] = {kCx + 30.0f, kAlt, kCz, 0.0f, 1};          // in reach
   air_pickups[1] = {kCx + 10.0f, kAlt, kCz - 40.0f, 0.0f, 1};  // 10 away: too near
-  air_pickups[2] = {kCx - 30.0f, kAlt, kCz, 0.0f, 0};   // taken
+  air_pickups[2] = {kCx - 30.0f, kAlt, kCz, 0.0f, 0};          // taken
   air_ships[0].ability = AIR_ABILITY_STRIKE;
   // Rectangles in a kind's colour as the interface's theme shows it: the repair green as it
   // is, the strike blue turned amber (in the ability box, as the armour bar's blue is too).
   auto icon_rects = [](float g) {
     std::vector<const UiFakeOp*> out;
     for (const UiFakeOp* r : ui_fake_state.rects())
-      if (g == 1.0f ? r->r == 0.3f && r->g == 1.0f : r->r == 1.0f && std::fabs(r->g - 0.82f * 0.6f) < 1e-4f && r->x > 1920.0f - 128.0f)
+      if (g == 1.0f ? r->r == 0.3f && r->g == 1.0f
+                    : r->r == 1.0f && std::fabs(r->g - 0.82f * 0.6f) < 1e-4f && r->x > 1920.0f - 128.0f)
         out.push_back(r);
     return out;
   };
@@ -312,9 +315,8 @@ TEST_F(AirHud, EdgeArrowsClampTheBearing) {
   struct Case {
     float bearing, f;
     float clamped;
-  } cases[] = {{0.0f, 0.36f, 0.0f},         {1.0f, 0.33f, 1.0f},         {-1.0f, 0.33f, -1.0f},
-               {2.25f, 0.36f, 2.25f},       {3.1415927f, 0.36f, 2.25f},  {-3.1415927f, 0.36f, -2.25f},
-               {-2.6f, 0.22f, -2.25f}};
+  } cases[] = {{0.0f, 0.36f, 0.0f},        {1.0f, 0.33f, 1.0f},          {-1.0f, 0.33f, -1.0f}, {2.25f, 0.36f, 2.25f},
+               {3.1415927f, 0.36f, 2.25f}, {-3.1415927f, 0.36f, -2.25f}, {-2.6f, 0.22f, -2.25f}};
   for (const Case& c : cases) {
     float x, y, angle;
     air_hud_edge_point(c.bearing, c.f, &x, &y, &angle);
@@ -381,8 +383,8 @@ TEST_F(AirHud, ACaveHidesEnemiesBetweenSightingsAndTheRadarSweep) {
   struct Case {
     float since_start, seen_ago;  // seen_ago < 0: never seen
     int32_t shown;
-  } cases[] = {{20.0f, -1.0f, 0}, {20.0f, 2.9f, 1}, {20.0f, 3.1f, 0}, {27.5f, -1.0f, 1}, {42.9f, -1.0f, 1},
-               {45.1f, -1.0f, 0}};
+  } cases[] = {{20.0f, -1.0f, 0}, {20.0f, 2.9f, 1},  {20.0f, 3.1f, 0},
+               {27.5f, -1.0f, 1}, {42.9f, -1.0f, 1}, {45.1f, -1.0f, 0}};
   for (const Case& c : cases) {
     air_match_start_time = game_time - c.since_start;
     air_ships[enemy].reveal_time = c.seen_ago < 0.0f ? 0.0f : game_time - c.seen_ago;
