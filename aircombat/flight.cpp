@@ -445,7 +445,7 @@ void air_hit_sparks(Vec3 p, const AirBullet* b) {
   if (!b->plain) air_explosion(p, 1.1f * b->size, 0);
 }
 
-static float s_last_hit_tone = -10.0f;
+float air_last_hit_tone = -10.0f;
 
 void air_update_bullets(float dt) {
   for (AirBullet& b : air_bullets) {
@@ -460,8 +460,8 @@ void air_update_bullets(float dt) {
       if (!b.hits_here && b.brightness <= 0.0f) continue;
       if (!air_bullet_hits_ship(prev, b.pos, &air_ships[i])) continue;
       if (b.hits_here) {
-        if (b.shooter == 0 && game_time - s_last_hit_tone >= 0.09f) air_tone(1500.0f, 1100.0f, 0.05f, 0.16f, WAVEFORM_SAW);
-        if (b.shooter == 0) s_last_hit_tone = game_time;
+        if (b.shooter == 0 && game_time - air_last_hit_tone >= 0.09f) air_tone(1500.0f, 1100.0f, 0.05f, 0.16f, WAVEFORM_SAW);
+        if (b.shooter == 0) air_last_hit_tone = game_time;
         float damage = air_bullet_damage(&b);
         if (air_online) air_report_damage(b.shooter, i, damage, 0);
         else air_damage_ship(i, damage, AIR_DAMAGE_BULLET, b.shooter);

@@ -34,6 +34,9 @@ void air_cave_reveal();
 void air_engine_hum(int32_t channel, float volume, float engine_level, float boost_glow);
 
 // ---- bullets ----
+// Game time of the own ship's last hit on another ship (gun, shell or strike beam): the hit
+// tone waits 0.09 s between hits and the head-up display's hit marker shows for 0.22 s.
+extern float air_last_hit_tone;
 void air_update_bullets(float dt);
 int32_t air_bullet_hits_ship(Vec3 a, Vec3 b, const CombatShip* s);
 float air_bullet_damage(const AirBullet* b);

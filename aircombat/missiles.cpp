@@ -290,6 +290,7 @@ void air_update_projectiles(int32_t index, float dt) {
         air_damage_ship(j, air_missile_damage(p, t), AIR_DAMAGE_BLAST, p->shooter);
         if (p->shooter == 0) {
           air_own_hits++;
+          air_last_hit_tone = game_time;
           air_notice(data_text + TEXT_HIT, 0.5f, 1.0f, 0.55f);
         } else if (j == 0) {
           air_notice(data_text + TEXT_WE_ARE_HIT, 1.0f, 0.4f, 0.3f);

@@ -141,6 +141,7 @@ void air_apply_ability(int32_t user, int32_t kind, int32_t target) {
       air_tone(900.0f, 60.0f, 0.35f, 0.4f * v, WAVEFORM_SAW);
       air_explosion(end, 1.6f, 0);
       if (user == 0) {
+        air_last_hit_tone = game_time;
         air_cam_kick = math_fmax(air_cam_kick, 0.7f);
         air_notice(data_text + TEXT_STRIKE_HIT, 0.5f, 1.0f, 0.55f);
       }

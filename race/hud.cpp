@@ -261,23 +261,23 @@ void results_block(float W, float H) {
 
 }  // namespace
 
-void race_draw_icon(float x, float y, float size, int32_t kind) {
+void race_draw_icon(float x, float y, float size, int32_t kind, float alpha) {
   float z = size;
   if (kind == RACE_ITEM_SHOT) {
-    ui_fill_rect(x - 0.15f * z, y - 0.6f * z, 0.3f * z, 1.2f * z, 0.75f, 0.4f, 0.18f, 1.0f);
-    ui_fill_rect(x - 0.1f * z, y - 0.75f * z, 0.2f * z, 0.18f * z, 0.9f, 0.7f, 0.3f, 1.0f);
-    ui_fill_rect(x - 0.32f * z, y + 0.3f * z, 0.64f * z, 0.16f * z, 0.3f, 0.3f, 0.32f, 1.0f);
-    ui_fill_rect(x - 0.08f * z, y + 0.6f * z, 0.16f * z, 0.2f * z, 1.0f, 0.75f, 0.2f, 0.9f);
+    ui_fill_rect(x - 0.15f * z, y - 0.6f * z, 0.3f * z, 1.2f * z, 0.75f, 0.4f, 0.18f, alpha);
+    ui_fill_rect(x - 0.1f * z, y - 0.75f * z, 0.2f * z, 0.18f * z, 0.9f, 0.7f, 0.3f, alpha);
+    ui_fill_rect(x - 0.32f * z, y + 0.3f * z, 0.64f * z, 0.16f * z, 0.3f, 0.3f, 0.32f, alpha);
+    ui_fill_rect(x - 0.08f * z, y + 0.6f * z, 0.16f * z, 0.2f * z, 1.0f, 0.75f, 0.2f, 0.9f * alpha);
   } else if (kind == RACE_ITEM_TRAP) {
-    ui_fill_rect(x - 0.45f * z, y - 0.35f * z, 0.9f * z, 0.7f * z, 0.12f, 0.12f, 0.14f, 1.0f);
-    ui_fill_rect(x - 0.45f * z, y - 0.06f * z, 0.9f * z, 0.12f * z, 0.7f, 0.7f, 0.65f, 1.0f);
-    ui_fill_rect(x - 0.07f * z, y - 0.5f * z, 0.14f * z, 0.14f * z, 1.0f, 0.25f, 0.15f, 1.0f);
+    ui_fill_rect(x - 0.45f * z, y - 0.35f * z, 0.9f * z, 0.7f * z, 0.12f, 0.12f, 0.14f, alpha);
+    ui_fill_rect(x - 0.45f * z, y - 0.06f * z, 0.9f * z, 0.12f * z, 0.7f, 0.7f, 0.65f, alpha);
+    ui_fill_rect(x - 0.07f * z, y - 0.5f * z, 0.14f * z, 0.14f * z, 1.0f, 0.25f, 0.15f, alpha);
   } else if (kind == RACE_ITEM_BOOST) {
     for (int32_t k = 0; k < 3; k++)
       ui_fill_rect(x + (0.42f * (float)(k - 1) - 0.16f) * z, y - 0.4f * z + (k & 1 ? 0.2f * z : 0.0f), 0.32f * z,
-                   0.8f * z, 0.9f, 0.92f, 0.95f, 1.0f);
+                   0.8f * z, 0.9f, 0.92f, 0.95f, alpha);
   } else {
-    ui_fill_rect(x - 0.5f * z, y - 0.5f * z, z, z, 1.0f, 1.0f, 1.0f, 1.0f);
+    ui_fill_rect(x - 0.5f * z, y - 0.5f * z, z, z, 1.0f, 1.0f, 1.0f, alpha);
   }
 }
 

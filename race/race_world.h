@@ -96,8 +96,9 @@ int32_t race_next_create_option(int32_t current);
 void race_results_panel(float x, float y, float s);
 // The server asked for the celebration with the result (set with the result).
 extern int32_t race_result_cheer;
-// A pickup icon of filled rectangles centred at (x, y) pixels: 1 shot, 2 trap, 3 boost, else a square.
-void race_draw_icon(float x, float y, float size, int32_t kind);
+// A pickup icon of filled rectangles centred at (x, y) pixels: 1 shot, 2 trap, 3 boost, else a
+// square; alpha fades it.
+void race_draw_icon(float x, float y, float size, int32_t kind, float alpha = 1.0f);
 // The 176 messages the finish and the state tick send: the result (0 when none goes) and the
 // 28-byte state of the player.
 int32_t race_build_result(uint8_t* out, int32_t room);

@@ -1,5 +1,5 @@
 // Stand-ins for the parts of the airship combat modes not built yet: the air encounter's scene,
-// the WORLD screen's air-combat queue, and the air combat's head-up display.
+// and the WORLD screen's air-combat queue.
 #include "aircombat/aircombat.h"
 #include "aircombat/flight.h"
 #include "aircombat/match.h"
@@ -11,7 +11,6 @@
 #include <cstring>
 
 int32_t air_enc_pending = 0, air_enc_pending_mode = 0;
-void air_draw_hud() {}
 
 int32_t air_enc_camera_view(CamAirEncounter* out) { return 0; }
 float air_enc_volley_pulse(float t, int32_t guns) { return 0.0f; }
