@@ -208,17 +208,27 @@ static void marker_requests() {
 }
 
 // The boats of a race site drifting down the current through the cell (at most two), their
-// hulls coloured by the site's kind.
-static void site_boats(const RaceSite& site, float sx, float sz, float dx, float dy) {
+// hulls coloured by the site's kind. Before the cell's middle they come along the river that
+// flows in, so that at a bend they stay on the water.
+static void site_boats(int32_t x, int32_t y, const RaceSite& site, float sx, float sz, float dx, float dy) {
   static const float palette[4][3] = {
       {0.78f, 0.2f, 0.14f}, {0.16f, 0.36f, 0.8f}, {0.9f, 0.74f, 0.2f}, {0.88f, 0.88f, 0.85f}};
   static const float cabin[3] = {0.38f, 0.25f, 0.14f};
+  float in_x = dx, in_y = dy;
+  for (int32_t i = 0; i < 4; i++) {
+    uint16_t f = wgen_cell_flags(x - k_flow_dx[i], y - k_flow_dy[i]);
+    if ((f & WGEN_FLAG_RIVER) && flow_of(f) == i) {
+      in_x = (float)k_flow_dx[i], in_y = (float)k_flow_dy[i];
+      break;
+    }
+  }
   int32_t n = math_imin(2, (int32_t)site.value);
   for (int32_t j = 0; j < n; j++) {
     float along = (math_fmod(0.42f * (float)j + 0.16f * game_time, 1.0f) - 0.5f) * 0.9f * 1.5f;
+    float ux = along < 0.0f ? in_x : dx, uy = along < 0.0f ? in_y : dy;
     if (!mdl_push()) return;
-    mdl_translate(sx + along * dx, 0.06f, sz + along * dy);
-    mdl_rotate_y(math_atan2(dx, dy));  // the hull's length along the flow
+    mdl_translate(sx + along * ux, 0.06f, sz + along * uy);
+    mdl_rotate_y(math_atan2(ux, uy));  // the hull's length along the flow
     mdl_scale(1.5f);
     mdl_box_at(0.0f, -0.01f, 0.0f, 0.05f, 0.03f, 0.12f, 0.02f, palette[(j + site.kind) & 3], 10);
     mdl_box_at(0.0f, 0.035f, -0.02f, 0.03f, 0.02f, 0.04f, 0.01f, cabin, 10);
@@ -263,7 +273,7 @@ void race_start_marker(int32_t x, int32_t y, float sx, float sz) {
       mdl_glow_box_at(0.07f, 0.04f, -0.15f + 0.15f * (float)k, 0.015f, 0.015f, 0.015f, 0.35f, 0.8f, 1.0f, 1.5f);
   mdl_pop();
   int32_t site = race_site_info_at(x, y);
-  if (site >= 0) site_boats(race_site_list[site], sx, sz, dx, dy);
+  if (site >= 0) site_boats(x, y, race_site_list[site], sx, sz, dx, dy);
 }
 
 // A live race scheduled at the cell (its name and racer counts) and a race site the server
