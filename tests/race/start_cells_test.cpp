@@ -236,9 +236,10 @@ TEST_F(RaceStartCells, MarkerRequestsAndWhatTheServerListsShow) {
     EXPECT_EQ(net_test_sent_count, st.sent) << st.ship_x << " at " << st.time;
     EXPECT_EQ(net_test_sent[3], st.last) << st.ship_x << " at " << st.time;
   }
-  int32_t x = 0;
-  std::memcpy(&x, &net_test_sent[4], 4);
-  EXPECT_EQ(x, -1);  // the airship's cell
+  // The last one whole: 12 bytes, type 176, sub 6, the airship's cell.
+  ASSERT_EQ(net_test_sent_length, 12);
+  const uint8_t sub6[12] = {12, 0, 176, 6, 0xFF, 0xFF, 0xFF, 0xFF, 10, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(net_test_sent, sub6, 12), 0);
   online_mode = 0, net_state = 0;
 
   const int32_t plain = markers(1);
