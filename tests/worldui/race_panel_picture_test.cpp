@@ -17,6 +17,7 @@
 #include "net/net.h"
 #include "race/course_support.h"
 #include "race/race_world.h"
+#include "render/camera.h"
 #include "render/gfx.h"
 #include "support/catalogue_file.h"
 #include "support/pictures.h"
@@ -59,8 +60,18 @@ void set_racers() {
     race_racers[i] = {};
     set_name(race_racers[i].name, names[i]);
     race_racers[i].progress = 300.0f + 25.0f * (float)((i + 1) % 4);
+    race_racers[i].z = race_racers[i].progress;
+    race_racers[i].x = i == 1 ? 4.0f : i == 2 ? -6.0f : 0.0f;
     race_racers[i].speed = 18.0f;
   }
+  // The camera behind the player looking down the course, so that the others carry name tags.
+  race_origin_x = race_origin_z = race_height_base = 0.0f;
+  cam_eye = vec3_make(race_racers[0].x, 3.0f, race_racers[0].z - 8.0f);
+  cam_forward = vec3_make(0.0f, 0.0f, 1.0f);
+  cam_right = vec3_make(1.0f, 0.0f, 0.0f);
+  cam_up = vec3_make(0.0f, 1.0f, 0.0f);
+  cam_tan_y = 0.55f;
+  cam_tan_x = 0.55f * (float)screen_w / (float)screen_h;
 }
 
 void render_all(const char* size, const std::string& tag) {
