@@ -14,6 +14,7 @@
 #include "platform/plat.h"
 #include "race/course.h"
 #include "race/race.h"
+#include "race/race_world.h"
 #include "render/camera.h"
 #include "scene/fx.h"
 #include "sound/sound.h"
@@ -504,6 +505,7 @@ void race_finish() {
   race_result_state = 1;
   race_result_number = 0;
   race_result_reward = 0;
+  race_result_mark_a = race_result_mark_b = race_result_grade = race_result_grade_value = race_result_cheer = 0;
   race_timer = 0.0f;
   race_player_place = p->place;
   race_music = -1;

@@ -1,8 +1,9 @@
-// The race's head-up display, drawn after the 3D scene while the race runs: the screen flash
-// and shake frame, the countdown, the clock, the place and gap, the speedometer with the speed
-// and charge bars, the course progress, the held pickup, announcements, the start hint, the
-// slow-motion bars, the overtake banner and, after the finish, the results panel. It reads the
-// race state and changes nothing.
+// The race's head-up display, drawn after the 3D scene while the race runs: the screen flash,
+// water on the lens, drops, the shake frame and speed streaks, the countdown, the other boats'
+// name tags, the clock, the place and gap, the speedometer with the speed and charge bars, the
+// course progress, the held pickup, announcements, the start hint, the slow-motion bars, the
+// overtake banner, the photo finish and, after the finish, the results panel with the server's
+// reward and grade. It reads the race state and changes nothing but the effects generator.
 #include "app/app_main.h"
 #include "app/input.h"
 #include "app/update.h"
@@ -13,6 +14,10 @@
 #include "race/course.h"
 #include "race/race.h"
 #include "race/race_world.h"
+#include "render/camera.h"
+#include "ui/backend.h"
+#include "ui/hud_shapes.h"
+#include "ui/report.h"
 #include "ui/ui.h"
 
 int32_t race_result_cheer = 0;
@@ -36,6 +41,8 @@ enum {
   L_USE_HINT = 69838,
   L_START_HINT = 69864,
   L_OVERTAKE = 70098,
+  L_PHOTO = 70122,
+  L_PHOTO_GAP = 70130,
   L_WON = 70150,
   L_FINISHED = 70176,
   L_TIME = 70190,
@@ -49,6 +56,9 @@ enum {
   L_CHEER_NUMBER = 70442,
   L_NUMBER = 70504,
   L_RECEIVED = 70542,
+  L_MARK_A = 70598,
+  L_MARK_B = 70622,
+  L_GRADE = 70798,
   L_PROMPT = 70816,
   L_WAITING = 70886,
 };
@@ -67,6 +77,145 @@ void text(float x, float y, float size, const char16_t* t, float r, float g, flo
 float smoothstep(float e0, float e1, float x) {
   float u = math_clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
   return u * u * (3.0f - 2.0f * u);
+}
+
+const int32_t k_grade_texts[6] = {70658, 70672, 70684, 70694, 70734, 70772};
+
+// A quad in pixels whose colour runs from a (the first two points) to b (the last two).
+void shaded_quad(const float* xy, const float* a, const float* b) {
+  if (!ui_backend->polygon_shaded) return;
+  float rgba[16];
+  for (int32_t k = 0; k < 4; k++) rgba[k] = rgba[4 + k] = a[k], rgba[8 + k] = rgba[12 + k] = b[k];
+  ui_backend->polygon_shaded(xy, rgba, 4);
+}
+
+// Water on the lens: nine soft blobs fading from the middle to nothing at the rim.
+void lens_water(float Wp, float Hp) {
+  float centre[4] = {0.88f, 0.92f, 0.96f, 0.38f * race_vignette};
+  const float rim[4] = {0.88f, 0.92f, 0.96f, 0.0f};
+  float xy[2 * 21];
+  for (int32_t k = 0; k < 9; k++) {
+    float cx = math_fmod(0.37f * (float)k + 0.1f, 1.0f) * Wp, cy = math_fmod(0.61f * (float)k + 0.2f, 1.0f) * Hp;
+    float rx = (60.0f + 17.0f * (float)k) * s_;
+    ui_ring_points(xy, 21, cx, cy, rx, 0.8f * rx, 0.0f, 6.2831855f / 20.0f);
+    ui_fan(cx, cy, xy, 21, centre, rim);
+  }
+}
+
+// The drops running down the lens: a fading trail once a drop has run, a disc lit from below
+// and dark above, and a glint at its upper left.
+void lens_drops() {
+  float xy[2 * 13];
+  for (int32_t i = 0; i < RACE_SCREEN_DROPS; i++) {
+    const RaceScreenDrop* d = &race_screen_drop_pool[i];
+    if (d->life <= 0.0f) continue;
+    float a = math_fmin(1.0f, 1.5f * d->life), z = d->size;
+    if (d->y - d->start_y > 2.0f) {
+      float w = 0.35f * z;
+      float q[8] = {d->x - w, d->start_y, d->x + w, d->start_y, d->x + w, d->y, d->x - w, d->y};
+      const float top[4] = {0.85f, 0.9f, 0.95f, 0.0f};
+      float low[4] = {0.85f, 0.9f, 0.95f, 0.25f * a};
+      shaded_quad(q, top, low);
+    }
+    ui_ring_points(xy, 13, d->x, d->y, z, z, 0.0f, 3.1415927f / 12.0f);  // the lower half
+    ui_polygon(xy, 13, 0.92f, 0.96f, 1.0f, 0.55f * a);
+    ui_ring_points(xy, 13, d->x, d->y, z, z, 3.1415927f, 3.1415927f / 12.0f);
+    ui_polygon(xy, 13, 0.06f, 0.09f, 0.13f, 0.45f * a);
+    ui_fill_rect(d->x - 0.45f * z, d->y - 0.55f * z, 0.25f * z, 0.2f * z, 1.0f, 1.0f, 1.0f, 0.8f * a);
+  }
+}
+
+// Speed streaks from the middle of the screen outward, faint inside and brighter outside.
+void speed_streaks(float Wp, float Hp) {
+  const Racer* p = &race_racers[0];
+  float t = race_state == RACE_RUNNING ? math_clamp((p->speed - 14.0f) / 16.0f, 0.0f, 1.0f) : 0.0f;
+  if (p->boost_time > 0.0f) t += 0.5f;
+  if (t <= 0.02f) return;
+  const float inner[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+  float outer[4] = {1.0f, 1.0f, 1.0f, 0.22f * t};
+  float cx = 0.5f * Wp, cy = 0.5f * Hp;
+  for (int32_t k = 0; k < 28; k++) {
+    float angle = 6.2831855f * race_rng_fx();
+    float r = race_rng_fx();
+    float ux = math_cos(angle), uy = math_sin(angle);
+    float r0 = (0.55f + 0.25f * r) * Hp, r1 = r0 + (90.0f + 160.0f * r) * s_ * t;
+    float hw = 0.5f * (1.0f + 1.5f * r) * s_;
+    float q[8] = {cx + ux * r0 - uy * hw, cy + uy * r0 + ux * hw, cx + ux * r0 + uy * hw, cy + uy * r0 - ux * hw,
+                  cx + ux * r1 + uy * hw, cy + uy * r1 - ux * hw, cx + ux * r1 - uy * hw, cy + uy * r1 + ux * hw};
+    shaded_quad(q, inner, outer);
+  }
+}
+
+// The other boats' names above them, near enough and in front of the camera; live racers on a
+// dark plate with a green line under it.
+void name_tags() {
+  const Racer* p = &race_racers[0];
+  for (int32_t i = 1; i < RACE_SLOTS; i++) {
+    if (!race_racer_exists(i)) continue;
+    const Racer* r = &race_racers[i];
+    float dx = r->x - p->x, dz = r->z - p->z;
+    if (dx * dx + dz * dz > 140.0f * 140.0f) continue;
+    float px, py;
+    if (!race_project(r->x, race_track_height(r->progress) + r->height + 3.4f, r->z, &px, &py)) continue;
+    char16_t name[RACE_NAME_UNITS];
+    wstr_copy_bounded(name, name + RACE_NAME_UNITS, r->name);
+    float x = px / s_, y = py / s_ - 20.0f;
+    if (i < RACE_LOCAL_SLOTS) {
+      text(x, y - 10.0f, 17.0f, name, 1.0f, 0.85f, 0.6f, 0.9f, 1);
+    } else {
+      float w = ui_text_width(18.0f * s_, name) / s_ + 16.0f;
+      rect(x - 0.5f * w, y - 12.0f, w, 24.0f, 0.02f, 0.03f, 0.04f, 0.62f);
+      rect(x - 0.5f * w, y + 11.0f, w, 2.0f, 0.3f, 0.85f, 0.5f, 0.9f);
+      text(x, y - 11.0f, 18.0f, name, 1.0f, 0.85f, 1.0f, 0.9f, 1);
+    }
+  }
+}
+
+// The photo finish: a warm tint, the line where the player crosses it, a black frame and the
+// margin in hundredths of a second.
+void photo_finish(float W, float H) {
+  const Racer* p = &race_racers[0];
+  rect(0.0f, 0.0f, W, H, 0.95f, 0.82f, 0.55f, 0.1f);
+  float lx = 0.0f, lz = 0.0f, px, py;
+  race_track_point(race_track_length, p->lateral, &lx, &lz, nullptr);
+  if (race_project(lx, race_track_height(race_track_length), lz, &px, &py)) {
+    float x = px / s_;
+    rect(x - 2.0f, 0.14f * H, 4.0f, 0.78f * H, 1.0f, 0.12f, 0.08f, 0.85f);
+    rect(x - 7.0f, 0.14f * H - 3.0f, 14.0f, 3.0f, 1.0f, 0.12f, 0.08f, 0.85f);
+  }
+  rect(0.0f, 0.0f, W, 26.0f, 0.0f, 0.0f, 0.0f, 0.8f);
+  rect(0.0f, H - 26.0f, W, 26.0f, 0.0f, 0.0f, 0.0f, 0.8f);
+  rect(0.0f, 26.0f, 26.0f, H - 52.0f, 0.0f, 0.0f, 0.0f, 0.8f);
+  rect(W - 26.0f, 26.0f, 26.0f, H - 52.0f, 0.0f, 0.0f, 0.0f, 0.8f);
+  float y = 0.74f * H;
+  rect(W / 2.0f - 190.0f, y, 380.0f, 104.0f, 0.0f, 0.03f, 0.05f, 0.6f);
+  text(W / 2.0f, y + 2.0f, 54.0f, lang(L_PHOTO), 1.0f, 0.9f, 0.5f, 1.0f, 1);
+  char16_t t[48], *e = wstr_copy(t, lang(L_PHOTO_GAP));
+  int32_t hundredths = math_imax(0, math_trunc_int(math_fmin(race_photo_gap, 100.0f) * 100.0f + 0.5f));
+  if (hundredths < 10) *e++ = u'0';
+  e = fmt_int(e, hundredths);
+  wstr_copy(e, lang(L_SECONDS));
+  text(W / 2.0f, y + 68.0f, 24.0f, t, 1.0f, 1.0f, 1.0f, 1.0f, 1);
+}
+
+// The grade the server gave: a brown badge with a gold star rising into place beside its name.
+void grade_line(float cx, float y, float P, float alpha) {
+  int32_t g = race_result_grade;
+  char16_t t[96], *e = wstr_copy(t, lang(L_GRADE));
+  e = wstr_copy(e, lang(k_grade_texts[math_imin(6, g) - 1]));
+  if (g < 6) {
+    *e++ = u' ';
+    fmt_int(e, race_result_grade_value);
+  }
+  float rise = 18.0f * (1.0f - alpha) * P;
+  float size = 24.0f * P, w = ui_text_width(size * s_, t) / s_;
+  float bx = cx - 0.5f * w - 44.0f * P, by = y + rise;
+  rect(bx, by, 32.0f * P, 36.0f * P, 0.42f, 0.26f, 0.12f, alpha);
+  rect(bx + 3.0f * P, by + 3.0f * P, 26.0f * P, 30.0f * P, 0.56f, 0.36f, 0.17f, alpha);
+  rect(bx + 11.0f * P, by + 9.0f * P, 10.0f * P, 10.0f * P, 1.0f, 0.82f, 0.25f, alpha);
+  rect(bx + 7.0f * P, by + 13.0f * P, 18.0f * P, 3.0f * P, 1.0f, 0.82f, 0.25f, alpha);
+  rect(bx + 3.0f * P, by + 27.0f * P, 26.0f * P, 3.0f * P, 1.0f, 0.82f, 0.25f, alpha);
+  text(cx + 22.0f * P, by + 2.0f * P, size, t, 1.0f, 0.85f, 0.3f, alpha, 1);
 }
 
 // The place a local racer holds: finishers by their place, the others after them by progress.
@@ -185,9 +334,9 @@ void results_block(float W, float H) {
   const Racer* p = &race_racers[0];
   float P = 1.3f;
   int32_t n = race_racer_count;
-  bool reward = race_result_reward != 0;
-  float B = reward ? 224.0f : 174.0f;
-  float height = (B + 26.0f * (float)n) * P;
+  bool reward = race_result_reward != 0, graded = race_result_grade > 0;
+  float B = reward || graded ? 224.0f : 174.0f;
+  float height = (B + 26.0f * (float)n + (graded ? 75.0f : 0.0f)) * P;
   float x0 = W / 2.0f - 340.0f * P, y0 = 0.12f * H;
   ui_panel(x0 * s_, y0 * s_, 680.0f * P * s_, height * s_, 0.92f);
   char16_t t[160], *e;
@@ -217,6 +366,7 @@ void results_block(float W, float H) {
     bool own = i == 0;
     text(cx, y, 20.0f * P, t, 1.0f, 0.85f, own ? 0.3f : 0.95f, 1.0f, 1);
   }
+  float lines_end = y;
   y += 8.0f * P;
   e = wstr_copy(t, lang(L_BUMPS));
   e = fmt_int(e, race_bumps);
@@ -238,13 +388,19 @@ void results_block(float W, float H) {
   y += 32.0f * P;
   if (reward) {
     e = wstr_copy(t, u"+");
-    fmt_int(e, race_result_reward);
-    text(cx, y, 34.0f * P, t, 1.0f, 0.85f, 0.3f, 1.0f, 1);
+    e = fmt_int(e, race_result_reward);
+    if (race_result_mark_a) e = wstr_copy(e, lang(L_MARK_A));
+    if (race_result_mark_b) e = wstr_copy(e, lang(L_MARK_B));
+    // The coins follow the line, centred on its height, so a longer line never runs into them.
+    float w = ui_text_width(34.0f * P * s_, t) / s_;
+    text(cx - 50.0f, y, 34.0f * P, t, 1.0f, 0.85f, 0.3f, 1.0f, 1);
     for (int32_t m = 0; m < 5; m++) {
       float bob = 4.0f * math_sin(1.2f * (float)m + 3.0f * race_timer);
-      rect(cx + 120.0f + 18.0f * (float)m, y + 14.0f + bob, 14.0f, 14.0f, 1.0f, 0.8f, 0.2f, 0.9f);
+      rect(cx - 50.0f + 0.5f * w + 12.0f + 18.0f * (float)m, y + 17.0f * P - 7.0f + bob, 14.0f, 14.0f, 1.0f, 0.8f,
+           0.2f, 0.9f);
     }
   }
+  if (graded) grade_line(cx, lines_end + 162.0f * P, P, math_clamp((race_timer - 2.8f) * 1.5f, 0.0f, 1.0f));
   text(cx, y0 + height - 30.0f * P, 17.0f * P, lang(L_PROMPT), 0.75f, 0.8f, 0.85f, 1.0f, 1);
   if (race_live) {
     float age = game_time - race_results_time;
@@ -281,11 +437,23 @@ void race_draw_icon(float x, float y, float size, int32_t kind, float alpha) {
   }
 }
 
+int32_t race_project(float x, float y, float z, float* sx, float* sy) {
+  Vec3 d = vec3_make(x + race_origin_x - cam_eye.x, y + race_height_base - cam_eye.y, z + race_origin_z - cam_eye.z);
+  float f = vec3_dot(d, cam_forward);
+  if (f < 0.5f || cam_tan_x <= 0.0f || cam_tan_y <= 0.0f) return 0;
+  *sx = (vec3_dot(d, cam_right) / (cam_tan_x * f) + 1.0f) * (float)screen_w * 0.5f;
+  *sy = (1.0f - vec3_dot(d, cam_up) / (cam_tan_y * f)) * (float)screen_h * 0.5f;
+  return 1;
+}
+
 void race_hud() {
   if (!race_active) return;
   s_ = ui_scale > 0.0f ? ui_scale : 1.0f;
   float W = (float)screen_w / s_, H = (float)screen_h / s_;
+  float Wp = (float)screen_w, Hp = (float)screen_h;
   if (race_flash > 0.0f) rect(0.0f, 0.0f, W, H, 1.0f, 0.95f, 0.85f, 0.35f * race_flash);
+  if (race_vignette > 0.0f) lens_water(Wp, Hp);
+  lens_drops();
   float m = math_fmax(race_flash, 0.5f * race_shake);
   if (0.6f * m > 0.05f) {
     float a = 0.24f * m;
@@ -294,6 +462,7 @@ void race_hud() {
     rect(0.0f, 46.0f, 46.0f, H - 92.0f, 1.0f, 1.0f, 1.0f, a);
     rect(W - 46.0f, 46.0f, 46.0f, H - 92.0f, 1.0f, 1.0f, 1.0f, a);
   }
+  speed_streaks(Wp, Hp);
   if (race_state == RACE_COUNTDOWN) {
     char16_t t[16];
     if (race_timer > 0.0f) fmt_int(t, math_trunc_int(race_timer) + 1);
@@ -301,6 +470,7 @@ void race_hud() {
   } else if (race_state == RACE_RUNNING && race_clock < 1.0f) {
     text(W / 2.0f, 0.26f * H, 110.0f, lang(L_GO), 1.0f, 0.85f, 0.3f, 1.0f - race_clock, 1);
   }
+  name_tags();
   clock_block(W);
   place_block();
   speed_block(H);
@@ -321,6 +491,7 @@ void race_hud() {
     float size = 56.0f + 26.0f * (1.0f - smoothstep(0.0f, 0.15f, 1.4f - t));
     text(W / 2.0f, 0.3f * H, size, lang(L_OVERTAKE), 1.0f, 0.92f, 0.5f, math_fmin(1.0f, 2.5f * t), 1);
   }
+  if (race_photo_timer > 0.0f) photo_finish(W, H);
   if (race_state == RACE_FINISHED) {
     if (race_timer < 2.8f) {
       if (race_win_show > 0.0f && race_photo_timer <= 0.0f)
@@ -329,4 +500,5 @@ void race_hud() {
       results_block(W, H);
     }
   }
+  ui_report_button(W - 256.0f, 20.0f);
 }

@@ -23,6 +23,8 @@ int32_t race_server_cell_count = 0;
 RaceSite race_site_list[RACE_SITE_ROWS];
 int32_t race_site_count = 0;
 float race_site_time = -1.0e9f;
+int32_t race_result_mark_a = 0, race_result_mark_b = 0, race_result_grade = 0, race_result_grade_value = 0;
+int32_t race_result_extra = 0;
 
 namespace {
 
@@ -106,8 +108,21 @@ void on_own_result(const uint8_t* m, int32_t len) {
   race_result_state = m[13] == 0 ? 9 : m[13] + 2;
   race_result_reward = rd16(m, 14);
   if (m[20] != 0) race_look_choice = m[20];
+  race_result_mark_a = m[16];
+  race_result_grade = m[17];
+  race_result_grade_value = rd16(m, 18);
   race_result_cheer = m[21];
-  if (race_result_reward != 0) snd_tone(880.0f, 1760.0f, 0.3f, 0.2f, WAVEFORM_SINE);
+  race_result_extra = m[22];
+  race_result_mark_b = m[23];
+  if (race_result_reward != 0) {
+    // The fanfare: a rising tone and five high chimes 0.07 s apart from 0.1 s.
+    snd_tone(880.0f, 1760.0f, 0.3f, 0.2f, WAVEFORM_SINE);
+    for (int32_t k = 0; k < 5; k++) {
+      snd_delay = 0.1f + 0.07f * (float)k;
+      snd_tone(2637.0f, 2637.0f, 0.06f, 0.12f, WAVEFORM_SINE);
+    }
+    snd_delay = 0.0f;
+  }
   if (race_result_cheer != 0) race_win_show = math_fmax(race_win_show, 3.0f);
 }
 

@@ -73,6 +73,10 @@ extern int32_t race_server_cell_count;
 extern RaceSite race_site_list[RACE_SITE_ROWS];
 extern int32_t race_site_count;
 extern float race_site_time;  // game time of the list; -1e9 none
+// The start markers' requests: the airship's 64-cell block at the last area request (set 0: none
+// yet since going online) and the game time of the last site request (-99 at load).
+extern int32_t race_marker_block_x, race_marker_block_y, race_marker_block_set;
+extern float race_site_poll_time;
 // The index of the cell in race_site_list, -1 when not there or the list is stale or from the future.
 int32_t race_site_info_at(int32_t x, int32_t y);
 // The cell is one of race_server_cells.
@@ -96,6 +100,13 @@ int32_t race_next_create_option(int32_t current);
 void race_results_panel(float x, float y, float s);
 // The server asked for the celebration with the result (set with the result).
 extern int32_t race_result_cheer;
+// The rest of the server's verdict on the own result, kept only to be shown: two marks shown
+// with the reward, the grade (0 none; 1..6 named, 6 the highest) with its value, an extra byte.
+extern int32_t race_result_mark_a, race_result_mark_b, race_result_grade, race_result_grade_value;
+extern int32_t race_result_extra;
+// Projects a race-space point (shifted by the race's render origin) to window pixels; 0 when it
+// lies behind or less than 0.5 in front of the camera.
+int32_t race_project(float x, float y, float z, float* sx, float* sy);
 // A pickup icon of filled rectangles centred at (x, y) pixels: 1 shot, 2 trap, 3 boost, else a
 // square; alpha fades it.
 void race_draw_icon(float x, float y, float size, int32_t kind, float alpha = 1.0f);

@@ -2,10 +2,12 @@
 // river network) and a few race numbers, so every client sees the same start cells without
 // asking the server. Also the start nearest the airship, the marker the world scene draws at a
 // start cell and the race part of the cell's map label.
+#include "app/update.h"
 #include "core/math.h"
 #include "core/rng.h"
 #include "core/text.h"
 #include "data/datafile.h"
+#include "net/net.h"
 #include "race/course.h"
 #include "race/race.h"
 #include "race/race_world.h"
@@ -179,12 +181,69 @@ int32_t race_find_start_near_ship() {
   return 0;
 }
 
-// A jetty beside the river with a moored boat and a flag, turned along the flow.
+int32_t race_marker_block_x = 0, race_marker_block_y = 0, race_marker_block_set = 0;
+float race_site_poll_time = -99.0f;
+
+// Online, the markers ask the server about the airship's area: the marked cell and the server's
+// start cells once per 64-cell block the airship enters, the race sites at most every 5 s.
+static void marker_requests() {
+  if (!online_mode || net_state != NET_ONLINE) {
+    race_marker_block_set = 0;  // going online again asks afresh at the first marker
+    return;
+  }
+  int32_t size = math_imax(1, race_param(14));
+  int32_t bx = math_floor_div(ship_cell_x, size), by = math_floor_div(ship_cell_y, size);
+  if (!race_marker_block_set || bx != race_marker_block_x || by != race_marker_block_y) {
+    race_marker_block_set = 1;
+    race_marker_block_x = bx;
+    race_marker_block_y = by;
+    race_send_msg(3, ship_cell_x, ship_cell_y);
+    race_send_msg(4, ship_cell_x, ship_cell_y);
+  }
+  float since = game_time - race_site_poll_time;
+  if (since > 5.0f || since < 0.0f) {
+    race_site_poll_time = game_time;
+    race_send_msg(6, ship_cell_x, ship_cell_y);
+  }
+}
+
+// The boats of a race site drifting down the current through the cell (at most two), their
+// hulls coloured by the site's kind. Before the cell's middle they come along the river that
+// flows in, so that at a bend they stay on the water.
+static void site_boats(int32_t x, int32_t y, const RaceSite& site, float sx, float sz, float dx, float dy) {
+  static const float palette[4][3] = {
+      {0.78f, 0.2f, 0.14f}, {0.16f, 0.36f, 0.8f}, {0.9f, 0.74f, 0.2f}, {0.88f, 0.88f, 0.85f}};
+  static const float cabin[3] = {0.38f, 0.25f, 0.14f};
+  float in_x = dx, in_y = dy;
+  for (int32_t i = 0; i < 4; i++) {
+    uint16_t f = wgen_cell_flags(x - k_flow_dx[i], y - k_flow_dy[i]);
+    if ((f & WGEN_FLAG_RIVER) && flow_of(f) == i) {
+      in_x = (float)k_flow_dx[i], in_y = (float)k_flow_dy[i];
+      break;
+    }
+  }
+  int32_t n = math_imin(2, (int32_t)site.value);
+  for (int32_t j = 0; j < n; j++) {
+    float along = (math_fmod(0.42f * (float)j + 0.16f * game_time, 1.0f) - 0.5f) * 0.9f * 1.5f;
+    float ux = along < 0.0f ? in_x : dx, uy = along < 0.0f ? in_y : dy;
+    if (!mdl_push()) return;
+    mdl_translate(sx + along * ux, 0.06f, sz + along * uy);
+    mdl_rotate_y(math_atan2(ux, uy));  // the hull's length along the flow
+    mdl_scale(1.5f);
+    mdl_box_at(0.0f, -0.01f, 0.0f, 0.05f, 0.03f, 0.12f, 0.02f, palette[(j + site.kind) & 3], 10);
+    mdl_box_at(0.0f, 0.035f, -0.02f, 0.03f, 0.02f, 0.04f, 0.01f, cabin, 10);
+    mdl_pop();
+  }
+}
+
+// A jetty beside the river with a moored boat and a flag, turned along the flow; the boats of a
+// race site drifting past, a beacon for a scheduled live race and the server's three lights.
 void race_start_marker(int32_t x, int32_t y, float sx, float sz) {
   static const float wood[3] = {0.3f, 0.2f, 0.11f};
   static const float hull[3] = {0.16f, 0.42f, 0.2f};
   static const float cabin[3] = {0.38f, 0.25f, 0.14f};
   static const float pole[3] = {0.55f, 0.56f, 0.58f};
+  marker_requests();
   int32_t d = flow_of(wgen_cell_flags(x, y));
   float dx = (float)k_flow_dx[d], dy = (float)k_flow_dy[d];
   if (!mdl_push()) return;
@@ -200,7 +259,21 @@ void race_start_marker(int32_t x, int32_t y, float sx, float sz) {
   // The red flag glows brighter at the cell the server marked with its flag set.
   float glow = race_marked_flag && race_marked_x == x && race_marked_y == y ? 2.5f : 1.2f;
   mdl_glow_box_at(-0.06f, 0.29f, 0.19f, 0.004f, 0.03f, 0.05f, 0.6f, 0.07f, 0.05f, glow);
+  // A scheduled live race: a beacon that pulses while the race runs or starts within a minute.
+  int32_t e = race_schedule_at(x, y);
+  if (e >= 0) {
+    bool soon = (race_schedule[e].flags & 4) != 0 || race_schedule_secs_left(e) <= 60;
+    float light = soon ? 2.0f + math_sin(6.0f * game_time) : 1.0f;
+    mdl_box_at(0.06f, 0.12f, -0.17f, 0.01f, 0.12f, 0.01f, 0.0f, pole, 3);
+    mdl_glow_ellipsoid_at(0.06f, 0.27f, -0.17f, 0.035f, 0.035f, 0.035f, 1.0f, 0.72f, 0.2f, light);
+  }
+  // A start cell the server lists: three lights along the jetty.
+  if (race_server_cell_at(x, y))
+    for (int32_t k = 0; k < 3; k++)
+      mdl_glow_box_at(0.07f, 0.04f, -0.15f + 0.15f * (float)k, 0.015f, 0.015f, 0.015f, 0.35f, 0.8f, 1.0f, 1.5f);
   mdl_pop();
+  int32_t site = race_site_info_at(x, y);
+  if (site >= 0) site_boats(x, y, race_site_list[site], sx, sz, dx, dy);
 }
 
 // A live race scheduled at the cell (its name and racer counts) and a race site the server

@@ -149,6 +149,8 @@ void race_world_reset() {
   race_results_time = -1.0e9f;
   race_server_cell_count = race_site_count = 0;
   race_site_time = -1.0e9f;
+  race_marker_block_set = 0;
+  race_site_poll_time = -99.0f;
 }
 
 void race_send_msg_ex(int32_t sub, int32_t x, int32_t y, int32_t b12, int32_t b13, int32_t length) {

@@ -176,11 +176,18 @@ TEST_F(RaceNet, ScheduleAndResultsAreCutToTheirTablesAndChecked) {
 
   Bytes own = msg(2, 24);
   put32(own, 4, 12);
-  own[12] = 7, own[13] = 0, own[14] = 40;
+  own[12] = 7, own[13] = 0, own[14] = 40, own[15] = 1;
+  own[16] = 1, own[17] = 5, own[18] = 0x34, own[19] = 0x12, own[21] = 1, own[22] = 9, own[23] = 2;
   take(own);
   EXPECT_EQ(race_result_number, 7);
   EXPECT_EQ(race_result_state, 9);
-  EXPECT_EQ(race_result_reward, 40);
+  EXPECT_EQ(race_result_reward, 296);
+  EXPECT_EQ(race_result_mark_a, 1);
+  EXPECT_EQ(race_result_grade, 5);
+  EXPECT_EQ(race_result_grade_value, 0x1234);
+  EXPECT_EQ(race_result_cheer, 1);
+  EXPECT_EQ(race_result_extra, 9);
+  EXPECT_EQ(race_result_mark_b, 2);
   own.push_back(0);  // not exactly 24 bytes: ignored
   own[12] = 1;
   take(own);

@@ -9,6 +9,7 @@
 #include "data/datafile.h"
 #include "race/course_support.h"
 #include "race/race_world.h"
+#include "net/pump.h"
 #include "render/model_kit.h"
 #include "support/temp_dir.h"
 #include "app/settings.h"
@@ -192,6 +193,92 @@ TEST_F(RaceStartCells, MarkerAndLabel) {
   race_cell_label(label, starts[0].x, starts[0].y);
   EXPECT_EQ(std::u16string(label), u"Live race: Ann 2/4");
   race_world_reset();
+}
+
+// The markers' requests online: the area requests once per 64-cell block (cells -1 and 0 lie in
+// different blocks), the site request at most every 5 s, none offline and afresh after going
+// online again; and what a marker adds for a race site, a scheduled race and a server's cell.
+TEST_F(RaceStartCells, MarkerRequestsAndWhatTheServerListsShow) {
+  std::vector<Cell> starts = start_cells(-30, -30, 61);
+  ASSERT_FALSE(starts.empty());
+  const Cell c = starts[0];
+  race_world_reset();
+  net_test_capture = 1;
+  net_test_sent_count = 0;
+  online_mode = 1, net_state = NET_ONLINE;
+  game_time = 50.0f;
+  ship_cell_x = 0, ship_cell_y = 10;
+  auto markers = [&](int32_t n) {
+    mdl_begin_frame();
+    for (int32_t i = 0; i < n; i++) race_start_marker(c.x, c.y, 11.0f, 11.0f);
+    return mdl_instance_count / n;
+  };
+  struct Step {
+    int32_t ship_x;
+    float time;
+    int32_t online;
+    int32_t sent;   // messages sent so far
+    int32_t last;   // the last one's sub
+  };
+  const Step steps[] = {
+      {0, 50.0f, 1, 3, 6},    // first markers: subs 3 and 4, then 6; the second marker sends none
+      {63, 54.0f, 1, 3, 6},   // same block, within 5 s
+      {-1, 54.5f, 1, 5, 4},   // the block to the west: the area again, the sites not yet
+      {-1, 55.1f, 1, 6, 6},   // 5.1 s after the last site request
+      {-1, 70.0f, 0, 6, 6},   // offline: nothing
+      {-1, 70.5f, 1, 9, 6},   // online again: everything afresh
+  };
+  for (const Step& st : steps) {
+    ship_cell_x = st.ship_x;
+    game_time = st.time;
+    online_mode = st.online, net_state = st.online ? NET_ONLINE : 0;
+    markers(3);
+    EXPECT_EQ(net_test_sent_count, st.sent) << st.ship_x << " at " << st.time;
+    EXPECT_EQ(net_test_sent[3], st.last) << st.ship_x << " at " << st.time;
+  }
+  // The last one whole: 12 bytes, type 176, sub 6, the airship's cell.
+  ASSERT_EQ(net_test_sent_length, 12);
+  const uint8_t sub6[12] = {12, 0, 176, 6, 0xFF, 0xFF, 0xFF, 0xFF, 10, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(net_test_sent, sub6, 12), 0);
+  online_mode = 0, net_state = 0;
+
+  const int32_t plain = markers(1);
+  race_server_cell_count = 1;
+  race_server_cells[0][0] = c.x, race_server_cells[0][1] = c.y;
+  EXPECT_EQ(markers(1), plain + 3);
+  int32_t lit = 0;
+  for (int32_t i = 0; i < mdl_instance_count; i++) lit += mdl_instances[i].ie[0] == 1.5f;
+  EXPECT_EQ(lit, 3);
+  race_server_cell_count = 0;
+
+  // A site of value 3 shows two drifting boats (hull and cabin each), on the river through the
+  // cell within 0.45 cells of its middle, moving with the game's time; value 1 shows one.
+  race_site_count = 1, race_site_time = game_time;
+  race_site_list[0] = {c.x, c.y, 3, 1, u"Weir"};
+  EXPECT_EQ(markers(1), plain + 4);
+  float hull_x = mdl_instances[plain].r0[3], hull_z = mdl_instances[plain].r2[3];
+  EXPECT_LE(std::fabs(hull_x - 11.0f) + std::fabs(hull_z - 11.0f), 0.675f + 1e-4f);
+  EXPECT_TRUE(hull_x == 11.0f || hull_z == 11.0f);  // on the line of the flow
+  game_time += 1.0f;
+  markers(1);
+  EXPECT_NE(mdl_instances[plain].r0[3] + mdl_instances[plain].r2[3], hull_x + hull_z);
+  race_site_list[0].value = 1;
+  EXPECT_EQ(markers(1), plain + 2);
+  race_site_time = game_time - 16.0f;  // stale
+  EXPECT_EQ(markers(1), plain);
+
+  // A scheduled race: a beacon (post and light) that pulses while the race runs.
+  race_schedule_count = 1, race_schedule_time = game_time;
+  race_schedule[0] = {c.x, c.y, 300, 4, 2, 0, u"Ann"};
+  EXPECT_EQ(markers(1), plain + 2);
+  EXPECT_EQ(mdl_instances[plain + 1].ie[0], 1.0f);
+  race_schedule[0].flags = 4;
+  markers(1);
+  EXPECT_NEAR(mdl_instances[plain + 1].ie[0], 2.0f + std::sin(6.0f * game_time), 0.01f);
+  race_schedule_time = game_time - 31.0f;  // the schedule is stale
+  EXPECT_EQ(markers(1), plain);
+  race_world_reset();
+  ship_cell_x = ship_cell_y = 0;
 }
 
 }  // namespace
