@@ -1,7 +1,7 @@
 // The factory fight as the player sees it at 1280 x 720 (and 1920 x 1080 by hand), in English
 // and Russian: a room with machines, the boss with its plates, pickups, the weapon in hand and
 // the head-up display with the radar, the corner minimap and the boss bar; then the end overlay
-// won (English) and down (Russian), and the weapon in hand of each class. The frames are saved under the build folder to be looked at; the checks catch a
+// won (English) and down (Russian), the weapon in hand of each class and the boss close up. The frames are saved under the build folder to be looked at; the checks catch a
 // blank frame and a scene over its budget.
 #include <gtest/gtest.h>
 
@@ -123,6 +123,26 @@ void render_hud_shots(const char* size) {
     shoot("weapon_class" + std::to_string(cls));
     fac_mode_end(FAC_MODE_FACTORY);
   }
+  // The boss close up: its lit plates, the one shot away and its health bar.
+  stage_fight(17u);
+  ASSERT_GE(fac_boss_slot, 0);
+  // From the far side of the room (the machines' table stands on the near side), the boss
+  // turned to face the player.
+  Unit* boss = &battle_units[fac_boss_slot];
+  // Clear of the table it was staged at.
+  for (float dz : {3.0f, -3.0f, 5.0f, -5.0f})
+    if (fac_is_free(boss->pos_x, boss->pos_z + dz, 0.0f, 1.3f)) {
+      boss->pos_z += dz;
+      break;
+    }
+  fac_player_x = boss->pos_x + 6.0f;
+  fac_player_z = boss->pos_z;
+  fac_player_yaw = -MATH_HALF_PI;
+  fac_player_pitch = 0.05f;
+  boss->facing = boss->facing_target = MATH_HALF_PI;
+  fac_notice_time = 0.0f;
+  shoot("boss");
+  fac_mode_end(FAC_MODE_FACTORY);
   game_state = MENU;
 }
 
