@@ -20,6 +20,7 @@
 #include "data/datafile.h"
 #include "data/tables.h"
 #include "factory/factory.h"
+#include "factory/modes.h"
 #include "factory/run.h"
 #include "net/net.h"
 #include "net/updater.h"
@@ -279,7 +280,8 @@ int32_t app_main() {
     int32_t draw = app_draw_due(draw_share, s_events_pumped > 0,
                                 game_state != drawn_state || wmode != drawn_wmode, draw_begin, draw_due);
     for (int32_t step = 0; step < (draw ? update_steps : 1) &&
-                           (step == 0 || app_speed_steps_apply(game_state, world_encounter_state() != ENC_NONE));
+                           (step == 0 || app_speed_steps_apply(game_state, world_encounter_state() != ENC_NONE,
+                                                                fac_sub_mode() == FAC_MODE_FACTORY));
          step++)
       app_update(dt);
     input_pick();

@@ -143,8 +143,8 @@ int32_t app_update_steps_from_env() {
   return n;
 }
 
-int32_t app_speed_steps_apply(uint32_t state, int32_t encounter_approach) {
-  return state == PLAY || state == FAC || (state == WORLD && encounter_approach);
+int32_t app_speed_steps_apply(uint32_t state, int32_t encounter_approach, int32_t factory_level) {
+  return state == PLAY || (state == FAC && factory_level) || (state == WORLD && encounter_approach);
 }
 
 int32_t app_draw_share_from_env() {
