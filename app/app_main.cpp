@@ -20,6 +20,7 @@
 #include "data/datafile.h"
 #include "data/tables.h"
 #include "factory/factory.h"
+#include "factory/modes.h"
 #include "factory/run.h"
 #include "net/net.h"
 #include "net/updater.h"
@@ -278,12 +279,9 @@ int32_t app_main() {
     int64_t draw_begin = (int64_t)plat_perf_counter();
     int32_t draw = app_draw_due(draw_share, s_events_pumped > 0,
                                 game_state != drawn_state || wmode != drawn_wmode, draw_begin, draw_due);
-    // The test seam's extra steps run in the battle and in the world's approach to an encounter
-    // (which holds the player's input): the waits of the other screens (a duel's challenge and
-    // invitation among them) keep their real time.
     for (int32_t step = 0; step < (draw ? update_steps : 1) &&
-                           (step == 0 || game_state == PLAY ||
-                            (game_state == WORLD && world_encounter_state() != ENC_NONE));
+                           (step == 0 || app_speed_steps_apply(game_state, world_encounter_state() != ENC_NONE,
+                                                                fac_sub_mode() == FAC_MODE_FACTORY));
          step++)
       app_update(dt);
     input_pick();

@@ -44,8 +44,9 @@ static int64_t s_logged_turn = -1;
 // after it) and each change of auto-play.
 static int32_t s_logged_intro = 0;
 static int32_t s_logged_auto = 0;
-// And each change of the factory player's state (playing, won, down).
+// And each change of the factory player's state (playing, won, down) and of its wave.
 static int32_t s_logged_fac = -1;
+static int32_t s_logged_fac_wave = -1;
 
 void app_frame_reset() {
   app_hitch_lines = 0;
@@ -60,6 +61,7 @@ void app_frame_reset() {
   s_logged_turn = -1;
   s_logged_intro = s_logged_auto = 0;
   s_logged_fac = -1;
+  s_logged_fac_wave = -1;
 }
 
 // Under the test speed seam the WORLD screen's selection, the travel destination, the
@@ -141,6 +143,10 @@ int32_t app_update_steps_from_env() {
   return n;
 }
 
+int32_t app_speed_steps_apply(uint32_t state, int32_t encounter_approach, int32_t factory_level) {
+  return state == PLAY || (state == FAC && factory_level) || (state == WORLD && encounter_approach);
+}
+
 int32_t app_draw_share_from_env() {
   char buf[16];
   if (!plat_getenv("DV_TEST_DRAW_SHARE", buf, sizeof buf)) return 1;
@@ -194,6 +200,11 @@ static void log_state_changes() {
     log_printf("TEST factory state %d health %d kills %d", fac_state, (int)fac_health, fac_kills);
   } else if (s_log_turns && game_state != FAC) {
     s_logged_fac = -1;  // the next level logs its start
+    s_logged_fac_wave = -1;
+  }
+  if (s_log_turns && game_state == FAC && fac_sub_mode() == FAC_MODE_FACTORY && fac_wave != s_logged_fac_wave) {
+    s_logged_fac_wave = fac_wave;
+    log_printf("TEST factory wave %d health %d kills %d", fac_wave, (int)fac_health, fac_kills);
   }
   if (s_log_turns) log_chat_lines();
 }

@@ -124,7 +124,8 @@ void fac_damage_player(float a, float sx, float sz) {
 int32_t fac_test_auto_aim = 0;
 
 // The auto-aim test seam: the view turns to the nearest living machine in sight, its middle.
-static void test_auto_aim() {
+// 1 when one is in sight.
+static int32_t test_auto_aim() {
   Vec3 eye = fac_eye_pos();
   float best = 1e9f;
   int32_t n = math_imin(battle_unit_count, BATTLE_UNIT_SLOTS);
@@ -139,6 +140,7 @@ static void test_auto_aim() {
     fac_player_yaw = math_atan2(d.x, d.z);
     fac_player_pitch = math_clamp(math_atan2(d.y, math_sqrt(d.x * d.x + d.z * d.z)), -1.45f, 1.45f);
   }
+  return best < 1e9f;
 }
 
 // Mouse look while the window is in front and the bug report form is closed.
@@ -163,8 +165,10 @@ static void mouse_look() {
     mouse_x = cx;
     mouse_y = cy;
   }
-  if (fac_test_auto_aim) test_auto_aim();
-  fac_fire_held = input_keys[1] != 0;
+  // Under the seam the held button fires only at a machine in sight, so that a test holding it
+  // down does not spend the rounds on walls.
+  int32_t in_sight = fac_test_auto_aim ? test_auto_aim() : 1;
+  fac_fire_held = input_keys[1] != 0 && in_sight;
   fac_aim_held = input_keys[2] != 0;
 }
 

@@ -46,6 +46,7 @@ void fac_pick_lights();
 void fac_walk_params(float* speed, float* aim_slow, float* bob, float* bob_slow);
 
 // The test seam that aims for the player: while set (DV_TEST_AUTO_AIM=1, read with the factory
-// test entry), the view turns to the nearest living machine in sight every frame; the player
-// still walks and fires. 0, as a player's game always runs.
+// test entry), the view turns to the nearest living machine in sight every frame, and the held
+// fire button fires only while one is in sight; the player still walks and fires. 0, as a
+// player's game always runs.
 extern int32_t fac_test_auto_aim;

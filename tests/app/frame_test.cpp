@@ -184,6 +184,19 @@ TEST(Frame, TheSpeedSeamIsOffUnlessAskedForWithinItsBounds) {
   unsetenv("DV_TEST_SPEED");
 }
 
+// The speed seam's extra steps: the battle, the factory level and the world's approach to an
+// encounter; the other screens (the world without an approach, the other modes of the factory
+// state, the base, the menus) keep their real time.
+TEST(Frame, TheSpeedSeamRunsInTheBattleTheFactoryLevelAndTheWorldsApproachOnly) {
+  struct Case {
+    uint32_t state;
+    int32_t approach, level, runs;
+  } cases[] = {{PLAY, 0, 0, 1},  {FAC, 0, 1, 1}, {FAC, 0, 0, 0},   {WORLD, 1, 0, 1}, {WORLD, 0, 1, 0},
+               {BASE, 1, 1, 0},  {MENU, 0, 0, 0}, {WMENU, 1, 0, 0}, {WIN, 0, 0, 0},   {LOSE, 0, 0, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(app_speed_steps_apply(c.state, c.approach, c.level), c.runs) << c.state << " " << c.approach << " " << c.level;
+}
+
 // The draw seam: off unless asked for within its bounds; on, a frame is drawn when input came,
 // the state changed or its time came, and after a drawn frame the next (n - 1) times its length
 // go undrawn.

@@ -1,7 +1,7 @@
-// The factory fight as the player sees it at 1280 x 720, in English and Russian: a room with
-// machines, the boss with its plates, pickups, the weapon in hand and the head-up display with
-// the radar, the corner minimap and the boss bar; then the end overlay won (English) and down
-// (Russian). The frames are saved under the build folder to be looked at; the checks catch a
+// The factory fight as the player sees it at 1280 x 720 (and 1920 x 1080 by hand), in English
+// and Russian: a room with machines, the boss with its plates, pickups, the weapon in hand and
+// the head-up display with the radar, the corner minimap and the boss bar; then the end overlay
+// won (English) and down (Russian), the weapon in hand of each class and the boss close up. The frames are saved under the build folder to be looked at; the checks catch a
 // blank frame and a scene over its budget.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/update.h"
+#include "data/tables.h"
 #include "factory/fight.h"
 #include "factory/level.h"
 #include "factory/player.h"
@@ -19,6 +20,7 @@
 #include "render/frame.h"
 #include "render/gfx.h"
 #include "render/model_kit.h"
+#include "squad/squad.h"
 #include "support/catalogue_file.h"
 #include "../scene/scene_pictures.h"
 
@@ -81,8 +83,15 @@ void shoot(const std::string& name) {
   EXPECT_GT((float)differ / (float)n, 0.5f) << name << ": the frame is mostly one colour";
 }
 
-TEST(FacHudPictures, FightAndEndOverlayAt1280x720) {
-  XDisplay display(true, "1280x720x24");
+// The first stockable weapon of each class below the factory's items, -1 where none is.
+int32_t weapon_of_class(int32_t cls) {
+  for (int32_t item = 0; item < FAC_ITEMS && item < ITEM_TYPE_COUNT; item++)
+    if (item_is_stockable(item) && data_item_types[item].item_class == cls) return item;
+  return -1;
+}
+
+void render_hud_shots(const char* size) {
+  XDisplay display(true, size);
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
   ASSERT_EQ(scene_test_gl_start(display, "factory head-up display"), "");
   const char* langs[2] = {"en", "ru"};
@@ -101,7 +110,47 @@ TEST(FacHudPictures, FightAndEndOverlayAt1280x720) {
     fac_state = 0;
     fac_mode_end(FAC_MODE_FACTORY);
   }
+  // The weapon in hand of each class (rifles, shotguns, long guns, melee), in English.
+  test_load_content_language("en");
+  for (int32_t cls = 0; cls < 4; cls++) {
+    int32_t item = weapon_of_class(cls);
+    ASSERT_GE(item, 0) << "no weapon of class " << cls;
+    stage_fight(17u);
+    fac_carried[0] = item;
+    fac_weapon_slot = item;
+    fac_ammo[item] = 20;
+    fac_notice_time = 0.0f;
+    shoot("weapon_class" + std::to_string(cls));
+    fac_mode_end(FAC_MODE_FACTORY);
+  }
+  // The boss close up: its lit plates, the one shot away and its health bar.
+  stage_fight(17u);
+  ASSERT_GE(fac_boss_slot, 0);
+  // From the far side of the room (the machines' table stands on the near side), the boss
+  // turned to face the player.
+  Unit* boss = &battle_units[fac_boss_slot];
+  // Clear of the table it was staged at.
+  for (float dz : {3.0f, -3.0f, 5.0f, -5.0f})
+    if (fac_is_free(boss->pos_x, boss->pos_z + dz, 0.0f, 1.3f)) {
+      boss->pos_z += dz;
+      break;
+    }
+  fac_player_x = boss->pos_x + 6.0f;
+  fac_player_z = boss->pos_z;
+  fac_player_yaw = -MATH_HALF_PI;
+  fac_player_pitch = 0.05f;
+  boss->facing = boss->facing_target = MATH_HALF_PI;
+  fac_notice_time = 0.0f;
+  shoot("boss");
+  fac_mode_end(FAC_MODE_FACTORY);
   game_state = MENU;
+}
+
+TEST(FacHudPictures, FightEndOverlayAndWeaponsAt1280x720) { render_hud_shots("1280x720x24"); }
+// The same on a full-HD screen is for looking at by hand.
+TEST(FacHudPictures, FightEndOverlayAndWeaponsAt1920x1080) {
+  if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
+  render_hud_shots("1920x1080x24");
 }
 
 }  // namespace
