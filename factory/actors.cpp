@@ -1,7 +1,7 @@
 // The factory's actors as the scene draws them last each frame: the impact marks, the dents on
-// hit machines, the battle units, the player's own body while down, the boss's armour plates,
-// the beams of machines aiming at this player, the pickups and the first-person weapon with the
-// arms and hands.
+// hit machines, the battle units, the other players of a co-operative run, the player's own body
+// while down, the boss's armour plates, the beams of machines aiming at this player, the pickups
+// and the first-person weapon with the arms and hands.
 #include "factory/scene.h"
 
 #include "app/settings.h"
@@ -9,6 +9,7 @@
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/rng.h"
+#include "factory/coop.h"
 #include "factory/factory.h"
 #include "factory/fight.h"
 #include "factory/level.h"
@@ -99,6 +100,20 @@ static void draw_own_body() {
   body.dead_time = fac_end_time + 0.01f;
   anim_pose_slot = 61;
   draw_unit(&body);
+  anim_pose_slot = -1;
+}
+
+// The other players of a co-operative run, each under its own pose slot; the one the camera
+// follows while this player is down is not drawn (the view is its eyes).
+static void draw_coop_players() {
+  if (!fac_coop_on) return;
+  int32_t followed = fac_spectated_player();
+  for (int32_t i = 0; i < FAC_COOP_PLAYERS; i++) {
+    FacCoopPlayer* c = &fac_coop_players[i];
+    if (i == fac_own_index || !c->present || c->health < 0 || i == followed) continue;
+    anim_pose_slot = 40 + i;
+    draw_unit(&c->unit);
+  }
   anim_pose_slot = -1;
 }
 
@@ -239,6 +254,7 @@ void fac_draw_actors() {
   draw_marks();
   draw_dents();
   for (int32_t i = 0; i < battle_unit_count; i++) draw_unit(&battle_units[i]);
+  draw_coop_players();
   if (fac_state == 2) draw_own_body();
   draw_boss_plates();
   draw_aim_beams();

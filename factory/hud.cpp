@@ -12,9 +12,11 @@
 #include "core/text.h"
 #include "data/datafile.h"
 #include "data/tables.h"
+#include "factory/coop.h"
 #include "factory/fight.h"
 #include "factory/level.h"
 #include "factory/player.h"
+#include "factory/rivals.h"
 #include "factory/run.h"
 #include "net/catalogue.h"
 #include "sound/sound.h"
@@ -316,7 +318,8 @@ void fac_level_draw_hud() {
   draw_panels(s, W, H);
   draw_lines(s, H, cx);
   if (fac_map == 1 || fac_map == 2) draw_minimap(s, W, cx, cy);
-  // The co-operation players' labels and the rival squad's come with those parts.
+  fac_draw_player_labels();
+  fac_draw_rival_labels();
   if (fac_state == 0) {
     ui_report_button(20.0f, 20.0f);
     return;

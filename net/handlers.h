@@ -80,7 +80,7 @@ int32_t chat_on_notice(const uint8_t* m, int32_t len);  // 43
 int32_t race_on_msg177(const uint8_t* m, int32_t len);   // 177
 int32_t crew_on_message(const uint8_t* m, int32_t len);  // 241
 int32_t air_on_message(const uint8_t* m, int32_t len);   // 246, 247
-int32_t fac_on_message(const uint8_t* m, int32_t len);   // 168, 169
+int32_t fac_on_message(const uint8_t* m, int32_t len);   // 167, 168, 169
 int32_t duel_on_message(const uint8_t* m, int32_t len);  // 16, 17, 18
 
 // ---- what a login reply during play asks of the world ----

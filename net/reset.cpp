@@ -8,6 +8,7 @@
 #include "aircombat/aircombat.h"
 #include "battle/duel.h"
 #include "data/rules.h"
+#include "factory/coop.h"
 #include "net/account.h"
 #include "net/catalogue.h"
 #include "net/dispatch.h"
@@ -45,6 +46,7 @@ void net_reset() {
   net_dispatch_route = NET_ROUTE_DROPPED;
   // A duel, its challenge and its outcome end with the session.
   duel_reset();
+  fac_coop_reset();
   // The account, its form and the catalogue the server sent.
   acct_reset();
   acct_code_dialog = 0;

@@ -24,14 +24,9 @@ extern int32_t wui_list70_open;
 // in air_enc ([74] the enemy's id, air_enc_id of aircombat/aircombat.h).
 extern uint8_t air_enc[78];
 extern int32_t air_enc_received;
-// Type 189 of 30 bytes: the rival squad of a co-operative factory run, kept whole.
+// Type 189 of 30 bytes: the rival squad of a factory level (factory/rivals.h).
 int32_t fac_on_rival_setup(const uint8_t* m, int32_t len);
-extern uint8_t fac_rival_raw[30];
-extern int32_t fac_rival_received;
-// Until the modes are built, the last message of each of their types is kept whole: the
-// co-operative factory's 167, 168, 169 and the air combat's 246, 247.
-enum { FAC_RAW_MESSAGE_MAX = 65535, AIR_RAW_MESSAGE_MAX = 65535 };
-extern uint8_t fac_raw_messages[3][FAC_RAW_MESSAGE_MAX];
-extern int32_t fac_raw_lengths[3];
+// Until the air combat's messages are all built, the last of its 246 and 247 is kept whole.
+enum { AIR_RAW_MESSAGE_MAX = 65535 };
 extern uint8_t air_raw_messages[2][AIR_RAW_MESSAGE_MAX];
 extern int32_t air_raw_lengths[2];

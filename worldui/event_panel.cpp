@@ -13,6 +13,7 @@
 #include "core/math.h"
 #include "core/text.h"
 #include "data/rules.h"
+#include "factory/coop.h"
 #include "net/encounters.h"
 #include "net/net.h"
 #include "net/outgoing.h"
@@ -104,6 +105,7 @@ void wui_event_join() {
   net_send(m, 12);
   wui_event_joined = 1;
   wui_event_join_slot = slot;
+  fac_coop_waiting = 1;  // the server's level start (or refusal) answers it
 }
 
 void wui_event_panel_button() {

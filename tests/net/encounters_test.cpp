@@ -25,6 +25,8 @@
 #include "net/pump.h"
 #include "net/server_tables.h"
 #include "net/world_calls.h"
+#include "factory/coop.h"
+#include "factory/rivals.h"
 #include "squad/airship.h"
 #include "squad/squad.h"
 #include "support/net_wire.h"
@@ -244,16 +246,20 @@ TEST_F(EncounterWire, TimersCountersAndTheModesRawMessages) {
   deliver(TestWire().u8(1).u8(2).u32(30).u8(0).msg(189));
   EXPECT_EQ(net_timer.received, 1);
   EXPECT_EQ(net_timer.b, 2);
-  // The co-operative factory's rival squad and its three messages are kept whole.
+  // The rival squad's set-up of 30 bytes goes to the factory, which reads it field by field; the
+  // co-operation messages 167..169 are the factory's too, and a stray one changes nothing.
   std::string rival = TestWire().u8(2).u8(1).u8(3).u32(1).u32(2).zeros(16).msg(189);
   ASSERT_EQ(rival.size(), 30u);
   deliver(rival);
   EXPECT_EQ(fac_rival_received, 1);
-  EXPECT_EQ(std::memcmp(fac_rival_raw, rival.data(), 30), 0);
+  EXPECT_EQ(fac_rival_count, 2);
+  EXPECT_EQ(fac_rival_delay, 3);
+  EXPECT_EQ(fac_rival_words[0], 1u);
+  EXPECT_EQ(fac_rival_words[1], 2u);
   for (int t = 167; t <= 169; t++) {
     std::string raw = TestWire().u8((uint32_t)t).zeros(9).msg(t);
-    deliver(raw);
-    EXPECT_EQ(fac_raw_lengths[t - 167], (int)raw.size());
+    EXPECT_EQ(net_on_world_request((const uint8_t*)raw.data(), (int32_t)raw.size()), 1);
+    EXPECT_EQ(fac_coop_on, 0);
   }
   std::string air = TestWire().u8(1).zeros(70).u32(0xF0000012u).msg(56);
   ASSERT_EQ(air.size(), 78u);

@@ -17,6 +17,7 @@
 #include "support/test_duel_relay.h"
 #include "support/test_game_server.h"
 #include "support/test_race_server.h"
+#include "support/test_factory_server.h"
 #include "support/test_world_server.h"
 
 static volatile sig_atomic_t s_stop = 0;
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
   // Races: lobbies, scheduled live races started when their time comes, relayed states, results.
   TestRaceServer races;
   test_race_server_install(server, races);
+  // The co-operative factory: joins, level starts and the members' relays.
+  TestFactoryServer factory;
+  test_factory_server_install(server, factory);
   if (!server.start(tls)) {
     std::fprintf(stderr, "the server could not start\n");
     return 1;

@@ -23,6 +23,9 @@
 #include "net/social.h"
 #include "net/transport.h"
 #include "net/world_calls.h"
+#include "factory/coop.h"
+#include "factory/fight.h"
+#include "factory/rivals.h"
 #include "net/world_lists.h"
 #include "platform/plat.h"
 #include "squad/airship.h"
@@ -112,8 +115,8 @@ std::string net_tables_snapshot() {
   k.add(world_points_enabled), k.add(net_level_event), k.add(net_levels), k.add(net_order_record), k.add(world_boost_allowed);
   k.add(net_item_counts_received), k.add(data_rules), k.add(data_rules_received), k.add(net_pending_count);
   // What the modes keep of their messages until they are built.
-  k.add(fac_raw_lengths), k.add(air_raw_lengths), k.add(air_enc), k.add(air_enc_received), k.add(fac_rival_raw);
-  k.add(fac_rival_received);
+  k.add(air_raw_lengths), k.add(air_enc), k.add(air_enc_received), k.add(fac_rival_setup), k.add(fac_rival_count);
+  k.add(fac_rival_received), k.add(fac_coop_on), k.add(fac_player_count);
   // The notices raised and the result line.
   k.add(ui_notice_count), k.add(ui_result_text), k.add(ui_center_banner_text);
   return k.s;
