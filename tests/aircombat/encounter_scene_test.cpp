@@ -9,11 +9,14 @@
 #include "aircombat/encounter.h"
 #include "app/update.h"
 #include "core/math.h"
+#include "net/handlers.h"
+#include "net/social.h"
 #include "net/world_calls.h"
 #include "render/camera.h"
 #include "render/model_kit.h"
 #include "scene/effects.h"
 #include "scene/ship_model.h"
+#include "world/scene/airships.h"
 #include "world/server_lists.h"
 #include "world/ship.h"
 
@@ -330,4 +333,35 @@ TEST_F(AirEncounterScene, CameraAndLightsReadTheVolley) {
   EXPECT_FLOAT_EQ(engine, 0.6f);
   EXPECT_FLOAT_EQ(m.translation.x, 14.0f);
   EXPECT_EQ(air_enc_ship_engine(2, &engine, &m), 0);
+}
+
+TEST_F(AirEncounterScene, TheEnemysWingmenFlyInFormationFromTheGroupList) {
+  list_enemy(2, 0);
+  game_time = 60.0f;
+  // The server's group list (73): the own airship (bit 3), the enemy, two wingmen, one gone.
+  struct Entry {
+    uint32_t id;
+    uint8_t present, flags;
+  } entries[] = {{0x5150, 1, 8}, {ENEMY, 1, 16}, {0x2001, 1, 0}, {0x2002, 0, 0}};
+  uint8_t m[4 + 10 * 4] = {44, 0, 73, 4};
+  for (int i = 0; i < 4; i++) {
+    uint8_t* e = m + 4 + 10 * i;
+    std::memcpy(e, &entries[i].id, 4);
+    e[4] = 100, e[6] = 100;
+    e[8] = entries[i].present, e[9] = entries[i].flags;
+  }
+  net_on_social_message(m, (int32_t)sizeof m);
+  ASSERT_EQ(air_enc_participant_count, 4);
+  float cx, cz, h, yaw, x, z;
+  ASSERT_EQ(air_enc_ship_xz(1, &cx, &cz, &h), 1);
+  ASSERT_EQ(world_enc_wingman_pos(0x2001, &yaw, &x, &z), 1);
+  // The first place of the formation, (-0.75, -0.35) turned by the enemy's heading.
+  EXPECT_NEAR(x, cx - 0.75f * math_cos(h) + 0.35f * math_sin(h), 1e-4f);
+  EXPECT_NEAR(z, cz - 0.75f * math_sin(h) - 0.35f * math_cos(h), 1e-4f);
+  EXPECT_FLOAT_EQ(yaw, h);
+  EXPECT_EQ(world_enc_wingman_pos(ENEMY, &yaw, &x, &z), 0) << "the enemy leads, it is not its own wingman";
+  EXPECT_EQ(world_enc_wingman_pos(0x2002, &yaw, &x, &z), 0) << "gone from the fight";
+  EXPECT_EQ(world_enc_wingman_pos(0x5150, &yaw, &x, &z), 0) << "the own airship";
+  air_enc_list_count = 0;
+  air_enc_participant_count = 0;
 }
