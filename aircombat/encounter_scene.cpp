@@ -136,11 +136,12 @@ void air_enc_ship_pose(uint32_t id) {
   if (side < 0) return;
   float* pose = cam_craft_pose;
   float x, z, heading;
-  if (air_enc_ship_xz(side, &x, &z, &heading)) {
-    pose[SHIP_POSE_X] = x;
-    pose[SHIP_POSE_Z] = z;
-    pose[SHIP_POSE_YAW] = heading;
-  }
+  // Without the enemy in the world's list neither ship has a place on the circle: both keep the
+  // map's own pose and the model records nothing for the volleys.
+  if (!air_enc_ship_xz(side, &x, &z, &heading)) return;
+  pose[SHIP_POSE_X] = x;
+  pose[SHIP_POSE_Z] = z;
+  pose[SHIP_POSE_YAW] = heading;
   ship_enc_slot = side;
   int32_t lost = loser() == side;
   ShipEncSlot* slot = &ship_enc_slots[side];

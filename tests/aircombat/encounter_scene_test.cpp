@@ -132,8 +132,12 @@ TEST_F(AirEncounterScene, AnEnemyNotListedShowsNothing) {
   EXPECT_EQ(air_enc_ship_xz(0, &x, &z, &h), 0);
   EXPECT_EQ(air_enc_ship_xz(1, &x, &z, &h), 0);
   cam_craft_pose[SHIP_POSE_X] = 3.0f;
-  air_enc_ship_pose(ENEMY);
-  EXPECT_EQ(cam_craft_pose[SHIP_POSE_X], 3.0f) << "the map pose stays";
+  for (uint32_t id : {0u, ENEMY}) {
+    air_enc_ship_pose(id);
+    EXPECT_EQ(cam_craft_pose[SHIP_POSE_X], 3.0f) << "the map pose stays";
+    EXPECT_EQ(cam_craft_pose[SHIP_POSE_ROLL], 0.0f);
+    EXPECT_EQ(ship_enc_slot, -1);
+  }
   mdl_begin_frame();
   air_enc_draw_effects();
   air_enc_draw_volleys();
