@@ -1,6 +1,6 @@
 // The air encounter on the world map in a real context at 1280 x 720, in both languages: the two
 // airships on their circle, the own volley's shells in flight towards the damaged enemy, and the
-// WORLD screen's encounter panel. The frames are saved under the build folder to be looked at;
+// WORLD screen's encounter panel; then the beaten enemy sinking. The frames are saved under the build folder to be looked at;
 // the checks catch a blank frame and a scene without the ships' slots drawn.
 #include <gtest/gtest.h>
 
@@ -80,6 +80,20 @@ void render(const char* language, int32_t cfg, const std::u16string& enemy) {
   int64_t varied = 0, n = (int64_t)rgb.size() / 3;
   for (int64_t i = 0; i < n; i++) varied += rgb[(size_t)i * 3] != rgb[0] || rgb[(size_t)i * 3 + 1] != rgb[1] ? 1 : 0;
   EXPECT_GT((float)varied / (float)n, 0.5f) << "the frame is mostly one colour";
+
+  // The next volley sinks the enemy: 1.6 s on it lists, smokes and goes down.
+  game_time = 106.0f;
+  r.counter = 3;
+  r.result = 1;
+  r.side[1].hp = 0;
+  hand(test_air_report(r));
+  game_time = 107.6f;
+  gfx_frame();
+  gfx_gl11.Finish();
+  EXPECT_FLOAT_EQ(ship_enc_slots[1].damage, 1.0f) << "the loser is a wreck";
+  rgb = test_read_screen_rgb();
+  name = std::string("air_encounter_sinking_") + language + ".png";
+  test_save_png(name, screen_w, screen_h, 3, rgb.data(), false);
   air_enc_end();
   world_ship_count = 0;
   online_mode = 0;
