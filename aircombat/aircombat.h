@@ -28,6 +28,11 @@ extern int32_t air_enc_combat_requested;
 extern int32_t air_enc_pending, air_enc_pending_mode;
 // Ends a shown air encounter: its state words cleared, no ship shown.
 void air_enc_end();
+// The enemy met is a big airship of no player: its boarding battle has extra crew (set when the
+// encounter starts).
+extern int32_t air_enc_extra_crew;
+// 1 when the listed world ship met in the encounter is a big airship of no player.
+int32_t air_enc_enemy_big();
 // Called with every MSG_AIR_ENCOUNTER (78 bytes) after the message was kept in air_enc.
 void air_enc_sync_combat(const uint8_t* m);
 

@@ -18,6 +18,8 @@
 #include "net/net.h"
 #include "net/social.h"
 #include "net/world_calls.h"
+#include "render/camera.h"
+#include "scene/ship_model.h"
 #include "sound/sound.h"
 #include "squad/airship.h"
 #include "ui/notify.h"
@@ -33,6 +35,7 @@ float air_enc_request_time = 0.0f;
 float air_enc_start_time = 0.0f, air_enc_volley_time = -100.0f, air_enc_sink_time = -100.0f;
 float air_enc_result_time = 0.0f, air_enc_pulse = 0.0f;
 int32_t air_enc_initiator = 0, air_enc_retreat_asked = 0, world_enemy_ship_class = 0;
+int32_t air_enc_extra_crew = 0;
 float air_enc_hp_shown[2] = {0.0f, 0.0f};
 extern int32_t air_start_wounds_mode;
 
@@ -53,11 +56,18 @@ void send_sub(int32_t sub, int32_t extra) {
   net_send(b, b[0]);
 }
 
-// One side's cannon: the class factor sizes it, the impact follows when the volley hit.
+// One side's cannon, gun by gun as the scene fires them: the class factor sizes each shot, the
+// impact follows when the volley hit.
 void volley_sounds(const uint8_t* m, int32_t side) {
   if (m[6 + side] != 1) return;
   float f = air_enc_class_factor(m[15 + 8 * side]);
-  snd_blast(f >= 1.0f ? 0 : 4, f);
+  int32_t guns = air_enc_volley_guns(side);
+  float interval = air_enc_volley_interval(guns);
+  for (int32_t k = 0; k < guns; k++) {
+    snd_delay = (float)k * interval;
+    snd_blast(f >= 1.0f ? 0 : 4, f);
+  }
+  snd_delay = 0.0f;
   int32_t missed = (m[28] >> side) & 1;
   if (!missed && air_enc_u16(24 + 2 * side) > 0) {
     snd_delay = 0.3f;
@@ -96,10 +106,15 @@ void air_enc_on_report(const uint8_t* m, int32_t was_active) {
     air_start_wounds_mode = 0;
     air_enc_retreat_asked = 0;
     air_enc_list_count = 0;
+    air_enc_participant_count = 0;
+    air_enc_extra_crew = air_enc_enemy_big();
+    std::memset(ship_enc_slots, 0, sizeof ship_enc_slots);
+    air_enc_rumble_time = 0.0f;
     air_enc_hp_shown[0] = (float)(m[8] | m[9] << 8);
     air_enc_hp_shown[1] = (float)(m[16] | m[17] << 8);
     g_counter = -1;
     g_result = 0;
+    cam_dist_target = 13.0f;  // the camera draws in on the two ships
     snd_tone(300.0f, 700.0f, 0.5f, 0.25f, WAVEFORM_SAW);
     if (u32_of(m, 74) >= WORLD_NON_PLAYER_ID && !air_enc_initiator) {
       ui_notify(cat(1988));
@@ -139,6 +154,8 @@ void air_enc_on_report(const uint8_t* m, int32_t was_active) {
 
 void air_enc_end() {
   air_enc_active = 0;
+  air_enc_participant_count = 0;
+  air_enc_effects_on = 0;
   air_enc_combat_requested = 0;
   air_enc_retreat_asked = 0;
   air_enc_pulse = 0.0f;

@@ -30,3 +30,14 @@ const char16_t* air_enc_fight_label();
 int32_t air_enc_retreat_charges(int32_t fuel);
 // One frame of the shown hit points easing towards the reported value.
 float air_enc_ease(float shown, float reported);
+
+// ---- the encounter on the world map (encounter_scene.cpp) ----
+extern int32_t air_enc_effects_on;   // both ships' places are known this frame
+extern float air_enc_rumble_time;    // when the damaged ships' next rumble sounds
+// Guns of a side's volley (0 own, 1 enemy): 3 or 6 on a heavy cannon, 8 or 12 on a light one.
+int32_t air_enc_volley_guns(int32_t side);
+// Seconds between the shots of a volley of that many guns.
+float air_enc_volley_interval(int32_t guns);
+// The map place a ship starts from: the own airship's, or the enemy's world ship (0 when it is
+// not listed).
+int32_t air_enc_ship_anchor(int32_t own, float* x, float* z);

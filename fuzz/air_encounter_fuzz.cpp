@@ -1,8 +1,9 @@
 // Fuzz target for the air encounter's two messages from the server: the volley report (56) and
 // the group list (73). The input is cut into messages (a kind byte, even for 56 and odd for 73,
 // a length byte, then the bytes after the head); each is handed to its handler with a head that
-// says its length, and the WORLD panel is drawn after each. Whatever arrives, the list keeps
-// at most 4 entries, the enemy's class stays 0..6 and the shown hit points stay numbers.
+// says its length, and the WORLD panel and the encounter's ships and volleys on the map are
+// drawn after each. Whatever arrives, the list keeps at most 4 entries, the enemy's class stays
+// 0..6, and the shown hit points and the ships' poses stay numbers.
 #include <stdlib.h>
 
 #include <cstring>
@@ -17,6 +18,8 @@
 #include "net/pump.h"
 #include "net/social.h"
 #include "net/world_calls.h"
+#include "render/camera.h"
+#include "render/model_kit.h"
 #include "worldui/social_panels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -46,6 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       air_enc_panel(1.0f, 1920.0f);
       for (float hp : air_enc_hp_shown)
         if (hp != hp || hp < 0.0f || hp > 65535.0f) abort();
+      if (air_enc_participant_count < 0 || air_enc_participant_count > AIR_ENC_PARTICIPANTS_MAX) abort();
+      mdl_begin_frame();
+      air_enc_draw_effects();
+      for (uint32_t id : {0u, air_enc_id}) {
+        std::memset(cam_craft_pose, 0, 7 * sizeof(float));
+        air_enc_ship_pose(id);
+        for (int k = 0; k < 7; k++)
+          if (cam_craft_pose[k] != cam_craft_pose[k]) abort();
+      }
+      air_enc_draw_volleys();
     }
     game_time += 0.5f;
   }

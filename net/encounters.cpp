@@ -192,7 +192,10 @@ static int32_t on_encounter_reply(const uint8_t* m, int32_t len) {
   battle_cell_x = q.x;
   battle_cell_y = q.y;
   if (q.kind == 11) {
+    // The server let the engagement go ahead: it starts here now instead of asking again.
+    battle_reply_ok = 1;
     world_engage_ship(q.value);
+    battle_reply_ok = 0;
   } else {
     battle_reply_ok = 1;
     battle_start(q.kind, q.value);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "aircombat/aircombat.h"
 #include "app/game_state.h"
 #include "app/update.h"
 #include "core/text.h"
@@ -305,6 +306,10 @@ static int32_t on_air_group(const uint8_t* m, int32_t len) {
     air_enc_list[i] = AirGroupEntry{msg_u32(e, 0), (uint16_t)msg_u16(e, 4), (uint16_t)msg_u16(e, 6), e[8], e[9]};
   }
   air_enc_list_count = keep;
+  // The world's formation flies the same list: who is still present, and the own airship left out.
+  for (int32_t i = 0; i < keep; i++)
+    air_enc_participants[i] = AirEncParticipant{air_enc_list[i].id, air_enc_list[i].c, air_enc_list[i].d};
+  air_enc_participant_count = keep;
   if (before == 0 && keep >= 2) {
     MsgLine().add(net_cat(1582)).num(n).show();
     ui_show_center_banner(net_cat(1583));

@@ -12,6 +12,7 @@
 #include "battle/duel.h"
 #include "battle/grid.h"
 #include "battle/mapgen.h"
+#include "battle/setup.h"
 #include "battle/start.h"
 #include "battle/actions.h"
 #include "battle/unit.h"
@@ -20,6 +21,7 @@
 #include "core/text.h"
 #include "data/rules.h"
 #include "net/catalogue.h"
+#include "net/encounters.h"
 #include "net/net.h"
 #include "net/pump.h"
 #include "platform/plat.h"
@@ -250,19 +252,39 @@ void world_place_ship_crew(bool move_squad, int32_t enemy_type) {
   battle_flare_ship_type = ((enemy_type % 7) + 7) % 7;
   cam_shake = math_fmax(cam_shake, 1.0f);
   snd_noise(1.2f, 900.0f, 60.0f, 0.6f);
-  if (!move_squad) return;
-  for (int32_t i = 0; i < battle_squad_count && i < BATTLE_UNIT_SLOTS; i++) {
-    Unit* u = &battle_units[i];
-    if (!u->alive || u->side != 0) continue;
-    int32_t x, y;
-    if (!world_free_deck_cell(&x, &y)) continue;
-    unit_mark_acted(i);
-    u->cell_x = u->dest_x = x;
-    u->cell_y = u->dest_y = y;
-    u->pos_x = (float)x + 0.5f;
-    u->pos_z = (float)y + 0.5f;
-    // Toward the squad's start area at the near edge.
-    u->facing = u->facing_target = MATH_PI;
+  if (move_squad) {
+    for (int32_t i = 0; i < battle_squad_count && i < BATTLE_UNIT_SLOTS; i++) {
+      Unit* u = &battle_units[i];
+      if (!u->alive || u->side != 0) continue;
+      int32_t x, y;
+      if (!world_free_deck_cell(&x, &y)) continue;
+      unit_mark_acted(i);
+      u->cell_x = u->dest_x = x;
+      u->cell_y = u->dest_y = y;
+      u->pos_x = (float)x + 0.5f;
+      u->pos_z = (float)y + 0.5f;
+      // Toward the squad's start area at the near edge.
+      u->facing = u->facing_target = MATH_PI;
+    }
+  }
+  if (air_enc_extra_crew) world_place_extra_crew();
+}
+
+void world_place_extra_crew() {
+  // The big airship of no player met in the air carries more crew, still hurt from the volleys:
+  // a heavy machine at three quarters of its health, then up to three more at half or more.
+  int32_t x, y;
+  if (world_free_deck_cell(&x, &y)) {
+    Unit* u = unit_spawn(9, x, y, 0, 1);
+    if (u) u->hp = math_imax(1, u->max_hp * 3 / 4);
+  }
+  int32_t budget = battle_difficulty_level() / 3 + 4;
+  for (int32_t k = 0; k < 3; k++) {
+    if (!world_free_deck_cell(&x, &y)) break;
+    Unit* e = unit_spawn(battle_pick_enemy_kind(budget), x, y, 0, 1);
+    if (!e) break;
+    int32_t percent = 50 + rng_int(26);
+    e->hp = math_imax(1, e->max_hp * percent / 100);
   }
 }
 
@@ -299,7 +321,7 @@ void world_engage_ship(int32_t value) {
     }
   }
   world_ship_battle_retry = 0;
-  if (online_mode && !world_local_ship_battle) {
+  if (online_mode && !world_local_ship_battle && !battle_reply_ok) {
     if (battle_request_sent) return;
     uint8_t m[20];
     int32_t members = 0;
@@ -307,6 +329,8 @@ void world_engage_ship(int32_t value) {
       if (squad_selected[i]) members |= 1 << i;
     net_send(m, msg_encounter_start(m, 11, world_target_x, world_target_y, 0, members, 0));
     battle_request_sent = 1;
+    // The server's answer finds the engagement by this record.
+    net_encounter_request = NetEncounterRequest{11, value, world_target_x, world_target_y};
     return;
   }
   crew_fight_active = 0;
@@ -322,7 +346,7 @@ void world_engage_ship(int32_t value) {
   if (game_state != PLAY) return;
   battle_retry_save.ship_engagement = 1;
   world_local_ship_battle = 1;
-  ui_show_banner(cat(variant == 2 ? 1995 : 1997));
+  ui_show_banner(cat(variant == 2 ? 1995 : air_enc_extra_crew ? 1996 : 1997));
   if (variant == 1) world_place_ship_crew(true, enemy_type);
   else world_place_crashed_ship();
   battle_apply_start_wounds();

@@ -52,6 +52,9 @@ float world_building_scale(int32_t x, int32_t y);
 void world_engage_ship(int32_t value);
 void world_place_ship_crew(bool move_squad, int32_t enemy_type);
 bool world_free_deck_cell(int32_t* x, int32_t* y);
+// The extra crew of a big airship of no player met in the air: a heavy machine and up to three
+// more, each on a free deck cell and wounded.
+void world_place_extra_crew();
 void world_place_crashed_ship();
 // The enemy airship's deck cell on the battle map (-1 none), its flare flag and type.
 extern int32_t world_deck_x, world_deck_y;

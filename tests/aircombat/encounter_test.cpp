@@ -2,6 +2,7 @@
 // leave and fight requests the client sends, and what the WORLD panel shows of the record.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "net/net.h"
 #include "net/social.h"
 #include "net/world_calls.h"
+#include "sound/mixer.h"
 #include "support/net_wire.h"
 #include "support/ui_fake.h"
 #include "ui/notify.h"
@@ -179,4 +181,21 @@ TEST_F(AirEncounterWire, PanelShowsTheRecordAndDropsAStaleRequest) {
   }
   EXPECT_TRUE(own_speed) << "35 tenths show as 3,5";
   EXPECT_TRUE(enemy_whole) << "30 tenths show as 3";
+}
+
+TEST_F(AirEncounterWire, EachGunOfAVolleySoundsInTurn) {
+  game_state = WORLD;
+  deliver(report(1, 0, 180, 140));
+  std::memset(snd_voices, 0, sizeof snd_voices);
+  // Both sides fire a strong volley of a heavy cannon: six guns 0.08 s apart, then the impacts.
+  deliver(report(2, 0, 150, 120));
+  auto sounds_at = [](float seconds) {
+    int n = 0;
+    for (const SoundVoice& v : snd_voices)
+      if (v.active && std::abs(v.start_delay - (int)(seconds * SND_RATE)) <= 2) n++;
+    return n;
+  };
+  for (int k = 0; k < 6; k++) EXPECT_EQ(sounds_at(0.08f * (float)k), 6) << "gun " << k << " of each side";
+  EXPECT_EQ(sounds_at(0.3f), 6) << "both volleys strike";
+  EXPECT_EQ(sounds_at(0.48f), 0) << "no seventh gun";
 }

@@ -15,6 +15,7 @@
 #include "support/test_account_server.h"
 #include "support/test_crew_server.h"
 #include "support/test_duel_relay.h"
+#include "support/test_encounter_server.h"
 #include "support/test_game_server.h"
 #include "support/test_race_server.h"
 #include "support/test_factory_server.h"
@@ -52,6 +53,18 @@ int main(int argc, char** argv) {
   test_duel_relay_install(server, duels, &accounts);
   // Crew fights: each session fights its own, resolved turn by turn.
   test_crew_server_install(server);
+  // Air encounters: an attack on the scripted world's big airship of no player is fought out in
+  // volleys first; every other encounter start gets the world's scripted answer.
+  TestAirEncounterSetup air;
+  air.enemy_id = 0xF0000005u;
+  air.enemy_nick = u"Бродяга";
+  air.only_at_cell = true;
+  air.cell_x = -5, air.cell_y = 4;
+  TestAirEncounterServer encounters(air);
+  encounters.install(server, [](TestGameSession& s, const std::string& m) {
+    if (m.size() != 20) return;
+    s.send(TestWire().u8(0).u8(1).u8(2).u8(1).u8(30).bytes("SESSION1").u8(4).u8(2).u8(0).u8(0).u32(77).msg(146));
+  });
   // Races: lobbies, scheduled live races started when their time comes, relayed states, results.
   TestRaceServer races;
   test_race_server_install(server, races);
@@ -82,6 +95,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
+  encounters.stop();
   server.stop();
   return 0;
 }

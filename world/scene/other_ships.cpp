@@ -184,7 +184,8 @@ int32_t world_enc_wingman_pos(uint32_t id, float* yaw, float* x, float* z) {
   bool found = false;
   for (int32_t k = 0; k < count && !found; k++) {
     const AirEncParticipant& p = air_enc_participants[k];
-    if (p.flags & 8) continue;
+    // The own airship and the enemy it flies with keep out of the enemy's formation.
+    if ((p.flags & 8) || p.id == air_enc_id) continue;
     if (p.id == id && p.present) found = true;
     else n++;
   }

@@ -1,0 +1,105 @@
+// The loopback game server's side of the world air encounter: it fights the encounter out as a
+// series of volleys and reports every step in message 56 (and the group in 73), takes the
+// player's leave (57 sub 4), the wish to fight in real time (57 sub 5) and that fight's result
+// (57 sub 6), and ends the encounter with the duel status "ended" (17). Written from the
+// protocol's description, apart from the client's readers and writers.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/test_game_server.h"
+
+// One side of a report (8 bytes at 8 and 16 of message 56).
+struct TestAirSide {
+  uint16_t hp = 200, max_hp = 200;
+  uint8_t armour = 5, armour_max = 10, crew = 3, cls = 0;
+};
+// Message 56 field by field (78 bytes).
+struct TestAirReport {
+  uint8_t counter = 1, result = 0;
+  uint8_t action[2] = {0, 0};
+  TestAirSide side[2];
+  uint16_t damage[2] = {0, 0};
+  uint8_t bits = 0;      // 0/1 missed, 2/3 marked, 4/5 action 4 succeeded
+  uint8_t realtime = 0;  // bit 0: may be fought in real time
+  uint8_t extra[2] = {0, 0};
+  std::u16string enemy_nick;
+  uint8_t upgrades[2][3] = {{4, 6, 1}, {7, 8, 2}};
+  uint8_t charges[2] = {0, 0};
+  uint8_t strength[2] = {1, 1};
+  uint8_t special[2] = {0, 0};
+  uint8_t speed[2] = {35, 30};
+  uint8_t progress = 0;
+  uint8_t retreat_value[2] = {0, 0};
+  uint8_t retreats = 0;  // bit 0 own, bit 1 enemy
+  uint32_t enemy_id = 0;
+};
+std::string test_air_report(const TestAirReport& r);
+// Message 73: entries of player id, hit points, maximum, present and flags.
+struct TestAirGroupEntry {
+  uint32_t id;
+  uint16_t hp, max_hp;
+  uint8_t present, flags;
+};
+std::string test_air_group(const std::vector<TestAirGroupEntry>& entries);
+
+// What the server's encounter looks like.
+struct TestAirEncounterSetup {
+  uint32_t enemy_id = 0xF0000010u;
+  std::u16string enemy_nick = u"Коршун";
+  TestAirSide own{200, 200, 5, 10, 3, 0}, enemy{150, 150, 4, 8, 2, 3};
+  uint16_t own_damage = 40, enemy_damage = 25;  // every 4th own and every 3rd enemy volley misses
+  uint8_t own_strength = 2, enemy_strength = 1;
+  bool realtime = true;          // the encounter may be fought in real time
+  int step_ms = 700;             // between two volleys
+  int end_ms = 3500;             // from the result to the status that ends the encounter
+  std::vector<uint32_t> wingmen; // with them a group list (73) follows the first report
+  // Only an attack on this cell meets the airship (else any kind-11 start does).
+  bool only_at_cell = false;
+  int32_t cell_x = 0, cell_y = 0;
+};
+
+// One encounter at a time. Installs itself on 146 (the encounter start of kind 11: the player
+// attacks; other kinds go to `other`) and on 57 (subs 4, 5 and 6). The pacing runs on a thread of
+// its own, joined by stop() and the destructor: destroy this before the server it is installed on.
+class TestAirEncounterServer {
+ public:
+  explicit TestAirEncounterServer(const TestAirEncounterSetup& setup) : setup_(setup) {}
+  ~TestAirEncounterServer() { stop(); }
+  void install(TestGameServer& server, TestGameServer::Exchange other = nullptr);
+  // The server's ship attacks the player of the session.
+  void start(TestGameSession& session);
+  void stop();
+  // The reports sent so far, the result (0 while running) and whether the ending status went out.
+  int reports() const { return reports_.load(); }
+  int result() const { return result_.load(); }
+  bool ended() const { return ended_.load(); }
+  // The last report sent.
+  std::string last_report() const;
+
+ private:
+  void begin(TestGameSession& session, bool attacked);
+  void run();
+  void step_locked();
+  void send_locked(const std::string& m);
+
+  TestAirEncounterSetup setup_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::thread pacer_;
+  bool stopping_ = false;
+  TestGameSession* session_ = nullptr;
+  TestAirReport report_;
+  std::string last_;
+  int own_volleys_ = 0, enemy_volleys_ = 0;
+  bool attacked_ = false;      // the player's attack request waits for its answer (146)
+  bool fighting_ = false;      // the player fights in real time: no volleys meanwhile
+  bool step_now_ = false;      // the next step is due at once (a result came in)
+  std::atomic<int> reports_{0}, result_{0};
+  std::atomic<bool> ended_{false};
+};
