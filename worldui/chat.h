@@ -16,7 +16,7 @@ enum {
   CHAT_MUTES_MAX = 8,
   // The language text Enter shows online while the chat cannot open: it opens with the
   // server's first general line.
-  CHAT_TEXT_NOT_READY = 24233,
+  CHAT_TEXT_NOT_READY = 27780,
 };
 
 // Line kinds: what the line came through.

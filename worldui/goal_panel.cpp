@@ -50,7 +50,7 @@ enum {
   TEXT_REWARD_X = 49958,
   TEXT_REWARD_CURRENCY3 = 49980,
   TEXT_REWARD_Y = 50002,
-  TEXT_CLAIM_ON_ITS_WAY = 24290,
+  TEXT_CLAIM_ON_ITS_WAY = 27840,
   MILESTONE_EVERY = 5,
 };
 // A claim the server has not answered is shown as on its way this long at most; then the button

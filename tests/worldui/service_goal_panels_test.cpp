@@ -380,7 +380,7 @@ TEST_F(GoalPanel, OnlineClaimSendsTheLevelOncePerCoolDown) {
   EXPECT_EQ(profile_words[PROFILE_LEVEL], level) << "the server raises the level";
   // Until the server answers, the claim is shown on its way: a notice at once, and the panel
   // says so where the button was, so that a second claim cannot be sent.
-  const std::u16string on_its_way = data_text + 24290;
+  const std::u16string on_its_way = data_text + 27840;
   EXPECT_FALSE(on_its_way.empty());
   EXPECT_EQ(std::u16string(ui_notice_text), on_its_way);
   net_request_cooldown = 0.0f;
