@@ -1,5 +1,5 @@
 // Stand-ins for the parts of the airship combat modes not built yet: the air encounter's scene,
-// the WORLD screen's air-combat queue, and the air combat's scene and head-up display.
+// and the air combat's scene and head-up display.
 #include "aircombat/aircombat.h"
 #include "aircombat/flight.h"
 #include "aircombat/match.h"
@@ -29,11 +29,6 @@ AirEncParticipant air_enc_participants[AIR_ENC_PARTICIPANTS_MAX];
 int32_t air_enc_participant_count = 0;
 void air_enc_draw_volleys() {}
 void air_enc_draw_effects() {}
-
-// ---- the WORLD screen's air-combat queue: not shown ----
-int32_t air_queue_panel(float scale, float W) { return 0; }
-
-int32_t air_column_shown = 0;
 
 // ---- the enemy's size class of an encounter: its record byte is not placed yet ----
 int32_t air_enc_enemy_big() { return 0; }

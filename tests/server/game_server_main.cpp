@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/test_account_server.h"
+#include "support/test_air_server.h"
 #include "support/test_crew_server.h"
 #include "support/test_duel_relay.h"
 #include "support/test_game_server.h"
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
   // Races: lobbies, scheduled live races started when their time comes, relayed states, results.
   TestRaceServer races;
   test_race_server_install(server, races);
+  // Air combat: the queue, matches filled with bots, the relay of each match, the results.
+  TestAirServer air;
+  test_air_server_install(server, air);
   if (!server.start(tls)) {
     std::fprintf(stderr, "the server could not start\n");
     return 1;
@@ -69,6 +73,7 @@ int main(int argc, char** argv) {
     usleep(50000);
     test_duel_relay_poll(server, duels);
     races.poll();
+    air.poll();
     std::vector<std::string> got = server.received();
     for (; shown < got.size(); shown++) {
       const std::string& m = got[shown];
