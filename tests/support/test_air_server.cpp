@@ -228,15 +228,19 @@ void TestAirServer::remove_player(Key key) {
   if (it == players_.end()) return;
   Player p = it->second;
   players_.erase(it);
-  if (p.match < 0) return;
-  Match& m = matches_[(size_t)p.match];
+  if (p.match >= 0) leave_match(matches_[(size_t)p.match], key, p.index);
+}
+
+// A player out of its match: its ship is left behind as destroyed, the bots go to another host
+// (246 sub 3 with the bots' places), and a match nobody is left in ends unannounced.
+void TestAirServer::leave_match(Match& m, Key key, int index) {
   m.players.erase(std::remove(m.players.begin(), m.players.end(), key), m.players.end());
   if (m.over) return;
-  ship_down(m, p.index, -1);
-  if (m.host == p.index) {
+  ship_down(m, index, -1);
+  if (m.host == index) {
     choose_host(m);
     if (m.host < 0) {
-      m.over = true;  // nobody left to tell
+      m.over = true;
       return;
     }
     uint16_t mask = 0;
@@ -316,10 +320,6 @@ void TestAirServer::send_states(Match& m) {
   seen_.states_sent++;
 }
 
-std::string TestAirServer::pickup_list(const Match& m, uint8_t ship, uint8_t kind) const {
-  return test_air_pickups(ship, kind, m.pickups);
-}
-
 // Pickups of a cave match: one at each ship's first reported place (at most the rules' count),
 // every kind drawn by the server; a ship without an ability that comes near takes it after the
 // countdown; a taken one comes back after the rules' seconds.
@@ -336,7 +336,7 @@ void TestAirServer::pickups_step(Match& m, double now) {
                            (uint16_t)test_read_u16(s.state, 2), (uint16_t)test_read_u16(s.state, 4)});
       m.respawn.push_back(0.0);
     }
-    to_all(m, pickup_list(m, 255, 0));
+    to_all(m, test_air_pickups(255, 0, m.pickups));
     return;
   }
   if (now - m.started < countdown_seconds) return;
@@ -359,13 +359,13 @@ void TestAirServer::pickups_step(Match& m, double now) {
       s.ability = kind;
       p.kind = 0;
       m.respawn[k] = now + std::max(1, rule(2965));
-      to_all(m, pickup_list(m, (uint8_t)i, kind));
+      to_all(m, test_air_pickups((uint8_t)i, kind, m.pickups));
       seen_.grants++;
       changed = false;
       break;
     }
   }
-  if (changed) to_all(m, pickup_list(m, 255, 0));
+  if (changed) to_all(m, test_air_pickups(255, 0, m.pickups));
 }
 
 void TestAirServer::poll() {
@@ -507,21 +507,8 @@ int TestAirServer::handle(Key key, const std::string& message) {
     }
     case ACT_LEAVE: {
       int i = p.index;
-      m.players.erase(std::remove(m.players.begin(), m.players.end(), key), m.players.end());
       p.match = -1, p.index = -1;
-      ship_down(m, i, -1);
-      if (m.host == i) {
-        choose_host(m);
-        if (m.host < 0) {
-          m.over = true;
-          return 1;
-        }
-        uint16_t mask = 0;
-        for (size_t k = 0; k < m.ships.size(); k++)
-          if (!m.ships[k].player) mask |= (uint16_t)(1u << k);
-        to_all(m, test_air_host((uint8_t)m.host, mask));
-      }
-      check_end(m);
+      leave_match(m, key, i);
       return 1;
     }
     case ACT_DAMAGE:

@@ -155,11 +155,10 @@ class TestAirServer {
   void check_end(Match& m);
   void end_match(Match& m, int winner);
   void choose_host(Match& m);
+  void leave_match(Match& m, Key key, int index);
   void send_states(Match& m);
   void pickups_step(Match& m, double now);
-  std::string pickup_list(const Match& m, uint8_t ship, uint8_t kind) const;
   int rule(int i) const;
-  double now_locked() const;
 
   mutable std::mutex mutex_;
   std::map<Key, Player> players_;
