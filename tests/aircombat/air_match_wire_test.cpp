@@ -321,3 +321,50 @@ TEST_F(AirServerSide, ACaveMatchListsPickupsGrantsThemAndRelaysTheAbility) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AirServerSide, ShotsBurstOnTheirTargetUnlessACountermeasureCameSinceTheLaunch) {
+  air.ships = 2;
+  air.handle(&ka, join(1));
+  air.handle(&kb, join(1));
+  air.poll_at(0.0);
+  report_all(2, &ka);
+  air.poll_at(0.1);
+  // Ann's guided shot at Bob, 50 units away: relayed to Bob only, bytes as they came.
+  std::string shot = action(1, std::string("\0\1", 2) + test_u16(5) + test_u16(1000) + test_u16(800) + test_u16(1000) +
+                                   std::string("\x7f\0\0", 3));
+  air.handle(&ka, shot);
+  ASSERT_EQ(b.of(247, 2).size(), 1u);
+  EXPECT_TRUE(a.of(247, 2).empty());
+  EXPECT_EQ(b.of(247, 2)[0].substr(4), shot.substr(5));
+  // Bob's countermeasure goes to Ann; Ann cannot throw one for Bob's ship.
+  air.handle(&kb, action(2, std::string(1, '\1')));
+  air.handle(&ka, action(2, std::string(1, '\1')));
+  EXPECT_EQ(a.of(247, 4), std::vector<std::string>{test_msg(247, std::string("\4\1", 2))});
+  EXPECT_TRUE(b.of(247, 4).empty());
+  // The shot's flight (at least half a second) ends in a miss beside Bob.
+  air.poll_at(0.5);
+  EXPECT_EQ(air.seen().bursts, 0);
+  air.poll_at(0.6);
+  ASSERT_EQ(a.of(247, 3).size(), 1u);
+  std::string burst = a.of(247, 3)[0];
+  ASSERT_EQ(burst.size(), 16u);
+  EXPECT_EQ(test_read_u16(burst, 4), 5u);
+  EXPECT_EQ((uint8_t)burst[6], 2);
+  EXPECT_EQ(test_read_u16(burst, 7), 1500u) << "at the target's place";
+  EXPECT_EQ((uint8_t)burst[13], 255);
+  // A shot launched after the countermeasure hits: 22 % of 300 + 20, the armour's 20 first.
+  air.poll_at(1.0);
+  air.handle(&ka, action(1, std::string("\0\1", 2) + test_u16(6) + shot.substr(9)));
+  air.poll_at(1.6);
+  ASSERT_EQ(a.of(247, 3).size(), 2u);
+  EXPECT_EQ((uint8_t)a.of(247, 3)[1][6], 1);
+  EXPECT_EQ((uint8_t)a.of(247, 3)[1][13], 1);
+  air.poll_at(1.8);
+  std::string st = b.of(247, 1).back();
+  EXPECT_EQ(test_read_u16(st, 9 + 17 + 11), 250u);
+  EXPECT_EQ((uint8_t)st[9 + 17 + 13], 0);
+}
+
+}  // namespace
