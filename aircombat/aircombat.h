@@ -91,5 +91,5 @@ void air_enc_draw_effects();
 // ---- what the WORLD screen calls of air combat ----
 // The air-combat queue's toolbar icon and panel; 1 when it used the frame.
 int32_t air_queue_panel(float scale, float W);
-// The air-combat column is shown (set by air_queue_panel while it draws its icon).
-extern int32_t air_column_shown;
+// The air-combat icon is shown (set by air_queue_panel in a frame in which it draws it).
+extern int32_t air_queue_button_shown;

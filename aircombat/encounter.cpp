@@ -31,6 +31,7 @@
 
 int32_t air_enc_active = 0;
 int32_t air_enc_combat_requested = 0;
+int32_t air_enc_pending = 0, air_enc_pending_mode = 0;
 float air_enc_request_time = 0.0f;
 float air_enc_start_time = 0.0f, air_enc_volley_time = -100.0f, air_enc_sink_time = -100.0f;
 float air_enc_result_time = 0.0f, air_enc_pulse = 0.0f;

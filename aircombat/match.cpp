@@ -19,6 +19,7 @@
 #include "net/net.h"
 #include "net/social.h"
 #include "net/world_calls.h"
+#include "app/log.h"
 #include "platform/plat.h"
 #include "render/camera.h"
 #include "scene/fx.h"
@@ -247,12 +248,24 @@ int32_t air_start_from_message(const uint8_t* m, int32_t len) {
     s->special_reload = 2.0f;
   }
   for (int32_t i = n; i < AIR_SHIPS_MAX; i++) std::memset(&air_ships[i], 0, sizeof air_ships[i]);
+  if (air_test_own_bot) air_ships[0].bot_here = 1;
   air_damage_count = 0;
   air_place_ships();
   air_countdown = air_param(63);
   air_enter();
   air_tone(200.0f, 90.0f, 0.8f, 0.3f, WAVEFORM_SAW);
+  log_printf("AIR match start own=%d host=%d ships=%d caves=%d seed=%u", own, air_host_index, n, air_caves_on, air_seed);
   return 1;
+}
+
+// ---- the test seam -------------------------------------------------------------------------
+
+int32_t air_test_own_bot = 0;
+
+void air_test_bot_from_env() {
+  char buf[8];
+  air_test_own_bot = plat_getenv("DV_TEST_AIR_BOT", buf, sizeof buf) && buf[0] == '1' && !buf[1];
+  if (air_test_own_bot) log_printf("TEST air combat own ship flown by the bot");
 }
 
 void air_start_encounter() {

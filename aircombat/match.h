@@ -152,6 +152,10 @@ int32_t air_rand_below(int32_t n);  // 0 for n <= 0
 // Online start from message 246 sub 2; 1 when the match started. The message is checked whole
 // before anything changes: 2..10 ships, the own index in the list, the length covering them.
 int32_t air_start_from_message(const uint8_t* m, int32_t len);
+// The test seam DV_TEST_AIR_BOT=1 (read once at start-up): the own ship of an online match is
+// flown by the bot code, as the ships the host flies for the server.
+extern int32_t air_test_own_bot;
+void air_test_bot_from_env();
 // Offline start from the world air encounter (air_enc).
 void air_start_encounter();
 void air_enter();

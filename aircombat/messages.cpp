@@ -15,6 +15,7 @@
 #include "scene/fx.h"
 #include "sound/sound.h"
 #include "app/game_state.h"
+#include "app/log.h"
 #include "net/handlers.h"
 #include "net/world_calls.h"
 #include "ui/notify.h"
@@ -169,6 +170,8 @@ static void on_result(const uint8_t* m, int32_t len) {
     s->kills = m[8 + 4 * k];
     s->damage_dealt = (float)u16_at(m, 9 + 4 * k);
   }
+  log_printf("AIR result %d winner=%d kills=%d:%d own_hp=%d", air_match_result, m[4], air_team_kills[0], air_team_kills[1],
+             math_trunc_int(air_ships[0].hp));
 }
 
 static void on_queue_and_match(const uint8_t* m, int32_t len) {
@@ -185,9 +188,12 @@ static void on_queue_and_match(const uint8_t* m, int32_t len) {
       air_queue_joined = m[6];
       air_queue_mode = m[7] < 3 ? m[7] : -1;
       air_queue_time = game_time;
+      log_printf("AIR queue status size=%d wait=%d joined=%d mode=%d", air_queue_size, air_queue_wait, air_queue_joined,
+                 air_queue_mode);
       break;
     case 2:
       air_queue_joined = 0;
+      air_queue_open = 0;
       if (game_state == WORLD) air_start_from_message(m, len);
       break;
     case 3:

@@ -12,6 +12,12 @@ extern int32_t air_queue_size;    // players in the queue
 extern int32_t air_queue_wait;    // estimated wait in seconds
 extern int32_t air_queue_mode;    // the queue's mode 0..2, -1 unknown
 extern float air_queue_time;      // game time of the last queue status
+extern int32_t air_queue_open;    // the WORLD screen's queue panel is open (closed by a match start)
+
+// 57 sub 7: a queue request (0 leave, 1 join the first way, 2 the second way, 3 ask for the
+// status); a join also says whether cave arenas and their pickups are switched on. Nothing
+// offline.
+void air_queue_send(int32_t action);
 
 // Writes the u16 length into bytes 0..1 and the type into byte 2, then sends the message while the
 // client is online; 1 when it went out.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "aircombat/aircombat.h"
+#include "aircombat/match.h"
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/log.h"
@@ -259,6 +260,7 @@ int32_t app_main() {
   int32_t update_steps = app_update_steps_from_env();
   int32_t draw_share = app_draw_share_from_env();
   fac_test_entry_from_env();
+  air_test_bot_from_env();
   int64_t draw_due = 0;
   uint32_t drawn_state = UINT32_MAX;
   int32_t drawn_wmode = -1;

@@ -26,7 +26,7 @@
 
 // Texts of the language block the display adds to the catalogue's: the bullet before the other
 // weapon and the end of the swap prompt.
-enum { FAC_TEXT_BULLET = 38900, FAC_TEXT_SWAP_END = 38904 };
+enum { FAC_TEXT_BULLET = 31380, FAC_TEXT_SWAP_END = 31384 };
 
 float fac_radar_beep_time = -10.0f;
 

@@ -115,7 +115,7 @@ void focus_click(int32_t gx, int32_t gy) {
 // ---- limits ---------------------------------------------------------------------------------------
 
 float wui_goal_right_limit(float width) {
-  int32_t columns = (race_column_shown ? 1 : 0) + (air_column_shown ? 1 : 0) + (service_icon_shown() ? 1 : 0);
+  int32_t columns = (race_column_shown ? 1 : 0) + (air_queue_button_shown ? 1 : 0) + (service_icon_shown() ? 1 : 0);
   return width - 598.0f - 64.0f * (float)columns;
 }
 

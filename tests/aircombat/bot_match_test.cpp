@@ -3,7 +3,10 @@
 // any ship, bullet or blast on the way. Also the bots' rules in small fixed scenes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "aircombat/aircombat.h"
@@ -94,23 +97,99 @@ int32_t play(int32_t n) {
   return -1;
 }
 
-TEST_F(AirBots, OfflineBotMatchesEndWithAResult) {
+// One finished match as a number, bit for bit: the frames flown, the result, and every ship's
+// place, hit points, kills and damage dealt. Two builds that play a match differently in any
+// float give different numbers.
+struct Fnv {
+  uint32_t h = 2166136261u;
+  void bytes(const void* p, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+      h ^= ((const uint8_t*)p)[i];
+      h *= 16777619u;
+    }
+  }
+};
+void fingerprint(Fnv* f, int32_t frames, int32_t n) {
+  f->bytes(&frames, 4);
+  f->bytes(&air_match_result, 4);
+  for (int32_t i = 0; i < n; i++) {
+    const CombatShip& s = air_ships[i];
+    for (const float* v : {&s.x, &s.alt, &s.z, &s.hp, &s.damage_dealt}) f->bytes(v, 4);
+    f->bytes(&s.kills, 4);
+  }
+}
+
+// Plays the seeds for 2, 6 and 10 ships on the open and the cave arena: every match ends with a
+// result, one side all down, every loss counted as a kill; the fingerprints of each shape's
+// matches are returned in the order (2 open, 2 caves, 6 open, ...).
+// The matches the bots do not decide within 20 minutes (shape and seed), with where each ship
+// was then, for the report; the fingerprints cover them too.
+std::string undecided;
+
+std::vector<uint32_t> play_seeds(AirBots* t, const std::vector<uint32_t>& seeds) {
+  std::vector<uint32_t> prints;
   for (int32_t n : {2, 6, 10})
-    for (uint8_t caves = 0; caves < 2; caves++)
-      for (uint32_t seed : {3u, 17u, 2024u}) {
-        start(seed, caves, n);
+    for (uint8_t caves = 0; caves < 2; caves++) {
+      Fnv f;
+      for (uint32_t seed : seeds) {
+        t->start(seed, caves, n);
         int32_t frames = play(n);
-        EXPECT_GE(frames, 0) << n << " ships, caves " << (int)caves << ", seed " << seed;
+        if (frames < 0) {
+          char line[160];
+          std::snprintf(line, sizeof line, "%d ships caves %d seed %u:", n, caves, seed);
+          undecided += line;
+          for (int32_t i = 0; i < n; i++) {
+            const CombatShip& s = air_ships[i];
+            std::snprintf(line, sizeof line, " [%d hp %.0f at %.0f %.0f %.0f speed %.0f target %d sight %d]", i, s.hp, s.x,
+                          s.alt, s.z, s.speed, s.target, s.in_sight);
+            undecided += line;
+          }
+          undecided += "\n";
+        }
         if (frames >= 0) {
           int32_t live[2] = {0, 0};
           for (int32_t i = 0; i < n; i++) live[air_ships[i].team] += air_ship_alive(i);
-          EXPECT_TRUE((live[0] == 0) != (live[1] == 0));
+          EXPECT_TRUE((live[0] == 0) != (live[1] == 0)) << n << " ships, caves " << (int)caves << ", seed " << seed;
           EXPECT_EQ(air_match_result, live[0] ? 1 : 2);
           // Every destroyed ship was counted as a kill of the other team.
           EXPECT_EQ(air_team_kills[0] + air_team_kills[1], n - live[0] - live[1]);
         }
+        fingerprint(&f, frames, n);
         air_leave();
       }
+      prints.push_back(f.h);
+    }
+  return prints;
+}
+
+std::string hex(const std::vector<uint32_t>& v) {
+  std::string s;
+  char b[16];
+  for (uint32_t x : v) std::snprintf(b, sizeof b, "0x%08Xu ", x), s += b;
+  return s;
+}
+
+TEST_F(AirBots, OfflineBotMatchesEndWithAResult) {
+  undecided.clear();
+  std::vector<uint32_t> prints = play_seeds(this, {3u, 17u, 2024u});
+  EXPECT_EQ(undecided, "");
+  const std::vector<uint32_t> want = {0x250257C4u, 0xAB5F2871u, 0xA46DDC01u, 0xBCD03A93u, 0xD31C1B3Au, 0xAFB6F6EBu};
+  EXPECT_EQ(prints, want) << hex(prints);
+}
+
+// Fifty seeds of every shape: the same results in every build. One duel of two bots in the caves
+// is not decided in 20 minutes (the two lose each other in the tunnels); it is listed here so
+// that any other match that stops ending shows, and a change that decides it shows too.
+TEST_F(AirBots, FiftySeedsOfEveryShapeEndWithTheSameResults) {
+  std::vector<uint32_t> seeds;
+  for (uint32_t k = 0; k < 50; k++) seeds.push_back(1000u + 7919u * k);
+  undecided.clear();
+  std::vector<uint32_t> prints = play_seeds(this, seeds);
+  EXPECT_EQ(undecided.substr(0, undecided.find(':')), "2 ships caves 1 seed 16838") << undecided;
+  EXPECT_EQ(std::count(undecided.begin(), undecided.end(), '\n'), 1) << undecided;
+  std::printf("%s", undecided.c_str());
+  const std::vector<uint32_t> want = {0x09B96169u, 0x547EBF71u, 0x45A1AEAEu, 0x7B90EA6Bu, 0x7C0FA491u, 0x7BC2D774u};
+  EXPECT_EQ(prints, want) << hex(prints);
 }
 
 TEST_F(AirBots, ABotWithoutEnemiesGlidesToTheCentreAndNeverFiresBeforeTheStart) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/test_account_server.h"
+#include "support/test_air_server.h"
 #include "support/test_crew_server.h"
 #include "support/test_duel_relay.h"
 #include "support/test_encounter_server.h"
@@ -71,6 +72,11 @@ int main(int argc, char** argv) {
   // The co-operative factory: joins, level starts and the members' relays.
   TestFactoryServer factory;
   test_factory_server_install(server, factory);
+  // Air combat: the queue, matches filled with bots, the relay of each match, the results; the
+  // encounter's own subs of 57 go on to the encounter.
+  TestAirServer air_combat;
+  test_air_server_install(server, air_combat,
+                          [&encounters](TestGameSession& s, const std::string& m) { encounters.on_encounter_message(s, m); });
   if (!server.start(tls)) {
     std::fprintf(stderr, "the server could not start\n");
     return 1;
@@ -86,6 +92,7 @@ int main(int argc, char** argv) {
     usleep(50000);
     test_duel_relay_poll(server, duels);
     races.poll();
+    air.poll();
     std::vector<std::string> got = server.received();
     for (; shown < got.size(); shown++) {
       const std::string& m = got[shown];

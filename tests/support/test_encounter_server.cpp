@@ -48,7 +48,11 @@ void TestAirEncounterServer::install(TestGameServer& server, TestGameServer::Exc
     }
     if (other) other(s, m);
   });
-  server.on(57, [this](TestGameSession& s, const std::string& m) {
+  server.on(57, [this](TestGameSession& s, const std::string& m) { on_encounter_message(s, m); });
+}
+
+void TestAirEncounterServer::on_encounter_message(TestGameSession& s, const std::string& m) {
+  {
     if (m.size() < 4) return;
     int sub = (uint8_t)m[3];
     std::lock_guard<std::mutex> hold(mutex_);
@@ -70,7 +74,7 @@ void TestAirEncounterServer::install(TestGameServer& server, TestGameServer::Exc
       step_now_ = true;
       wake_.notify_all();
     }
-  });
+  }
 }
 
 void TestAirEncounterServer::start(TestGameSession& session) { begin(session, false); }

@@ -72,6 +72,9 @@ class TestAirEncounterServer {
   explicit TestAirEncounterServer(const TestAirEncounterSetup& setup) : setup_(setup) {}
   ~TestAirEncounterServer() { stop(); }
   void install(TestGameServer& server, TestGameServer::Exchange other = nullptr);
+  // The encounter's part of message 57 (subs 4, 5 and 6), for a server whose 57 another side
+  // takes over (the air combat's queue and matches pass it what they do not handle).
+  void on_encounter_message(TestGameSession& session, const std::string& message);
   // The server's ship attacks the player of the session.
   void start(TestGameSession& session);
   void stop();

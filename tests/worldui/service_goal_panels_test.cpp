@@ -225,7 +225,7 @@ struct GoalPanel : ::testing::Test {
     panel_probe_setup();
     ui_theme = 0;
     ui_notice_text[0] = 0;
-    race_column_shown = air_column_shown = 0;
+    race_column_shown = air_queue_button_shown = 0;
     service_known = 0;
     net_request_cooldown = 0.0f;
   }
@@ -263,7 +263,7 @@ TEST_F(GoalPanel, WideScreensCentreAtMostSixHundredTwentyNarrowOnesKeepThreeHund
       {1280.0f, 0, 0, 0, 390.0f, 360.0f},  // R 682, L 390: past the right limit
   };
   for (const Case& c : cases) {
-    race_column_shown = c.race, air_column_shown = c.air;
+    race_column_shown = c.race, air_queue_button_shown = c.air;
     online_mode = c.service, net_state = c.service ? NET_ONLINE : NET_OFFLINE, service_known = c.service;
     frame(c.width);
     EXPECT_FLOAT_EQ(goal_panel_right, c.x + c.w) << c.width << c.race;

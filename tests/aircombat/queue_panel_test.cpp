@@ -1,0 +1,180 @@
+// The WORLD screen's air combat queue through the recording backend: when the icon shows and
+// where, the panel's buttons and the bytes they send, the wait that counts down and stops at 0,
+// and the match start that closes the panel.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "aircombat/aircombat.h"
+#include "aircombat/messages.h"
+#include "app/game_state.h"
+#include "app/update.h"
+#include "data/rules.h"
+#include "net/net.h"
+#include "net/social.h"
+#include "race/race.h"
+#include "squad/airship.h"
+#include "squad/squad.h"
+#include "worldui/panel_probe.h"
+
+namespace {
+
+constexpr float W = 1920.0f;
+
+using Bytes = std::vector<uint8_t>;
+
+struct AirQueuePanel : ::testing::Test {
+  void SetUp() override {
+    panel_probe_setup();
+    online_mode = 1, net_state = NET_ONLINE;
+    game_state = WORLD;
+    service_known = 0, race_column_shown = 0;
+    data_rules[2874] = 5, data_rules[2846] = 1, data_rules[2963] = 0;
+    air_queue_open = 0, air_queue_joined = 0, air_queue_size = 0, air_queue_wait = 0, air_queue_mode = -1;
+    game_time = 100.0f;
+  }
+  void TearDown() override {
+    online_mode = 0, net_state = NET_OFFLINE;
+    net_test_capture = 0;
+    data_rules[2874] = data_rules[2846] = data_rules[2963] = 0;
+    air_queue_open = air_queue_joined = 0;
+    game_state = MENU;
+  }
+  static int32_t frame() {
+    ui_fake_clear();
+    int32_t r = air_queue_panel(1.0f, W);
+    input_click = 0;
+    return r;
+  }
+  // A click at (x, y) units; what the frame returned.
+  static int32_t click(float x, float y) {
+    panel_press(x, y);
+    return frame();
+  }
+  // The panel's left edge and top for the icon at W - 656 and no task panel.
+  static constexpr float PX = W - 870.0f, PY = 118.0f;
+};
+
+TEST_F(AirQueuePanel, TheIconShowsOnlyOnlineInWorldWithTheRawRulesSwitch) {
+  struct Case {
+    int32_t online, state, rule;
+    uint32_t game;
+    int32_t shown;
+  } cases[] = {
+      {1, NET_ONLINE, 5, WORLD, 1},
+      {0, NET_ONLINE, 5, WORLD, 0},
+      {1, NET_CONNECTING, 5, WORLD, 0},
+      {1, NET_ONLINE, 0, WORLD, 0},  // the built-in air parameter default does not count
+      {1, NET_ONLINE, 5, BASE, 0},
+  };
+  for (const Case& c : cases) {
+    online_mode = c.online, net_state = c.state, data_rules[2874] = c.rule, game_state = c.game;
+    air_queue_open = 1;
+    frame();
+    EXPECT_EQ(air_queue_button_shown, c.shown) << c.online << " " << c.state << " " << c.rule;
+    EXPECT_EQ(ui_fake_state.ops.empty(), !c.shown);
+    if (!c.shown) EXPECT_EQ(air_queue_open, 0) << "a hidden queue closes its panel";
+  }
+}
+
+TEST_F(AirQueuePanel, TheIconStandsLeftOfTheRaceAndServiceColumns) {
+  struct Case {
+    int32_t service, race;
+    float x;
+  } cases[] = {{0, 0, W - 656.0f}, {0, 1, W - 720.0f}, {1, 0, W - 720.0f}, {1, 1, W - 784.0f}};
+  for (const Case& c : cases) {
+    service_known = c.service, race_column_shown = c.race;
+    air_queue_open = 0;
+    EXPECT_EQ(click(c.x - 2.0f, 40.0f), 0) << c.x;
+    EXPECT_EQ(click(c.x + 2.0f, 40.0f), 1) << c.x;
+    EXPECT_EQ(air_queue_open, 1);
+  }
+}
+
+TEST_F(AirQueuePanel, OpeningAsksForTheStatusAndClosingSendsNothing) {
+  EXPECT_EQ(click(W - 650.0f, 40.0f), 1);
+  EXPECT_EQ(air_queue_open, 1);
+  EXPECT_EQ(net_test_sent_count, 1);
+  EXPECT_EQ(sent_message(), (Bytes{5, 0, 57, 7, 3}));
+  frame();
+  ASSERT_TRUE(panel_text(lang16(76966)));
+  EXPECT_FLOAT_EQ(panel_text(lang16(76966))->x, PX + 16.0f);
+  EXPECT_FLOAT_EQ(panel_text(lang16(76966))->y, PY + 10.0f);
+  // The close button, then the icon again: closed, nothing more sent.
+  EXPECT_EQ(click(PX + 400.0f, PY + 20.0f), 1);
+  EXPECT_EQ(air_queue_open, 0);
+  EXPECT_EQ(click(W - 650.0f, 40.0f), 1);
+  EXPECT_EQ(click(W - 650.0f, 40.0f), 1);
+  EXPECT_EQ(air_queue_open, 0);
+  EXPECT_EQ(net_test_sent_count, 2) << "only the second opening asked again";
+  // On a narrow screen the panel comes as far left as the server's tasks: it moves down below them.
+  net_task_panel.count = 2;
+  air_queue_open = 1;
+  ui_fake_clear();
+  air_queue_panel(1.0f, 1280.0f);
+  ASSERT_TRUE(panel_text(lang16(76966)));
+  EXPECT_FLOAT_EQ(panel_text(lang16(76966))->x, 1280.0f - 870.0f + 16.0f);
+  EXPECT_FLOAT_EQ(panel_text(lang16(76966))->y, 176.0f + 10.0f);
+  net_task_panel.count = 0;
+  ui_fake_clear();
+  air_queue_panel(1.0f, 1280.0f);
+  EXPECT_FLOAT_EQ(panel_text(lang16(76966))->y, 118.0f + 10.0f);
+}
+
+TEST_F(AirQueuePanel, TheJoinButtonsSendTheChoiceWithTheCaveAndPickupBits) {
+  struct Case {
+    int32_t caves, pickups;
+    uint8_t first, second;
+  } cases[] = {{1, 1, 1, 2}, {2, 0, 0x51, 0x52}, {2, 1, 0x71, 0x72}, {3, 1, 0x71, 0x72}};
+  for (const Case& c : cases) {
+    data_rules[2846] = c.caves, data_rules[2963] = c.pickups;
+    air_queue_open = 1;
+    EXPECT_EQ(click(PX + 30.0f, PY + 120.0f), 1);
+    EXPECT_EQ(sent_message(), (Bytes{5, 0, 57, 7, c.first})) << c.caves << " " << c.pickups;
+    EXPECT_EQ(click(PX + 30.0f, PY + 170.0f), 1);
+    EXPECT_EQ(sent_message(), (Bytes{5, 0, 57, 7, c.second}));
+    EXPECT_EQ(air_queue_joined, 0) << "joined only with the server's status";
+  }
+  // Offline nothing goes out (and the queue is not offered at all).
+  online_mode = 0;
+  int32_t before = net_test_sent_count;
+  air_queue_send(1);
+  EXPECT_EQ(net_test_sent_count, before);
+}
+
+TEST_F(AirQueuePanel, WhileQueuedTheWaitCountsDownToZeroAndLeaveSendsZero) {
+  air_queue_open = 1;
+  // The server's status: 3 queued, about 10 s, joined, mode 1.
+  uint8_t status[8] = {8, 0, 246, 1, 3, 10, 1, 1};
+  air_on_message(status, 8);
+  EXPECT_EQ(air_queue_joined, 1);
+  game_time += 4.6f;
+  frame();
+  EXPECT_TRUE(panel_text(lang16(77692) + u"3" + lang16(77716) + u"6" + lang16(67456))) << "10 - trunc(4.6)";
+  EXPECT_TRUE(panel_text(base_airship_status_text(profile_airship_type()))) << "a status code is present";
+  game_time += 30.0f;
+  frame();
+  EXPECT_TRUE(panel_text(lang16(77692) + u"3" + lang16(77716) + u"0" + lang16(67456))) << "never below 0";
+  EXPECT_FALSE(panel_text(lang16(77778))) << "no join button while queued";
+  EXPECT_EQ(click(PX + 30.0f, PY + 170.0f), 1);
+  EXPECT_EQ(sent_message(), (Bytes{5, 0, 57, 7, 0}));
+  EXPECT_EQ(air_queue_joined, 0);
+  frame();
+  EXPECT_TRUE(panel_text(lang16(77778)));
+  // Without a status code the panel says there is none.
+  air_queue_mode = -1;
+  frame();
+  EXPECT_TRUE(panel_text(lang16(77484)));
+}
+
+TEST_F(AirQueuePanel, TheServersMatchStartClosesThePanel) {
+  air_queue_open = 1, air_queue_joined = 1;
+  game_state = BASE;  // the start itself is taken only in WORLD; the panel closes anyway
+  uint8_t start[16] = {16, 0, 246, 2};
+  air_on_message(start, 16);
+  EXPECT_EQ(air_queue_open, 0);
+  EXPECT_EQ(air_queue_joined, 0);
+}
+
+}  // namespace
