@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     usleep(50000);
     test_duel_relay_poll(server, duels);
     races.poll();
-    air.poll();
+    air_combat.poll();
     std::vector<std::string> got = server.received();
     for (; shown < got.size(); shown++) {
       const std::string& m = got[shown];
