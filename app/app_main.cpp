@@ -258,6 +258,7 @@ int32_t app_main() {
   int32_t update_steps = app_update_steps_from_env();
   int32_t draw_share = app_draw_share_from_env();
   fac_test_entry_from_env();
+  race_test_steer_from_env();
   int64_t draw_due = 0;
   uint32_t drawn_state = UINT32_MAX;
   int32_t drawn_wmode = -1;
@@ -278,11 +279,11 @@ int32_t app_main() {
     int64_t draw_begin = (int64_t)plat_perf_counter();
     int32_t draw = app_draw_due(draw_share, s_events_pumped > 0,
                                 game_state != drawn_state || wmode != drawn_wmode, draw_begin, draw_due);
-    // The test seam's extra steps run in the battle and in the world's approach to an encounter
-    // (which holds the player's input): the waits of the other screens (a duel's challenge and
-    // invitation among them) keep their real time.
+    // The test seam's extra steps run in the battle, in the race and in the world's approach to
+    // an encounter (which holds the player's input): the waits of the other screens (a duel's
+    // challenge and invitation among them) keep their real time.
     for (int32_t step = 0; step < (draw ? update_steps : 1) &&
-                           (step == 0 || game_state == PLAY ||
+                           (step == 0 || game_state == PLAY || (game_state == FAC && race_active) ||
                             (game_state == WORLD && world_encounter_state() != ENC_NONE));
          step++)
       app_update(dt);
