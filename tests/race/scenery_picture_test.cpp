@@ -16,6 +16,7 @@
 #include "render/frame.h"
 #include "render/gfx.h"
 #include "render/model_kit.h"
+#include "scene/scene.h"
 #include "course_support.h"
 #include "../scene/scene_pictures.h"
 
@@ -141,7 +142,7 @@ void render_course(const Course& c, bool every_pair) {
       race_mark_placed(boats);
       // The water effects blend over the scene; then everything is draped onto the water.
       int32_t blended = mdl_instance_count;
-      race_scene_dynamic();
+      scene_race_effects();
       EXPECT_LT(mdl_instance_count, MDL_MAX_INSTANCES) << c.name << " " << k_spot_names[spot];
       race_drape_instances(0, mdl_instance_count);
       std::string name = std::string("race_scenery_") + c.name + "_" + k_spot_names[spot] + "_w" +
