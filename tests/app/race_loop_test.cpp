@@ -141,6 +141,7 @@ TEST(RaceLoop, ARaceStartedFromTheWorldDrivenByKeysToTheLineRestartedOnceAndLeft
     return g.count("TEST world dialog 12 ") > 0;
   })) << g.log();
   ASSERT_GT(g.count("TEST world airship " + start_cell), 0) << g.log();
+  g.settle();  // (the frame that opens the panel returns before drawing it: the next one shows it)
   g.settle();
   g.shot(shot("2_panel"));
 
