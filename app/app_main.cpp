@@ -261,6 +261,7 @@ int32_t app_main() {
   int32_t draw_share = app_draw_share_from_env();
   fac_test_entry_from_env();
   air_test_bot_from_env();
+  race_test_steer_from_env();
   int64_t draw_due = 0;
   uint32_t drawn_state = UINT32_MAX;
   int32_t drawn_wmode = -1;
@@ -281,9 +282,10 @@ int32_t app_main() {
     int64_t draw_begin = (int64_t)plat_perf_counter();
     int32_t draw = app_draw_due(draw_share, s_events_pumped > 0,
                                 game_state != drawn_state || wmode != drawn_wmode, draw_begin, draw_due);
-    for (int32_t step = 0; step < (draw ? update_steps : 1) &&
-                           (step == 0 || app_speed_steps_apply(game_state, world_encounter_state() != ENC_NONE,
-                                                                fac_sub_mode() == FAC_MODE_FACTORY));
+    int32_t sped_mode = fac_sub_mode() == FAC_MODE_FACTORY || (fac_sub_mode() == FAC_MODE_RACE && race_active);
+    int32_t approach = world_encounter_state() != ENC_NONE;
+    for (int32_t step = 0;
+         step < (draw ? update_steps : 1) && (step == 0 || app_speed_steps_apply(game_state, approach, sped_mode));
          step++)
       app_update(dt);
     input_pick();

@@ -29,10 +29,10 @@ float app_frame_dt(int64_t prev_ticks, int64_t now_ticks, int64_t frequency);
 // drawn frame (1..32; unset, empty or anything else: once, as a player's game always runs).
 int32_t app_update_steps_from_env();
 // Whether the speed seam's extra steps run in this state: the battle, the world's approach to
-// an encounter (which holds the player's input) and the factory level (not the other modes
-// that run in the factory state); the waits of the other screens (a duel's challenge and
-// invitation among them) keep their real time.
-int32_t app_speed_steps_apply(uint32_t state, int32_t encounter_approach, int32_t factory_level);
+// an encounter (which holds the player's input), and in the factory state a factory level or a
+// race (sped_mode; not the other modes that run there); the waits of the other screens (a
+// duel's challenge and invitation among them) keep their real time.
+int32_t app_speed_steps_apply(uint32_t state, int32_t encounter_approach, int32_t sped_mode);
 
 // The test seam that spares the software renderer: DV_TEST_DRAW_SHARE=n (2..64) draws frames
 // for about one part in n of the time: after a frame that took t to draw, the next (n - 1) * t

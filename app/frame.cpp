@@ -17,6 +17,7 @@
 #include "net/encounters.h"
 #include "net/net.h"
 #include "platform/plat.h"
+#include "race/race.h"
 #include "render/gfx.h"
 #include "ui/notify.h"
 #include "world/ship.h"
@@ -36,6 +37,7 @@ int64_t app_pace_ticks = 0;
 // The state and wmode last written to a MODE line; -1 at start so the first frame logs.
 static int64_t s_logged_state = -1;
 static int64_t s_logged_wmode = -1;
+static int64_t s_logged_race = -1;
 // Under the test speed seam each side turn of a battle is logged too, so that a test driving
 // the game by input can wait on the game's progress rather than on the clock.
 static int32_t s_log_turns = 0;
@@ -62,6 +64,7 @@ void app_frame_reset() {
   s_logged_intro = s_logged_auto = 0;
   s_logged_fac = -1;
   s_logged_fac_wave = -1;
+  s_logged_race = -1;
 }
 
 // Under the test speed seam the WORLD screen's selection, the travel destination, the
@@ -143,8 +146,8 @@ int32_t app_update_steps_from_env() {
   return n;
 }
 
-int32_t app_speed_steps_apply(uint32_t state, int32_t encounter_approach, int32_t factory_level) {
-  return state == PLAY || (state == FAC && factory_level) || (state == WORLD && encounter_approach);
+int32_t app_speed_steps_apply(uint32_t state, int32_t encounter_approach, int32_t sped_mode) {
+  return state == PLAY || (state == FAC && sped_mode) || (state == WORLD && encounter_approach);
 }
 
 int32_t app_draw_share_from_env() {
@@ -205,6 +208,13 @@ static void log_state_changes() {
   if (s_log_turns && game_state == FAC && fac_sub_mode() == FAC_MODE_FACTORY && fac_wave != s_logged_fac_wave) {
     s_logged_fac_wave = fac_wave;
     log_printf("TEST factory wave %d health %d kills %d", fac_wave, (int)fac_health, fac_kills);
+  }
+  bool racing = game_state == FAC && fac_sub_mode() == FAC_MODE_RACE;
+  if (s_log_turns && racing && race_state != s_logged_race) {
+    s_logged_race = race_state;
+    log_printf("TEST race state %d cell %d %d", race_state, race_start_cell_x, race_start_cell_y);
+  } else if (s_log_turns && !racing) {
+    s_logged_race = -1;  // the next race logs its countdown
   }
   if (s_log_turns) log_chat_lines();
 }

@@ -5,6 +5,7 @@
 #include "app/game_state.h"
 #include "app/app_main.h"
 #include "app/input.h"
+#include "app/log.h"
 #include "app/save_files.h"
 #include "core/math.h"
 #include "core/rng.h"
@@ -57,6 +58,7 @@ int32_t race_view_option = 0;
 int32_t race_look_choice = 0;
 int32_t race_music = -1;
 int32_t race_player_autopilot = 0;
+int32_t race_test_steer = 0;
 
 uint32_t race_rng_play_state = 777u;
 uint32_t race_rng_track_state = 0u;
@@ -102,6 +104,12 @@ void race_view_file(int32_t write) {
   }
   int32_t option = 0;
   if (save_race_view_read(&option)) race_view_option = option & 1;
+}
+
+void race_test_steer_from_env() {
+  char buf[4];
+  race_test_steer = plat_getenv("DV_TEST_RACE_STEER", buf, sizeof buf) && buf[0] == '1' && !buf[1];
+  if (race_test_steer) log_printf("TEST race steering on");
 }
 
 // ---- start ----
@@ -406,6 +414,11 @@ void race_update(float dt) {
         race_ai_drive(&race_racers[0], &race_throttle_in[0], &race_steer_in[0]);
     } else {
       race_player_input(&race_throttle_in[0], &race_steer_in[0]);
+      if (race_test_steer && race_throttle_in[0] > 0.0f) {
+        float throttle = 0.0f;
+        race_ai_drive(&race_racers[0], &throttle, &race_steer_in[0]);
+        race_throttle_in[0] = throttle;
+      }
     }
     race_mouse_steer *= 0.9f;
     for (int32_t i = 1; i < race_racer_count; i++)
@@ -545,6 +558,7 @@ void race_finish() {
     }
     snd_delay = 0.0f;
   }
+  log_printf("RACE finished place %d of %d time %d ms", p->place, race_racer_count, math_trunc_int(a * 1000.0f));
   race_send_result();
 }
 

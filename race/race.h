@@ -170,6 +170,10 @@ extern int32_t race_look_choice;     // boat look chosen on the race panel, 0 no
 extern int32_t race_music;           // the music mode while the race runs: -1 silent, 5 racing
 // Test seam: the player's boat is driven by the AI driver code (headless races).
 extern int32_t race_player_autopilot;
+// Test seam: DV_TEST_RACE_STEER=1 keeps the player's boat on the driver's line while the
+// forward key is held; the keys alone still decide whether it moves. Read at start-up.
+extern int32_t race_test_steer;
+void race_test_steer_from_env();
 
 // ---- the course's moving parts ----
 extern WakePoint race_wakes[RACE_SLOTS][RACE_WAKE_POINTS];

@@ -131,6 +131,9 @@ void race_plank(Vec3 a, Vec3 b, float thickness, float width, const float rgb[3]
 
 // ---- waterfalls ----
 void race_waterfall(int32_t point);
+// The spray and foam jets in the pool below the fall at a drop point, at their final heights and
+// marked placed; drawn with the blended effects so that they fade over the water.
+void race_waterfall_spray(int32_t point);
 
 // ---- bank buildings, landmarks, arches ----
 int32_t race_building_at(int32_t point, int32_t side);

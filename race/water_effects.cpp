@@ -63,11 +63,12 @@ static void drop_foam(int32_t p, int32_t n) {
     float w = math_fmin(race_seg_half_width[j], race_seg_half_width[j + 1]);
     float a0 = 4.0f * (float)j;
     for (int32_t k = 0; k < 5; k++) {
-      // The band thins out downstream so the pool's water shows through it.
-      effect((float)(44 + ((j + k) & 3)), 0.6f - 0.1f * (float)k, 0.0f);
+      // The band thins out downstream so the pool's water shows through it; each slab is as long
+      // as its size, so that neighbours 2.4 apart barely meet and their foam does not stack.
+      effect((float)(44 + ((j + k) & 3)), 0.5f - 0.08f * (float)k, 0.0f);
       float grow = 1.7f + 0.25f * (float)k;
-      course_box(a0 + 4.2f + 2.4f * (float)k, 0.0f, 0.012f + 0.002f * (float)k, 0.0f, w, 0.006f, grow, 0.0f, k_foam,
-                 20);
+      course_box(a0 + 4.2f + 2.4f * (float)k, 0.0f, 0.012f + 0.002f * (float)k, 0.0f, w, 0.006f, 0.5f * grow, 0.0f,
+                 k_foam, 20);
     }
     for (int32_t l = 0; l < 4; l++) {
       float f = fract(0.25f * (float)l + 0.3f * game_time);
@@ -79,8 +80,10 @@ static void drop_foam(int32_t p, int32_t n) {
       float d = a0 + 12.0f + 0.9f * (float)((h >> 8) & 7u) + 1.2f * (float)((h >> 11) & 7u);
       float lat = ((float)(h & 255u) / 127.5f - 1.0f) * (w - 1.2f);
       float size = 3.0f + 0.9f * (float)((h >> 8) & 7u);
+      // Drawn out by the stream: the size is the patch's length, its width two thirds of that.
       effect((float)(44 + ((h >> 14) & 3u)), 0.55f, 0.0f);
-      course_box(d, lat, 0.013f, (float)(h & 7u), 0.5f * size, 0.006f, 0.5f * size, 0.4f * size, k_foam, 20);
+      course_box(d, lat, 0.013f, 0.15f * ((float)(h & 7u) - 3.5f), 0.33f * size, 0.006f, 0.5f * size, 0.3f * size,
+                 k_foam, 20);
     }
     for (int32_t m = 0; m < 6; m++) {
       float g = fract((float)m / 6.0f + 0.16f * game_time);
@@ -343,6 +346,9 @@ void race_scene_dynamic() {
   if (n < 4) return;
   int32_t p = math_imax(0, math_imin(n - 1, race_view.point));
   if (race_drop_count != 0) drop_foam(p, n);
+  // The falls' spray and foam jets blend over the pool, so they come with the effects.
+  for (int32_t j = math_imax(1, p - 10); race_drop_count != 0 && j < math_imin(p + 70, n - 2); j++)
+    if (race_seg_flags[j] & RSF_DROP) race_waterfall_spray(j);
   run_entries(p, n);
   object_marks();
   shock_rings();

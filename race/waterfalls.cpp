@@ -1,6 +1,7 @@
 // The falls of a course with drops: a curtain of falling water across the river, streaks
-// sliding down it, spray and foam jets in the pool, and rocks at the lip, in the pool and down
-// both banks. Everything stands at its final height and is marked so the drape leaves it.
+// sliding down it and rocks at the lip, in the pool and down both banks with the scene; spray and
+// foam jets in the pool with the blended effects. Everything stands at its final height and is
+// marked so the drape leaves it.
 #include "app/update.h"
 #include "core/math.h"
 #include "core/rng.h"
@@ -93,31 +94,6 @@ void race_waterfall(int32_t i) {
     mdl_identity();
     mdl_beam(a, &b, 0.05f + 0.05f * ph, 0.0f, k_foam, 29);
   }
-  // 3. Spray and 4. foam jets in the pool.
-  float alpha = mdl_alpha;
-  mdl_seed = 2.0f;
-  for (int32_t j = 0; j < 26; j++) {
-    float ph = fract(0.9f * game_time + 0.37f * (float)j);
-    float lat = ((float)((11 * j) % 26) / 25.0f * 2.0f - 1.0f) * e;
-    float x, z;
-    race_track_point(c.a0 + 4.0f + 2.6f * ph, lat, &x, &z, nullptr);
-    float s = (j % 3 == 0 ? 1.4f : 1.0f) * (0.25f + 0.45f * ph);
-    mdl_alpha = 0.55f * (1.0f - ph);
-    mdl_identity();
-    mdl_ellipsoid_at(race_origin_x + x, low + 0.2f + 0.8f * ph, race_origin_z + z, s, 0.5f * s, s, k_foam, 20);
-  }
-  for (int32_t k = 0; k < 22; k++) {
-    float ph = fract(1.05f * game_time + 0.29f * (float)k);
-    float lat = ((float)((7 * k) % 22) / 21.0f - 0.5f) * (2.0f * e + 0.8f);
-    float x, z;
-    race_track_point(c.a0 + 3.7f + 1.2f * ph, lat, &x, &z, nullptr);
-    mdl_alpha = 0.7f;
-    mdl_identity();
-    mdl_ellipsoid_at(race_origin_x + x, low + 0.1f + 1.6f * ph * (1.0f - ph), race_origin_z + z, 0.22f, 0.16f, 0.22f,
-                     k_foam, 20);
-  }
-  mdl_alpha = alpha;
-  mdl_seed = seed;
   // 5..7. Rocks: at the lip, in the pool, down both banks.
   for (int32_t side = 0; side < 2; side++) {
     float ft = side ? 1.0f : -1.0f;
@@ -158,6 +134,45 @@ void race_waterfall(int32_t i) {
       race_rock_local(x, y, z, 0.8f * (float)((h >> 6) & 7u), s * 1.2f, s, s, h >> 3, k_stone, low);
     }
   }
+  mdl_identity();
+  race_mark_placed(first);
+}
+
+void race_waterfall_spray(int32_t i) {
+  int32_t n = race_seg_count;
+  if (race_drop_count == 0 || i < 1 || i > n - 3) return;
+  int32_t first = mdl_instance_count;
+  float a0 = 4.0f * (float)i;
+  float e = math_fmin(race_seg_half_width[i], race_seg_half_width[i + 1]);
+  float low = race_seg_height[i + 1] + race_height_base;
+  float seed = mdl_seed;
+  // 3. Spray and 4. foam jets in the pool.
+  float alpha = mdl_alpha;
+  mdl_seed = 2.0f;
+  for (int32_t j = 0; j < 26; j++) {
+    float ph = fract(0.9f * game_time + 0.37f * (float)j);
+    float lat = ((float)((11 * j) % 26) / 25.0f * 2.0f - 1.0f) * e;
+    float x, z;
+    race_track_point(a0 + 4.0f + 2.6f * ph, lat, &x, &z, nullptr);
+    float s = (j % 3 == 0 ? 1.4f : 1.0f) * (0.25f + 0.45f * ph);
+    // Puffs fade as they grow: the pool's surface foam shows through the spray.
+    mdl_alpha = 0.4f * (1.0f - ph) * (1.0f - ph);
+    mdl_identity();
+    mdl_ellipsoid_at(race_origin_x + x, low + 0.2f + 0.8f * ph, race_origin_z + z, s, 0.5f * s, s, k_foam, 20);
+  }
+  for (int32_t k = 0; k < 22; k++) {
+    float ph = fract(1.05f * game_time + 0.29f * (float)k);
+    float lat = ((float)((7 * k) % 22) / 21.0f - 0.5f) * (2.0f * e + 0.8f);
+    float x, z;
+    race_track_point(a0 + 3.7f + 1.2f * ph, lat, &x, &z, nullptr);
+    // A jet shows while it is in the air and fades as it falls back into the pool.
+    mdl_alpha = 2.4f * ph * (1.0f - ph);
+    mdl_identity();
+    mdl_ellipsoid_at(race_origin_x + x, low + 0.1f + 1.6f * ph * (1.0f - ph), race_origin_z + z, 0.18f, 0.14f, 0.18f,
+                     k_foam, 20);
+  }
+  mdl_alpha = alpha;
+  mdl_seed = seed;
   mdl_identity();
   race_mark_placed(first);
 }

@@ -571,6 +571,15 @@ void scene_world_shadow_partition(int32_t foliage, int32_t end) {
   mdl_mark_world_shadow_end = back;
 }
 
+void scene_race_effects() {
+  race_scene_dynamic();
+  // Rain falls in the race's rain weather only, over the field around the player's boat (the
+  // race keeps that boat at (60, 60)).
+  float wet = gfx_wetness();
+  if (wet > 0.05f) scene_weather_draw(3, wet, 48.0f, -0.5f, 48.0f);
+  mdl_identity();
+}
+
 int32_t scene_weather_kind(int32_t map_kind) { return k_weather_kind[((map_kind % 21) + 21) % 21]; }
 
 int32_t scene_weather_count(int32_t kind, float wetness) {
@@ -684,7 +693,7 @@ void scene_build() {
     mdl_mark_units = mdl_mark_enemies = mdl_mark_enemies_end = mdl_mark_overlay = mdl_instance_count;
     mdl_mark_depth_blend = mdl_instance_count;
     // The race's foam, spray, wakes and haze blend over its water against the depth.
-    if (race_active && fac_sub_mode() == FAC_MODE_RACE) race_scene_dynamic();
+    if (race_active && fac_sub_mode() == FAC_MODE_RACE) scene_race_effects();
     // The air combat's clouds, smoke, flames and flashes blend the same way.
     if (air_combat_active && fac_sub_mode() == FAC_MODE_AIR) air_draw_effects();
     return;

@@ -37,6 +37,8 @@ int32_t scene_weather_now();
 int32_t scene_weather_count(int32_t kind, float wetness);
 // Draws the weather boxes of a kind over the map, moved by (ox, oy, oz).
 void scene_weather_draw(int32_t kind, float wetness, float ox, float oy, float oz);
+// The race's blended effects (foam, spray, wakes, haze) and, in its rain weather, the rain.
+void scene_race_effects();
 // WORLD: moves the instances that cast no shadow to the front of [0, foliage) and the small
 // leaves to the back of [foliage, end), and sets the shadow casters' marks between them.
 void scene_world_shadow_partition(int32_t foliage, int32_t end);

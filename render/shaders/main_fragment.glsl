@@ -761,9 +761,10 @@ void mat_water(inout Surf s, float seed, float shape) {
   s.cover = 1.0;
   if (seed > 1.5 && seed < 49.5) {
     // Foam (falling streaks for seeds 10..19): white churned water whose coverage thins
-    // toward the edges of its patch; the sides of splash puffs are covered throughout.
-    float edge = abs(Ln.y) < 0.7 ? 1.0 : 1.0 - smoothstep(0.55, 1.0, length(Lp.xz / max(H.xz, vec2(1e-4))));
-    float cover = clamp(smoothstep(0.3, 0.6, gA) * (0.35 + 0.65 * edge), 0.0, 1.0);
+    // to nothing at the rim of its patch, so that a patch shows no box edge and patches that
+    // meet blend into each other; the sides of splash puffs are covered throughout.
+    float edge = abs(Ln.y) < 0.7 ? 1.0 : 1.0 - smoothstep(0.4, 1.0, length(Lp.xz / max(H.xz, vec2(1e-4))));
+    float cover = clamp(smoothstep(0.3, 0.6, gA) * edge, 0.0, 1.0);
     s.albedo = mix(c.rgb, vec3(0.78, 0.82, 0.83), 0.6 + 0.4 * cover);
     s.ro = 0.55;
     s.ht = gA * 0.004;

@@ -1,8 +1,8 @@
 // The race's scenery in a real context: a traced and a seeded course in the four weathers, at
-// the start grid with four boats, at a waterfall, on a town bank and at an arch bridge, seen
-// from behind and above the player's boat. Each frame is saved under the build folder to be
-// looked at; the checks catch a blank frame, a frame of one colour and water showing through
-// a gap at the banks' edge (the fog colour where the ground should be).
+// the start grid with four boats, at a waterfall, on a town bank, at an arch bridge and at a
+// photo finish (by hand only), seen from behind and above the player's boat. Each frame is saved
+// under the build folder to be looked at; the checks catch a blank frame, a frame of one colour
+// and water showing through a gap at the banks' edge (the fog colour where the ground should be).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,13 +16,14 @@
 #include "render/frame.h"
 #include "render/gfx.h"
 #include "render/model_kit.h"
+#include "scene/scene.h"
 #include "course_support.h"
 #include "../scene/scene_pictures.h"
 
 namespace {
 
-enum Spot { START = 0, FALL, TOWN, ARCH, SPOTS };
-const char* k_spot_names[SPOTS] = {"start", "waterfall", "town", "arch"};
+enum Spot { START = 0, FALL, TOWN, ARCH, FINISH, SPOTS };
+const char* k_spot_names[SPOTS] = {"start", "waterfall", "town", "arch", "finish"};
 
 // The point to look at for a spot on the current course; -1 when the course has none.
 int32_t spot_point(int32_t spot) {
@@ -39,6 +40,7 @@ int32_t spot_point(int32_t spot) {
       if (race_town_row[i] > 100 && (best < 0 || race_town_row[i] > race_town_row[best])) best = i;
     return best >= 0 ? best - 6 : -1;
   }
+  if (spot == FINISH) return math_imax(2, (int32_t)(race_track_length / 4.0f) - 5);
   int32_t a = race_main_arch_point();
   return a >= 0 ? a - 7 : -1;
 }
@@ -138,10 +140,11 @@ void render_course(const Course& c, bool every_pair) {
       race_scene_draw(&v);
       int32_t boats = mdl_instance_count;
       if (spot == START) grid_boats(progress + 10.0f);
+      if (spot == FINISH) grid_boats(race_track_length - 1.0f);  // a photo finish: abreast at the line
       race_mark_placed(boats);
       // The water effects blend over the scene; then everything is draped onto the water.
       int32_t blended = mdl_instance_count;
-      race_scene_dynamic();
+      scene_race_effects();
       EXPECT_LT(mdl_instance_count, MDL_MAX_INSTANCES) << c.name << " " << k_spot_names[spot];
       race_drape_instances(0, mdl_instance_count);
       std::string name = std::string("race_scenery_") + c.name + "_" + k_spot_names[spot] + "_w" +

@@ -1,16 +1,18 @@
 // The race's moving water and the drape: instances lifted onto a course that drops, marked
 // instances left at their heights, the lookup shared by neighbours, the rock's water line, and
-// the effects that come and go with the boats, the rings and the drops.
+// the effects that come and go with the boats, the rings and the drops, and the rain.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "app/game_state.h"
 #include "app/update.h"
 #include "core/math.h"
 #include "race/course.h"
 #include "race/race.h"
 #include "race/scenery.h"
 #include "render/model_kit.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -203,4 +205,55 @@ TEST_F(RaceWater, RingsLeaveOutPiecesOverLandAndDropFoamComesIntoRange) {
   }
   EXPECT_EQ(counts[0], 0);
   EXPECT_EQ(counts[1], 5 + 4 + 7);
+}
+
+// The race's effects pass adds rain in the rain weather only: 0.45 x 420 streaks over the field
+// around the player's boat, which the race keeps at (60, 60).
+TEST_F(RaceWater, RainFallsAroundThePlayerInTheRainWeatherOnly) {
+  const uint32_t state = game_state;
+  game_state = FAC;
+  race_active = 1;
+  race_drop_count = 0;
+  for (int32_t weather = 0; weather < 4; weather++) {
+    race_set_weather(weather);
+    mdl_begin_frame();
+    scene_race_effects();
+    int32_t streaks = 0;
+    for (int32_t i = 0; i < mdl_instance_count; i++) {
+      const Instance& in = mdl_instances[i];
+      if (in.ic[3] != 5.0f || in.ih[1] != 0.2f || in.ie[2] != 0.22f) continue;
+      streaks++;
+      EXPECT_GE(in.r0[3], 46.0f);
+      EXPECT_LE(in.r0[3], 72.0f);
+      EXPECT_GE(in.r2[3], 46.0f);
+      EXPECT_LE(in.r2[3], 72.0f);
+    }
+    EXPECT_EQ(streaks, weather == 3 ? 189 : 0) << "weather " << weather;
+    EXPECT_EQ(mdl_alpha, 1.0f);
+    EXPECT_EQ(mdl_glow, 0.0f);
+  }
+  race_set_weather(0);
+  race_active = 0;
+  game_state = state;
+}
+
+// The fall's spray and foam jets blend over the pool: they come with the effects (26 puffs and
+// 22 jets of seed 2, placed so the drape leaves them), not with the opaque scene of the fall.
+TEST_F(RaceWater, TheFallsSprayComesWithTheBlendedEffects) {
+  auto spray = [] {
+    int32_t k = 0;
+    for (int32_t i = 0; i < mdl_instance_count; i++)
+      if (mdl_instances[i].ic[3] == 20.0f && mdl_instances[i].ie[3] == 2.0f) {
+        k++;
+        EXPECT_GT(mdl_instances[i].r1[3], 5000.0f) << "marked placed";
+      }
+    return k;
+  };
+  race_waterfall(99);
+  EXPECT_EQ(spray(), 0);
+  mdl_begin_frame();
+  race_scene_dynamic();
+  EXPECT_EQ(spray(), 26 + 22);
+  EXPECT_EQ(mdl_seed, 0.0f);
+  EXPECT_EQ(mdl_alpha, 1.0f);
 }
