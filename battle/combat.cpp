@@ -476,7 +476,7 @@ double battle_attack_damage(int32_t shooter, int32_t target, int32_t base, int32
   if ((S->side != 0 && given_enemies() && !battle_duel) || S->look == 71) enemy = (100.0 + battle_mods[11]) / 100.0;
   double online = 0.0;
   if (S->side == 0 && wmode && !battle_duel && !given_enemies())
-    online = (double)base_building_level(11) * (double)factory_bonus_level() * 0.1;
+    online = (double)base_building_level(11) * (double)fac_bonus_level() * 0.1;
   double family = 1.0;
   if (unit_weapon_family_active(S, 1) && !unit_kind_is_soldier(T->kind)) family = (100.0 + battle_combat_param(18)) / 100.0;
   if (unit_weapon_family_active(S, 2) && ricochet_obstacle(S->cell_x, S->cell_y, T->cell_x, T->cell_y))

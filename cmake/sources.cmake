@@ -2,7 +2,7 @@
 # Every .cpp under the subsystem folders belongs to the game library; app/main.cpp
 # holds only the process entry and is linked into the executable alone.
 set(DV_SUBSYSTEM_DIRS platform app core data render ui battle scene squad sound net
-    world worldui race factory aircombat stubs)
+    world worldui race factory aircombat)
 set(DV_GAME_SOURCES "")
 foreach(dir IN LISTS DV_SUBSYSTEM_DIRS)
   file(GLOB_RECURSE found CONFIGURE_DEPENDS "${DV_ROOT}/${dir}/*.cpp")

@@ -133,5 +133,6 @@ float fac_sound_falloff(float x, float z);  // the distance gain of a sound at (
 extern int32_t fac_surv_start_wave;
 extern int32_t fac_difficulty;
 
-// The factory bonus level of the player (enters the online damage bonus of the battle).
-int32_t factory_bonus_level();
+// The rules value that scales the soldiers' online damage bonus per level of base building 11
+// (the battle's online bonus; the factory's weapons read the same value).
+int32_t fac_bonus_level();

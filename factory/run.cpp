@@ -15,11 +15,13 @@
 #include "core/math.h"
 #include "core/rng.h"
 #include "core/text.h"
+#include "data/rules.h"
 #include "data/tables.h"
 #include "factory/fight.h"
 #include "factory/level.h"
 #include "factory/player.h"
 #include "net/catalogue.h"
+#include "net/handlers.h"
 #include "net/profile_msgs.h"
 #include "net/pump.h"
 #include "platform/plat.h"
@@ -229,6 +231,12 @@ static char16_t* lose_soldier(char16_t* p, char16_t* end, int32_t m) {
   return p;
 }
 
+int32_t fac_run_ended = 0;
+
+// The online damage bonus's scale per level of base building 11: the rules value the factory's
+// weapons read for the same building.
+int32_t fac_bonus_level() { return data_rules[1149]; }
+
 void fac_leave() {
   fac_coop_leave();
   int32_t r = fac_rival_close();
@@ -238,6 +246,8 @@ void fac_leave() {
   // Only an online site reports, and only once until the server hands out a new site record.
   bool report = s->kind != 0 && s->online && !fac_reported;
   if (report) fac_reported = 1;
+  // The site's session value goes with the queued results, and is then forgotten.
+  if (report) fac_run_ended = 1;
   char16_t* p = fac_result_text;
   char16_t* end = fac_result_text + FAC_RESULT_UNITS;
   *p = 0;

@@ -128,7 +128,8 @@ extern int32_t world_step_pass_through;
 extern int32_t world_battle_deferred;
 // The site session value of the current site, sent with every world action.
 uint32_t net_site_session_value();
-// The factory run has ended: the factory session value is cleared after the queued actions go.
+// The factory run has ended (set when an online run reports): the factory session value is
+// cleared after the queued actions go, and the flag with it.
 extern int32_t fac_run_ended;
 void net_factory_session_clear();
 // The id of the last world event message, and marking it answered.

@@ -149,7 +149,11 @@ void net_flush_world_actions() {
     net_world_action_count--;
     std::memmove(net_world_actions[0], net_world_actions[1], (size_t)net_world_action_count * 20);
   }
-  if (fac_run_ended) net_factory_session_clear();
+  // Once: a site entered after the run keeps the session value it is handed.
+  if (fac_run_ended) {
+    net_factory_session_clear();
+    fac_run_ended = 0;
+  }
 }
 
 void net_send_event_request(int32_t sub, uint32_t first, uint32_t second) {

@@ -141,6 +141,26 @@ TEST_F(EncounterWire, SiteEntryReplyStartsTheSiteModeOnlyForTheRequestMade) {
   wui_poi_dialog_index = -1;
 }
 
+// A factory run that reported online ends its site's session: the queued results go with the
+// session value, which is forgotten after them, once; a site entered later keeps its own.
+TEST_F(EncounterWire, AnEndedFactoryRunForgetsItsSessionAfterItsResultsOnce) {
+  net_world_actions_owner = account_id;
+  net_site_session.value = 0xC0FFEEu;
+  net_send_world_action(2, 4, 9, 3, 7, 1);  // queued
+  fac_run_ended = 1;
+  net_flush_world_actions();
+  ASSERT_TRUE(pump_until([&] { return server.count_received(80) == 1; }));
+  std::string result = last_received(80);
+  ASSERT_EQ(result.size(), 20u);
+  EXPECT_EQ(test_read_u32(result, 16), 0xC0FFEEu);
+  EXPECT_EQ(net_site_session_value(), 0u);
+  EXPECT_EQ(fac_run_ended, 0);
+  net_site_session.value = 0xBEEFu;
+  net_flush_world_actions();
+  EXPECT_EQ(net_site_session_value(), 0xBEEFu);
+  net_factory_session_clear();
+}
+
 TEST_F(EncounterWire, PointsOfInterestRevealsAndClaims) {
   TestWire list;
   list.u8(16);
