@@ -246,18 +246,7 @@ static void ranged_attack(int32_t slot, Unit* u, FacEnemyAi* ai, int32_t target,
       snd_delay = 0.0f;
     }
   }
-  const ItemType* it = &data_item_types[weapon >= 0 && weapon < ITEM_TYPE_COUNT ? weapon : 4];
-  if (style == 5) {
-    for (int32_t i = 1; i <= 6; i++) {
-      Vec3 q = vec3_lerp(muzzle, &end, (float)i / 6.0f);
-      float pos[3] = {q.x, q.y, q.z};
-      fx_particles_spawn(pos, 2, 0.5f, 0.3f, 0.06f, 1.0f, 0.5f, 0.1f, 6.0f, -1.5f);
-    }
-  } else if (style >= 3) {
-    fx_tracer_add(muzzle, &end, style, it->r * 1.6f, it->g * 1.6f, it->b * 1.6f, fac_tracer_life(style));
-  } else {
-    fx_tracer_add(muzzle, &end, style, 1.0f, 0.45f, 0.2f, fac_tracer_life(style));
-  }
+  fac_shot_trail(muzzle, end, style, weapon, 1.0f, 0.45f, 0.2f);
   fx_muzzle_start(slot, weapon, 1, 0.1f);
   u->pulse = 1.0f;
   ai->attack_mark = fac_target_player(target) + 1;

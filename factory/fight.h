@@ -78,6 +78,9 @@ int32_t fac_ray_cast(Vec3 origin, Vec3 dir, float max, Vec3* point, Vec3* normal
 // The nearest living unit whose cylinder the ray passes between fac_ray_min and max, or -1.
 int32_t fac_aim_ray(Vec3 origin, Vec3 dir, float max, float* dist);
 float fac_tracer_life(int32_t style);
+// A machine's or a soldier's shot seen from muzzle to end: style 5 a flame's trail of sparks,
+// styles 3 and up a tracer in the weapon's own colour, the others a tracer of colour (r, g, b).
+void fac_shot_trail(Vec3 muzzle, Vec3 end, int32_t style, int32_t weapon, float r, float g, float b);
 float fac_unit_radius(int32_t kind);
 // The model height of a unit kind (world units).
 float fac_kind_height(int32_t kind);

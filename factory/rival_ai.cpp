@@ -225,18 +225,7 @@ void fac_rival_fire(int32_t k, int32_t slot) {
       fac_impact_sound(end, box >= 0 ? 1 : 0, 0);
     }
   }
-  const ItemType* it = &data_item_types[weapon];
-  if (style == 5) {
-    for (int32_t i = 1; i <= 6; i++) {
-      Vec3 q = vec3_lerp(muzzle, &end, (float)i / 6.0f);
-      float pos[3] = {q.x, q.y, q.z};
-      fx_particles_spawn(pos, 2, 0.5f, 0.3f, 0.06f, 1.0f, 0.5f, 0.1f, 6.0f, -1.5f);
-    }
-  } else if (style >= 3) {
-    fx_tracer_add(muzzle, &end, style, it->r * 1.6f, it->g * 1.6f, it->b * 1.6f, fac_tracer_life(style));
-  } else {
-    fx_tracer_add(muzzle, &end, style, 1.0f, 0.7f, 0.3f, fac_tracer_life(style));
-  }
+  fac_shot_trail(muzzle, end, style, weapon, 1.0f, 0.7f, 0.3f);
   fx_muzzle_start(slot, weapon, 1, 0.1f);
   u->pulse = 1.0f;
   ai->attack_mark = 1 + (player ? fac_target_player(r->sight_index) : fac_rival_credit());
@@ -245,6 +234,7 @@ void fac_rival_fire(int32_t k, int32_t slot) {
   snd_weapon_fire(weapon);
   snd_gain = saved;
   if (!hit || (style == 5 && d > 7.0f)) return;
+  const ItemType* it = &data_item_types[weapon];
   float dmin = (float)it->damage_min, dmax = (float)it->damage_max;
   if (player) {
     float ur = rng_next();

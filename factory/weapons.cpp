@@ -180,6 +180,21 @@ float fac_spread_width(int32_t cls, float aim) {
   return scale * base * (1.0f - aim * reduction);
 }
 
+void fac_shot_trail(Vec3 muzzle, Vec3 end, int32_t style, int32_t weapon, float r, float g, float b) {
+  const ItemType* it = &data_item_types[weapon >= 0 && weapon < ITEM_TYPE_COUNT ? weapon : 4];
+  if (style == 5) {
+    for (int32_t i = 1; i <= 6; i++) {
+      Vec3 q = vec3_lerp(muzzle, &end, (float)i / 6.0f);
+      float pos[3] = {q.x, q.y, q.z};
+      fx_particles_spawn(pos, 2, 0.5f, 0.3f, 0.06f, 1.0f, 0.5f, 0.1f, 6.0f, -1.5f);
+    }
+  } else if (style >= 3) {
+    fx_tracer_add(muzzle, &end, style, it->r * 1.6f, it->g * 1.6f, it->b * 1.6f, fac_tracer_life(style));
+  } else {
+    fx_tracer_add(muzzle, &end, style, r, g, b, fac_tracer_life(style));
+  }
+}
+
 float fac_tracer_life(int32_t style) {
   switch (style) {
     case 1: return 0.09f;
