@@ -543,7 +543,9 @@ static void main_pass() {
   MainUniforms u;
   collect_main_uniforms(&u);
 
-  gfx_gl.BindFramebuffer(GL_FRAMEBUFFER, gfx_msaa_fbo);
+  // High graphics draws into the 4-sample target; low graphics straight into the single-sample
+  // resolved scene, which spares the software renderer four times the fragments and the resolve.
+  gfx_gl.BindFramebuffer(GL_FRAMEBUFFER, cfg_graphics_high ? gfx_msaa_fbo : gfx_resolve_fbo);
   gfx_gl11.Viewport(0, 0, screen_w, screen_h);
   gfx_gl11.DepthMask(1);
   clear_colour();
@@ -580,11 +582,11 @@ static void main_pass() {
   gfx_gl11.DepthFunc(GL_LESS);
   gfx_gl11.DepthMask(1);
   gfx_gl11.Disable(GL_BLEND);
-  // Opaque, then the leaves: their alpha becomes coverage of the 4 samples, and they leave
-  // alpha 0 (no reflection) behind.
+  // Opaque, then the leaves: their alpha becomes coverage of the 4 samples (with low graphics
+  // the leaf program cuts them out instead), and they leave alpha 0 (no reflection) behind.
   draw_between(0, m->foliage >= 0 ? m->foliage : m->units);
   if (m->foliage >= 0) {
-    gfx_gl11.Enable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    if (cfg_graphics_high) gfx_gl11.Enable(GL_SAMPLE_ALPHA_TO_COVERAGE);
     gfx_gl11.Enable(GL_BLEND);
     gfx_gl.BlendFuncSeparate(GL_ONE, GL_ZERO, GL_ZERO, GL_ZERO);
     draw_material_runs(m->foliage, m->units, 23.0f, leaf, scene);
@@ -632,10 +634,13 @@ static void main_pass() {
 }
 
 static void resolve_pass() {
-  gfx_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, gfx_msaa_fbo);
-  gfx_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, gfx_resolve_fbo);
-  gfx_gl.BlitFramebuffer(0, 0, screen_w, screen_h, 0, 0, screen_w, screen_h,
-                         GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  // Low graphics drew the scene into the resolved target itself.
+  if (cfg_graphics_high) {
+    gfx_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, gfx_msaa_fbo);
+    gfx_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, gfx_resolve_fbo);
+    gfx_gl.BlitFramebuffer(0, 0, screen_w, screen_h, 0, 0, screen_w, screen_h,
+                           GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  }
   gfx_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   bind_texture(0, gfx_resolve_colour);
   gfx_gl.GenerateMipmap(GL_TEXTURE_2D);

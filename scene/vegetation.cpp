@@ -3,6 +3,7 @@
 // instance that the scene builder moves into a per-kind copy list, and every copy repeats its
 // kind's prototype parts in a few instanced draws.
 #include "app/game_state.h"
+#include "app/settings.h"
 #include "app/update.h"
 #include "battle/battle.h"
 #include "render/camera.h"
@@ -325,7 +326,8 @@ void scene_vegetation_draw(uint32_t program, int32_t shadow, uint32_t leaf_progr
         gfx_gl.Uniform4fv(mt, g * 6, &proto->parts[group][0].r0[0]);
       }
       if (leaves) {
-        gfx_gl11.Enable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        // Low graphics has one sample: the leaf program cuts the cards out instead.
+        if (cfg_graphics_high) gfx_gl11.Enable(GL_SAMPLE_ALPHA_TO_COVERAGE);
         gfx_gl11.Enable(GL_BLEND);
         gfx_gl.BlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
         // The colour is written as it is; the target's alpha receives the negated coverage.

@@ -1097,6 +1097,14 @@ void main() {
     // Leaf cards: the cut-out leaf pattern, a simple one-tap shadow and a soft ambient.
     float a = leaf_cover(Lp.xz, H, shape) * e.z;
     if (a < 0.01) discard;
+    if (Hi < 0.5) {
+      // One sample per pixel (low graphics): the leaf is cut at half cover, and a faded card
+      // thins by a 4 x 4 ordered dither instead of by coverage.
+      vec2 f = mod(floor(gl_FragCoord.xy), 4.0);
+      float th = (mod(f.x + f.y * 2.0, 4.0) * 4.0 + mod(f.y, 2.0) * 2.0 + mod(f.x, 2.0) + 0.5) / 16.0;
+      if (leaf_cover(Lp.xz, H, shape) < 0.5 || e.z < th) discard;
+      a = 1.0;
+    }
     float sh = sun_shadow(P, n, 1);
     vec3 col = c.rgb * (Sc * sh * 0.32 + vec3(0.11, 0.15, 0.13) * Am);
     col *= 0.2 + 0.8 * vis;

@@ -325,7 +325,13 @@ TEST(FramePasses, ShadowAndMainRangesByTheMarks) {
   EXPECT_TRUE(rec.fullscreen_targets[1] == F_HISTORY0 || rec.fullscreen_targets[1] == F_HISTORY1);
   EXPECT_EQ(rec.fullscreen_targets[2], 0u);
   cfg_graphics_high = 0;
-  frame_draws(F_MSAA);
+  // Low graphics: the same draws straight into the single-sample resolved scene, the leaves
+  // cut out by their program instead of by coverage.
+  EXPECT_TRUE(frame_draws(F_MSAA).empty());
+  std::vector<Draw> low = frame_draws(F_RESOLVE);
+  EXPECT_EQ(ranges(low), ranges(m));
+  ASSERT_EQ(low.size(), 7u);
+  EXPECT_TRUE(low[1].blend && !low[1].coverage);
   ASSERT_EQ(rec.fullscreen_targets.size(), 1u);
   EXPECT_EQ(rec.fullscreen_targets[0], 0u);
   EXPECT_EQ(gfx_reset_frames, 2);

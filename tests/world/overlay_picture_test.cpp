@@ -59,7 +59,8 @@ bool shows_near(const std::vector<uint8_t>& rgb, Vec3 p, int32_t r, Test test) {
 bool bright_green(const uint8_t* c) { return c[1] > 150 && c[1] > c[0] + 35 && c[1] > c[2] + 20; }
 // A panel's dark brown background.
 bool panel_box(const uint8_t* c) { return c[0] < 90 && c[0] >= c[1] && c[1] >= c[2] && c[0] >= c[2] + 8; }
-bool bright_cyan(const uint8_t* c) { return c[1] > 200 && c[2] > 200 && c[0] <= c[2]; }
+// White comes out a little warm from the colour grading, so red may pass blue by a little.
+bool bright_cyan(const uint8_t* c) { return c[1] > 200 && c[2] > 200 && c[0] <= c[2] + 24; }
 
 // One frame of the world, saved under the name (with the normal graphics setting no temporal
 // filter needs a frame before).
