@@ -21,6 +21,8 @@ void crew_update(float dt);
 void crew_draw_scene();
 void crew_draw_hud();
 void crew_on_key(int32_t vk);
+// Leaves a match under way and puts the mode back as it was before the first one (log-out).
+void air_reset();
 // ---- what a duel's statuses do to the air encounter ----
 // The encounter's combat was asked for; cleared when a duel status ends the air modes.
 extern int32_t air_enc_combat_requested;

@@ -649,6 +649,21 @@ void air_place_pickups() {
 
 // ---- the build -----------------------------------------------------------------------------
 
+void air_arena_clear() {
+  std::memset(air_heights, 0, sizeof air_heights);
+  std::memset(air_ceilings, 0, sizeof air_ceilings);
+  std::memset(air_sky, 0, sizeof air_sky);
+  air_spawn_x[0] = air_spawn_x[1] = air_spawn_z[0] = air_spawn_z[1] = 0.0f;
+  std::memset(air_clouds, 0, sizeof air_clouds);
+  std::memset(air_cave_nodes, 0, sizeof air_cave_nodes);
+  std::memset(air_cave_edges, 0, sizeof air_cave_edges);
+  air_cave_edge_count = 0;
+  std::memset(air_cave_parent, 0, sizeof air_cave_parent);
+  std::memset(air_nav_free, 0, sizeof air_nav_free);
+  air_ceiling_vertex_count = air_ceiling_index_count = 0;
+  s_angle = 0.0f;
+}
+
 void air_build_world(uint32_t seed) {
   air_seed = seed;
   rng_air_state = seed | 1u;

@@ -67,6 +67,9 @@ extern uint32_t air_arena_serial;
 
 // ---- building ----
 void air_build_world(uint32_t seed);
+// Empties the arena (flat ground at 0, no caves, ceilings or clouds); the serial is kept so a
+// scene never takes a later arena for the one it uploaded.
+void air_arena_clear();
 void air_build_caves();
 void air_place_pickups();
 // The cave arena's start positions (used instead of the line across the spawn point).

@@ -340,6 +340,44 @@ void air_leave() {
   air_online = 0;
 }
 
+void air_reset() {
+  air_leave();
+  // The match's figures as before the first match: nothing of the last arena or ship list is
+  // read by the next one, which builds its own, but the cameras and queries in between are.
+  std::memset(air_ships, 0, sizeof air_ships);
+  air_encounter_mode = 0;
+  air_caves_on = 0;
+  air_ship_count = 2;
+  air_own_index = air_host_index = 0;
+  std::memset(air_slot_of, 0, sizeof air_slot_of);
+  air_match_start_time = 0.0f;
+  air_countdown = 0.0f;
+  air_go_time = -99.0f;
+  air_match_clock = 0.0f;
+  air_send_timer = 0.0f;
+  air_match_result = 0;
+  air_match_end_time = 0.0f;
+  air_result_sent = 0;
+  air_result_extra = -1;
+  air_team_kills[0] = air_team_kills[1] = 0;
+  air_own_shots = air_own_hits = 0;
+  air_incoming_beep = 0.0f;
+  air_cam_yaw = air_cam_roll = air_cam_kick = 0.0f;
+  air_mouse_steer_x = air_mouse_steer_y = 0.0f;
+  air_fire_held = 0;
+  air_rmb_prev = 0;
+  air_raw_ok = 0;
+  std::memset(air_notice_text, 0, sizeof air_notice_text);
+  air_notice_time = -10.0f;
+  air_notice_colour[0] = air_notice_colour[1] = air_notice_colour[2] = 1.0f;
+  std::memset(air_own_nick, 0, sizeof air_own_nick);
+  air_scene_offset_x = air_scene_offset_z = 0.0f;
+  std::memset(air_damage_keys, 0, sizeof air_damage_keys);
+  std::memset(air_damage_amounts, 0, sizeof air_damage_amounts);
+  air_damage_count = 0;
+  air_arena_clear();
+}
+
 // ---- the frame -----------------------------------------------------------------------------
 
 static void read_mouse() {

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "aircombat/missiles.h"
+
 AirBullet air_bullets[AIR_BULLETS];
 int32_t air_bullet_cursor = 0;
 AirGunFlash air_gun_flashes[AIR_GUN_FLASHES];
@@ -23,4 +25,7 @@ void air_pools_clear() {
   std::memset(air_flares, 0, sizeof air_flares);
   air_bullet_cursor = 0;
   air_gun_flash_cursor = 0;
+  // A burst remembered from the last match would hide the blast of a new shot with its id.
+  std::memset(air_exploded_ring, 0, sizeof air_exploded_ring);
+  air_exploded_cursor = 0;
 }

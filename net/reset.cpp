@@ -62,6 +62,8 @@ void net_reset() {
   air_enc_id = 0;
   air_enc_received = 0;
   air_enc_end();
+  // An air match the server ran ends with it, and its arena goes.
+  air_reset();
   coop_called_event = {};
   coop_event_count = 0;
   coop_event_own = -1;

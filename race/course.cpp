@@ -481,6 +481,19 @@ static void sentries(int32_t cell_x, int32_t cell_y) {
   }
 }
 
+void race_course_clear() {
+  race_seg_count = 0;
+  race_cell_count = 0;
+  race_track_end = 0;
+  race_drop_count = 0;
+  for (int32_t i = 0; i < RACE_MAX_POINTS; i++) race_seg_height[i] = 0.0f;
+  race_object_count = 0;
+  race_spin_zone_count = 0;
+  race_sentry_count = 0;
+  race_bound_count = race_super_bound_count = 0;
+  race_bounds_points = -1;
+}
+
 void race_gen_track(int32_t cell_x, int32_t cell_y) {
   int32_t cells = trace_cells(cell_x, cell_y);
   tree_mix(cells);

@@ -175,6 +175,9 @@ float race_hash01(uint32_t h, uint32_t i);
 // ---- generation ----
 // Builds the whole course for a start cell from race_track_seed (chosen first).
 void race_gen_track(int32_t cell_x, int32_t cell_y);
+// Forgets the last course (no points, drops, objects or bounds): the queries answer as before
+// the first race.
+void race_course_clear();
 void race_build_bounds();
 // Shared by the generator files: the unit tangents of every point from its neighbours, and a
 // track object appended at a lateral offset of a point with no check but the table's room.

@@ -33,6 +33,15 @@ int32_t fx_duel_stream_len = 0;
 
 // ---- little-endian payload helpers ----
 
+void fx_reset() {
+  std::memset(fx_particle_pool, 0, sizeof fx_particle_pool);
+  std::memset(fx_text_pool, 0, sizeof fx_text_pool);
+  std::memset(fx_tracer_pool, 0, sizeof fx_tracer_pool);
+  std::memset(fx_light_pool, 0, sizeof fx_light_pool);
+  fx_particle_count = fx_text_count = fx_tracer_count = fx_light_count = 0;
+  fx_vignette = 0.0f;
+}
+
 static void put_f32(uint8_t* p, float v) {
   uint32_t u;
   std::memcpy(&u, &v, 4);

@@ -92,6 +92,9 @@ extern int32_t fx_light_count;
 // The red hurt vignette of the post pass (falls 1.5 per second).
 extern float fx_vignette;
 
+// Empties every effect pool and the vignette, as at program start.
+void fx_reset();
+
 // ---- spawning: a full pool drops new texts, tracers and particles; a new light replaces a
 // random one so that a bright flash is never lost ----
 // Appends one particle (dropped when the pool is full); life is also the life total.

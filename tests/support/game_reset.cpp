@@ -17,6 +17,9 @@
 #include "net/net.h"
 #include "net/server_address.h"
 #include "platform/plat.h"
+#include "race/course.h"
+#include "race/race.h"
+#include "scene/fx.h"
 #include "support/game_reset.h"
 #include "support/start_state.h"
 #include "ui/cards.h"
@@ -80,6 +83,11 @@ void game_reset_for_test() {
   log_reset();
   app_frame_reset();
   cfg_reset();
+  fx_reset();
+  // A race a test left running, and its course: the next race builds its own, but the cameras
+  // read it between.
+  race_leave();
+  race_course_clear();
   // The screen the program starts on, offline campaign mode.
   game_state = MENU;
   wmode = 0;
