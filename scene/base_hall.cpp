@@ -476,8 +476,8 @@ void draw_base_hall() {
     mdl_box(0.2f, 0.012f, 0.06f, 0.0f, kHazard[0], kHazard[1], kHazard[2], 6);
     mdl_pop();
   }
-  // The docked airship, its stern ramp down; the shipyard's preview type is not kept yet, so it
-  // is always the player's current type.
+  // The docked airship, its stern ramp down; the shipyard keeps no previewed type, so it is
+  // always the player's current type.
   float* pose = cam_craft_pose;
   pose[SHIP_POSE_Y] = 0.12f + 0.05f * math_sin(0.7f * t);
   pose[SHIP_POSE_X] = 11.0f, pose[SHIP_POSE_Z] = 3.4f, pose[SHIP_POSE_YAW] = 1.6907964f;

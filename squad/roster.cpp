@@ -168,6 +168,8 @@ int32_t squad_is_hero(const Unit* record) {
   return unit_kind_is_soldier(record->kind) && record->kind == k_hero_kind[slot - SQUAD_HERO_FIRST_SLOT];
 }
 
+// No squad record the server sends holds a member's modifier values, so no member has any: every
+// member enters a battle with its modifiers cleared.
 int32_t squad_member_modifiers(int32_t row, double* out, int32_t* kind) { return 0; }
 
 // No module the squad can equip carries an airship bonus (travel speed, fuel capacity, radar):

@@ -97,6 +97,7 @@ int32_t world_fuel_tenths() {
   return v > INT32_MAX ? INT32_MAX : v < 0 ? 0 : (int32_t)v;
 }
 
+// No message of the game server fills its table of percentage bonuses, so every entry is 0.
 int32_t world_server_bonus(int32_t k) { return 0; }
 
 int32_t world_fuel_capacity() {
