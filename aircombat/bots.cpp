@@ -385,7 +385,10 @@ void air_cave_steer(CombatShip* s, float x, float y, float z) {
 }
 
 void air_cave_avoid(CombatShip* s) {
-  if (s->brake && s->speed <= 12.0f) s->brake = 0;
+  // Braking holds the throttle back, and held back a ship slows only to 35 % of its top speed: a
+  // fast type never gets below 12 that way, so the brake also lets go once that speed is reached.
+  // Otherwise it would hold for good and the bot could never again choose its own speed.
+  if (s->brake && s->speed <= math_fmax(12.0f, 0.35f * air_top_speed(s) + 0.5f)) s->brake = 0;
   float T = air_turn_rate(s);
   int32_t steps = s->type_class == 0 ? 14 : 9;
   float v = math_fmax(s->speed, s->type_class == 0 ? 5.0f : 14.0f);

@@ -3,7 +3,6 @@
 // any ship, bullet or blast on the way. Also the bots' rules in small fixed scenes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -173,22 +172,18 @@ TEST_F(AirBots, OfflineBotMatchesEndWithAResult) {
   undecided.clear();
   std::vector<uint32_t> prints = play_seeds(this, {3u, 17u, 2024u});
   EXPECT_EQ(undecided, "");
-  const std::vector<uint32_t> want = {0x250257C4u, 0xAB5F2871u, 0xA46DDC01u, 0xBCD03A93u, 0xD31C1B3Au, 0xAFB6F6EBu};
+  const std::vector<uint32_t> want = {0x250257C4u, 0x7D8328CEu, 0xA46DDC01u, 0x3CEFAB5Eu, 0xD31C1B3Au, 0x7E7FCF19u};
   EXPECT_EQ(prints, want) << hex(prints);
 }
 
-// Fifty seeds of every shape: the same results in every build. One duel of two bots in the caves
-// is not decided in 20 minutes (the two lose each other in the tunnels); it is listed here so
-// that any other match that stops ending shows, and a change that decides it shows too.
+// Fifty seeds of every shape: every match ends, with the same results in every build.
 TEST_F(AirBots, FiftySeedsOfEveryShapeEndWithTheSameResults) {
   std::vector<uint32_t> seeds;
   for (uint32_t k = 0; k < 50; k++) seeds.push_back(1000u + 7919u * k);
   undecided.clear();
   std::vector<uint32_t> prints = play_seeds(this, seeds);
-  EXPECT_EQ(undecided.substr(0, undecided.find(':')), "2 ships caves 1 seed 16838") << undecided;
-  EXPECT_EQ(std::count(undecided.begin(), undecided.end(), '\n'), 1) << undecided;
-  std::printf("%s", undecided.c_str());
-  const std::vector<uint32_t> want = {0x09B96169u, 0x547EBF71u, 0x45A1AEAEu, 0x7B90EA6Bu, 0x7C0FA491u, 0x7BC2D774u};
+  EXPECT_EQ(undecided, "");
+  const std::vector<uint32_t> want = {0x09B96169u, 0xAAF6FC31u, 0x28BE5409u, 0x674AE011u, 0xC1F71934u, 0xA2A49C62u};
   EXPECT_EQ(prints, want) << hex(prints);
 }
 
@@ -235,6 +230,33 @@ TEST_F(AirBots, AimingAtTheTargetTurnsWithAGainOfThree) {
   t.speed = 20.0f, t.heading = 0.0f;
   air_bot_plan(1);
   EXPECT_TRUE(b.plan_steer == 9.0f || b.plan_steer == 0.0f) << b.plan_steer;
+}
+
+// A cave bot brakes after a wall warning with the throttle held back, which slows every type only
+// to 35 % of its top speed (above 12 for all of them): the brake lets go there instead of holding
+// for good. A duel of two bots stuck braking circled each other out of the gun cone forever.
+TEST_F(AirBots, ACaveBotsBrakeLetsGoAtItsHeldBackSpeed) {
+  start(16838u, 1, 2);
+  for (float& h : air_heights) h = 10.0f;  // one open hall, walls nowhere near
+  for (float& c : air_ceilings) c = 300.0f;
+  air_ships[0].x = 400.0f, air_ships[1].x = 800.0f;
+  for (int32_t i = 0; i < 2; i++) {
+    CombatShip& s = air_ships[i];
+    s.z = 640.0f, s.alt = 80.0f, s.heading = 0.0f, s.turn_rate = 0.0f, s.climb_rate = 0.0f;
+    s.speed = air_top_speed(&s), s.brake = 1, s.target = 1 - i;
+  }
+  CombatShip& b = air_ships[1];
+  float held_back = 0.35f * air_top_speed(&b);
+  ASSERT_GT(held_back, 12.0f);
+  float released_at = -1.0f;
+  for (int32_t f = 0; f < 30 * 8 && released_at < 0.0f; f++) {
+    float speed = b.speed;  // the bots decide before their ships fly
+    game_time += 1.0f / 30.0f;
+    air_update(1.0f / 30.0f);
+    if (!b.brake) released_at = speed;
+  }
+  EXPECT_GT(released_at, 12.0f);
+  EXPECT_LE(released_at, held_back + 0.5f);
 }
 
 TEST_F(AirBots, TargetChoiceWeighsDistanceSightAndClass) {
