@@ -59,19 +59,23 @@ std::string state(int index, float x, float alt, float z, float h, int flags = 0
   return m57(8, std::string(1, '\1') + e);
 }
 
-using AirMatchWire = NetWire;
+// The server's air side outlives the test's body: the game keeps sending its states until the
+// fixture closes the connection and stops the server.
+class AirMatchWire : public NetWire {
+ protected:
+  TestAirServer air;
+  Recorder other;  // the second player, reached through the server's side
+  int other_key = 0;
+};
 
 TEST_F(AirMatchWire, TwoPlayersJoinPlayAMatchWithBotsAndSeeOneResult) {
   ASSERT_TRUE(headless_load_rules());
   data_rules[2846] = 1;  // open arenas
-  TestAirServer air;
   air.ships = 4;
   air.hp = 120;
   air.armour = 10;
   air.match_seconds = 75;
   test_air_server_install(server, air);
-  Recorder other;
-  int other_key = 0;
   air.add_player(&other_key, 3901, u"Bee", other.send());
   game_state = WORLD;
   game_time = 50.0f;

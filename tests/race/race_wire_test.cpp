@@ -45,15 +45,19 @@ std::string other_state(float p, int tag) {
   return msg176(5, s);
 }
 
-using RaceWire = NetWire;
+// The server's race side outlives the test's body: the game's states may still arrive until the
+// fixture closes the connection and stops the server.
+class RaceWire : public NetWire {
+ protected:
+  TestRaceServer races;
+  OtherRacer other;  // the second racer, reached through the server's side
+  int other_key = 0;
+};
 
 TEST_F(RaceWire, TwoRacersJoinOneLiveRaceAndSeeEachOtherMove) {
-  TestRaceServer races;
   races.lead_seconds = 3600;  // started by the test
   test_race_server_install(server, races);
-  OtherRacer other;
-  int other_key = 0;
-  races.add_player(&other_key, 3001, u"Bee", [&other](const std::string& m) {
+  races.add_player(&other_key, 3001, u"Bee", [this](const std::string& m) {
     std::lock_guard<std::mutex> lock(other.mutex);
     other.got.push_back(m);
   });
