@@ -137,6 +137,9 @@ TEST_F(AirMatchWire, TwoPlayersJoinPlayAMatchWithBotsAndSeeOneResult) {
     if (air_ship_alive(0)) own_hp_seen = std::min(own_hp_seen, air_ships[0].hp);
     if (frames % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  // The game's frames run faster than real time: a result the server has sent may still be on
+  // its way through the socket when they run out.
+  if (air_match_result == 0 && air.seen().results > 0) pump_until([] { return air_match_result != 0; });
   ASSERT_NE(air_match_result, 0) << "no result after " << frames << " frames";
   TestAirServer::Seen seen = air.seen();
   EXPECT_EQ(seen.matches, 1);
