@@ -224,17 +224,7 @@ static void ranged_attack(int32_t slot, Unit* u, FacEnemyAi* ai, int32_t target,
   if (!hit) {
     Vec3 normal;
     fac_ray_cast(muzzle, dir, 50.0f, &end, &normal);
-    int32_t box = fac_ray_box;
-    if (style >= 3) {
-      fac_add_mark(end.x, end.y, end.z, FAC_MARK_ENERGY, normal);
-      fac_impact_sound(end, 0, 1);
-    } else {
-      fac_add_mark(end.x, end.y, end.z, box >= 0 ? (fac_boxes[box].type == FAC_BOX_CRATE ? FAC_MARK_WOOD : FAC_MARK_METAL)
-                                                 : FAC_MARK_CONCRETE, normal);
-      fac_particle_burst(5, end.x, end.y, end.z);
-      fac_particle_burst(6, end.x, end.y, end.z);
-      fac_impact_sound(end, box >= 0 ? 1 : 0, 0);
-    }
+    fac_shot_impact(end, normal, style);
     if (style < 3 && local) {
       float r = rng_next();
       float saved = snd_gain;

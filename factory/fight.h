@@ -80,6 +80,9 @@ int32_t fac_aim_ray(Vec3 origin, Vec3 dir, float max, float* dist);
 float fac_tracer_life(int32_t style);
 // A machine's or a soldier's shot seen from muzzle to end: style 5 a flame's trail of sparks,
 // styles 3 and up a tracer in the weapon's own colour, the others a tracer of colour (r, g, b).
+// Where a machine's or a soldier's missed shot met the maze or a box (fac_ray_cast's last hit):
+// an energy scorch for styles 3 and up, else a mark by what was hit, dust and the impact's sound.
+void fac_shot_impact(Vec3 end, Vec3 normal, int32_t style);
 void fac_shot_trail(Vec3 muzzle, Vec3 end, int32_t style, int32_t weapon, float r, float g, float b);
 float fac_unit_radius(int32_t kind);
 // The model height of a unit kind (world units).

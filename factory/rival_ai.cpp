@@ -213,17 +213,7 @@ void fac_rival_fire(int32_t k, int32_t slot) {
     Vec3 dir = vec3_normalize(vec3_sub(end, muzzle));
     Vec3 normal;
     fac_ray_cast(muzzle, dir, 50.0f, &end, &normal);
-    int32_t box = fac_ray_box;
-    if (style >= 3) {
-      fac_add_mark(end.x, end.y, end.z, FAC_MARK_ENERGY, normal);
-      fac_impact_sound(end, 0, 1);
-    } else {
-      fac_add_mark(end.x, end.y, end.z, box >= 0 ? (fac_boxes[box].type == FAC_BOX_CRATE ? FAC_MARK_WOOD : FAC_MARK_METAL)
-                                                 : FAC_MARK_CONCRETE, normal);
-      fac_particle_burst(5, end.x, end.y, end.z);
-      fac_particle_burst(6, end.x, end.y, end.z);
-      fac_impact_sound(end, box >= 0 ? 1 : 0, 0);
-    }
+    fac_shot_impact(end, normal, style);
   }
   fac_shot_trail(muzzle, end, style, weapon, 1.0f, 0.7f, 0.3f);
   fx_muzzle_start(slot, weapon, 1, 0.1f);

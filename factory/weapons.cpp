@@ -180,6 +180,20 @@ float fac_spread_width(int32_t cls, float aim) {
   return scale * base * (1.0f - aim * reduction);
 }
 
+void fac_shot_impact(Vec3 end, Vec3 normal, int32_t style) {
+  int32_t box = fac_ray_box;
+  if (style >= 3) {
+    fac_add_mark(end.x, end.y, end.z, FAC_MARK_ENERGY, normal);
+    fac_impact_sound(end, 0, 1);
+    return;
+  }
+  fac_add_mark(end.x, end.y, end.z, box >= 0 ? (fac_boxes[box].type == FAC_BOX_CRATE ? FAC_MARK_WOOD : FAC_MARK_METAL)
+                                             : FAC_MARK_CONCRETE, normal);
+  fac_particle_burst(5, end.x, end.y, end.z);
+  fac_particle_burst(6, end.x, end.y, end.z);
+  fac_impact_sound(end, box >= 0 ? 1 : 0, 0);
+}
+
 void fac_shot_trail(Vec3 muzzle, Vec3 end, int32_t style, int32_t weapon, float r, float g, float b) {
   const ItemType* it = &data_item_types[weapon >= 0 && weapon < ITEM_TYPE_COUNT ? weapon : 4];
   if (style == 5) {
