@@ -1,12 +1,11 @@
 // The air combat's head-up display drawn by the real renderer over the arena, from the air camera
 // behind the own ship: a team fight with a locked target, enemies ahead and one off screen, an
-// incoming missile and the weapons panel (English, 1280 x 720); the same fight in a cave arena
-// with its minimap (Russian); and the result panel. The frames are saved under the build folder
-// to be looked at; the checks catch a frame without its panels. Larger screens are drawn by
-// AIR_HUD_PICTURES_LARGE=1 (1920 x 1080), which the software driver makes slow.
+// incoming missile and the weapons panel (English); the same fight in a cave arena with its
+// minimap (Russian); and the result panel, at 640 x 360. The frames are saved under the build
+// folder to be looked at; the checks catch a frame without its panels. Larger screens (1280 x 720,
+// 1920 x 1080), which the software driver makes slow, are drawn by hand with DV_HAND_PICTURES=1.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -110,11 +109,15 @@ void shoot_all(const char* size) {
   game_state = MENU;
 }
 
-TEST(AirHudPictures, FightCavesAndResultAt1280x720) { shoot_all("1280x720x24"); }
+TEST(AirHudPictures, FightCavesAndResultAt640x360) { shoot_all("640x360x24"); }
 
+// The same on larger screens is for looking at by hand.
+TEST(AirHudPictures, FightCavesAndResultAt1280x720) {
+  if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
+  shoot_all("1280x720x24");
+}
 TEST(AirHudPictures, FightCavesAndResultAt1920x1080) {
-  const char* on = std::getenv("AIR_HUD_PICTURES_LARGE");
-  if (!on || std::string(on) != "1") GTEST_SKIP() << "set AIR_HUD_PICTURES_LARGE=1 to draw 1920 x 1080";
+  if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
   shoot_all("1920x1080x24");
 }
 

@@ -1,8 +1,9 @@
-// The factory fight as the player sees it at 1280 x 720 (and 1920 x 1080 by hand), in English
-// and Russian: a room with machines, the boss with its plates, pickups, the weapon in hand and
-// the head-up display with the radar, the corner minimap and the boss bar; then the end overlay
-// won (English) and down (Russian), the weapon in hand of each class and the boss close up. The frames are saved under the build folder to be looked at; the checks catch a
-// blank frame and a scene over its budget.
+// The factory fight as the player sees it at 640 x 360 (and 1280 x 720 and 1920 x 1080 by hand),
+// in English and Russian: a room with machines, the boss with its plates, pickups, the weapon in
+// hand and the head-up display with the radar, the corner minimap and the boss bar; then the end
+// overlay won (English) and down (Russian), the weapon in hand of each class and the boss close
+// up. The frames are saved under the build folder to be looked at; the checks catch a blank frame
+// and a scene over its budget.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -146,8 +147,12 @@ void render_hud_shots(const char* size) {
   game_state = MENU;
 }
 
-TEST(FacHudPictures, FightEndOverlayAndWeaponsAt1280x720) { render_hud_shots("1280x720x24"); }
-// The same on a full-HD screen is for looking at by hand.
+TEST(FacHudPictures, FightEndOverlayAndWeaponsAt640x360) { render_hud_shots("640x360x24"); }
+// The same on larger screens is for looking at by hand.
+TEST(FacHudPictures, FightEndOverlayAndWeaponsAt1280x720) {
+  if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
+  render_hud_shots("1280x720x24");
+}
 TEST(FacHudPictures, FightEndOverlayAndWeaponsAt1920x1080) {
   if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
   render_hud_shots("1920x1080x24");

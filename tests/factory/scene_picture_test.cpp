@@ -1,6 +1,6 @@
 // The factory level in a real context, from the player's own eye: a room of each style, the exit
-// room and corridors with a crusher gate and with steam jets, at 1280 x 720 (and 1920 x 1080 by
-// hand). Each frame is saved under the build folder to be looked at; the checks catch a blank or
+// room and corridors with a crusher gate and with steam jets, at 640 x 360 (and 1280 x 720 and
+// 1920 x 1080 by hand). Each frame is saved under the build folder to be looked at; the checks catch a blank or
 // unlit frame and a scene over its budget.
 #include <gtest/gtest.h>
 
@@ -132,8 +132,12 @@ void render_fac_shots(const char* size) {
 
 }  // namespace
 
-TEST(FacScenePictures, RoomsAndTrapsAt1280x720) { render_fac_shots("1280x720x24"); }
-// The same on a full-HD screen is for looking at by hand.
+TEST(FacScenePictures, RoomsAndTrapsAt640x360) { render_fac_shots("640x360x24"); }
+// The same on larger screens is for looking at by hand.
+TEST(FacScenePictures, RoomsAndTrapsAt1280x720) {
+  if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
+  render_fac_shots("1280x720x24");
+}
 TEST(FacScenePictures, RoomsAndTrapsAt1920x1080) {
   if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
   render_fac_shots("1920x1080x24");

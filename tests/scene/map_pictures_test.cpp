@@ -100,9 +100,9 @@ TEST(MapPictures, EveryMapKindDrawsWithoutAnUnknownCode) {
 }
 
 TEST(MapPictures, TwentyOneMapKindsFromTheBattleCamera) {
-  // The whole map at 960 x 540: every kind's ground, walls and props in view beside the battle's
-  // panels, in about half the software renderer's time of 1280 x 720.
-  XDisplay display(true, "960x540x24");
+  // The whole map at 640 x 360: every kind's ground, walls and props in view beside the battle's
+  // panels, in a fraction of the software renderer's time of 1280 x 720.
+  XDisplay display(true, "640x360x24");
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
   ASSERT_EQ(scene_test_gl_start(display, "map kinds"), "");
   // The 21 map kinds, then the three site interiors with their letter props.

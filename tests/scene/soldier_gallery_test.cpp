@@ -2,11 +2,13 @@
 // every armour tier and every weapon in a hand, standing on the concrete battle ground, drawn
 // through every pass of a real frame and saved as <build>/soldier_gallery_*.png for people to
 // look at. Each figure must stand out from the ground around it down its middle, and on the
-// first page neighbouring head gear styles must not look alike at the head.
+// first page neighbouring head gear styles must not look alike at the head. The faces close up
+// are drawn by hand (DV_HAND_PICTURES=1).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/app_main.h"
@@ -152,29 +154,43 @@ void check_page(const std::vector<Figure>& figs, const char* file, bool neighbou
   EXPECT_LE(alike, 2) << file;
 }
 
-}  // namespace
-
-TEST(SoldierGallery, EveryKindStyleTierAndWeaponIsDrawn) {
-  // 960 x 540 keeps every figure, head and weapon many pixels wide, in half the software
-  // renderer's time of 1280 x 720.
-  XDisplay display(true, "960x540x24");
-  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  ASSERT_EQ(test_open_gl_window(display, "soldier gallery"), "");
-  ASSERT_EQ(gfx_unpack_shaders(), 1);
+// Opens the gallery's window and sets the camera over the figures' ground; "" when all is well.
+std::string start_gallery(const XDisplay& display) {
+  std::string failed = test_open_gl_window(display, "soldier gallery");
+  if (!failed.empty()) return failed;
+  if (gfx_unpack_shaders() != 1) return "shader text";
   gfx_init();
-  ASSERT_EQ(gfx_error_text, nullptr) << gfx_error_text;
+  if (gfx_error_text) return gfx_error_text;
   test_battle_view_on_concrete();
   cam_dist = cam_dist_target = 15.5f;
   cam_focus_eased_x = cam_focus_x = 11.6f;
   cam_focus_eased_z = cam_focus_z = 12.6f;
   cfg_graphics_high = 1;
   game_time = 2.0f;
+  return "";
+}
+
+}  // namespace
+
+TEST(SoldierGallery, EveryKindStyleTierAndWeaponIsDrawn) {
+  // 960 x 540 keeps every figure, head and weapon many pixels wide, in half the software
+  // renderer's time of 1280 x 720 (smaller, the battle's panels cover figures of the last rows).
+  XDisplay display(true, "960x540x24");
+  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+  ASSERT_EQ(start_gallery(display), "");
   check_page(kinds_and_styles(), "soldier_gallery_kinds.png", true);
   check_page(classes_and_tiers(), "soldier_gallery_tiers.png", false);
   check_page(more_weapons(), "soldier_gallery_weapons.png", false);
+}
 
-  // Faces close up: twelve name slots (both looks, every skin tone and hair colour), heads
-  // scaled up and set on the ground facing the camera.
+// Faces close up, for looking at by hand (nothing is checked on them): twelve name slots (both
+// looks, every skin tone and hair colour), heads scaled up and set on the ground facing the
+// camera.
+TEST(SoldierGallery, FacesCloseUp) {
+  if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
+  XDisplay display(true, "960x540x24");
+  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+  ASSERT_EQ(start_gallery(display), "");
   for (int32_t f = 0; f < 6; f++) {
     cam_update();
     mdl_begin_frame();

@@ -120,4 +120,8 @@ void hud_pictures(const char* screen, const std::string& tag) {
 
 TEST(BattleHudPicture, LabelsPanelsAndBadgesOverTheBattle) { hud_pictures("1280x720x24", ""); }
 
-TEST(BattleHudPicture, LabelsPanelsAndBadgesOnAFullHdScreen) { hud_pictures("1920x1080x24", "_1080"); }
+// The same on a full-HD screen is for looking at by hand.
+TEST(BattleHudPicture, LabelsPanelsAndBadgesOnAFullHdScreen) {
+  if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
+  hud_pictures("1920x1080x24", "_1080");
+}

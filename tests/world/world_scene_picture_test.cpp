@@ -1,7 +1,8 @@
 // The WORLD scene in a real context, from the game's own WORLD camera: the world around the
 // airship at four times of day and in rain, a town with roads and a bridge, a river at a lake, a
-// fight site and a building, at 1280 x 720 and 1920 x 1080. Each frame is saved under the build
-// folder to be looked at; the checks catch a blank or unlit frame and a scene over its budget.
+// fight site and a building, at 640 x 360 (and 1280 x 720 and 1920 x 1080 by hand). Each frame is
+// saved under the build folder to be looked at; the checks catch a blank or unlit frame and a
+// scene over its budget.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -110,7 +111,9 @@ void render_shots(const char* size, bool places) {
 
 }  // namespace
 
-TEST(WorldScenePictures, TimesOfDayAt1280x720) { render_shots("1280x720x24", false); }
+// The checks read the whole frame's brightness and the instance count, which the small screen
+// shows as well as the large ones (the same camera and view, a quarter of the pixels).
+TEST(WorldScenePictures, TimesOfDayAt640x360) { render_shots("640x360x24", false); }
 
 // The programs made for one material (the blended glow of the fog puffs, the leaf cards) draw
 // exactly the pixels the main program draws for them: the world around the airship's home, its
@@ -146,9 +149,17 @@ TEST(WorldScenePictures, OneMaterialProgramsDrawTheSamePixelsAsTheMainProgram) {
   frame_stats(shots[1], &mean, &varied);
   EXPECT_GT(varied, 0.5f) << "the frame is mostly one colour";
 }
-TEST(WorldScenePictures, PlacesAt1280x720) { render_shots("1280x720x24", true); }
-// The same scenes on a full-HD screen are for looking at by hand: their checks are those above,
+TEST(WorldScenePictures, PlacesAt640x360) { render_shots("640x360x24", true); }
+// The same scenes on larger screens are for looking at by hand: their checks are those above,
 // and the software renderer takes minutes over them.
+TEST(WorldScenePictures, TimesOfDayAt1280x720) {
+  if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
+  render_shots("1280x720x24", false);
+}
+TEST(WorldScenePictures, PlacesAt1280x720) {
+  if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
+  render_shots("1280x720x24", true);
+}
 TEST(WorldScenePictures, TimesOfDayAt1920x1080) {
   if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
   render_shots("1920x1080x24", false);
