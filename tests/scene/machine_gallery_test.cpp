@@ -151,8 +151,9 @@ void check_cells(const std::vector<uint8_t>& rgb, const std::vector<Cell>& cs, c
 }  // namespace
 
 TEST(MachineGallery, EveryKindStandingAndMidStride) {
-  // 960 x 540 keeps every unit many pixels tall, in half the software renderer's time of 1280 x 720.
-  XDisplay display(true, "960x540x24");
+  // 800 x 450 keeps every unit many pixels tall, and the software renderer quick; smaller, the
+  // battle's panels hide units of the far row.
+  XDisplay display(true, "800x450x24");
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
   ASSERT_EQ(test_open_gl_window(display, "machine gallery"), "");
   ASSERT_EQ(gfx_unpack_shaders(), 1);

@@ -173,9 +173,9 @@ std::string start_gallery(const XDisplay& display) {
 }  // namespace
 
 TEST(SoldierGallery, EveryKindStyleTierAndWeaponIsDrawn) {
-  // 960 x 540 keeps every figure, head and weapon many pixels wide, in half the software
-  // renderer's time of 1280 x 720 (smaller, the battle's panels cover figures of the last rows).
-  XDisplay display(true, "960x540x24");
+  // 800 x 450 keeps every figure, head and weapon many pixels wide, and the software renderer
+  // quick; smaller, the battle's panels hide figures of the last rows.
+  XDisplay display(true, "800x450x24");
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
   ASSERT_EQ(start_gallery(display), "");
   check_page(kinds_and_styles(), "soldier_gallery_kinds.png", true);
