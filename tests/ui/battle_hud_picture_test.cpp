@@ -3,7 +3,7 @@
 // and the cursor tip, a speech bubble, the mission panel, the squad list, the action bar with the selected
 // soldier's panel (skill and status badges, a badge's tooltip) and weapon boxes; then the end
 // screen with the contract line. Saved as battle_hud_{ru,en}.png and battle_hud_end_{ru,en}.png at
-// 1280 x 720, with the suffix _1080 at 1920 x 1080.
+// 1280 x 720, with the suffix _360 at 640 x 360 and _1080 at 1920 x 1080.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -118,9 +118,14 @@ void hud_pictures(const char* screen, const std::string& tag) {
 
 }  // namespace
 
-TEST(BattleHudPicture, LabelsPanelsAndBadgesOverTheBattle) { hud_pictures("1280x720x24", ""); }
+// Nothing here reads the pixels: CI draws the frame small to see that every part of it is drawn
+// without a failure, the larger screens are for looking at by hand.
+TEST(BattleHudPicture, LabelsPanelsAndBadgesOverTheBattle) { hud_pictures("640x360x24", "_360"); }
 
-// The same on a full-HD screen is for looking at by hand.
+TEST(BattleHudPicture, LabelsPanelsAndBadgesAt1280x720) {
+  if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
+  hud_pictures("1280x720x24", "");
+}
 TEST(BattleHudPicture, LabelsPanelsAndBadgesOnAFullHdScreen) {
   if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
   hud_pictures("1920x1080x24", "_1080");
