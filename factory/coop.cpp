@@ -296,6 +296,7 @@ void fac_on_level_start(const uint8_t* m, int32_t len) {
     if (!fac_coop_waiting) return;
     fac_coop_waiting = 0;
     ui_notify(lang_text(m[4] == 4 ? FAC_TEXT_JOIN_FULL : FAC_TEXT_JOIN_REFUSED));
+    log_printf("FACTORY together refused reason %d", m[4]);
     return;
   }
   int32_t host = m[4], own = m[5];
@@ -320,7 +321,10 @@ void fac_on_level_start(const uint8_t* m, int32_t len) {
     }
     c->revives_used = rec[3];
   }
-  if (fac_coop_on && own == host && previous_host != own) fac_coop_take_over();
+  if (fac_coop_on && own == host && previous_host != own) {
+    fac_coop_take_over();
+    log_printf("FACTORY together host now %d", own);
+  }
   if (!fac_coop_on && fac_coop_waiting && (game_state == BASE || game_state == WORLD)) {
     fac_coop_waiting = 0;
     coop_called_event.end_time = game_time;  // the joined event has begun: its call is over
@@ -330,6 +334,8 @@ void fac_on_level_start(const uint8_t* m, int32_t len) {
                                    (uint8_t)((difficulty << 5) | ((m[7] & 2) ? 8 : 0)), get_u32(m + 16), 1};
     fac_reported = 0;
     world_substate = 0;
+    log_printf("FACTORY together start own=%d host=%d players=%d cell %d %d seed %u", own, host, n,
+               fac_site_session.x, fac_site_session.y, fac_site_session.seed);
     fac_start_from_lobby();
     fac_variant = 0;
     fac_state_send_timer = fac_host_send_timer = 0.0f;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/game_state.h"
+#include "app/log.h"
 #include "app/update.h"
 #include "aircombat/aircombat.h"
 #include "aircombat/encounter.h"
@@ -357,6 +358,8 @@ static int32_t on_event_list(const uint8_t* m, int32_t len) {
   }
   coop_event_count = n;
   coop_event_own = m[4] < n ? m[4] : -1;
+  const CoopEventRow* own = coop_event_own >= 0 ? &coop_events[coop_event_own] : nullptr;
+  log_printf("EVENT list n=%d own=%d members=%d ready=%d", n, coop_event_own, own ? own->count : 0, own ? own->ready : 0);
   if (m[5] >= 2 && m[5] < 6) ui_notify(net_cat(EVENT_LIST_NOTICE_FIRST + m[5] - 2));
   return 1;
 }
@@ -379,6 +382,7 @@ static int32_t on_event_list2(const uint8_t* m, int32_t len) {
     c.nicks[i][12] = 0;
   }
   coop_event_own = -1;
+  log_printf("EVENT called id=%u cell %d %d players=%d difficulty %d", c.id, c.x, c.y, n, c.difficulty);
   // A new call: the events tab, and the battle not joined yet.
   wui_event_tab = 0;
   wui_event_joined = 0;

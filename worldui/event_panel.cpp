@@ -8,6 +8,7 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
+#include "app/log.h"
 #include "app/update.h"
 #include "battle/unit.h"
 #include "core/math.h"
@@ -96,6 +97,7 @@ void wui_event_join() {
   int32_t slot = wui_first_ready_soldier();
   if (slot < 0) {
     ui_notify(lang(67720));
+    log_printf("EVENT join without a ready soldier");
     return;
   }
   const Unit& u = squad_roster[slot];
@@ -106,6 +108,7 @@ void wui_event_join() {
   wui_event_joined = 1;
   wui_event_join_slot = slot;
   fac_coop_waiting = 1;  // the server's level start (or refusal) answers it
+  log_printf("EVENT join id=%u soldier %d", coop_called_event.id, slot);
 }
 
 void wui_event_panel_button() {

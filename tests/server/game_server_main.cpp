@@ -14,6 +14,7 @@
 
 #include "support/test_account_server.h"
 #include "support/test_air_server.h"
+#include "support/test_coop_event_server.h"
 #include "support/test_crew_server.h"
 #include "support/test_duel_relay.h"
 #include "support/test_encounter_server.h"
@@ -72,6 +73,12 @@ int main(int argc, char** argv) {
   // The co-operative factory: joins, level starts and the members' relays.
   TestFactoryServer factory;
   test_factory_server_install(server, factory);
+  // One co-operative event next to the scripted world's start: listed by the event panel, called
+  // once two members are ready, its level started when both joined; the results are kept.
+  TestCoopEventSetup event_setup;
+  event_setup.x = 2, event_setup.y = 1;
+  TestCoopEventServer event(server, accounts, factory, event_setup);
+  event.install();
   // Air combat: the queue, matches filled with bots, the relay of each match, the results; the
   // encounter's own subs of 57 go on to the encounter.
   TestAirServer air_combat;
