@@ -121,18 +121,16 @@ void fingerprint(Fnv* f, int32_t frames, int32_t n) {
 
 // Plays the seeds for 2, 6 and 10 ships on the open and the cave arena: every match ends with a
 // result, one side all down, every loss counted as a kill; the fingerprints of each shape's
-// matches are returned in the order (2 open, 2 caves, 6 open, ...). With share, the matches of
-// the seeds listed there are also fingerprinted on their own, into share_prints in the same order.
+// matches are returned in the order (2 open, 2 caves, 6 open, ...).
 // The matches the bots do not decide within 20 minutes (shape and seed), with where each ship
 // was then, for the report; the fingerprints cover them too.
 std::string undecided;
 
-std::vector<uint32_t> play_seeds(AirBots* t, const std::vector<uint32_t>& seeds,
-                                 const std::vector<uint32_t>& share = {}, std::vector<uint32_t>* share_prints = nullptr) {
+std::vector<uint32_t> play_seeds(AirBots* t, const std::vector<uint32_t>& seeds) {
   std::vector<uint32_t> prints;
   for (int32_t n : {2, 6, 10})
     for (uint8_t caves = 0; caves < 2; caves++) {
-      Fnv f, g;
+      Fnv f;
       for (uint32_t seed : seeds) {
         t->start(seed, caves, n);
         int32_t frames = play(n);
@@ -157,12 +155,9 @@ std::vector<uint32_t> play_seeds(AirBots* t, const std::vector<uint32_t>& seeds,
           EXPECT_EQ(air_team_kills[0] + air_team_kills[1], n - live[0] - live[1]);
         }
         fingerprint(&f, frames, n);
-        for (uint32_t kept : share)
-          if (kept == seed) fingerprint(&g, frames, n);
         air_leave();
       }
       prints.push_back(f.h);
-      if (share_prints) share_prints->push_back(g.h);
     }
   return prints;
 }
@@ -182,25 +177,19 @@ TEST_F(AirBots, OfflineBotMatchesEndWithAResult) {
   EXPECT_EQ(prints, want) << hex(prints);
 }
 
-// Fifty seeds of every shape: every match ends, with the same results in every build. Every
-// tenth seed's matches are also pinned on their own: under the address checker only those five
-// seeds are flown (the plain build flies all fifty and checks both).
+// Fifty seeds of every shape: every match ends, with the same results in every build. Under the
+// address checker every tenth seed only, pinned on its own (a match's numbers also depend on the
+// matches flown before it in the process, so the share has its own values).
 TEST_F(AirBots, FiftySeedsOfEveryShapeEndWithTheSameResults) {
   const bool fewer = test_fewer_repeats();
-  std::vector<uint32_t> seeds, tenth;
-  for (uint32_t k = 0; k < 50; k++) {
-    if (k % 10 == 0) tenth.push_back(1000u + 7919u * k);
-    if (!fewer) seeds.push_back(1000u + 7919u * k);
-  }
+  std::vector<uint32_t> seeds;
+  for (uint32_t k = 0; k < 50; k += fewer ? 10 : 1) seeds.push_back(1000u + 7919u * k);
   undecided.clear();
-  std::vector<uint32_t> tenth_prints;
-  std::vector<uint32_t> prints = play_seeds(this, fewer ? tenth : seeds, tenth, &tenth_prints);
+  std::vector<uint32_t> prints = play_seeds(this, seeds);
   EXPECT_EQ(undecided, "");
-  const std::vector<uint32_t> want_tenth = {0xAE64CA7Du, 0xD1CA1720u, 0x571ED122u, 0x00B2A895u, 0x84624D69u, 0x82BD4925u};
-  EXPECT_EQ(tenth_prints, want_tenth) << hex(tenth_prints);
-  if (fewer) return;
   const std::vector<uint32_t> want = {0x09B96169u, 0xAAF6FC31u, 0x28BE5409u, 0x674AE011u, 0xC1F71934u, 0xA2A49C62u};
-  EXPECT_EQ(prints, want) << hex(prints);
+  const std::vector<uint32_t> want_tenth = {0x50E3EB46u, 0x9F365ADBu, 0x1E50C2FFu, 0xB3FFC60Du, 0x978DA0C1u, 0x40C4750Cu};
+  EXPECT_EQ(prints, fewer ? want_tenth : want) << hex(prints);
 }
 
 TEST_F(AirBots, ABotWithoutEnemiesGlidesToTheCentreAndNeverFiresBeforeTheStart) {

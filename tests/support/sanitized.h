@@ -2,7 +2,8 @@
 // same work many times (whole seeded matches, sweeps over every n-th float). Under the checker
 // each step costs several times as much, so there such a case runs a fixed share of its
 // repetitions, pinned by values that the plain build checks as well; the plain build runs them
-// all. DV_TEST_ALL_REPEATS=1 in the environment runs them all under the checker too.
+// all. DV_TEST_ALL_REPEATS=1 in the environment runs them all under the checker too, and
+// DV_TEST_FEWER_REPEATS=1 runs only the share in the plain build (to check or re-pin its values).
 #pragma once
 #include <cstdlib>
 #include <cstring>
@@ -19,10 +20,10 @@ inline constexpr bool k_test_sanitized = false;
 inline constexpr bool k_test_sanitized = false;
 #endif
 
-// True where a repeating case runs only its share (under the address checker, unless
-// DV_TEST_ALL_REPEATS=1).
+// True where a repeating case runs only its share (under the address checker unless
+// DV_TEST_ALL_REPEATS=1; elsewhere with DV_TEST_FEWER_REPEATS=1).
 inline bool test_fewer_repeats() {
-  if (!k_test_sanitized) return false;
-  const char* all = std::getenv("DV_TEST_ALL_REPEATS");
-  return !(all && std::strcmp(all, "1") == 0);
+  const char* v = std::getenv(k_test_sanitized ? "DV_TEST_ALL_REPEATS" : "DV_TEST_FEWER_REPEATS");
+  const bool set = v && std::strcmp(v, "1") == 0;
+  return k_test_sanitized ? !set : set;
 }
