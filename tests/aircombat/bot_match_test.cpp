@@ -20,6 +20,7 @@
 #include "app/update.h"
 #include "data/rules.h"
 #include "support/headless_battle.h"
+#include "support/sanitized.h"
 
 namespace {
 
@@ -176,15 +177,19 @@ TEST_F(AirBots, OfflineBotMatchesEndWithAResult) {
   EXPECT_EQ(prints, want) << hex(prints);
 }
 
-// Fifty seeds of every shape: every match ends, with the same results in every build.
+// Fifty seeds of every shape: every match ends, with the same results in every build. Under the
+// address checker every tenth seed only, pinned on its own (a match's numbers also depend on the
+// matches flown before it in the process, so the share has its own values).
 TEST_F(AirBots, FiftySeedsOfEveryShapeEndWithTheSameResults) {
+  const bool fewer = test_fewer_repeats();
   std::vector<uint32_t> seeds;
-  for (uint32_t k = 0; k < 50; k++) seeds.push_back(1000u + 7919u * k);
+  for (uint32_t k = 0; k < 50; k += fewer ? 10 : 1) seeds.push_back(1000u + 7919u * k);
   undecided.clear();
   std::vector<uint32_t> prints = play_seeds(this, seeds);
   EXPECT_EQ(undecided, "");
   const std::vector<uint32_t> want = {0x09B96169u, 0xAAF6FC31u, 0x28BE5409u, 0x674AE011u, 0xC1F71934u, 0xA2A49C62u};
-  EXPECT_EQ(prints, want) << hex(prints);
+  const std::vector<uint32_t> want_tenth = {0x50E3EB46u, 0x9F365ADBu, 0x1E50C2FFu, 0xB3FFC60Du, 0x978DA0C1u, 0x40C4750Cu};
+  EXPECT_EQ(prints, fewer ? want_tenth : want) << hex(prints);
 }
 
 TEST_F(AirBots, ABotWithoutEnemiesGlidesToTheCentreAndNeverFiresBeforeTheStart) {

@@ -6,6 +6,7 @@
 #include <cinttypes>
 
 #include "support/headless_battle.h"
+#include "support/sanitized.h"
 
 // The hash of seed 0x2545F491 at campaign level 1, recorded from a RelWithDebInfo build and
 // confirmed by a -O0 build. It changes whenever the battle rules, the shipped rules or the map
@@ -35,9 +36,12 @@ TEST(HeadlessBattle, TheFrameLoopNeverChangesTheBattle) {
     int32_t level;
   } cases[] = {{0x2545F491u, 1}, {0x9E3779B1u * 3 | 1u, 3}, {0x85EBCA6Bu * 5 | 1u, 6}, {0xC2B2AE35u | 1u, 9},
                {0x27D4EB2Fu | 1u, 16}};
+  // Under the address checker only the faster update speed, the one that runs many updates in a
+  // frame; the plain build plays both.
+  const std::vector<int32_t> speeds = test_fewer_repeats() ? std::vector<int32_t>{16} : std::vector<int32_t>{1, 16};
   for (const Case& c : cases) {
     HeadlessBattle plain = headless_battle_run(c.seed, c.level, 0, 30);
-    for (int32_t speed : {1, 16}) {
+    for (int32_t speed : speeds) {
       HeadlessLoop loop;
       loop.frame_calls = 1;
       loop.update_speed = speed;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/math.h"
+#include "support/sanitized.h"
 
 static uint32_t bits_of(float x) {
   uint32_t u;
@@ -276,8 +277,10 @@ TEST(MathSeries, SineInTurnsAndSeriesKeepsTheBitsOfTheWholeForm) {
     ASSERT_EQ(bits_of(math_cos(x)), bits_of(sin_in_one_piece(x + MATH_HALF_PI))) << "x = " << x;
   };
   // Every 61st float between -64 and 64 (a few turns of every angle the game turns by, and the
-  // smallest magnitudes), every float near the fold and turn edges, and the extremes.
-  for (uint32_t u = 0; u <= bits_of(64.0f); u += 61) {
+  // smallest magnitudes), every float near the fold and turn edges, and the extremes. Under the
+  // address checker, which adds nothing to arithmetic on locals, every 16th of those 61st.
+  const uint32_t step = test_fewer_repeats() ? 61u * 16u : 61u;
+  for (uint32_t u = 0; u <= bits_of(64.0f); u += step) {
     float x;
     memcpy(&x, &u, 4);
     check(x);

@@ -40,7 +40,7 @@ TEST_F(ProfileWire, BattleReportCodeNineOnlyAnswersWithTheBaseReport) {
   TestReport r;
   r.code = 9;
   r.money = 999;
-  std::string before = net_tables_snapshot();
+  uint64_t before = net_tables_snapshot();
   deliver(test_battle_report(r));
   ASSERT_TRUE(server.wait_received(28, 1, 5000));
   EXPECT_TRUE(net_tables_snapshot() == before);

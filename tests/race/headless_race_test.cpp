@@ -10,6 +10,7 @@
 #include "app/game_state.h"
 #include "core/rng.h"
 #include "race/course_support.h"
+#include "support/sanitized.h"
 
 namespace {
 
@@ -88,6 +89,9 @@ uint32_t race_one(int32_t track_seed) {
 TEST_P(RaceHeadless, TenSeededRacesFinishAndKeepTheirStandings) {
   static const uint32_t pinned[5] = {795342766u, 3051789226u, 2987699810u, 3332353144u, 2284467159u};
   int32_t group = GetParam();
+  // Each group is pinned on its own: under the address checker the first group's ten races stand
+  // for all fifty, which the plain build runs.
+  if (group > 0 && test_fewer_repeats()) GTEST_SKIP() << "the first group's races only, under the address checker";
   uint32_t all = 2166136261u;
   for (int32_t k = 0; k < 10; k++) {
     int32_t seed = (int32_t)(((uint32_t)(group * 10 + k) * 2654435761u) | 1u);

@@ -10,6 +10,7 @@
 #include "sound/mixer.h"
 #include "sound/music.h"
 #include "sound/sound.h"
+#include "support/sanitized.h"
 #include "support/sound_files.h"
 
 TEST(SoundMusic, SeedZeroSong) {
@@ -123,9 +124,13 @@ TEST(SoundMusic, EveryModeRendersDeterministicallyAndSounds) {
       {0, 0.0f, 0.0f, "menu"},  {1, 0.0f, 0.0f, "battle"},  {2, 0.0f, 0.0f, "contact"}, {3, 0.0f, 0.0f, "factory"},
       {4, 0.0f, 0.0f, "world_calm"}, {4, 1.0f, 0.0f, "world_tense"}, {5, 0.0f, 1.0f, "race"},
   };
+  // Under the address checker each mode is rendered once: that the second render repeats the first
+  // bit for bit is the plain build's check.
+  const int32_t renders = test_fewer_repeats() ? 1 : 2;
   for (const Case& c : cases) {
     std::vector<int16_t> runs[2];
-    for (std::vector<int16_t>& run : runs) {
+    for (int32_t r = 0; r < renders; r++) {
+      std::vector<int16_t>& run = runs[r];
       test_sound_reset(31337);
       music_setup(0xC0FFEEu);
       music_mode = c.mode;
@@ -133,7 +138,7 @@ TEST(SoundMusic, EveryModeRendersDeterministicallyAndSounds) {
       music_tempo_factor = c.tempo;
       run = test_sound_render(40.0f);  // past the 256-step cycle, so the melody comes in
     }
-    EXPECT_EQ(runs[0], runs[1]) << c.name;
+    if (renders == 2) EXPECT_EQ(runs[0], runs[1]) << c.name;
     int32_t peak = 0;
     double sum = 0.0;
     for (int16_t s : runs[0]) {

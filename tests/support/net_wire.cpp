@@ -42,20 +42,36 @@
 
 namespace {
 
+// The tables are hashed word by word rather than copied: once a list has grown the site array to
+// its bound it holds 27 MB, and copying that before and after every refused message cost seconds
+// a case. Each step of the hash is a one-to-one function of the running value, so a change of any
+// single word always changes the result.
 struct Snap {
-  std::string s;
+  static constexpr uint64_t PRIME = 1099511628211ull;
+  uint64_t h = 1469598103934665603ull;
+  void bytes(const void* p, size_t n) {
+    const uint8_t* b = (const uint8_t*)p;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, b + i, 8);
+      h = (h ^ w) * PRIME;
+    }
+    for (; i < n; i++) h = (h ^ b[i]) * PRIME;
+    h = (h ^ n) * PRIME;  // where a piece ends counts too
+  }
   template <typename T>
   void add(const T& v) {
-    s.append((const char*)&v, sizeof v);
+    bytes(&v, sizeof v);
   }
   void raw(const void* p, size_t n) {
-    if (p) s.append((const char*)p, n);
+    if (p) bytes(p, n);
   }
 };
 
 }  // namespace
 
-std::string net_tables_snapshot() {
+uint64_t net_tables_snapshot() {
   Snap k;
   // Other airships, captured sites, cell layers, state lists, snapshots, maps.
   k.add(world_ships), k.add(world_ship_count), k.add(world_ship_status), k.add(world_ship_motion);
@@ -119,7 +135,7 @@ std::string net_tables_snapshot() {
   k.add(fac_rival_received), k.add(fac_coop_on), k.add(fac_player_count);
   // The notices raised and the result line.
   k.add(ui_notice_count), k.add(ui_result_text), k.add(ui_center_banner_text);
-  return k.s;
+  return k.h;
 }
 
 void NetWire::SetUp() {
@@ -209,7 +225,7 @@ void NetWire::deliver(const std::vector<std::string>& messages) {
 }
 
 void NetWire::expect_refused(const std::string& message, const char* what) {
-  std::string before = net_tables_snapshot();
+  uint64_t before = net_tables_snapshot();
   int sent = (int)server.received().size();
   deliver(message);
   EXPECT_TRUE(net_tables_snapshot() == before) << what << ": a refused message changed the tables";

@@ -13,10 +13,11 @@
 #include "support/test_game_server.h"
 #include "support/test_world_server.h"
 
-// The bytes of every table the handlers of the server's messages fill (the world lists, the
-// server sites, the profile and squad figures, the rules, the encounters, the social lists),
-// and of the notices and tones they raise; without the sentinel's value.
-std::string net_tables_snapshot();
+// A hash of the bytes of every table the handlers of the server's messages fill (the world lists,
+// the server sites, the profile and squad figures, the rules, the encounters, the social lists),
+// and of the notices and tones they raise; without the sentinel's value. Any change of a single
+// word of them changes it.
+uint64_t net_tables_snapshot();
 
 class NetWire : public ::testing::Test {
  protected:

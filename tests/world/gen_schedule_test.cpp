@@ -9,6 +9,7 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "core/rng.h"
+#include "support/sanitized.h"
 #include "world/gen.h"
 #include "world/world.h"
 
@@ -170,9 +171,13 @@ TEST(WorldGen, QueryOrderDoesNotMatter) {
     return Answer{wgen_cell_terrain(x, y), wgen_cell_flags(x, y), wgen_cell_detail(x, y), world_cell_visual_type(x, y),
                   world_road_value(x, y), wgen_river_at(x, y)};
   };
-  const int32_t cells[][2] = {{-1, -1}, {-1000000007, 123456789}, {INT32_MAX, INT32_MIN}};
+  const int32_t cells[][2] = {{-1, -1}, {INT32_MAX, INT32_MIN}, {-1000000007, 123456789}};
   auto wrap = [](int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); };
-  for (const auto& c : cells) {
+  // Under the address checker the cells beside the origin and at the wrap-around edge; the plain
+  // build also asks the far one.
+  const int32_t asked = test_fewer_repeats() ? 2 : 3;
+  for (int32_t n = 0; n < asked; n++) {
+    const auto& c = cells[n];
     wgen_clear_caches();
     Answer cold = ask(c[0], c[1]);
     wgen_clear_caches();
