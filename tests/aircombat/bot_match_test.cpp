@@ -178,8 +178,8 @@ TEST_F(AirBots, OfflineBotMatchesEndWithAResult) {
 }
 
 // Fifty seeds of every shape: every match ends, with the same results in every build. Under the
-// address checker every tenth seed only, pinned on its own (a match's numbers also depend on the
-// matches flown before it in the process, so the share has its own values).
+// address checker every tenth seed only, pinned on its own: each shape's number folds all its
+// matches, and the bots' timers read the game clock, which runs on from one match to the next.
 TEST_F(AirBots, FiftySeedsOfEveryShapeEndWithTheSameResults) {
   const bool fewer = test_fewer_repeats();
   std::vector<uint32_t> seeds;
