@@ -308,7 +308,7 @@ int32_t air_cave_clear_path(Vec3 a, Vec3 b) {
   return 1;
 }
 
-static Vec3 nav_centre(int32_t cell) {
+static Vec3 bots_nav_centre(int32_t cell) {
   int32_t r = cell / AIR_NAV, c = cell % AIR_NAV;
   return vec3_make((float)c * 32.0f / 3.0f + 16.0f / 3.0f, 86.0f, (float)r * 32.0f / 3.0f + 16.0f / 3.0f);
 }
@@ -338,10 +338,10 @@ void air_cave_route(CombatShip* s, float* x, float* y, float* z) {
     }
     if (best < 0) break;
     cell = best;
-    if (step < 2 || air_cave_clear_path(from, nav_centre(cell))) way = cell;
+    if (step < 2 || air_cave_clear_path(from, bots_nav_centre(cell))) way = cell;
     else if (step >= 15) break;
   }
-  Vec3 w = nav_centre(way);
+  Vec3 w = bots_nav_centre(way);
   s->route_x = w.x, s->route_z = w.z;
   *x = w.x, *y = 86.0f, *z = w.z;
 }

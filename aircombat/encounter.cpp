@@ -186,53 +186,53 @@ float air_enc_ease(float shown, float reported) { return shown + (reported - sho
 
 namespace {
 
-float S = 1.0f;
+float ENCOUNTER_S = 1.0f;
 
-struct Rgb {
+struct EncounterRgb {
   float r, g, b;
 };
-const Rgb k_white = {0.92f, 0.92f, 0.88f};
-const Rgb k_dim = {0.6f, 0.62f, 0.6f};
-const Rgb k_gone = {0.8f, 0.4f, 0.35f};
-const Rgb k_own = {0.5f, 1.0f, 0.7f};
-const Rgb k_other = {0.75f, 0.85f, 0.7f};
-const Rgb k_bar = {0.35f, 0.8f, 0.45f};
-const Rgb k_warn = {0.95f, 0.3f, 0.2f};
+const EncounterRgb k_white = {0.92f, 0.92f, 0.88f};
+const EncounterRgb k_dim = {0.6f, 0.62f, 0.6f};
+const EncounterRgb k_gone = {0.8f, 0.4f, 0.35f};
+const EncounterRgb k_own = {0.5f, 1.0f, 0.7f};
+const EncounterRgb k_other = {0.75f, 0.85f, 0.7f};
+const EncounterRgb k_bar = {0.35f, 0.8f, 0.45f};
+const EncounterRgb k_warn = {0.95f, 0.3f, 0.2f};
 
-void text(float x, float y, float size, const char16_t* t, Rgb c, int32_t align) {
-  ui_text(x * S, y * S, size * S, t, c.r, c.g, c.b, 1.0f, align);
+void text(float x, float y, float size, const char16_t* t, EncounterRgb c, int32_t align) {
+  ui_text(x * ENCOUNTER_S, y * ENCOUNTER_S, size * ENCOUNTER_S, t, c.r, c.g, c.b, 1.0f, align);
 }
 
-struct Line {
+struct EncounterLine {
   char16_t b[160];
   char16_t* p = b;
-  Line() { b[0] = 0; }
+  EncounterLine() { b[0] = 0; }
   char16_t* end() { return b + 159; }
-  Line& add(const char16_t* s) {
+  EncounterLine& add(const char16_t* s) {
     p = wstr_copy_bounded(p, end(), s ? s : u"");
     return *this;
   }
-  Line& num(int32_t v) {
+  EncounterLine& num(int32_t v) {
     p = fmt_int_bounded(p, end(), v);
     return *this;
   }
-  Line& tenths(int32_t v) {
+  EncounterLine& tenths(int32_t v) {
     p = air_enc_fmt_tenths(p, end(), v);
     return *this;
   }
-  Line& units(const uint8_t* u, int32_t n) {
+  EncounterLine& units(const uint8_t* u, int32_t n) {
     p = msg_append_server_text(p, end(), u, n);
     return *this;
   }
 };
 
 void hp_bar(float x, float y, float w, float value, float max, const char16_t* label) {
-  Rgb c = 3.0f * value < max ? k_warn : k_bar;
+  EncounterRgb c = 3.0f * value < max ? k_warn : k_bar;
   ui_value_bar(x, y, w, value, max, c.r, c.g, c.b, label);
 }
 
 // The name of a group entry: the own nick, the world ship's nick or "?".
-void entry_name(Line* l, const AirGroupEntry& e) {
+void entry_name(EncounterLine* l, const AirGroupEntry& e) {
   if (e.d & 8) {
     l->add(acct_nick);
     return;
@@ -247,19 +247,19 @@ void entry_name(Line* l, const AirGroupEntry& e) {
 
 void group_list(float c, float H, int32_t n) {
   float top = H - 306.0f - 30.0f * (float)n;
-  ui_panel((c - 450.0f) * S, top * S, 420.0f * S, (30.0f * (float)n + 34.0f) * S, 0.92f);
+  ui_panel((c - 450.0f) * ENCOUNTER_S, top * ENCOUNTER_S, 420.0f * ENCOUNTER_S, (30.0f * (float)n + 34.0f) * ENCOUNTER_S, 0.92f);
   text(c - 436.0f, top + 6.0f, 18.0f, cat(2023), k_white, 0);
   for (int32_t i = 0; i < n; i++) {
     const AirGroupEntry& e = air_enc_list[i];
     float y = top + 32.0f + 30.0f * (float)i;
-    Line l;
+    EncounterLine l;
     entry_name(&l, e);
     if (!e.c) {
       l.add(cat(2024));
       text(c - 436.0f, y, 15.0f, l.b, k_gone, 0);
       continue;
     }
-    if (e.d & 16) ui_fill_rect((c - 444.0f) * S, (y - 2.0f) * S, 408.0f * S, 26.0f * S, 0.9f, 0.8f, 0.3f, 0.2f);
+    if (e.d & 16) ui_fill_rect((c - 444.0f) * ENCOUNTER_S, (y - 2.0f) * ENCOUNTER_S, 408.0f * ENCOUNTER_S, 26.0f * ENCOUNTER_S, 0.9f, 0.8f, 0.3f, 0.2f);
     text(c - 436.0f, y, 15.0f, l.b, (e.d & 8) ? k_own : k_other, 0);
     hp_bar(c - 300.0f, y + 2.0f, 250.0f, e.a, e.b, cat((e.d & 8) ? 2025 : 2026));
   }
@@ -270,7 +270,7 @@ bool class_has_specials(int32_t cls) { return base_airship_base_stat(cls % 7, 6)
 void side_column(float x, float H, int32_t side, int32_t group) {
   int32_t o = 8 * side;
   int32_t cls = air_enc[15 + o] % 7;
-  Line name;
+  EncounterLine name;
   if (side == 0) name.add(cat(group ? 2030 : 2031));
   else name.units(air_enc + 32, 12);
   if (!group) name.add(net_lang(35958)).add(base_airship_name(cls));
@@ -280,7 +280,7 @@ void side_column(float x, float H, int32_t side, int32_t group) {
   hp_bar(x, H - 198.0f, 310.0f, air_enc_hp_shown[side], (float)air_enc_u16(10 + o), cat(2026));
   ui_value_bar(x, H - 178.0f, 310.0f, air_enc[12 + o], air_enc[13 + o], 0.45f, 0.6f, 0.85f, cat(2019));
   ui_value_bar(x, H - 158.0f, 310.0f, air_enc[14 + o], 3.0f, 0.8f, 0.7f, 0.35f, cat(2032));
-  Line st;
+  EncounterLine st;
   st.add(cat(2033)).num(air_enc[56 + 3 * side]).add(net_lang(56352)).tenths(air_enc[68 + side]);
   st.add(cat(2182)).num(air_enc[57 + 3 * side]);
   int32_t charges = air_enc[62 + side];
@@ -290,7 +290,7 @@ void side_column(float x, float H, int32_t side, int32_t group) {
 
 void step_line(float x, float y, int32_t side) {
   int32_t action = air_enc[6 + side];
-  Line l;
+  EncounterLine l;
   l.add(cat(side == 0 ? 2036 : 2035));
   if (action >= 1 && action <= 5) l.add(cat(2017 + action));
   int32_t strength = air_enc[64 + side];
@@ -314,7 +314,7 @@ void step_line(float x, float y, int32_t side) {
 }  // namespace
 
 int32_t air_enc_panel(float scale, float width) {
-  S = scale;
+  ENCOUNTER_S = scale;
   float H = (float)screen_h / math_fmax(scale, 0.001f);
   float c = width / 2.0f;
   int32_t n = math_imax(0, math_imin(air_enc_list_count, AIR_GROUP_MAX));
@@ -324,11 +324,11 @@ int32_t air_enc_panel(float scale, float width) {
     ui_notify(net_lang(56360));
   }
   if (group) group_list(c, H, n);
-  ui_panel((c - 450.0f) * S, (H - 270.0f) * S, 900.0f * S, 230.0f * S, 0.94f);
+  ui_panel((c - 450.0f) * ENCOUNTER_S, (H - 270.0f) * ENCOUNTER_S, 900.0f * ENCOUNTER_S, 230.0f * ENCOUNTER_S, 0.94f);
   text(c, H - 260.0f, 24.0f, cat(group ? 2027 : 2028), k_white, 1);
   int32_t t0 = air_enc_initiator ? base_air_tactics[0] : base_air_tactics[2];
   int32_t t1 = air_enc_initiator ? base_air_tactics[1] : base_air_tactics[3];
-  Line tac;
+  EncounterLine tac;
   tac.add(cat(2029)).add(cat(2012 + t0 % 3));
   text(c - 430.0f, H - 262.0f, 13.0f, tac.b, k_dim, 0);
   text(c - 430.0f, H - 246.0f, 13.0f, cat(2015 + t1 % 3), k_dim, 0);
@@ -348,7 +348,7 @@ int32_t air_enc_panel(float scale, float width) {
     text(c, H - 100.0f, 26.0f, cat(2050), k_white, 1);
   } else if (retreats) {
     int32_t own = air_enc[73] & 1;
-    Line l;
+    EncounterLine l;
     l.add(cat(own ? 2051 : 2052)).add(cat(2053)).num(air_enc[70] / 10).add(cat(2054));
     l.tenths(air_enc[own ? 71 : 72]).add(cat(2055));
     text(c, H - 94.0f, 19.0f, l.b, k_white, 1);
@@ -361,7 +361,7 @@ int32_t air_enc_panel(float scale, float width) {
       }
     } else {
       int32_t charges = air_enc_retreat_charges(world_fuel);
-      Line l;
+      EncounterLine l;
       l.add(cat(2056));
       if (charges > 0) l.add(u" (").num(charges).add(cat(1033));
       if (ui_button(c + 250.0f, H - 92.0f, 180.0f, 36.0f, l.b, charges > 0, 16.0f)) {
@@ -369,7 +369,7 @@ int32_t air_enc_panel(float scale, float width) {
         air_enc_retreat_asked = 1;
         snd_tone(120.0f, 900.0f, 0.4f, 0.25f, WAVEFORM_SAW);
       }
-      Line h;
+      EncounterLine h;
       if (charges > 0) {
         h.add(cat(2057)).num(charges).add(cat(2058)).num(charges * data_rules[243]);
         text(c + 340.0f, H - 52.0f, 13.0f, h.b, k_white, 1);

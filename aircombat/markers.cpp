@@ -32,20 +32,20 @@ namespace {
 
 // Language-block texts (byte positions).
 enum {
-  L_SEP = 33486,
-  L_METRES = 69752,
+  MARKERS_L_SEP = 33486,
+  MARKERS_L_METRES = 69752,
   L_OUT_OF_RANGE = 75054,
   L_TOO_CLOSE = 75074,
   L_NO_SIGHT = 75116,
   L_LOCKED = 75136,
-  L_FIRE = 75178,
+  MARKERS_L_FIRE = 75178,
   L_CLOUDED = 75208,
   L_LOCKS_YOU = 75252,
   L_MISSILE = 75264,
   L_IMPACT = 75280,
 };
 
-const char16_t* lang(int32_t byte_at) { return data_text + byte_at / 2; }
+const char16_t* markers_lang(int32_t byte_at) { return data_text + byte_at / 2; }
 
 // Kind colours of pickups and abilities, kinds 0..4.
 const float k_kind_colour[5][3] = {
@@ -54,29 +54,29 @@ const float k_kind_colour[5][3] = {
 // The cave map: an arena unit is this many design units, around the arena's centre (640, 640).
 const float k_map_scale = 0.2336634f;
 
-float S = 1.0f;            // pixels per unit this frame
-float W = 0.0f, H = 0.0f;  // the screen in units
+float MARKERS_S = 1.0f;            // pixels per unit this frame
+float MARKERS_W = 0.0f, MARKERS_H = 0.0f;  // the screen in units
 
 void begin_frame() {
-  S = ui_scale > 0.0f ? ui_scale : 1.0f;
-  W = (float)screen_w / S;
-  H = (float)screen_h / S;
+  MARKERS_S = ui_scale > 0.0f ? ui_scale : 1.0f;
+  MARKERS_W = (float)screen_w / MARKERS_S;
+  MARKERS_H = (float)screen_h / MARKERS_S;
 }
 
-void rect(float x, float y, float w, float h, float r, float g, float b, float a) {
-  ui_fill_rect(x * S, y * S, w * S, h * S, r, g, b, a);
+void markers_rect(float x, float y, float w, float h, float r, float g, float b, float a) {
+  ui_fill_rect(x * MARKERS_S, y * MARKERS_S, w * MARKERS_S, h * MARKERS_S, r, g, b, a);
 }
 
 // A text of parts, bounded by its buffer.
-struct Line {
+struct MarkersLine {
   char16_t b[96];
   char16_t* p = b;
-  Line() { b[0] = 0; }
-  Line& s(const char16_t* t) {
+  MarkersLine() { b[0] = 0; }
+  MarkersLine& s(const char16_t* t) {
     p = wstr_copy_bounded(p, b + 95, t);
     return *this;
   }
-  Line& n(int32_t v) {
+  MarkersLine& n(int32_t v) {
     p = fmt_int_bounded(p, b + 95, v);
     return *this;
   }
@@ -84,15 +84,15 @@ struct Line {
 
 float pulse(float f, float base, float amp) { return base + amp * math_sin(f * game_time); }
 
-const CombatShip* own() { return &air_ships[0]; }
+const CombatShip* markers_own() { return &air_ships[0]; }
 
 // The own ship's live target, or -1.
-int32_t live_target() {
-  int32_t t = own()->target;
+int32_t markers_live_target() {
+  int32_t t = markers_own()->target;
   return t > 0 && air_ship_alive(t) ? t : -1;
 }
 
-float own_rule(int32_t k) { return air_type_rule(own()->type, k); }
+float own_rule(int32_t k) { return air_type_rule(markers_own()->type, k); }
 
 // A band between two points, half w wide across the line.
 void band(float x0, float y0, float x1, float y1, float w, float r, float g, float b, float a) {
@@ -106,33 +106,33 @@ void band(float x0, float y0, float x1, float y1, float w, float r, float g, flo
 // ---- the crosshair, the hit marker and the lead reticle ----
 
 void crosshair(float* cx, float* cy) {
-  const CombatShip* o = own();
+  const CombatShip* o = markers_own();
   Vec3 p = vec3_add(air_ship_pos(o), vec3_scale(air_ship_nose_dir(o), 150.0f));
-  float sx, sy, x = W / 2.0f, y = 0.45f * H;
-  if (gfx_project(air_to_scene(p), &sx, &sy)) x = sx / S, y = math_clamp(sy / S, 130.0f, H - 160.0f);
+  float sx, sy, x = MARKERS_W / 2.0f, y = 0.45f * MARKERS_H;
+  if (gfx_project(air_to_scene(p), &sx, &sy)) x = sx / MARKERS_S, y = math_clamp(sy / MARKERS_S, 130.0f, MARKERS_H - 160.0f);
   int32_t hot = air_match_result == 0 && air_enemy_in_sights();
   float r = hot ? 1.0f : 0.9f, g = hot ? 0.28f : 0.95f, b = hot ? 0.2f : 0.9f;
   float t = hot ? 3.0f : 2.0f, l = hot ? 13.5f : 9.0f;
-  rect(x - 5.0f - l, y - t / 2.0f, l, t, r, g, b, 0.9f);
-  rect(x + 5.0f, y - t / 2.0f, l, t, r, g, b, 0.9f);
-  rect(x - t / 2.0f, y - 5.0f - l, t, l, r, g, b, 0.9f);
-  rect(x - t / 2.0f, y + 5.0f, t, l, r, g, b, 0.9f);
-  if (hot) rect(x - 2.0f, y - 2.0f, 4.0f, 4.0f, r, g, b, 1.0f);
+  markers_rect(x - 5.0f - l, y - t / 2.0f, l, t, r, g, b, 0.9f);
+  markers_rect(x + 5.0f, y - t / 2.0f, l, t, r, g, b, 0.9f);
+  markers_rect(x - t / 2.0f, y - 5.0f - l, t, l, r, g, b, 0.9f);
+  markers_rect(x - t / 2.0f, y + 5.0f, t, l, r, g, b, 0.9f);
+  if (hot) markers_rect(x - 2.0f, y - 2.0f, 4.0f, 4.0f, r, g, b, 1.0f);
   float h = game_time - air_last_hit_tone;
   if (h >= 0.0f && h < 0.22f) {
     for (int32_t k = 0; k < 4; k++) {
       float xs = (k & 1) ? 1.0f : -1.0f, ys = (k & 2) ? 1.0f : -1.0f;
-      air_hud_triangle((x + 9.0f * xs - 1.6f * xs * ys) * S, (y + 9.0f * ys + 1.6f) * S,
-                       (x + 9.0f * xs + 1.6f * xs * ys) * S, (y + 9.0f * ys - 1.6f) * S, (x + 20.0f * xs) * S,
-                       (y + 20.0f * ys) * S, 1.0f, 0.45f, 0.25f, 1.0f - h / 0.22f);
+      air_hud_triangle((x + 9.0f * xs - 1.6f * xs * ys) * MARKERS_S, (y + 9.0f * ys + 1.6f) * MARKERS_S,
+                       (x + 9.0f * xs + 1.6f * xs * ys) * MARKERS_S, (y + 9.0f * ys - 1.6f) * MARKERS_S, (x + 20.0f * xs) * MARKERS_S,
+                       (y + 20.0f * ys) * MARKERS_S, 1.0f, 0.45f, 0.25f, 1.0f - h / 0.22f);
     }
   }
   *cx = x, *cy = y;
 }
 
 void lead_reticle(float cx, float cy) {
-  const CombatShip* o = own();
-  int32_t t = live_target();
+  const CombatShip* o = markers_own();
+  int32_t t = markers_live_target();
   if (o->type_class != 2 || !air_has_special(o) || t < 0 || air_match_result != 0 || !o->in_sight || !air_ship_alive(0))
     return;
   const CombatShip* T = &air_ships[t];
@@ -141,61 +141,61 @@ void lead_reticle(float cx, float cy) {
   float shell_speed = math_fmax(own_rule(9), 1.0f);
   float sx, sy;
   if (!air_hud_project(air_predict_pos(T, d / shell_speed), &sx, &sy)) return;
-  float x = sx / S, y = sy / S;
+  float x = sx / MARKERS_S, y = sy / MARKERS_S;
   int32_t near = (x - cx) * (x - cx) + (y - cy) * (y - cy) < 34.0f * 34.0f;
   float R = near ? 21.5f : 20.0f, g = near ? 0.35f : 0.62f, a = o->special_ammo > 0 ? 1.0f : 0.4f;
   for (int32_t k = 0; k < 4; k++) {
     float a0 = (float)k * MATH_HALF_PI, a1 = (float)(k + 1) * MATH_HALF_PI;
     float c0 = math_cos(a0), s0 = math_sin(a0), c1 = math_cos(a1), s1 = math_sin(a1);
-    float q[8] = {(x + 17.0f * c0) * S, (y + 17.0f * s0) * S, (x + R * c0) * S,     (y + R * s0) * S,
-                  (x + R * c1) * S,     (y + R * s1) * S,     (x + 17.0f * c1) * S, (y + 17.0f * s1) * S};
+    float q[8] = {(x + 17.0f * c0) * MARKERS_S, (y + 17.0f * s0) * MARKERS_S, (x + R * c0) * MARKERS_S,     (y + R * s0) * MARKERS_S,
+                  (x + R * c1) * MARKERS_S,     (y + R * s1) * MARKERS_S,     (x + 17.0f * c1) * MARKERS_S, (y + 17.0f * s1) * MARKERS_S};
     ui_polygon(q, 4, 1.0f, g, 0.12f, a);
   }
-  rect(x - 2.0f, y - 2.0f, 4.0f, 4.0f, 1.0f, g, 0.12f, a);
+  markers_rect(x - 2.0f, y - 2.0f, 4.0f, 4.0f, 1.0f, g, 0.12f, a);
 }
 
 // ---- the ship markers ----
 
 void unit_text(float x, float y, float size, const char16_t* t, float r, float g, float b, float a) {
-  ui_text(x * S, y * S, size * S, t, r, g, b, a, 1);
+  ui_text(x * MARKERS_S, y * MARKERS_S, size * MARKERS_S, t, r, g, b, a, 1);
 }
 
 void target_marker(int32_t i, float sx, float sy, float d, float q) {
-  const CombatShip* o = own();
+  const CombatShip* o = markers_own();
   const CombatShip* T = &air_ships[i];
   float h = q;
   if (!o->in_sight) {
-    air_hud_brackets(sx * S, sy * S, h * S, h * S, 2.0f * S, 0.45f * h * S, 0.55f, 0.55f, 0.55f, 0.6f);
+    air_hud_brackets(sx * MARKERS_S, sy * MARKERS_S, h * MARKERS_S, h * MARKERS_S, 2.0f * MARKERS_S, 0.45f * h * MARKERS_S, 0.55f, 0.55f, 0.55f, 0.6f);
   } else if (o->lock >= 1.0f) {
-    air_hud_brackets(sx * S, sy * S, h * S, h * S, 4.0f * S, 0.45f * h * S, 1.0f, 0.25f, 0.2f, 1.0f);
+    air_hud_brackets(sx * MARKERS_S, sy * MARKERS_S, h * MARKERS_S, h * MARKERS_S, 4.0f * MARKERS_S, 0.45f * h * MARKERS_S, 1.0f, 0.25f, 0.2f, 1.0f);
   } else if (o->lock > 0.0f) {
     float k = h * (1.6f - 0.6f * o->lock);
-    air_hud_brackets(sx * S, sy * S, k * S, k * S, 2.0f * S, 0.45f * k * S, 1.0f, 0.85f, 0.3f, 0.95f);
+    air_hud_brackets(sx * MARKERS_S, sy * MARKERS_S, k * MARKERS_S, k * MARKERS_S, 2.0f * MARKERS_S, 0.45f * k * MARKERS_S, 1.0f, 0.85f, 0.3f, 0.95f);
   } else if (o->in_cone) {
-    air_hud_brackets(sx * S, sy * S, h * S, h * S, 2.0f * S, 0.45f * h * S, 0.95f, 0.95f, 0.95f, 0.7f);
+    air_hud_brackets(sx * MARKERS_S, sy * MARKERS_S, h * MARKERS_S, h * MARKERS_S, 2.0f * MARKERS_S, 0.45f * h * MARKERS_S, 0.95f, 0.95f, 0.95f, 0.7f);
   } else {
     float k = 0.6f * h;
-    air_hud_brackets(sx * S, sy * S, k * S, k * S, 2.0f * S, 0.2f * h * S, 0.9f, 0.9f, 0.9f, 0.45f);
+    air_hud_brackets(sx * MARKERS_S, sy * MARKERS_S, k * MARKERS_S, k * MARKERS_S, 2.0f * MARKERS_S, 0.2f * h * MARKERS_S, 0.9f, 0.9f, 0.9f, 0.45f);
   }
   // Distance, and whether the special weapon reaches.
   float R = o->type_class == 0 && air_has_special(o) ? own_rule(10) : own_rule(6);
   int32_t inside = !(d > R);
-  Line dist;
-  dist.n(math_trunc_int(d)).s(lang(L_METRES));
-  if (!inside) dist.s(lang(L_OUT_OF_RANGE));
-  else if (o->type_class == 0 && d < (float)data_rules[3062]) dist.s(lang(L_TOO_CLOSE));
+  MarkersLine dist;
+  dist.n(math_trunc_int(d)).s(markers_lang(MARKERS_L_METRES));
+  if (!inside) dist.s(markers_lang(L_OUT_OF_RANGE));
+  else if (o->type_class == 0 && d < (float)data_rules[3062]) dist.s(markers_lang(L_TOO_CLOSE));
   if (inside && o->in_sight) unit_text(sx, sy + h + 4.0f, 16.0f, dist.b, 0.45f, 1.0f, 0.5f, 0.95f);
   else unit_text(sx, sy + h + 4.0f, inside ? 16.0f : 14.0f, dist.b, 0.75f, 0.76f, 0.78f, 0.95f);
   // Sight and lock.
   if (!o->in_sight) {
-    unit_text(sx, sy - h - 22.0f, 15.0f, lang(L_NO_SIGHT), 0.75f, 0.75f, 0.75f, 1.0f);
+    unit_text(sx, sy - h - 22.0f, 15.0f, markers_lang(L_NO_SIGHT), 0.75f, 0.75f, 0.75f, 1.0f);
   } else if (o->lock >= 1.0f) {
-    const char16_t* t = o->special_reload <= 0.0f && o->special_ammo > 0 ? lang(L_FIRE) : lang(L_LOCKED);
+    const char16_t* t = o->special_reload <= 0.0f && o->special_ammo > 0 ? markers_lang(MARKERS_L_FIRE) : markers_lang(L_LOCKED);
     unit_text(sx, sy - h - 26.0f, 20.0f, t, 1.0f, 0.3f, 0.25f, pulse(14.0f, 0.6f, 0.4f));
   } else if (o->lock > 0.0f) {
-    rect(sx - h, sy + h + 22.0f, 2.0f * h, 5.0f, 0.1f, 0.1f, 0.1f, 0.7f);
-    rect(sx - h, sy + h + 22.0f, o->lock * 2.0f * h, 5.0f, 1.0f, 0.85f, 0.3f, 1.0f);
-    if (o->clouded) unit_text(sx, sy - h - 22.0f, 14.0f, lang(L_CLOUDED), 0.8f, 0.9f, 1.0f, 1.0f);
+    markers_rect(sx - h, sy + h + 22.0f, 2.0f * h, 5.0f, 0.1f, 0.1f, 0.1f, 0.7f);
+    markers_rect(sx - h, sy + h + 22.0f, o->lock * 2.0f * h, 5.0f, 1.0f, 0.85f, 0.3f, 1.0f);
+    if (o->clouded) unit_text(sx, sy - h - 22.0f, 14.0f, markers_lang(L_CLOUDED), 0.8f, 0.9f, 1.0f, 1.0f);
   }
   if (air_ship_count > 2) {
     float r, g, b;
@@ -207,9 +207,9 @@ void target_marker(int32_t i, float sx, float sy, float d, float q) {
 
 void ship_markers() {
   if (air_ship_count <= 1) return;
-  const CombatShip* o = own();
+  const CombatShip* o = markers_own();
   Vec3 at = air_ship_pos(o);
-  int32_t t = live_target();
+  int32_t t = markers_live_target();
   Vec3 eye = vec3_make(cam_eye.x - air_scene_offset_x, cam_eye.y, cam_eye.z - air_scene_offset_z);
   for (int32_t i = 1; i < air_ship_count; i++) {
     if (!air_ship_alive(i)) continue;
@@ -221,12 +221,12 @@ void ship_markers() {
     float r, g, b, px, py;
     air_team_colour(i, &r, &g, &b);
     int32_t on = air_hud_project(vec3_add(p, vec3_make(0.0f, 2.0f, 0.0f)), &px, &py);
-    float sx = px / S, sy = py / S;
+    float sx = px / MARKERS_S, sy = py / MARKERS_S;
     if (!hostile) {
       if (!on) continue;
-      air_hud_triangle((sx - 7.0f) * S, (sy - 30.0f) * S, (sx + 7.0f) * S, (sy - 30.0f) * S, sx * S, (sy - 20.0f) * S,
+      air_hud_triangle((sx - 7.0f) * MARKERS_S, (sy - 30.0f) * MARKERS_S, (sx + 7.0f) * MARKERS_S, (sy - 30.0f) * MARKERS_S, sx * MARKERS_S, (sy - 20.0f) * MARKERS_S,
                        r, g, b, 0.85f);
-      if (air_label_place(px, (sy - 50.0f) * S, 13.0f * S, s->name))
+      if (air_label_place(px, (sy - 50.0f) * MARKERS_S, 13.0f * MARKERS_S, s->name))
         unit_text(sx, sy - 50.0f, 13.0f, s->name, r, g, b, 0.85f);
       continue;
     }
@@ -236,28 +236,28 @@ void ship_markers() {
       float q = is_t ? math_clamp(2600.0f / math_fmax(d, 30.0f), 26.0f, 120.0f)
                      : math_clamp(1400.0f / math_fmax(d, 30.0f), 12.0f, 50.0f);
       float top = is_t ? q + 30.0f : q + 14.0f, tip = is_t ? q + 19.0f : q + 3.0f;
-      air_hud_triangle((sx - 8.0f) * S, (sy - top) * S, (sx + 8.0f) * S, (sy - top) * S, sx * S, (sy - tip) * S, 1.0f,
+      air_hud_triangle((sx - 8.0f) * MARKERS_S, (sy - top) * MARKERS_S, (sx + 8.0f) * MARKERS_S, (sy - top) * MARKERS_S, sx * MARKERS_S, (sy - tip) * MARKERS_S, 1.0f,
                        0.3f, 0.22f, 0.95f);
       if (is_t) {
         target_marker(i, sx, sy, d, q);
       } else {
-        air_hud_brackets(px, py, q * S, q * S, 2.0f * S, 0.4f * q * S, r, g, b, 0.7f);
-        Line label;
-        label.s(s->name).s(lang(L_SEP)).n(math_trunc_int(d)).s(lang(L_METRES));
-        if (air_label_place(px, (sy + q + 3.0f) * S, 12.0f * S, label.b))
+        air_hud_brackets(px, py, q * MARKERS_S, q * MARKERS_S, 2.0f * MARKERS_S, 0.4f * q * MARKERS_S, r, g, b, 0.7f);
+        MarkersLine label;
+        label.s(s->name).s(markers_lang(MARKERS_L_SEP)).n(math_trunc_int(d)).s(markers_lang(MARKERS_L_METRES));
+        if (air_label_place(px, (sy + q + 3.0f) * MARKERS_S, 12.0f * MARKERS_S, label.b))
           unit_text(sx, sy + q + 3.0f, 12.0f, label.b, r, g, b, 0.8f);
       }
       if (s->target == 0 && s->lock > 0.3f)
-        unit_text(sx, sy + 18.0f + (is_t ? q + 6.0f : 18.0f), 13.0f, lang(L_LOCKS_YOU), 1.0f, 0.3f, 0.25f,
+        unit_text(sx, sy + 18.0f + (is_t ? q + 6.0f : 18.0f), 13.0f, markers_lang(L_LOCKS_YOU), 1.0f, 0.3f, 0.25f,
                   pulse(12.0f, 0.7f, 0.3f));
     } else {
       float bearing = math_wrap_angle(math_atan2(p.x - at.x, p.z - at.z) - air_cam_yaw), x, y, angle;
       air_hud_edge_point(bearing, is_t ? 0.36f : 0.33f, &x, &y, &angle);
-      air_hud_arrow(x, y, angle, 0.0f, (is_t ? 24.0f : 17.0f) * S, 1.0f, 0.3f, 0.2f, is_t ? 1.0f : 0.9f);
+      air_hud_arrow(x, y, angle, 0.0f, (is_t ? 24.0f : 17.0f) * MARKERS_S, 1.0f, 0.3f, 0.2f, is_t ? 1.0f : 0.9f);
       if (is_t) {
-        Line dist;
-        dist.n(math_trunc_int(d)).s(lang(L_METRES));
-        ui_text(x - 34.0f * S * math_cos(angle), y - (34.0f * math_sin(angle) + 8.0f) * S, 14.0f * S, dist.b, 1.0f,
+        MarkersLine dist;
+        dist.n(math_trunc_int(d)).s(markers_lang(MARKERS_L_METRES));
+        ui_text(x - 34.0f * MARKERS_S * math_cos(angle), y - (34.0f * math_sin(angle) + 8.0f) * MARKERS_S, 14.0f * MARKERS_S, dist.b, 1.0f,
                 0.75f, 0.6f, 1.0f, 1);
       }
     }
@@ -267,7 +267,7 @@ void ship_markers() {
 // ---- incoming missiles ----
 
 void incoming_missiles() {
-  Vec3 at = air_ship_pos(own());
+  Vec3 at = air_ship_pos(markers_own());
   air_incoming = {0, -1, 0.0f};
   for (int32_t k = 0; k < AIR_PROJECTILES; k++) {
     const AirProjectile* p = &air_projectiles[k];
@@ -284,25 +284,25 @@ void incoming_missiles() {
       continue;
     float d = vec3_length(vec3_sub(p->pos, at));
     int32_t nearest = k == air_incoming.nearest;
-    Line label;
-    label.s(lang(L_MISSILE)).n(math_trunc_int(d)).s(lang(L_METRES));
+    MarkersLine label;
+    label.s(markers_lang(L_MISSILE)).n(math_trunc_int(d)).s(markers_lang(MARKERS_L_METRES));
     float sx, sy;
     if (air_hud_project(p->pos, &sx, &sy)) {
-      air_hud_brackets(sx, sy, 14.0f * S, 14.0f * S, 2.0f * S, 6.0f * S, 1.0f, 0.25f, 0.2f, pulse(20.0f, 0.7f, 0.3f));
-      if (nearest) ui_text(sx, sy + 17.0f * S, 14.0f * S, label.b, 1.0f, 0.35f, 0.3f, 1.0f, 1);
+      air_hud_brackets(sx, sy, 14.0f * MARKERS_S, 14.0f * MARKERS_S, 2.0f * MARKERS_S, 6.0f * MARKERS_S, 1.0f, 0.25f, 0.2f, pulse(20.0f, 0.7f, 0.3f));
+      if (nearest) ui_text(sx, sy + 17.0f * MARKERS_S, 14.0f * MARKERS_S, label.b, 1.0f, 0.35f, 0.3f, 1.0f, 1);
     } else {
       float bearing = math_wrap_angle(math_atan2(p->pos.x - at.x, p->pos.z - at.z) - air_cam_yaw), x, y, angle;
       air_hud_edge_point(bearing, 0.22f, &x, &y, &angle);
-      air_hud_arrow(x, y, angle, 0.0f, 38.0f * S, 1.0f, 0.2f, 0.15f, pulse(18.0f, 0.65f, 0.35f));
+      air_hud_arrow(x, y, angle, 0.0f, 38.0f * MARKERS_S, 1.0f, 0.2f, 0.15f, pulse(18.0f, 0.65f, 0.35f));
       if (nearest)
-        ui_text(x - 44.0f * S * math_cos(angle), y - (44.0f * math_sin(angle) + 9.0f) * S, 16.0f * S, label.b, 1.0f,
+        ui_text(x - 44.0f * MARKERS_S * math_cos(angle), y - (44.0f * math_sin(angle) + 9.0f) * MARKERS_S, 16.0f * MARKERS_S, label.b, 1.0f,
                 0.35f, 0.3f, 1.0f, 1);
     }
     if (nearest && p->guidance == AIR_GUIDE_COMMITTED) {
       float f = math_clamp((p->age - p->commit_age) / math_fmax(p->commit_tgo, 0.1f), 0.0f, 1.0f);
-      unit_text(W / 2.0f, 0.25f * H, 46.0f, lang(L_IMPACT), 1.0f, 0.3f, 0.2f, 1.0f);
-      rect(W / 2.0f - 160.0f, 0.25f * H + 56.0f, 320.0f, 8.0f, 0.05f, 0.05f, 0.1f, 0.8f);
-      rect(W / 2.0f - 160.0f, 0.25f * H + 56.0f, (1.0f - f) * 320.0f, 8.0f, 1.0f, 0.35f, 0.2f, 1.0f);
+      unit_text(MARKERS_W / 2.0f, 0.25f * MARKERS_H, 46.0f, markers_lang(L_IMPACT), 1.0f, 0.3f, 0.2f, 1.0f);
+      markers_rect(MARKERS_W / 2.0f - 160.0f, 0.25f * MARKERS_H + 56.0f, 320.0f, 8.0f, 0.05f, 0.05f, 0.1f, 0.8f);
+      markers_rect(MARKERS_W / 2.0f - 160.0f, 0.25f * MARKERS_H + 56.0f, (1.0f - f) * 320.0f, 8.0f, 1.0f, 0.35f, 0.2f, 1.0f);
     }
   }
 }
@@ -362,7 +362,7 @@ int32_t air_hud_project(Vec3 p, float* sx, float* sy) {
 
 int32_t air_enemy_in_sights() {
   if (!air_ship_alive(0)) return 0;
-  const CombatShip* o = own();
+  const CombatShip* o = markers_own();
   Vec3 at = air_ship_pos(o), nose = air_ship_nose_dir(o);
   float range = own_rule(6);
   for (int32_t j = 1; j < air_ship_count; j++) {
@@ -409,7 +409,7 @@ void air_draw_kind_icon(float x, float y, float sz, int32_t kind, float alpha) {
 void air_draw_pickup_hud() {
   begin_frame();
   if (air_match_result != 0) return;
-  const CombatShip* o = own();
+  const CombatShip* o = markers_own();
   Vec3 at = air_ship_pos(o);
   for (int32_t k = 0; k < air_pickup_count && k < AIR_PICKUPS; k++) {
     const AirPickup* p = &air_pickups[k];
@@ -419,15 +419,15 @@ void air_draw_pickup_hud() {
     if (d < 25.0f || d > 230.0f) continue;
     Vec3 above = vec3_add(pos, vec3_make(0.0f, 17.0f, 0.0f));
     if (!air_hud_project(above, &sx, &sy) || !air_line_of_sight(at, above)) continue;
-    air_draw_kind_icon(sx, sy - 12.0f * S, 15.0f * S, p->kind, 0.9f);
+    air_draw_kind_icon(sx, sy - 12.0f * MARKERS_S, 15.0f * MARKERS_S, p->kind, 0.9f);
   }
   if (o->ability == 0 || !air_ship_alive(0)) return;
-  ui_panel((W - 128.0f) * S, (H - 128.0f) * S, 104.0f * S, 104.0f * S, 0.85f);
+  ui_panel((MARKERS_W - 128.0f) * MARKERS_S, (MARKERS_H - 128.0f) * MARKERS_S, 104.0f * MARKERS_S, 104.0f * MARKERS_S, 0.85f);
   int32_t usable = o->ability == AIR_ABILITY_ROCKETS  ? air_ability_target_aimed(0) >= 0
                    : o->ability == AIR_ABILITY_STRIKE ? air_ability_target_cone(0) >= 0
                                                       : 1;
-  air_draw_kind_icon((W - 76.0f) * S, (H - 90.0f) * S, 27.0f * S, o->ability, usable ? 1.0f : 0.45f);
-  unit_text(W - 76.0f, H - 54.0f, 15.0f, u"X", 0.95f, 0.9f, 0.8f, 1.0f);
+  air_draw_kind_icon((MARKERS_W - 76.0f) * MARKERS_S, (MARKERS_H - 90.0f) * MARKERS_S, 27.0f * MARKERS_S, o->ability, usable ? 1.0f : 0.45f);
+  unit_text(MARKERS_W - 76.0f, MARKERS_H - 54.0f, 15.0f, u"X", 0.95f, 0.9f, 0.8f, 1.0f);
 }
 
 // The outline hugs the ship's hull on screen: 40 points on five rings along the hull and the
@@ -498,11 +498,11 @@ void air_draw_ship_outline(int32_t slot, float r, float g, float b, float a) {
 
 void air_draw_cave_map() {
   begin_frame();
-  ui_panel(16.0f * S, (H - 252.0f) * S, 236.0f * S, 236.0f * S, 0.78f);
-  float Cx = 134.0f, Cy = H - 134.0f, cs = math_cos(air_cam_yaw), sn = math_sin(air_cam_yaw);
+  ui_panel(16.0f * MARKERS_S, (MARKERS_H - 252.0f) * MARKERS_S, 236.0f * MARKERS_S, 236.0f * MARKERS_S, 0.78f);
+  float Cx = 134.0f, Cy = MARKERS_H - 134.0f, cs = math_cos(air_cam_yaw), sn = math_sin(air_cam_yaw);
   auto map = [&](float x, float z, float* mx, float* my) {
-    *mx = (Cx - ((x - 640.0f) * cs - (z - 640.0f) * sn) * k_map_scale) * S;
-    *my = (Cy - ((z - 640.0f) * cs + (x - 640.0f) * sn) * k_map_scale) * S;
+    *mx = (Cx - ((x - 640.0f) * cs - (z - 640.0f) * sn) * k_map_scale) * MARKERS_S;
+    *my = (Cy - ((z - 640.0f) * cs + (x - 640.0f) * sn) * k_map_scale) * MARKERS_S;
   };
   static const float k_colour[2][3] = {{0.5f, 0.46f, 0.36f}, {0.2f, 0.42f, 0.62f}};
   for (int32_t pass = 0; pass < 2; pass++) {
@@ -514,14 +514,14 @@ void air_draw_cave_map() {
       map(air_cave_nodes[t->a].x, air_cave_nodes[t->a].z, &x0, &y0);
       map(air_cave_nodes[t->b].x, air_cave_nodes[t->b].z, &x1, &y1);
       const float* c = k_colour[pass];
-      band(x0, y0, x1, y1, (t->width + 8.0f) * k_map_scale * S, c[0], c[1], c[2], 1.0f);
+      band(x0, y0, x1, y1, (t->width + 8.0f) * k_map_scale * MARKERS_S, c[0], c[1], c[2], 1.0f);
     }
   }
   for (int32_t i = 0; i < AIR_CAVE_NODES; i++) {
     const AirCaveNode* c = &air_cave_nodes[i];
     float x, y, oct[16];
     map(c->x, c->z, &x, &y);
-    ui_ring_points(oct, 8, x, y, (c->radius + 6.0f) * k_map_scale * S, (c->radius + 6.0f) * k_map_scale * S, 0.0f,
+    ui_ring_points(oct, 8, x, y, (c->radius + 6.0f) * k_map_scale * MARKERS_S, (c->radius + 6.0f) * k_map_scale * MARKERS_S, 0.0f,
                    MATH_PI / 4.0f);
     const float* col = k_colour[c->tall ? 1 : 0];
     ui_polygon(oct, 8, col[0], col[1], col[2], 1.0f);
@@ -530,7 +530,7 @@ void air_draw_cave_map() {
     if (!air_ship_alive(i)) continue;
     if (air_ships_hostile(0, i) && !air_ship_revealed(i)) continue;
     const CombatShip* s = &air_ships[i];
-    float th = math_wrap_angle(air_cam_yaw - s->heading), size = (i == 0 ? 9.0f : 7.0f) * S, x, y;
+    float th = math_wrap_angle(air_cam_yaw - s->heading), size = (i == 0 ? 9.0f : 7.0f) * MARKERS_S, x, y;
     map(s->x, s->z, &x, &y);
     float dx = math_sin(th), dy = -math_cos(th);
     float r = 1.0f, g = 1.0f, b = 1.0f;

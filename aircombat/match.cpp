@@ -144,7 +144,7 @@ int32_t air_incoming_missile(int32_t slot) {
 // ---- ships ---------------------------------------------------------------------------------
 
 static uint16_t u16_at(const uint8_t* m, int32_t at) { return (uint16_t)(m[at] | (m[at + 1] << 8)); }
-static uint32_t u32_at(const uint8_t* m, int32_t at) {
+static uint32_t match_u32_at(const uint8_t* m, int32_t at) {
   return (uint32_t)m[at] | ((uint32_t)m[at + 1] << 8) | ((uint32_t)m[at + 2] << 16) | ((uint32_t)m[at + 3] << 24);
 }
 
@@ -216,7 +216,7 @@ int32_t air_start_from_message(const uint8_t* m, int32_t len) {
   air_caves_on = m[14] & 1;
   air_online = 1;
   air_ship_count = n;
-  air_build_world(u32_at(m, 8));
+  air_build_world(match_u32_at(m, 8));
   air_host_index = m[5];
   air_own_index = own;
   air_match_clock = (float)u16_at(m, 12);
@@ -227,7 +227,7 @@ int32_t air_start_from_message(const uint8_t* m, int32_t len) {
     int32_t slot = air_slot_of[i];
     CombatShip* s = &air_ships[slot];
     std::memset(s, 0, sizeof *s);
-    s->player_id = u32_at(e, 0);
+    s->player_id = match_u32_at(e, 0);
     s->team = e[4] & 1;
     s->type = e[6] % 7;
     s->rank = e[7] > 56 ? 0 : e[7];
@@ -295,7 +295,7 @@ void air_start_encounter() {
   air_place_ships();
   int32_t found = -1;
   for (int32_t i = 0; i < world_ship_count && i < WORLD_SHIPS_MAX; i++)
-    if (u32_at(world_ships[i], 0) == air_enc_id) found = i;
+    if (match_u32_at(world_ships[i], 0) == air_enc_id) found = i;
   if (found >= 0) {
     copy_name(air_ships[1].name, world_ships[found] + 12, AIR_NAME_UNITS);
   } else {

@@ -36,10 +36,10 @@ static void on_ship_states(const uint8_t* m, int32_t len) {
   for (int32_t k = 0; k < n; k++) air_apply_ship_state(air_slot_of[k], m + 9 + AIR_STATE_ENTRY_BYTES * k);
 }
 
-static uint16_t u16_at(const uint8_t* m, int32_t at) { return (uint16_t)(m[at] | (m[at + 1] << 8)); }
+static uint16_t messages_u16_at(const uint8_t* m, int32_t at) { return (uint16_t)(m[at] | (m[at + 1] << 8)); }
 
 static Vec3 position_at(const uint8_t* m, int32_t at) {
-  return vec3_make((float)u16_at(m, at) * 0.1f, (float)u16_at(m, at + 2) * 0.1f, (float)u16_at(m, at + 4) * 0.1f);
+  return vec3_make((float)messages_u16_at(m, at) * 0.1f, (float)messages_u16_at(m, at + 2) * 0.1f, (float)messages_u16_at(m, at + 4) * 0.1f);
 }
 
 // Texts of the language block (unit positions).
@@ -65,7 +65,7 @@ static void on_remote_shot(const uint8_t* m) {
   int32_t shooter = slot_of_index(m[4]);
   int32_t target = m[5] == 255 ? -1 : slot_of_index(m[5]);
   if (shooter < 0 || (m[5] != 255 && target < 0)) return;
-  int32_t id = u16_at(m, 6);
+  int32_t id = messages_u16_at(m, 6);
   AirProjectile* p = nullptr;
   for (AirProjectile& q : air_projectiles) {
     if (q.active && q.shot_id == id) return;
@@ -91,7 +91,7 @@ static void on_remote_shot(const uint8_t* m) {
 // 247 sub 3: a burst the server decided. Without the projectile here the shooter comes from the
 // shot id, whose four index bits reach 15: an index beyond the match's ships drops the message.
 static void on_burst(const uint8_t* m) {
-  int32_t id = u16_at(m, 4), kind = m[6];
+  int32_t id = messages_u16_at(m, 4), kind = m[6];
   int32_t shooter = -1, target = -1;
   bool found = false;
   for (AirProjectile& q : air_projectiles)
@@ -147,7 +147,7 @@ static void on_kill(const uint8_t* m) {
 static void on_host_change(const uint8_t* m) {
   if (m[4] >= air_ship_count) return;
   air_host_index = m[4];
-  int32_t mask = u16_at(m, 5);
+  int32_t mask = messages_u16_at(m, 5);
   for (int32_t i = 1; i < air_ship_count; i++) {
     CombatShip* s = &air_ships[i];
     int32_t k = s->server_index;
@@ -168,7 +168,7 @@ static void on_result(const uint8_t* m, int32_t len) {
   for (int32_t k = 0; k < n && len >= 4 * k + 12; k++) {
     CombatShip* s = &air_ships[air_slot_of[k]];
     s->kills = m[8 + 4 * k];
-    s->damage_dealt = (float)u16_at(m, 9 + 4 * k);
+    s->damage_dealt = (float)messages_u16_at(m, 9 + 4 * k);
   }
   log_printf("AIR result %d winner=%d kills=%d:%d own_hp=%d", air_match_result, m[4], air_team_kills[0], air_team_kills[1],
              math_trunc_int(air_ships[0].hp));

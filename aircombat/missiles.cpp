@@ -30,12 +30,12 @@ enum {
   TEXT_CM_DIVERTED = 36878,
   TEXT_CM_NOTHING = 36906,
   TEXT_MISSILE_INCOMING = 36964,
-  TEXT_HIT = 37018,
-  TEXT_WE_ARE_HIT = 37029,
+  MISSILES_TEXT_HIT = 37018,
+  MISSILES_TEXT_WE_ARE_HIT = 37029,
   TEXT_MISSILE_SHAKEN = 37049,
   TEXT_DUD = 37079,
-  TEXT_MISSED = 37114,
-  TEXT_EVADED = 37137,
+  MISSILES_TEXT_MISSED = 37114,
+  MISSILES_TEXT_EVADED = 37137,
 };
 
 static int32_t has_special_type(int32_t type) { return air_type_rule(type, 8) > 0.0f; }
@@ -253,9 +253,9 @@ void air_missile_terminal(AirProjectile* p) {
 static void hit_notices(const AirProjectile* p) {
   if (p->shooter == 0) {
     air_own_hits++;
-    air_notice(data_text + TEXT_HIT, 0.5f, 1.0f, 0.55f);
+    air_notice(data_text + MISSILES_TEXT_HIT, 0.5f, 1.0f, 0.55f);
   } else if (p->target == 0) {
-    air_notice(data_text + TEXT_WE_ARE_HIT, 1.0f, 0.4f, 0.3f);
+    air_notice(data_text + MISSILES_TEXT_WE_ARE_HIT, 1.0f, 0.4f, 0.3f);
   }
 }
 
@@ -291,9 +291,9 @@ void air_update_projectiles(int32_t index, float dt) {
         if (p->shooter == 0) {
           air_own_hits++;
           air_last_hit_tone = game_time;
-          air_notice(data_text + TEXT_HIT, 0.5f, 1.0f, 0.55f);
+          air_notice(data_text + MISSILES_TEXT_HIT, 0.5f, 1.0f, 0.55f);
         } else if (j == 0) {
-          air_notice(data_text + TEXT_WE_ARE_HIT, 1.0f, 0.4f, 0.3f);
+          air_notice(data_text + MISSILES_TEXT_WE_ARE_HIT, 1.0f, 0.4f, 0.3f);
         }
       }
       return;
@@ -385,8 +385,8 @@ void air_update_projectiles(int32_t index, float dt) {
   if (p->guidance == AIR_GUIDE_COMMITTED && p->age > p->commit_age + p->commit_tgo + 0.3f) {
     p->guidance = AIR_GUIDE_LOST;
     if (!p->online) {
-      if (p->shooter == 0) air_notice(data_text + TEXT_MISSED, 0.9f, 0.85f, 0.5f);
-      else if (p->target == 0) air_notice(data_text + TEXT_EVADED, 0.5f, 1.0f, 0.6f);
+      if (p->shooter == 0) air_notice(data_text + MISSILES_TEXT_MISSED, 0.9f, 0.85f, 0.5f);
+      else if (p->target == 0) air_notice(data_text + MISSILES_TEXT_EVADED, 0.5f, 1.0f, 0.6f);
     }
   }
   if (air_collides(p->pos, 0.5f)) {

@@ -16,7 +16,7 @@
 
 static float frac(float x) { return x - (float)math_floor_int(x); }
 
-static float horizontal_distance(Vec3 p, float x, float z) {
+static float scene_effects_horizontal_distance(Vec3 p, float x, float z) {
   float dx = p.x - x, dz = p.z - z;
   return math_sqrt(dx * dx + dz * dz);
 }
@@ -48,7 +48,7 @@ static void draw_clouds() {
     const AirCloud* cl = &air_clouds[i];
     if (cl->y <= -800.0f) continue;  // a hidden cloud
     Vec3 centre = air_to_scene(vec3_make(cl->x, cl->y, cl->z));
-    if (horizontal_distance(centre, 110.0f, 110.0f) > AIR_CLOUD_DRAW_RANGE) continue;
+    if (scene_effects_horizontal_distance(centre, 110.0f, 110.0f) > AIR_CLOUD_DRAW_RANGE) continue;
     float R = cl->size;
     uint32_t h = air_hash3(i, 7, 9);
     for (int32_t j = 0; j < 6; j++) {

@@ -27,7 +27,7 @@
 float game_time = 0.0f;
 
 // Virtual keys of the camera pan.
-enum { VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28 };
+enum { UPDATE_VK_LEFT = 0x25, UPDATE_VK_UP = 0x26, UPDATE_VK_RIGHT = 0x27, UPDATE_VK_DOWN = 0x28 };
 
 static float decay(float v, float rate, float dt) { return math_fmax(0.0f, v - rate * dt); }
 
@@ -66,7 +66,7 @@ static void update_fog(float dt) {
 
 // ---- 4. units ----
 
-static int32_t unit_count_bounded() {
+static int32_t update_unit_count_bounded() {
   int32_t n = battle_unit_count;
   if (n < 0) return 0;
   return n > BATTLE_UNIT_SLOTS ? BATTLE_UNIT_SLOTS : n;
@@ -74,7 +74,7 @@ static int32_t unit_count_bounded() {
 
 static void update_units(float dt) {
   float k10 = math_fmin(1.0f, 10.0f * dt);
-  int32_t n = unit_count_bounded();
+  int32_t n = update_unit_count_bounded();
   for (int32_t i = 0; i < n; i++) {
     Unit* u = &battle_units[i];
     // Turn the shortest way round toward the facing target.
@@ -154,7 +154,7 @@ static void update_effect_pools(float dt) {
 // ---- 9. the battle's turn machine ----
 
 static int32_t unit_alive_at(int32_t slot) {
-  return slot >= 0 && slot < unit_count_bounded() && battle_units[slot].alive;
+  return slot >= 0 && slot < update_unit_count_bounded() && battle_units[slot].alive;
 }
 
 static void update_battle_turn(float dt) {
@@ -199,7 +199,7 @@ static void update_battle_turn(float dt) {
       battle_select_next_unit(1);
       if (battle_selected_unit == s) {
         bool any = false;
-        int32_t n = unit_count_bounded();
+        int32_t n = update_unit_count_bounded();
         for (int32_t i = 0; i < n && !any; i++) {
           const Unit* u = &battle_units[i];
           any = u->side == 0 && u->alive && u->ap > 0;
@@ -214,10 +214,10 @@ static void update_battle_turn(float dt) {
 static void update_camera_pan(float dt) {
   float yaw = cam_yaw;
   float s = math_sin(yaw), c = math_cos(yaw);
-  float f = (float)((input_keys['W'] || input_keys[VK_UP]) ? 1 : 0) -
-            (float)((input_keys['S'] || input_keys[VK_DOWN]) ? 1 : 0);
-  float r = (float)((input_keys['D'] || input_keys[VK_RIGHT]) ? 1 : 0) -
-            (float)((input_keys['A'] || input_keys[VK_LEFT]) ? 1 : 0);
+  float f = (float)((input_keys['W'] || input_keys[UPDATE_VK_UP]) ? 1 : 0) -
+            (float)((input_keys['S'] || input_keys[UPDATE_VK_DOWN]) ? 1 : 0);
+  float r = (float)((input_keys['D'] || input_keys[UPDATE_VK_RIGHT]) ? 1 : 0) -
+            (float)((input_keys['A'] || input_keys[UPDATE_VK_LEFT]) ? 1 : 0);
   // 11 cells per second over the 26 x 26 map.
   cam_focus_x = math_clamp(cam_focus_x + (r * c - f * s) * dt * 11.0f, 0.0f, 26.0f);
   cam_focus_z = math_clamp(cam_focus_z - (r * s + f * c) * dt * 11.0f, 0.0f, 26.0f);
@@ -229,7 +229,7 @@ static void update_music(float dt) {
   uint32_t state = game_state;
   int32_t contact = 0;
   if (state == PLAY) {
-    int32_t n = unit_count_bounded();
+    int32_t n = update_unit_count_bounded();
     for (int32_t i = 0; i < n && !contact; i++) {
       const Unit* u = &battle_units[i];
       contact = u->side != 0 && u->alive && u->alerted;
@@ -277,7 +277,7 @@ static void update_ambient_particles(float dt) {
   }
   // Landing sparks around the machines in the first turns of a world battle with condition 1.
   if (battle_world_condition == 1 && battle_turn <= 2 && battle_intro_timer <= 0.0f) {
-    int32_t n = unit_count_bounded();
+    int32_t n = update_unit_count_bounded();
     for (int32_t i = 0; i < n; i++) {
       const Unit* u = &battle_units[i];
       if (!u->alive || u->side == 0) continue;

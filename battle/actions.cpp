@@ -35,9 +35,9 @@ int32_t battle_member_mask = 0;
 static const char k_tracer_looks[] = "102001343505002150044043504350014035766800000225115043";
 static_assert(sizeof k_tracer_looks == 55, "one look code per item 0..53");
 
-static int32_t slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
-static int32_t slot_valid(int32_t i) { return i >= 0 && i < slot_count(); }
-static const char16_t* text_at(int32_t pos) { return data_text + pos; }
+static int32_t actions_slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
+static int32_t actions_slot_valid(int32_t i) { return i >= 0 && i < actions_slot_count(); }
+static const char16_t* actions_text_at(int32_t pos) { return data_text + pos; }
 
 static Vec3 unit_point(const Unit* u, float h) { return bmap_ground_point(u->pos_x, u->pos_z, h); }
 
@@ -45,7 +45,7 @@ static void text_over(const Unit* u, const char16_t* text, float r, float g, flo
   fx_text_add(unit_point(u, 2.0f), text, r, g, b);
 }
 
-static void burst_at(Vec3 p, int32_t count, float speed, float r, float g, float b, float glow) {
+static void actions_burst_at(Vec3 p, int32_t count, float speed, float r, float g, float b, float glow) {
   float at[3] = {p.x, p.y, p.z};
   fx_particles_spawn(at, count, speed, 0.5f, 0.06f, r, g, b, glow, 6.0f);
 }
@@ -91,7 +91,7 @@ Action* act_push(int32_t kind, int32_t actor) {
   a->kind = kind;
   a->actor = actor;
   a->side_victim[0] = a->side_victim[1] = -1;
-  if (kind == ACT_THROW && slot_valid(actor) && battle_units[actor].side == 0 &&
+  if (kind == ACT_THROW && actions_slot_valid(actor) && battle_units[actor].side == 0 &&
       unit_kind_is_soldier(battle_units[actor].kind))
     voice_unit_line(actor, 8);
   return a;
@@ -122,7 +122,7 @@ void unit_mark_acted(int32_t slot) {
 // ---- walking ----
 
 int32_t unit_order_walk(int32_t slot, int32_t x, int32_t y, int32_t no_reaction) {
-  if (!slot_valid(slot)) return 0;
+  if (!actions_slot_valid(slot)) return 0;
   int32_t cells[ACTION_PATH_MAX];
   int32_t n = bmap_path(x, y, cells, ACTION_PATH_MAX);
   if (n <= 0) return 0;
@@ -143,10 +143,10 @@ int32_t unit_order_walk(int32_t slot, int32_t x, int32_t y, int32_t no_reaction)
 }
 
 int32_t battle_melee_reaction(int32_t mover) {
-  if (battle_combat_param(0) != 1 || battle_combat_param(17) == 0 || !slot_valid(mover)) return 0;
+  if (battle_combat_param(0) != 1 || battle_combat_param(17) == 0 || !actions_slot_valid(mover)) return 0;
   const Unit* m = &battle_units[mover];
   int32_t px = act_last_step_from_x, py = act_last_step_from_y;
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < actions_slot_count(); j++) {
     const Unit* w = &battle_units[j];
     if (!w->alive || w->side == m->side || w->stunned) continue;
     if (!is_melee(w) || w->weapon > 38) continue;
@@ -159,7 +159,7 @@ int32_t battle_melee_reaction(int32_t mover) {
     a->mode = 1;
     a->damage = rng_int(unit_weapon_damage(w) + 1);
     a->hit = a->damage > 0;
-    text_over(w, text_at(660), 1.0f, 0.6f, 0.3f);
+    text_over(w, actions_text_at(660), 1.0f, 0.6f, 0.3f);
     return 1;
   }
   return 0;
@@ -167,7 +167,7 @@ int32_t battle_melee_reaction(int32_t mover) {
 
 void act_step_end(Action* action) {
   int32_t i = action->actor;
-  if (!slot_valid(i)) return;
+  if (!actions_slot_valid(i)) return;
   Unit* u = &battle_units[i];
   unit_reveal_bits[i] &= (uint8_t)~2u;
   battle_update_vision();
@@ -178,7 +178,7 @@ void act_step_end(Action* action) {
   if (unit_kind_is_soldier(u->kind) || !u->alerted) battle_wake_group();
   if (action->mode) return;
   if (battle_melee_reaction(i)) return;
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < actions_slot_count(); j++) {
     const Unit* w = &battle_units[j];
     if (!w->alive || !w->overwatch || w->side == u->side || w->ammo <= 0) continue;
     if (w->side != 0 && unit_concealed(w)) continue;
@@ -190,7 +190,7 @@ void act_step_end(Action* action) {
 }
 
 static void play_walk(Action* a, float dt) {
-  if (!slot_valid(a->actor) || a->path_len <= 0 || a->path_len > ACTION_PATH_MAX) {
+  if (!actions_slot_valid(a->actor) || a->path_len <= 0 || a->path_len > ACTION_PATH_MAX) {
     act_remove(a);
     return;
   }
@@ -240,7 +240,7 @@ static void play_walk(Action* a, float dt) {
 static int32_t sign_of(int32_t v) { return (v > 0) - (v < 0); }
 
 int32_t act_knockback_cell(int32_t attacker, int32_t target, int32_t* x, int32_t* y) {
-  if (!slot_valid(attacker) || !slot_valid(target)) return 0;
+  if (!actions_slot_valid(attacker) || !actions_slot_valid(target)) return 0;
   const Unit* A = &battle_units[attacker];
   const Unit* T = &battle_units[target];
   if (!item_weapon_special(A) || !T->alive || unit_kind_is_vehicle(T->kind)) return 0;
@@ -275,12 +275,12 @@ void act_knockback(int32_t attacker, int32_t target) {
     T->pos_x = (float)px + 0.5f;
     T->pos_z = (float)py + 0.5f;
   }
-  text_over(T, text_at(815), 1.0f, 0.8f, 0.4f);
+  text_over(T, actions_text_at(815), 1.0f, 0.8f, 0.4f);
   battle_update_vision();
 }
 
 static void play_slide(Action* a, float dt) {
-  if (!slot_valid(a->actor)) {
+  if (!actions_slot_valid(a->actor)) {
     act_remove(a);
     return;
   }
@@ -316,7 +316,7 @@ float act_lean_curve(float t) {
 }
 
 void act_choose_lean(int32_t shooter, int32_t target) {
-  if (!slot_valid(shooter) || !slot_valid(target)) return;
+  if (!actions_slot_valid(shooter) || !actions_slot_valid(target)) return;
   unit_lean_dx[shooter] = unit_lean_dy[shooter] = 0;
   const Unit* S = &battle_units[shooter];
   const Unit* T = &battle_units[target];
@@ -443,14 +443,14 @@ static void emit_tracers(const Action* a, const Unit* S, const Unit* T) {
 void act_secondary_hit(const Action* a, int32_t slot, int32_t shooter, int32_t target) {
   if (slot < 0 || slot > 2) return;
   int32_t victim = a->secondary[slot] - 1;
-  if (!slot_valid(victim) || !slot_valid(shooter) || !slot_valid(target)) return;
+  if (!actions_slot_valid(victim) || !actions_slot_valid(shooter) || !actions_slot_valid(target)) return;
   int32_t kind = a->secondary_kind;
   int32_t source = target;
-  if (kind == ACT_SECONDARY_CHAIN && slot > 0 && slot_valid(a->secondary[slot - 1] - 1)) source = a->secondary[slot - 1] - 1;
+  if (kind == ACT_SECONDARY_CHAIN && slot > 0 && actions_slot_valid(a->secondary[slot - 1] - 1)) source = a->secondary[slot - 1] - 1;
   const Unit* V = &battle_units[victim];
   if (kind == ACT_SECONDARY_CHAIN) {
-    burst_at(unit_point(V, 1.0f), 12, 3.0f, 0.55f, 0.85f, 1.4f, 3.0f);
-    text_over(V, text_at(692), 0.55f, 0.85f, 1.0f);
+    actions_burst_at(unit_point(V, 1.0f), 12, 3.0f, 0.55f, 0.85f, 1.4f, 3.0f);
+    text_over(V, actions_text_at(692), 0.55f, 0.85f, 1.0f);
   }
   if (fx_tracer_count < FX_TRACERS) {
     float r = 1.0f, g = 0.8f, b = 0.45f;
@@ -467,11 +467,11 @@ void act_secondary_hit(const Action* a, int32_t slot, int32_t shooter, int32_t t
     mirror_tracer();
   }
   if (kind == ACT_SECONDARY_PASS) {
-    burst_at(unit_point(V, 1.0f), 8, 2.5f, 1.0f, 0.8f, 0.45f, 2.0f);
+    actions_burst_at(unit_point(V, 1.0f), 8, 2.5f, 1.0f, 0.8f, 0.45f, 2.0f);
     battle_miss_sound(0);
-    text_over(V, text_at(697), 1.0f, 0.8f, 0.45f);
+    text_over(V, actions_text_at(697), 1.0f, 0.8f, 0.45f);
   } else if (kind == ACT_SECONDARY_RICOCHET) {
-    text_over(V, text_at(705), 1.0f, 0.8f, 0.45f);
+    text_over(V, actions_text_at(705), 1.0f, 0.8f, 0.45f);
   }
   battle_apply_damage(victim, a->secondary_damage[slot], 0, shooter);
   if (kind == ACT_SECONDARY_CHAIN) battle_chain_effect(victim, a->chain_effect);
@@ -484,22 +484,22 @@ static void resolve_shot(Action* a, int32_t si, int32_t ti) {
   const ItemType* it = item_of(S);
   int32_t look = act_tracer_look(S->weapon);
   for (int32_t k = 0; k < 2; k++) {
-    if (slot_valid(a->side_victim[k]) && a->side_hit[k]) battle_hit_unit(a->side_victim[k], a->side_damage[k], 0, si);
+    if (actions_slot_valid(a->side_victim[k]) && a->side_hit[k]) battle_hit_unit(a->side_victim[k], a->side_damage[k], 0, si);
   }
   if (!a->hit) {
-    text_over(T, text_at(846), 0.8f, 0.8f, 0.8f);
+    text_over(T, actions_text_at(846), 0.8f, 0.8f, 0.8f);
     voice_unit_line(si, 4);
     if (!is_melee(S)) {
       battle_miss_sound(look >= 3);
       Vec3 p = unit_point(T, 0.9f);
       p.x += 0.4f;
-      burst_at(p, 4, 1.0f, 0.5f, 0.48f, 0.45f, 0.0f);
+      actions_burst_at(p, 4, 1.0f, 0.5f, 0.48f, 0.45f, 0.0f);
     }
   } else {
-    if (look >= 3) burst_at(unit_point(T, 1.0f), 10, 3.0f, 1.0f, 0.6f, 0.3f, 2.0f);
+    if (look >= 3) actions_burst_at(unit_point(T, 1.0f), 10, 3.0f, 1.0f, 0.6f, 0.3f, 2.0f);
     if (unit_weapon_family_active(S, 3)) {
       Vec3 p = unit_point(T, 1.0f);
-      burst_at(p, 24, 5.0f, 0.6f, 0.8f, 1.4f, 4.0f);
+      actions_burst_at(p, 24, 5.0f, 0.6f, 0.8f, 1.4f, 4.0f);
       fx_light_add(&p, 0.4f, 0.6f, 0.8f, 1.4f, 10.0f, 6.0f);
     }
     battle_hit_unit(ti, a->damage, a->critical, si);
@@ -509,13 +509,13 @@ static void resolve_shot(Action* a, int32_t si, int32_t ti) {
     if (sub == 2 && T->alive && squad_skill_bonus(T, 34) <= 0) T->burning = 2;
     if (sub == 4 && T->alive && !unit_kind_is_soldier(T->kind) && T->kind != 9) {
       T->stunned = 1;
-      text_over(T, text_at(832), 1.0f, 0.9f, 0.3f);
+      text_over(T, actions_text_at(832), 1.0f, 0.9f, 0.3f);
     }
     if (sub == 3 && !unit_weapon_family_active(S, 1) && T->alive && squad_skill_bonus(T, 34) <= 0 && T->kind != 9) {
       if (S->kind == 27 || rng_next() < 0.5f) T->stunned = 1;
     }
     if (S->kind == 27) {
-      for (int32_t j = 0; j < slot_count(); j++) {
+      for (int32_t j = 0; j < actions_slot_count(); j++) {
         Unit* w = &battle_units[j];
         if (j == ti || !w->alive || w->side != T->side) continue;
         if (math_iabs(w->cell_x - T->cell_x) > 1 || math_iabs(w->cell_y - T->cell_y) > 1) continue;
@@ -523,22 +523,22 @@ static void resolve_shot(Action* a, int32_t si, int32_t ti) {
         for (int32_t k = 0; k < 6; k++) {
           float f = (float)k / 5.0f;
           Vec3 p = bmap_ground_point(T->pos_x + (w->pos_x - T->pos_x) * f, T->pos_z + (w->pos_z - T->pos_z) * f, 1.0f);
-          burst_at(p, 3, 2.0f, 0.55f, 0.85f, 1.4f, 3.0f);
+          actions_burst_at(p, 3, 2.0f, 0.55f, 0.85f, 1.4f, 3.0f);
         }
-        text_over(w, text_at(839), 0.55f, 0.85f, 1.0f);
+        text_over(w, actions_text_at(839), 0.55f, 0.85f, 1.0f);
       }
     }
     act_knockback(si, ti);
   }
   for (int32_t k = 0; k < 3; k++) {
     int32_t v = a->secondary[k] - 1;
-    if (slot_valid(v) && battle_units[v].alive) act_secondary_hit(a, k, si, ti);
+    if (actions_slot_valid(v) && battle_units[v].alive) act_secondary_hit(a, k, si, ti);
   }
 }
 
 static void play_attack(Action* a, float dt) {
   int32_t si = a->actor, ti = a->target;
-  if (!slot_valid(si) || !slot_valid(ti)) {
+  if (!actions_slot_valid(si) || !actions_slot_valid(ti)) {
     act_remove(a);
     return;
   }
@@ -581,7 +581,7 @@ static void play_attack(Action* a, float dt) {
     a->stage = 1;
     S->pulse = 1.0f;
     if (is_melee(S)) {
-      burst_at(unit_point(T, 1.0f), 8, 2.5f, 0.9f, 0.9f, 0.9f, 1.0f);
+      actions_burst_at(unit_point(T, 1.0f), 8, 2.5f, 0.9f, 0.9f, 0.9f, 1.0f);
       mirror_cue(99.0f);
       snd_reload();
     } else {
@@ -615,7 +615,7 @@ static void play_attack(Action* a, float dt) {
 // ---- throws, heals, barrages ----
 
 static void play_throw(Action* a, float dt) {
-  if (!slot_valid(a->actor)) {
+  if (!actions_slot_valid(a->actor)) {
     act_remove(a);
     return;
   }
@@ -656,7 +656,7 @@ static void play_throw(Action* a, float dt) {
 }
 
 static void play_heal(Action* a, float dt) {
-  if (!slot_valid(a->actor) || !slot_valid(a->target)) {
+  if (!actions_slot_valid(a->actor) || !actions_slot_valid(a->target)) {
     act_remove(a);
     return;
   }
@@ -670,7 +670,7 @@ static void play_heal(Action* a, float dt) {
     if (amount < 0) amount = 0;
     if (a->actor != a->target && T->side == battle_side_to_move && T->ap < 2 && squad_skill_bonus(A, 19) > 0) {
       T->ap += 1;
-      text_over(T, text_at(853), 0.5f, 1.0f, 0.5f);
+      text_over(T, actions_text_at(853), 0.5f, 1.0f, 0.5f);
     }
     if (amount > 0) battle_member_took_part(a->actor);
     T->hp += amount;

@@ -22,8 +22,8 @@
 #include "sound/sound.h"
 #include "squad/squad.h"
 
-static int32_t slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
-static int32_t slot_valid(int32_t i) { return i >= 0 && i < slot_count(); }
+static int32_t ai_slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
+static int32_t ai_slot_valid(int32_t i) { return i >= 0 && i < ai_slot_count(); }
 static int32_t cheb(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return math_imax(math_iabs(x1 - x2), math_iabs(y1 - y2));
 }
@@ -31,10 +31,10 @@ static int32_t sq(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return (x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2);
 }
 static float dist(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { return math_sqrt((float)sq(x1, y1, x2, y2)); }
-static Vec3 over(const Unit* u, float h) { return bmap_ground_point(u->pos_x, u->pos_z, h); }
+static Vec3 ai_over(const Unit* u, float h) { return bmap_ground_point(u->pos_x, u->pos_z, h); }
 
 int32_t ai_is_melee(int32_t unit) {
-  if (!slot_valid(unit)) return 0;
+  if (!ai_slot_valid(unit)) return 0;
   int32_t w = battle_units[unit].weapon;
   return w >= 0 && w < ITEM_TYPE_COUNT && data_item_types[w].item_class == 3;
 }
@@ -46,7 +46,7 @@ static int32_t weapon_min_damage(const Unit* u) {
 // ---- danger, barrages and the knock-back ----
 
 int32_t ai_under_barrage(int32_t x, int32_t y) {
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < ai_slot_count(); j++) {
     if (battle_units[j].alive && unit_barrage_announced[j] && cheb(ai_barrage_x[j], ai_barrage_y[j], x, y) <= 1) return 1;
   }
   return 0;
@@ -55,7 +55,7 @@ int32_t ai_under_barrage(int32_t x, int32_t y) {
 float ai_cell_danger(int32_t unit, int32_t x, int32_t y) {
   float d = ai_under_barrage(x, y) ? -45.0f : 0.0f;
   const Unit* U = &battle_units[unit];
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < ai_slot_count(); j++) {
     const Unit* e = &battle_units[j];
     if (!e->alive || e->side == U->side || unit_lookat_link[j] != unit + 1) continue;
     if (bmap_sight_line(e->cell_x, e->cell_y, x, y)) d -= 25.0f;
@@ -69,7 +69,7 @@ int32_t ai_knockback_bonus(int32_t s, int32_t x, int32_t y, int32_t t) {
   const Unit* S = &battle_units[s];
   const Unit* T = &battle_units[t];
   int32_t best = 0;
-  for (int32_t q = 0; q < slot_count(); q++) {
+  for (int32_t q = 0; q < ai_slot_count(); q++) {
     const Unit* Q = &battle_units[q];
     if (!Q->alive || Q->side != S->side || q == t) continue;
     int32_t qx = q == s ? x : Q->cell_x, qy = q == s ? y : Q->cell_y;
@@ -86,12 +86,12 @@ float ai_cell_score(int32_t unit, int32_t x, int32_t y, int32_t* best_out, int32
   int32_t best = -1, target = -1;
   if (best_out) *best_out = -1;
   if (target_out) *target_out = -1;
-  if (!slot_valid(unit)) return 0.0f;
+  if (!ai_slot_valid(unit)) return 0.0f;
   Unit* U = &battle_units[unit];
   float height = bmap_cell_height(x, y) * (float)data_rules[1101];
   float near = 99.0f;
   int32_t melee = ai_is_melee(unit);
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < ai_slot_count(); j++) {
     const Unit* E = &battle_units[j];
     if (!E->alive || E->side == U->side) continue;
     if (unit_seen_by_side(U->side, E)) {
@@ -148,7 +148,7 @@ float ai_cell_score(int32_t unit, int32_t x, int32_t y, int32_t* best_out, int32
     int32_t gx, gy;
     if (ai_objective_cell(unit, &gx, &gy)) near = dist(x, y, gx, gy);
     float crowd = 0.0f;
-    for (int32_t j = 0; j < slot_count(); j++) {
+    for (int32_t j = 0; j < ai_slot_count(); j++) {
       const Unit* o = &battle_units[j];
       if (j == unit || !o->alive || o->side != 0 || o->kind == 17) continue;
       int32_t ox = o->cell_x, oy = o->cell_y;
@@ -173,7 +173,7 @@ float ai_cell_score(int32_t unit, int32_t x, int32_t y, int32_t* best_out, int32
 float ai_cell_score(int32_t unit, int32_t x, int32_t y) { return ai_cell_score(unit, x, y, nullptr, nullptr); }
 
 int32_t ai_pick_target(int32_t unit) {
-  if (!slot_valid(unit)) return -1;
+  if (!ai_slot_valid(unit)) return -1;
   int32_t best, target;
   ai_cell_score(unit, battle_units[unit].cell_x, battle_units[unit].cell_y, &best, &target);
   return target;
@@ -219,7 +219,7 @@ int32_t ai_advance(int32_t unit) {
   int32_t have = U->side == 0 && ai_objective_cell(unit, &gx, &gy);
   if (!have) {
     int32_t bd = 0x7FFFFFFF;
-    for (int32_t j = 0; j < slot_count(); j++) {
+    for (int32_t j = 0; j < ai_slot_count(); j++) {
       const Unit* E = &battle_units[j];
       if (!E->alive || E->side == U->side) continue;
       int32_t ex, ey;
@@ -251,7 +251,7 @@ int32_t ai_advance(int32_t unit) {
     if (battle_flare) {
       gx = battle_flare_x;
       gy = math_imax(6, battle_flare_y - 2);
-    } else if (!slot_valid(battle_vip_unit) || !battle_units[battle_vip_unit].alive ||
+    } else if (!ai_slot_valid(battle_vip_unit) || !battle_units[battle_vip_unit].alive ||
                battle_units[battle_vip_unit].side != 0) {
       gx = 12;
       gy = 2;
@@ -281,7 +281,7 @@ void ai_goal_map(int32_t unit, int32_t x, int32_t y, uint16_t* out) {
 int32_t ai_take_cover(int32_t unit) {
   Unit* U = &battle_units[unit];
   int32_t seen = 0, nearest = -1, nd = 0x7FFFFFFF;
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < ai_slot_count(); j++) {
     const Unit* E = &battle_units[j];
     if (!E->alive || E->side == 0 || !unit_seen_by_side(0, E)) continue;
     int32_t d = math_iabs(E->cell_x - U->cell_x) + math_iabs(E->cell_y - U->cell_y);
@@ -298,7 +298,7 @@ int32_t ai_take_cover(int32_t unit) {
     int32_t have = ai_objective_cell(unit, &gx, &gy);
     if (!have && !ai_hunt_objective()) {
       int32_t bd = 0x7FFFFFFF;
-      for (int32_t j = 0; j < slot_count(); j++) {
+      for (int32_t j = 0; j < ai_slot_count(); j++) {
         const Unit* E = &battle_units[j];
         if (!E->alive || E->side == 0) continue;
         int32_t d = math_iabs(E->cell_x - U->cell_x) + math_iabs(E->cell_y - U->cell_y);
@@ -327,7 +327,7 @@ int32_t ai_take_cover(int32_t unit) {
     if (bmap_cell_best_cover(x, y) == 0) continue;
     int32_t e = 2;
     if (seen) {
-      for (int32_t j = 0; j < slot_count(); j++) {
+      for (int32_t j = 0; j < ai_slot_count(); j++) {
         const Unit* E = &battle_units[j];
         if (!E->alive || E->side == 0 || !unit_seen_by_side(0, E)) continue;
         e = math_imin(e, bmap_cover_from(x, y, E->cell_x, E->cell_y));
@@ -391,7 +391,7 @@ static int32_t attack(int32_t unit, int32_t target) {
 // The bomber, the grenade, the throwers, the spawner and the repair unit; 1 when one acted.
 static int32_t kind_combat(int32_t u) {
   Unit* U = &battle_units[u];
-  int32_t n = slot_count();
+  int32_t n = ai_slot_count();
   if (U->kind == 13) {
     for (int32_t j = 0; j < n; j++) {
       const Unit* E = &battle_units[j];
@@ -427,7 +427,7 @@ static int32_t kind_combat(int32_t u) {
       U->ap = 0;
       throw_at(u, T->cell_x, T->cell_y, 0);
       cam_set_focus(T->pos_x, T->pos_z);
-      fx_text_add(over(U, 2.2f), data_text + 5112, 1.0f, 0.5f, 0.2f);
+      fx_text_add(ai_over(U, 2.2f), data_text + 5112, 1.0f, 0.5f, 0.2f);
       return 1;
     }
   }
@@ -457,7 +457,7 @@ static int32_t kind_combat(int32_t u) {
       U->pulse = 1.0f;
       throw_at(u, T->cell_x, T->cell_y, 0);
       cam_set_focus(T->pos_x, T->pos_z);
-      fx_text_add(over(U, 2.2f), data_text + 5124, 1.0f, 0.5f, 0.2f);
+      fx_text_add(ai_over(U, 2.2f), data_text + 5124, 1.0f, 0.5f, 0.2f);
       return 1;
     }
   }
@@ -478,10 +478,10 @@ static int32_t kind_combat(int32_t u) {
         b->ap = 0;
         U->ap--;
         U->cooldown = 2;
-        Vec3 p = over(b, 0.6f);
+        Vec3 p = ai_over(b, 0.6f);
         float pos[3] = {p.x, p.y, p.z};
         fx_particles_spawn(pos, 12, 3.0f, 0.6f, 0.12f, 0.6f, 0.7f, 0.8f, 0.0f, 1.0f);
-        fx_text_add(over(U, 2.2f), data_text + 5136, 1.0f, 0.5f, 0.2f);
+        fx_text_add(ai_over(U, 2.2f), data_text + 5136, 1.0f, 0.5f, 0.2f);
         return 1;
       }
     }
@@ -561,7 +561,7 @@ static int32_t melee_combat(int32_t u) {
   for (int32_t c = 0; c < BATTLE_CELLS; c++) {
     if (bmap_reach_cost[c] >= BMAP_UNREACHED) continue;
     int32_t x = c % BATTLE_GRID, y = c / BATTLE_GRID;
-    for (int32_t j = 0; j < slot_count(); j++) {
+    for (int32_t j = 0; j < ai_slot_count(); j++) {
       const Unit* E = &battle_units[j];
       if (!E->alive || E->side == U->side || !unit_seen_by_side(U->side, E)) continue;
       float d = dist(x, y, E->cell_x, E->cell_y);
@@ -613,7 +613,7 @@ static int32_t enemy_on_seen_cell(const Unit* E) {
 // The squad's barrage call, class throws and deployables while auto-play is on.
 static int32_t squad_abilities(int32_t u) {
   Unit* U = &battle_units[u];
-  int32_t n = slot_count();
+  int32_t n = ai_slot_count();
   if (battle_barrage_calls >= 1 && unit_kind_is_soldier(U->kind)) {
     int32_t pick = -1;
     for (int32_t j = 0; j < n; j++) {
@@ -667,7 +667,7 @@ static int32_t squad_abilities(int32_t u) {
 }
 
 int32_t ai_turn_step_unit() {
-  int32_t n = slot_count();
+  int32_t n = ai_slot_count();
   while (ai_unit_cursor < n) {
     const Unit* c = &battle_units[ai_unit_cursor];
     if (c->side == battle_side_to_move && c->alive && c->ap > 0) break;

@@ -29,15 +29,15 @@ uint8_t ai_group_set[128];
 uint8_t ai_barrage_x[40], ai_barrage_y[40];
 int32_t ai_exit_flag = 0;
 
-static int32_t slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
-static int32_t slot_valid(int32_t i) { return i >= 0 && i < slot_count(); }
-static int32_t sq(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+static int32_t ai_kinds_slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
+static int32_t ai_kinds_slot_valid(int32_t i) { return i >= 0 && i < ai_kinds_slot_count(); }
+static int32_t ai_kinds_sq(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return (x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2);
 }
-static int32_t cheb(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+static int32_t ai_kinds_cheb(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return math_imax(math_iabs(x1 - x2), math_iabs(y1 - y2));
 }
-static Vec3 over(const Unit* u, float h) { return bmap_ground_point(u->pos_x, u->pos_z, h); }
+static Vec3 ai_kinds_over(const Unit* u, float h) { return bmap_ground_point(u->pos_x, u->pos_z, h); }
 
 void ai_reset() {
   memset(ai_alarm_flag, 0, sizeof ai_alarm_flag);
@@ -53,7 +53,7 @@ void ai_reset() {
 // ---- sight queries ----
 
 int32_t ai_can_be_alarmed(int32_t unit) {
-  if (!slot_valid(unit)) return 0;
+  if (!ai_kinds_slot_valid(unit)) return 0;
   int32_t k = battle_units[unit].kind;
   return !unit_kind_is_soldier(k) && k != 8 && k != 17;
 }
@@ -65,7 +65,7 @@ void ai_face_cell(int32_t unit, int32_t x, int32_t y) {
 }
 
 int32_t ai_side_sees_enemy(int32_t side) {
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < ai_kinds_slot_count(); j++) {
     const Unit* E = &battle_units[j];
     if (E->side != side && unit_seen_by_side(side, E)) return 1;
   }
@@ -73,16 +73,16 @@ int32_t ai_side_sees_enemy(int32_t side) {
 }
 
 int32_t ai_sees_unit(int32_t unit, int32_t i) {
-  return slot_valid(unit) && slot_valid(i) && unit_seen_by_side(battle_units[unit].side, &battle_units[i]);
+  return ai_kinds_slot_valid(unit) && ai_kinds_slot_valid(i) && unit_seen_by_side(battle_units[unit].side, &battle_units[i]);
 }
 
 int32_t ai_remembers_unit(int32_t unit, int32_t i) {
-  return slot_valid(unit) && slot_valid(i) && battle_units[unit].side != 0 && !battle_duel &&
+  return ai_kinds_slot_valid(unit) && ai_kinds_slot_valid(i) && battle_units[unit].side != 0 && !battle_duel &&
          battle_visibility[unit][i] == 2;
 }
 
 void battle_share_sighting(int32_t observer, int32_t target) {
-  if (!slot_valid(observer) || !slot_valid(target)) return;
+  if (!ai_kinds_slot_valid(observer) || !ai_kinds_slot_valid(target)) return;
   battle_visibility_x[observer][target] = (uint8_t)battle_units[target].cell_x;
   battle_visibility_y[observer][target] = (uint8_t)battle_units[target].cell_y;
   if (battle_visibility[observer][target] == 0) battle_visibility[observer][target] = 2;
@@ -92,10 +92,10 @@ void battle_share_sighting(int32_t observer, int32_t target) {
 
 static void alarm_area(int32_t x, int32_t y, int32_t r, int32_t tx, int32_t ty, int32_t side) {
   if (battle_duel == 2 || game_state == FAC) return;
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < ai_kinds_slot_count(); j++) {
     const Unit* U = &battle_units[j];
     if (!U->alive || U->side != side || !ai_can_be_alarmed(j)) continue;
-    if (sq(U->cell_x, U->cell_y, x, y) > r * r) continue;
+    if (ai_kinds_sq(U->cell_x, U->cell_y, x, y) > r * r) continue;
     unit_heard_bits[j] = 1;
     ai_alarm_flag[j] = 1;
     ai_alarm_x[j] = (uint8_t)tx;
@@ -105,7 +105,7 @@ static void alarm_area(int32_t x, int32_t y, int32_t r, int32_t tx, int32_t ty, 
 }
 
 void ai_alarm_area(int32_t unit, int32_t r, int32_t x, int32_t y) {
-  if (!slot_valid(unit)) return;
+  if (!ai_kinds_slot_valid(unit)) return;
   const Unit* U = &battle_units[unit];
   alarm_area(U->cell_x, U->cell_y, r, x, y, U->side);
 }
@@ -141,7 +141,7 @@ int32_t ai_turn_upkeep(int32_t unit) {
 }
 
 int32_t ai_investigate(int32_t unit) {
-  if (!slot_valid(unit) || !ai_alarm_flag[unit]) return 0;
+  if (!ai_kinds_slot_valid(unit) || !ai_alarm_flag[unit]) return 0;
   Unit* U = &battle_units[unit];
   if (ai_side_sees_enemy(U->side)) return 0;
   if (ai_walk_toward(unit, ai_alarm_x[unit], ai_alarm_y[unit])) return 1;
@@ -166,7 +166,7 @@ int32_t ai_patrol(int32_t unit) {
   int32_t period = math_imax(1, data_rules[1092]);
   if ((unit + battle_turn) % period != 0) return 1;
   int32_t group = U->look & 0x7F, leader = -1;
-  for (int32_t j = 0; j < slot_count() && leader < 0; j++) {
+  for (int32_t j = 0; j < ai_kinds_slot_count() && leader < 0; j++) {
     const Unit* o = &battle_units[j];
     if (o->alive && !o->alerted && o->side != 0 && (o->look & 0x7F) == group) leader = j;
   }
@@ -202,12 +202,12 @@ int32_t ai_patrol(int32_t unit) {
     const Unit* L = &battle_units[leader];
     int32_t budget = 2 * U->mobility / 3;
     bmap_reach_map(U, budget);
-    if (sq(U->cell_x, U->cell_y, L->dest_x, L->dest_y) > 5) {
+    if (ai_kinds_sq(U->cell_x, U->cell_y, L->dest_x, L->dest_y) > 5) {
       int32_t cell = -1, bd = 0x7FFFFFFF;
       for (int32_t c = 0; c < BATTLE_CELLS; c++) {
         int32_t x = c % BATTLE_GRID, y = c / BATTLE_GRID;
         if (bmap_reach_cost[c] >= BMAP_UNREACHED || (x == L->dest_x && y == L->dest_y)) continue;
-        int32_t d = sq(x, y, L->dest_x, L->dest_y);
+        int32_t d = ai_kinds_sq(x, y, L->dest_x, L->dest_y);
         if (d < bd) {
           bd = d;
           cell = c;
@@ -222,21 +222,21 @@ int32_t ai_patrol(int32_t unit) {
 }
 
 int32_t ai_confused_attack(int32_t unit) {
-  if (!slot_valid(unit) || !unit_confused[unit]) return 0;
+  if (!ai_kinds_slot_valid(unit) || !unit_confused[unit]) return 0;
   unit_confused[unit] = 0;
   Unit* U = &battle_units[unit];
   int32_t pick = -1, bd = 0x7FFFFFFF;
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < ai_kinds_slot_count(); j++) {
     const Unit* o = &battle_units[j];
     if (j == unit || !o->alive || o->side != U->side) continue;
     if (!bmap_line_of_fire(U, U->cell_x, U->cell_y, o->cell_x, o->cell_y)) continue;
-    int32_t d = sq(U->cell_x, U->cell_y, o->cell_x, o->cell_y);
+    int32_t d = ai_kinds_sq(U->cell_x, U->cell_y, o->cell_x, o->cell_y);
     if (d < bd) {
       bd = d;
       pick = j;
     }
   }
-  fx_text_add(over(U, 2.2f), data_text + 5100, 0.8f, 0.5f, 1.0f);
+  fx_text_add(ai_kinds_over(U, 2.2f), data_text + 5100, 0.8f, 0.5f, 1.0f);
   if (pick >= 0 && (U->ammo > 0 || ai_is_melee(unit))) {
     ai_confused_attack_flag = 1;
     battle_attack_order(unit, pick, 0, 0);
@@ -251,15 +251,15 @@ int32_t ai_confused_attack(int32_t unit) {
 int32_t ai_barrage_aim(int32_t unit) {
   Unit* U = &battle_units[unit];
   int32_t R = data_rules[1166], pick = -1, top = 0;
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < ai_kinds_slot_count(); j++) {
     const Unit* E = &battle_units[j];
     if (!E->alive || E->side == U->side || unit_kind_is_vehicle(E->kind) || !unit_seen_by_side(U->side, E)) continue;
-    int32_t d2 = sq(E->cell_x, E->cell_y, U->cell_x, U->cell_y);
+    int32_t d2 = ai_kinds_sq(E->cell_x, E->cell_y, U->cell_x, U->cell_y);
     if (d2 <= 5 || d2 > R * R) continue;
     int32_t s = 3;
-    for (int32_t k = 0; k < slot_count(); k++) {
+    for (int32_t k = 0; k < ai_kinds_slot_count(); k++) {
       const Unit* o = &battle_units[k];
-      if (k == j || !o->alive || cheb(o->cell_x, o->cell_y, E->cell_x, E->cell_y) > 1) continue;
+      if (k == j || !o->alive || ai_kinds_cheb(o->cell_x, o->cell_y, E->cell_x, E->cell_y) > 1) continue;
       s += o->side == U->side ? -4 : 2;
     }
     if (ai_under_barrage(E->cell_x, E->cell_y)) s -= 2;
@@ -276,7 +276,7 @@ int32_t ai_barrage_aim(int32_t unit) {
   U->ap = 0;
   unit_face_point(U, E->pos_x, E->pos_z);
   U->pulse = 1.0f;
-  Vec3 p = over(U, U->kind == 30 ? 3.8f : 2.2f);
+  Vec3 p = ai_kinds_over(U, U->kind == 30 ? 3.8f : 2.2f);
   if (U->kind == 30) {
     p.x += 0.5f;
     p.z += 0.5f;
@@ -305,7 +305,7 @@ int32_t ai_barrage_fire(int32_t unit) {
 int32_t ai_lock_on(int32_t unit) {
   Unit* U = &battle_units[unit];
   int32_t pick = -1, top = 0;
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < ai_kinds_slot_count(); j++) {
     const Unit* E = &battle_units[j];
     if (!E->alive || E->side == U->side || !unit_can_attack(U, U->cell_x, U->cell_y, E)) continue;
     int32_t v = battle_hit_chance(unit, U->cell_x, U->cell_y, j, nullptr, 0, 0, 0) + (unit_kind_is_soldier(E->kind) ? 8 : 0);
@@ -321,8 +321,8 @@ int32_t ai_lock_on(int32_t unit) {
   unit_lookat_link[unit] = (uint8_t)(pick + 1);
   unit_face_point(U, E->pos_x, E->pos_z);
   U->aim_blend = 1.0f;
-  fx_text_add(over(U, 2.1f), data_text + 5160, 1.0f, 0.25f, 0.25f);
-  fx_text_add(over(E, 2.5f), data_text + 5172, 1.0f, 0.3f, 0.3f);
+  fx_text_add(ai_kinds_over(U, 2.1f), data_text + 5160, 1.0f, 0.25f, 0.25f);
+  fx_text_add(ai_kinds_over(E, 2.5f), data_text + 5172, 1.0f, 0.3f, 0.3f);
   snd_tone(1800.0f, 2400.0f, 0.25f, 0.12f, 1);
   return 1;
 }
@@ -342,10 +342,10 @@ int32_t ai_vehicle_cell(int32_t unit, int32_t R) {
     float t = ai_cell_danger(unit, x, y) + 4.0f * (float)bmap_cell_best_cover(x, y) + 3.0f * bmap_cell_height(x, y) -
               0.12f * (float)bmap_reach_cost[c];
     float m = 99.0f, o = 0.0f;
-    for (int32_t j = 0; j < slot_count(); j++) {
+    for (int32_t j = 0; j < ai_kinds_slot_count(); j++) {
       const Unit* E = &battle_units[j];
       if (!E->alive || E->side == U->side || !unit_seen_by_side(U->side, E)) continue;
-      float d = math_sqrt((float)sq(x, y, E->cell_x, E->cell_y));
+      float d = math_sqrt((float)ai_kinds_sq(x, y, E->cell_x, E->cell_y));
       m = math_fmin(m, d);
       int32_t cover = bmap_cover_from(x, y, E->cell_x, E->cell_y);
       t -= cover == 2 ? 0.0f : cover == 1 ? 5.0f : 14.0f;
@@ -381,7 +381,7 @@ int32_t ai_vehicle_fits(int32_t x, int32_t y, int32_t vehicle) {
     if (!bmap_in_bounds(c[0], c[1])) return 0;
     int32_t i = c[1] * BATTLE_GRID + c[0];
     if (battle_grid.kind[i] != 0 || battle_grid.level[i] != 0 || battle_grid.ramp[i] != 0) return 0;
-    for (int32_t j = 0; j < slot_count(); j++) {
+    for (int32_t j = 0; j < ai_kinds_slot_count(); j++) {
       const Unit* o = &battle_units[j];
       if (!o->alive || unit_carrier_link[j] == vehicle + 1 || j == vehicle) continue;
       if ((o->cell_x == c[0] && o->cell_y == c[1]) || (o->dest_x == c[0] && o->dest_y == c[1])) return 0;
@@ -391,7 +391,7 @@ int32_t ai_vehicle_fits(int32_t x, int32_t y, int32_t vehicle) {
 }
 
 int32_t ai_has_rider(int32_t vehicle) {
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < ai_kinds_slot_count(); j++) {
     const Unit* o = &battle_units[j];
     if (o->alive && o->kind == 32 && unit_carrier_link[j] == vehicle + 1) return 1;
   }
@@ -402,7 +402,7 @@ int32_t ai_has_rider(int32_t vehicle) {
 static float footprint_value(int32_t unit, int32_t x, int32_t y) {
   const Unit* U = &battle_units[unit];
   float m = 99.0f;
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < ai_kinds_slot_count(); j++) {
     const Unit* E = &battle_units[j];
     if (!E->alive || E->side == U->side || unit_kind_is_vehicle(E->kind) || !unit_seen_by_side(U->side, E)) continue;
     float dx = (float)(x + 1) - ((float)E->cell_x + 0.5f), dy = (float)y - ((float)E->cell_y + 0.5f);
@@ -426,7 +426,7 @@ int32_t ai_vehicle_shift(int32_t unit) {
   }
   if (dir < 0 || stay + 0.5f >= top) return 0;
   int32_t dx = bmap_dirs[dir][0], dy = bmap_dirs[dir][1];
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < ai_kinds_slot_count(); j++) {
     Unit* o = &battle_units[j];
     if (!o->alive || unit_carrier_link[j] != unit + 1) continue;
     o->cell_x += dx;
@@ -485,12 +485,12 @@ int32_t ai_kind_step(int32_t unit) {
     if (unit_lookat_link[unit]) {
       int32_t t = unit_lookat_link[unit] - 1;
       unit_lookat_link[unit] = 0;
-      if (slot_valid(t) && battle_units[t].alive && U->ammo > 0 &&
+      if (ai_kinds_slot_valid(t) && battle_units[t].alive && U->ammo > 0 &&
           unit_can_attack(U, U->cell_x, U->cell_y, &battle_units[t])) {
         if (!battle_attack_order(unit, t, 0, 0)) U->ap = 0;
         return 1;
       }
-      fx_text_add(over(U, 2.2f), data_text + 5184, 1.0f, 0.8f, 0.4f);
+      fx_text_add(ai_kinds_over(U, 2.2f), data_text + 5184, 1.0f, 0.8f, 0.4f);
     }
     if (U->ammo <= 0) {
       U->ammo = unit_ammo_max(U);
@@ -498,7 +498,7 @@ int32_t ai_kind_step(int32_t unit) {
       return 1;
     }
     int32_t covered = 0;
-    for (int32_t j = 0; j < slot_count() && !covered; j++) {
+    for (int32_t j = 0; j < ai_kinds_slot_count() && !covered; j++) {
       const Unit* E = &battle_units[j];
       if (E->alive && E->side != U->side && unit_can_attack(U, U->cell_x, U->cell_y, E) &&
           bmap_cover_from(U->cell_x, U->cell_y, E->cell_x, E->cell_y) > 0)

@@ -17,12 +17,12 @@
 
 AiHunt ai_hunt;
 
-static int32_t slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
-static int32_t slot_valid(int32_t i) { return i >= 0 && i < slot_count(); }
-static int32_t cheb(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+static int32_t ai_squad_slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
+static int32_t ai_squad_slot_valid(int32_t i) { return i >= 0 && i < ai_squad_slot_count(); }
+static int32_t ai_squad_cheb(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return math_imax(math_iabs(x1 - x2), math_iabs(y1 - y2));
 }
-static int32_t sq(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+static int32_t ai_squad_sq(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return (x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2);
 }
 static int32_t cell_seen(int32_t x, int32_t y) { return bmap_in_bounds(x, y) && battle_seen[y * BATTLE_GRID + x]; }
@@ -61,7 +61,7 @@ static int32_t nearest_point(const Unit* U, int32_t* x, int32_t* y) {
   for (int32_t p = 0; p < battle_point_count && p < BATTLE_POINTS_MAX; p++) {
     const ObjectivePoint* o = &battle_points[p];
     if (o->taken) continue;
-    int32_t d = sq(o->cell_x, o->cell_y, U->cell_x, U->cell_y);
+    int32_t d = ai_squad_sq(o->cell_x, o->cell_y, U->cell_x, U->cell_y);
     if (d < best) {
       best = d;
       found = set_cell(x, y, o->cell_x, o->cell_y);
@@ -77,23 +77,23 @@ static int32_t op_goal(int32_t c, int32_t* x, int32_t* y) {
   if (U->side != 0 || k < 0) return 0;
   if (k == 7) return set_cell(x, y, op_cart_cell[0], op_cart_cell[1]);
   if (k == 0 && !op_stage_flag) {
-    if (!slot_valid(op_marked_unit)) return 0;
+    if (!ai_squad_slot_valid(op_marked_unit)) return 0;
     const Unit* m = &battle_units[op_marked_unit];
     return set_cell(x, y, m->cell_x, m->cell_y);
   }
-  int32_t exit_unit = slot_valid(battle_exit_unit) ? battle_exit_unit : -1;
+  int32_t exit_unit = ai_squad_slot_valid(battle_exit_unit) ? battle_exit_unit : -1;
   if ((k == 8 && op_stage_flag) || (k == 9 && c == exit_unit)) {
     static const int8_t columns[4] = {10, 12, 13, 15};
     return set_cell(x, y, columns[c & 3], battle_exit_mode == 2 ? 24 : 1);
   }
   if (exit_unit < 0 || exit_unit == c) {
-    int32_t persons = mission_squad_persons(slot_count());
+    int32_t persons = mission_squad_persons(ai_squad_slot_count());
     if (k == 2 && persons > 1 && battle_point_count >= 2) {
       const ObjectivePoint* o = &battle_points[mission_squad_persons(c) & 1];
       if (!o->taken) return set_cell(x, y, o->cell_x, o->cell_y);
     }
     if (nearest_point(U, x, y)) return 1;
-    if (k == 6 && slot_valid(op_shielded_unit)) {
+    if (k == 6 && ai_squad_slot_valid(op_shielded_unit)) {
       const Unit* m = &battle_units[op_shielded_unit];
       return set_cell(x, y, m->cell_x, m->cell_y);
     }
@@ -105,18 +105,18 @@ static int32_t op_goal(int32_t c, int32_t* x, int32_t* y) {
     tx = battle_points[0].cell_x;
     ty = battle_points[0].cell_y;
   }
-  if (cheb(U->cell_x, U->cell_y, tx, ty) > 1) return set_cell(x, y, tx, ty);
+  if (ai_squad_cheb(U->cell_x, U->cell_y, tx, ty) > 1) return set_cell(x, y, tx, ty);
   const Unit* e = &battle_units[exit_unit];
   return set_cell(x, y, e->cell_x, e->cell_y);
 }
 
 int32_t ai_op_hold(int32_t unit) {
-  if (!slot_valid(unit) || battle_units[unit].side != 0) return 0;
+  if (!ai_squad_slot_valid(unit) || battle_units[unit].side != 0) return 0;
   const Unit* U = &battle_units[unit];
   int32_t k = mission_stage_kind();
-  if (k == 7) return cheb(U->cell_x, U->cell_y, op_cart_cell[0], op_cart_cell[1]) <= 1;
+  if (k == 7) return ai_squad_cheb(U->cell_x, U->cell_y, op_cart_cell[0], op_cart_cell[1]) <= 1;
   if (k == 5 && battle_point_count > 0)
-    return cheb(U->cell_x, U->cell_y, battle_points[0].cell_x, battle_points[0].cell_y) <= 1;
+    return ai_squad_cheb(U->cell_x, U->cell_y, battle_points[0].cell_x, battle_points[0].cell_y) <= 1;
   return 0;
 }
 
@@ -133,7 +133,7 @@ static int32_t op_advance(int32_t unit) {
 }
 
 int32_t ai_op_step(int32_t unit) {
-  if (!slot_valid(unit)) return 0;
+  if (!ai_squad_slot_valid(unit)) return 0;
   Unit* U = &battle_units[unit];
   int32_t k = mission_stage_kind();
   if (k < 0 || U->side != 0 || !person(U) || !U->alive) return 0;
@@ -141,12 +141,12 @@ int32_t ai_op_step(int32_t unit) {
   int32_t carrier = unit == battle_exit_unit;
   if (k == 4 && carrier && since > 10 && battle_point_count > 0) {
     const ObjectivePoint* o = &battle_points[0];
-    int32_t mine = cheb(U->cell_x, U->cell_y, o->cell_x, o->cell_y);
-    for (int32_t j = 0; j < slot_count() && mine > 1; j++) {
+    int32_t mine = ai_squad_cheb(U->cell_x, U->cell_y, o->cell_x, o->cell_y);
+    for (int32_t j = 0; j < ai_squad_slot_count() && mine > 1; j++) {
       Unit* P = &battle_units[j];
-      if (j == unit || !P->alive || P->side != 0 || !person(P) || cheb(P->cell_x, P->cell_y, U->cell_x, U->cell_y) > 1)
+      if (j == unit || !P->alive || P->side != 0 || !person(P) || ai_squad_cheb(P->cell_x, P->cell_y, U->cell_x, U->cell_y) > 1)
         continue;
-      if (cheb(P->cell_x, P->cell_y, o->cell_x, o->cell_y) >= mine) continue;
+      if (ai_squad_cheb(P->cell_x, P->cell_y, o->cell_x, o->cell_y) >= mine) continue;
       // The cargo changes hands: the carrier walks at its own pace again.
       if (op_state.carrier_mobility > 0) U->mobility = op_state.carrier_mobility;
       op_state.carrier_mobility = P->mobility;
@@ -179,14 +179,14 @@ int32_t ai_op_step(int32_t unit) {
 }
 
 int32_t ai_objective_cell(int32_t c, int32_t* x, int32_t* y) {
-  if (!slot_valid(c)) return 0;
+  if (!ai_squad_slot_valid(c)) return 0;
   const Unit* U = &battle_units[c];
   int32_t e = 10 + 2 * (c & 3);
   if ((battle_obj == 0 || battle_obj == 13) && battle_auto_play && !cfg_option_b2 && !(wmode && battle_is_auto) &&
       U->side == 0 && person(U) && loot_goal(c, x, y))
     return 1;
   if (battle_obj == 15) return op_goal(c, x, y);
-  int32_t vip = slot_valid(battle_vip_unit) ? battle_vip_unit : -1;
+  int32_t vip = ai_squad_slot_valid(battle_vip_unit) ? battle_vip_unit : -1;
   if (battle_obj == 2 && vip >= 0 && person(U)) {
     *x = c == vip ? 12 : e;
     *y = c == vip ? 0 : 4;
@@ -207,7 +207,7 @@ int32_t ai_objective_cell(int32_t c, int32_t* x, int32_t* y) {
     *y = battle_flare_y;
     return 1;
   }
-  int32_t exit_unit = slot_valid(battle_exit_unit) ? battle_exit_unit : -1;
+  int32_t exit_unit = ai_squad_slot_valid(battle_exit_unit) ? battle_exit_unit : -1;
   if (U->kind != 8 && battle_obj != 7 && battle_obj != 10 && !(battle_obj == 8 && battle_extract_turn) &&
       exit_unit < 0) {
     int32_t best = 0x7FFFFFFF, found = 0;
@@ -216,7 +216,7 @@ int32_t ai_objective_cell(int32_t c, int32_t* x, int32_t* y) {
       if (o->taken) continue;
       if (battle_obj == 11 && p != (c & 1)) continue;
       if (battle_mission_type() == 19 && p > 0 && !battle_points[0].taken) continue;
-      int32_t d = sq(o->cell_x, o->cell_y, U->cell_x, U->cell_y);
+      int32_t d = ai_squad_sq(o->cell_x, o->cell_y, U->cell_x, U->cell_y);
       if (d < best) {
         best = d;
         *x = o->cell_x;
@@ -237,7 +237,7 @@ int32_t ai_objective_cell(int32_t c, int32_t* x, int32_t* y) {
 }
 
 int32_t ai_must_exit(int32_t unit) {
-  if (!slot_valid(unit) || battle_units[unit].side != 0) return 0;
+  if (!ai_squad_slot_valid(unit) || battle_units[unit].side != 0) return 0;
   switch (battle_obj) {
     case 1: case 5: case 8: case 10: case 11: case 12: return 1;
     case 2: return battle_vip_unit < 0 || unit == battle_vip_unit;
@@ -253,12 +253,12 @@ int32_t ai_medic(int32_t unit) {
   if (!battle_auto_play || U->kind != 3 || U->side != 0 || U->charges <= 0 || U->ap <= 0 || unit == battle_exit_unit)
     return 0;
   int32_t pick = -1, pct = 0x7FFFFFFF, bad = -1, bad_pct = 0x7FFFFFFF;
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < ai_squad_slot_count(); j++) {
     const Unit* w = &battle_units[j];
     if (!w->alive || w->side != 0 || (!person(w) && w->kind != 8) || w->max_hp <= 0) continue;
     if (!(w->hp < w->max_hp && (w->max_hp >= 2 * w->hp || w->max_hp - w->hp > 3))) continue;
     int32_t p = 100 * w->hp / w->max_hp;
-    if (sq(w->cell_x, w->cell_y, U->cell_x, U->cell_y) <= 9 && p < pct) {
+    if (ai_squad_sq(w->cell_x, w->cell_y, U->cell_x, U->cell_y) <= 9 && p < pct) {
       pct = p;
       pick = j;
     }
@@ -282,9 +282,9 @@ int32_t ai_medic(int32_t unit) {
   for (int32_t c = 0; c < BATTLE_CELLS; c++) {
     int32_t cost = bmap_reach_cost[c];
     int32_t x = c % BATTLE_GRID, y = c / BATTLE_GRID;
-    if (cost < 1 || cost > 998 || !bmap_cell_free(x, y) || sq(x, y, B->cell_x, B->cell_y) > 9) continue;
+    if (cost < 1 || cost > 998 || !bmap_cell_free(x, y) || ai_squad_sq(x, y, B->cell_x, B->cell_y) > 9) continue;
     int32_t v = cost;
-    for (int32_t j = 0; j < slot_count(); j++) {
+    for (int32_t j = 0; j < ai_squad_slot_count(); j++) {
       const Unit* E = &battle_units[j];
       if (E->alive && E->side != 0 && E->alerted && cell_seen(E->cell_x, E->cell_y) &&
           bmap_cover_from(x, y, E->cell_x, E->cell_y) == 0)
@@ -307,7 +307,7 @@ int32_t ai_hunt_objective() { return battle_obj == 0 || battle_obj == 4 || battl
 static int32_t block_of(int32_t x, int32_t y) { return (4 * y / 26) * 4 + 4 * x / 26; }
 
 void ai_remember_sighting(int32_t unit) {
-  if (!slot_valid(unit)) return;
+  if (!ai_squad_slot_valid(unit)) return;
   const Unit* E = &battle_units[unit];
   ai_hunt.seen_x[unit] = (uint8_t)E->cell_x;
   ai_hunt.seen_y[unit] = (uint8_t)E->cell_y;
@@ -319,16 +319,16 @@ void ai_remember_sighting(int32_t unit) {
 }
 
 static int32_t squad_person_within(int32_t x, int32_t y, int32_t d) {
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < ai_squad_slot_count(); j++) {
     const Unit* s = &battle_units[j];
-    if (s->alive && s->side == 0 && person(s) && cheb(s->cell_x, s->cell_y, x, y) <= d) return 1;
+    if (s->alive && s->side == 0 && person(s) && ai_squad_cheb(s->cell_x, s->cell_y, x, y) <= d) return 1;
   }
   return 0;
 }
 
 void ai_update_sight_memory() {
   if (!ai_hunt_objective() || battle_duel == 2) return;
-  int32_t n = slot_count();
+  int32_t n = ai_squad_slot_count();
   for (int32_t j = 0; j < n; j++) {
     const Unit* E = &battle_units[j];
     if (!E->alive || E->side == 0) {
@@ -372,7 +372,7 @@ static int32_t choose_block(int32_t unit) {
     int32_t tx = t % BATTLE_GRID, ty = t / BATTLE_GRID;
     ai_hunt.block_x[s] = (uint8_t)tx;
     ai_hunt.block_y[s] = (uint8_t)ty;
-    if (cheb(tx, ty, cx, cy) >= 7) {
+    if (ai_squad_cheb(tx, ty, cx, cy) >= 7) {
       ai_hunt.block_searched[s] = 1;
       continue;
     }
@@ -390,7 +390,7 @@ static int32_t choose_block(int32_t unit) {
 static void hunt_target(int32_t unit, int32_t* x, int32_t* y) {
   const Unit* U = &battle_units[unit];
   int32_t pick = -1;
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < ai_squad_slot_count(); j++) {
     if (!ai_hunt.stamp[j]) continue;
     if (pick < 0 || ai_hunt.stamp[j] > ai_hunt.stamp[pick]) {
       pick = j;
@@ -420,7 +420,7 @@ static void hunt_target(int32_t unit, int32_t* x, int32_t* y) {
 
 // The hunt target at (x, y) was reached: what was remembered there is forgotten.
 static void target_reached(int32_t x, int32_t y) {
-  for (int32_t j = 0; j < slot_count(); j++)
+  for (int32_t j = 0; j < ai_squad_slot_count(); j++)
     if (ai_hunt.stamp[j] && ai_hunt.seen_x[j] == x && ai_hunt.seen_y[j] == y) ai_hunt.stamp[j] = 0;
   int32_t s = ai_hunt.block_current;
   if (s >= 0 && ai_hunt.block_x[s] == x && ai_hunt.block_y[s] == y) {
@@ -463,7 +463,7 @@ int32_t ai_hunt_step(int32_t unit) {
     target_reached(tx, ty);
   }
   int32_t alive = 0, lower = 0;
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < ai_squad_slot_count(); j++) {
     const Unit* p = &battle_units[j];
     if (!p->alive || p->side != 0 || !person(p)) continue;
     alive++;
@@ -484,10 +484,10 @@ int32_t ai_hunt_step(int32_t unit) {
       int32_t t = to_target[c], cover = bmap_cell_best_cover(x, y);
       if (moves ? t >= t0 : (cover == 0 || t > t0 + 4)) continue;
       int32_t d = alive <= 1 ? 0 : 99, crowd = 0;
-      for (int32_t j = 0; j < slot_count(); j++) {
+      for (int32_t j = 0; j < ai_squad_slot_count(); j++) {
         const Unit* p = &battle_units[j];
         if (j == unit || !p->alive || p->side != 0 || !person(p)) continue;
-        int32_t dd = cheb(x, y, p->dest_x, p->dest_y);
+        int32_t dd = ai_squad_cheb(x, y, p->dest_x, p->dest_y);
         d = math_imin(d, dd);
         crowd += dd <= 1 ? 14 : dd == 2 ? 5 : 0;
       }

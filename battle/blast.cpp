@@ -35,9 +35,9 @@ static Vec3 s_film_shooter, s_film_target;
 // The barrage announcement of a kind-29 machine (cleared by its shell and its death).
 uint8_t unit_barrage_announced[40];
 
-static int32_t slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
-static int32_t slot_valid(int32_t i) { return i >= 0 && i < slot_count(); }
-static Vec3 over(const Unit* u, float h) { return bmap_ground_point(u->pos_x, u->pos_z, h); }
+static int32_t blast_slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
+static int32_t blast_slot_valid(int32_t i) { return i >= 0 && i < blast_slot_count(); }
+static Vec3 blast_over(const Unit* u, float h) { return bmap_ground_point(u->pos_x, u->pos_z, h); }
 
 static void spawn_at(Vec3 p, int32_t n, float speed, float life, float size, float r, float g, float b, float glow,
                      float gravity) {
@@ -99,16 +99,16 @@ void battle_blast(int32_t x, int32_t y, int32_t source) {
   battle_blast_point_on = 1;
   battle_blast_point_x = (float)x + 0.5f;
   battle_blast_point_z = (float)y + 0.5f;
-  int32_t machine_source = source == -2 || (slot_valid(source) && battle_units[source].side != 0 && !battle_duel);
+  int32_t machine_source = source == -2 || (blast_slot_valid(source) && battle_units[source].side != 0 && !battle_duel);
   int32_t base = machine_source ? (battle_difficulty_level() > 11) + 2 : 3;
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < blast_slot_count(); j++) {
     Unit* u = &battle_units[j];
     if (!u->alive) continue;
     int32_t dx = u->cell_x - x, dy = u->cell_y - y;
     if (dx * dx + dy * dy >= 6) continue;
     int32_t roll = rng_int(2);
     int32_t d = unit_difficulty_scaled(source, base + roll + battle_blast_power);
-    if (slot_valid(source) && battle_blast_source_code >= 0)
+    if (blast_slot_valid(source) && battle_blast_source_code >= 0)
       d = unit_carry_int(source, 3, (1.0 + unit_modifier(&battle_units[source], 3) / 100.0) * (double)d);
     battle_apply_damage(j, d, 0, source == -2 ? -1 : source);
   }
@@ -130,19 +130,19 @@ void battle_shell_blast(int32_t x, int32_t y, int32_t source) {
   snd_noise(1.1f, 1500.0f, 50.0f, 0.7f);
   snd_tone(80.0f, 25.0f, 0.8f, 0.6f, 0);
   knock_down(x, y);
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < blast_slot_count(); j++) {
     Unit* u = &battle_units[j];
     if (!u->alive || math_iabs(u->cell_x - x) > 1 || math_iabs(u->cell_y - y) > 1) continue;
     int32_t centre = u->cell_x == x && u->cell_y == y;
     int32_t d = centre ? unit_difficulty_scaled(source, data_rules[1163]) : data_rules[1164];
-    battle_apply_damage(j, d, 0, slot_valid(source) ? source : -1);
+    battle_apply_damage(j, d, 0, blast_slot_valid(source) ? source : -1);
   }
   bmap_fix_multi_cell();
   battle_update_vision();
 }
 
 void battle_hit_feedback(int32_t a, int32_t t, int32_t critical, int32_t at_hit) {
-  if (!slot_valid(a) || !slot_valid(t) || a == t) return;
+  if (!blast_slot_valid(a) || !blast_slot_valid(t) || a == t) return;
   uint8_t payload[4] = {(uint8_t)a, (uint8_t)t, (uint8_t)(critical != 0), (uint8_t)(at_hit != 0)};
   if (snd_duel_mirror) fx_duel_stream_put(FX_EV_HIT, payload, 4);
   if (game_state != PLAY) return;
@@ -171,19 +171,19 @@ void battle_hit_feedback(int32_t a, int32_t t, int32_t critical, int32_t at_hit)
   battle_crit_film_shooter = a;
   battle_crit_film_target = t;
   battle_crit_film_weapon = A->weapon;
-  s_film_shooter = over(A, 0.7f * unit_kind_height[A->kind >= 0 && A->kind <= UNIT_KIND_MAX ? A->kind : 0]);
-  s_film_target = over(T, 0.7f * unit_kind_height[T->kind >= 0 && T->kind <= UNIT_KIND_MAX ? T->kind : 0]);
+  s_film_shooter = blast_over(A, 0.7f * unit_kind_height[A->kind >= 0 && A->kind <= UNIT_KIND_MAX ? A->kind : 0]);
+  s_film_target = blast_over(T, 0.7f * unit_kind_height[T->kind >= 0 && T->kind <= UNIT_KIND_MAX ? T->kind : 0]);
   if (A->weapon >= 0 && A->weapon < ITEM_TYPE_COUNT && data_item_types[A->weapon].item_class == 2 &&
       unit_kind_is_soldier(A->kind))
     snd_tone(1200.0f, 300.0f, 0.5f, 0.12f, 0);
 }
 
 void unit_reveal(int32_t u, int32_t o) {
-  if (!slot_valid(u)) return;
+  if (!blast_slot_valid(u)) return;
   const Unit* U = &battle_units[u];
   if (o == -1) {
     int32_t best = -1, best_d = 0;
-    for (int32_t j = 0; j < slot_count(); j++) {
+    for (int32_t j = 0; j < blast_slot_count(); j++) {
       const Unit* w = &battle_units[j];
       if (!w->alive || w->side == U->side) continue;
       int32_t dx = w->cell_x - U->cell_x, dy = w->cell_y - U->cell_y;
@@ -196,7 +196,7 @@ void unit_reveal(int32_t u, int32_t o) {
     o = best;
   }
   unit_reveal_bits[u] |= 3;
-  if (!slot_valid(o)) return;
+  if (!blast_slot_valid(o)) return;
   const Unit* O = &battle_units[o];
   if (O->alive && unit_in_sight_radius(O->cell_x, O->cell_y, U)) {
     battle_visibility[o][u] = 1;
@@ -206,11 +206,11 @@ void unit_reveal(int32_t u, int32_t o) {
 }
 
 void battle_hit_alarm(int32_t t, int32_t a) {
-  if (!slot_valid(t)) return;
+  if (!blast_slot_valid(t)) return;
   const Unit* T = &battle_units[t];
   if (T->kind == 8 || T->kind == 17 || !ai_can_be_alarmed(t)) return;
   int32_t x = T->cell_x, y = T->cell_y;
-  if (slot_valid(a) && battle_units[a].side != T->side) {
+  if (blast_slot_valid(a) && battle_units[a].side != T->side) {
     x = battle_units[a].cell_x;
     y = battle_units[a].cell_y;
   }
@@ -218,32 +218,32 @@ void battle_hit_alarm(int32_t t, int32_t a) {
 }
 
 void unit_hit_reaction(int32_t u) {
-  if (!slot_valid(u)) return;
+  if (!blast_slot_valid(u)) return;
   Unit* U = &battle_units[u];
   if (unit_lookat_link[u] && U->alive) {
     unit_lookat_link[u] = 0;
-    fx_text_add(over(U, 2.2f), data_text + 14016, 1.0f, 0.8f, 0.3f);
+    fx_text_add(blast_over(U, 2.2f), data_text + 14016, 1.0f, 0.8f, 0.3f);
   }
   if (U->alive && unit_kind_is_vehicle(U->kind) && unit_carrier_link[u]) {
-    for (int32_t j = 0; j < slot_count(); j++) {
+    for (int32_t j = 0; j < blast_slot_count(); j++) {
       if (unit_carrier_link[j] == unit_carrier_link[u] && battle_units[j].alive) battle_units[j].alerted = 1;
     }
   }
 }
 
 void unit_death_effects(int32_t u) {
-  if (!slot_valid(u)) return;
+  if (!blast_slot_valid(u)) return;
   Unit* U = &battle_units[u];
   unit_lookat_link[u] = 0;
   unit_barrage_announced[u] = 0;
-  if (U->kind == 31) fx_text_add(over(U, 2.2f), data_text + 14028, 1.0f, 0.8f, 0.3f);
+  if (U->kind == 31) fx_text_add(blast_over(U, 2.2f), data_text + 14028, 1.0f, 0.8f, 0.3f);
   if (U->kind == 32) {
-    fx_text_add(over(U, 2.2f), data_text + 14045, 1.0f, 0.8f, 0.3f);
-    fx_text_add(over(U, 2.6f), data_text + 14066, 1.0f, 0.6f, 0.3f);
+    fx_text_add(blast_over(U, 2.2f), data_text + 14045, 1.0f, 0.8f, 0.3f);
+    fx_text_add(blast_over(U, 2.6f), data_text + 14066, 1.0f, 0.6f, 0.3f);
     shake(0.6f);
   }
   if (U->kind == 30 && unit_carrier_link[u]) {
-    for (int32_t j = 0; j < slot_count(); j++) {
+    for (int32_t j = 0; j < blast_slot_count(); j++) {
       Unit* w = &battle_units[j];
       if (j == u || !w->alive || unit_carrier_link[j] != unit_carrier_link[u]) continue;
       w->alive = 0;
@@ -252,14 +252,14 @@ void unit_death_effects(int32_t u) {
       w->dead_time = 0.001f;
       unit_barrage_announced[j] = 0;
     }
-    Vec3 p = over(U, 0.8f);
+    Vec3 p = blast_over(U, 0.8f);
     fx_light_add(&p, 0.9f, 1.0f, 0.55f, 0.2f, 26.0f, 11.0f);
     spawn_at(p, 90, 11.0f, 0.9f, 0.09f, 1.0f, 0.5f, 0.1f, 5.0f, 7.0f);
     spawn_at(p, 50, 4.0f, 1.6f, 0.35f, 0.1f, 0.1f, 0.1f, 0.0f, -0.5f);
     snd_noise(1.2f, 1600.0f, 40.0f, 0.8f);
     snd_tone(70.0f, 22.0f, 1.0f, 0.7f, 0);
     shake(1.0f);
-    fx_text_add(over(U, 2.6f), data_text + 14079, 1.0f, 0.5f, 0.2f);
+    fx_text_add(blast_over(U, 2.6f), data_text + 14079, 1.0f, 0.5f, 0.2f);
   }
 }
 

@@ -63,28 +63,28 @@ static struct BuiltinConsts {
 // left over from the last conversion.
 static double s_carry[BATTLE_UNIT_SLOTS][4];
 
-static int32_t slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
-static int32_t slot_valid(int32_t i) { return i >= 0 && i < slot_count(); }
+static int32_t combat_slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
+static int32_t combat_slot_valid(int32_t i) { return i >= 0 && i < combat_slot_count(); }
 static int32_t C(int32_t i) { return i >= 0 && i < BATTLE_RULE_CONST_COUNT ? battle_rule_const[i] : 0; }
 static int32_t skill(const Unit* u, int32_t n) { return squad_skill_bonus(u, n); }
-static const ItemType* item_of(const Unit* u) {
+static const ItemType* combat_item_of(const Unit* u) {
   return u->weapon >= 0 && u->weapon < ITEM_TYPE_COUNT ? &data_item_types[u->weapon] : nullptr;
 }
 static int32_t item_class_of(const Unit* u) {
-  const ItemType* it = item_of(u);
+  const ItemType* it = combat_item_of(u);
   return it ? it->item_class : 0;
 }
 static int32_t sub_class_of(const Unit* u) {
-  const ItemType* it = item_of(u);
+  const ItemType* it = combat_item_of(u);
   return it ? it->sub_class : 0;
 }
 static int32_t server_kind(const Unit* u) { return item_server_kind(u->weapon); }
 static int32_t server_value(const Unit* u) { return item_server_value(u->weapon); }
 static int32_t given_enemies() { return battle_special_mode != 0; }
-static int32_t chebyshev(const Unit* a, const Unit* b) {
+static int32_t combat_chebyshev(const Unit* a, const Unit* b) {
   return math_imax(math_iabs(a->cell_x - b->cell_x), math_iabs(a->cell_y - b->cell_y));
 }
-static Vec3 over(const Unit* u, float h) { return bmap_ground_point(u->pos_x, u->pos_z, h); }
+static Vec3 combat_over(const Unit* u, float h) { return bmap_ground_point(u->pos_x, u->pos_z, h); }
 
 void battle_combat_reset() {
   std::memset(unit_suppressed, 0, sizeof unit_suppressed);
@@ -145,7 +145,7 @@ int32_t unit_weapon_upgrade_level(const Unit* u) {
 }
 
 int32_t unit_weapon_damage(const Unit* u) {
-  const ItemType* it = item_of(u);
+  const ItemType* it = combat_item_of(u);
   if (!it) return 0;
   return it->damage_max + (unit_weapon_upgrade_level(u) == 2 ? 1 : 0);
 }
@@ -153,7 +153,7 @@ int32_t unit_weapon_damage(const Unit* u) {
 int32_t unit_armor_piercing(const Unit* u) { return server_kind(u) == 3 ? server_value(u) : 0; }
 
 int32_t unit_difficulty_scaled(int32_t slot, int32_t value) {
-  if (!slot_valid(slot)) return value;
+  if (!combat_slot_valid(slot)) return value;
   const Unit* u = &battle_units[slot];
   if (u->side == 0 || unit_kind_is_soldier(u->kind) || battle_duel || given_enemies() || u->look == 71) return value;
   return math_imax(1, value * (100 + battle_enemy_damage_percent) / 100);
@@ -306,7 +306,7 @@ static int32_t ricochet_obstacle(int32_t sx, int32_t sy, int32_t tx, int32_t ty)
 }
 
 int32_t battle_cover_modifier(int32_t shooter, int32_t x, int32_t y, int32_t target, int32_t tx, int32_t ty) {
-  if (!slot_valid(shooter) || !slot_valid(target)) return 0;
+  if (!combat_slot_valid(shooter) || !combat_slot_valid(target)) return 0;
   const Unit* S = &battle_units[shooter];
   int32_t cls = 0;
   int32_t p = bmap_cover_percent(x, y, tx, ty, &cls);
@@ -317,7 +317,7 @@ int32_t battle_cover_modifier(int32_t shooter, int32_t x, int32_t y, int32_t tar
 }
 
 int32_t battle_ambush_ready(int32_t shooter, int32_t target, int32_t reaction) {
-  if (!slot_valid(shooter) || !slot_valid(target)) return 0;
+  if (!combat_slot_valid(shooter) || !combat_slot_valid(target)) return 0;
   const Unit* S = &battle_units[shooter];
   const Unit* T = &battle_units[target];
   if (game_state != PLAY || battle_duel || reaction || given_enemies()) return 0;
@@ -344,12 +344,12 @@ int32_t battle_hit_chance(int32_t shooter, int32_t x, int32_t y, int32_t target,
   int32_t crit_dummy;
   int32_t* crit_out = out_crit ? out_crit : &crit_dummy;
   *crit_out = 0;
-  if (!slot_valid(shooter) || !slot_valid(target)) return 0;
+  if (!combat_slot_valid(shooter) || !combat_slot_valid(target)) return 0;
   const Unit* S = &battle_units[shooter];
   const Unit* T = &battle_units[target];
   int32_t tx = T->cell_x, ty = T->cell_y;
   if (!bmap_line_of_fire(S, x, y, tx, ty)) return 0;
-  const ItemType* it = item_of(S);
+  const ItemType* it = combat_item_of(S);
   int32_t item_acc = it ? it->accuracy : 0, item_pct = it ? it->percent : 0;
   int32_t d = math_dist_ceil(x, y, tx, ty);
   int32_t c = bmap_cover_value(x, y, tx, ty);
@@ -382,7 +382,7 @@ int32_t battle_hit_chance(int32_t shooter, int32_t x, int32_t y, int32_t target,
     if (server_kind(S) == 9 && d <= 3) sum -= server_value(S);
     sum -= unit_blind_penalty[shooter];
     int32_t best37 = 0;
-    for (int32_t j = 0; j < slot_count(); j++) {
+    for (int32_t j = 0; j < combat_slot_count(); j++) {
       const Unit* w = &battle_units[j];
       if (j == shooter || !w->alive || w->side != S->side) continue;
       if (math_iabs(w->cell_x - x) > 2 || math_iabs(w->cell_y - y) > 2) continue;
@@ -427,7 +427,7 @@ int32_t battle_hit_chance(int32_t shooter, int32_t x, int32_t y, int32_t target,
 static int32_t unit_skill_damage_bonus(const Unit* S, const Unit* T) {
   if (S->kind == 21 || S->kind == 22) return S->charges;
   int32_t b = skill(S, 2);
-  int32_t d = chebyshev(S, T);
+  int32_t d = combat_chebyshev(S, T);
   if (d <= 3) b += skill(S, 13);
   else if (d >= 9) b += skill(S, 14);
   if (S->hp * 2 < S->max_hp) b += skill(S, 28);
@@ -437,7 +437,7 @@ static int32_t unit_skill_damage_bonus(const Unit* S, const Unit* T) {
 
 static double unit_bonus_damage_percent(const Unit* S, const Unit* T) {
   double p = unit_modifier(S, 3);
-  int32_t d = chebyshev(S, T);
+  int32_t d = combat_chebyshev(S, T);
   if (d <= 3) p += unit_modifier(S, 5);
   else if (d >= 9) p += unit_modifier(S, 6);
   if (T->hp < T->max_hp) p += unit_modifier(S, 7);
@@ -447,7 +447,7 @@ static double unit_bonus_damage_percent(const Unit* S, const Unit* T) {
 
 double battle_attack_damage(int32_t shooter, int32_t target, int32_t base, int32_t critical, int32_t mode,
                             int32_t side_shot) {
-  if (!slot_valid(shooter) || !slot_valid(target)) return 0.0;
+  if (!combat_slot_valid(shooter) || !combat_slot_valid(target)) return 0.0;
   const Unit* S = &battle_units[shooter];
   const Unit* T = &battle_units[target];
   int32_t a = base + (unit_weapon_upgrade_level(S) > 2 ? 1 : 0);
@@ -489,9 +489,9 @@ double battle_attack_damage(int32_t shooter, int32_t target, int32_t base, int32
 }
 
 int32_t battle_armor_vs(int32_t attacker, int32_t target) {
-  if (!slot_valid(target)) return 0;
+  if (!combat_slot_valid(target)) return 0;
   const Unit* T = &battle_units[target];
-  if (slot_valid(attacker)) {
+  if (combat_slot_valid(attacker)) {
     const Unit* A = &battle_units[attacker];
     if (sub_class_of(A) == 1) return 0;
     if (A->side == 0 && !battle_duel && !given_enemies() && base_event_active(5)) return 0;
@@ -511,7 +511,7 @@ static int32_t roll_range(int32_t lo, int32_t hi) {
 // their own range from the rules, which stands: two draws for them, so that every client keeps
 // the same order of draws.
 static int32_t roll_base(const Unit* S) {
-  const ItemType* it = item_of(S);
+  const ItemType* it = combat_item_of(S);
   int32_t lo = it ? it->damage_min : 0, hi = it ? it->damage_max : 0;
   if (unit_weapon_upgrade_level(S) == 2) hi++;
   int32_t base = roll_range(lo, hi);
@@ -524,7 +524,7 @@ static int32_t penetration_victim(int32_t s, int32_t t) {
   const Unit* T = &battle_units[t];
   int32_t r = battle_combat_param(15);
   int32_t cand[BATTLE_UNIT_SLOTS], n = 0;
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < combat_slot_count(); j++) {
     const Unit* w = &battle_units[j];
     if (j == s || j == t || j == battle_vip_unit || !w->alive) continue;
     if (math_iabs(w->cell_x - T->cell_x) > r || math_iabs(w->cell_y - T->cell_y) > r) continue;
@@ -541,7 +541,7 @@ static void chain_victims(Action* a, int32_t s, int32_t t, int32_t damage) {
   while (count < want) {
     const Unit* P = &battle_units[prev];
     int32_t best = -1, best_d = 0;
-    for (int32_t j = 0; j < slot_count(); j++) {
+    for (int32_t j = 0; j < combat_slot_count(); j++) {
       const Unit* w = &battle_units[j];
       if (j == s || j == t || !w->alive || w->side != T->side) continue;
       int32_t taken = 0;
@@ -585,7 +585,7 @@ static int32_t ricochet_victim(int32_t s, int32_t t) {
 }
 
 Action* battle_attack_order(int32_t s, int32_t t, int32_t reaction, int32_t mode) {
-  if (!slot_valid(s) || !slot_valid(t)) return nullptr;
+  if (!combat_slot_valid(s) || !combat_slot_valid(t)) return nullptr;
   Unit* S = &battle_units[s];
   Unit* T = &battle_units[t];
   if (!ai_confused_attack_flag && !unit_can_attack(S, S->cell_x, S->cell_y, T)) return nullptr;
@@ -681,7 +681,7 @@ Action* battle_attack_order(int32_t s, int32_t t, int32_t reaction, int32_t mode
     }
   }
   if (server_kind(S) != 10) unit_reveal(s, -1);
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < combat_slot_count(); j++) {
     Unit* w = &battle_units[j];
     if (j == s || !w->alive || w->side != S->side || w->overwatch) continue;
     if (battle_visibility[j][t] != 0) continue;
@@ -694,9 +694,9 @@ Action* battle_attack_order(int32_t s, int32_t t, int32_t reaction, int32_t mode
     if (noise <= 0) noise = item_class_of(S) == 3 ? 2 : item_class_of(S) == 2 ? 10 : 8;
     ai_alarm_point(S->cell_x, S->cell_y, noise, S->side == 0 ? 1 : 0);
     if (S->side != 0) {
-      for (int32_t j = 0; j < slot_count(); j++) {
+      for (int32_t j = 0; j < combat_slot_count(); j++) {
         const Unit* w = &battle_units[j];
-        if (w->alive && w->side == 0 && unit_kind_is_soldier(w->kind) && chebyshev(w, S) <= noise) {
+        if (w->alive && w->side == 0 && unit_kind_is_soldier(w->kind) && combat_chebyshev(w, S) <= noise) {
           ai_remember_sighting(s);
           break;
         }
@@ -709,7 +709,7 @@ Action* battle_attack_order(int32_t s, int32_t t, int32_t reaction, int32_t mode
     if (++unit_shot_counter[s] >= limit) {
       unit_shot_counter[s] = 0;
       unit_overheat[s] = 2;
-      fx_text_add(over(S, 2.0f), data_text + 11483, 1.0f, 0.5f, 0.2f);
+      fx_text_add(combat_over(S, 2.0f), data_text + 11483, 1.0f, 0.5f, 0.2f);
     }
   }
   a->mode = reaction;
@@ -719,7 +719,7 @@ Action* battle_attack_order(int32_t s, int32_t t, int32_t reaction, int32_t mode
     S->ap = 0;
     if (unit_visible_to_player(S)) cam_set_focus((S->pos_x + T->pos_x) * 0.5f, (S->pos_z + T->pos_z) * 0.5f);
   } else {
-    fx_text_add(over(S, 2.0f), data_text + 714, 1.0f, 0.8f, 0.3f);
+    fx_text_add(combat_over(S, 2.0f), data_text + 714, 1.0f, 0.8f, 0.3f);
   }
   if (!melee) S->ammo = math_imax(0, S->ammo - 1);
   S->overwatch = 0;
@@ -730,35 +730,35 @@ Action* battle_attack_order(int32_t s, int32_t t, int32_t reaction, int32_t mode
 // ---- applying hits and damage ----
 
 void battle_hit_unit(int32_t t, int32_t damage, int32_t critical, int32_t a) {
-  if (!slot_valid(t)) return;
+  if (!combat_slot_valid(t)) return;
   Unit* T = &battle_units[t];
   unit_reveal(t, a);
   if (T->alive) battle_hit_feedback(a, t, critical, 1);
   int32_t armor_before = battle_armor_vs(a, t);
   battle_apply_damage(t, damage, critical, a);
   battle_hit_alarm(t, a);
-  if (slot_valid(a) && unit_weapon_family_active(&battle_units[a], 3)) {
+  if (combat_slot_valid(a) && unit_weapon_family_active(&battle_units[a], 3)) {
     unit_shred[t] = (uint8_t)math_imin(255, unit_shred[t] + C(231));
-    if (battle_armor_vs(a, t) < armor_before) fx_text_add(over(T, 2.2f), data_text + 802, 0.6f, 0.8f, 1.0f);
+    if (battle_armor_vs(a, t) < armor_before) fx_text_add(combat_over(T, 2.2f), data_text + 802, 0.6f, 0.8f, 1.0f);
   }
 }
 
 void battle_weapon_effect(int32_t s, int32_t t) {
-  if (!slot_valid(s) || !slot_valid(t)) return;
+  if (!combat_slot_valid(s) || !combat_slot_valid(t)) return;
   Unit* T = &battle_units[t];
   const Unit* S = &battle_units[s];
   int32_t kind = server_kind(S), value = server_value(S);
   if (kind == 1 && T->alive) {
     unit_blind_penalty[t] = (uint8_t)math_imax(0, math_imin(60, value));
-    fx_text_add(over(T, 2.2f), data_text + 11469, 0.9f, 0.9f, 0.5f);
+    fx_text_add(combat_over(T, 2.2f), data_text + 11469, 0.9f, 0.9f, 0.5f);
   } else if (kind == 2 && T->alive && T->kind != 9) {
     unit_dot_mark[t] = (uint8_t)(2 << 4 | math_imax(0, math_imin(15, value)));
-    fx_text_add(over(T, 2.2f), data_text + 11478, 0.6f, 1.0f, 0.3f);
+    fx_text_add(combat_over(T, 2.2f), data_text + 11478, 0.6f, 1.0f, 0.3f);
   }
 }
 
 void battle_chain_effect(int32_t u, int32_t kind) {
-  if (!slot_valid(u) || kind < 1 || kind > 3) return;
+  if (!combat_slot_valid(u) || kind < 1 || kind > 3) return;
   Unit* U = &battle_units[u];
   if (U->kind == 9 || skill(U, 34) > 0) return;
   static const int32_t texts[3] = {671, 679, 687};
@@ -766,7 +766,7 @@ void battle_chain_effect(int32_t u, int32_t kind) {
   else if (kind == 2) unit_suppressed[u] = 1;
   else if (!unit_kind_is_soldier(U->kind)) unit_confused[u] = 1;
   else return;
-  fx_text_add(over(U, 2.2f), data_text + texts[kind - 1], 0.55f, 0.85f, 1.0f);
+  fx_text_add(combat_over(U, 2.2f), data_text + texts[kind - 1], 0.55f, 0.85f, 1.0f);
 }
 
 static void death(int32_t t, int32_t a) {
@@ -784,16 +784,16 @@ static void death(int32_t t, int32_t a) {
     p->cell_y = T->cell_y;
     if (battle_point_count == 0) battle_point_count = 1;
   }
-  if (slot_valid(a) && battle_units[a].alive && battle_units[a].side != T->side) {
+  if (combat_slot_valid(a) && battle_units[a].alive && battle_units[a].side != T->side) {
     Unit* K = &battle_units[a];
     if (skill(K, 11) > 0 && K->side == battle_side_to_move && unit_kill_ap_turn[a] != (uint8_t)(battle_turn * 2 + battle_side_to_move + 1)) {
       unit_kill_ap_turn[a] = (uint8_t)(battle_turn * 2 + battle_side_to_move + 1);
       K->ap++;
-      fx_text_add(over(K, 2.2f), data_text + 762, 0.5f, 1.0f, 0.5f);
+      fx_text_add(combat_over(K, 2.2f), data_text + 762, 0.5f, 1.0f, 0.5f);
     }
     if (skill(K, 17) > 0) K->cooldown = 0;
   }
-  Vec3 p = over(T, 0.8f);
+  Vec3 p = combat_over(T, 0.8f);
   if (T->side != 0) {
     snd_tone(400.0f, 80.0f, 0.5f, 0.2f, 1);
     float at[3] = {p.x, p.y, p.z};
@@ -804,7 +804,7 @@ static void death(int32_t t, int32_t a) {
       if (T->kind < 40 && T->kind >= 0) battle_kill_tally[T->kind]++;
       battle_drop_loot(T);
     }
-    if (slot_valid(a)) battle_units[a].kills = squad_add_capped(battle_units[a].kills, 1, SQUAD_AMOUNT_MAX);
+    if (combat_slot_valid(a)) battle_units[a].kills = squad_add_capped(battle_units[a].kills, 1, SQUAD_AMOUNT_MAX);
     if (T->kind == 13) battle_blast(T->cell_x, T->cell_y, -2);
   } else {
     snd_tone(150.0f, 60.0f, 0.6f, 0.25f, 0);
@@ -822,32 +822,32 @@ static void death(int32_t t, int32_t a) {
 }
 
 void battle_apply_damage(int32_t t, int32_t damage, int32_t critical, int32_t a) {
-  if (!slot_valid(t)) return;
+  if (!combat_slot_valid(t)) return;
   Unit* T = &battle_units[t];
   if (!T->alive) return;
   // The flinch points away from the blast, or from the attacker.
-  float fx_x = battle_blast_point_on ? battle_blast_point_x : (slot_valid(a) ? battle_units[a].pos_x : T->pos_x);
-  float fx_z = battle_blast_point_on ? battle_blast_point_z : (slot_valid(a) ? battle_units[a].pos_z : T->pos_z);
+  float fx_x = battle_blast_point_on ? battle_blast_point_x : (combat_slot_valid(a) ? battle_units[a].pos_x : T->pos_x);
+  float fx_z = battle_blast_point_on ? battle_blast_point_z : (combat_slot_valid(a) ? battle_units[a].pos_z : T->pos_z);
   float strength = battle_blast_point_on ? 2.2f
-                   : (critical || (slot_valid(a) && item_class_of(&battle_units[a]) == 1)) ? 1.7f : 1.1f;
+                   : (critical || (combat_slot_valid(a) && item_class_of(&battle_units[a]) == 1)) ? 1.7f : 1.1f;
   fx_hit_note(t, math_atan2(T->pos_x - fx_x, T->pos_z - fx_z), strength);
   if (mission_unit_unharmable(t)) {
-    fx_text_add(over(T, 2.0f), data_text + 721, 0.8f, 0.8f, 0.8f);
+    fx_text_add(combat_over(T, 2.0f), data_text + 721, 0.8f, 0.8f, 0.8f);
     return;
   }
   if (battle_world_condition == 3 && battle_turn <= 2 && T->side == 0 && unit_kind_is_soldier(T->kind) &&
       T->cell_y <= 4 && damage < 90) {
     damage = math_imax(1, (damage + 1) / 2);
-    fx_text_add(over(T, 2.4f), data_text + 725, 0.8f, 0.8f, 1.0f);
+    fx_text_add(combat_over(T, 2.4f), data_text + 725, 0.8f, 0.8f, 1.0f);
   }
   if (damage < 90) {
-    damage = math_imax(1, damage - math_imax(0, battle_armor_vs(a, t) - (slot_valid(a) ? unit_armor_piercing(&battle_units[a]) : 0)));
+    damage = math_imax(1, damage - math_imax(0, battle_armor_vs(a, t) - (combat_slot_valid(a) ? unit_armor_piercing(&battle_units[a]) : 0)));
     if (unit_kind_is_soldier(T->kind)) {
       damage = math_imax(1, damage - skill(T, 5));
       int32_t s38 = skill(T, 38);
       if (s38 > 0 && (float)s38 > 100.0f * rng_next()) {
         damage = (damage + 1) / 2;
-        fx_text_add(over(T, 2.4f), data_text + 731, 0.8f, 0.8f, 1.0f);
+        fx_text_add(combat_over(T, 2.4f), data_text + 731, 0.8f, 0.8f, 1.0f);
       }
     }
   }
@@ -855,7 +855,7 @@ void battle_apply_damage(int32_t t, int32_t damage, int32_t critical, int32_t a)
   if (T->hp < 1 && skill(T, 10) > 0 && !unit_last_stand_used[t]) {
     unit_last_stand_used[t] = 1;
     T->hp = skill(T, 10);
-    fx_text_add(over(T, 2.4f), data_text + 740, 1.0f, 0.9f, 0.4f);
+    fx_text_add(combat_over(T, 2.4f), data_text + 740, 1.0f, 0.9f, 0.4f);
   }
   T->hit_flash = 1.0f;
   battle_unit_flash[t] = 1.0f;
@@ -864,8 +864,8 @@ void battle_apply_damage(int32_t t, int32_t damage, int32_t critical, int32_t a)
   char16_t* e = wstr_copy(text, u"-");
   e = fmt_int(e, damage);
   if (critical) wstr_copy_bounded(e, text + 40, data_text + 755);
-  fx_text_add(over(T, 1.9f), text, 1.0f, critical ? 0.3f : 0.85f, 0.3f);
-  Vec3 p = over(T, 1.0f);
+  fx_text_add(combat_over(T, 1.9f), text, 1.0f, critical ? 0.3f : 0.85f, 0.3f);
+  Vec3 p = combat_over(T, 1.0f);
   float at[3] = {p.x, p.y, p.z};
   if (T->side != 0 || T->kind == 5 || T->kind == 17 || T->kind > 20)
     fx_particles_spawn(at, 8, 3.0f, 0.4f, 0.05f, 1.0f, 0.8f, 0.4f, 3.0f, 6.0f);

@@ -47,16 +47,16 @@ int32_t duel_states_received = 0;
 
 static const float TURN_SECONDS = 60.0f, STATE_PERIOD = 0.08f, ORDER_WAIT = 0.8f, STATE_CUTS_WAIT = 0.15f;
 
-static const char16_t* catalogue(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
+static const char16_t* duel_stream_catalogue(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
 static int32_t slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
 static uint8_t byte_of(int32_t v) { return (uint8_t)math_imax(0, math_imin(255, v)); }
-static int32_t get_i32(const uint8_t* p) { return (int32_t)data_read_u32(p); }
+static int32_t duel_stream_get_i32(const uint8_t* p) { return (int32_t)data_read_u32(p); }
 static int32_t finite_within(float v, float lo, float hi) { return v >= lo && v <= hi; }  // false for NaN
 static int32_t dist2(const Unit* u, int32_t x, int32_t y) {
   int32_t dx = x - u->cell_x, dy = y - u->cell_y;
   return dx * dx + dy * dy;
 }
-static void send_status(int32_t status) { net_send_byte(MSG_DUEL_STATUS, status); }
+static void duel_stream_send_status(int32_t status) { net_send_byte(MSG_DUEL_STATUS, status); }
 
 void duel_stream_reset() {
   duel_turn_clock = TURN_SECONDS;
@@ -189,11 +189,11 @@ static void apply_score(const uint8_t* p) {
   int32_t counter = p[10] & 3, score = (p[10] >> 2) & 15;
   if (on && battle_score_mode) {
     Vec3 at = bmap_ground_point((float)x + 0.5f, (float)y + 0.5f, 2.2f);
-    if (score > battle_score + 1) fx_text_add(at, catalogue(2362), 1.0f, 0.8f, 0.3f);
-    else if (score == battle_score + 1) fx_text_add(at, catalogue(2363), 1.0f, 0.8f, 0.3f);
-    else if (score < battle_score) fx_text_add(at, catalogue(2364), 0.6f, 0.9f, 1.0f);
+    if (score > battle_score + 1) fx_text_add(at, duel_stream_catalogue(2362), 1.0f, 0.8f, 0.3f);
+    else if (score == battle_score + 1) fx_text_add(at, duel_stream_catalogue(2363), 1.0f, 0.8f, 0.3f);
+    else if (score < battle_score) fx_text_add(at, duel_stream_catalogue(2364), 0.6f, 0.9f, 1.0f);
     if (counter > battle_score_hold_count) {
-      fx_text_add(bmap_ground_point((float)x + 0.5f, (float)y + 0.5f, 1.6f), catalogue(2365), 0.5f, 1.0f, 0.7f);
+      fx_text_add(bmap_ground_point((float)x + 0.5f, (float)y + 0.5f, 1.6f), duel_stream_catalogue(2365), 0.5f, 1.0f, 0.7f);
       snd_tone(300.0f, 200.0f, 0.3f, 0.2f, 0);
     }
   }
@@ -242,11 +242,11 @@ static void apply_unit(const uint8_t* q, int32_t m, int32_t n, int32_t first) {
   }
   int32_t own_row = m < battle_squad_count;
   int32_t hp_before = u->hp, was_alive = u->alive;
-  u->hp = math_imax(-99999, math_imin(99999, get_i32(q + 0)));
-  u->max_hp = math_imax(0, math_imin(99999, get_i32(q + 4)));
-  u->accuracy = math_imax(-999, math_imin(999, get_i32(q + 8)));
-  u->mobility = math_imax(0, math_imin(99, get_i32(q + 12)));
-  unit_modifiers[m][0] = (double)math_imax(-99999, math_imin(99999, get_i32(q + 16))) * 100000.0;
+  u->hp = math_imax(-99999, math_imin(99999, duel_stream_get_i32(q + 0)));
+  u->max_hp = math_imax(0, math_imin(99999, duel_stream_get_i32(q + 4)));
+  u->accuracy = math_imax(-999, math_imin(999, duel_stream_get_i32(q + 8)));
+  u->mobility = math_imax(0, math_imin(99, duel_stream_get_i32(q + 12)));
+  unit_modifiers[m][0] = (double)math_imax(-99999, math_imin(99999, duel_stream_get_i32(q + 16))) * 100000.0;
   u->kind = q[20] > 32 ? 1 : q[20];
   u->side = q[21] == 0 ? 1 : 0;
   u->alive = q[22] & 1;
@@ -262,7 +262,7 @@ static void apply_unit(const uint8_t* q, int32_t m, int32_t n, int32_t first) {
   u->grenades = q[29];
   u->charges = q[30];
   u->level = math_imin(q[31], 8);
-  u->look = get_i32(q + 59);
+  u->look = duel_stream_get_i32(q + 59);
   // The own squad keeps the name slot of its roster row (the state carries only 15 of them).
   if (!(own_row && u->side == 0)) u->name_index = (unit_kind_is_soldier(u->kind) ? q[33] & 15 : q[33]) % 15;
   u->stunned = q[34];
@@ -325,7 +325,7 @@ void duel_on_state(const uint8_t* p, int32_t len) {
   duel_turn_clock = (float)p[5];
   duel_host_busy = p[3];
   if ((p[8] & 6) && !duel_result_sent) {
-    send_status((p[8] & 2) ? DUEL_SEND_LOST : DUEL_SEND_WON);
+    duel_stream_send_status((p[8] & 2) ? DUEL_SEND_LOST : DUEL_SEND_WON);
     duel_result_sent = 1;
   }
   apply_score(p);
@@ -349,7 +349,7 @@ void duel_on_state(const uint8_t* p, int32_t len) {
   if (battle_side_to_move != side_before) {
     battle_order_mode = 0;
     int32_t own = battle_side_to_move == 0;
-    ui_show_center_banner(catalogue(own ? 2367 : 2366));
+    ui_show_center_banner(duel_stream_catalogue(own ? 2367 : 2366));
     snd_tone(330.0f, 660.0f, 0.25f, 0.15f, 0);
     if (own) select_first_own();
   }
@@ -595,7 +595,7 @@ static void host_update(float dt) {
   if ((game_state == WIN || game_state == LOSE) && duel_result_phase == 0) {
     duel_result_phase = 2;
     duel_send_state();
-    send_status(game_state == WIN ? DUEL_SEND_WON : DUEL_SEND_LOST);
+    duel_stream_send_status(game_state == WIN ? DUEL_SEND_WON : DUEL_SEND_LOST);
     log_printf("DUEL host result %s units=%08x", game_state == WIN ? "won" : "lost", duel_units_hash());
   }
 }
@@ -628,7 +628,7 @@ static void guest_update(float dt) {
 static void machines_update() {
   if ((game_state == WIN || game_state == LOSE) && duel_result_phase == 0) {
     duel_result_phase = 2;
-    send_status(game_state == WIN ? DUEL_SEND_WON : DUEL_SEND_LOST);
+    duel_stream_send_status(game_state == WIN ? DUEL_SEND_WON : DUEL_SEND_LOST);
   }
 }
 
@@ -639,8 +639,8 @@ void duel_update(float dt) {
     duel_wait_time -= dt;
     if (duel_wait_time < 0.0f) {
       duel_challenge_state = 0;
-      ui_notify(catalogue(2385));
-      if (net_state == NET_ONLINE && battle_duel == 0) send_status(DUEL_SEND_REFUSED);
+      ui_notify(duel_stream_catalogue(2385));
+      if (net_state == NET_ONLINE && battle_duel == 0) duel_stream_send_status(DUEL_SEND_REFUSED);
     }
   }
   uint32_t state = game_state;
@@ -690,12 +690,12 @@ void duel_on_result(int32_t won) {
 
 void duel_surrender() {
   if (battle_duel == 1 || battle_duel == 4 || battle_duel == 5) {
-    send_status(DUEL_SEND_LOST);
+    duel_stream_send_status(DUEL_SEND_LOST);
     battle_order_mode = 0;
     game_state = LOSE;
     duel_result_phase = 2;
   } else if (battle_duel == 2) {
-    send_status(DUEL_SEND_GIVE_UP);
+    duel_stream_send_status(DUEL_SEND_GIVE_UP);
   }
   duel_surrender_prompt = 0;
 }

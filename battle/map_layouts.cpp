@@ -9,7 +9,7 @@
 #include "core/math.h"
 #include "core/rng.h"
 
-static int32_t cell_index(int32_t x, int32_t y) { return y * BATTLE_GRID + x; }
+static int32_t map_layouts_cell_index(int32_t x, int32_t y) { return y * BATTLE_GRID + x; }
 
 static void put(int32_t x, int32_t y, int32_t kind, int32_t code) { bmap_set_cell(x, y, kind, code); }
 
@@ -17,7 +17,7 @@ static void ground(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t zone)
   mapgen_ground_rect(x0, y0, x1, y1, zone);
 }
 
-static int32_t zone_at(int32_t x, int32_t y) { return bmap_in_bounds(x, y) ? battle_grid.zone[cell_index(x, y)] : -1; }
+static int32_t zone_at(int32_t x, int32_t y) { return bmap_in_bounds(x, y) ? battle_grid.zone[map_layouts_cell_index(x, y)] : -1; }
 
 static void free_with_ground(int32_t x, int32_t y, int32_t zone) {
   if (!bmap_in_bounds(x, y)) return;
@@ -244,7 +244,7 @@ static void layout_compound() {
   // Walls become the compound's style; some high parts become windows.
   for (int32_t y = 1; y <= 24; y++) {
     for (int32_t x = 1; x <= 24; x++) {
-      int32_t i = cell_index(x, y);
+      int32_t i = map_layouts_cell_index(x, y);
       if (battle_grid.kind[i] == 1) {
         battle_grid.object[i] = 37;
       } else if (battle_grid.kind[i] == 2) {
@@ -583,7 +583,7 @@ static void layout_large_hall() {
   // The hall is half in ruins: walls broken down, clutter cleared away.
   for (int32_t y = by; y < by + bh; y++) {
     for (int32_t x = bx; x < bx + bw; x++) {
-      if (!bmap_in_bounds(x, y) || battle_grid.kind[cell_index(x, y)] == 0) continue;
+      if (!bmap_in_bounds(x, y) || battle_grid.kind[map_layouts_cell_index(x, y)] == 0) continue;
       float r = rng_next();
       bool border = x == bx || x == bx + bw - 1 || y == by || y == by + bh - 1;
       if (border) {
@@ -751,7 +751,7 @@ static void layout_marsh() {
       else if (r < 0.12f) put(x, y, 2, 10);
       else if (r < 0.137f) put(x, y, 2, 48);
       else if (r < 0.18f) put(x, y, 1, 21);
-      else if (r < 0.45f) battle_grid.object[cell_index(x, y)] = 62;
+      else if (r < 0.45f) battle_grid.object[map_layouts_cell_index(x, y)] = 62;
     }
   }
 }
@@ -909,7 +909,7 @@ static void site_stamp(int32_t x, int32_t y, int32_t row, int32_t k1, int32_t k2
 
 static int32_t free_or_tree(int32_t x, int32_t y) {
   if (!bmap_in_bounds(x, y)) return 1;
-  int32_t i = cell_index(x, y);
+  int32_t i = map_layouts_cell_index(x, y);
   return battle_grid.kind[i] == 0 || (battle_grid.kind[i] == 2 && battle_grid.object[i] == BMAP_OBJ_TREE);
 }
 
@@ -934,7 +934,7 @@ static void site_clear() {
   for (int32_t y = 4; y <= 24; y++) {
     for (int32_t x = 1; x <= 24; x++) {
       mapgen_free_cell(x, y);
-      uint8_t* z = &battle_grid.zone[cell_index(x, y)];
+      uint8_t* z = &battle_grid.zone[map_layouts_cell_index(x, y)];
       if (*z == 11 || *z == 15 || *z == 19) *z = 2;
       else if ((*z >= 5 && *z <= 9) || *z == 12 || *z == 13 || *z > 17) *z = 1;
     }

@@ -30,14 +30,14 @@ int32_t battle_overwatch_menu = 0;
 int32_t battle_barrage_calls = 0;
 float battle_weapon_swap_time = -100.0f;
 
-static int32_t slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
-static int32_t slot_valid(int32_t i) { return i >= 0 && i < slot_count(); }
-static const char16_t* text_at(int32_t pos) { return data_text + pos; }
+static int32_t orders_slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
+static int32_t orders_slot_valid(int32_t i) { return i >= 0 && i < orders_slot_count(); }
+static const char16_t* orders_text_at(int32_t pos) { return data_text + pos; }
 static int32_t duel_view() { return battle_duel == 2; }
 static void error_tone() { snd_tone(160.0f, 120.0f, 0.1f, 0.15f, 2); }
 static void click_tone() { snd_tone(800.0f, 900.0f, 0.05f, 0.1f, 2); }
 static void text_over(const Unit* u, int32_t pos) {
-  fx_text_add(bmap_ground_point(u->pos_x, u->pos_z, 2.2f), text_at(pos), 0.7f, 0.95f, 1.0f);
+  fx_text_add(bmap_ground_point(u->pos_x, u->pos_z, 2.2f), orders_text_at(pos), 0.7f, 0.95f, 1.0f);
 }
 static int32_t dist2(const Unit* u, int32_t x, int32_t y) {
   int32_t dx = x - u->cell_x, dy = y - u->cell_y;
@@ -49,7 +49,7 @@ static int32_t is_melee(const Unit* u) {
 static void focus_between(const Unit* a, const Unit* b) {
   cam_set_focus((a->pos_x + b->pos_x) * 0.5f, (a->pos_z + b->pos_z) * 0.5f);
 }
-static void focus_cell(int32_t x, int32_t y) { cam_set_focus((float)x + 0.5f, (float)y + 0.5f); }
+static void orders_focus_cell(int32_t x, int32_t y) { cam_set_focus((float)x + 0.5f, (float)y + 0.5f); }
 
 void battle_reload_sound() {
   snd_click(0.0f, 1700.0f, 0.24f);
@@ -61,10 +61,10 @@ void battle_reload_sound() {
 // ---- targets -------------------------------------------------------------------------------
 
 int32_t unit_targets(int32_t slot, int32_t* out) {
-  if (!slot_valid(slot)) return 0;
+  if (!orders_slot_valid(slot)) return 0;
   const Unit* u = &battle_units[slot];
   int32_t n = 0;
-  for (int32_t j = 0; j < slot_count(); j++) {
+  for (int32_t j = 0; j < orders_slot_count(); j++) {
     if (unit_can_attack(u, u->cell_x, u->cell_y, &battle_units[j])) out[n++] = j;
   }
   return n;
@@ -90,15 +90,15 @@ const char16_t* unit_fire_blocked_text(const Unit* shooter, const Unit* target) 
   const char16_t* reason = unit_blocked_reason(shooter, target);
   if (reason[0]) return reason;
   if (bmap_line_of_fire(shooter, shooter->cell_x, shooter->cell_y, target->cell_x, target->cell_y)) return data_no_text;
-  if (bmap_fire_blocked(shooter->cell_x, shooter->cell_y, target->cell_x, target->cell_y)) return text_at(539);
-  return text_at(578);
+  if (bmap_fire_blocked(shooter->cell_x, shooter->cell_y, target->cell_x, target->cell_y)) return orders_text_at(539);
+  return orders_text_at(578);
 }
 
 void battle_start_aim(int32_t sub) {
   int32_t s = battle_selected_unit;
   battle_order_sub = sub;
   battle_order_mode = MODE_AIM;
-  battle_target_unit = slot_valid(s) ? battle_best_target(s) : -1;
+  battle_target_unit = orders_slot_valid(s) ? battle_best_target(s) : -1;
   if (battle_target_unit < 0) return;
   Unit* S = &battle_units[s];
   const Unit* T = &battle_units[battle_target_unit];
@@ -108,7 +108,7 @@ void battle_start_aim(int32_t sub) {
 
 void battle_confirm_target() {
   int32_t s = battle_selected_unit, t = battle_target_unit;
-  if (battle_order_mode != MODE_AIM || !slot_valid(s) || !slot_valid(t)) return;
+  if (battle_order_mode != MODE_AIM || !orders_slot_valid(s) || !orders_slot_valid(t)) return;
   Unit* S = &battle_units[s];
   const Unit* T = &battle_units[t];
   if (S->ap < 1) return;
@@ -200,7 +200,7 @@ static int32_t duel_code_of(int32_t slot, const Unit* S) {
 void battle_order_key(int32_t slot) {
   if (!battle_orders_allowed()) return;
   int32_t s = battle_selected_unit;
-  if (!slot_valid(s) || !battle_order_available(slot)) {
+  if (!orders_slot_valid(s) || !battle_order_available(slot)) {
     error_tone();
     return;
   }
@@ -279,9 +279,9 @@ static void click_barrage(Unit* S, int32_t s, int32_t x, int32_t y) {
   a->cell_x = x;
   a->cell_y = y;
   battle_barrage_calls -= 1;
-  focus_cell(x, y);
+  orders_focus_cell(x, y);
   snd_tone(600.0f, 300.0f, 0.4f, 0.2f, 1);
-  ui_show_center_banner(text_at(998));
+  ui_show_center_banner(orders_text_at(998));
 }
 
 static void click_heal(Unit* S, int32_t s, int32_t u) {
@@ -326,7 +326,7 @@ static void click_throw(Unit* S, int32_t s, int32_t x, int32_t y) {
   } else {
     S->grenades -= 1;
   }
-  focus_cell(x, y);
+  orders_focus_cell(x, y);
 }
 
 // A click on an enemy in aim or move mode; 0 when the enemy is not shown to the player.
@@ -347,7 +347,7 @@ static int32_t click_enemy(Unit* S, int32_t s, int32_t u) {
   battle_order_mode = can ? MODE_AIM : MODE_NONE;
   battle_order_sub = 0;
   battle_target_unit = u;
-  const char16_t* why = S->ap < 1 ? text_at(1007) : S->ammo < 1 ? text_at(1036) : unit_fire_blocked_text(S, T);
+  const char16_t* why = S->ap < 1 ? orders_text_at(1007) : S->ammo < 1 ? orders_text_at(1036) : unit_fire_blocked_text(S, T);
   ui_show_banner(why);
   error_tone();
   return 1;
@@ -369,7 +369,7 @@ static void click_move(Unit* S, int32_t s, int32_t x, int32_t y) {
 void battle_cell_click(int32_t x, int32_t y) {
   if (!battle_orders_allowed() || !bmap_in_bounds(x, y)) return;
   int32_t s = battle_selected_unit;
-  if (!slot_valid(s)) return;
+  if (!orders_slot_valid(s)) return;
   Unit* S = &battle_units[s];
   int32_t u = unit_at_cell(x, y);
   switch (battle_order_mode) {
@@ -402,7 +402,7 @@ void battle_cell_click(int32_t x, int32_t y) {
 // first that fails names the reason.
 int32_t battle_order_refusal(int32_t n) {
   int32_t s = battle_selected_unit;
-  if (!slot_valid(s)) return REFUSE_NO_UNIT;
+  if (!orders_slot_valid(s)) return REFUSE_NO_UNIT;
   const Unit* S = &battle_units[s];
   if (!S->alive || S->side != 0) return REFUSE_NO_UNIT;
   int32_t exit = s == battle_exit_unit;
@@ -420,7 +420,7 @@ int32_t battle_order_refusal(int32_t n) {
       if (S->ammo <= 0) return REFUSE_NO_AMMO;
       if (unit_targets(s, targets) <= 0) return REFUSE_NO_TARGET;
       int32_t t = battle_target_unit;
-      if (!slot_valid(t)) return ORDER_OPEN;
+      if (!orders_slot_valid(t)) return ORDER_OPEN;
       const Unit* T = &battle_units[t];
       if (!T->alive || T->side == S->side || !unit_visible_to_player(T)) return ORDER_OPEN;
       return unit_can_attack(S, S->cell_x, S->cell_y, T) ? ORDER_OPEN : REFUSE_NO_TARGET;
@@ -464,7 +464,7 @@ int32_t battle_order_available(int32_t n) { return battle_order_refusal(n) == OR
 
 int32_t mission_point_next_to(int32_t slot) {
   if (battle_obj == 15) return mission_action_point(slot);
-  if (battle_obj == 11 || battle_exit_unit >= 0 || !slot_valid(slot)) return -1;
+  if (battle_obj == 11 || battle_exit_unit >= 0 || !orders_slot_valid(slot)) return -1;
   const Unit* u = &battle_units[slot];
   if (!u->alive || u->side != 0 || !unit_kind_is_soldier(u->kind) || u->ap <= 0) return -1;
   int32_t n = math_imin(battle_point_count, BATTLE_POINTS_MAX);
@@ -491,7 +491,7 @@ static void point_rescue(const ObjectivePoint* op, int32_t p) {
     Unit* v = unit_spawn_special(op->cell_x, op->cell_y, 8, name);
     if (v) battle_vip_unit = unit_index_of(v);
   }
-  ui_show_center_banner(text_at(mission ? 13014 : 13028));
+  ui_show_center_banner(orders_text_at(mission ? 13014 : 13028));
   battle_update_vision();
 }
 
@@ -519,7 +519,7 @@ void battle_point_action(int32_t slot) {
   fx_particles_spawn(at, 25, 2.5f, 0.8f, 0.06f, 0.4f, 1.0f, 0.6f, 2.0f, 3.0f);
   int32_t n = math_imin(battle_point_count, BATTLE_POINTS_MAX);
   if (battle_mission_type() == 19 && p == 0) {
-    ui_show_center_banner(text_at(13001));
+    ui_show_center_banner(orders_text_at(13001));
   } else if (battle_obj == 2 && battle_unit_count < BATTLE_UNIT_SLOTS) {
     point_rescue(op, p);
   } else if (battle_obj == 12) {
@@ -527,20 +527,20 @@ void battle_point_action(int32_t slot) {
     u->overwatch = 0;
     u->mobility = 2 * u->mobility / 3;
     bmap_set_cell(op->cell_x, op->cell_y, 0, 0);
-    ui_show_center_banner(text_at(13045));
+    ui_show_center_banner(orders_text_at(13045));
     battle_update_vision();
   } else if (battle_obj == 5) {
-    ui_show_center_banner(text_at(13056));
+    ui_show_center_banner(orders_text_at(13056));
   } else if (battle_obj == 8) {
     int32_t all = 1;
     for (int32_t k = 0; k < n; k++) all &= battle_points[k].taken != 0;
     if (!all) {
-      ui_show_center_banner(text_at(13075));
+      ui_show_center_banner(orders_text_at(13075));
     } else {
       battle_extract_turn = battle_turn + 5;
-      ui_show_center_banner(text_at(13067));
+      ui_show_center_banner(orders_text_at(13067));
     }
   } else {
-    ui_show_center_banner(text_at(13092));
+    ui_show_center_banner(orders_text_at(13092));
   }
 }

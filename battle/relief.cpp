@@ -20,7 +20,7 @@ static uint8_t s_saved_kind[BATTLE_CELLS];
 static uint8_t s_saved_object[BATTLE_CELLS];
 static uint8_t s_saved_zone[BATTLE_CELLS];
 
-static int32_t cell_index(int32_t x, int32_t y) { return y * BATTLE_GRID + x; }
+static int32_t relief_cell_index(int32_t x, int32_t y) { return y * BATTLE_GRID + x; }
 static float* corner(int32_t row, int32_t col) { return &bmap_corner_height[row * CORNER_ROW + col]; }
 
 static int32_t terrain_param(int32_t i) { return data_rules[1096 + i]; }
@@ -34,14 +34,14 @@ static int32_t platform_margin() { return math_imax(0, math_imin(level_param(11)
 
 int32_t bmap_is_built(int32_t x, int32_t y) {
   if (!bmap_in_bounds(x, y)) return 0;
-  int32_t i = cell_index(x, y);
+  int32_t i = relief_cell_index(x, y);
   int32_t z = battle_grid.zone[i], code = battle_grid.object[i];
   return z == 5 || z == 6 || z == 7 || z == 10 || platform_zone(z) || (code >= 11 && code <= 13);
 }
 
 // Open grass or meadow, with nothing built and no deep water: the only ground that may rise.
 static int32_t relief_open_ground(int32_t x, int32_t y) {
-  int32_t i = cell_index(x, y);
+  int32_t i = relief_cell_index(x, y);
   int32_t z = battle_grid.zone[i];
   return (z == 1 || z == 14) && !bmap_is_built(x, y) && battle_grid.object[i] != BMAP_OBJ_DEEP_WATER;
 }
@@ -54,13 +54,13 @@ static void relief_caps(int32_t* cap) {
   int32_t margin = platform_margin();
   for (int32_t y = 0; y < BATTLE_GRID; y++) {
     for (int32_t x = 0; x < BATTLE_GRID; x++) {
-      if (!relief_open_ground(x, y)) mark[cell_index(x, y)] = 1;
+      if (!relief_open_ground(x, y)) mark[relief_cell_index(x, y)] = 1;
       int32_t r = -1;
-      if (platform_zone(battle_grid.zone[cell_index(x, y)])) r = margin;
+      if (platform_zone(battle_grid.zone[relief_cell_index(x, y)])) r = margin;
       else if (bmap_is_built(x, y)) r = 1;
       for (int32_t cy = y - r; r >= 0 && cy <= y + r; cy++) {
         for (int32_t cx = x - r; cx <= x + r; cx++) {
-          if (bmap_in_bounds(cx, cy)) mark[cell_index(cx, cy)] = 1;
+          if (bmap_in_bounds(cx, cy)) mark[relief_cell_index(cx, cy)] = 1;
         }
       }
     }
@@ -69,7 +69,7 @@ static void relief_caps(int32_t* cap) {
     for (int32_t c = 0; c < CORNER_ROW; c++) {
       bool touches = false;
       for (int32_t cy = r - 1; cy <= r && !touches; cy++) {
-        for (int32_t cx = c - 1; cx <= c && !touches; cx++) touches = bmap_in_bounds(cx, cy) && mark[cell_index(cx, cy)];
+        for (int32_t cx = c - 1; cx <= c && !touches; cx++) touches = bmap_in_bounds(cx, cy) && mark[relief_cell_index(cx, cy)];
       }
       cap[r * CORNER_ROW + c] = touches ? 0 : 99;
     }
@@ -193,9 +193,9 @@ static void relief_flatten_groups() {
       grp.y1 = math_imax(grp.y1, y);
       for (int32_t d = 0; d < 4; d++) {
         int32_t nx = x + bmap_dirs[d][0], ny = y + bmap_dirs[d][1];
-        if (!bmap_is_built(nx, ny) || seen[cell_index(nx, ny)]) continue;
-        seen[cell_index(nx, ny)] = 1;
-        cells[n++] = cell_index(nx, ny);
+        if (!bmap_is_built(nx, ny) || seen[relief_cell_index(nx, ny)]) continue;
+        seen[relief_cell_index(nx, ny)] = 1;
+        cells[n++] = relief_cell_index(nx, ny);
       }
     }
     // The level: the highest corner of the box on a rise, the lowest in a dip.
@@ -207,7 +207,7 @@ static void relief_flatten_groups() {
     float level = (float)math_floor_int(p + 0.5f);
     bool on_platform = false;
     for (int32_t y = grp.y0; y <= grp.y1 && !on_platform; y++) {
-      for (int32_t x = grp.x0; x <= grp.x1 && !on_platform; x++) on_platform = battle_grid.level[cell_index(x, y)] != 0;
+      for (int32_t x = grp.x0; x <= grp.x1 && !on_platform; x++) on_platform = battle_grid.level[relief_cell_index(x, y)] != 0;
     }
     if (on_platform && h0 >= 0.0f) {
       // A platform's top never lies below the relief around it.
@@ -257,7 +257,7 @@ int32_t relief_platform_check() {
     float e = *corner(reg.y0, reg.x0);
     for (int32_t y = reg.y0 - margin; y <= reg.y1 + margin; y++) {
       for (int32_t x = reg.x0 - margin; x <= reg.x1 + margin; x++) {
-        if (!bmap_in_bounds(x, y) || battle_grid.level[cell_index(x, y)] != 0) continue;
+        if (!bmap_in_bounds(x, y) || battle_grid.level[relief_cell_index(x, y)] != 0) continue;
         for (int32_t r = y; r <= y + 1; r++) {
           for (int32_t c = x; c <= x + 1; c++) {
             if (*corner(r, c) > e + 0.01f) return id;
@@ -284,7 +284,7 @@ void relief_generate(uint32_t seed, int32_t on) {
     // The relief overtops this platform: its building comes back.
     const LevelRegion& reg = bmap_regions[failed];
     for (int32_t y = reg.y0; y <= reg.y1; y++) {
-      for (int32_t x = reg.x0; x <= reg.x1; x++) restore_cell(cell_index(x, y));
+      for (int32_t x = reg.x0; x <= reg.x1; x++) restore_cell(relief_cell_index(x, y));
     }
   }
   // The last relief stands; the records must describe the platforms that are left.
@@ -295,7 +295,7 @@ void relief_generate(uint32_t seed, int32_t on) {
 
 int32_t bmap_ramp_ok(int32_t x, int32_t y) {
   if (!bmap_in_bounds(x, y) || y <= 2) return 0;
-  int32_t i = cell_index(x, y);
+  int32_t i = relief_cell_index(x, y);
   return battle_grid.kind[i] == 0 && battle_grid.object[i] != BMAP_OBJ_DEEP_WATER && !platform_zone(battle_grid.zone[i]);
 }
 
@@ -307,16 +307,16 @@ void bmap_find_platforms() {
   uint8_t visited[BATTLE_CELLS] = {};
   for (int32_t y = 0; y < BATTLE_GRID; y++) {
     for (int32_t x = 0; x < BATTLE_GRID; x++) {
-      int32_t i = cell_index(x, y);
+      int32_t i = relief_cell_index(x, y);
       int32_t code = battle_grid.zone[i];
       if (visited[i] || battle_grid.kind[i] != 0 || !platform_zone(code)) continue;
       int32_t k = x, l = y;
-      while (k + 1 < BATTLE_GRID && battle_grid.zone[cell_index(k + 1, y)] == code) k++;
-      while (l + 1 < BATTLE_GRID && battle_grid.zone[cell_index(x, l + 1)] == code) l++;
+      while (k + 1 < BATTLE_GRID && battle_grid.zone[relief_cell_index(k + 1, y)] == code) k++;
+      while (l + 1 < BATTLE_GRID && battle_grid.zone[relief_cell_index(x, l + 1)] == code) l++;
       bool ok = k > x && l > y;
       for (int32_t cy = y; cy <= l; cy++) {
         for (int32_t cx = x; cx <= k; cx++) {
-          int32_t j = cell_index(cx, cy);
+          int32_t j = relief_cell_index(cx, cy);
           if (battle_grid.zone[j] != code || battle_grid.kind[j] != 0 || visited[j]) ok = false;
           visited[j] = 1;
         }
@@ -332,7 +332,7 @@ void bmap_find_platforms() {
         for (int32_t pos = from; pos <= to; pos++) {
           int32_t c = dx < 0 ? x - 1 : (dx > 0 ? k + 1 : pos);
           int32_t f = dy < 0 ? y - 1 : (dy > 0 ? l + 1 : pos);
-          if (!bmap_ramp_ok(c, f) || !bmap_ramp_ok(c + dx, f + dy) || battle_grid.ramp[cell_index(c, f)] != 0) continue;
+          if (!bmap_ramp_ok(c, f) || !bmap_ramp_ok(c + dx, f + dy) || battle_grid.ramp[relief_cell_index(c, f)] != 0) continue;
           int32_t score = (2 * c - 25) * (2 * c - 25) + (2 * f - 25) * (2 * f - 25);
           if (best < 0 || score < best) {
             best = score;
@@ -359,9 +359,9 @@ void bmap_find_platforms() {
       reg.rim = (uint8_t)((code - 21) & 1);
       reg.wall_style = (uint8_t)((code - 21) / 2 + 11);
       for (int32_t cy = y; cy <= l; cy++) {
-        for (int32_t cx = x; cx <= k; cx++) battle_grid.level[cell_index(cx, cy)] = (uint8_t)id;
+        for (int32_t cx = x; cx <= k; cx++) battle_grid.level[relief_cell_index(cx, cy)] = (uint8_t)id;
       }
-      battle_grid.ramp[cell_index(rx, ry)] = (uint8_t)id;
+      battle_grid.ramp[relief_cell_index(rx, ry)] = (uint8_t)id;
     }
   }
 }
@@ -371,13 +371,13 @@ void bmap_find_platforms() {
 static int32_t building_intact(const MapBuilding& b) {
   for (int32_t y = b.y - 1; y <= b.y + b.h; y++) {
     for (int32_t x = b.x - 1; x <= b.x + b.w; x++) {
-      if (bmap_in_bounds(x, y) && platform_zone(battle_grid.zone[cell_index(x, y)])) return 0;
+      if (bmap_in_bounds(x, y) && platform_zone(battle_grid.zone[relief_cell_index(x, y)])) return 0;
     }
   }
   for (int32_t y = b.y; y < b.y + b.h; y++) {
     for (int32_t x = b.x; x < b.x + b.w; x++) {
       if (x != b.x && x != b.x + b.w - 1 && y != b.y && y != b.y + b.h - 1) continue;
-      int32_t i = cell_index(x, y);
+      int32_t i = relief_cell_index(x, y);
       int32_t kind = battle_grid.kind[i], code = battle_grid.object[i];
       if (kind == 0 || (kind == 2 && code == b.wall) || (kind == 1 && code == b.wall + 24)) continue;
       return 0;
@@ -414,7 +414,7 @@ void mapgen_platforms() {
     for (int32_t y = b.y; y < b.y + b.h; y++) {
       for (int32_t x = b.x; x < b.x + b.w; x++) {
         bmap_set_cell(x, y, 0, 0);
-        battle_grid.zone[cell_index(x, y)] = (uint8_t)zone;
+        battle_grid.zone[relief_cell_index(x, y)] = (uint8_t)zone;
       }
     }
     made[made_count++] = b;
@@ -427,10 +427,10 @@ void mapgen_platforms() {
     const MapBuilding& b = made[k];
     for (int32_t y = b.y; y < b.y + b.h; y++) {
       for (int32_t x = b.x; x < b.x + b.w; x++) {
-        int32_t i = cell_index(x, y);
+        int32_t i = relief_cell_index(x, y);
         int32_t id = battle_grid.level[i];
         bool keep = id > 0 && id < BMAP_REGION_SLOTS &&
-                    bmap_reach_cost[cell_index(bmap_regions[id].ramp_x, bmap_regions[id].ramp_y)] < MAPGEN_REACH_BUDGET;
+                    bmap_reach_cost[relief_cell_index(bmap_regions[id].ramp_x, bmap_regions[id].ramp_y)] < MAPGEN_REACH_BUDGET;
         if (!keep) restore_cell(i);
       }
     }

@@ -48,32 +48,32 @@ int32_t battle_report_result = 0;
 int32_t battle_loot_recorded = 0;
 int32_t battle_world_wins = 0;
 
-static int32_t slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
-static const char16_t* text_at(int32_t pos) { return data_text + pos; }
+static int32_t result_slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
+static const char16_t* result_text_at(int32_t pos) { return data_text + pos; }
 static int32_t chebyshev(const Unit* a, int32_t x, int32_t y) {
   return math_imax(math_iabs(a->cell_x - x), math_iabs(a->cell_y - y));
 }
-static int32_t is_person(const Unit* u) { return unit_kind_is_soldier(u->kind); }
+static int32_t result_is_person(const Unit* u) { return unit_kind_is_soldier(u->kind); }
 
 // ---- the result check ----
 
 static int32_t vip_alive() {
-  return battle_vip_unit >= 0 && battle_vip_unit < slot_count() && battle_units[battle_vip_unit].alive;
+  return battle_vip_unit >= 0 && battle_vip_unit < result_slot_count() && battle_units[battle_vip_unit].alive;
 }
 static int32_t vip_dead() {
-  return battle_vip_unit >= 0 && battle_vip_unit < slot_count() && !battle_units[battle_vip_unit].alive;
+  return battle_vip_unit >= 0 && battle_vip_unit < result_slot_count() && !battle_units[battle_vip_unit].alive;
 }
 
 int32_t battle_check_result() {
   int32_t enemies = 0, boss = 0, soldiers = 0, outside = 0, taken = 0;
-  for (int32_t i = 0; i < slot_count(); i++) {
+  for (int32_t i = 0; i < result_slot_count(); i++) {
     const Unit* u = &battle_units[i];
     if (!u->alive) continue;
     int32_t enemy = u->side != 0 || unit_hacked[i];
     if (enemy) {
-      if (!battle_duel || is_person(u)) enemies++;
+      if (!battle_duel || result_is_person(u)) enemies++;
       if (u->kind == 9) boss = 1;
-    } else if (is_person(u)) {
+    } else if (result_is_person(u)) {
       soldiers++;
       if (!battle_in_exit_zone(u->cell_x, u->cell_y)) outside++;
     }
@@ -82,25 +82,25 @@ int32_t battle_check_result() {
   for (int32_t k = 0; k < np; k++) taken += battle_points[k].taken != 0;
   if (battle_achieved) return 1;
   if (soldiers == 0 || battle_failed) return -1;
-  if (battle_vip_rule && battle_vip_unit >= 0 && battle_vip_unit < slot_count()) {
+  if (battle_vip_rule && battle_vip_unit >= 0 && battle_vip_unit < result_slot_count()) {
     const Unit* v = &battle_units[battle_vip_unit];
     if (!v->alive) return -1;
     int32_t machine = 0, person = 0;
-    for (int32_t i = 0; i < slot_count(); i++) {
+    for (int32_t i = 0; i < result_slot_count(); i++) {
       const Unit* u = &battle_units[i];
       if (!u->alive || i == battle_vip_unit) continue;
-      if (u->side != 0 && !is_person(u) && chebyshev(u, v->cell_x, v->cell_y) <= 1) machine = 1;
-      if (u->side == 0 && is_person(u) && chebyshev(u, v->cell_x, v->cell_y) <= 2) person = 1;
+      if (u->side != 0 && !result_is_person(u) && chebyshev(u, v->cell_x, v->cell_y) <= 1) machine = 1;
+      if (u->side == 0 && result_is_person(u) && chebyshev(u, v->cell_x, v->cell_y) <= 2) person = 1;
     }
     if (machine && !person) return -1;
   }
   if (battle_flare) {
     int32_t person = 0, machine = 0;
-    for (int32_t i = 0; i < slot_count(); i++) {
+    for (int32_t i = 0; i < result_slot_count(); i++) {
       const Unit* u = &battle_units[i];
       if (!u->alive) continue;
-      if (u->side == 0 && is_person(u) && chebyshev(u, battle_flare_x, battle_flare_y) <= 1) person = 1;
-      if (u->side != 0 && !is_person(u) && chebyshev(u, battle_flare_x, battle_flare_y) <= 2) machine = 1;
+      if (u->side == 0 && result_is_person(u) && chebyshev(u, battle_flare_x, battle_flare_y) <= 1) person = 1;
+      if (u->side != 0 && !result_is_person(u) && chebyshev(u, battle_flare_x, battle_flare_y) <= 2) machine = 1;
     }
     if (person && !machine) return 1;
   }
@@ -131,7 +131,7 @@ int32_t battle_check_result() {
                  ? 1 : 0;
     case 8: return all_taken && outside == 0 ? 1 : 0;
     case 9:
-      return battle_vip_unit >= 0 && battle_vip_unit < slot_count() && !battle_units[battle_vip_unit].alive ? 1 : 0;
+      return battle_vip_unit >= 0 && battle_vip_unit < result_slot_count() && !battle_units[battle_vip_unit].alive ? 1 : 0;
     case 10:
       if (turn >= 5 && outside == 0) return 1;
       return turn > limit ? -1 : 0;
@@ -139,7 +139,7 @@ int32_t battle_check_result() {
       if (battle_held_turns >= 6) return 1;
       return turn > limit ? -1 : 0;
     case 12:
-      return battle_exit_unit >= 0 && battle_exit_unit < slot_count() && battle_units[battle_exit_unit].alive &&
+      return battle_exit_unit >= 0 && battle_exit_unit < result_slot_count() && battle_units[battle_exit_unit].alive &&
                      battle_in_exit_zone(battle_units[battle_exit_unit].cell_x, battle_units[battle_exit_unit].cell_y)
                  ? 1 : 0;
     case 14:
@@ -284,13 +284,13 @@ int32_t battle_finish(int32_t won) {
     if (offer) {
       profile[42] = squad_add_capped(profile[42], (int64_t)(6 * E - 12 * h + 25) * (h + 1) + battle_money, SQUAD_AMOUNT_MAX);
       profile[43] = squad_add_capped(profile[43], (int64_t)h + battle_parts, SQUAD_AMOUNT_MAX);
-      p = wstr_copy_bounded(p, end, text_at(13802));
+      p = wstr_copy_bounded(p, end, result_text_at(13802));
       if (battle_has_mission() && vip_alive()) {
         const Unit* v = &battle_units[battle_vip_unit];
         p = wstr_copy_bounded(p, end, v->name ? v->name : u"");
-        p = wstr_copy_bounded(p, end, text_at(13780));
+        p = wstr_copy_bounded(p, end, result_text_at(13780));
         p = wstr_copy_bounded(p, end, data_unit_types[math_imax(0, math_imin(32, v->kind))].name);
-        p = wstr_copy_bounded(p, end, text_at(13784));
+        p = wstr_copy_bounded(p, end, result_text_at(13784));
       } else {
         p = battle_apply_campaign_event(p, end, k_win_events[obj], battle_result_variant(h));
       }
@@ -306,18 +306,18 @@ int32_t battle_finish(int32_t won) {
   } else if (offer) {
     profile[42] = squad_add_capped(profile[42], battle_money, SQUAD_AMOUNT_MAX);
     if (battle_has_mission()) {
-      p = wstr_copy_bounded(p, end, text_at(13821));
+      p = wstr_copy_bounded(p, end, result_text_at(13821));
     } else {
-      p = wstr_copy_bounded(p, end, text_at(13881));
+      p = wstr_copy_bounded(p, end, result_text_at(13881));
       p = battle_apply_campaign_event(p, end, k_loss_events[obj], battle_result_variant(h));
     }
   } else {
     profile[42] = squad_add_capped(profile[42], (int64_t)battle_money + 20, SQUAD_AMOUNT_MAX);
-    p = wstr_copy_bounded(p, end, text_at(13900));
+    p = wstr_copy_bounded(p, end, result_text_at(13900));
   }
   for (int32_t k = 0; k < 3; k++) {
     if (k + 1 == base_offer_chosen || !base_offers[k].second_flag) continue;
-    p = wstr_copy_bounded(p, end, text_at(13981));
+    p = wstr_copy_bounded(p, end, result_text_at(13981));
     p = battle_apply_campaign_event(p, end, k_loss_events[math_imax(0, math_imin(15, base_offers[k].mission_kind))], 2);
   }
   base_offer_chosen = 0;

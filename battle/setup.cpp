@@ -261,7 +261,7 @@ static int32_t free_neighbours(int32_t x, int32_t y) {
   return n;
 }
 
-static int32_t reached(int32_t x, int32_t y, int32_t below) {
+static int32_t setup_reached(int32_t x, int32_t y, int32_t below) {
   return bmap_in_bounds(x, y) && bmap_reach_cost[y * BATTLE_GRID + x] < below;
 }
 
@@ -273,7 +273,7 @@ void battle_place_loot() {
   for (int32_t tries = 0; tries < 900 && placed < n && battle_loot_count < BATTLE_LOOT_MAX; tries++) {
     int32_t x = 1 + rng_int(24);
     int32_t y = 4 + rng_int(20);
-    if (!bmap_cell_free(x, y) || !reached(x, y, 900)) continue;
+    if (!bmap_cell_free(x, y) || !setup_reached(x, y, 900)) continue;
     int32_t near = 0;
     for (int32_t i = 0; i < battle_loot_count; i++)
       near |= math_iabs(battle_loot[i].cell_x - x) + math_iabs(battle_loot[i].cell_y - y) < 4;
@@ -305,7 +305,7 @@ static void place_points(int32_t obj, int32_t count) {
       if (obj == 11) y = 10 + rng_int(7);
       else if (obj == 5 || obj == 8) y = 7 + rng_int(15);
       else y = 14 + rng_int(7);
-      if (!bmap_in_bounds(x, y) || battle_grid.kind[y * BATTLE_GRID + x] != 0 || !reached(x, y, 901)) continue;
+      if (!bmap_in_bounds(x, y) || battle_grid.kind[y * BATTLE_GRID + x] != 0 || !setup_reached(x, y, 901)) continue;
       int32_t need = t >= 1100 ? 3 : t >= 600 ? 5 : 7;
       int32_t good = 0;
       for (int32_t d = 0; d < 8; d++) {
@@ -528,7 +528,7 @@ void battle_place_score_point() {
   for (int32_t t = 0; t < 900; t++) {
     int32_t x = 5 + rng_int(14);
     int32_t y = 15 + rng_int(4);
-    if (!bmap_cell_free(x, y) || !reached(x, y, 901) || free_neighbours(x, y) < (t >= 500 ? 4 : 7)) continue;
+    if (!bmap_cell_free(x, y) || !setup_reached(x, y, 901) || free_neighbours(x, y) < (t >= 500 ? 4 : 7)) continue;
     battle_score_x = x;
     battle_score_y = y;
     bmap_set_cell(x, y, BMAP_HIGH, 40);
@@ -776,7 +776,7 @@ void battle_begin() {
     for (int32_t t = 0; t < 900; t++) {
       int32_t x = 5 + rng_int(14);
       int32_t y = 13 + rng_int(4);
-      if (!bmap_cell_free(x, y) || !reached(x, y, 900) || free_neighbours(x, y) < 4) continue;
+      if (!bmap_cell_free(x, y) || !setup_reached(x, y, 900) || free_neighbours(x, y) < 4) continue;
       int32_t kind = battle_mission_type();
       Unit* p = battle_rescue_person(x, y, kind ? kind : 20);
       if (p) {

@@ -11,7 +11,7 @@
 #include "core/math.h"
 #include "sound/sound.h"
 
-static int32_t used_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
+static int32_t visibility_used_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
 
 static int32_t dist2(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   int32_t dx = ax - bx, dy = ay - by;
@@ -47,7 +47,7 @@ int32_t unit_concealed(const Unit* u) {
   if (u->kind != 23 || !u->alive || u->hit_flash > 0.0f) return 0;
   int32_t slot = unit_index_of(u);
   if (slot >= 0 && unit_reveal_bits[slot] != 0) return 0;
-  int32_t n = used_count();
+  int32_t n = visibility_used_count();
   for (int32_t i = 0; i < n; i++) {
     const Unit& p = battle_units[i];
     if (p.alive && p.side == 0 && dist2(p.cell_x, p.cell_y, u->cell_x, u->cell_y) < 26) return 0;
@@ -58,7 +58,7 @@ int32_t unit_concealed(const Unit* u) {
 int32_t unit_seen_by_side(int32_t side, const Unit* u) {
   if (!u->alive) return 0;
   if (u->side != 0 && unit_concealed(u)) return 0;
-  int32_t n = used_count();
+  int32_t n = visibility_used_count();
   for (int32_t i = 0; i < n; i++) {
     const Unit* p = &battle_units[i];
     if (p->alive && p->side == side && unit_sees(p, u)) return 1;
@@ -116,7 +116,7 @@ static void update_seen_cells(int32_t n) {
 }
 
 void battle_update_vision() {
-  int32_t n = used_count();
+  int32_t n = visibility_used_count();
   if (battle_duel != 2) {
     for (int32_t i = 0; i < n; i++) {
       const Unit& a = battle_units[i];

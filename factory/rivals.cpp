@@ -55,7 +55,7 @@ int32_t fac_rival_kill_flag = 0;
 int32_t fac_rival_placed = 0;
 
 static uint16_t s_queue[FAC_GRID_CELLS];
-static const int32_t NX[4] = {1, -1, 0, 0}, NZ[4] = {0, 0, 1, -1};
+static const int32_t RIVALS_NX[4] = {1, -1, 0, 0}, RIVALS_NZ[4] = {0, 0, 1, -1};
 
 static uint32_t get_u32(const uint8_t* p) {
   return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
@@ -175,7 +175,7 @@ static int32_t nearest_free_cell(uint8_t* seen, int32_t x, int32_t z) {
     if (!fac_obstacle_grid[c]) return c;
     int32_t cx = c % FAC_GRID, cz = c / FAC_GRID;
     for (int32_t d = 0; d < 4; d++) {
-      int32_t nx = cx + NX[d], nz = cz + NZ[d];
+      int32_t nx = cx + RIVALS_NX[d], nz = cz + RIVALS_NZ[d];
       if (!fac_cell_walkable(nx, nz) || seen[nz * FAC_GRID + nx]) continue;
       seen[nz * FAC_GRID + nx] = 1;
       if (tail < FAC_GRID_CELLS) s_queue[tail++] = (uint16_t)(nz * FAC_GRID + nx);
@@ -197,7 +197,7 @@ void fac_bfs_distances(uint8_t* field, int32_t x, int32_t z) {
     int32_t c = s_queue[head++];
     int32_t cx = c % FAC_GRID, cz = c / FAC_GRID;
     for (int32_t d = 0; d < 4; d++) {
-      int32_t nx = cx + NX[d], nz = cz + NZ[d];
+      int32_t nx = cx + RIVALS_NX[d], nz = cz + RIVALS_NZ[d];
       if (!fac_cell_walkable(nx, nz)) continue;
       int32_t n = nz * FAC_GRID + nx;
       if (fac_obstacle_grid[n] || field[n] != 255) continue;

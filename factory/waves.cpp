@@ -29,7 +29,7 @@ const uint8_t FAC_WAVE_KINDS[6][4] = {
 };
 const uint8_t FAC_SURV_KIND_LIST[FAC_SURV_KINDS] = {5, 4, 6, 7, 10, 11, 14, 15};
 
-static const char16_t* cat(int32_t slot) { return catalog_text[slot]; }
+static const char16_t* waves_cat(int32_t slot) { return catalog_text[slot]; }
 
 static void notice_parts(const char16_t* const* parts, const int32_t* numbers, int32_t n, float seconds) {
   char16_t* p = fac_notice_text;
@@ -45,7 +45,7 @@ static void notice_parts(const char16_t* const* parts, const int32_t* numbers, i
 }
 
 static void notice_one(int32_t slot, float seconds) {
-  const char16_t* parts[1] = {cat(slot)};
+  const char16_t* parts[1] = {waves_cat(slot)};
   int32_t nums[1] = {0};
   notice_parts(parts, nums, 1, seconds);
 }
@@ -265,7 +265,7 @@ void fac_kill_enemy(int32_t slot) {
       if (online_site() && fac_is_host())
         net_send_world_action(6, fac_site_session.x, fac_site_session.y, math_imin(255, fac_waves_cleared), 0, 0);
       int32_t number = fac_surv ? fac_surv_waves[g] : g;
-      const char16_t* parts[3] = {cat(2388), nullptr, cat(2389)};
+      const char16_t* parts[3] = {waves_cat(2388), nullptr, waves_cat(2389)};
       int32_t nums[3] = {0, number, 0};
       notice_parts(parts, nums, 3, 3.0f);
       snd_tone(500.0f, 750.0f, 0.25f, 0.25f, WAVEFORM_SINE);
@@ -381,7 +381,7 @@ void fac_update_waves(float dt) {
   const uint8_t* kinds = FAC_WAVE_KINDS[w < 6 ? w : 5];
   int32_t group = (w % 8) + 1;
   place_wave(size, group, [kinds](int32_t k) { return (int32_t)kinds[k % 4]; });
-  const char16_t* parts[5] = {cat(2406), nullptr, cat(2338), nullptr, cat(fac_exit_found ? 2407 : 2408)};
+  const char16_t* parts[5] = {waves_cat(2406), nullptr, waves_cat(2338), nullptr, waves_cat(fac_exit_found ? 2407 : 2408)};
   int32_t nums[5] = {0, fac_wave, 0, fac_wave_count, 0};
   notice_parts(parts, nums, 5, 3.0f);
   wave_tones();
@@ -415,7 +415,7 @@ void fac_update_survival_waves(float dt) {
     if (hp > 1000000) hp = 1000000;
     u->hp = u->max_hp = hp < 1 ? 1 : (int32_t)hp;
   }
-  const char16_t* parts[4] = {cat(2409), nullptr, cat(2410), nullptr};
+  const char16_t* parts[4] = {waves_cat(2409), nullptr, waves_cat(2410), nullptr};
   int32_t nums[4] = {0, n, 0, placed};
   notice_parts(parts, nums, 4, 3.0f);
   wave_tones();

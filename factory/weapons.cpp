@@ -54,7 +54,7 @@ const FacBurstPreset FAC_BURST_PRESETS[FAC_PARTICLE_PRESETS] = {
     {1, 0.3f, 1.4f, 0.08f, 0.25f, 0.22f, 0.2f, 0.0f, -0.35f},     // 12 smoke puff
 };
 
-static const char16_t* cat(int32_t slot) { return catalog_text[slot]; }
+static const char16_t* weapons_cat(int32_t slot) { return catalog_text[slot]; }
 
 static const ItemType* item_row(int32_t item) {
   return &data_item_types[item >= 0 && item < ITEM_TYPE_COUNT ? item : 4];
@@ -86,7 +86,7 @@ float fac_sound_falloff(float x, float z) {
   return math_clamp(1.15f - math_sqrt(dx * dx + dz * dz) / 28.0f, 0.08f, 1.0f);
 }
 
-static void light_flash(float x, float y, float z, float life, float r, float g, float b, float intensity,
+static void weapons_light_flash(float x, float y, float z, float life, float r, float g, float b, float intensity,
                         float radius) {
   Vec3 p = vec3_make(x, y, z);
   fx_light_add(&p, life, r, g, b, intensity, radius);
@@ -470,7 +470,7 @@ void fac_damage_box(int32_t i, float d) {
 void fac_explode(float x, float y, float z, float R, float D) {
   fac_particle_burst(2, x, y, z);
   fac_particle_burst(3, x, y, z);
-  light_flash(x, y + 0.5f, z, 0.5f, 1.0f, 0.5f, 0.15f, 12.0f, 2.5f * R);
+  weapons_light_flash(x, y + 0.5f, z, 0.5f, 1.0f, 0.5f, 0.15f, 12.0f, 2.5f * R);
   float g = fac_sound_falloff(x, z), saved = snd_gain;
   snd_gain = saved * g;
   snd_gunshot(0.0f, 0.9f, 700.0f, 70.0f, 0.9f, 1.6f);
@@ -604,14 +604,14 @@ static void plate_broken(const Unit* boss, int32_t p) {
   Vec3 q = fac_boss_part_pos(boss, p);
   fac_particle_burst(2, q.x, q.y, q.z);
   fac_particle_burst(0, q.x, q.y, q.z);
-  light_flash(q.x, q.y, q.z, 0.3f, 1.0f, 0.3f, 0.1f, 8.0f, 6.0f);
+  weapons_light_flash(q.x, q.y, q.z, 0.3f, 1.0f, 0.3f, 0.1f, 8.0f, 6.0f);
   int32_t left = 0;
   for (int32_t k = 0; k < FAC_BOSS_PLATES; k++) left += fac_boss_armour[k] > 0.0f;
   char16_t num[12];
   fmt_int_bounded(num, num + 12, left);
-  notice(cat(2390), num, 3.0f);
+  notice(weapons_cat(2390), num, 3.0f);
   if (left == 0) {
-    notice(cat(2391), u"", 3.0f);
+    notice(weapons_cat(2391), u"", 3.0f);
     fac_boss_exposed = 1;
   }
   snd_noise(0.6f, 300.0f, 3000.0f, 0.4f);
@@ -659,7 +659,7 @@ static int32_t hit_unit(int32_t slot, int32_t n, float base, Vec3 eye, Vec3 dir,
     if (special) {
       snd_tone(3200.0f, 3100.0f, 0.2f, 0.18f, WAVEFORM_SINE);
       snd_tone(4800.0f, 4700.0f, 0.14f, 0.1f, WAVEFORM_SINE);
-      fx_text_add(vec3_make(u->pos_x, height + 0.3f, u->pos_z), cat(head ? 2392 : 2393), 1.0f, 0.85f, 0.3f);
+      fx_text_add(vec3_make(u->pos_x, height + 0.3f, u->pos_z), weapons_cat(head ? 2392 : 2393), 1.0f, 0.85f, 0.3f);
     }
   }
   FacEnemyAi* ai = &fac_enemy_ai[slot];
@@ -799,7 +799,7 @@ void fac_fire_weapon(float dt) {
           kind = fac_cell_walkable(cx, cz) && fac_room_grid[cz * FAC_GRID + cx] != 0 ? 1 : 0;
         }
         fac_impact_sound(point, kind, energy);
-        light_flash(point.x, point.y, point.z, 0.05f, sr, sg, sb, 3.0f, 4.0f);
+        weapons_light_flash(point.x, point.y, point.z, 0.05f, sr, sg, sb, 3.0f, 4.0f);
       }
     } else if (cls == 2 && box >= 0) {
       fac_damage_box(box, D2);
@@ -856,7 +856,7 @@ static void take_pickup(FacPickup* p) {
     }
     case FAC_PICKUP_HEALTH:
       fac_health = math_fmin(100.0f, fac_health + 35.0f);
-      wstr_copy_bounded(q, end, cat(2400));
+      wstr_copy_bounded(q, end, weapons_cat(2400));
       snd_tone(700.0f, 1400.0f, 0.2f, 0.2f, WAVEFORM_SINE);
       break;
     case FAC_PICKUP_AMMO:
@@ -866,7 +866,7 @@ static void take_pickup(FacPickup* p) {
         int32_t cls = item_class(item);
         fac_ammo[item] += cls == 1 ? 8 : cls == 2 ? 4 : 30;
       }
-      wstr_copy_bounded(q, end, cat(2403));
+      wstr_copy_bounded(q, end, weapons_cat(2403));
       snd_tone(400.0f, 800.0f, 0.1f, 0.2f, WAVEFORM_SQUARE);
       break;
     default: {  // a key
@@ -878,11 +878,11 @@ static void take_pickup(FacPickup* p) {
         share = reward - (reward / n) * (n - 1);
         fac_coop_send_key(k, reward / n);
       }
-      q = wstr_copy_bounded(buf, end, cat(2401));
-      q = wstr_copy_bounded(q, end, cat(2394 + fac_key_label(k)));
+      q = wstr_copy_bounded(buf, end, weapons_cat(2401));
+      q = wstr_copy_bounded(q, end, weapons_cat(2394 + fac_key_label(k)));
       q = wstr_copy_bounded(q, end, u" +");
       q = fmt_int_bounded(q, end, share);
-      wstr_copy_bounded(q, end, cat(2402));
+      wstr_copy_bounded(q, end, weapons_cat(2402));
       snd_tone(520.0f, 1040.0f, 0.15f, 0.22f, WAVEFORM_SINE);
       snd_tone(780.0f, 780.0f, 0.12f, 0.18f, WAVEFORM_SINE);
       break;

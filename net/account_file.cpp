@@ -23,13 +23,13 @@ static bool key_folder(char* out, size_t cap) { return data_appdata_path(out, ca
 static void put_u32(uint8_t* p, uint32_t v) {
   for (int32_t i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
 }
-static uint32_t get_u32(const uint8_t* p) {
+static uint32_t account_file_get_u32(const uint8_t* p) {
   return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
 // The 32 plain bytes: accepted only with a key whose low word is not 0.
 static int32_t take_plain(const uint8_t* plain) {
-  uint32_t low = get_u32(plain + 24), high = get_u32(plain + 28);
+  uint32_t low = account_file_get_u32(plain + 24), high = account_file_get_u32(plain + 28);
   if (low == 0) return 0;
   for (int32_t i = 0; i < ACCT_NICK_UNITS; i++) acct_nick[i] = (char16_t)(plain[2 * i] | plain[2 * i + 1] << 8);
   acct_nick[ACCT_NICK_UNITS - 1] = 0;

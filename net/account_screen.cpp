@@ -17,9 +17,9 @@
 
 enum { FIELD_SHOWN_UNITS = 24 };
 
-static const char16_t* builtin(int32_t i) { return app_builtin_text(i); }
+static const char16_t* account_screen_builtin(int32_t i) { return app_builtin_text(i); }
 
-static int32_t text_len(const char16_t* s, int32_t cap) {
+static int32_t account_screen_text_len(const char16_t* s, int32_t cap) {
   int32_t n = 0;
   while (n < cap && s[n]) n++;
   return n;
@@ -62,18 +62,18 @@ static void status_line(float c, float y, float size, const char16_t* hint) {
 
 // The password hint of the registration and recovery forms: nothing for an empty password.
 static const char16_t* password_hint() {
-  int32_t n = text_len(acct_password, ACCT_PASSWORD_UNITS);
+  int32_t n = account_screen_text_len(acct_password, ACCT_PASSWORD_UNITS);
   if (n == 0) return nullptr;
-  if (n < ACCT_PASSWORD_MIN) return builtin(ACCT_TXT_PASSWORD_SHORT);
-  if (!wstr_equal(acct_password, acct_password2)) return builtin(ACCT_TXT_MISMATCH);
+  if (n < ACCT_PASSWORD_MIN) return account_screen_builtin(ACCT_TXT_PASSWORD_SHORT);
+  if (!wstr_equal(acct_password, acct_password2)) return account_screen_builtin(ACCT_TXT_MISMATCH);
   return nullptr;
 }
 
 static bool password_ready() {
-  return text_len(acct_password, ACCT_PASSWORD_UNITS) >= ACCT_PASSWORD_MIN && wstr_equal(acct_password, acct_password2);
+  return account_screen_text_len(acct_password, ACCT_PASSWORD_UNITS) >= ACCT_PASSWORD_MIN && wstr_equal(acct_password, acct_password2);
 }
 
-static bool nick_ready() { return text_len(acct_nick, ACCT_NICK_UNITS) >= ACCT_NICK_MIN; }
+static bool nick_ready() { return account_screen_text_len(acct_nick, ACCT_NICK_UNITS) >= ACCT_NICK_MIN; }
 
 static void back_to_menu() {
   net_close(u"");
@@ -85,12 +85,12 @@ static void deletion_form(float c) {
   float s = ui_scale;
   bool offline = net_state == NET_OFFLINE;
   ui_fill_rect((c - 250.0f) * s, 290.0f * s, 500.0f * s, 4.0f * s, 0.85f, 0.25f, 0.18f, 1.0f);
-  text_at(c, 304.0f, 28.0f, builtin(ACCT_TXT_DELETE_TITLE), 1.0f, 0.86f, 0.8f, 1);
-  ui_text_wrapped(c - 230.0f, 348.0f, 460.0f, 18.0f, builtin(ACCT_TXT_DELETE_WARNING), 0.85f, 0.8f, 0.78f);
-  acct_draw_field(c - 230.0f, 440.0f, 460.0f, builtin(ACCT_TXT_DELETE_CONFIRM), acct_confirm_nick,
+  text_at(c, 304.0f, 28.0f, account_screen_builtin(ACCT_TXT_DELETE_TITLE), 1.0f, 0.86f, 0.8f, 1);
+  ui_text_wrapped(c - 230.0f, 348.0f, 460.0f, 18.0f, account_screen_builtin(ACCT_TXT_DELETE_WARNING), 0.85f, 0.8f, 0.78f);
+  acct_draw_field(c - 230.0f, 440.0f, 460.0f, account_screen_builtin(ACCT_TXT_DELETE_CONFIRM), acct_confirm_nick,
                   ACCT_FIELD_CONFIRM_NICK);
   bool can = acct_delete_state == 1 && acct_confirm_nick[0] && wstr_equal(acct_confirm_nick, acct_nick) && offline;
-  const char16_t* label = builtin(acct_delete_state > 1 ? ACCT_TXT_DELETING : ACCT_TXT_DELETE_FOREVER);
+  const char16_t* label = account_screen_builtin(acct_delete_state > 1 ? ACCT_TXT_DELETING : ACCT_TXT_DELETE_FOREVER);
   if (ui_button(c - 230.0f, 540.0f, 460.0f, 54.0f, label, can, 24.0f)) {
     acct_delete_state = 2;
     acct_register = 0;
@@ -100,7 +100,7 @@ static void deletion_form(float c) {
     if (net_state == NET_OFFLINE) acct_delete_state = 1;
     return;
   }
-  if (ui_button(c - 230.0f, 604.0f, 460.0f, 36.0f, builtin(ACCT_TXT_CANCEL), acct_delete_state == 1, 18.0f)) {
+  if (ui_button(c - 230.0f, 604.0f, 460.0f, 36.0f, account_screen_builtin(ACCT_TXT_CANCEL), acct_delete_state == 1, 18.0f)) {
     acct_delete_state = 0;
     acct_confirm_nick[0] = 0;
     acct_focus = ACCT_FIELD_NONE;
@@ -111,68 +111,68 @@ static void deletion_form(float c) {
 
 static void recovery_form(float c) {
   bool offline = net_state == NET_OFFLINE;
-  text_at(c, 300.0f, 28.0f, builtin(ACCT_TXT_RECOVERY_TITLE), 1.0f, 1.0f, 1.0f, 1);
-  acct_draw_field(c - 230.0f, 345.0f, 220.0f, builtin(ACCT_TXT_NICK), acct_nick, ACCT_FIELD_NICK);
-  acct_draw_field(c + 10.0f, 345.0f, 220.0f, builtin(ACCT_TXT_CODE), acct_code, ACCT_FIELD_CODE);
-  acct_draw_field(c - 230.0f, 435.0f, 224.0f, builtin(ACCT_TXT_NEW_PASSWORD), acct_password, ACCT_FIELD_PASSWORD);
-  acct_draw_field(c + 6.0f, 435.0f, 224.0f, builtin(ACCT_TXT_ONCE_MORE), acct_password2, ACCT_FIELD_PASSWORD2);
+  text_at(c, 300.0f, 28.0f, account_screen_builtin(ACCT_TXT_RECOVERY_TITLE), 1.0f, 1.0f, 1.0f, 1);
+  acct_draw_field(c - 230.0f, 345.0f, 220.0f, account_screen_builtin(ACCT_TXT_NICK), acct_nick, ACCT_FIELD_NICK);
+  acct_draw_field(c + 10.0f, 345.0f, 220.0f, account_screen_builtin(ACCT_TXT_CODE), acct_code, ACCT_FIELD_CODE);
+  acct_draw_field(c - 230.0f, 435.0f, 224.0f, account_screen_builtin(ACCT_TXT_NEW_PASSWORD), acct_password, ACCT_FIELD_PASSWORD);
+  acct_draw_field(c + 6.0f, 435.0f, 224.0f, account_screen_builtin(ACCT_TXT_ONCE_MORE), acct_password2, ACCT_FIELD_PASSWORD2);
   int32_t code = acct_code_chars();
   bool can = offline && nick_ready() && code == ACCT_CODE_CHARS && password_ready();
-  if (ui_button(c - 230.0f, 540.0f, 460.0f, 58.0f, builtin(offline ? ACCT_TXT_SET_PASSWORD : ACCT_TXT_CONNECTING), can,
+  if (ui_button(c - 230.0f, 540.0f, 460.0f, 58.0f, account_screen_builtin(offline ? ACCT_TXT_SET_PASSWORD : ACCT_TXT_CONNECTING), can,
                 24.0f)) {
     acct_code_login = 1;
     acct_register = 0;
     acct_start_login();
     return;
   }
-  if (ui_button(c - 230.0f, 606.0f, 460.0f, 36.0f, builtin(ACCT_TXT_BACK_TO_LOGIN), offline, 18.0f)) {
+  if (ui_button(c - 230.0f, 606.0f, 460.0f, 36.0f, account_screen_builtin(ACCT_TXT_BACK_TO_LOGIN), offline, 18.0f)) {
     acct_recovery_form = 0;
     net_status_text = u"";
     acct_focus = ACCT_FIELD_NICK;
     return;
   }
-  const char16_t* hint = code > 0 && code != ACCT_CODE_CHARS ? builtin(ACCT_TXT_CODE_LENGTH) : password_hint();
+  const char16_t* hint = code > 0 && code != ACCT_CODE_CHARS ? account_screen_builtin(ACCT_TXT_CODE_LENGTH) : password_hint();
   status_line(c, 652.0f, 20.0f, hint);
-  ui_text_wrapped(c - 230.0f, 682.0f, 460.0f, 16.0f, builtin(ACCT_TXT_RECOVERY_NOTE), 0.6f, 0.68f, 0.74f);
-  if (ui_button(c - 120.0f, 790.0f, 240.0f, 54.0f, builtin(ACCT_TXT_BACK), 1, 22.0f)) back_to_menu();
+  ui_text_wrapped(c - 230.0f, 682.0f, 460.0f, 16.0f, account_screen_builtin(ACCT_TXT_RECOVERY_NOTE), 0.6f, 0.68f, 0.74f);
+  if (ui_button(c - 120.0f, 790.0f, 240.0f, 54.0f, account_screen_builtin(ACCT_TXT_BACK), 1, 22.0f)) back_to_menu();
 }
 
 static void login_form(float c) {
   bool offline = net_state == NET_OFFLINE;
   bool reg = acct_register != 0;
-  text_at(c, 300.0f, 28.0f, builtin(reg ? ACCT_TXT_REGISTER_TITLE : ACCT_TXT_LOGIN_TITLE), 1.0f, 1.0f, 1.0f, 1);
-  acct_draw_field(c - 230.0f, 345.0f, 460.0f, builtin(ACCT_TXT_NICK), acct_nick, ACCT_FIELD_NICK);
-  acct_draw_field(c - 230.0f, 435.0f, reg ? 224.0f : 460.0f, builtin(ACCT_TXT_PASSWORD), acct_password,
+  text_at(c, 300.0f, 28.0f, account_screen_builtin(reg ? ACCT_TXT_REGISTER_TITLE : ACCT_TXT_LOGIN_TITLE), 1.0f, 1.0f, 1.0f, 1);
+  acct_draw_field(c - 230.0f, 345.0f, 460.0f, account_screen_builtin(ACCT_TXT_NICK), acct_nick, ACCT_FIELD_NICK);
+  acct_draw_field(c - 230.0f, 435.0f, reg ? 224.0f : 460.0f, account_screen_builtin(ACCT_TXT_PASSWORD), acct_password,
                   ACCT_FIELD_PASSWORD);
   if (reg)
-    acct_draw_field(c + 6.0f, 435.0f, 224.0f, builtin(ACCT_TXT_PASSWORD_AGAIN), acct_password2, ACCT_FIELD_PASSWORD2);
-  const char16_t* busy = builtin(ACCT_TXT_CONNECTING);
+    acct_draw_field(c + 6.0f, 435.0f, 224.0f, account_screen_builtin(ACCT_TXT_PASSWORD_AGAIN), acct_password2, ACCT_FIELD_PASSWORD2);
+  const char16_t* busy = account_screen_builtin(ACCT_TXT_CONNECTING);
   bool can_play = offline && nick_ready() && (acct_password[0] != 0 || acct_remembered);
   const char16_t* hint = nullptr;
   if (reg) {
     bool can = offline && nick_ready() && password_ready();
-    if (ui_button(c - 230.0f, 540.0f, 460.0f, 58.0f, offline ? builtin(ACCT_TXT_REGISTER) : busy, can, 24.0f)) {
+    if (ui_button(c - 230.0f, 540.0f, 460.0f, 58.0f, offline ? account_screen_builtin(ACCT_TXT_REGISTER) : busy, can, 24.0f)) {
       acct_start_login();
       return;
     }
-    if (ui_button(c - 230.0f, 606.0f, 460.0f, 36.0f, builtin(ACCT_TXT_HAVE_NICK), offline, 18.0f)) {
+    if (ui_button(c - 230.0f, 606.0f, 460.0f, 36.0f, account_screen_builtin(ACCT_TXT_HAVE_NICK), offline, 18.0f)) {
       acct_register = 0;
       net_status_text = u"";
       return;
     }
     hint = password_hint();
   } else {
-    if (ui_button(c - 230.0f, 540.0f, 460.0f, 58.0f, offline ? builtin(ACCT_TXT_PLAY) : busy, can_play, 26.0f)) {
+    if (ui_button(c - 230.0f, 540.0f, 460.0f, 58.0f, offline ? account_screen_builtin(ACCT_TXT_PLAY) : busy, can_play, 26.0f)) {
       acct_start_login();
       return;
     }
-    if (ui_button(c - 230.0f, 606.0f, 226.0f, 36.0f, builtin(ACCT_TXT_REGISTRATION), offline, 18.0f)) {
+    if (ui_button(c - 230.0f, 606.0f, 226.0f, 36.0f, account_screen_builtin(ACCT_TXT_REGISTRATION), offline, 18.0f)) {
       acct_register = 1;
       net_status_text = u"";
       acct_password2[0] = 0;
       return;
     }
-    if (ui_button(c + 4.0f, 606.0f, 226.0f, 36.0f, builtin(ACCT_TXT_FORGOT), offline, 18.0f)) {
+    if (ui_button(c + 4.0f, 606.0f, 226.0f, 36.0f, account_screen_builtin(ACCT_TXT_FORGOT), offline, 18.0f)) {
       acct_recovery_form = 1;
       net_status_text = u"";
       std::memset(acct_password, 0, sizeof acct_password);
@@ -181,21 +181,21 @@ static void login_form(float c) {
       acct_focus = acct_nick[0] ? ACCT_FIELD_CODE : ACCT_FIELD_NICK;
       return;
     }
-    if (acct_remembered && acct_password[0] == 0) hint = builtin(ACCT_TXT_REMEMBERED);
+    if (acct_remembered && acct_password[0] == 0) hint = account_screen_builtin(ACCT_TXT_REMEMBERED);
   }
   status_line(c, 652.0f, 20.0f, hint);
-  ui_text_wrapped(c - 230.0f, 682.0f, 460.0f, 16.0f, builtin(ACCT_TXT_NO_MAIL), 0.6f, 0.68f, 0.74f);
-  if (ui_button(c - 120.0f, 760.0f, 240.0f, 54.0f, builtin(ACCT_TXT_BACK), 1, 22.0f)) {
+  ui_text_wrapped(c - 230.0f, 682.0f, 460.0f, 16.0f, account_screen_builtin(ACCT_TXT_NO_MAIL), 0.6f, 0.68f, 0.74f);
+  if (ui_button(c - 120.0f, 760.0f, 240.0f, 54.0f, account_screen_builtin(ACCT_TXT_BACK), 1, 22.0f)) {
     back_to_menu();
     return;
   }
   if (reg) return;
-  if (ui_button(c + 4.0f, 824.0f, 226.0f, 36.0f, builtin(ACCT_TXT_NEW_CODE), can_play, 16.0f)) {
+  if (ui_button(c + 4.0f, 824.0f, 226.0f, 36.0f, account_screen_builtin(ACCT_TXT_NEW_CODE), can_play, 16.0f)) {
     acct_new_code_wanted = 1;
     acct_start_login();
     return;
   }
-  if (ui_button(c - 230.0f, 824.0f, 226.0f, 36.0f, builtin(ACCT_TXT_DELETE_ACCOUNT), can_play, 16.0f)) {
+  if (ui_button(c - 230.0f, 824.0f, 226.0f, 36.0f, account_screen_builtin(ACCT_TXT_DELETE_ACCOUNT), can_play, 16.0f)) {
     acct_delete_state = 1;
     acct_confirm_nick[0] = 0;
     acct_focus = ACCT_FIELD_CONFIRM_NICK;
@@ -212,9 +212,9 @@ void acct_screen() {
   ui_fill_rect(0.0f, 0.0f, (float)screen_w, (float)screen_h, 0.015f, 0.02f, 0.03f, 0.86f);
   // 2.
   if (height >= 880.0f) {
-    text_at(c, 104.0f, 72.0f, builtin(ACCT_TXT_TITLE), 0.75f, 0.97f, 1.0f, 1);
-    text_at(c, 184.0f, 26.0f, builtin(ACCT_TXT_SUBTITLE), 1.0f, 0.7f, 0.45f, 1);
-    text_at(c, 222.0f, 20.0f, builtin(ACCT_TXT_TAGLINE), 0.7f, 0.8f, 0.86f, 1);
+    text_at(c, 104.0f, 72.0f, account_screen_builtin(ACCT_TXT_TITLE), 0.75f, 0.97f, 1.0f, 1);
+    text_at(c, 184.0f, 26.0f, account_screen_builtin(ACCT_TXT_SUBTITLE), 1.0f, 0.7f, 0.45f, 1);
+    text_at(c, 222.0f, 20.0f, account_screen_builtin(ACCT_TXT_TAGLINE), 0.7f, 0.8f, 0.86f, 1);
   }
   // 3.
   if (net_state == NET_OFFLINE && ui_language_button(width - 180.0f, 24.0f)) return;

@@ -31,7 +31,7 @@ static const struct {
 };
 
 static uint32_t get_u16(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
-static uint32_t get_u32(const uint8_t* p) {
+static uint32_t catalogue_get_u32(const uint8_t* p) {
   return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
@@ -71,13 +71,13 @@ int32_t catalog_receive(const uint8_t* m, int32_t len) {
   if (type == MSG_CATALOGUE_HEAD && len > CATALOG_HEAD_PAYLOAD_AT - 1) {
     // 2. A head starts over, whatever came before.
     catalog_reception_reset();
-    uint32_t head_size = get_u32(m + 3);
+    uint32_t head_size = catalogue_get_u32(m + 3);
     uint32_t count = get_u16(m + 15);
-    uint32_t packed = get_u32(m + 17);
+    uint32_t packed = catalogue_get_u32(m + 17);
     if (head_size != CATALOG_HEAD_SIZE || count != CATALOG_SLOTS) return 0;
     if (packed < 1 || packed > CATALOG_PACKED_MAX) return 0;
-    s_head_flags = get_u32(m + 7);
-    s_unpacked_len = get_u32(m + 11);
+    s_head_flags = catalogue_get_u32(m + 7);
+    s_unpacked_len = catalogue_get_u32(m + 11);
     s_packed_len = packed;
     at = CATALOG_HEAD_PAYLOAD_AT;
   } else if (type == MSG_CATALOGUE_PART) {

@@ -12,8 +12,8 @@
 
 static const float k_stone_a[3] = {0.24f, 0.24f, 0.23f};
 static const float k_stone_b[3] = {0.33f, 0.32f, 0.3f};
-static const float k_wood[3] = {0.3f, 0.2f, 0.11f};
-static const float k_dark_wood[3] = {0.22f, 0.13f, 0.07f};
+static const float k_bank_props_wood[3] = {0.3f, 0.2f, 0.11f};
+static const float k_bank_props_dark_wood[3] = {0.22f, 0.13f, 0.07f};
 static const float k_reed[3] = {0.2f, 0.26f, 0.1f};
 static const float k_reed_head[3] = {0.28f, 0.17f, 0.08f};
 static const float k_white[3] = {0.82f, 0.83f, 0.85f};
@@ -38,16 +38,16 @@ void race_windmill(float x, float y, float z, float yaw) {
   mdl_shape = -0.35f;
   mdl_box_at(0.0f, 4.2f, 0.0f, 2.2f, 4.2f, 2.2f, 0.1f, body, 10);
   mdl_shape = shape;
-  mdl_cylinder_at(0.0f, 3.0f, 0.0f, 2.6f, 0.08f, 2.6f, k_dark_wood, 10);
+  mdl_cylinder_at(0.0f, 3.0f, 0.0f, 2.6f, 0.08f, 2.6f, k_bank_props_dark_wood, 10);
   mdl_box_at(0.0f, 9.2f, 0.0f, 1.4f, 0.9f, 1.8f, 0.3f, cap, 10);
   mdl_push();
   mdl_translate(0.0f, 9.2f, 2.1f);
   mdl_rotate_z(0.7f * game_time);
-  mdl_box_at(0.0f, 0.0f, 0.0f, 0.25f, 0.25f, 0.3f, 0.1f, k_dark_wood, 10);
+  mdl_box_at(0.0f, 0.0f, 0.0f, 0.25f, 0.25f, 0.3f, 0.1f, k_bank_props_dark_wood, 10);
   for (int32_t k = 0; k < 4; k++) {
     mdl_push();
     mdl_rotate_z(1.5707964f * (float)k);
-    mdl_box_at(0.0f, 3.1f, 0.1f, 0.08f, 3.0f, 0.06f, 0.0f, k_dark_wood, 10);
+    mdl_box_at(0.0f, 3.1f, 0.1f, 0.08f, 3.0f, 0.06f, 0.0f, k_bank_props_dark_wood, 10);
     mdl_box_at(0.45f, 3.6f, 0.12f, 0.4f, 2.3f, 0.02f, 0.0f, sail, 10);
     mdl_pop();
   }
@@ -94,7 +94,7 @@ void race_edge_details(int32_t i, int32_t t, float d2) {
   if (i % 14 == (int32_t)(race_track_hash % 14u) && d2 < 115.0f * 115.0f) {
     prop_at(i, ft, W + 1.6f, 0.0f, &x, &z);
     float g = race_bank_height(i, sd, W + 1.6f);
-    race_box(x, g + 0.8f, z, 0.0f, 0.05f, 0.8f, 0.05f, 0.01f, k_dark_wood, 10);
+    race_box(x, g + 0.8f, z, 0.0f, 0.05f, 0.8f, 0.05f, 0.01f, k_bank_props_dark_wood, 10);
     float yaw = math_atan2(race_seg_dir_x[i], race_seg_dir_z[i]);
     race_box(x, g + 1.45f, z, yaw + 0.2f, 0.35f, 0.09f, 0.02f, 0.01f, k_white, 10);
     race_box(x, g + 1.2f, z, yaw - 0.25f, 0.3f, 0.08f, 0.02f, 0.01f, k_white, 10);
@@ -203,15 +203,15 @@ void race_bank_props(int32_t i, int32_t t) {
     float deck = math_fmax(0.5f, g + 0.1f);
     mdl_identity();
     mdl_translate(race_origin_x, 0.0f, race_origin_z);
-    race_plank(vec3_make(ax, deck, az), vec3_make(bx, deck, bz), 0.8f, 0.06f, k_wood, 10);
+    race_plank(vec3_make(ax, deck, az), vec3_make(bx, deck, bz), 0.8f, 0.06f, k_bank_props_wood, 10);
     float fx, fz, gx, gz;
     prop_at(i, ft, W + base + 0.12f, -2.0f, &fx, &fz);
     prop_at(i, ft, W + base + 0.12f, 2.0f, &gx, &gz);
-    race_plank(vec3_make(fx, deck - 0.35f, fz), vec3_make(gx, deck - 0.35f, gz), 0.05f, 0.35f, k_dark_wood, 10);
+    race_plank(vec3_make(fx, deck - 0.35f, fz), vec3_make(gx, deck - 0.35f, gz), 0.05f, 0.35f, k_bank_props_dark_wood, 10);
     if (i % 4 == 0 && d2 < 150.0f * 150.0f) {
       for (int32_t p = -1; p <= 1; p += 2) {
         prop_at(i, ft, W + base + 0.3f, 1.8f * (float)p, &x, &z);
-        race_box(x, deck + 0.3f, z, 0.0f, 0.08f, 0.45f, 0.08f, 0.02f, k_dark_wood, 10);
+        race_box(x, deck + 0.3f, z, 0.0f, 0.08f, 0.45f, 0.08f, 0.02f, k_bank_props_dark_wood, 10);
       }
       float rx0, rz0, rx1, rz1;
       prop_at(i, ft, W + base + 0.3f, -1.8f, &rx0, &rz0);
@@ -219,7 +219,7 @@ void race_bank_props(int32_t i, int32_t t) {
       mdl_identity();
       mdl_translate(race_origin_x, 0.0f, race_origin_z);
       Vec3 r0 = vec3_make(rx0, deck + 0.6f, rz0), r1 = vec3_make(rx1, deck + 0.6f, rz1);
-      mdl_beam(r0, &r1, 0.04f, 0.0f, k_dark_wood, 10);
+      mdl_beam(r0, &r1, 0.04f, 0.0f, k_bank_props_dark_wood, 10);
     }
     if (i % 3 == 0 && d2 < 210.0f * 210.0f && R > W + base + 14.1f + 1.4f * (float)((u >> 7) & 1u)) {
       float Lh = W + base + 10.8f;

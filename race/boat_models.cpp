@@ -25,7 +25,7 @@ const float RACE_CROWD_COLOURS[9][3] = {
     {0.55f, 0.3f, 0.55f}, {0.08f, 0.08f, 0.12f}, {0.22f, 0.17f, 0.11f}, {0.2f, 0.25f, 0.35f},
 };
 
-static const float k_dark_wood[3] = {0.24f, 0.13f, 0.05f};
+static const float k_boat_models_dark_wood[3] = {0.24f, 0.13f, 0.05f};
 static const float k_varnish[3] = {0.44f, 0.27f, 0.08f};
 static const float k_near_black[3] = {0.06f, 0.05f, 0.045f};
 static const float k_dark_metal[3] = {0.05f, 0.05f, 0.055f};
@@ -35,10 +35,10 @@ static const float k_leather[3] = {0.22f, 0.13f, 0.07f};
 static const float k_copper[3] = {0.55f, 0.24f, 0.11f};
 static const float k_brass[3] = {0.78f, 0.56f, 0.2f};
 static const float k_cream[3] = {0.8f, 0.76f, 0.66f};
-static const float k_white[3] = {0.9f, 0.88f, 0.8f};
+static const float k_boat_models_white[3] = {0.9f, 0.88f, 0.8f};
 static const float k_red[3] = {0.6f, 0.07f, 0.05f};
 static const float k_lamp[3] = {1.0f, 0.8f, 0.4f};
-static const float k_glass[3] = {0.5f, 0.66f, 0.74f};
+static const float k_boat_models_glass[3] = {0.5f, 0.66f, 0.74f};
 static const float k_liveries[4][3] = {
     {0.05f, 0.2f, 0.12f}, {0.36f, 0.05f, 0.04f}, {0.05f, 0.09f, 0.26f}, {0.08f, 0.07f, 0.06f}};
 static const float k_skins[4][3] = {
@@ -98,7 +98,7 @@ static void head(float y, float z, float scale, int32_t headgear, const float sk
       race_ring(0.032f, 0.012f, 8, strap, 6);
       float g = mdl_glow;
       mdl_glow = 0.3f;
-      mdl_box_at(0.0f, 0.0f, 0.0f, 0.026f, 0.026f, 0.006f, 0.01f, k_glass, 19);
+      mdl_box_at(0.0f, 0.0f, 0.0f, 0.026f, 0.026f, 0.006f, 0.01f, k_boat_models_glass, 19);
       mdl_glow = g;
       mdl_pop();
     }
@@ -304,7 +304,7 @@ static void gauge(float x, float angle) {
   mdl_cylinder_at(0.0f, 0.0f, 0.0f, 0.07f, 0.02f, 0.07f, k_tan, 4);
   float g = mdl_glow;
   mdl_glow = 0.5f;
-  mdl_cylinder_at(0.0f, 0.021f, 0.0f, 0.06f, 0.004f, 0.06f, k_white, 5);
+  mdl_cylinder_at(0.0f, 0.021f, 0.0f, 0.06f, 0.004f, 0.06f, k_boat_models_white, 5);
   mdl_glow = g;
   mdl_rotate_y(angle);
   mdl_box_at(0.0f, 0.027f, 0.025f, 0.004f, 0.003f, 0.03f, 0.0f, k_red, 5);
@@ -340,12 +340,12 @@ void race_vehicle_model(float x, float y, float z, float heading, float pitch, f
     mdl_push();
     mdl_translate(0.0f, 0.3f, 3.05f);
     mdl_rotate_y(0.7853982f);
-    mdl_box_at(0.0f, 0.0f, 0.0f, 0.3f, 0.02f, 0.3f, 0.0f, k_dark_wood, 10);
+    mdl_box_at(0.0f, 0.0f, 0.0f, 0.3f, 0.02f, 0.3f, 0.0f, k_boat_models_dark_wood, 10);
     mdl_pop();
     mdl_box_at(0.0f, 0.575f, -0.85f, 0.42f, 0.03f, 0.72f, 0.0f, k_near_black, 10);
-    for (int32_t s = 0; s < 5; s++) mdl_box_at(-0.32f + 0.16f * (float)s, 0.61f, -0.85f, 0.03f, 0.01f, 0.7f, 0.0f, k_dark_wood, 10);
-    mdl_box_at(0.0f, 0.66f, -0.1f, 0.46f, 0.06f, 0.04f, 0.0f, k_dark_wood, 10);
-    hull_strips(0, sh[3], sh[5], 0.13f, 0.008f, -0.88f, 0.9f, 8, 0.02f, k_dark_wood, 10, 0.0f);
+    for (int32_t s = 0; s < 5; s++) mdl_box_at(-0.32f + 0.16f * (float)s, 0.61f, -0.85f, 0.03f, 0.01f, 0.7f, 0.0f, k_boat_models_dark_wood, 10);
+    mdl_box_at(0.0f, 0.66f, -0.1f, 0.46f, 0.06f, 0.04f, 0.0f, k_boat_models_dark_wood, 10);
+    hull_strips(0, sh[3], sh[5], 0.13f, 0.008f, -0.88f, 0.9f, 8, 0.02f, k_boat_models_dark_wood, 10, 0.0f);
     mdl_glow = 1.0f;
     mdl_box_at(0.0f, 0.67f, 2.92f, 0.04f, 0.04f, 0.04f, 0.03f, k_lamp, 5);
     mdl_glow = g;
@@ -359,7 +359,7 @@ void race_vehicle_model(float x, float y, float z, float heading, float pitch, f
     mdl_push();
     mdl_translate(0.0f, 0.63f, -0.1f);
     mdl_rotate_x(-0.9f);
-    mdl_box_at(0.0f, 0.1f, 0.0f, 0.38f, 0.1f, 0.006f, 0.0f, k_glass, 19);
+    mdl_box_at(0.0f, 0.1f, 0.0f, 0.38f, 0.1f, 0.006f, 0.0f, k_boat_models_glass, 19);
     mdl_pop();
     mdl_box_at(0.0f, 0.58f, -0.1f, 0.4f, 0.03f, 0.05f, 0.01f, k_cream, 10);
     float wf, deck, keel, chine;
@@ -435,17 +435,17 @@ void race_vehicle_model(float x, float y, float z, float heading, float pitch, f
       mdl_pop();
     }
     for (int32_t s = -1; s <= 1; s += 2) {
-      mdl_box_at(0.47f * (float)s, 0.62f, -2.2f, 0.03f, 0.13f, 0.42f, 0.01f, k_dark_wood, 10);
+      mdl_box_at(0.47f * (float)s, 0.62f, -2.2f, 0.03f, 0.13f, 0.42f, 0.01f, k_boat_models_dark_wood, 10);
       mdl_glow = 1.2f;
       mdl_box_at(0.32f * (float)s, 0.7f, -3.02f, 0.04f, 0.04f, 0.02f, 0.02f, k_lamp, 5);
       mdl_glow = g;
       Vec3 e0 = vec3_make(0.3f * (float)s, 0.7f, -2.7f), e1 = vec3_make(0.3f * (float)s, 1.6f, -2.9f);
       mdl_beam(e0, &e1, 0.06f, 0.0f, k_copper, 4);
-      mdl_box_at(0.3f * (float)s, 1.63f, -2.9f, 0.05f, 0.03f, 0.05f, 0.01f, k_dark_wood, 10);
+      mdl_box_at(0.3f * (float)s, 1.63f, -2.9f, 0.05f, 0.03f, 0.05f, 0.01f, k_boat_models_dark_wood, 10);
       if (fittings) mdl_box_at(0.2f * (float)s, 0.74f, -2.2f, 0.04f, 0.01f, 0.1f, 0.0f, k_dark_metal, 4);
     }
-    mdl_ellipsoid_at(0.0f, 0.42f, -3.06f, 0.4f, 0.26f, 0.07f, k_dark_wood, 10);
-    mdl_box_at(0.0f, 0.98f, -2.7f, 0.012f, 0.16f, 0.24f, 0.0f, k_dark_wood, 10);
+    mdl_ellipsoid_at(0.0f, 0.42f, -3.06f, 0.4f, 0.26f, 0.07f, k_boat_models_dark_wood, 10);
+    mdl_box_at(0.0f, 0.98f, -2.7f, 0.012f, 0.16f, 0.24f, 0.0f, k_boat_models_dark_wood, 10);
     propeller(0.12f, -3.15f, 0.05f, 0.14f, 0.015f, odometer);
   } else if (kind == 1) {
     mdl_box_at(0.0f, 0.85f, -3.45f, 0.17f, 0.2f, 0.22f, 0.06f, k_cream, 10);

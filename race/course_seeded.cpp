@@ -119,7 +119,7 @@ static const SeededWidths k_widths[2] = {
     {12.0f, 22.8f, 18.0f, 7.92f, 0.96f, 10.8f},
 };
 
-static float course_heading(int32_t i) { return math_atan2(race_seg_dir_x[i], race_seg_dir_z[i]); }
+static float course_seeded_course_heading(int32_t i) { return math_atan2(race_seg_dir_x[i], race_seg_dir_z[i]); }
 
 // Lays the pieces into points with the heading kept within limit of h0.
 static void lay_out(int32_t count, float h0, float limit, const SeededWidths* w, float r1, float r2, float r3) {
@@ -255,7 +255,7 @@ static void place_objects(int32_t count) {
         d = race_lcg_next(&state) & 1023u;
         float lat = ((float)d * 0.001955034f - 1.0f) * (race_seg_half_width[q] - 3.0f);
         d = race_lcg_next(&state) & 1023u;
-        float yaw = course_heading(q) + 0.7708f + (float)d * 0.001564027f;
+        float yaw = course_seeded_course_heading(q) + 0.7708f + (float)d * 0.001564027f;
         d = race_lcg_next(&state) & 1023u;
         float half_length = 1.8f + (float)d * 0.001368524f;
         race_add_object(TOK_LOG, q, lat, half_length, 0.32f, yaw);
@@ -272,7 +272,7 @@ static void place_objects(int32_t count) {
         float side = (float)(race_lcg_next(&state) & 1023u) / 1023.0f < 0.5f ? 0.6f : -0.6f;
         float half_length = 9.0f + (float)(race_lcg_next(&state) & 1023u) * 0.00684262f;
         float hw = race_seg_half_width[q];
-        race_add_object(TOK_SHALLOWS, q, side * hw, half_length, 0.36f * hw, course_heading(q));
+        race_add_object(TOK_SHALLOWS, q, side * hw, half_length, 0.36f * hw, course_seeded_course_heading(q));
       }
       if (pc->kind == TP_STRAIGHT && pc->length >= 24 && (float)(race_lcg_next(&state) & 1023u) / 1023.0f < 0.16f)
         race_seg_flags[(pa + b) / 2] |= RSF_BRIDGE;

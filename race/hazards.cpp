@@ -35,7 +35,7 @@ void race_hazards_reset() {
   race_shot_warning = 0.0f;
 }
 
-static int32_t slot_of(const Racer* r) { return (int32_t)(r - race_racers); }
+static int32_t hazards_slot_of(const Racer* r) { return (int32_t)(r - race_racers); }
 static int32_t clamp_point(int32_t p) { return math_imax(0, math_imin(p, race_seg_count - 1)); }
 
 // ---- boat against boat ----
@@ -204,7 +204,7 @@ void race_hit(Racer* r, float x, float z, float c, int32_t owner) {
     r->height = 0.05f;
   }
   race_impact(r, x, z, 12.0f * c, c >= 0.9f ? 3 : 1);
-  if (owner == 0 && slot_of(r) != 0) race_hits_scored++;
+  if (owner == 0 && hazards_slot_of(r) != 0) race_hits_scored++;
 }
 
 bool race_in_island(float x, float z, float radius) {
@@ -308,7 +308,7 @@ void race_fire_shot(Racer* r, int32_t slot) {
 }
 
 void race_use_item(Racer* r, int32_t item, int32_t charge) {
-  int32_t slot = slot_of(r);
+  int32_t slot = hazards_slot_of(r);
   if (slot == 0 && !charge && (item == RACE_ITEM_SHOT || item == RACE_ITEM_TRAP)) race_note_item_use(item);
   if (item == RACE_ITEM_SHOT) {
     race_fire_shot(r, slot);

@@ -10,7 +10,7 @@
 WakePoint race_wakes[RACE_SLOTS][RACE_WAKE_POINTS];
 int32_t race_wake_count[RACE_SLOTS];
 
-static int32_t slot_of(const Racer* r) { return (int32_t)(r - race_racers); }
+static int32_t physics_slot_of(const Racer* r) { return (int32_t)(r - race_racers); }
 
 void race_current_at(int32_t point, float* cx, float* cz) {
   int32_t p = math_imax(0, math_imin(point, race_seg_count - 1));
@@ -60,7 +60,7 @@ void race_body_springs(Racer* r, float dt) {
 void race_add_charge(Racer* r, float amount) {
   float before = r->charge;
   r->charge = math_fmin(1.0f, r->charge + amount);
-  if (slot_of(r) == 0 && before < 1.0f && r->charge >= 1.0f) {
+  if (physics_slot_of(r) == 0 && before < 1.0f && r->charge >= 1.0f) {
     snd_tone(1320.0f, 1760.0f, 0.08f, 0.12f, WAVEFORM_SINE);
     snd_delay = 0.14f;
     snd_tone(1760.0f, 2200.0f, 0.1f, 0.12f, WAVEFORM_SINE);
@@ -74,7 +74,7 @@ void race_boost(Racer* r) {
   // The charge boost is the boost pickup with its own duration and strength; the held pickup stays.
   race_use_item(r, RACE_ITEM_BOOST, 1);
   r->charge = 0.0f;
-  if (slot_of(r) == 0) race_charge_flash = 0.0f;
+  if (physics_slot_of(r) == 0) race_charge_flash = 0.0f;
   if (!r->airborne) {
     float k = (float)race_racer_param(10) / 10.0f;
     r->vx += k * math_sin(r->heading);
@@ -99,7 +99,7 @@ static bool in_shallows(const Racer* r) {
 }
 
 static void start_jump_slowmo(Racer* r) {
-  if (slot_of(r) != 0) return;
+  if (physics_slot_of(r) != 0) return;
   if (race_jump_slowmo_wait <= 0.0f && race_state == RACE_RUNNING) {
     race_jump_slowmo = 0.95f;
     race_jump_slowmo_wait = 20.0f;
@@ -129,7 +129,7 @@ static void run_entries(Racer* r, int32_t p0, float f) {
       race_splash(r, 0.7f, 3);
       race_body_kick(r, 0.0f, -0.8f, 0.0f);
       race_add_charge(r, (float)race_racer_param(6) / 1000.0f);
-      if (slot_of(r) == 0) {
+      if (physics_slot_of(r) == 0) {
         snd_tone(300.0f, 900.0f, 0.5f, 0.12f, WAVEFORM_SAW);
         start_jump_slowmo(r);
       }
@@ -139,7 +139,7 @@ static void run_entries(Racer* r, int32_t p0, float f) {
       r->vz *= 0.8f;
       race_impact(r, r->x, r->z, 0.6f, 0);
       race_splash(r, 0.6f, 3);
-      if (slot_of(r) == 0) {
+      if (physics_slot_of(r) == 0) {
         race_shake = math_fmin(1.2f, race_shake + 0.5f);
         race_vignette = math_fmax(race_vignette, 0.3f);
       }
@@ -200,7 +200,7 @@ static void drops(Racer* r, float old_x, float old_z, float old_progress, int32_
       r->pitch = -0.1f;
       race_splash(r, 0.6f, 3);
       race_add_charge(r, (float)race_racer_param(6) / 1000.0f);
-      if (slot_of(r) == 0) {
+      if (physics_slot_of(r) == 0) {
         snd_tone(260.0f, 620.0f, 0.45f, 0.1f, WAVEFORM_SINE);
         start_jump_slowmo(r);
       }
@@ -283,7 +283,7 @@ static void stuck_check(Racer* r, float h) {
 void race_physics_step(Racer* r, float h, float throttle_in, float steer_in) {
   if (race_seg_count < 2) return;
   float top = (float)race_param(6);
-  bool player = slot_of(r) == 0;
+  bool player = physics_slot_of(r) == 0;
   // 1.-2. Controls and timers.
   float ds = (steer_in - r->steer) * math_fmin(1.0f, 10.0f * h);
   r->steer += ds;

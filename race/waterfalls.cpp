@@ -10,11 +10,11 @@
 #include "race/scenery.h"
 #include "render/model_kit.h"
 
-static const float k_stone[3] = {0.26f, 0.25f, 0.24f};
-static const float k_foam[3] = {0.72f, 0.78f, 0.78f};
+static const float k_waterfalls_stone[3] = {0.26f, 0.25f, 0.24f};
+static const float k_waterfalls_foam[3] = {0.72f, 0.78f, 0.78f};
 static const float k_water[3] = {0.16f, 0.26f, 0.28f};
 
-static float fract(float v) { return v - (float)math_floor_int(v); }
+static float waterfalls_fract(float v) { return v - (float)math_floor_int(v); }
 
 // The curve of the fall at share q (0 the lip's back, 1 the pool) and lateral offset s: race
 // x, height and z.
@@ -86,13 +86,13 @@ void race_waterfall(int32_t i) {
   mdl_seed = seed;
   // 2. Streaks sliding down the curtain.
   for (int32_t k = 0; k < 40; k++) {
-    float ph = fract(0.618f * (float)k + (0.55f + 0.07f * (float)(k & 3)) * game_time);
+    float ph = waterfalls_fract(0.618f * (float)k + (0.55f + 0.07f * (float)(k & 3)) * game_time);
     float lat = (f * 0.05f - 0.015f) * (float)((13 * k) % 41) - (e + 0.1f);
     Vec3 a = curve_point(&c, ph, lat), b = curve_point(&c, math_fmin(1.0f, ph + 0.16f), lat);
     a.y += 0.06f;
     b.y += 0.06f;
     mdl_identity();
-    mdl_beam(a, &b, 0.05f + 0.05f * ph, 0.0f, k_foam, 29);
+    mdl_beam(a, &b, 0.05f + 0.05f * ph, 0.0f, k_waterfalls_foam, 29);
   }
   // 5..7. Rocks: at the lip, in the pool, down both banks.
   for (int32_t side = 0; side < 2; side++) {
@@ -107,7 +107,7 @@ void race_waterfall(int32_t i) {
       float s = 0.5f + 0.12f * (float)((h >> 2) & 7u);
       mdl_identity();
       mdl_translate(race_origin_x, 0.0f, race_origin_z);
-      race_rock_local(x, y, z, 0.8f * (float)((h >> 5) & 7u), s, 0.8f * s, s, h >> 3, k_stone, y);
+      race_rock_local(x, y, z, 0.8f * (float)((h >> 5) & 7u), s, 0.8f * s, s, h >> 3, k_waterfalls_stone, y);
     }
     for (int32_t l = 0; l < 3; l++) {
       uint32_t h = hash_cell((uint32_t)(i * 8 + l), (uint32_t)(side + 77), H);
@@ -118,7 +118,7 @@ void race_waterfall(int32_t i) {
       mdl_identity();
       mdl_translate(race_origin_x, 0.0f, race_origin_z);
       race_rock_local(x, low + 0.075f + 0.025f * (float)(h & 3u), z, 0.8f * (float)((h >> 10) & 7u), s, 0.6f * s, s,
-                      h >> 3, k_stone, low);
+                      h >> 3, k_waterfalls_stone, low);
     }
     float room = (float)race_seg_clearance[i][side] - 3.0f;
     for (int32_t m = 0; m < 6; m++) {
@@ -131,7 +131,7 @@ void race_waterfall(int32_t i) {
       float s = 0.9f + 0.15f * (float)(h & 3u);
       mdl_identity();
       mdl_translate(race_origin_x, 0.0f, race_origin_z);
-      race_rock_local(x, y, z, 0.8f * (float)((h >> 6) & 7u), s * 1.2f, s, s, h >> 3, k_stone, low);
+      race_rock_local(x, y, z, 0.8f * (float)((h >> 6) & 7u), s * 1.2f, s, s, h >> 3, k_waterfalls_stone, low);
     }
   }
   mdl_identity();
@@ -150,7 +150,7 @@ void race_waterfall_spray(int32_t i) {
   float alpha = mdl_alpha;
   mdl_seed = 2.0f;
   for (int32_t j = 0; j < 26; j++) {
-    float ph = fract(0.9f * game_time + 0.37f * (float)j);
+    float ph = waterfalls_fract(0.9f * game_time + 0.37f * (float)j);
     float lat = ((float)((11 * j) % 26) / 25.0f * 2.0f - 1.0f) * e;
     float x, z;
     race_track_point(a0 + 4.0f + 2.6f * ph, lat, &x, &z, nullptr);
@@ -158,10 +158,10 @@ void race_waterfall_spray(int32_t i) {
     // Puffs fade as they grow: the pool's surface foam shows through the spray.
     mdl_alpha = 0.4f * (1.0f - ph) * (1.0f - ph);
     mdl_identity();
-    mdl_ellipsoid_at(race_origin_x + x, low + 0.2f + 0.8f * ph, race_origin_z + z, s, 0.5f * s, s, k_foam, 20);
+    mdl_ellipsoid_at(race_origin_x + x, low + 0.2f + 0.8f * ph, race_origin_z + z, s, 0.5f * s, s, k_waterfalls_foam, 20);
   }
   for (int32_t k = 0; k < 22; k++) {
-    float ph = fract(1.05f * game_time + 0.29f * (float)k);
+    float ph = waterfalls_fract(1.05f * game_time + 0.29f * (float)k);
     float lat = ((float)((7 * k) % 22) / 21.0f - 0.5f) * (2.0f * e + 0.8f);
     float x, z;
     race_track_point(a0 + 3.7f + 1.2f * ph, lat, &x, &z, nullptr);
@@ -169,7 +169,7 @@ void race_waterfall_spray(int32_t i) {
     mdl_alpha = 2.4f * ph * (1.0f - ph);
     mdl_identity();
     mdl_ellipsoid_at(race_origin_x + x, low + 0.1f + 1.6f * ph * (1.0f - ph), race_origin_z + z, 0.18f, 0.14f, 0.18f,
-                     k_foam, 20);
+                     k_waterfalls_foam, 20);
   }
   mdl_alpha = alpha;
   mdl_seed = seed;

@@ -10,7 +10,7 @@
 #include "scene/effects.h"
 #include "scene/anim.h"
 
-static Vec3 lerp3(Vec3 a, Vec3 b, float t) { return vec3_lerp(a, &b, t); }
+static Vec3 camera_modes_lerp3(Vec3 a, Vec3 b, float t) { return vec3_lerp(a, &b, t); }
 
 // ---- air combat ---------------------------------------------------------------------------
 
@@ -32,7 +32,7 @@ void cam_air(const CamAirView* view, Vec3* eye, Vec3* target) {
     float f = 0.0f;
     for (int32_t i = 1; i <= 12; i++) {
       float frac = (float)i / 12.0f;
-      if (air_collides(lerp3(p0, e, frac), 1.5f)) break;
+      if (air_collides(camera_modes_lerp3(p0, e, frac), 1.5f)) break;
       f = frac;
     }
     float dt = t - s_air_free_time;
@@ -44,7 +44,7 @@ void cam_air(const CamAirView* view, Vec3* eye, Vec3* target) {
       s_air_free = f < s_air_free + 1.2f * dt ? f : s_air_free + 1.2f * dt;
     }
     s_air_free_time = t;
-    e = lerp3(p0, e, s_air_free > 0.4f ? s_air_free : 0.4f);
+    e = camera_modes_lerp3(p0, e, s_air_free > 0.4f ? s_air_free : 0.4f);
   } else {
     float floor_y = air_ground_height(e.x, e.z) + 4.0f;
     if (e.y < floor_y) e.y = floor_y;

@@ -225,7 +225,7 @@ void draw_body_module(int32_t module, float build, const Unit* unit) {
 namespace {
 
 const float WHITE[3] = {0.82f, 0.82f, 0.78f};
-const float RED[3] = {0.6f, 0.08f, 0.06f};
+const float GEAR_RED[3] = {0.6f, 0.08f, 0.06f};
 const float FIELD_GREEN[3] = {0.2f, 0.24f, 0.13f};
 
 void ybeam(float x, float y0, float y1, float z, float w, const float* c, int32_t m = 4) {
@@ -258,7 +258,7 @@ void draw_perk_piece(int32_t perk) {
       for (int32_t i = 0; i < 2; i++) {
         float s = i == 0 ? -1.0f : 1.0f;
         mdl_box_at(0.17f * s, -0.1f, 0.0f, 0.02f, 0.03f, 0.025f, 0.008f, DEVICE_DARK, 4);
-        beam3(vec3_make(0.1f * s, 0.0f, 0.0f), vec3_make(0.17f * s, -0.08f, 0.0f), 0.006f, RED);
+        beam3(vec3_make(0.1f * s, 0.0f, 0.0f), vec3_make(0.17f * s, -0.08f, 0.0f), 0.006f, GEAR_RED);
       }
       break;
     case 4:  // canister
@@ -309,7 +309,7 @@ void draw_perk_piece(int32_t perk) {
       mdl_box_at(0.02f, 0.06f, 0.0f, 0.004f, 0.08f, 0.012f, 0.003f, GREY, 6);
       break;
     case 11:  // explosive charge
-      for (float x : {-0.045f, 0.045f}) ybeam(x, -0.1f, 0.08f, 0.0f, 0.025f, RED);
+      for (float x : {-0.045f, 0.045f}) ybeam(x, -0.1f, 0.08f, 0.0f, 0.025f, GEAR_RED);
       for (float y : {0.0f, 0.05f}) mdl_box_at(0.0f, y, 0.0f, 0.075f, 0.015f, 0.03f, 0.005f, DEVICE_DARK, 4);
       beam3(vec3_make(0.06f, 0.16f, 0.0f), vec3_make(0.0f, 0.08f, 0.0f), 0.005f, GOLD);
       break;
@@ -320,7 +320,7 @@ void draw_perk_piece(int32_t perk) {
       mdl_glow_box_at(0.0f, 0.03f, 0.072f, 0.02f, 0.008f, 0.003f, 1.0f, 0.3f, 0.1f, 2.5f);
       break;
     case 13:  // tool box and wrench
-      mdl_box_at(0.0f, 0.0f, 0.0f, 0.12f, 0.07f, 0.06f, 0.012f, RED, 4);
+      mdl_box_at(0.0f, 0.0f, 0.0f, 0.12f, 0.07f, 0.06f, 0.012f, GEAR_RED, 4);
       beam3(vec3_make(-0.05f, 0.07f, 0.0f), vec3_make(0.05f, 0.07f, 0.0f), 0.01f, DEVICE_DARK);
       mdl_translate(0.0f, 0.0f, 0.07f);
       mdl_rotate_z(0.6f);
@@ -339,7 +339,7 @@ void draw_perk_piece(int32_t perk) {
       mdl_box_at(0.0f, 0.0f, 0.0f, 0.1f, 0.08f, 0.05f, 0.015f, DEVICE_GREY, 4);
       glass(-0.02f, 0.02f, 0.052f, 0.05f, 0.03f, 0.003f, TEAL, 0.6f);
       for (int32_t k = -1; k <= 1; k++)
-        ybeam(0.04f * (float)k, -0.2f, -0.08f, 0.0f, 0.006f, k == 0 ? RED : DEVICE_DARK, 6);
+        ybeam(0.04f * (float)k, -0.2f, -0.08f, 0.0f, 0.006f, k == 0 ? GEAR_RED : DEVICE_DARK, 6);
       mdl_glow_box_at(0.07f, -0.05f, 0.052f, 0.01f, 0.01f, 0.004f, 0.2f, 0.5f, 1.0f, 3.0f);
       break;
     case 16:  // ammunition belt

@@ -13,18 +13,18 @@
 
 namespace {
 
-const float kTimber[3] = {0.26f, 0.16f, 0.09f};
-const float kDarkMetal[3] = {0.1f, 0.11f, 0.12f};
-const float kGreyMetal[3] = {0.22f, 0.23f, 0.25f};
-const float kStone[3] = {0.34f, 0.34f, 0.34f};
+const float kMapObjectsTimber[3] = {0.26f, 0.16f, 0.09f};
+const float kMapObjectsDarkMetal[3] = {0.1f, 0.11f, 0.12f};
+const float kMapObjectsGreyMetal[3] = {0.22f, 0.23f, 0.25f};
+const float kMapObjectsStone[3] = {0.34f, 0.34f, 0.34f};
 const float kBrick[3] = {0.34f, 0.14f, 0.10f};
 const float kFoliage[3] = {0.07f, 0.15f, 0.06f};
 const float kSilver[3] = {0.6f, 0.61f, 0.63f};
 const float kBlue[3] = {0.08f, 0.18f, 0.42f};
 const float kRock[3] = {0.27f, 0.28f, 0.27f};
-const float kGlass[3] = {0.05f, 0.07f, 0.08f};
+const float kMapObjectsGlass[3] = {0.05f, 0.07f, 0.08f};
 const float kRed[3] = {0.5f, 0.08f, 0.06f};
-const float kStraw[3] = {0.5f, 0.36f, 0.12f};
+const float kMapObjectsStraw[3] = {0.5f, 0.36f, 0.12f};
 const float kCyan[3] = {0.2f, 1.0f, 0.85f};
 
 const float kCarPaint[4][3] = {{0.35f, 0.05f, 0.04f}, {0.06f, 0.14f, 0.28f}, {0.4f, 0.4f, 0.42f}, {0.3f, 0.26f, 0.08f}};
@@ -34,7 +34,7 @@ const float kBoatPaint[3][3] = {{0.07f, 0.14f, 0.24f}, {0.3f, 0.35f, 0.33f}, {0.
 const float kCartBoxes[3][3] = {{0.1f, 0.2f, 0.35f}, {0.12f, 0.12f, 0.12f}, {0.45f, 0.35f, 0.1f}};
 const float kBlockPanel[3][3] = {{0.18f, 0.24f, 0.17f}, {0.3f, 0.17f, 0.1f}, {0.16f, 0.2f, 0.3f}};
 
-const float kQuarter = 1.5707964f;
+const float kMapObjectsQuarter = 1.5707964f;
 
 // A wheel lying along z: a rounded disc.
 void wheel_z(float cx, float cy, float cz, float across, float thick, const float rgb[3], int32_t mat) {
@@ -43,7 +43,7 @@ void wheel_z(float cx, float cy, float cz, float across, float thick, const floa
 
 
 int32_t iv(float v) { return math_trunc_int(v); }
-int32_t mod(int32_t a, int32_t m) { return ((a % m) + m) % m; }
+int32_t map_objects_mod(int32_t a, int32_t m) { return ((a % m) + m) % m; }
 
 // The cells of a run that continue one after another from (x, y) forward along the axis.
 int32_t forward_length(int32_t x, int32_t y, int32_t axis) {
@@ -81,9 +81,9 @@ int32_t runs_along_z(int32_t x, int32_t y, int32_t code) {
   return scene_cell_has_code(x, y - 1, code) || scene_cell_has_code(x, y + 1, code);
 }
 
-void turn_quarters(int32_t n) { mdl_rotate_y(kQuarter * (float)(n & 3)); }
+void turn_quarters(int32_t n) { mdl_rotate_y(kMapObjectsQuarter * (float)(n & 3)); }
 // Turns the frame so that local +x runs along world +z.
-void turn_to_z() { mdl_rotate_y(-kQuarter); }
+void turn_to_z() { mdl_rotate_y(-kMapObjectsQuarter); }
 
 // ---- the models ---------------------------------------------------------------------------
 
@@ -94,11 +94,11 @@ void storage_rack(float v) {
   }
   const float heights[3] = {0.12f, 0.84f, 1.56f};
   for (int32_t i = 0; i < 3; i++) {
-    map_box(0.0f, heights[i], 0.0f, 0.96f, 0.07f, 0.96f, 0.01f, kGreyMetal, 4);
+    map_box(0.0f, heights[i], 0.0f, 0.96f, 0.07f, 0.96f, 0.01f, kMapObjectsGreyMetal, 4);
     if (((n + i) & 3) == 0) continue;
     const float crate[3] = {0.252f + 0.072f * (float)i, 0.25f, 0.14f + 0.042f * (float)i};
     MapFrame f;
-    mdl_translate(0.05f * (float)mod(n + i, 3) - 0.05f, 0.72f * (float)i + 0.43f, 0.0f);
+    mdl_translate(0.05f * (float)map_objects_mod(n + i, 3) - 0.05f, 0.72f * (float)i + 0.43f, 0.0f);
     mdl_rotate_y((float)(i + n) * 0.13f);
     map_box(0.0f, 0.0f, 0.0f, 0.72f, 0.54f, 0.72f, 0.03f, crate, 10);
   }
@@ -119,28 +119,28 @@ void beacon_tower(int32_t x, int32_t y, float v) {
   float top = scene_cell_top_height(x, y);
   float t = game_time;
   static const float orange[3] = {1.0f, 0.32f, 0.05f};
-  map_box(0.0f, 0.95f, 0.0f, 1.0f, 1.9f, 1.0f, 0.02f, kDarkMetal, 4);
+  map_box(0.0f, 0.95f, 0.0f, 1.0f, 1.9f, 1.0f, 0.02f, kMapObjectsDarkMetal, 4);
   map_box(0.0f, 1.9f, 0.0f, 1.04f, 0.12f, 1.04f, 0.02f, kBrick, 3);
   for (int32_t side = 0; side < 4; side++) {
     MapFrame f;
-    mdl_rotate_y(kQuarter * (float)side);
+    mdl_rotate_y(kMapObjectsQuarter * (float)side);
     map_glow_box(0.0f, 0.6f, 0.51f, 0.56f, 0.52f, 0.02f, orange, 3.2f + 0.8f * math_sin(5.0f * t + v + (float)side));
-    for (int32_t b = -1; b <= 1; b++) map_box(0.14f * (float)b, 0.6f, 0.53f, 0.04f, 0.56f, 0.04f, 0.01f, kGreyMetal, 4);
+    for (int32_t b = -1; b <= 1; b++) map_box(0.14f * (float)b, 0.6f, 0.53f, 0.04f, 0.56f, 0.04f, 0.01f, kMapObjectsGreyMetal, 4);
   }
   float mast_top = top + 2.45f;
-  map_box(0.0f, (1.75f + mast_top) * 0.5f, 0.0f, 0.4f, mast_top - 1.75f, 0.4f, 0.02f, kGreyMetal, 4);
-  for (float h = 2.6f; h < top + 2.3f; h += 0.8f) map_box(0.0f, h, 0.0f, 0.46f, 0.08f, 0.46f, 0.01f, kDarkMetal, 4);
+  map_box(0.0f, (1.75f + mast_top) * 0.5f, 0.0f, 0.4f, mast_top - 1.75f, 0.4f, 0.02f, kMapObjectsGreyMetal, 4);
+  for (float h = 2.6f; h < top + 2.3f; h += 0.8f) map_box(0.0f, h, 0.0f, 0.46f, 0.08f, 0.46f, 0.01f, kMapObjectsDarkMetal, 4);
   static const float light[3] = {1.0f, 0.35f, 0.05f};
   map_glow_box(0.0f, top + 2.46f, 0.0f, 0.28f, 0.03f, 0.28f, light, 2.5f);
 }
 
 void signal_pylon(int32_t x, int32_t y, float v) {
   float h = scene_cell_top_height(x, y) + 2.2f;
-  map_shaped(-0.25f, 0.0f, h * 0.5f, 0.0f, 0.84f, h, 0.84f, 0.02f, kDarkMetal, 4);
+  map_shaped(-0.25f, 0.0f, h * 0.5f, 0.0f, 0.84f, h, 0.84f, 0.02f, kMapObjectsDarkMetal, 4);
   float g = 1.6f + 0.5f * math_sin(2.0f * game_time + v);
   for (int32_t side = 0; side < 4; side++) {
     MapFrame f;
-    mdl_rotate_y(kQuarter * (float)side);
+    mdl_rotate_y(kMapObjectsQuarter * (float)side);
     mdl_translate(0.0f, h * 0.5f, 0.38f);
     mdl_rotate_x(0.198f / h);
     map_glow_box(0.0f, 0.0f, 0.0f, 0.06f, 0.7727f * h, 0.02f, kCyan, g);
@@ -150,8 +150,8 @@ void signal_pylon(int32_t x, int32_t y, float v) {
 
 void log_pile(float v) {
   mdl_rotate_y(0.37f * v);
-  map_beam(-0.42f, 0.3f, 0.0f, 0.42f, 0.3f, 0.0f, 0.28f, kTimber, 10);
-  map_beam(-0.3f, 0.68f, 0.06f, 0.35f, 0.66f, -0.05f, 0.19f, kTimber, 10);
+  map_beam(-0.42f, 0.3f, 0.0f, 0.42f, 0.3f, 0.0f, 0.28f, kMapObjectsTimber, 10);
+  map_beam(-0.3f, 0.68f, 0.06f, 0.35f, 0.66f, -0.05f, 0.19f, kMapObjectsTimber, 10);
 }
 
 void bush(float v) {
@@ -173,16 +173,16 @@ void boulders(float v) {
 }
 
 void fence(int32_t x, int32_t y) {
-  if (scene_cell_has_code(x, y - 1, 23) || scene_cell_has_code(x, y + 1, 23)) mdl_rotate_y(kQuarter);
-  map_box(0.0f, 0.4f, 0.0f, 1.04f, 0.12f, 0.06f, 0.02f, kTimber, 10);
-  map_box(0.0f, 0.75f, 0.0f, 1.04f, 0.12f, 0.06f, 0.02f, kTimber, 10);
-  for (int32_t i = -1; i <= 1; i++) map_box(0.4f * (float)i, 0.48f, 0.0f, 0.12f, 0.96f, 0.12f, 0.02f, kTimber, 10);
+  if (scene_cell_has_code(x, y - 1, 23) || scene_cell_has_code(x, y + 1, 23)) mdl_rotate_y(kMapObjectsQuarter);
+  map_box(0.0f, 0.4f, 0.0f, 1.04f, 0.12f, 0.06f, 0.02f, kMapObjectsTimber, 10);
+  map_box(0.0f, 0.75f, 0.0f, 1.04f, 0.12f, 0.06f, 0.02f, kMapObjectsTimber, 10);
+  for (int32_t i = -1; i <= 1; i++) map_box(0.4f * (float)i, 0.48f, 0.0f, 0.12f, 0.96f, 0.12f, 0.02f, kMapObjectsTimber, 10);
 }
 
 void haystack(float v) {
   mdl_rotate_y(v);
-  map_box(0.0f, 0.42f, 0.0f, 0.92f, 0.84f, 0.92f, 0.3f, kStraw, 10);
-  map_box(0.0f, 0.75f, 0.0f, 0.56f, 0.36f, 0.56f, 0.17f, kStraw, 10);
+  map_box(0.0f, 0.42f, 0.0f, 0.92f, 0.84f, 0.92f, 0.3f, kMapObjectsStraw, 10);
+  map_box(0.0f, 0.75f, 0.0f, 0.56f, 0.36f, 0.56f, 0.17f, kMapObjectsStraw, 10);
 }
 
 void car(int32_t code, float v) {
@@ -192,18 +192,18 @@ void car(int32_t code, float v) {
   mdl_alpha = 0.0f;
   const float* paint = kCarPaint[n & 3];
   map_box(0.0f, 0.62f, 0.0f, 1.9f, 0.68f, 0.9f, 0.12f, paint, 18);
-  map_shaped(-0.25f, -0.08f, 1.2f, 0.0f, 1.12f, 0.56f, 0.8f, 0.0f, kGlass, 19);
+  map_shaped(-0.25f, -0.08f, 1.2f, 0.0f, 1.12f, 0.56f, 0.8f, 0.0f, kMapObjectsGlass, 19);
   map_box(-0.08f, 1.5f, 0.0f, 0.88f, 0.08f, 0.64f, 0.03f, paint, 18);
   for (int32_t s = -1; s <= 1; s += 2) {
-    map_box(0.97f * (float)s, 0.5f, 0.0f, 0.06f, 0.16f, 0.86f, 0.02f, kDarkMetal, 4);
-    map_box(-0.12f, 0.66f, 0.455f * (float)s, 0.012f, 0.44f, 0.01f, 0.0f, kDarkMetal, 4);
-    map_box(0.3f, 0.66f, 0.455f * (float)s, 0.012f, 0.44f, 0.01f, 0.0f, kDarkMetal, 4);
+    map_box(0.97f * (float)s, 0.5f, 0.0f, 0.06f, 0.16f, 0.86f, 0.02f, kMapObjectsDarkMetal, 4);
+    map_box(-0.12f, 0.66f, 0.455f * (float)s, 0.012f, 0.44f, 0.01f, 0.0f, kMapObjectsDarkMetal, 4);
+    map_box(0.3f, 0.66f, 0.455f * (float)s, 0.012f, 0.44f, 0.01f, 0.0f, kMapObjectsDarkMetal, 4);
   }
   static const float tyre[3] = {0.03f, 0.03f, 0.03f};
   for (int32_t i = 0; i < 4; i++) {
     float wx = (i & 1) ? 0.6f : -0.6f, wz = (i & 2) ? 0.42f : -0.42f;
     map_box(wx, 0.28f, wz, 0.56f, 0.56f, 0.2f, 0.27f, tyre, 6);
-    wheel_z(wx, 0.28f, wz * 1.26f, 0.26f, 0.02f, kGreyMetal, 16);
+    wheel_z(wx, 0.28f, wz * 1.26f, 0.26f, 0.02f, kMapObjectsGreyMetal, 16);
   }
   static const float lamp[3] = {1.0f, 0.9f, 0.7f};
   float head = (n & 4) ? 2.5f : 0.2f;
@@ -214,19 +214,19 @@ void car(int32_t code, float v) {
 }
 
 void desk(float v) {
-  map_box(0.0f, 0.74f, 0.0f, 0.92f, 0.07f, 0.72f, 0.02f, kTimber, 10);
-  map_box(-0.4f, 0.36f, 0.0f, 0.08f, 0.72f, 0.64f, 0.01f, kGreyMetal, 4);
-  map_box(0.4f, 0.36f, 0.0f, 0.08f, 0.72f, 0.64f, 0.01f, kGreyMetal, 4);
-  map_box(0.0f, 0.4f, -0.2f, 0.8f, 0.6f, 0.04f, 0.01f, kGreyMetal, 4);
-  map_box(0.0f, 0.95f, -0.1f, 0.5f, 0.32f, 0.04f, 0.01f, kDarkMetal, 4);
+  map_box(0.0f, 0.74f, 0.0f, 0.92f, 0.07f, 0.72f, 0.02f, kMapObjectsTimber, 10);
+  map_box(-0.4f, 0.36f, 0.0f, 0.08f, 0.72f, 0.64f, 0.01f, kMapObjectsGreyMetal, 4);
+  map_box(0.4f, 0.36f, 0.0f, 0.08f, 0.72f, 0.64f, 0.01f, kMapObjectsGreyMetal, 4);
+  map_box(0.0f, 0.4f, -0.2f, 0.8f, 0.6f, 0.04f, 0.01f, kMapObjectsGreyMetal, 4);
+  map_box(0.0f, 0.95f, -0.1f, 0.5f, 0.32f, 0.04f, 0.01f, kMapObjectsDarkMetal, 4);
   static const float screen[3] = {0.2f, 0.55f, 0.7f};
-  map_glow_box(0.0f, 0.95f, -0.075f, 0.44f, 0.26f, 0.01f, screen, mod(iv(v), 3) == 0 ? 0.05f : 0.9f);
+  map_glow_box(0.0f, 0.95f, -0.075f, 0.44f, 0.26f, 0.01f, screen, map_objects_mod(iv(v), 3) == 0 ? 0.05f : 0.9f);
 }
 
 void pallet(float v) {
   static const float crate[3] = {0.36f, 0.25f, 0.14f};
   static const float top[3] = {0.288f, 0.2f, 0.112f};
-  map_box(0.0f, 0.06f, 0.0f, 0.92f, 0.12f, 0.92f, 0.02f, kTimber, 10);
+  map_box(0.0f, 0.06f, 0.0f, 0.92f, 0.12f, 0.92f, 0.02f, kMapObjectsTimber, 10);
   for (int32_t i = 0; i < 4; i++) {
     map_box((i & 1) ? 0.21f : -0.21f, 0.32f, (i & 2) ? 0.21f : -0.21f, 0.4f, 0.4f, 0.4f, 0.02f, crate, 10);
   }
@@ -258,20 +258,20 @@ void conveyor(int32_t x, int32_t y) {
   int32_t len = scene_object_run_length(x, y, 0);
   if (len > 0) {
     float mid = (float)(len - 1) * 0.5f, l = (float)len;
-    map_box(mid, 0.4f, 0.0f, l, 0.68f, 0.72f, 0.02f, kDarkMetal, 4);
-    map_box(mid, 0.78f, 0.0f, l, 0.06f, 0.6f, 0.01f, kGreyMetal, 6);
+    map_box(mid, 0.4f, 0.0f, l, 0.68f, 0.72f, 0.02f, kMapObjectsDarkMetal, 4);
+    map_box(mid, 0.78f, 0.0f, l, 0.06f, 0.6f, 0.01f, kMapObjectsGreyMetal, 6);
     map_box(mid, 0.82f, 0.36f, l, 0.1f, 0.04f, 0.01f, kRed, 3);
     map_box(mid, 0.82f, -0.36f, l, 0.1f, 0.04f, 0.01f, kRed, 3);
   }
   float p = 0.3f * (float)x + 0.35f * game_time;
   float u = p - (float)math_floor_int(p) - 0.5f;
-  map_box(u, 0.88f, 0.0f, 0.24f, 0.18f, 0.32f, 0.02f, kGreyMetal, 4);
+  map_box(u, 0.88f, 0.0f, 0.24f, 0.18f, 0.32f, 0.02f, kMapObjectsGreyMetal, 4);
 }
 
 void generator(float v) {
   float t = game_time;
-  map_box(0.0f, 0.3f, 0.0f, 0.88f, 0.6f, 0.88f, 0.12f, kDarkMetal, 4);
-  map_box(0.0f, 0.62f, 0.0f, 0.6f, 0.4f, 0.6f, 0.2f, kGreyMetal, 4);
+  map_box(0.0f, 0.3f, 0.0f, 0.88f, 0.6f, 0.88f, 0.12f, kMapObjectsDarkMetal, 4);
+  map_box(0.0f, 0.62f, 0.0f, 0.6f, 0.4f, 0.6f, 0.2f, kMapObjectsGreyMetal, 4);
   {
     MapFrame f;
     mdl_translate(0.0f, 0.78f, 0.0f);
@@ -283,35 +283,35 @@ void generator(float v) {
 }
 
 void planter(float v) {
-  if (mod(iv(v), 3) != 0) {
-    map_box(0.0f, 0.35f, 0.0f, 0.84f, 0.7f, 0.84f, 0.04f, kStone, 2);
+  if (map_objects_mod(iv(v), 3) != 0) {
+    map_box(0.0f, 0.35f, 0.0f, 0.84f, 0.7f, 0.84f, 0.04f, kMapObjectsStone, 2);
     map_box(0.0f, 0.78f, 0.0f, 0.68f, 0.4f, 0.68f, 0.2f, kFoliage, 9);
   } else {
-    map_box(0.0f, 0.42f, 0.0f, 0.48f, 0.84f, 0.48f, 0.02f, kGreyMetal, 18);
-    map_box(0.0f, 0.86f, 0.0f, 0.54f, 0.1f, 0.54f, 0.02f, kDarkMetal, 4);
+    map_box(0.0f, 0.42f, 0.0f, 0.48f, 0.84f, 0.48f, 0.02f, kMapObjectsGreyMetal, 18);
+    map_box(0.0f, 0.86f, 0.0f, 0.54f, 0.1f, 0.54f, 0.02f, kMapObjectsDarkMetal, 4);
     map_box(0.4f, 0.25f, 0.2f, 0.2f, 0.5f, 0.2f, 0.02f, kBrick, 18);
   }
 }
 
 void charge_box() {
   static const float red[3] = {1.0f, 0.15f, 0.05f};
-  map_box(0.0f, 0.3f, 0.0f, 0.6f, 0.6f, 0.48f, 0.02f, kDarkMetal, 4);
+  map_box(0.0f, 0.3f, 0.0f, 0.6f, 0.6f, 0.48f, 0.02f, kMapObjectsDarkMetal, 4);
   map_beam(-0.18f, 0.62f, -0.2f, -0.18f, 0.62f, 0.2f, 0.09f, kRed, 3);
   map_beam(0.18f, 0.62f, -0.2f, 0.18f, 0.62f, 0.2f, 0.09f, kRed, 3);
   map_glow_box(0.0f, 0.42f, 0.25f, 0.32f, 0.14f, 0.02f, red, math_sin(7.0f * game_time) > 0.0f ? 5.0f : 0.4f);
   map_beam(-0.22f, 0.6f, 0.1f, -0.1f, 0.42f, 0.26f, 0.015f, kCyan, 6);
-  map_beam(0.22f, 0.6f, 0.1f, 0.1f, 0.42f, 0.26f, 0.015f, kStraw, 6);
+  map_beam(0.22f, 0.6f, 0.1f, 0.1f, 0.42f, 0.26f, 0.015f, kMapObjectsStraw, 6);
 }
 
 void machine_block() {
   float t = game_time;
   static const float strip[3] = {1.0f, 0.55f, 0.15f};
   static const float bar[3] = {0.2f, 0.2f, 0.22f};
-  map_box(0.0f, 0.5f, 0.0f, 0.84f, 1.0f, 0.84f, 0.02f, kGreyMetal, 3);
-  map_box(0.0f, 1.05f, 0.0f, 0.6f, 0.2f, 0.6f, 0.02f, kDarkMetal, 4);
+  map_box(0.0f, 0.5f, 0.0f, 0.84f, 1.0f, 0.84f, 0.02f, kMapObjectsGreyMetal, 3);
+  map_box(0.0f, 1.05f, 0.0f, 0.6f, 0.2f, 0.6f, 0.02f, kMapObjectsDarkMetal, 4);
   for (int32_t side = 0; side < 4; side++) {
     MapFrame f;
-    mdl_rotate_y(kQuarter * (float)side);
+    mdl_rotate_y(kMapObjectsQuarter * (float)side);
     map_glow_box(0.0f, 0.55f, 0.43f, 0.4f, 0.08f, 0.02f, strip, 1.5f + math_sin(4.0f * t + (float)side));
   }
   MapFrame f;
@@ -324,8 +324,8 @@ void supply_box() {
   static const float yellow[3] = {0.5f, 0.38f, 0.05f};
   static const float light[3] = {0.3f, 0.9f, 1.0f};
   map_box(0.0f, 0.32f, 0.0f, 0.8f, 0.64f, 0.56f, 0.03f, yellow, 18);
-  map_box(-0.34f, 0.32f, 0.0f, 0.1f, 0.66f, 0.58f, 0.01f, kDarkMetal, 4);
-  map_box(0.34f, 0.32f, 0.0f, 0.1f, 0.66f, 0.58f, 0.01f, kDarkMetal, 4);
+  map_box(-0.34f, 0.32f, 0.0f, 0.1f, 0.66f, 0.58f, 0.01f, kMapObjectsDarkMetal, 4);
+  map_box(0.34f, 0.32f, 0.0f, 0.1f, 0.66f, 0.58f, 0.01f, kMapObjectsDarkMetal, 4);
   map_glow_box(0.0f, 0.5f, 0.29f, 0.32f, 0.1f, 0.02f, light, 2.5f);
 }
 
@@ -355,8 +355,8 @@ void container(int32_t x, int32_t y) {
     float mid = (float)(len - 1) * 0.5f, l = (float)len - 0.04f;
     const float* paint = kContainerPaint[(7 * fx + 13 * y) & 3];
     map_box(mid, 1.42f, 0.0f, l, 1.88f, 0.88f, 0.02f, paint, 18);
-    map_box(mid, 2.39f, 0.0f, l, 0.1f, 0.9f, 0.01f, kGreyMetal, 4);
-    map_box(mid, 0.4f, 0.0f, l, 0.2f, 0.8f, 0.01f, kDarkMetal, 4);
+    map_box(mid, 2.39f, 0.0f, l, 0.1f, 0.9f, 0.01f, kMapObjectsGreyMetal, 4);
+    map_box(mid, 0.4f, 0.0f, l, 0.2f, 0.8f, 0.01f, kMapObjectsDarkMetal, 4);
   }
   mdl_alpha = 0.0f;
   static const float wheel[3] = {0.06f, 0.06f, 0.06f};
@@ -364,13 +364,13 @@ void container(int32_t x, int32_t y) {
     wheel_z((i & 1) ? 0.27f : -0.27f, 0.22f, (i & 2) ? 0.34f : -0.34f, 0.4f, 0.06f, wheel, 4);
   }
   if (back % 3 == 1) {
-    map_box(0.0f, 1.42f, 0.45f, 0.52f, 1.56f, 0.02f, 0.01f, kDarkMetal, 4);
-    map_box(0.0f, 1.42f, -0.45f, 0.52f, 1.56f, 0.02f, 0.01f, kDarkMetal, 4);
+    map_box(0.0f, 1.42f, 0.45f, 0.52f, 1.56f, 0.02f, 0.01f, kMapObjectsDarkMetal, 4);
+    map_box(0.0f, 1.42f, -0.45f, 0.52f, 1.56f, 0.02f, 0.01f, kMapObjectsDarkMetal, 4);
   }
   for (int32_t s = -1; s <= 1; s += 2) {
     if (is_layer2_code(x + s, y, 43)) continue;
-    map_box(0.48f * (float)s, 1.42f, 0.0f, 0.06f, 1.92f, 0.92f, 0.01f, kDarkMetal, 4);
-    map_box(0.55f * (float)s, 0.5f, 0.0f, 0.12f, 0.12f, 0.12f, 0.01f, kGreyMetal, 4);
+    map_box(0.48f * (float)s, 1.42f, 0.0f, 0.06f, 1.92f, 0.92f, 0.01f, kMapObjectsDarkMetal, 4);
+    map_box(0.55f * (float)s, 0.5f, 0.0f, 0.12f, 0.12f, 0.12f, 0.01f, kMapObjectsGreyMetal, 4);
   }
 }
 
@@ -383,10 +383,10 @@ void airliner(int32_t x, int32_t y) {
   map_beam(-0.2f, 1.55f, 0.0f, fn - 0.45f, 1.55f, 0.0f, 0.72f, kSilver, 18);
   map_box((fn - 1.0f) * 0.5f, 1.38f, 0.0f, fn - 0.2f, 0.1f, 1.42f, 0.01f, kBlue, 18);
   for (int32_t i = 0; i < 3 * n - 1; i++) {
-    map_box(0.33f * (float)i, 1.78f, 0.68f, 0.14f, 0.16f, 0.02f, 0.01f, kGlass, 19);
-    map_box(0.33f * (float)i, 1.78f, -0.68f, 0.14f, 0.16f, 0.02f, 0.01f, kGlass, 19);
+    map_box(0.33f * (float)i, 1.78f, 0.68f, 0.14f, 0.16f, 0.02f, 0.01f, kMapObjectsGlass, 19);
+    map_box(0.33f * (float)i, 1.78f, -0.68f, 0.14f, 0.16f, 0.02f, 0.01f, kMapObjectsGlass, 19);
   }
-  map_box(fn - 0.62f, 1.95f, 0.0f, 0.2f, 0.18f, 0.84f, 0.02f, kGlass, 19);
+  map_box(fn - 0.62f, 1.95f, 0.0f, 0.2f, 0.18f, 0.84f, 0.02f, kMapObjectsGlass, 19);
   map_box(-0.1f, 2.85f, 0.0f, 0.9f, 1.64f, 0.1f, 0.03f, kSilver, 18);
   map_box(-0.1f, 3.4f, 0.0f, 0.6f, 0.28f, 0.12f, 0.01f, kBlue, 18);
   map_box(-0.15f, 2.05f, 0.0f, 0.64f, 0.06f, 2.3f, 0.02f, kSilver, 18);
@@ -395,7 +395,7 @@ void airliner(int32_t x, int32_t y) {
   for (int32_t l = 0; l < 3; l++) {
     for (int32_t s = -1; s <= 1; s += 2) {
       float z = l == 2 ? 0.0f : 0.3f * (float)s;
-      map_beam(legs[l], 0.25f, z, legs[l], 0.95f, z, 0.05f, kGreyMetal, 4);
+      map_beam(legs[l], 0.25f, z, legs[l], 0.95f, z, 0.05f, kMapObjectsGreyMetal, 4);
       wheel_z(legs[l], 0.22f, z, 0.44f, 0.2f, tyre, 6);
       if (l == 2) break;
     }
@@ -414,30 +414,30 @@ void counter(int32_t x, int32_t y, float v) {
       mdl_alpha = 0.0f;
       float fl = (float)len, fw = (float)w;
       map_box((fw - 1.0f) * 0.5f, 1.12f, (fl - 1.0f) * 0.5f, fw, 0.14f, fl, 0.02f, kSilver, 18);
-      map_box(-0.36f, 1.18f, (fl - 1.0f) * 0.5f, 0.2f, 0.03f, fl - 0.04f, 0.01f, kGreyMetal, 4);
+      map_box(-0.36f, 1.18f, (fl - 1.0f) * 0.5f, 0.2f, 0.03f, fl - 0.04f, 0.01f, kMapObjectsGreyMetal, 4);
     }
   }
-  if (mod(iv(v), 3) == 0) {
+  if (map_objects_mod(iv(v), 3) == 0) {
     mdl_alpha = 0.0f;
-    map_beam(-0.35f, 0.7f, 0.0f, 0.45f, 0.7f, 0.0f, 0.3f, kGreyMetal, 4);
+    map_beam(-0.35f, 0.7f, 0.0f, 0.45f, 0.7f, 0.0f, 0.3f, kMapObjectsGreyMetal, 4);
     map_box(0.05f, 0.95f, 0.0f, 0.24f, 0.24f, 0.06f, 0.01f, kSilver, 18);
   }
 }
 
 void bench(float v) {
   turn_quarters(iv(v));
-  map_box(0.0f, 0.42f, 0.0f, 0.88f, 0.06f, 0.34f, 0.02f, kTimber, 10);
-  map_box(0.0f, 0.68f, -0.15f, 0.88f, 0.22f, 0.04f, 0.02f, kTimber, 10);
+  map_box(0.0f, 0.42f, 0.0f, 0.88f, 0.06f, 0.34f, 0.02f, kMapObjectsTimber, 10);
+  map_box(0.0f, 0.68f, -0.15f, 0.88f, 0.22f, 0.04f, 0.02f, kMapObjectsTimber, 10);
   for (int32_t s = -1; s <= 1; s += 2) {
-    map_box(0.36f * (float)s, 0.2f, 0.0f, 0.05f, 0.4f, 0.3f, 0.01f, kDarkMetal, 4);
-    map_box(0.36f * (float)s, 0.6f, -0.15f, 0.05f, 0.36f, 0.05f, 0.01f, kDarkMetal, 4);
+    map_box(0.36f * (float)s, 0.2f, 0.0f, 0.05f, 0.4f, 0.3f, 0.01f, kMapObjectsDarkMetal, 4);
+    map_box(0.36f * (float)s, 0.6f, -0.15f, 0.05f, 0.36f, 0.05f, 0.01f, kMapObjectsDarkMetal, 4);
   }
 }
 
 void road_barrier(int32_t x, int32_t y) {
-  if (scene_cell_has_code(x, y - 1, 47) || scene_cell_has_code(x, y + 1, 47)) mdl_rotate_y(kQuarter);
+  if (scene_cell_has_code(x, y - 1, 47) || scene_cell_has_code(x, y + 1, 47)) mdl_rotate_y(kMapObjectsQuarter);
   static const float light_grey[3] = {0.6f, 0.6f, 0.58f};
-  map_shaped(-0.4f, 0.0f, 0.38f, 0.0f, 1.0f, 0.76f, 0.4f, 0.02f, kStone, 2);
+  map_shaped(-0.4f, 0.0f, 0.38f, 0.0f, 1.0f, 0.76f, 0.4f, 0.02f, kMapObjectsStone, 2);
   map_box(-0.25f, 0.78f, 0.0f, 0.5f, 0.04f, 0.24f, 0.01f, kRed, 18);
   map_box(0.25f, 0.78f, 0.0f, 0.5f, 0.04f, 0.24f, 0.01f, light_grey, 18);
 }
@@ -451,7 +451,7 @@ void bare_tree(int32_t x, int32_t y, float v) {
   float h = scene_cell_top_height(x, y) + 1.9f;
   map_beam(0.0f, 0.0f, 0.0f, 0.0f, h, 0.0f, 0.1f, bark, 10);
   for (int32_t i = 0; i < 4; i++) {
-    float y0 = (0.42f + 0.13f * (float)i) * h + 0.35f, a = v + kQuarter * (float)i;
+    float y0 = (0.42f + 0.13f * (float)i) * h + 0.35f, a = v + kMapObjectsQuarter * (float)i;
     map_beam(0.0f, y0, 0.0f, 0.55f * math_sin(a), y0 + 0.35f, 0.55f * math_cos(a), 0.035f, bark, 10);
   }
 }
@@ -460,8 +460,8 @@ void well() {
   static const float water[3] = {0.02f, 0.04f, 0.05f};
   map_box(0.0f, 0.3f, 0.0f, 0.72f, 0.6f, 0.72f, 0.12f, kRock, 2);
   map_box(0.0f, 0.605f, 0.0f, 0.5f, 0.02f, 0.5f, 0.0f, water, 16);
-  for (int32_t s = -1; s <= 1; s += 2) map_box(0.3f * (float)s, 1.0f, 0.0f, 0.06f, 0.84f, 0.06f, 0.01f, kTimber, 10);
-  map_beam(-0.3f, 1.05f, 0.0f, 0.3f, 1.05f, 0.0f, 0.03f, kTimber, 10);
+  for (int32_t s = -1; s <= 1; s += 2) map_box(0.3f * (float)s, 1.0f, 0.0f, 0.06f, 0.84f, 0.06f, 0.01f, kMapObjectsTimber, 10);
+  map_beam(-0.3f, 1.05f, 0.0f, 0.3f, 1.05f, 0.0f, 0.03f, kMapObjectsTimber, 10);
   for (int32_t s = -1; s <= 1; s += 2) {
     MapFrame f;
     mdl_translate(0.0f, 1.45f, 0.14f * (float)s);
@@ -472,11 +472,11 @@ void well() {
 
 void boat(float v) {
   mdl_rotate_y(0.8f * v);
-  map_shaped(0.3f, 0.0f, 0.18f, 0.0f, 1.0f, 0.32f, 0.44f, 0.13f, kBoatPaint[mod(iv(v), 3)], 10);
-  map_box(0.0f, 0.3f, 0.0f, 0.16f, 0.03f, 0.4f, 0.01f, kTimber, 10);
-  map_box(-0.16f, 0.28f, 0.0f, 0.06f, 0.03f, 0.4f, 0.01f, kTimber, 10);
-  map_box(0.16f, 0.28f, 0.0f, 0.06f, 0.03f, 0.4f, 0.01f, kTimber, 10);
-  map_beam(-0.4f, 0.34f, 0.12f, 0.35f, 0.36f, 0.18f, 0.015f, kTimber, 10);
+  map_shaped(0.3f, 0.0f, 0.18f, 0.0f, 1.0f, 0.32f, 0.44f, 0.13f, kBoatPaint[map_objects_mod(iv(v), 3)], 10);
+  map_box(0.0f, 0.3f, 0.0f, 0.16f, 0.03f, 0.4f, 0.01f, kMapObjectsTimber, 10);
+  map_box(-0.16f, 0.28f, 0.0f, 0.06f, 0.03f, 0.4f, 0.01f, kMapObjectsTimber, 10);
+  map_box(0.16f, 0.28f, 0.0f, 0.06f, 0.03f, 0.4f, 0.01f, kMapObjectsTimber, 10);
+  map_beam(-0.4f, 0.34f, 0.12f, 0.35f, 0.36f, 0.18f, 0.015f, kMapObjectsTimber, 10);
 }
 
 void booth(int32_t x, int32_t y) {
@@ -486,7 +486,7 @@ void booth(int32_t x, int32_t y) {
   if (len == 0) return;
   if (axis == 1) turn_to_z();
   float l = (float)len, mid = (l - 1.0f) * 0.5f;
-  map_box(mid, 0.05f, 0.0f, l, 0.1f, 0.84f, 0.01f, kStone, 2);
+  map_box(mid, 0.05f, 0.0f, l, 0.1f, 0.84f, 0.01f, kMapObjectsStone, 2);
   map_box(mid, 0.7f, 0.0f, l, 1.4f, 0.8f, 0.01f, glass, 16);
   for (int32_t s = -1; s <= 1; s += 2) {
     MapFrame f;
@@ -494,29 +494,29 @@ void booth(int32_t x, int32_t y) {
     mdl_rotate_x(0.55f * (float)s);
     map_box(0.0f, 0.0f, 0.0f, l, 0.02f, 0.5f, 0.0f, glass, 16);
   }
-  for (int32_t i = 0; i <= len; i++) map_box((float)i - 0.5f, 0.75f, 0.41f, 0.02f, 1.3f, 0.02f, 0.0f, kGreyMetal, 4);
-  map_box(mid, 1.72f, 0.0f, l, 0.04f, 0.04f, 0.01f, kGreyMetal, 4);
+  for (int32_t i = 0; i <= len; i++) map_box((float)i - 0.5f, 0.75f, 0.41f, 0.02f, 1.3f, 0.02f, 0.0f, kMapObjectsGreyMetal, 4);
+  map_box(mid, 1.72f, 0.0f, l, 0.04f, 0.04f, 0.01f, kMapObjectsGreyMetal, 4);
   for (int32_t i = 0; i < 4; i++) {
     float px = (i & 1) ? l - 0.5f : -0.5f, pz = (i & 2) ? 0.4f : -0.4f;
-    map_beam(px, 0.0f, pz, px, 1.45f, pz, 0.018f, kGreyMetal, 4);
+    map_beam(px, 0.0f, pz, px, 1.45f, pz, 0.018f, kMapObjectsGreyMetal, 4);
   }
 }
 
 void brick_blocks(float v) {
   int32_t n = iv(v);
-  if (n & 1) mdl_rotate_y(kQuarter);
-  const float h[3] = {1.1f + 0.3f * (float)mod(n, 3), 0.7f + 0.2f * (float)mod(n, 5), 1.5f + 0.15f * (float)(n & 3)};
+  if (n & 1) mdl_rotate_y(kMapObjectsQuarter);
+  const float h[3] = {1.1f + 0.3f * (float)map_objects_mod(n, 3), 0.7f + 0.2f * (float)map_objects_mod(n, 5), 1.5f + 0.15f * (float)(n & 3)};
   for (int32_t i = 0; i < 3; i++) {
     float bx = 0.33f * (float)(i - 1);
     map_box(bx, h[i] * 0.5f, 0.0f, 0.34f, h[i], 0.9f, 0.02f, kBrick, 11);
-    map_beam(bx, h[i] - 0.05f, 0.0f, bx - 0.04f, h[i] + 0.3f, 0.12f, 0.012f, kDarkMetal, 4);
+    map_beam(bx, h[i] - 0.05f, 0.0f, bx - 0.04f, h[i] + 0.3f, 0.12f, 0.012f, kMapObjectsDarkMetal, 4);
   }
 }
 
 void engine(float v) {
   static const float brown[3] = {0.3f, 0.15f, 0.07f};
   turn_quarters(iv(v));
-  map_box(0.0f, 0.12f, 0.0f, 0.9f, 0.24f, 0.8f, 0.02f, kDarkMetal, 4);
+  map_box(0.0f, 0.12f, 0.0f, 0.9f, 0.24f, 0.8f, 0.02f, kMapObjectsDarkMetal, 4);
   map_box(-0.1f, 0.45f, 0.0f, 0.6f, 0.44f, 0.6f, 0.03f, brown, 14);
   map_box(0.28f, 0.55f, 0.0f, 0.4f, 0.4f, 0.1f, 0.19f, brown, 4);
   map_beam(-0.32f, 0.7f, -0.2f, 0.25f, 0.78f, 0.28f, 0.04f, brown, 4);
@@ -524,9 +524,9 @@ void engine(float v) {
 
 void hand_cart(float v) {
   int32_t n = iv(v);
-  if (n & 1) mdl_rotate_y(kQuarter);
+  if (n & 1) mdl_rotate_y(kMapObjectsQuarter);
   static const float tyre[3] = {0.04f, 0.04f, 0.04f};
-  map_box(0.0f, 0.25f, 0.0f, 0.9f, 0.08f, 0.6f, 0.01f, kGreyMetal, 4);
+  map_box(0.0f, 0.25f, 0.0f, 0.9f, 0.08f, 0.6f, 0.01f, kMapObjectsGreyMetal, 4);
   for (int32_t i = 0; i < 4; i++) {
     wheel_z((i & 1) ? 0.35f : -0.35f, 0.1f, (i & 2) ? 0.28f : -0.28f, 0.16f, 0.04f, tyre, 6);
   }
@@ -535,7 +535,7 @@ void hand_cart(float v) {
     if (c == 0) continue;
     map_box(0.27f * (float)i - 0.27f, 0.45f, 0.0f, 0.22f, 0.32f, 0.4f, 0.02f, kCartBoxes[c - 1], 6);
   }
-  map_beam(-0.45f, 0.3f, -0.25f, -0.6f, 0.75f, -0.25f, 0.015f, kGreyMetal, 4);
+  map_beam(-0.45f, 0.3f, -0.25f, -0.6f, 0.75f, -0.25f, 0.015f, kMapObjectsGreyMetal, 4);
 }
 
 void playground(float v) {
@@ -548,7 +548,7 @@ void playground(float v) {
       float px = 0.45f * (float)side;
       map_beam(px, 0.0f, -0.3f, px, 1.45f, 0.0f, 0.03f, pole, 18);
       map_beam(px, 0.0f, 0.3f, px, 1.45f, 0.0f, 0.03f, pole, 18);
-      map_beam(0.12f * (float)side, 1.45f, 0.0f, 0.12f * (float)side, 0.48f, s, 0.008f, kGreyMetal, 4);
+      map_beam(0.12f * (float)side, 1.45f, 0.0f, 0.12f * (float)side, 0.48f, s, 0.008f, kMapObjectsGreyMetal, 4);
     }
     map_beam(-0.45f, 1.45f, 0.0f, 0.45f, 1.45f, 0.0f, 0.03f, pole, 18);
     map_box(0.0f, 0.46f, s, 0.32f, 0.04f, 0.2f, 0.01f, red, 18);
@@ -556,7 +556,7 @@ void playground(float v) {
   }
   mdl_rotate_y(v);
   for (int32_t s = -1; s <= 1; s += 2) map_beam(-0.4f, 0.0f, 0.18f * (float)s, -0.4f, 1.1f, 0.18f * (float)s, 0.03f, pole, 18);
-  for (int32_t i = 1; i <= 4; i++) map_beam(-0.4f, 0.22f * (float)i, -0.18f, -0.4f, 0.22f * (float)i, 0.18f, 0.015f, kGreyMetal, 4);
+  for (int32_t i = 1; i <= 4; i++) map_beam(-0.4f, 0.22f * (float)i, -0.18f, -0.4f, 0.22f * (float)i, 0.18f, 0.015f, kMapObjectsGreyMetal, 4);
   MapFrame f;
   mdl_translate(0.05f, 0.62f, 0.0f);
   mdl_rotate_z(-0.72f);
@@ -569,11 +569,11 @@ void guard_rail(int32_t x, int32_t y) {
   if (axis == 1) turn_to_z();
   if (len > 0) {
     float l = (float)len, mid = (l - 1.0f) * 0.5f;
-    map_box(mid, 0.12f, 0.0f, l, 0.24f, 0.3f, 0.02f, kStone, 2);
-    map_box(mid, 0.64f, 0.0f, l, 0.1f, 0.06f, 0.01f, kGreyMetal, 16);
+    map_box(mid, 0.12f, 0.0f, l, 0.24f, 0.3f, 0.02f, kMapObjectsStone, 2);
+    map_box(mid, 0.64f, 0.0f, l, 0.1f, 0.06f, 0.01f, kMapObjectsGreyMetal, 16);
   }
-  map_box(-0.35f, 0.42f, 0.0f, 0.06f, 0.6f, 0.06f, 0.01f, kGreyMetal, 4);
-  map_box(0.35f, 0.42f, 0.0f, 0.06f, 0.6f, 0.06f, 0.01f, kGreyMetal, 4);
+  map_box(-0.35f, 0.42f, 0.0f, 0.06f, 0.6f, 0.06f, 0.01f, kMapObjectsGreyMetal, 4);
+  map_box(0.35f, 0.42f, 0.0f, 0.06f, 0.6f, 0.06f, 0.01f, kMapObjectsGreyMetal, 4);
 }
 
 void fountain() {
@@ -581,10 +581,10 @@ void fountain() {
   static const float water[3] = {0.08f, 0.16f, 0.2f};
   static const float jet[3] = {0.5f, 0.75f, 1.0f};
   static const float spout[3] = {0.6f, 0.8f, 1.0f};
-  map_box(0.0f, 0.2f, 0.0f, 0.96f, 0.4f, 0.96f, 0.19f, kStone, 2);
+  map_box(0.0f, 0.2f, 0.0f, 0.96f, 0.4f, 0.96f, 0.19f, kMapObjectsStone, 2);
   map_box(0.0f, 0.41f, 0.0f, 0.8f, 0.02f, 0.8f, 0.0f, water, 16);
-  map_box(0.0f, 0.8f, 0.0f, 0.16f, 0.9f, 0.16f, 0.02f, kStone, 2);
-  map_box(0.0f, 1.25f, 0.0f, 0.48f, 0.1f, 0.48f, 0.04f, kStone, 2);
+  map_box(0.0f, 0.8f, 0.0f, 0.16f, 0.9f, 0.16f, 0.02f, kMapObjectsStone, 2);
+  map_box(0.0f, 1.25f, 0.0f, 0.48f, 0.1f, 0.48f, 0.04f, kMapObjectsStone, 2);
   for (int32_t i = 0; i < 6; i++) {
     float a = 0.3f * t + 1.047f * (float)i;
     map_glow_box(0.3f * math_sin(a), 0.9f + 0.05f * math_sin(5.0f * t + (float)i), 0.3f * math_cos(a), 0.03f, 0.6f, 0.03f,
@@ -608,10 +608,10 @@ void lamp_post() {
   static const float green[3] = {0.13f, 0.2f, 0.15f};
   static const float light[3] = {0.95f, 0.85f, 0.5f};
   mdl_alpha = 0.0f;
-  map_box(0.0f, 0.08f, 0.0f, 0.44f, 0.16f, 0.44f, 0.02f, kStone, 2);
+  map_box(0.0f, 0.08f, 0.0f, 0.44f, 0.16f, 0.44f, 0.02f, kMapObjectsStone, 2);
   map_box(0.0f, 1.15f, 0.0f, 0.26f, 2.1f, 0.26f, 0.03f, green, 18);
   map_box(0.0f, 2.2f, 0.0f, 0.48f, 0.12f, 0.48f, 0.03f, green, 18);
-  map_box(0.0f, 1.72f, 0.16f, 0.6f, 0.2f, 0.04f, 0.01f, kDarkMetal, 4);
+  map_box(0.0f, 1.72f, 0.16f, 0.6f, 0.2f, 0.04f, 0.01f, kMapObjectsDarkMetal, 4);
   map_glow_box(0.0f, 1.72f, 0.185f, 0.54f, 0.14f, 0.01f, light, 0.9f);
 }
 
@@ -619,12 +619,12 @@ void lookout(int32_t x, int32_t y) {
   float h = scene_cell_top_height(x, y);
   static const float cabin[3] = {0.05f, 0.08f, 0.1f};
   static const float red[3] = {1.0f, 0.15f, 0.1f};
-  map_box(0.0f, (h + 2.4f) * 0.5f, 0.0f, 0.52f, h + 2.4f, 0.52f, 0.02f, kStone, 2);
+  map_box(0.0f, (h + 2.4f) * 0.5f, 0.0f, 0.52f, h + 2.4f, 0.52f, 0.02f, kMapObjectsStone, 2);
   mdl_glow = 1.2f;
   map_box(0.0f, h + 2.62f, 0.0f, 0.96f, 0.44f, 0.96f, 0.02f, cabin, 8);
   mdl_glow = 0.0f;
-  map_box(0.0f, h + 2.88f, 0.0f, 1.04f, 0.08f, 1.04f, 0.02f, kGreyMetal, 4);
-  map_beam(0.2f, h + 2.9f, 0.2f, 0.2f, h + 3.5f, 0.2f, 0.012f, kGreyMetal, 4);
+  map_box(0.0f, h + 2.88f, 0.0f, 1.04f, 0.08f, 1.04f, 0.02f, kMapObjectsGreyMetal, 4);
+  map_beam(0.2f, h + 2.9f, 0.2f, 0.2f, h + 3.5f, 0.2f, 0.012f, kMapObjectsGreyMetal, 4);
   map_glow_box(0.2f, h + 3.5f, 0.2f, 0.08f, 0.08f, 0.08f, red, math_sin(3.0f * game_time) > 0.0f ? 6.0f : 0.3f);
 }
 
@@ -633,10 +633,10 @@ void building_block(int32_t x, int32_t y, float v) {
   mdl_alpha = 0.0f;
   if (len > 0) {
     float l = (float)len, mid = (l - 1.0f) * 0.5f;
-    map_box(mid, 1.12f, 0.0f, l, 2.24f, 0.96f, 0.02f, kStone, 2);
-    map_box(mid, 2.29f, 0.0f, l + 0.04f, 0.06f, 1.0f, 0.01f, kDarkMetal, 4);
+    map_box(mid, 1.12f, 0.0f, l, 2.24f, 0.96f, 0.02f, kMapObjectsStone, 2);
+    map_box(mid, 2.29f, 0.0f, l + 0.04f, 0.06f, 1.0f, 0.01f, kMapObjectsDarkMetal, 4);
   }
-  map_box(0.0f, 0.95f, -0.485f, 0.84f, 1.9f, 0.02f, 0.01f, kBlockPanel[mod(iv(v), 3)], 18);
+  map_box(0.0f, 0.95f, -0.485f, 0.84f, 1.9f, 0.02f, 0.01f, kBlockPanel[map_objects_mod(iv(v), 3)], 18);
 }
 
 }  // namespace

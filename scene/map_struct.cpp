@@ -20,7 +20,7 @@ int32_t scene_struct_rebuilds = 0;
 // makes the analysis stale without the battle reaching into the scene.
 static uint32_t s_map_serial = 0;
 
-static int32_t cell_index(int32_t x, int32_t y) { return y * BATTLE_GRID + x; }
+static int32_t map_struct_cell_index(int32_t x, int32_t y) { return y * BATTLE_GRID + x; }
 
 // The next cell along the axis, and the plus-side neighbour across it.
 static void step_along(int32_t axis, int32_t x, int32_t y, int32_t d, int32_t* nx, int32_t* ny) {
@@ -40,7 +40,7 @@ uint32_t scene_struct_key() {
 
 int32_t scene_struct_kind(int32_t x, int32_t y) {
   if (!bmap_in_bounds(x, y)) return 0;
-  int32_t i = cell_index(x, y);
+  int32_t i = map_struct_cell_index(x, y);
   int32_t a = battle_grid.kind[i], b = battle_grid.object[i];
   if (a == 0 || bmap_level(x, y) != 0) return 0;
   if (b >= 11 && b <= 13) return b;
@@ -60,18 +60,18 @@ uint32_t scene_struct_hash(int32_t a, int32_t b, int32_t c) {
 // ---- the stored layers, read with the bounds checked ---------------------------------------
 
 static int32_t stored_kind(int32_t x, int32_t y) {
-  return bmap_in_bounds(x, y) ? scene_struct.kind[cell_index(x, y)] : 0;
+  return bmap_in_bounds(x, y) ? scene_struct.kind[map_struct_cell_index(x, y)] : 0;
 }
 static int32_t stored_wall(int32_t x, int32_t y) { return stored_kind(x, y) != 0; }
 static int32_t live_wall(int32_t x, int32_t y) { return scene_struct_kind(x, y) != 0; }
 static int32_t span_at(int32_t axis, int32_t x, int32_t y) {
-  return bmap_in_bounds(x, y) ? scene_struct.span[axis][cell_index(x, y)] : 0;
+  return bmap_in_bounds(x, y) ? scene_struct.span[axis][map_struct_cell_index(x, y)] : 0;
 }
 static int32_t link_at(int32_t axis, int32_t x, int32_t y) {
-  return bmap_in_bounds(x, y) ? scene_struct.link[axis][cell_index(x, y)] : 0;
+  return bmap_in_bounds(x, y) ? scene_struct.link[axis][map_struct_cell_index(x, y)] : 0;
 }
 static int32_t region_at(int32_t x, int32_t y) {
-  return bmap_in_bounds(x, y) ? scene_struct.region[cell_index(x, y)] : 1;
+  return bmap_in_bounds(x, y) ? scene_struct.region[map_struct_cell_index(x, y)] : 1;
 }
 
 int32_t scene_struct_run_len(int32_t x, int32_t y, int32_t axis) {
@@ -110,7 +110,7 @@ static int32_t region_fill(int32_t* queue, int32_t head, int32_t tail, uint8_t v
     for (int32_t d = 0; d < 4; d++) {
       int32_t nx = x + order[d][0], ny = y + order[d][1];
       if (!bmap_in_bounds(nx, ny)) continue;
-      int32_t n = cell_index(nx, ny);
+      int32_t n = map_struct_cell_index(nx, ny);
       if (scene_struct.kind[n] || scene_struct.opening[n] || scene_struct.region[n]) continue;
       scene_struct.region[n] = value;
       queue[tail++] = n;
@@ -126,7 +126,7 @@ static void analyse_links() {
         int32_t nx, ny;
         step_along(axis, x, y, 1, &nx, &ny);
         if (!stored_wall(x, y) || !stored_wall(nx, ny)) continue;
-        int32_t c = cell_index(x, y), n = cell_index(nx, ny);
+        int32_t c = map_struct_cell_index(x, y), n = map_struct_cell_index(nx, ny);
         if (flanked(axis, x, y, nx, ny)) {
           int32_t r = scene_struct_run_len(x, y, axis);
           int32_t m = math_imin(scene_struct_run_len(x, y, 1 - axis), scene_struct_run_len(nx, ny, 1 - axis));
@@ -154,9 +154,9 @@ static void analyse_openings() {
           int32_t gap[2];
           for (int32_t i = 0; i < g && ok; i++) {
             step_along(axis, cx, cy, 1, &cx, &cy);
-            ok = bmap_in_bounds(cx, cy) && !stored_wall(cx, cy) && battle_grid.kind[cell_index(cx, cy)] == 0 &&
+            ok = bmap_in_bounds(cx, cy) && !stored_wall(cx, cy) && battle_grid.kind[map_struct_cell_index(cx, cy)] == 0 &&
                  bmap_level(cx, cy) == 0;
-            if (ok) gap[i] = cell_index(cx, cy);
+            if (ok) gap[i] = map_struct_cell_index(cx, cy);
           }
           if (!ok) continue;
           int32_t ex, ey;
@@ -178,7 +178,7 @@ static void analyse_regions() {
   for (int32_t y = 0; y < BATTLE_GRID; y++) {
     for (int32_t x = 0; x < BATTLE_GRID; x++) {
       if (x != 0 && y != 0 && x != 25 && y != 25) continue;
-      int32_t c = cell_index(x, y);
+      int32_t c = map_struct_cell_index(x, y);
       if (scene_struct.kind[c] || scene_struct.opening[c] || scene_struct.region[c]) continue;
       scene_struct.region[c] = 1;
       queue[tail++] = c;
@@ -229,7 +229,7 @@ static void analyse_sides() {
         for (int32_t i = p; i <= q; i++) {
           int32_t x = axis == 0 ? i : line, y = axis == 0 ? line : i;
           if (!stored_wall(x, y)) continue;
-          if (scene_struct.thick[1 - axis][cell_index(x, y)]) thick++;
+          if (scene_struct.thick[1 - axis][map_struct_cell_index(x, y)]) thick++;
           int32_t px, py, mx, my;
           step_across(axis, x, y, 1, &px, &py);
           step_across(axis, x, y, -1, &mx, &my);
@@ -241,7 +241,7 @@ static void analyse_sides() {
         if (len < 2 * thick) side = 2;
         for (int32_t i = p; i <= q; i++) {
           int32_t x = axis == 0 ? i : line, y = axis == 0 ? line : i;
-          scene_struct.side[axis][cell_index(x, y)] = side;
+          scene_struct.side[axis][map_struct_cell_index(x, y)] = side;
         }
         p = q + 1;
       }
@@ -272,7 +272,7 @@ static void analyse_roofs() {
           cx += dirs[d][0];
           cy += dirs[d][1];
           if (!bmap_in_bounds(cx, cy)) break;
-          int32_t c = cell_index(cx, cy);
+          int32_t c = map_struct_cell_index(cx, cy);
           if (scene_struct.kind[c]) {
             if (!seen[c]) {
               seen[c] = 1;
@@ -321,7 +321,7 @@ void scene_struct_analyse() {
     int32_t stale = 0;
     for (int32_t y = 0; y < BATTLE_GRID && !stale; y++) {
       for (int32_t x = 0; x < BATTLE_GRID && !stale; x++) {
-        stale = scene_struct.kind[cell_index(x, y)] == 0 && scene_struct_kind(x, y) != 0;
+        stale = scene_struct.kind[map_struct_cell_index(x, y)] == 0 && scene_struct_kind(x, y) != 0;
       }
     }
     if (!stale) return;
@@ -331,7 +331,7 @@ void scene_struct_analyse() {
   s_map_serial = mapgen_map_serial;
   std::memset(&scene_struct, 0, sizeof scene_struct);
   for (int32_t y = 0; y < BATTLE_GRID; y++) {
-    for (int32_t x = 0; x < BATTLE_GRID; x++) scene_struct.kind[cell_index(x, y)] = (uint8_t)scene_struct_kind(x, y);
+    for (int32_t x = 0; x < BATTLE_GRID; x++) scene_struct.kind[map_struct_cell_index(x, y)] = (uint8_t)scene_struct_kind(x, y);
   }
   analyse_links();
   analyse_openings();
@@ -355,7 +355,7 @@ int32_t scene_struct_linked(int32_t axis, int32_t x, int32_t y) { return link_at
 // A door-span cell a wall may be drawn across: nothing stands in it and no rubble lies there.
 static int32_t span_passable(int32_t axis, int32_t x, int32_t y) {
   if (!span_at(axis, x, y)) return 0;
-  int32_t i = cell_index(x, y);
+  int32_t i = map_struct_cell_index(x, y);
   return battle_grid.kind[i] == 0 && battle_grid.object[i] != 9;
 }
 
@@ -394,7 +394,7 @@ int32_t scene_struct_in_run(int32_t axis, int32_t x, int32_t y) {
   return span_at(axis, nx, ny) || span_at(axis, px, py);
 }
 
-static float roof_at(int32_t x, int32_t y) { return scene_struct.roof[cell_index(x, y)]; }
+static float roof_at(int32_t x, int32_t y) { return scene_struct.roof[map_struct_cell_index(x, y)]; }
 
 int32_t scene_struct_run_step(int32_t axis, int32_t line, int32_t pos) {
   int32_t x = axis == 0 ? pos : line, y = axis == 0 ? line : pos;
@@ -410,7 +410,7 @@ int32_t scene_struct_run_step(int32_t axis, int32_t line, int32_t pos) {
   }
   if (scene_struct_kind(rx, ry) != scene_struct_kind(x, y)) return 0;
   if (math_fabs(roof_at(rx, ry) - roof_at(x, y)) > 0.02f) return 0;
-  if (scene_struct.side[axis][cell_index(rx, ry)] != scene_struct.side[axis][cell_index(x, y)]) return 0;
+  if (scene_struct.side[axis][map_struct_cell_index(rx, ry)] != scene_struct.side[axis][map_struct_cell_index(x, y)]) return 0;
   return step;
 }
 
@@ -427,7 +427,7 @@ void scene_wall_light_offset(int32_t x, int32_t y, float* dx, float* dz) {
   scene_struct_ensure();
   *dx = *dz = 0.0f;
   if (!live_wall(x, y)) return;
-  int32_t c = cell_index(x, y);
+  int32_t c = map_struct_cell_index(x, y);
   if (scene_struct_in_run(1, x, y)) *dx = scene_wall_offset(scene_struct.side[1][c]);
   if (scene_struct_in_run(0, x, y)) *dz = scene_wall_offset(scene_struct.side[0][c]);
 }

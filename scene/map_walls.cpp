@@ -16,7 +16,7 @@ static const float k_rebar[3] = {0.2f, 0.1f, 0.06f};
 static int32_t s_axis = 0;
 static float s_v = 0.0f;
 
-static int32_t cell_index(int32_t x, int32_t y) { return y * BATTLE_GRID + x; }
+static int32_t map_walls_cell_index(int32_t x, int32_t y) { return y * BATTLE_GRID + x; }
 
 void scene_wall_colour(int32_t kind, float out[3]) {
   static const float colours[4][3] = {
@@ -36,7 +36,7 @@ int32_t scene_wall_material(int32_t kind) {
 
 int32_t scene_struct_cell_class(int32_t x, int32_t y) {
   if (!bmap_in_bounds(x, y)) return 1;
-  int32_t i = cell_index(x, y);
+  int32_t i = map_walls_cell_index(x, y);
   if (battle_grid.object[i] >= 35) return 2;
   if (battle_grid.kind[i] == 1 && battle_grid.object[i] == 0) return 3;
   return 1;
@@ -246,7 +246,7 @@ void scene_wall_run(int32_t axis, int32_t line, int32_t first, int32_t last, int
   r.finish_code = finish_code;
   int32_t fx = axis == 0 ? first : line, fy = axis == 0 ? line : first;
   int32_t kind = scene_struct_kind(fx, fy);
-  int32_t side = scene_struct.side[axis][cell_index(fx, fy)];
+  int32_t side = scene_struct.side[axis][map_walls_cell_index(fx, fy)];
   r.w = scene_wall_half_thickness(side);
   s_v = (float)line + 0.5f + scene_wall_offset(side);
   for (int32_t i = 0; i < r.n; i++) {
@@ -256,18 +256,18 @@ void scene_wall_run(int32_t axis, int32_t line, int32_t first, int32_t last, int
     if (i == 0 || g < r.gmin) r.gmin = g;
     if (i == 0 || g > r.gmax) r.gmax = g;
   }
-  r.roof = scene_struct.roof[cell_index(fx, fy)];
+  r.roof = scene_struct.roof[map_walls_cell_index(fx, fy)];
   r.yb = r.gmin - 0.15f;
   // An end against a crossing wall reaches to that wall's far face.
   r.u_start = (float)first;
   r.u_end = (float)(last + 1);
   int32_t lx = axis == 0 ? last : line, ly = axis == 0 ? line : last;
   if (start_code == 1) {
-    int32_t s2 = scene_struct.side[1 - axis][cell_index(fx, fy)];
+    int32_t s2 = scene_struct.side[1 - axis][map_walls_cell_index(fx, fy)];
     r.u_start = (float)first + 0.5f + scene_wall_offset(s2) - scene_wall_half_thickness(s2);
   }
   if (finish_code == 1) {
-    int32_t s2 = scene_struct.side[1 - axis][cell_index(lx, ly)];
+    int32_t s2 = scene_struct.side[1 - axis][map_walls_cell_index(lx, ly)];
     r.u_end = (float)last + 0.5f + scene_wall_offset(s2) + scene_wall_half_thickness(s2);
   }
   float rgb[3];
@@ -364,7 +364,7 @@ void scene_wall_pillar(int32_t x, int32_t y) {
   int32_t kind = scene_struct_kind(x, y);
   int32_t cls = scene_struct_cell_class(x, y);
   float ground = bmap_ground_height((float)x + 0.5f, (float)y + 0.5f);
-  float top = cls == CLASS_FULL ? scene_struct.roof[cell_index(x, y)] : ground + 0.84f;
+  float top = cls == CLASS_FULL ? scene_struct.roof[map_walls_cell_index(x, y)] : ground + 0.84f;
   if (kind == 12) {
     for (int32_t l = 0; ground + 0.206f * (float)(l + 1) < top - 0.05f; l++) {
       s_axis = l & 1;

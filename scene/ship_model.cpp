@@ -39,7 +39,7 @@ ShipEmblem ship_emblems[SHIP_RECORDS_MAX];
 int32_t ship_emblem_count = 0;
 ShipEncSlot ship_enc_slots[2];
 
-static inline Vec3 v3(float x, float y, float z) { return vec3_make(x, y, z); }
+static inline Vec3 ship_model_v3(float x, float y, float z) { return vec3_make(x, y, z); }
 static inline void beam(Vec3 a, Vec3 b, float w, float shape, const float* rgb, int32_t mat) {
   mdl_beam(a, &b, w, shape, rgb, mat);
 }
@@ -65,8 +65,8 @@ static const float ENV_Y[SHIP_TYPES] = {2.75f, 2.35f, 2.75f, 2.75f, 2.75f, 2.75f
 static const int32_t ENV_FINS[SHIP_TYPES] = {0, 2, 1, 1, 1, 2, 1};
 
 static const float WOOD[3] = {0.28f, 0.15f, 0.07f};
-static const float BRASS[3] = {0.70f, 0.45f, 0.08f};
-static const float STEEL[3] = {0.22f, 0.23f, 0.25f};
+static const float SHIP_MODEL_BRASS[3] = {0.70f, 0.45f, 0.08f};
+static const float SHIP_MODEL_STEEL[3] = {0.22f, 0.23f, 0.25f};
 static const float DARK_STEEL[3] = {0.10f, 0.11f, 0.12f};
 static const float KEEL[3] = {0.06f, 0.065f, 0.07f};
 static const float GLASS[3] = {0.15f, 0.35f, 0.45f};
@@ -126,8 +126,8 @@ void ship_draw_propeller(float x, float y, float z, float r, float speed) {
   static const Vec3 AXIS_Z = {0.0f, 0.0f, 1.0f};
   mdl_push();
   mdl_translate(x, y, z);
-  mdl_segment(v3(0.0f, 0.0f, 0.0f), &AXIS_Z, 0.07f, 0.09f, HUB, 43);
-  mdl_ellipsoid_at(0.0f, 0.0f, -0.07f, 0.085f, 0.085f, 0.13f, BRASS, 43);
+  mdl_segment(ship_model_v3(0.0f, 0.0f, 0.0f), &AXIS_Z, 0.07f, 0.09f, HUB, 43);
+  mdl_ellipsoid_at(0.0f, 0.0f, -0.07f, 0.085f, 0.085f, 0.13f, SHIP_MODEL_BRASS, 43);
   mdl_rotate_z(ship_prop_angle(x, speed));
   for (int32_t k = 0; k < 3; k++) {
     mdl_push();
@@ -143,11 +143,11 @@ void ship_draw_propeller(float x, float y, float z, float r, float speed) {
 void ship_draw_porthole(float side, float x, float y, float z, float r, float glow) {
   static const Vec3 AXIS_X = {1.0f, 0.0f, 0.0f};
   float sx = side * x;
-  mdl_segment(v3(sx, y, z), &AXIS_X, r, 0.035f, BRASS, 43);
+  mdl_segment(ship_model_v3(sx, y, z), &AXIS_X, r, 0.035f, SHIP_MODEL_BRASS, 43);
   mdl_glow_ellipsoid_at(sx + side * 0.03f, y, z, 0.012f, 0.72f * r, 0.72f * r, 1.0f, 0.75f, 0.35f, glow);
   mdl_glow = 0.0f;
-  mdl_box_at(sx + side * 0.038f, y, z, 0.008f, 0.72f * r, 0.012f, 0.0f, BRASS, 43);
-  mdl_box_at(sx + side * 0.038f, y, z, 0.008f, 0.012f, 0.72f * r, 0.0f, BRASS, 43);
+  mdl_box_at(sx + side * 0.038f, y, z, 0.008f, 0.72f * r, 0.012f, 0.0f, SHIP_MODEL_BRASS, 43);
+  mdl_box_at(sx + side * 0.038f, y, z, 0.008f, 0.012f, 0.72f * r, 0.0f, SHIP_MODEL_BRASS, 43);
 }
 
 void ship_draw_engine_pod(float x, float y, float r, float z_front, float z_rear, const float colour[3], float side,
@@ -158,13 +158,13 @@ void ship_draw_engine_pod(float x, float y, float r, float z_front, float z_rear
   mdl_rotate_x(1.5707964f);
   mdl_shape_at(81, 0.0f, 0.0f, 0.0f, r, 0.5f * math_fabs(z_front - z_rear), r, colour, 40);
   mdl_pop();
-  mdl_segment(v3(x, y, z_front - 0.02f), &AXIS_Z, 0.74f * r, 0.05f, BRASS, 43);
-  Vec3 a = v3(x, y, z_front + 0.045f), b = v3(x, y, z_front - 0.02f);
+  mdl_segment(ship_model_v3(x, y, z_front - 0.02f), &AXIS_Z, 0.74f * r, 0.05f, SHIP_MODEL_BRASS, 43);
+  Vec3 a = ship_model_v3(x, y, z_front + 0.045f), b = ship_model_v3(x, y, z_front - 0.02f);
   mdl_cylinder_beam(a, &b, 0.5f * r, ROPE_DARK, 6);
   if (!near) return;
   for (int32_t i = 0; i < 4; i++) {
-    Vec3 p = v3(x + 1.22f * r * side, y + 0.1f, z_front - 0.3f - 0.13f * (float)i);
-    Vec3 q = v3(x + 0.8f * r * side, y + 0.04f, z_front - 0.25f - 0.13f * (float)i);
+    Vec3 p = ship_model_v3(x + 1.22f * r * side, y + 0.1f, z_front - 0.3f - 0.13f * (float)i);
+    Vec3 q = ship_model_v3(x + 0.8f * r * side, y + 0.04f, z_front - 0.25f - 0.13f * (float)i);
     mdl_cylinder_beam(p, &q, 0.026f, COPPER, 43);
   }
 }
@@ -196,13 +196,13 @@ void ship_draw_envelope(float R, float L, const float a[3], const float b[3], in
   mdl_seed = seed_was;
   for (int32_t i = -1; i <= 1; i++) {
     float z = 0.3f * L * (float)i;
-    envelope_band(z, ship_envelope_radius(R, L, z) * 1.006f + 0.012f, 0.04f, BRASS, 43, 78);
+    envelope_band(z, ship_envelope_radius(R, L, z) * 1.006f + 0.012f, 0.04f, SHIP_MODEL_BRASS, 43, 78);
   }
-  envelope_band(0.8961f * L, ship_envelope_radius(R, L, 0.8961f * L) + 0.02f, 0.045f, BRASS, 43, 78);
+  envelope_band(0.8961f * L, ship_envelope_radius(R, L, 0.8961f * L) + 0.02f, 0.045f, SHIP_MODEL_BRASS, 43, 78);
   // Nose mast and ball.
-  Vec3 n0 = v3(0.0f, 0.0f, 1.03f * L - 0.06f), n1 = v3(0.0f, 0.0f, 1.03f * L + 0.2f);
+  Vec3 n0 = ship_model_v3(0.0f, 0.0f, 1.03f * L - 0.06f), n1 = ship_model_v3(0.0f, 0.0f, 1.03f * L + 0.2f);
   mdl_cylinder_beam(n0, &n1, 0.035f, NOSE_GREY, 43);
-  mdl_ellipsoid_at(0.0f, 0.0f, 1.03f * L + 0.22f, 0.06f, 0.06f, 0.06f, BRASS, 43);
+  mdl_ellipsoid_at(0.0f, 0.0f, 1.03f * L + 0.22f, 0.06f, 0.06f, 0.06f, SHIP_MODEL_BRASS, 43);
   if (fins == 0) return;
   float first = fins == 2 ? 0.7853982f : 0.0f;
   for (int32_t k = 0; k < 4; k++) {
@@ -214,9 +214,9 @@ void ship_draw_envelope(float R, float L, const float a[3], const float b[3], in
     if (braced) {
       // Two stays from the envelope skin up the fin's flanks.
       for (int32_t s = -1; s <= 1; s += 2) {
-        Vec3 p = v3(0.1f * (float)s, -0.4f * R, 0.06f * L);
-        Vec3 q = v3(0.03f * (float)s, 0.2f * R, 0.0f);
-        mdl_cylinder_beam(p, &q, 0.014f, BRASS, 43);
+        Vec3 p = ship_model_v3(0.1f * (float)s, -0.4f * R, 0.06f * L);
+        Vec3 q = ship_model_v3(0.03f * (float)s, 0.2f * R, 0.0f);
+        mdl_cylinder_beam(p, &q, 0.014f, SHIP_MODEL_BRASS, 43);
       }
     }
     mdl_pop();
@@ -243,14 +243,14 @@ static void collapsed_envelope(float x, float R, float L, const float a[3], cons
   for (int32_t i = 0; i < 5; i++) {
     float z = (0.21f * (float)i - 0.42f) * L;
     float lift = 0.2f * (float)(i % 2);
-    Vec3 p0 = v3(-1.1f * R, 0.0f, z);
-    Vec3 p1 = v3(-0.75f * R, (0.75f + lift) * R, z + 0.1f);
-    Vec3 p2 = v3(0.05f * R, (1.05f + lift) * R, z);
-    beam(p0, p1, 0.045f, 0.0f, STEEL, 4);
-    beam(p1, p2, 0.045f, 0.0f, STEEL, 4);
-    if (i != 2) beam(p2, v3(0.7f * R, 0.75f * R, z - 0.1f), 0.04f, 0.0f, STEEL, 4);
+    Vec3 p0 = ship_model_v3(-1.1f * R, 0.0f, z);
+    Vec3 p1 = ship_model_v3(-0.75f * R, (0.75f + lift) * R, z + 0.1f);
+    Vec3 p2 = ship_model_v3(0.05f * R, (1.05f + lift) * R, z);
+    beam(p0, p1, 0.045f, 0.0f, SHIP_MODEL_STEEL, 4);
+    beam(p1, p2, 0.045f, 0.0f, SHIP_MODEL_STEEL, 4);
+    if (i != 2) beam(p2, ship_model_v3(0.7f * R, 0.75f * R, z - 0.1f), 0.04f, 0.0f, SHIP_MODEL_STEEL, 4);
   }
-  beam(v3(-0.75f * R, 0.95f * R, 0.42f * L), v3(-0.75f * R, 0.8f * R, -0.42f * L), 0.04f, 0.0f, STEEL, 4);
+  beam(ship_model_v3(-0.75f * R, 0.95f * R, 0.42f * L), ship_model_v3(-0.75f * R, 0.8f * R, -0.42f * L), 0.04f, 0.0f, SHIP_MODEL_STEEL, 4);
   mdl_push();
   mdl_translate(0.9f * R, 0.6f * R, 0.45f * L);
   mdl_rotate_z(-0.5f);
@@ -275,7 +275,7 @@ static void common_hull(int32_t type, const float c[3], int32_t near) {
     float f = (float)s;
     mdl_box_at(0.98f * f, 0.05f, -0.1f, 0.09f, 0.85f, 1.75f, 0.08f, c, 40);
     mdl_box_at(1.06f * f, -0.28f, -0.1f, 0.035f, 0.1f, 1.72f, 0.0f, WOOD, 10);
-    mdl_box_at(1.06f * f, 0.62f, -0.1f, 0.03f, 0.05f, 1.72f, 0.0f, BRASS, 43);
+    mdl_box_at(1.06f * f, 0.62f, -0.1f, 0.03f, 0.05f, 1.72f, 0.0f, SHIP_MODEL_BRASS, 43);
     for (int32_t j = 0; j < 4; j++) {
       if (type == 4 && j == 2) continue;
       ship_draw_porthole(f, 1.06f, 0.24f, 0.72f * (float)j - 1.2f, 0.2f, 1.1f);
@@ -294,9 +294,9 @@ static void common_hull(int32_t type, const float c[3], int32_t near) {
         ship_draw_porthole(f, 1.06f, 0.24f, 0.6f, 0.13f, 1.1f);
       }
       if (!near) continue;
-      for (int32_t j = 0; j < 9; j++) mdl_box_at(1.46f * f, -0.25f, 0.39f * (float)j - 1.7f, 0.014f, 0.19f, 0.014f, 0.0f, BRASS, 43);
-      mdl_box_at(1.46f * f, -0.05f, -0.15f, 0.02f, 0.018f, 1.6f, 0.0f, BRASS, 43);
-      mdl_box_at(1.46f * f, -0.24f, -0.15f, 0.012f, 0.012f, 1.6f, 0.0f, BRASS, 43);
+      for (int32_t j = 0; j < 9; j++) mdl_box_at(1.46f * f, -0.25f, 0.39f * (float)j - 1.7f, 0.014f, 0.19f, 0.014f, 0.0f, SHIP_MODEL_BRASS, 43);
+      mdl_box_at(1.46f * f, -0.05f, -0.15f, 0.02f, 0.018f, 1.6f, 0.0f, SHIP_MODEL_BRASS, 43);
+      mdl_box_at(1.46f * f, -0.24f, -0.15f, 0.012f, 0.012f, 1.6f, 0.0f, SHIP_MODEL_BRASS, 43);
     }
     // The bow cabin.
     mdl_push();
@@ -309,10 +309,10 @@ static void common_hull(int32_t type, const float c[3], int32_t near) {
     mdl_glow = 0.12f;
     mdl_box_at(0.0f, 0.22f, 0.3f, 0.8f, 0.36f, 0.5f, 0.32f, GLASS, 7);
     mdl_glow = 0.0f;
-    mdl_box_at(0.0f, -0.25f, 0.62f, 0.5f, 0.06f, 0.12f, 0.0f, BRASS, 43);
+    mdl_box_at(0.0f, -0.25f, 0.62f, 0.5f, 0.06f, 0.12f, 0.0f, SHIP_MODEL_BRASS, 43);
     mdl_pop();
-    mdl_box_at(0.4f, 0.18f, 2.66f, 0.025f, 0.34f, 0.03f, 0.0f, BRASS, 43);
-    mdl_box_at(-0.4f, 0.18f, 2.66f, 0.025f, 0.34f, 0.03f, 0.0f, BRASS, 43);
+    mdl_box_at(0.4f, 0.18f, 2.66f, 0.025f, 0.34f, 0.03f, 0.0f, SHIP_MODEL_BRASS, 43);
+    mdl_box_at(-0.4f, 0.18f, 2.66f, 0.025f, 0.34f, 0.03f, 0.0f, SHIP_MODEL_BRASS, 43);
     glow_box(0.0f, -0.72f, 2.5f, 0.12f, 0.06f, 0.05f, 0.9f, 0.95f, 1.0f, 5.0f);
   } else {
     ship_draw_rigid_bow();
@@ -331,12 +331,12 @@ static void engines(int32_t type, float R, float y_e, const float a[3], const fl
   if (type == 2) xp = 1.9f, yp = 0.75f, lamp = 2.15f, gh = 1.02f;
   for (int32_t s = -1; s <= 1; s += 2) {
     float f = (float)s;
-    beam(v3(xp * f, yp, -0.75f), v3(f, 0.35f, -0.75f), 0.06f, 0.0f, STEEL, 43);
+    beam(ship_model_v3(xp * f, yp, -0.75f), ship_model_v3(f, 0.35f, -0.75f), 0.06f, 0.0f, SHIP_MODEL_STEEL, 43);
     ship_draw_engine_pod(xp * f, yp, pr, zf, zr, pod, f, near);
     if (type == 1) {
       mdl_box_at(1.85f * f, yp, -0.6f, 0.8f, 0.04f, 0.36f, 0.03f, a, 40);
       mdl_box_at(1.85f * f, 0.665f, -0.6f, 0.8f, 0.015f, 0.04f, 0.01f, ROPE_DARK, 4);
-      beam(v3(xp * f, 0.92f, -0.75f), v3(0.55f * R * f, y_e - 0.8f * R, -0.75f), 0.05f, 0.0f, STEEL, 43);
+      beam(ship_model_v3(xp * f, 0.92f, -0.75f), ship_model_v3(0.55f * R * f, y_e - 0.8f * R, -0.75f), 0.05f, 0.0f, SHIP_MODEL_STEEL, 43);
     }
     ship_draw_propeller(xp * f, yp, -1.5f, prr, f * prop_speed);
     float lamp_glow = math_sin(8.0f * game_time) > 0.6f ? 0.0f : 3.0f;
@@ -348,20 +348,20 @@ static void engines(int32_t type, float R, float y_e, const float a[3], const fl
 
 // The twin envelopes' ties and the cargo cage under the hull.
 static void twin_ties_and_cage(float y_e, int32_t landed, int32_t near) {
-  for (int32_t k = 0; k < 2; k++) mdl_box_at(0.0f, y_e, k == 0 ? 0.8f : -1.4f, 1.1f, 0.1f, 0.5f, 0.05f, STEEL, 43);
+  for (int32_t k = 0; k < 2; k++) mdl_box_at(0.0f, y_e, k == 0 ? 0.8f : -1.4f, 1.1f, 0.1f, 0.5f, 0.05f, SHIP_MODEL_STEEL, 43);
   float b = landed ? -1.07f : -1.5f, h = landed ? 0.21f : 0.36f;
   for (int32_t lv = -1; lv <= 1; lv += 2) {
     float y = b + h * (float)lv;
-    mdl_box_at(0.0f, y, -1.3f, 0.74f, 0.035f, 0.035f, 0.02f, BRASS, 43);
-    mdl_box_at(0.0f, y, 0.7f, 0.74f, 0.035f, 0.035f, 0.02f, BRASS, 43);
-    mdl_box_at(0.74f, y, -0.3f, 0.035f, 0.035f, 1.0f, 0.02f, BRASS, 43);
-    mdl_box_at(-0.74f, y, -0.3f, 0.035f, 0.035f, 1.0f, 0.02f, BRASS, 43);
+    mdl_box_at(0.0f, y, -1.3f, 0.74f, 0.035f, 0.035f, 0.02f, SHIP_MODEL_BRASS, 43);
+    mdl_box_at(0.0f, y, 0.7f, 0.74f, 0.035f, 0.035f, 0.02f, SHIP_MODEL_BRASS, 43);
+    mdl_box_at(0.74f, y, -0.3f, 0.035f, 0.035f, 1.0f, 0.02f, SHIP_MODEL_BRASS, 43);
+    mdl_box_at(-0.74f, y, -0.3f, 0.035f, 0.035f, 1.0f, 0.02f, SHIP_MODEL_BRASS, 43);
   }
   for (int32_t s = -1; s <= 1; s += 2) {
     for (int32_t j = -1; j <= 1; j += 2) {
       float f = (float)s, z = j < 0 ? -1.3f : 0.7f;
-      mdl_box_at(0.74f * f, b, z, 0.04f, h, 0.04f, 0.02f, BRASS, 43);
-      beam(v3(0.74f * f, b + h, z), v3(0.62f * f, -0.88f, 0.85f * (float)j - 0.3f), 0.028f, 0.0f, STEEL, 43);
+      mdl_box_at(0.74f * f, b, z, 0.04f, h, 0.04f, 0.02f, SHIP_MODEL_BRASS, 43);
+      beam(ship_model_v3(0.74f * f, b + h, z), ship_model_v3(0.62f * f, -0.88f, 0.85f * (float)j - 0.3f), 0.028f, 0.0f, SHIP_MODEL_STEEL, 43);
     }
   }
   static const float BALE[3] = {0.5f, 0.38f, 0.05f};
@@ -369,7 +369,7 @@ static void twin_ties_and_cage(float y_e, int32_t landed, int32_t near) {
   mdl_box_at(0.32f, b - h + 0.16f, 0.2f, 0.3f, 0.15f, 0.38f, 0.03f, BALE, 3);
   if (!near) return;
   for (int32_t s = -1; s <= 1; s += 2)
-    for (int32_t i = 0; i < 4; i++) mdl_box_at(0.74f * (float)s, b, 0.4f * (float)i - 0.9f, 0.015f, h, 0.015f, 0.01f, BRASS, 43);
+    for (int32_t i = 0; i < 4; i++) mdl_box_at(0.74f * (float)s, b, 0.4f * (float)i - 0.9f, 0.015f, h, 0.015f, 0.01f, SHIP_MODEL_BRASS, 43);
 }
 
 // Ropes (or the rigid type's struts) from the deck up to the envelope.
@@ -377,16 +377,16 @@ static void rigging(int32_t type, float R, float y_e, int32_t near) {
   for (int32_t s = -1; s <= 1; s += 2) {
     float f = (float)s;
     for (int32_t j = -1; j <= 1; j++) {
-      Vec3 p = v3(0.9f * f, 0.95f, 1.25f * (float)j), q = v3(0.75f * R * f, y_e - 0.62f * R, 1.5f * (float)j);
-      if (type == 6) beam(p, q, 0.08f, 0.0f, BRASS, 4);
-      else if (near) beam(p, q, 0.022f, 0.0f, BRASS, 4);
+      Vec3 p = ship_model_v3(0.9f * f, 0.95f, 1.25f * (float)j), q = ship_model_v3(0.75f * R * f, y_e - 0.62f * R, 1.5f * (float)j);
+      if (type == 6) beam(p, q, 0.08f, 0.0f, SHIP_MODEL_BRASS, 4);
+      else if (near) beam(p, q, 0.022f, 0.0f, SHIP_MODEL_BRASS, 4);
       else beam(p, q, 0.022f, 0.0f, ROPE_DARK, 6);
     }
     if (!near || type == 6) continue;
     float S = type == 1 ? 2.852f : type == 3 ? 2.914f : 3.1f;
     for (int32_t j = -1; j <= 1; j += 2) {
-      beam(v3(0.85f * f, 0.95f, 1.55f * (float)j - 0.1f), v3(0.55f * R * f, y_e - 0.8f * R, S * (float)j), 0.018f, 0.0f,
-           BRASS, 43);
+      beam(ship_model_v3(0.85f * f, 0.95f, 1.55f * (float)j - 0.1f), ship_model_v3(0.55f * R * f, y_e - 0.8f * R, S * (float)j), 0.018f, 0.0f,
+           SHIP_MODEL_BRASS, 43);
     }
   }
 }
@@ -407,7 +407,7 @@ static void ramp(float open) {
 
 // A vector in the base frame's axes, with X and Y squeezed and Z stretched.
 static Vec3 pulse_vector(Vec3 v, const Vec3 axes[3], const float inv_len2[3], const float k[3]) {
-  Vec3 out = v3(0.0f, 0.0f, 0.0f);
+  Vec3 out = ship_model_v3(0.0f, 0.0f, 0.0f);
   for (int32_t i = 0; i < 3; i++) out = vec3_add(out, vec3_scale(axes[i], vec3_dot(v, axes[i]) * inv_len2[i] * k[i]));
   return out;
 }
@@ -421,11 +421,11 @@ void ship_pulse_deform(int32_t first_instance, const Mat34* base, float pivot_y,
   Vec3 pivot = vec3_add(base->translation, vec3_scale(base->y_axis, pivot_y));
   for (int32_t n = first_instance; n < mdl_instance_count; n++) {
     Instance* in = &mdl_instances[n];
-    Vec3 t = v3(in->r0[3], in->r1[3], in->r2[3]);
+    Vec3 t = ship_model_v3(in->r0[3], in->r1[3], in->r2[3]);
     float up = vec3_dot(vec3_sub(t, base->translation), base->y_axis) * inv[1];
     if (up < pivot_y - 1.25f) continue;
     for (int32_t col = 0; col < 4; col++) {
-      Vec3 v = v3(in->r0[col], in->r1[col], in->r2[col]);
+      Vec3 v = ship_model_v3(in->r0[col], in->r1[col], in->r2[col]);
       if (col == 3) v = vec3_add(pivot, pulse_vector(vec3_sub(v, pivot), axes, inv, k));
       else v = pulse_vector(v, axes, inv, k);
       in->r0[col] = v.x, in->r1[col] = v.y, in->r2[col] = v.z;
@@ -503,7 +503,7 @@ void ship_draw_model() {
 
   float prop_speed = (bare || game_state == BASE) ? 0.0f : 16.0f;
   int32_t landed = game_state == BASE || pose[SHIP_POSE_Y] < 0.5f;
-  Vec3 centre = v3(pose[SHIP_POSE_X], pose[SHIP_POSE_Y], pose[SHIP_POSE_Z]);
+  Vec3 centre = ship_model_v3(pose[SHIP_POSE_X], pose[SHIP_POSE_Y], pose[SHIP_POSE_Z]);
   ship_draw_near = vec3_length(vec3_sub(cam_eye, centre)) < 32.0f * scale;
   int32_t near = ship_draw_near;
 

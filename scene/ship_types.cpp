@@ -8,20 +8,20 @@
 #include "squad/airship.h"
 #include "world/world.h"
 
-static inline Vec3 v3(float x, float y, float z) { return vec3_make(x, y, z); }
-static inline void beam(Vec3 a, Vec3 b, float w, float shape, const float* rgb, int32_t mat) {
+static inline Vec3 ship_types_v3(float x, float y, float z) { return vec3_make(x, y, z); }
+static inline void ship_types_beam(Vec3 a, Vec3 b, float w, float shape, const float* rgb, int32_t mat) {
   mdl_beam(a, &b, w, shape, rgb, mat);
 }
-static void glow_box(float x, float y, float z, float hx, float hy, float hz, float r, float g, float b, float glow) {
+static void ship_types_glow_box(float x, float y, float z, float hx, float hy, float hz, float r, float g, float b, float glow) {
   mdl_glow_box_at(x, y, z, hx, hy, hz, r, g, b, glow);
   mdl_glow = 0.0f;
 }
 
-static const float BRASS[3] = {0.70f, 0.45f, 0.08f};
-static const float STEEL[3] = {0.22f, 0.23f, 0.25f};
-static const float DARK_STEEL[3] = {0.10f, 0.11f, 0.12f};
+static const float SHIP_TYPES_BRASS[3] = {0.70f, 0.45f, 0.08f};
+static const float SHIP_TYPES_STEEL[3] = {0.22f, 0.23f, 0.25f};
+static const float SHIP_TYPES_DARK_STEEL[3] = {0.10f, 0.11f, 0.12f};
 static const float RED[3] = {0.6f, 0.07f, 0.05f};
-static const float GLASS[3] = {0.15f, 0.35f, 0.45f};
+static const float SHIP_TYPES_GLASS[3] = {0.15f, 0.35f, 0.45f};
 static const float HALF_PI = 1.5707964f;
 
 // ---- side cannons ----
@@ -57,33 +57,33 @@ void ship_draw_gear(int32_t type, int32_t own, int32_t near) {
   const StoreSize* st = &STORE[cls == 0 ? 0 : 1];
   for (int32_t s = -1; s <= 1; s += 2) {
     float f = (float)s;
-    beam(v3(0.95f * f, -0.35f, 0.35f), v3(xg * f, yg - 0.05f, 0.35f), 0.07f, 0.0f, DARK_STEEL, 43);
-    mdl_box_at(xg * f, yg, 0.25f, t, 0.95f * t, 0.42f, 0.05f, DARK_STEEL, 43);
-    if (near) mdl_box_at((xg + t) * f, yg - 0.12f, 0.15f, 0.1f, 0.15f, 0.2f, 0.03f, BRASS, 43);
+    ship_types_beam(ship_types_v3(0.95f * f, -0.35f, 0.35f), ship_types_v3(xg * f, yg - 0.05f, 0.35f), 0.07f, 0.0f, SHIP_TYPES_DARK_STEEL, 43);
+    mdl_box_at(xg * f, yg, 0.25f, t, 0.95f * t, 0.42f, 0.05f, SHIP_TYPES_DARK_STEEL, 43);
+    if (near) mdl_box_at((xg + t) * f, yg - 0.12f, 0.15f, 0.1f, 0.15f, 0.2f, 0.03f, SHIP_TYPES_BRASS, 43);
     float o = light ? 0.0f : 0.5f * t;
     for (int32_t j = 0; j < barrels; j++) {
       float ang = 6.2831853f * (float)j / (float)barrels + HALF_PI;
       float bx = xg * f + o * math_cos(ang), by = yg + o * math_sin(ang);
-      beam(v3(bx, by, 0.5f), v3(bx, by, zu), light ? 0.095f * r : 0.075f * r, 0.0f, STEEL, 43);
+      ship_types_beam(ship_types_v3(bx, by, 0.5f), ship_types_v3(bx, by, zu), light ? 0.095f * r : 0.075f * r, 0.0f, SHIP_TYPES_STEEL, 43);
     }
-    beam(v3(xg * f, yg, zu + 0.05f), v3(xg * f, yg, zu - 0.2f), light ? 0.14f * r : 0.2f * r, 0.0f, DARK_STEEL, 43);
+    ship_types_beam(ship_types_v3(xg * f, yg, zu + 0.05f), ship_types_v3(xg * f, yg, zu - 0.2f), light ? 0.14f * r : 0.2f * r, 0.0f, SHIP_TYPES_DARK_STEEL, 43);
     for (int32_t i = 0; i < rings; i++) {
-      beam(v3(xg * f, yg, 0.83f + 0.24f * (float)i), v3(xg * f, yg, 0.75f + 0.24f * (float)i), light ? 0.15f * r : 0.21f * r,
-           0.0f, BRASS, 43);
+      ship_types_beam(ship_types_v3(xg * f, yg, 0.83f + 0.24f * (float)i), ship_types_v3(xg * f, yg, 0.75f + 0.24f * (float)i), light ? 0.15f * r : 0.21f * r,
+           0.0f, SHIP_TYPES_BRASS, 43);
     }
     // The underslung store: never on type 4, only on the right side of class 1 hulls.
     if (type == 4 || (cls == 1 && s < 0)) continue;
     float S = (float)store_size;
     float xt = (xg - 0.25f) * f, yt = yg - st->y_off;
     float w = st->m * (1.0f + 0.1f * S);
-    beam(v3(xg * f, yg - 0.1f, 0.1f), v3(xt, yt + 0.2f, 0.1f), 0.06f, 0.0f, DARK_STEEL, 43);
-    mdl_box_at(xt, yt + st->l + 0.1f * st->m * S, 0.1f, 0.045f, 0.07f, st->rail, 0.02f, DARK_STEEL, 43);
-    beam(v3(xt, yt, 0.1f - st->back), v3(xt, yt, st->front), w, 0.0f, STEEL, 43);
-    beam(v3(xt, yt, st->nose), v3(xt, yt, st->nose + st->tip), w, 0.9f, RED, 4);
+    ship_types_beam(ship_types_v3(xg * f, yg - 0.1f, 0.1f), ship_types_v3(xt, yt + 0.2f, 0.1f), 0.06f, 0.0f, SHIP_TYPES_DARK_STEEL, 43);
+    mdl_box_at(xt, yt + st->l + 0.1f * st->m * S, 0.1f, 0.045f, 0.07f, st->rail, 0.02f, SHIP_TYPES_DARK_STEEL, 43);
+    ship_types_beam(ship_types_v3(xt, yt, 0.1f - st->back), ship_types_v3(xt, yt, st->front), w, 0.0f, SHIP_TYPES_STEEL, 43);
+    ship_types_beam(ship_types_v3(xt, yt, st->nose), ship_types_v3(xt, yt, st->nose + st->tip), w, 0.9f, RED, 4);
     float span = st->span0 * (1.0f + 0.1f * S);
     mdl_box_at(xt, yt, 0.18f - st->back, 0.025f, span, st->vane, 0.01f, RED, 4);
     mdl_box_at(xt, yt, 0.18f - st->back, span, 0.025f, st->vane, 0.01f, RED, 4);
-    if (cls == 0) beam(v3(xt, yt, 0.4f), v3(xt, yt, 0.28f), 0.1836f * (1.0f + 0.1f * S), 0.0f, BRASS, 43);
+    if (cls == 0) ship_types_beam(ship_types_v3(xt, yt, 0.4f), ship_types_v3(xt, yt, 0.28f), 0.1836f * (1.0f + 0.1f * S), 0.0f, SHIP_TYPES_BRASS, 43);
   }
 }
 
@@ -102,10 +102,10 @@ void ship_draw_enc_cannon(int32_t type) {
   mdl_translate(-1.06f, 0.05f, 0.5f);
   mdl_rotate_y(-HALF_PI);
   mdl_translate(0.0f, 0.0f, -0.45f * slot->recoil);
-  mdl_box_at(0.0f, 0.0f, 0.0f, 0.24f * f, 0.23f * f, 0.28f, 0.04f, DARK_STEEL, 43);
-  Vec3 breech = v3(0.0f, 0.0f, 0.2f), mouth = v3(0.0f, 0.0f, 0.2f + 1.1f * f);
-  mdl_cylinder_beam(breech, &mouth, 0.11f * f, STEEL, 43);
-  mdl_box_at(0.0f, 0.0f, 0.2f + 1.1f * f, 0.16f * f, 0.16f * f, 0.16f * f, 0.03f, DARK_STEEL, 43);
+  mdl_box_at(0.0f, 0.0f, 0.0f, 0.24f * f, 0.23f * f, 0.28f, 0.04f, SHIP_TYPES_DARK_STEEL, 43);
+  Vec3 breech = ship_types_v3(0.0f, 0.0f, 0.2f), mouth = ship_types_v3(0.0f, 0.0f, 0.2f + 1.1f * f);
+  mdl_cylinder_beam(breech, &mouth, 0.11f * f, SHIP_TYPES_STEEL, 43);
+  mdl_box_at(0.0f, 0.0f, 0.2f + 1.1f * f, 0.16f * f, 0.16f * f, 0.16f * f, 0.03f, SHIP_TYPES_DARK_STEEL, 43);
   mdl_translate(0.0f, 0.0f, 1.24f * f);
   slot->muzzle = mdl_matrix;
   mdl_pop();
@@ -115,7 +115,7 @@ void ship_draw_enc_cannon(int32_t type) {
     for (int32_t s = -1; s <= 1; s += 2) {
       float x = 1.08f * (float)s, z = 0.6f * (float)i - 0.2f;
       mdl_ellipsoid_at(x, 0.48f, z, 0.025f, 0.23f, 0.3f, PATCH, 4);
-      beam(v3(x + 0.02f * (float)s, 0.3f, z - 0.2f), v3(x + 0.04f * (float)s, 0.62f, z + 0.15f), 0.03f, 0.0f, STEEL, 43);
+      ship_types_beam(ship_types_v3(x + 0.02f * (float)s, 0.3f, z - 0.2f), ship_types_v3(x + 0.04f * (float)s, 0.62f, z + 0.15f), 0.03f, 0.0f, SHIP_TYPES_STEEL, 43);
     }
   }
 }
@@ -174,7 +174,7 @@ static void superstructure_1(float R, float L, float y_e) {
     ring_band(z, ship_envelope_radius(R, L, z) * 1.004f + 0.012f, 0.17f, BLACK, 42, 78);
   }
   mdl_pop();
-  beam(v3(0.0f, y_e, 6.5f), v3(0.0f, y_e, 4.3f), 0.035f, 0.85f, BRASS, 43);
+  ship_types_beam(ship_types_v3(0.0f, y_e, 6.5f), ship_types_v3(0.0f, y_e, 4.3f), 0.035f, 0.85f, SHIP_TYPES_BRASS, 43);
 }
 
 static void superstructure_3(float R, float L, float y_e, const float a[3], const float b[3], int32_t near) {
@@ -190,18 +190,18 @@ static void superstructure_3(float R, float L, float y_e, const float a[3], cons
   }
   for (int32_t s = -1; s <= 1; s += 2) {
     float f = (float)s;
-    mdl_box_at(1.16f * f, 0.05f, -0.1f, 0.06f, 0.62f, 1.4f, 0.02f, STEEL, 43);
-    for (int32_t j = -1; j <= 1; j++) mdl_box_at(1.24f * f, 0.05f, 0.85f * (float)j, 0.05f, 0.5f, 0.28f, 0.02f, DARK_STEEL, 43);
+    mdl_box_at(1.16f * f, 0.05f, -0.1f, 0.06f, 0.62f, 1.4f, 0.02f, SHIP_TYPES_STEEL, 43);
+    for (int32_t j = -1; j <= 1; j++) mdl_box_at(1.24f * f, 0.05f, 0.85f * (float)j, 0.05f, 0.5f, 0.28f, 0.02f, SHIP_TYPES_DARK_STEEL, 43);
   }
   float yc = 1.02f * R + 3.03f;
   mdl_box_at(0.0f, yc, 0.5f, 0.48f, 0.32f, 0.7f, 0.05f, a, 40);
-  glow_box(0.0f, yc + 0.1f, 0.5f, 0.5f, 0.06f, 0.72f, 1.0f, 0.72f, 0.3f, 1.4f);
-  mdl_box_at(0.0f, yc + 0.36f, 0.5f, 0.54f, 0.05f, 0.76f, 0.03f, BRASS, 43);
+  ship_types_glow_box(0.0f, yc + 0.1f, 0.5f, 0.5f, 0.06f, 0.72f, 1.0f, 0.72f, 0.3f, 1.4f);
+  mdl_box_at(0.0f, yc + 0.36f, 0.5f, 0.54f, 0.05f, 0.76f, 0.03f, SHIP_TYPES_BRASS, 43);
   mdl_box_at(0.0f, yc + 0.44f, 0.5f, 0.3f, 0.04f, 0.5f, 0.03f, b, 40);
   if (!near) return;
-  beam(v3(0.0f, yc + 0.45f, 0.9f), v3(0.0f, yc + 1.25f, 0.9f), 0.025f, 0.0f, DARK_STEEL, 43);
-  mdl_box_at(0.0f, yc + 1.3f, 0.9f, 0.06f, 0.06f, 0.06f, 0.02f, BRASS, 43);
-  glow_box(0.0f, yc + 1.3f, 0.9f, 0.035f, 0.035f, 0.035f, 1.0f, 0.8f, 0.4f, 2.0f);
+  ship_types_beam(ship_types_v3(0.0f, yc + 0.45f, 0.9f), ship_types_v3(0.0f, yc + 1.25f, 0.9f), 0.025f, 0.0f, SHIP_TYPES_DARK_STEEL, 43);
+  mdl_box_at(0.0f, yc + 1.3f, 0.9f, 0.06f, 0.06f, 0.06f, 0.02f, SHIP_TYPES_BRASS, 43);
+  ship_types_glow_box(0.0f, yc + 1.3f, 0.9f, 0.035f, 0.035f, 0.035f, 1.0f, 0.8f, 0.4f, 2.0f);
 }
 
 static void superstructure_4(float R, float y_e) {
@@ -227,22 +227,22 @@ static void superstructure_5(float R, float L, float y_e, const float a[3], int3
   for (int32_t i = 0; i < 3; i++) {
     float z = 1.15f * (float)i - 1.9f;
     float top = y_e + ship_envelope_radius(R, L, z);
-    beam(v3(0.0f, top - 0.1f, z + 0.3f), v3(0.0f, top + 0.45f, z - 0.25f), 0.13f, 0.0f, SPINE, 43);
-    beam(v3(0.0f, top + 0.4f, z - 0.2f), v3(0.0f, top + 0.75f, z - 0.55f), 0.165f, 0.8f, SPINE, 43);
-    if (glowing) glow_box(0.0f, top + 0.78f, z - 0.58f, 0.04f, 0.04f, 0.04f, 1.0f, 0.45f, 0.12f, 2.0f);
+    ship_types_beam(ship_types_v3(0.0f, top - 0.1f, z + 0.3f), ship_types_v3(0.0f, top + 0.45f, z - 0.25f), 0.13f, 0.0f, SPINE, 43);
+    ship_types_beam(ship_types_v3(0.0f, top + 0.4f, z - 0.2f), ship_types_v3(0.0f, top + 0.75f, z - 0.55f), 0.165f, 0.8f, SPINE, 43);
+    if (glowing) ship_types_glow_box(0.0f, top + 0.78f, z - 0.58f, 0.04f, 0.04f, 0.04f, 1.0f, 0.45f, 0.12f, 2.0f);
   }
   for (int32_t s = -1; s <= 1; s += 2) {
     float f = (float)s;
     mdl_box_at(1.5f * f, -0.72f, -0.1f, 0.5f, 0.04f, 0.34f, 0.03f, a, 40);
     for (int32_t j = 0; j < 2; j++) {
       float x = (0.52f * (float)j + 1.22f) * f;
-      beam(v3(x, -1.0f, 0.52f), v3(x, -1.0f, -0.28f), 0.075f, 0.0f, STEEL, 43);
-      beam(v3(x, -1.0f, 0.12f), v3(0.9f * f, -0.7f, 0.12f), 0.025f, 0.0f, STEEL, 43);
+      ship_types_beam(ship_types_v3(x, -1.0f, 0.52f), ship_types_v3(x, -1.0f, -0.28f), 0.075f, 0.0f, SHIP_TYPES_STEEL, 43);
+      ship_types_beam(ship_types_v3(x, -1.0f, 0.12f), ship_types_v3(0.9f * f, -0.7f, 0.12f), 0.025f, 0.0f, SHIP_TYPES_STEEL, 43);
     }
   }
-  beam(v3(0.0f, -1.0f, 3.5f), v3(0.0f, -0.9f, 2.2f), 0.08f, 0.0f, BRASS, 43);
+  ship_types_beam(ship_types_v3(0.0f, -1.0f, 3.5f), ship_types_v3(0.0f, -0.9f, 2.2f), 0.08f, 0.0f, SHIP_TYPES_BRASS, 43);
   mdl_box_at(0.0f, -0.8f, 2.2f, 0.3f, 0.25f, 0.4f, 0.2f, a, 40);
-  glow_box(0.0f, y_e, 1.03f * L + 0.05f, 0.08f, 0.08f, 0.05f, 1.0f, 0.2f, 0.1f, 3.0f);
+  ship_types_glow_box(0.0f, y_e, 1.03f * L + 0.05f, 0.08f, 0.08f, 0.05f, 1.0f, 0.2f, 0.1f, 3.0f);
 }
 
 void ship_draw_superstructure(int32_t type, float R, float L, float y_e, const float a[3], const float b[3],
@@ -260,9 +260,9 @@ void ship_draw_superstructure(int32_t type, float R, float L, float y_e, const f
 void ship_draw_mooring(int32_t type, float L, float y_e) {
   static const float ROPE[3] = {0.42f, 0.32f, 0.18f};
   float zm = type == 1 ? 5.5f : type == 3 ? 5.6f : 5.9f;
-  beam(v3(0.6f, -1.2f, zm), v3(0.0f, y_e - 0.3f, L), 0.025f, 0.0f, ROPE, 6);
-  beam(v3(1.7f, -1.2f, -2.6f), v3(0.8f, 0.4f, -1.6f), 0.022f, 0.0f, ROPE, 6);
-  beam(v3(-1.8f, -1.2f, 2.2f), v3(-0.8f, 0.4f, 1.4f), 0.022f, 0.0f, ROPE, 6);
+  ship_types_beam(ship_types_v3(0.6f, -1.2f, zm), ship_types_v3(0.0f, y_e - 0.3f, L), 0.025f, 0.0f, ROPE, 6);
+  ship_types_beam(ship_types_v3(1.7f, -1.2f, -2.6f), ship_types_v3(0.8f, 0.4f, -1.6f), 0.022f, 0.0f, ROPE, 6);
+  ship_types_beam(ship_types_v3(-1.8f, -1.2f, 2.2f), ship_types_v3(-0.8f, 0.4f, 1.4f), 0.022f, 0.0f, ROPE, 6);
 }
 
 // ---- the rigid hull of type 6 ----
@@ -324,12 +324,12 @@ void ship_draw_rigid_bow() {
   mdl_translate(0.0f, 0.42f, 2.55f);
   mdl_rotate_x(-0.38f);
   mdl_glow = 0.12f;
-  mdl_box_at(0.0f, 0.0f, 0.0f, 0.62f, 0.22f, 0.42f, 0.18f, GLASS, 7);
+  mdl_box_at(0.0f, 0.0f, 0.0f, 0.62f, 0.22f, 0.42f, 0.18f, SHIP_TYPES_GLASS, 7);
   mdl_glow = 0.0f;
   mdl_box_at(0.0f, 0.0f, 0.2f, 0.64f, 0.025f, 0.03f, 0.0f, GOLD, 43);
   mdl_box_at(0.0f, 0.0f, 0.0f, 0.025f, 0.24f, 0.44f, 0.0f, GOLD, 43);
   mdl_pop();
-  glow_box(0.0f, -0.45f, 2.1f, 0.14f, 0.08f, 0.05f, 1.0f, 0.8f, 0.4f, 4.0f);
+  ship_types_glow_box(0.0f, -0.45f, 2.1f, 0.14f, 0.08f, 0.05f, 1.0f, 0.8f, 0.4f, 4.0f);
 }
 
 void ship_draw_rigid_hull(float y, float prop_speed, int32_t livery, const float a[3], const float b[3]) {
@@ -341,19 +341,19 @@ void ship_draw_rigid_hull(float y, float prop_speed, int32_t livery, const float
   else ship_draw_rigid_envelope(y, BLACK, GOLD, 43);
   float pulse = 0.78f + 0.52f * math_sin(3.0f * game_time);
   for (int32_t s = -1; s <= 1; s += 2) {
-    glow_box(1.035f * (float)s, y + 0.2f, -0.3f, 0.012f, 0.012f, 4.2f, 1.0f, 0.75f, 0.3f, pulse);
-    glow_box(0.2f * (float)s, y - 0.05f, 5.95f, 0.07f, 0.03f, 0.03f, 1.0f, 0.12f, 0.05f, 3.5f);
+    ship_types_glow_box(1.035f * (float)s, y + 0.2f, -0.3f, 0.012f, 0.012f, 4.2f, 1.0f, 0.75f, 0.3f, pulse);
+    ship_types_glow_box(0.2f * (float)s, y - 0.05f, 5.95f, 0.07f, 0.03f, 0.03f, 1.0f, 0.12f, 0.05f, 3.5f);
   }
   // The nose spike.
   mdl_push();
   mdl_translate(0.0f, y - 0.12f, 6.1f);
   mdl_box_at(0.0f, 0.0f, -0.25f, 0.26f, 0.2f, 0.3f, 0.08f, BLACK, 40);
-  beam(v3(0.0f, 0.0f, 0.0f), v3(0.0f, 0.0f, 2.6f), 0.1f, 0.0f, VERY_DARK, 40);
+  ship_types_beam(ship_types_v3(0.0f, 0.0f, 0.0f), ship_types_v3(0.0f, 0.0f, 2.6f), 0.1f, 0.0f, VERY_DARK, 40);
   for (int32_t i = 0; i < 4; i++) mdl_box_at(0.0f, 0.0f, 0.6f * (float)i + 0.4f, 0.12f, 0.12f, 0.03f, 0.02f, GOLD, 43);
   mdl_box_at(0.0f, 0.0f, 2.7f, 0.16f, 0.16f, 0.14f, 0.04f, BLACK, 40);
   mdl_box_at(0.17f, 0.0f, 2.7f, 0.02f, 0.1f, 0.08f, 0.0f, VERY_DARK, 40);
   mdl_box_at(-0.17f, 0.0f, 2.7f, 0.02f, 0.1f, 0.08f, 0.0f, VERY_DARK, 40);
-  glow_box(0.0f, 0.0f, 2.85f, 0.05f, 0.05f, 0.01f, 1.0f, 0.6f, 0.2f, 1.5f);
+  ship_types_glow_box(0.0f, 0.0f, 2.85f, 0.05f, 0.05f, 0.01f, 1.0f, 0.6f, 0.2f, 1.5f);
   mdl_pop();
   for (int32_t k = 0; k < 4; k++) {
     mdl_push();
@@ -372,8 +372,8 @@ void ship_draw_rigid_hull(float y, float prop_speed, int32_t livery, const float
     for (int32_t m = 0; m < 4; m++) {
       float Lm = 1.3f * (float)m, x = 1.45f * f, yp = y - 0.42f;
       mdl_box_at(x, y - 0.29f, Lm - 1.9f, 0.03f, 0.08f, 0.14f, 0.0f, BLACK, 40);
-      beam(v3(x, yp, Lm - 1.4f), v3(x, yp, Lm - 2.6f), 0.11f, 0.0f, HULL_STEEL, 43);
-      beam(v3(x, yp, Lm - 1.05f), v3(x, yp, Lm - 1.4f), 0.11f, 1.0f, GOLD, 43);
+      ship_types_beam(ship_types_v3(x, yp, Lm - 1.4f), ship_types_v3(x, yp, Lm - 2.6f), 0.11f, 0.0f, HULL_STEEL, 43);
+      ship_types_beam(ship_types_v3(x, yp, Lm - 1.05f), ship_types_v3(x, yp, Lm - 1.4f), 0.11f, 1.0f, GOLD, 43);
       mdl_box_at(x, yp, Lm - 1.65f, 0.115f, 0.115f, 0.02f, 0.0f, GOLD, 43);
       for (int32_t k = 0; k < 4; k++) {
         mdl_push();
@@ -382,17 +382,17 @@ void ship_draw_rigid_hull(float y, float prop_speed, int32_t livery, const float
         mdl_box_at(0.0f, 0.17f, 0.0f, 0.014f, 0.09f, 0.12f, 0.0f, GOLD, 43);
         mdl_pop();
       }
-      glow_box(x, yp, Lm - 2.64f, 0.05f, 0.05f, 0.01f, 1.0f, 0.3f, 0.08f, 1.6f);
+      ship_types_glow_box(x, yp, Lm - 2.64f, 0.05f, 0.05f, 0.01f, 1.0f, 0.3f, 0.08f, 1.6f);
     }
     float xm = 2.05f * f, ym = y - 0.35f;
-    beam(v3(0.92f * f, y - 0.3f, -3.5f), v3(xm, ym, -3.2f), 0.11f, 0.0f, VERY_DARK, 40);
-    beam(v3(xm, ym, -2.5f), v3(xm, ym, -3.9f), 0.3f, 0.12f, BLACK, 40);
+    ship_types_beam(ship_types_v3(0.92f * f, y - 0.3f, -3.5f), ship_types_v3(xm, ym, -3.2f), 0.11f, 0.0f, VERY_DARK, 40);
+    ship_types_beam(ship_types_v3(xm, ym, -2.5f), ship_types_v3(xm, ym, -3.9f), 0.3f, 0.12f, BLACK, 40);
     mdl_box_at(xm, ym, -3.2f, 0.32f, 0.04f, 0.04f, 0.0f, GOLD, 43);
     ship_draw_propeller(xm, ym, -4.05f, 1.0f, f * prop_speed);
     ship_draw_propeller(xm, ym, -4.4f, 1.0f, 0.9f * f * prop_speed);
-    beam(v3(xm, ym, -3.9f), v3(xm, ym, -4.6f), 0.07f, 0.5f, GOLD, 43);
+    ship_types_beam(ship_types_v3(xm, ym, -3.9f), ship_types_v3(xm, ym, -4.6f), 0.07f, 0.5f, GOLD, 43);
     if (prop_speed > 0.0f) {
-      glow_box(xm, ym, -2.45f, 0.12f, 0.12f, 0.02f, 1.0f, 0.55f, 0.15f, 1.2f + 0.8f * math_sin(3.0f * game_time));
+      ship_types_glow_box(xm, ym, -2.45f, 0.12f, 0.12f, 0.02f, 1.0f, 0.55f, 0.15f, 1.2f + 0.8f * math_sin(3.0f * game_time));
     }
   }
 }

@@ -11,7 +11,7 @@
 namespace {
 
 const float JOINT[3] = {0.095f, 0.1f, 0.105f};
-const float STEEL[3] = {0.3f, 0.31f, 0.32f};
+const float SOLDIER_MECH_STEEL[3] = {0.3f, 0.31f, 0.32f};
 const float VISOR[3] = {0.015f, 0.015f, 0.018f};
 
 Vec3 along(Vec3 a, Vec3 b, float t) { return vec3_add(a, vec3_scale(vec3_sub(b, a), t)); }
@@ -91,7 +91,7 @@ void draw_mech_pelvis(const Mat34* pelvis, Vec3 pelvis_point, Vec3 neck_point, f
     disc.translation = along(pelvis_point, neck_point, 0.3f + 0.13f * (float)j);
     draw_apply_frame(&disc);
     mdl_shape_at(75, 0.0f, 0.0f, 0.0f, (0.105f + 0.008f * (float)j) * b, 0.021f, (0.085f + 0.006f * (float)j) * b,
-                 j == 1 ? STEEL : JOINT, 43);
+                 j == 1 ? SOLDIER_MECH_STEEL : JOINT, 43);
     mdl_matrix = saved;
   }
 }
@@ -119,7 +119,7 @@ void draw_mech_torso(float build, const SoldierColours* colours, int32_t heavy) 
   mdl_rotate_y(MATH_PI);
   mdl_shape_at(70, 0.0f, 0.0f, 0.03f, 0.14f * b, 0.17f, 0.085f, secondary, 4);
   for (int32_t j = 0; j < 3; j++)
-    mdl_box_at(0.0f, 0.035f * (float)j - 0.1f, 0.112f, 0.085f * b, 0.007f, 0.012f, 0.0f, STEEL, 43);
+    mdl_box_at(0.0f, 0.035f * (float)j - 0.1f, 0.112f, 0.085f * b, 0.007f, 0.012f, 0.0f, SOLDIER_MECH_STEEL, 43);
   for (int32_t i = 0; i < 2; i++) {
     float s = i == 0 ? -1.0f : 1.0f;
     Vec3 top = vec3_make(-s * 0.115f * b, 0.23f, 0.085f), end = vec3_make(s * 0.1f * b, -0.06f, 0.07f);
@@ -143,7 +143,7 @@ void draw_mech_torso(float build, const SoldierColours* colours, int32_t heavy) 
         float x = s * 0.39f + (bx ? 0.04f : -0.04f), y = by ? 0.298f : 0.222f;
         mdl_segment(vec3_make(x, y, 0.178f), &forward, 0.032f, 0.01f, JOINT, 43);
         Vec3 ba = vec3_make(x, y, 0.15f), bb = vec3_make(x, y, 0.186f);
-        mdl_cylinder_beam(ba, &bb, 0.023f, STEEL, 43);
+        mdl_cylinder_beam(ba, &bb, 0.023f, SOLDIER_MECH_STEEL, 43);
         mdl_glow_ellipsoid_at(x, y, 0.184f, 0.011f, 0.011f, 0.006f, 1.0f, 0.35f, 0.05f, 1.6f);
       }
     }

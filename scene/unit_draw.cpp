@@ -25,7 +25,7 @@ float draw_hit_jolt = 0.0f;
 
 namespace {
 
-int32_t slot_of(const Unit* u) {
+int32_t unit_draw_slot_of(const Unit* u) {
   ptrdiff_t i = u - battle_units;
   return (i >= 0 && i < BATTLE_UNIT_SLOTS) ? (int32_t)i : -1;
 }
@@ -66,7 +66,7 @@ float unit_model_scale(int32_t kind) {
 }
 
 float draw_hit_amount(const Unit* unit) {
-  int32_t slot = slot_of(unit);
+  int32_t slot = unit_draw_slot_of(unit);
   // A record with a time is set; the crit film's end clears every record.
   if (game_state != PLAY || slot < 0 || battle_hit_records[slot].time <= 0.0f) return 0.0f;
   float x = game_time - battle_hit_records[slot].time;
@@ -78,7 +78,7 @@ void draw_hit_reaction(const Unit* unit) {
   draw_hit_recoil = draw_hit_jolt = 0.0f;
   float a = draw_hit_amount(unit);
   if (a == 0.0f) return;
-  const UnitHitRecord* r = &battle_hit_records[slot_of(unit)];
+  const UnitHitRecord* r = &battle_hit_records[unit_draw_slot_of(unit)];
   if (unit->kind == 30) {
     float y = r->direction - unit->facing;
     float s = a * r->shake;
@@ -105,7 +105,7 @@ float draw_unit_drop_height(int32_t i) {
 
 int32_t draw_unit_carried_visible(const Unit* unit) {
   if (unit->kind != 30) return 0;
-  int32_t slot = slot_of(unit);
+  int32_t slot = unit_draw_slot_of(unit);
   if (slot < 0) return 0;
   for (int32_t i = 0; i < battle_unit_count; i++) {
     if (unit_carrier_link[i] == slot + 1 && unit_visible_to_player(&battle_units[i])) return 1;
@@ -116,7 +116,7 @@ int32_t draw_unit_carried_visible(const Unit* unit) {
 void draw_unit(Unit* u) {
   if (!unit_visible_to_player(u) && !draw_unit_carried_visible(u)) return;
   if (u->kind == 17 || u->kind == 31 || u->kind == 32) return;
-  int32_t slot = slot_of(u);
+  int32_t slot = unit_draw_slot_of(u);
   if (hidden_by_landing(u, slot)) return;
   // In the base the slots are the roster's rows: a member still recovering from wounds is away.
   if (game_state == BASE && slot >= 0 && squad_recovery_left(slot) > 0) return;

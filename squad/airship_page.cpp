@@ -25,8 +25,8 @@ int32_t base_airship_level = 0;
 uint8_t base_air_tactics[4] = {0, 1, 1, 1};
 
 static const int32_t k_gate_names[AIRSHIP_MODULES] = {12419, 12425, 12432, 12447, 12455, 12460};
-static const float k_text[3] = {0.88f, 0.93f, 1.0f};
-static const float k_dim[3] = {0.6f, 0.66f, 0.7f};
+static const float k_airship_page_text[3] = {0.88f, 0.93f, 1.0f};
+static const float k_airship_page_dim[3] = {0.6f, 0.66f, 0.7f};
 static const float k_gold[3] = {1.0f, 0.8f, 0.35f};
 
 static bool requests_open() { return online_mode && net_state == NET_ONLINE && net_request_cooldown <= 0.0f; }
@@ -72,7 +72,7 @@ static void stats_lines(int32_t t, float x, float y0) {
     p = fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(2034)), end, s[6]);
     fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(2061)), end, s[7]);
   }
-  base_fit_text(x + 18, y0, 17, 11.5f, 524, line, k_text);
+  base_fit_text(x + 18, y0, 17, 11.5f, 524, line, k_airship_page_text);
   p = wstr_copy_bounded(line, end, base_cat(2033));
   p = fmt_int_bounded(p, end, s[2]);
   p = append_tenths(wstr_copy_bounded(p, end, base_lt(28176)), end, s[5]);
@@ -80,7 +80,7 @@ static void stats_lines(int32_t t, float x, float y0) {
   p = fmt_int_bounded(wstr_copy_bounded(p, end, base_lt(28265)), end, (int32_t)(((int64_t)s[2] * s[5] + 5) / 10));
   p = fmt_int_bounded(wstr_copy_bounded(p, end, base_lt(28227)), end, math_imin(s[3] + (t == 1 ? 10 : 0), 75));
   wstr_copy_bounded(p, end, u"%");
-  base_fit_text(x + 18, y0 + 20, 17, 11.5f, 524, line, k_text);
+  base_fit_text(x + 18, y0 + 20, 17, 11.5f, 524, line, k_airship_page_text);
 }
 
 static float marked_member_line(float x, float y) {
@@ -101,7 +101,7 @@ static float marked_member_line(float x, float y) {
     p = wstr_copy_bounded(p, end, squad_class_bonus_text(unit_kind_class_index(kind)));
     if (squad_recovery_left(m) > 0) wstr_copy_bounded(p, end, base_cat(2069));
   }
-  return ui_text_wrapped(x + 18, y, 524, 15, line, k_dim[0], k_dim[1], k_dim[2]);
+  return ui_text_wrapped(x + 18, y, 524, 15, line, k_airship_page_dim[0], k_airship_page_dim[1], k_airship_page_dim[2]);
 }
 
 // One module row; 1 when its button sent a request.
@@ -110,13 +110,13 @@ static int32_t module_row(int32_t t, int32_t s, float x, float y, float step) {
   bool usable = base_airship_module_usable(t, s) != 0;
   float rh = step - 6;
   base_panel(x + 14, y, 532, rh);
-  roster_text(x + 28, y + 6, 18, base_cat(2072 + s), k_text, 1.0f, 0);
-  base_fit_text(x + 28, y + 28, 13, 9.5f, 300, base_cat(usable ? 2078 + s : 2092), k_dim);
+  roster_text(x + 28, y + 6, 18, base_cat(2072 + s), k_airship_page_text, 1.0f, 0);
+  base_fit_text(x + 28, y + 28, 13, 9.5f, 300, base_cat(usable ? 2078 + s : 2092), k_airship_page_dim);
   char16_t line[160];
   char16_t* end = line + 160;
   char16_t* p = wstr_copy_bounded(line, end, base_cat(1727));
   wstr_copy_bounded(fmt_int_bounded(p, end, level), end, u" / 10");
-  roster_text(x + 350, y + 6, 14, line, k_text, 1.0f, 0);
+  roster_text(x + 350, y + 6, 14, line, k_airship_page_text, 1.0f, 0);
   float py = math_fmin(y + 48, y + rh - 16);
   for (int32_t k = 0; k < AIRSHIP_MODULE_MAX; k++) {
     bool lit = k < level;
@@ -134,7 +134,7 @@ static int32_t module_row(int32_t t, int32_t s, float x, float y, float step) {
   p = ui_append_checked_number(p, gate, counter);
   p = fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(2093)), end, counter);
   wstr_copy_bounded(p, end, u")");
-  base_fit_text(x + 268, py - 4, 15, 11.5f, 300, line, k_text);
+  base_fit_text(x + 268, py - 4, 15, 11.5f, 300, line, k_airship_page_text);
   bool can = requests_open() && !world_server_managed() && profile_money >= cm && profile_parts >= cp && counter >= gate;
   if (ui_button(x + 420, y + 4, 116, 26, base_cat(s == 0 ? 1424 : 2083 + s), can, 14)) {
     net_send_action(PA_UPGRADE_SHIP_MODULE, s, 0);
@@ -149,18 +149,18 @@ static void level_panel(float x, float y, float w) {
   char16_t line[200];
   char16_t* end = line + 200;
   wstr_copy_bounded(fmt_int_bounded(wstr_copy_bounded(line, end, base_cat(1431)), end, level), end, base_cat(1432));
-  roster_text(x + 14, y + 8, 18, line, k_text, 1.0f, 0);
+  roster_text(x + 14, y + 8, 18, line, k_airship_page_text, 1.0f, 0);
   if (online_mode) {
     char16_t* p = wstr_copy_bounded(line, end, base_cat(1433));
     wstr_copy_bounded(fmt_int_bounded(p, end, base_airship_level_value(level)), end, base_cat(1434));
-    base_fit_text(x + 14, y + 32, 13, 10.5f, w - 28, line, k_dim);
+    base_fit_text(x + 14, y + 32, 13, 10.5f, w - 28, line, k_airship_page_dim);
     p = fmt_int_bounded(wstr_copy_bounded(line, end, base_cat(1435)), end, data_rules[302]);
     p = wstr_copy_bounded(p, end, base_cat(1436));
     if (net_value_115 >= 0) p = wstr_copy_bounded(fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(1437)), end, net_value_115), end, u")");
     wstr_copy_bounded(p, end, base_cat(1438));
-    base_fit_text(x + 14, y + 48, 13, 10.5f, w - 28, line, k_dim);
+    base_fit_text(x + 14, y + 48, 13, 10.5f, w - 28, line, k_airship_page_dim);
   } else {
-    base_fit_text(x + 14, y + 32, 13, 10.5f, w - 28, base_cat(1439), k_dim);
+    base_fit_text(x + 14, y + 32, 13, 10.5f, w - 28, base_cat(1439), k_airship_page_dim);
   }
   if (level >= AIRSHIP_LEVEL_MAX) {
     roster_text(x + 14, y + 70, 16, base_cat(1441), k_gold, 1.0f, 0);
@@ -206,11 +206,11 @@ static int32_t tactics_panel(float W) {
   float bw = (m - 48) / 3;
   for (int32_t i = 0; i < 2; i++) {
     float ry = 132 + 280 * (float)i;
-    roster_text(px + 16, ry, 18, base_cat(k_caption[i]), k_text, 1.0f, 0);
+    roster_text(px + 16, ry, 18, base_cat(k_caption[i]), k_airship_page_text, 1.0f, 0);
     for (int32_t grp = 0; grp < 2; grp++) {
       int32_t byte = 2 * i + grp, current = math_imin(base_air_tactics[byte], 2);
       float gy = grp == 0 ? ry + 28 : ry + 182;
-      if (grp == 1) roster_text(px + 16, gy - 24, 15, base_cat(2112), k_dim, 1.0f, 0);
+      if (grp == 1) roster_text(px + 16, gy - 24, 15, base_cat(2112), k_airship_page_dim, 1.0f, 0);
       for (int32_t o = 0; o < 3; o++) {
         float bx = px + 16 + (bw + 8) * (float)o;
         if (o == current) base_fill(bx - 3, gy - 3, bw + 6, 42, 1.0f, 0.8f, 0.3f, 0.5f);
@@ -222,11 +222,11 @@ static int32_t tactics_panel(float W) {
         }
       }
       if (grp == 0)
-        ui_text_wrapped(px + 16, 234 + 280 * (float)i, m - 32, 14, base_cat(2107 + current), k_dim[0], k_dim[1], k_dim[2]);
+        ui_text_wrapped(px + 16, 234 + 280 * (float)i, m - 32, 14, base_cat(2107 + current), k_airship_page_dim[0], k_airship_page_dim[1], k_airship_page_dim[2]);
     }
   }
-  ui_text_wrapped(px + 16, 690, m - 32, 13, base_cat(2113), k_dim[0], k_dim[1], k_dim[2]);
-  ui_text_wrapped(px + 16, 710, m - 32, 13, base_cat(2114), k_dim[0], k_dim[1], k_dim[2]);
+  ui_text_wrapped(px + 16, 690, m - 32, 13, base_cat(2113), k_airship_page_dim[0], k_airship_page_dim[1], k_airship_page_dim[2]);
+  ui_text_wrapped(px + 16, 710, m - 32, 13, base_cat(2114), k_airship_page_dim[0], k_airship_page_dim[1], k_airship_page_dim[2]);
   return 0;
 }
 

@@ -21,9 +21,9 @@
 static const int32_t k_descriptions[AIRSHIP_TYPES] = {12149, 12506, 12539, 12564, 12604, 12641, 12674};
 static const int32_t k_roles[6] = {12149, 12166, 12212, 12252, 12285, 12326};
 static const int32_t k_part_names[4] = {12921, 12926, 12936, 12945};
-static const float k_text[3] = {0.88f, 0.93f, 1.0f};
-static const float k_dim[3] = {0.6f, 0.66f, 0.7f};
-static const float k_gold[3] = {1.0f, 0.8f, 0.35f};
+static const float k_airship_shipyard_text[3] = {0.88f, 0.93f, 1.0f};
+static const float k_airship_shipyard_dim[3] = {0.6f, 0.66f, 0.7f};
+static const float k_airship_shipyard_gold[3] = {1.0f, 0.8f, 0.35f};
 
 
 // The k-th type the shipyard lists; the count through n.
@@ -51,7 +51,7 @@ static int32_t card_controls(int32_t t, float x, float y) {
     char16_t line[64];
     char16_t* end = line + 64;
     fmt_duration(wstr_copy_bounded(line, end, base_cat(1250)), base_ship_seconds_left());
-    roster_text(x + 14, by - 4, 15, line, k_text, 1.0f, 0);
+    roster_text(x + 14, by - 4, 15, line, k_airship_shipyard_text, 1.0f, 0);
     float f = 1.0f - ((float)base_ship_seconds_left() / 60.0f) / (float)math_imax(1, base_airship_build_minutes(t));
     f = math_clamp(f, 0.0f, 1.0f);
     base_fill(x + 14, by + 18, 424, 14, 0.03f, 0.06f, 0.07f, 0.9f);
@@ -82,7 +82,7 @@ static int32_t card_controls(int32_t t, float x, float y) {
   if (assigned == t) {
     char16_t status[96];
     base_production_status_text(status, status + 96);
-    base_fit_text(x + 200, by - 16, 13, 9.5f, 238, status, k_dim, 0);
+    base_fit_text(x + 200, by - 16, 13, 9.5f, 238, status, k_airship_shipyard_dim, 0);
     if (ui_button(x + 200, by, 238, 34, base_cat(2636), base_production_state() != 5, 16)) {
       base_send_production(2, t, 0);
       return 1;
@@ -102,16 +102,16 @@ static int32_t type_card(int32_t t, float x, float y) {
   if (roster_mouse_in(x, y, 452, 160)) base_hover_airship = t;
   char16_t line[AIRSHIP_TEXT_UNITS];
   char16_t* end = line + AIRSHIP_TEXT_UNITS;
-  roster_text(x + 14, y + 7, 25, base_airship_name(t), current ? k_gold : k_text, 1.0f, 0);
+  roster_text(x + 14, y + 7, 25, base_airship_name(t), current ? k_airship_shipyard_gold : k_airship_shipyard_text, 1.0f, 0);
   float nw = ui_text_width(25 * s, base_airship_name(t)) / s;
-  roster_text(x + 24 + nw, y + 15, 15, base_airship_status_word(ship_type_class(t)), k_dim, 1.0f, 0);
+  roster_text(x + 24 + nw, y + 15, 15, base_airship_status_word(ship_type_class(t)), k_airship_shipyard_dim, 1.0f, 0);
   char16_t* p = wstr_copy_bounded(line, end, base_cat(1306));
   p = base_fmt_tenths(p, end, step_tenths(t));
   p = wstr_copy_bounded(p, end, base_cat(1307));
   p = base_fmt_tenths(p, end, base_airship_fuel_cost(t));
   wstr_copy_bounded(p, end, base_cat(1169));
-  roster_text(x + 438, y + 14, 14, line, k_dim, 1.0f, 2);
-  base_fit_text(x + 14, y + 40, 15, 10.5f, 424, base_lt(k_descriptions[t]), k_dim, 0);
+  roster_text(x + 438, y + 14, 14, line, k_airship_shipyard_dim, 1.0f, 2);
+  base_fit_text(x + 14, y + 40, 15, 10.5f, 424, base_lt(k_descriptions[t]), k_airship_shipyard_dim, 0);
   if (!owned) {
     p = wstr_copy_bounded(line, end, base_cat(1012));
     p = ui_append_checked_number(p, base_airship_money_cost(t), profile_money);
@@ -127,23 +127,23 @@ static int32_t type_card(int32_t t, float x, float y) {
       bool held = t >= 1 && t <= 5 && base_blueprint_counts[t] > 0;
       wstr_copy_bounded(p, end, base_cat(available ? 1309 : held ? 1310 : 1311));
     }
-    base_fit_text(x + 14, y + 62, 16, 10.5f, 424, line, k_text, 0);
+    base_fit_text(x + 14, y + 62, 16, 10.5f, 424, line, k_airship_shipyard_text, 0);
     if (t >= 1 && t <= 5) {
       static const float k_at[4] = {0.0f, 0.2f, 0.51f, 0.75f};
       for (int32_t k = 0; k < 4; k++) {
         p = wstr_copy_bounded(line, end, base_lt(k_part_names[k]));
         p = wstr_copy_bounded(p, end, u" ");
         fmt_int_bounded(p, end, base_airship_parts[t - 1][k]);
-        const float* c = base_airship_parts[t - 1][k] ? k_text : k_gold;
+        const float* c = base_airship_parts[t - 1][k] ? k_airship_shipyard_text : k_airship_shipyard_gold;
         roster_text(x + 14 + 424 * k_at[k], y + 86, 14, line, c, 1.0f, 0);
       }
     }
   } else {
     base_airship_stats_text(line, t);
-    base_fit_text(x + 14, y + 62, 15, 10.5f, 424, line, k_text, 0);
+    base_fit_text(x + 14, y + 62, 15, 10.5f, 424, line, k_airship_shipyard_text, 0);
     p = wstr_copy_bounded(line, end, base_cat(1969 + t));
     if (t <= 5) p = wstr_copy_bounded(wstr_copy_bounded(p, end, base_lt(17979)), end, base_lt(k_roles[t]));
-    base_fit_text(x + 14, y + 84, 14, 9.5f, 424, line, k_dim, 0);
+    base_fit_text(x + 14, y + 84, 14, 9.5f, 424, line, k_airship_shipyard_dim, 0);
   }
   return card_controls(t, x, y);
 }
@@ -168,11 +168,11 @@ void base_shipyard_page() {
     float x = W - 472 - 462 * (float)(n / 5), y = 78 + 166 * (float)(n % 5);
     float s = ui_scale;
     ui_panel(x * s, y * s, 452 * s, 112 * s, 0.8f);
-    roster_text(x + 14, y + 8, 20, base_cat(1316), k_text, 1.0f, 0);
+    roster_text(x + 14, y + 8, 20, base_cat(1316), k_airship_shipyard_text, 1.0f, 0);
     bool blueprints = false;
     for (int32_t t = 1; t <= 5; t++) blueprints |= base_blueprint_counts[t] > 0;
-    float yy = ui_text_wrapped(x + 14, y + 36, 424, 14, base_cat(1317), k_dim[0], k_dim[1], k_dim[2]);
-    ui_text_wrapped(x + 14, yy, 424, 14, base_cat(blueprints ? 1318 : 1319), k_dim[0], k_dim[1], k_dim[2]);
+    float yy = ui_text_wrapped(x + 14, y + 36, 424, 14, base_cat(1317), k_airship_shipyard_dim[0], k_airship_shipyard_dim[1], k_airship_shipyard_dim[2]);
+    ui_text_wrapped(x + 14, yy, 424, 14, base_cat(blueprints ? 1318 : 1319), k_airship_shipyard_dim[0], k_airship_shipyard_dim[1], k_airship_shipyard_dim[2]);
   }
   input_click = 0;
 }
@@ -216,12 +216,12 @@ static void emblem_shape(float x, float y, float size, int32_t shape, const floa
 static int32_t emblem_cell(float x, float y, bool chosen, int32_t shape, int32_t colour, const char16_t* label) {
   base_fill(x, y, 46, 46, 0.03f, 0.06f, 0.08f, 0.92f);
   bool hover = roster_mouse_in(x, y, 46, 46);
-  const float* edge = chosen ? k_gold : hover ? k_text : k_dim;
+  const float* edge = chosen ? k_airship_shipyard_gold : hover ? k_airship_shipyard_text : k_airship_shipyard_dim;
   base_fill(x, y, 46, 2, edge[0], edge[1], edge[2], 1);
   base_fill(x, y + 44, 46, 2, edge[0], edge[1], edge[2], 1);
   base_fill(x, y, 2, 46, edge[0], edge[1], edge[2], 1);
   base_fill(x + 44, y, 2, 46, edge[0], edge[1], edge[2], 1);
-  if (label) roster_text(x + 23, y + 10, 22, label, k_text, 1.0f, 1);
+  if (label) roster_text(x + 23, y + 10, 22, label, k_airship_shipyard_text, 1.0f, 1);
   else emblem_shape(x, y, 46, shape, k_emblem_colours[colour]);
   if (hover) ui_hover = 1;
   if (hover && input_click) {
@@ -237,8 +237,8 @@ int32_t base_emblem_picker(float x, float y, float w) {
   int32_t s = shown > 0 ? (shown - 1) / 7 : -1, c = shown > 0 ? (shown - 1) % 7 : 0;
   float sc = ui_scale;
   ui_panel(x * sc, y * sc, w * sc, 140 * sc, 0.92f);
-  roster_text(x + 16, y + 26, 16, base_lt(12936), k_text, 1.0f, 0);
-  roster_text(x + 16, y + 92, 16, base_lt(30767), k_text, 1.0f, 0);
+  roster_text(x + 16, y + 26, 16, base_lt(12936), k_airship_shipyard_text, 1.0f, 0);
+  roster_text(x + 16, y + 92, 16, base_lt(30767), k_airship_shipyard_text, 1.0f, 0);
   for (int32_t j = 0; j <= 8; j++) {
     bool chosen = j == 0 ? shown == 0 : s == j - 1;
     if (emblem_cell(x + 120 + 58 * (float)j, y + 14, chosen, j - 1, c, j == 0 ? base_lt(115) : nullptr)) {
@@ -262,7 +262,7 @@ int32_t base_emblem_picker(float x, float y, float w) {
     base_emblem_choice = -1;
     return 1;
   }
-  base_fit_text(x + 723, y + 60, 13, 9.0f, 150, base_lt(30802), k_dim, 1);
+  base_fit_text(x + 723, y + 60, 13, 9.0f, 150, base_lt(30802), k_airship_shipyard_dim, 1);
   if (differs && ui_button(x + 648, y + 86, 150, 40, base_lt(30812), 1, 17)) {
     base_emblem_choice = -1;
     return 1;

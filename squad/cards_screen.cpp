@@ -24,7 +24,7 @@ static const int32_t k_progress_labels[CARD_COUNT] = {26504, 26511, 26521, 26539
                                                       26585, 26596, 26611, 26620, 26631, 26638, 26504, 26646};
 static const int32_t k_value_labels[CARD_COUNT] = {26655, 26671, 26685, 26702, 26716, 26735, 26750, 26765,
                                                    26790, 26805, 26825, 26842, 26856, 26876, 26894, 26922};
-static const int32_t k_level_names[4] = {26942, 26954, 26961, 26969};
+static const int32_t k_cards_screen_level_names[4] = {26942, 26954, 26961, 26969};
 static const int32_t k_group_names[CARD_GROUPS] = {27007, 27011, 27017, 27023, 27029};
 static const float k_group_colours[CARD_GROUPS][3] = {
     {0.88f, 0.24f, 0.20f}, {0.96f, 0.58f, 0.12f}, {0.80f, 0.85f, 0.86f}, {0.36f, 0.80f, 0.34f}, {0.86f, 0.40f, 0.84f}};
@@ -148,7 +148,7 @@ void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group
     roster_text(x + 14, y + 7, 14, badge, k_text, 1.0f, 0);
   }
   base_fit_text(tx, y + 8, 21, 13.5f, tw * 0.62f, base_lt(k_names[c]), level > 0 ? k_text : k_dim, 0);
-  roster_text(x + w - 12, y + 10, 15, base_lt(k_level_names[level]), k_level_colours[level], 1.0f, 2);
+  roster_text(x + w - 12, y + 10, 15, base_lt(k_cards_screen_level_names[level]), k_level_colours[level], 1.0f, 2);
   base_fit_text(tx, y + 34, 15, 10.5f, tw, base_lt(k_descriptions[c]), k_dim, 0);
   // Progress toward the next level.
   char16_t line[128];

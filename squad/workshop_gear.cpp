@@ -26,8 +26,8 @@ int32_t base_module_selected = 1;
 int32_t base_perk_selected = 1;
 
 static int32_t members() { return math_imax(0, math_imin(squad_count, SQUAD_ROSTER_MAX)); }
-static int32_t rule(int32_t i) { return i >= 0 && i < RULES_COUNT ? data_rules[i] : 0; }
-static int32_t workshop_level() { return base_building_level(WORKSHOP_BUILDING); }
+static int32_t workshop_gear_rule(int32_t i) { return i >= 0 && i < RULES_COUNT ? data_rules[i] : 0; }
+static int32_t workshop_gear_workshop_level() { return base_building_level(WORKSHOP_BUILDING); }
 
 // ---- free counts ----
 
@@ -69,9 +69,9 @@ const char16_t* item_module_entry_name(int32_t a) {
 }
 int32_t item_module_entry_recipe(int32_t a, int32_t b) {
   if (a < 1 || a > MODULE_ENTRIES || b < 0 || b > 5) return 0;
-  return rule(2286 + 6 * a + b);
+  return workshop_gear_rule(2286 + 6 * a + b);
 }
-int32_t item_module_level_cap() { return rule(2290); }
+int32_t item_module_level_cap() { return workshop_gear_rule(2290); }
 
 int32_t item_module_entry_upgrade_cost(int32_t a, int32_t n, int32_t c) {
   if (c >= 0 && c <= 2) return (n * item_module_entry_recipe(a, c) + 1) / 2;
@@ -86,13 +86,13 @@ int32_t item_module_entry_can_make(int32_t a, int32_t upgrade) {
     for (int32_t c = 0; c < 3; c++)
       if (base_materials[c] < item_module_entry_recipe(a, c)) return 0;
     return profile_money >= item_module_entry_recipe(a, 3) && profile_parts >= item_module_entry_recipe(a, 4) &&
-           workshop_level() >= item_module_entry_recipe(a, 5);
+           workshop_gear_workshop_level() >= item_module_entry_recipe(a, 5);
   }
   int32_t n = item_module_entry_level(a) + 1;
   if (n > item_module_level_cap()) return 0;
   for (int32_t c = 0; c < 3; c++)
     if (base_materials[c] < item_module_entry_upgrade_cost(a, n, c)) return 0;
-  return profile_money >= item_module_entry_upgrade_cost(a, n, 3) && workshop_level() >= item_module_entry_upgrade_cost(a, n, 5);
+  return profile_money >= item_module_entry_upgrade_cost(a, n, 3) && workshop_gear_workshop_level() >= item_module_entry_upgrade_cost(a, n, 5);
 }
 
 void item_module_stats_text(char16_t* out, int32_t k) {
@@ -166,7 +166,7 @@ int32_t item_perk_can_craft(int32_t p) {
   for (int32_t k = 0; k < 3; k++)
     if (base_materials[k] < item_perk_recipe(p, k)) return 0;
   return profile_money >= item_perk_recipe(p, 3) && profile_parts >= item_perk_recipe(p, 4) &&
-         workshop_level() >= item_perk_recipe(p, 5);
+         workshop_gear_workshop_level() >= item_perk_recipe(p, 5);
 }
 
 // ---- the equipment card ----
@@ -426,7 +426,7 @@ void base_module_workshop_screen(float x0, float x1) {
   item_module_entry_stats_text(line, a);
   ws_text_fit(tx, 364.0f, 17.0f, 11.5f, 424.0f, line, roster_white, 0);
   if (t > 0) {
-    fmt_int_bounded(wstr_copy_bounded(line, le, ws_txt(30821)), le, t * rule(2291));
+    fmt_int_bounded(wstr_copy_bounded(line, le, ws_txt(30821)), le, t * workshop_gear_rule(2291));
     roster_text(tx, 388.0f, 17.0f, line, ws_good, 1.0f, 0);
   }
   char16_t* p = fmt_int_bounded(wstr_copy_bounded(line, le, ws_cat(1404)), le, item_module_entry_owned(a));
@@ -448,7 +448,7 @@ void base_module_workshop_screen(float x0, float x1) {
                  item_module_entry_recipe(a, 3), item_module_entry_recipe(a, 4), 0);
   ws_text_fit(tx, 594.0f, 16.0f, 11.5f, 424.0f, line, roster_white, 0);
   char16_t label[96];
-  bool low = workshop_level() < item_module_entry_recipe(a, 5);
+  bool low = workshop_gear_workshop_level() < item_module_entry_recipe(a, 5);
   const char16_t* cl = low ? level_label(label, 96, item_module_entry_recipe(a, 5)) : ws_cat(1417);
   if (ui_button(tx, 620.0f, 424.0f, 40.0f, cl, (item_module_entry_can_make(a, 0) && ready) || low, 19.0f)) {
     if (low) base_show_building(WORKSHOP_BUILDING);
@@ -467,7 +467,7 @@ void base_module_workshop_screen(float x0, float x1) {
                    item_module_entry_upgrade_cost(a, n, 2), item_module_entry_upgrade_cost(a, n, 3), 0, 0);
     ws_text_fit(tx, 740.0f, 16.0f, 11.5f, 424.0f, line, roster_white, 0);
     int32_t need = item_module_entry_upgrade_cost(a, n, 5);
-    bool ulow = workshop_level() < need;
+    bool ulow = workshop_gear_workshop_level() < need;
     const char16_t* ul = ulow ? level_label(label, 96, need) : ws_cat(1424);
     if (ui_button(tx, 766.0f, 424.0f, 40.0f, ul, (item_module_entry_can_make(a, 1) && ready) || ulow, 19.0f)) {
       if (ulow) base_show_building(WORKSHOP_BUILDING);
@@ -535,7 +535,7 @@ void base_perk_workshop_screen(float x0, float x1) {
   item_cost_text(line, u"", item_perk_recipe(p, 0), item_perk_recipe(p, 1), item_perk_recipe(p, 2), item_perk_recipe(p, 3),
                  item_perk_recipe(p, 4), 0);
   ws_text_fit(tx, 616.0f, 16.0f, 11.5f, 424.0f, line, roster_white, 0);
-  bool low = workshop_level() < item_perk_recipe(p, 5);
+  bool low = workshop_gear_workshop_level() < item_perk_recipe(p, 5);
   char16_t label[96];
   if (low) fmt_int_bounded(wstr_copy_bounded(label, label + 96, ws_txt(30951)), label + 96, item_perk_recipe(p, 5));
   if (ui_button(tx, 642.0f, 424.0f, 40.0f, low ? label : ws_txt(30943), (item_perk_can_craft(p) && ready) || low, 19.0f)) {

@@ -17,13 +17,13 @@
 #include "ui/item_preview.h"
 #include "world/world.h"
 
-static int32_t workshop_level() { return base_building_level(WORKSHOP_BUILDING); }
+static int32_t workshop_screen_workshop_level() { return base_building_level(WORKSHOP_BUILDING); }
 
 // The craft or upgrade button: below the workshop level it needs, it names that level and opens
 // the workshop building instead; otherwise it asks the server online and acts at once offline.
 static bool action_button(float x, float y, int32_t need, const char16_t* caption, bool can, int32_t action,
                           int32_t item, int32_t (*offline)(int32_t)) {
-  bool low = workshop_level() < need;
+  bool low = workshop_screen_workshop_level() < need;
   char16_t label[96];
   if (low) {
     char16_t* p = fmt_int_bounded(wstr_copy_bounded(label, label + 96, ws_cat(1419)), label + 96, need);

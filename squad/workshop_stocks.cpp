@@ -25,11 +25,11 @@ int32_t base_stocks[BASE_STOCK_WORDS];
 int32_t base_stocks_at_start[2];
 ProductionOrder base_production_order;
 
-static int32_t rule(int32_t i) { return i >= 0 && i < RULES_COUNT ? data_rules[i] : 0; }
+static int32_t workshop_stocks_rule(int32_t i) { return i >= 0 && i < RULES_COUNT ? data_rules[i] : 0; }
 
 int32_t base_stock_unit(int32_t i) {
   static const int32_t k_rule[3] = {629, 630, 2468};
-  return i >= 0 && i < 3 ? math_imax(1, rule(k_rule[i])) : 1;
+  return i >= 0 && i < 3 ? math_imax(1, workshop_stocks_rule(k_rule[i])) : 1;
 }
 
 void base_send_stock_action(int32_t v) {
@@ -128,13 +128,13 @@ void base_resources_page(float x0, float width) {
     char16_t* end = line + ITEM_COST_UNITS;
     fmt_int_bounded(wstr_copy_bounded(line, end, ws_cat(1375)), end, base_workshop_tier);
     roster_text(x + 14.0f, 338.0f, 20.0f, line, roster_white, 1.0f, 0);
-    char16_t* p = fmt_int_bounded(wstr_copy_bounded(line, end, ws_cat(1323)), end, rule(139));
-    if (rule(140) != 0) p = fmt_int_bounded(wstr_copy_bounded(p, end, ws_cat(1376)), end, rule(140));
-    p = fmt_int_bounded(wstr_copy_bounded(p, end, ws_cat(1377)), end, rule(141));
-    fmt_int_bounded(wstr_copy_bounded(p, end, ws_cat(1378)), end, rule(142));
+    char16_t* p = fmt_int_bounded(wstr_copy_bounded(line, end, ws_cat(1323)), end, workshop_stocks_rule(139));
+    if (workshop_stocks_rule(140) != 0) p = fmt_int_bounded(wstr_copy_bounded(p, end, ws_cat(1376)), end, workshop_stocks_rule(140));
+    p = fmt_int_bounded(wstr_copy_bounded(p, end, ws_cat(1377)), end, workshop_stocks_rule(141));
+    fmt_int_bounded(wstr_copy_bounded(p, end, ws_cat(1378)), end, workshop_stocks_rule(142));
     ws_text_fit(x + 14.0f, 370.0f, 14.0f, 9.5f, t - 28.0f, line, roster_dim, 0);
-    int32_t can = base_materials[0] >= rule(139) && base_materials[1] >= rule(140) && base_materials[2] >= rule(141) &&
-                  profile_money >= rule(142) && base_workshop_tier < 20 && net_request_cooldown <= 0.0f;
+    int32_t can = base_materials[0] >= workshop_stocks_rule(139) && base_materials[1] >= workshop_stocks_rule(140) && base_materials[2] >= workshop_stocks_rule(141) &&
+                  profile_money >= workshop_stocks_rule(142) && base_workshop_tier < 20 && net_request_cooldown <= 0.0f;
     if (ui_button(x + 14.0f, 396.0f, t - 28.0f, 40.0f, ws_cat(1379), can, 17.0f)) {
       net_send_action(PA_STOCK_ACTION, 0, 0);
       return;
@@ -169,7 +169,7 @@ int32_t base_production_pick(int32_t* count) {
     if (dx < 0) dx = -dx;
     if (dy < 0) dy = -dy;
     int64_t d = dx > dy ? dx : dy;
-    if (d > rule(517) || r[14] == 0) continue;
+    if (d > workshop_stocks_rule(517) || r[14] == 0) continue;
     int64_t s = object_sum(r);
     if (best < 0 || s > best_sum) best = i, best_sum = s;
   }
@@ -286,7 +286,7 @@ void base_stocks_page(float x0, float width) {
       roster_text(x + 20.0f, 352.0f, 15.0f, line, roster_dim, 1.0f, 0);
     }
   }
-  if (online && rule(509) != 0) production_panel(x0, t);
+  if (online && workshop_stocks_rule(509) != 0) production_panel(x0, t);
 }
 
 int32_t base_production_state() { return base_production_order.state; }

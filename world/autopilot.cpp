@@ -34,7 +34,7 @@ int32_t world_autopilot_interrupted = 0;
 int32_t world_site_pass_flag = 0;
 WorldAutopilot world_autopilot;
 
-static const char16_t* cat(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
+static const char16_t* autopilot_cat(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
 
 int32_t world_hostile_ship_near() {
   int32_t n = world_ship_count < 0 ? 0 : world_ship_count > WORLD_SHIPS_MAX ? WORLD_SHIPS_MAX : world_ship_count;
@@ -75,7 +75,7 @@ const char16_t* world_find_interesting_cell() {
       // The ring keeps the last 256 cells; past 256 the count only says where the next goes.
       a.announced_count = a.announced_count < AUTOPILOT_ANNOUNCED ? a.announced_count + 1
                                                                   : AUTOPILOT_ANNOUNCED + (slot + 1) % AUTOPILOT_ANNOUNCED;
-      return cat(text);
+      return autopilot_cat(text);
     }
   }
   return nullptr;
@@ -83,14 +83,14 @@ const char16_t* world_find_interesting_cell() {
 
 const char16_t* world_autopilot_stop_reason() {
   int32_t tenths = world_fuel_tenths();
-  if (tenths < world_base_fuel_cost()) return cat(2297);
+  if (tenths < world_base_fuel_cost()) return autopilot_cat(2297);
   int64_t back = (int64_t)math_imax(1, world_step_fuel_cost(world_boost_active())) *
                  ((int64_t)world_nearest_own_distance() + 2);
-  if ((int64_t)tenths < back) return cat(2298);
+  if ((int64_t)tenths < back) return autopilot_cat(2298);
   if (online_mode) {
     if (world_points_enabled && (world_action_points <= 0 || world_points_status <= 40 || world_points_fatigue != 0))
-      return cat(2299);
-    if (world_status.received && (world_status.managed || world_status.value <= 40)) return cat(2300);
+      return autopilot_cat(2299);
+    if (world_status.received && (world_status.managed || world_status.value <= 40)) return autopilot_cat(2300);
   }
   int32_t selected = 0, recovering = 0;
   for (int32_t i = 0; i < squad_count && i < SQUAD_ROSTER_MAX; i++) {
@@ -98,8 +98,8 @@ const char16_t* world_autopilot_stop_reason() {
     selected++;
     if (squad_recovery_left(i) > 0) recovering++;
   }
-  if (selected < 2 * recovering) return cat(2301);
-  if (world_hostile_ship_near()) return cat(2302);
+  if (selected < 2 * recovering) return autopilot_cat(2301);
+  if (world_hostile_ship_near()) return autopilot_cat(2302);
   return nullptr;
 }
 
@@ -139,7 +139,7 @@ void world_autopilot_update(float dt) {
         a.auto_battle = a.auto_battle_played = 0;
         battle_finish(1);
       } else {
-        world_autopilot_stop(cat(2303));
+        world_autopilot_stop(autopilot_cat(2303));
       }
       return;
     }
@@ -151,7 +151,7 @@ void world_autopilot_update(float dt) {
     return;
   }
   if (air_enc_active || crew_fight_active) {
-    world_autopilot_stop(cat(2302));
+    world_autopilot_stop(autopilot_cat(2302));
     return;
   }
   if (world_encounter_pending || world_ambush_timer > 0.0f || ship_path_active || wui_events_summary_open ||
@@ -159,11 +159,11 @@ void world_autopilot_update(float dt) {
     return;
   if (a.auto_battle) {
     if (!world_battle_deferred && !battle_request_sent && !net_encounter_pending()) a.auto_battle_timer += dt;
-    if (a.auto_battle_timer > 20.0f) world_autopilot_stop(cat(2304));
+    if (a.auto_battle_timer > 20.0f) world_autopilot_stop(autopilot_cat(2304));
     return;
   }
   if (world_autopilot_interrupted) {
-    world_autopilot_stop(cat(2305));
+    world_autopilot_stop(autopilot_cat(2305));
     return;
   }
   if (profile_level_below_12()) {
@@ -171,7 +171,7 @@ void world_autopilot_update(float dt) {
     return;
   }
   if (online_mode && net_state != NET_ONLINE) {
-    world_autopilot_stop(cat(2306));
+    world_autopilot_stop(autopilot_cat(2306));
     return;
   }
   if (world_substate != 0) {
@@ -188,27 +188,27 @@ void world_autopilot_update(float dt) {
       }
       reason = 2307;
     }
-    world_autopilot_stop(cat(reason));
+    world_autopilot_stop(autopilot_cat(reason));
     return;
   }
   if (a.planned) {
     if (ship_dest_set) {
       if (ship_dest_x == a.planned_x && ship_dest_y == a.planned_y) return;
-      world_autopilot_stop(cat(2310));
+      world_autopilot_stop(autopilot_cat(2310));
       return;
     }
     if (ship_cell_x != a.planned_x || ship_cell_y != a.planned_y) {
-      world_autopilot_stop(cat(2311));
+      world_autopilot_stop(autopilot_cat(2311));
       return;
     }
     a.planned = 0;
   } else if (ship_dest_set) {
-    world_autopilot_stop(cat(2310));
+    world_autopilot_stop(autopilot_cat(2310));
     return;
   }
   if (math_fabs(ship_offset_x) + math_fabs(ship_offset_y) > 0.02f) return;
   if (a.battles >= AUTOPILOT_MAX_BATTLES) {
-    world_autopilot_stop(cat(2309));
+    world_autopilot_stop(autopilot_cat(2309));
     return;
   }
   if (!net_is_idle()) return;
@@ -224,7 +224,7 @@ void world_autopilot_update(float dt) {
   }
   int32_t x, y;
   if (!world_plan_explore_step(&x, &y)) {
-    world_autopilot_stop(cat(2312));
+    world_autopilot_stop(autopilot_cat(2312));
     return;
   }
   ship_dest_x = a.planned_x = x;

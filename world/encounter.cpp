@@ -53,9 +53,9 @@ int32_t world_battle_flag = 0;
 int32_t world_pod_landing = 0;
 int32_t world_ship_battle_retry = 0;
 
-static const char16_t* cat(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
+static const char16_t* encounter_cat(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
 
-static int64_t chebyshev_to_ship(int32_t x, int32_t y) {
+static int64_t encounter_chebyshev_to_ship(int32_t x, int32_t y) {
   int64_t dx = (int32_t)((uint32_t)x - (uint32_t)ship_cell_x), dy = (int32_t)((uint32_t)y - (uint32_t)ship_cell_y);
   if (dx < 0) dx = -dx;
   if (dy < 0) dy = -dy;
@@ -108,7 +108,7 @@ void world_begin_encounter(int32_t type, int32_t value) {
     return;
   }
   bool straight = online_mode && !moving_type(type);
-  if (!straight && moving_type(type) && chebyshev_to_ship(e.x, e.y) == 1) {
+  if (!straight && moving_type(type) && encounter_chebyshev_to_ship(e.x, e.y) == 1) {
     WorldArrivalNotice& n = world_arrival_notice;
     n.left_x = ship_cell_x;
     n.left_y = ship_cell_y;
@@ -148,11 +148,11 @@ void world_encounter_update(float dt) {
       if (online_mode && since_last_move() < world_step_seconds()) return;
       world_target_x = e.x;
       world_target_y = e.y;
-      if (chebyshev_to_ship(e.x, e.y) <= 1) {
+      if (encounter_chebyshev_to_ship(e.x, e.y) <= 1) {
         world_begin_encounter(e.type, e.value);
       } else {
         world_encounter_pending = ENC_NONE;
-        ui_notify(cat(1027));
+        ui_notify(encounter_cat(1027));
       }
       return;
     case ENC_MOVING:
@@ -213,7 +213,7 @@ void world_arrival_notice_update() {
     ship_dest_x = n.left_x;
     ship_dest_y = n.left_y;
     ship_dest_set = 1;
-    ui_notify(cat(1028));
+    ui_notify(encounter_cat(1028));
   } else {
     n.armed = 0;
   }
@@ -346,12 +346,12 @@ void world_engage_ship(int32_t value) {
   if (game_state != PLAY) return;
   battle_retry_save.ship_engagement = 1;
   world_local_ship_battle = 1;
-  ui_show_banner(cat(variant == 2 ? 1995 : air_enc_extra_crew ? 1996 : 1997));
+  ui_show_banner(encounter_cat(variant == 2 ? 1995 : air_enc_extra_crew ? 1996 : 1997));
   if (variant == 1) world_place_ship_crew(true, enemy_type);
   else world_place_crashed_ship();
   battle_apply_start_wounds();
-  ui_show_center_banner(cat(variant == 2 ? 1998 : 1999));
-  ui_show_banner(cat(variant == 2 ? 2000 : 2001));
+  ui_show_center_banner(encounter_cat(variant == 2 ? 1998 : 1999));
+  ui_show_banner(encounter_cat(variant == 2 ? 2000 : 2001));
   ui_banner_time = 8.0f;
 }
 
@@ -396,9 +396,9 @@ void world_apply_fatigue() {
   }
   static char16_t banner[UI_NOTICE_MAX + 1];
   char16_t* end = banner + UI_NOTICE_MAX + 1;
-  char16_t* q = wstr_copy_bounded(banner, end, cat(1043));
+  char16_t* q = wstr_copy_bounded(banner, end, encounter_cat(1043));
   q = fmt_int_bounded(q, end, p);
-  wstr_copy_bounded(q, end, cat(1044));
+  wstr_copy_bounded(q, end, encounter_cat(1044));
   ui_show_banner(banner);
   ui_banner_time = 7.0f;
 }

@@ -49,7 +49,7 @@ const int16_t world_event_rewards[6][WORLD_EVENT_KINDS] = {
 };
 // clang-format on
 
-static const char16_t* cat(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
+static const char16_t* events_cat(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
 static int32_t wrap_add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
 static int32_t wrap_sub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
 static int64_t dist2_to_ship(int32_t x, int32_t y) {
@@ -138,7 +138,7 @@ void world_events_update() {
                                                                     : WORLD_EVENT_ANNOUNCED + (s_announced_count + 1) % WORLD_EVENT_ANNOUNCED;
     if (ui_notice_time <= 0.0f) {
       char16_t line[UI_NOTICE_MAX + 1];
-      char16_t* p = wstr_copy_bounded(line, line + UI_NOTICE_MAX + 1, cat(1011));
+      char16_t* p = wstr_copy_bounded(line, line + UI_NOTICE_MAX + 1, events_cat(1011));
       wstr_copy_bounded(p, line + UI_NOTICE_MAX + 1, world_event_title(e));
       ui_notify(line);
       snd_tone(620.0f, 930.0f, 0.25f, 0.2f, 0);
@@ -224,15 +224,15 @@ char16_t* world_event_reward_text(char16_t* out, char16_t* end, const WorldEvent
     if (amount == 0) continue;
     if (!first) out = wstr_copy_bounded(out, end, u", ");
     first = false;
-    out = wstr_copy_bounded(out, end, cat(1012 + k));
+    out = wstr_copy_bounded(out, end, events_cat(1012 + k));
     out = wstr_copy_bounded(out, end, u"+");
     out = fmt_int_bounded(out, end, amount);
   }
-  out = wstr_copy_bounded(out, end, cat(1018));
+  out = wstr_copy_bounded(out, end, events_cat(1018));
   out = fmt_int_bounded(out, end, world_event_xp(e));
   int32_t extra = world_event_extra_reward(e);
   if (extra != 0) {
-    out = wstr_copy_bounded(out, end, cat(1019));
+    out = wstr_copy_bounded(out, end, events_cat(1019));
     out = fmt_int_bounded(out, end, extra);
   }
   return out;

@@ -141,12 +141,12 @@ static void tile_lake_mask(TileBuild* b) {
   for (int32_t k = 0; k < r->lake_count; k++) mark_disc(b, r->lakes[k].x, r->lakes[k].y, r->lakes[k].radius);
 }
 
-static const int8_t k_around[8][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+static const int8_t k_gen_tiles_around[8][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
 
 // Land ringed by water: in each of the eight directions a cell below sea level within 16 cells
 // (every second cell looked at).
 static bool ringed_by_water(const TileBuild* b, int32_t x, int32_t y) {
-  for (const int8_t* d : k_around) {
+  for (const int8_t* d : k_gen_tiles_around) {
     bool found = false;
     for (int32_t k = 2; k <= 16 && !found; k += 2) {
       found = grid_height(b, wg_add(x, d[0] * k), wg_add(y, d[1] * k)) < WGEN_SEA_LEVEL;
@@ -165,11 +165,11 @@ static uint8_t cell_kind(const TileBuild* b, int32_t i, int32_t j) {
     return e < -70 && n < 138 ? 0 : 1;
   }
   if (b->lake[j * T + i]) return 2;
-  for (const int8_t* d : k_around) {
+  for (const int8_t* d : k_gen_tiles_around) {
     if (b->height[(j + 1 + d[1]) * G + (i + 1 + d[0])] < WGEN_SEA_LEVEL) {
       int32_t m = 0;
       for (int32_t k = 0; k < 4; k++) {
-        int32_t h = grid_height(b, wg_add(x, k_around[k][0] * 3), wg_add(y, k_around[k][1] * 3)) - WGEN_SEA_LEVEL;
+        int32_t h = grid_height(b, wg_add(x, k_gen_tiles_around[k][0] * 3), wg_add(y, k_gen_tiles_around[k][1] * 3)) - WGEN_SEA_LEVEL;
         if (h > m) m = h;
       }
       return m < 18 ? 3 : 4;

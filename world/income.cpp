@@ -43,7 +43,7 @@ static int64_t multiples(int64_t c, int64_t n, int64_t p) {
 }
 
 // The owned records of the kinds that draw (items and training), in table order.
-static uint16_t s_drawing[WORLD_CELL_SLOTS];
+static uint16_t s_income_drawing[WORLD_CELL_SLOTS];
 static uint8_t s_drawing_kind[WORLD_CELL_SLOTS];
 
 static bool someone_can_train() {
@@ -73,7 +73,7 @@ void world_income_tick() {
     owned[kind]++;
     if (kind == BUILDING_ITEMS || kind == BUILDING_TRAINING) {
       s_drawing_kind[drawing] = (uint8_t)kind;
-      s_drawing[drawing++] = (uint16_t)i;
+      s_income_drawing[drawing++] = (uint16_t)i;
     }
   }
   const bool offline = !online_mode;
@@ -140,7 +140,7 @@ void world_income_tick() {
 }
 
 void world_income_reset() {
-  std::memset(s_drawing, 0, sizeof s_drawing);
+  std::memset(s_income_drawing, 0, sizeof s_income_drawing);
   std::memset(s_drawing_kind, 0, sizeof s_drawing_kind);
   world_activity = 0;
   world_income_clock = 0;

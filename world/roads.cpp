@@ -124,7 +124,7 @@ uint32_t world_cell_flags_roads(int32_t x, int32_t y) {
 
 int32_t world_cell_is_water(int32_t x, int32_t y) { return wgen_is_water(wgen_cell_terrain(x, y)); }
 
-static const int8_t k_around[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+static const int8_t k_roads_around[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 
 // Visual types of the terrain kinds that keep one look (kinds 14, 15, 16 and 18 vary).
 static const uint8_t k_visual_of_terrain[21] = {16, 16, 16, 16, 16, 18, 13, 1, 17, 1, 2,
@@ -144,7 +144,7 @@ static int32_t visual_subtype(int32_t x, int32_t y, int32_t t) {
       if (wgen_cell_flags(x, y) & WGEN_FLAG_MAJOR) return 8;
       bool edge = false;
       for (int32_t k = 0; k < 8 && !edge; k++) {
-        edge = wgen_cell_terrain(wg_add(x, k_around[k][0]), wg_add(y, k_around[k][1])) != 16;
+        edge = wgen_cell_terrain(wg_add(x, k_roads_around[k][0]), wg_add(y, k_roads_around[k][1])) != 16;
       }
       if (edge && d < 30) return 9;
       if (d < 45) return 3;
@@ -170,7 +170,7 @@ int32_t world_cell_visual_type(int32_t x, int32_t y) {
   if (f & WGEN_FLAG_MAJOR) return t == 16 ? 8 : 19;
   if ((f & WGEN_FLAG_ROUTE) && wgen_is_open_terrain(t)) return 19;
   if (!wgen_is_water(t) && !(t >= 15 && t <= 18)) {
-    for (const int8_t* d : k_around) {
+    for (const int8_t* d : k_roads_around) {
       if (world_cell_terrain_roads(wg_add(x, d[0]), wg_add(y, d[1])) == 2) return 16;  // a lake shore
     }
   }
@@ -184,14 +184,14 @@ void world_cell_decor_offset(int32_t x, int32_t y, float* dx, float* dz) {
   if (!(own & WGEN_FLAG_RIVER)) return;
   bool route[8];
   for (int32_t k = 0; k < 8; k++) {
-    route[k] = (world_cell_flags_roads(wg_add(x, k_around[k][0]), wg_add(y, k_around[k][1])) & WGEN_FLAG_ROUTE) != 0;
+    route[k] = (world_cell_flags_roads(wg_add(x, k_roads_around[k][0]), wg_add(y, k_roads_around[k][1])) & WGEN_FLAG_ROUTE) != 0;
   }
   // The decoration sits toward a corner of the cell; a corner whose route runs through the
   // corner alone (the diagonal and the cell have it, neither straight neighbour) is skipped.
   uint32_t s = hash_cell((uint32_t)x, (uint32_t)y, 9) >> 5;
   for (uint32_t k = 0; k < 4; k++) {
     int32_t q = (int32_t)((s + k) % 4u) + 4;
-    int32_t ox = k_around[q][0], oy = k_around[q][1];
+    int32_t ox = k_roads_around[q][0], oy = k_roads_around[q][1];
     bool through_x = route[ox > 0 ? 0 : 1], through_y = route[oy > 0 ? 2 : 3];
     if (!(own & WGEN_FLAG_ROUTE) || !route[q] || through_x || through_y) {
       *dx = (float)ox * 0.44f;

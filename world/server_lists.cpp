@@ -22,7 +22,7 @@
 #include "world/server_index.h"
 #include "world/world.h"
 
-static int32_t held(int32_t count, int32_t cap) { return count < 0 ? 0 : count > cap ? cap : count; }
+static int32_t server_lists_held(int32_t count, int32_t cap) { return count < 0 ? 0 : count > cap ? cap : count; }
 static int32_t i32_at(const uint8_t* p) { return (int32_t)data_read_u32(p); }
 
 // Chebyshev distance of two cells on the wrapping plane.
@@ -47,7 +47,7 @@ int32_t world_server_cell_kind(int32_t x, int32_t y) {
   if (!k) k = grid_kind(server_grid_a, x, y);
   if (!k) k = world_index_cell_list_kind(0, x, y);
   if (k) return k;
-  int32_t n = held(world_marker_entry_count, WORLD_MARKER_ENTRIES_MAX);
+  int32_t n = server_lists_held(world_marker_entry_count, WORLD_MARKER_ENTRIES_MAX);
   for (int32_t i = 0; i < n; i++) {
     const ServerMarkerEntry& m = world_marker_entries[i];
     if (m.x == x && m.y == y && (m.value & 2)) return (m.kind & 7) + 1;
@@ -57,7 +57,7 @@ int32_t world_server_cell_kind(int32_t x, int32_t y) {
 
 int32_t world_is_flagged_marker(int32_t x, int32_t y) {
   if (!online_mode) return 0;
-  int32_t n = held(world_marker_entry_count, WORLD_MARKER_ENTRIES_MAX);
+  int32_t n = server_lists_held(world_marker_entry_count, WORLD_MARKER_ENTRIES_MAX);
   // The flagged entries come first; the first unflagged one ends them.
   for (int32_t i = 0; i < n && (world_marker_entries[i].value & 1); i++) {
     if (world_marker_entries[i].x == x && world_marker_entries[i].y == y) return 1;
@@ -66,7 +66,7 @@ int32_t world_is_flagged_marker(int32_t x, int32_t y) {
 }
 
 bool world_server_site_of_kind(int32_t k, int32_t* x, int32_t* y) {
-  int32_t n = held(world_marker_entry_count, WORLD_MARKER_ENTRIES_MAX);
+  int32_t n = server_lists_held(world_marker_entry_count, WORLD_MARKER_ENTRIES_MAX);
   for (int32_t i = 0; i < n; i++) {
     const ServerMarkerEntry& m = world_marker_entries[i];
     if (!(m.value & 1) || m.kind != k || world_is_own_id(world_cell_owner(m.x, m.y))) continue;
@@ -78,7 +78,7 @@ bool world_server_site_of_kind(int32_t k, int32_t* x, int32_t* y) {
 }
 
 static int32_t cell_index(const WorldCellXY* list, int32_t count, int32_t cap, int32_t x, int32_t y) {
-  int32_t n = held(count, cap);
+  int32_t n = server_lists_held(count, cap);
   for (int32_t i = 0; i < n; i++) {
     if (list[i].x == x && list[i].y == y) return i;
   }
@@ -93,7 +93,7 @@ int32_t world_is_server_marked_cell(int32_t x, int32_t y) {
 void world_unmark_server_cell(int32_t x, int32_t y) {
   int32_t i = cell_index(world_marked_cells, world_marked_cell_count, WORLD_MARKED_CELLS_MAX, x, y);
   if (i < 0) return;
-  int32_t last = held(world_marked_cell_count, WORLD_MARKED_CELLS_MAX) - 1;
+  int32_t last = server_lists_held(world_marked_cell_count, WORLD_MARKED_CELLS_MAX) - 1;
   world_marked_cells[i] = world_marked_cells[last];  // the order of the list is not kept
   world_marked_cell_count = last;
 }
@@ -124,7 +124,7 @@ bool world_has_kind2_site(int32_t x, int32_t y) {
 
 bool world_site_active_part(const ServerSite* s, int32_t* x, int32_t* y, int32_t* mark) {
   if (!online_mode || !s || (s->flags & 1)) return false;
-  int32_t parts = held(s->part_count, SERVER_SITE_PARTS);
+  int32_t parts = server_lists_held(s->part_count, SERVER_SITE_PARTS);
   for (int32_t p = 0; p < parts; p++) {
     if (!s->part_state[p]) continue;
     *x = wg_add(s->x, s->parts[p][0]);
@@ -163,7 +163,7 @@ const ServerSite* world_server_site_for_goal(int32_t type) {
 // ---- captured sites ------------------------------------------------------------------------
 
 int32_t world_captured_site_at(int32_t x, int32_t y) {
-  int32_t n = held(world_site_count, WORLD_SITES_MAX);
+  int32_t n = server_lists_held(world_site_count, WORLD_SITES_MAX);
   for (int32_t i = 0; i < n; i++) {
     if (i32_at(world_sites[i]) == x && i32_at(world_sites[i] + 4) == y) return i;
   }
@@ -186,7 +186,7 @@ int32_t world_visible_site_at(int32_t x, int32_t y) { return enemy_site(x, y, tr
 // ---- named (block) sites and the group's port ------------------------------------------------
 
 const uint8_t* world_block_record_at(int32_t x, int32_t y) {
-  int32_t n = held(world_named_site_count, WORLD_NAMED_SITES_MAX);
+  int32_t n = server_lists_held(world_named_site_count, WORLD_NAMED_SITES_MAX);
   for (int32_t i = 0; i < n; i++) {
     if (i32_at(world_named_sites[i]) == x && i32_at(world_named_sites[i] + 4) == y) return world_named_sites[i];
   }
@@ -225,7 +225,7 @@ void world_port_step(int32_t x, int32_t y) {
 // ---- objects, bases, offers and bonus entries ----------------------------------------------------
 
 int32_t world_object_index_at(int32_t x, int32_t y) {
-  int32_t n = held(world_object_count, WORLD_OBJECTS_MAX);
+  int32_t n = server_lists_held(world_object_count, WORLD_OBJECTS_MAX);
   for (int32_t i = 0; i < n; i++) {
     if (i32_at(world_objects[i] + 4) == x && i32_at(world_objects[i] + 8) == y) return i;
   }
@@ -241,7 +241,7 @@ const char16_t* world_object_kind_name(int32_t kind) {
 }
 
 const char16_t* world_object_name(int32_t index) {
-  if (index < 0 || index >= held(world_object_count, WORLD_OBJECTS_MAX)) return u"";
+  if (index < 0 || index >= server_lists_held(world_object_count, WORLD_OBJECTS_MAX)) return u"";
   const char16_t* name = world_object_kind_name(world_objects[index][12]);
   return name ? name : u"";
 }
@@ -258,7 +258,7 @@ bool world_has_base_at(int32_t x, int32_t y) { return world_base_index_at(x, y) 
 int32_t world_base_kind_at(int32_t x, int32_t y) {
   int32_t i = world_base_index_at(x, y);
   if (i >= 0) return outposts[i].level;  // an own outpost's kind is its level
-  int32_t n = held(world_base_cell_count, WORLD_BASE_CELLS_MAX);
+  int32_t n = server_lists_held(world_base_cell_count, WORLD_BASE_CELLS_MAX);
   for (int32_t j = 0; j < n; j++) {
     if (world_base_cells[j].x == x && world_base_cells[j].y == y) return world_base_cells[j].kind;
   }
@@ -266,7 +266,7 @@ int32_t world_base_kind_at(int32_t x, int32_t y) {
 }
 
 int32_t world_site_state_index_at(int32_t x, int32_t y) {
-  int32_t n = held(world_offer_cell_count, WORLD_OFFER_CELLS_MAX);
+  int32_t n = server_lists_held(world_offer_cell_count, WORLD_OFFER_CELLS_MAX);
   for (int32_t i = 0; i < n; i++) {
     if (world_offer_cells[i].x == x && world_offer_cells[i].y == y) return i;
   }
@@ -283,11 +283,11 @@ int32_t world_marker_index_at(int32_t x, int32_t y) {
 
 // A record of the second site list covers the cell with its own cell or one of its parts.
 static bool second_site_has(int32_t x, int32_t y) {
-  int32_t n = held(server_site2_count, SERVER_SITES2_MAX);
+  int32_t n = server_lists_held(server_site2_count, SERVER_SITES2_MAX);
   for (int32_t i = 0; i < n; i++) {
     const ServerSite& s = server_sites2[i];
     if (s.x == x && s.y == y) return true;
-    int32_t parts = held(s.part_count, SERVER_SITE_PARTS);
+    int32_t parts = server_lists_held(s.part_count, SERVER_SITE_PARTS);
     for (int32_t p = 0; p < parts; p++) {
       if (wg_add(s.x, s.parts[p][0]) == x && wg_add(s.y, s.parts[p][1]) == y) return true;
     }
@@ -317,7 +317,7 @@ static int32_t poi_x(int32_t i) { return i32_at(world_pois[i]); }
 static int32_t poi_y(int32_t i) { return i32_at(world_pois[i] + 4); }
 
 int32_t world_poi_at(int32_t x, int32_t y) {
-  int32_t n = held(world_poi_count, WORLD_POIS_MAX);
+  int32_t n = server_lists_held(world_poi_count, WORLD_POIS_MAX);
   for (int32_t i = 0; i < n; i++) {
     if (poi_x(i) == x && poi_y(i) == y) return i;
   }
@@ -325,7 +325,7 @@ int32_t world_poi_at(int32_t x, int32_t y) {
 }
 
 bool world_in_poi_radius(int32_t x, int32_t y) {
-  int32_t n = held(world_poi_count, WORLD_POIS_MAX);
+  int32_t n = server_lists_held(world_poi_count, WORLD_POIS_MAX);
   for (int32_t i = 0; i < n; i++) {
     const uint8_t* r = world_pois[i];
     if ((r[11] & 1) && chebyshev(x, y, poi_x(i), poi_y(i)) <= r[9]) return true;
@@ -334,7 +334,7 @@ bool world_in_poi_radius(int32_t x, int32_t y) {
 }
 
 int32_t world_poi_kind_near(int32_t x, int32_t y) {
-  int32_t n = held(world_poi_count, WORLD_POIS_MAX);
+  int32_t n = server_lists_held(world_poi_count, WORLD_POIS_MAX);
   for (int32_t i = 0; i < n; i++) {
     const uint8_t* r = world_pois[i];
     if (!r[8] || !r[10] || (r[11] & 3)) continue;
@@ -344,7 +344,7 @@ int32_t world_poi_kind_near(int32_t x, int32_t y) {
 }
 
 bool world_nearest_poi(int32_t* x, int32_t* y) {
-  int32_t n = held(world_poi_count, WORLD_POIS_MAX);
+  int32_t n = server_lists_held(world_poi_count, WORLD_POIS_MAX);
   bool tutorial = profile_level() == 27;
   int64_t best = 0;
   int32_t found = -1;
@@ -364,7 +364,7 @@ bool world_nearest_poi(int32_t* x, int32_t* y) {
 }
 
 bool world_point_cache_taken(int32_t x, int32_t y) {
-  int32_t n = held(server_pair_count, SERVER_PAIRS_MAX);
+  int32_t n = server_lists_held(server_pair_count, SERVER_PAIRS_MAX);
   for (int32_t i = 0; i < n; i++) {
     if ((int32_t)server_pairs[i].a == x && (int32_t)server_pairs[i].b == y) return true;
   }
@@ -376,7 +376,7 @@ bool world_point_cache_taken(int32_t x, int32_t y) {
 static uint32_t ship_id(int32_t i) { return data_read_u32(world_ships[i]); }
 
 const uint8_t* world_ship_at(int32_t x, int32_t y) {
-  int32_t n = held(world_ship_count, WORLD_SHIPS_MAX);
+  int32_t n = server_lists_held(world_ship_count, WORLD_SHIPS_MAX);
   for (int32_t i = 0; i < n; i++) {
     if (i32_at(world_ships[i] + 4) == x && i32_at(world_ships[i] + 8) == y) return world_ships[i];
   }
@@ -386,7 +386,7 @@ const uint8_t* world_ship_at(int32_t x, int32_t y) {
 int32_t world_ship_on_cell(int32_t x, int32_t y) { return world_ship_at(x, y) ? 1 : 0; }
 
 int32_t world_ship_cell_of(uint32_t id, int32_t* x, int32_t* y) {
-  int32_t n = held(world_ship_count, WORLD_SHIPS_MAX);
+  int32_t n = server_lists_held(world_ship_count, WORLD_SHIPS_MAX);
   for (int32_t i = 0; i < n; i++) {
     if (ship_id(i) != id) continue;
     *x = i32_at(world_ships[i] + 4);
@@ -412,7 +412,7 @@ int32_t world_ship_record_at(int32_t x, int32_t y, uint8_t* summary, uint32_t* i
 bool world_is_reserved_id(uint32_t id) { return (id >> 24) == 0xF1u; }
 
 bool world_is_friend(uint32_t id) {
-  int32_t n = held(world_contact_count, WORLD_CONTACTS_MAX);
+  int32_t n = server_lists_held(world_contact_count, WORLD_CONTACTS_MAX);
   for (int32_t i = 0; i < n; i++) {
     if (world_contacts[i][0] == 0 && data_read_u32(world_contacts[i] + 1) == id) return true;
   }
@@ -420,7 +420,7 @@ bool world_is_friend(uint32_t id) {
 }
 
 bool world_is_group_member(uint32_t id) {
-  int32_t n = held(world_party_count, WORLD_PARTY_MAX);
+  int32_t n = server_lists_held(world_party_count, WORLD_PARTY_MAX);
   for (int32_t i = 0; i < n; i++) {
     if (data_read_u32(world_party[i]) == id) return true;
   }
@@ -462,7 +462,7 @@ static float ship_distance(int32_t i) {
 }
 
 float world_ship_visibility(int32_t i) {
-  if (i < 0 || i >= held(world_ship_count, WORLD_SHIPS_MAX)) return 0.0f;
+  if (i < 0 || i >= server_lists_held(world_ship_count, WORLD_SHIPS_MAX)) return 0.0f;
   uint32_t id = ship_id(i);
   if (id < WORLD_NON_PLAYER_ID && (world_is_friend(id) || world_is_group_member(id))) return 1.0f;
   return math_clamp((float)world_sight_radius + 1.0f - ship_distance(i), 0.0f, 1.0f);
@@ -480,7 +480,7 @@ float world_ship_fade(int32_t i) {
 
 void world_ship_scene_pos(int32_t i, float* sx, float* sz) {
   *sx = *sz = 0.0f;
-  if (i < 0 || i >= held(world_ship_count, WORLD_SHIPS_MAX)) return;
+  if (i < 0 || i >= server_lists_held(world_ship_count, WORLD_SHIPS_MAX)) return;
   world_cell_to_scene(wg_sub(i32_at(world_ships[i] + 4), ship_cell_x), wg_sub(i32_at(world_ships[i] + 8), ship_cell_y),
                       sx, sz);
   float ox, oy;
@@ -492,7 +492,7 @@ void world_ship_scene_pos(int32_t i, float* sx, float* sz) {
 float world_music_intensity() {
   float best = 0.0f;
   float reach = (float)math_imin(world_sight_radius, 5) + 0.5f;
-  int32_t n = held(world_ship_count, WORLD_SHIPS_MAX);
+  int32_t n = server_lists_held(world_ship_count, WORLD_SHIPS_MAX);
   for (int32_t i = 0; i < n; i++) {
     uint32_t id = ship_id(i);
     if (world_is_own_id(id) || (world_ship_status[i] & 0x3D)) continue;

@@ -62,7 +62,7 @@ WorldTrainingSnapshot world_training_snapshot;
 
 static uint32_t s_server_clock_memo;  // the game clock of the previous call while server-managed
 
-static const char16_t* cat(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
+static const char16_t* update_cat(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
 
 static float toward_zero(float v, float step) { return math_fabs(v) < step ? 0.0f : v - (v > 0.0f ? step : -step); }
 
@@ -195,7 +195,7 @@ void world_training_tick() {
     world_add_training(u, 8);
     char16_t line[UI_NOTICE_MAX + 1];
     char16_t* end = line + UI_NOTICE_MAX + 1;
-    wstr_copy_bounded(wstr_copy_bounded(line, end, u->name ? u->name : u""), end, cat(1076));
+    wstr_copy_bounded(wstr_copy_bounded(line, end, u->name ? u->name : u""), end, update_cat(1076));
     ui_notify(line);
     trained = true;
   }
@@ -218,9 +218,9 @@ static void finish_upgrades() {
     world_update_module_tiers();
     char16_t line[UI_NOTICE_MAX + 1];
     char16_t* end = line + UI_NOTICE_MAX + 1;
-    char16_t* p = wstr_copy_bounded(line, end, cat(1077));
+    char16_t* p = wstr_copy_bounded(line, end, update_cat(1077));
     p = wstr_copy_bounded(p, end, base_building_name(b));
-    p = wstr_copy_bounded(p, end, cat(1078));
+    p = wstr_copy_bounded(p, end, update_cat(1078));
     fmt_int_bounded(p, end, level);
     ui_notify(line);
     snd_tone(440.0f, 880.0f, 0.5f, 0.25f, 0);
@@ -238,7 +238,7 @@ static void finish_recoveries() {
     const Unit& u = squad_roster[i];
     char16_t line[UI_NOTICE_MAX + 1];
     char16_t* end = line + UI_NOTICE_MAX + 1;
-    wstr_copy_bounded(wstr_copy_bounded(line, end, u.name ? u.name : u""), end, cat(1080));
+    wstr_copy_bounded(wstr_copy_bounded(line, end, u.name ? u.name : u""), end, update_cat(1080));
     ui_notify(line);
     save_world();
   }
@@ -329,7 +329,7 @@ static void run_ambush(float dt) {
   }
   world_ambush_timer = 0.0f;
   world_substate = 4;
-  ui_show_center_banner(cat(1081));
+  ui_show_center_banner(update_cat(1081));
   snd_tone(700.0f, 180.0f, 0.6f, 0.3f, 0);
 }
 

@@ -46,10 +46,10 @@ static const float LINK_RGB[3] = {0.4f, 0.95f, 0.75f};
 static const float NICK_RGB[3] = {1.0f, 0.8f, 0.45f};
 static const float OWN_NICK_RGB[3] = {0.72f, 0.6f, 0.42f};
 
-static const char16_t* cat(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
-static const char16_t* lang(int32_t byte_at) { return data_text + byte_at / 2; }
+static const char16_t* chat_panel_cat(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
+static const char16_t* chat_panel_lang(int32_t byte_at) { return data_text + byte_at / 2; }
 
-static int32_t units(const char16_t* s) {
+static int32_t chat_panel_units(const char16_t* s) {
   int32_t n = 0;
   while (s[n]) n++;
   return n;
@@ -82,7 +82,7 @@ void chat_open_private(const char16_t* nick) {
 }
 
 void chat_insert_link(int32_t x, int32_t y) {
-  int32_t n = units(chat_input);
+  int32_t n = chat_panel_units(chat_input);
   if (n > LINK_INPUT_MAX) return;
   char16_t link[40];
   char16_t* end = link + 40;
@@ -162,7 +162,7 @@ static bool mouse_in(float x, float y, float w, float h) {
 // Breaks the text into at most five rows that fit the width at the row size, each at the last
 // blank that fits (inside a word without one); the number of rows.
 static int32_t wrap_rows(const char16_t* text, char16_t rows[WRAP_ROWS][WRAP_ROW_UNITS], int32_t starts[WRAP_ROWS]) {
-  int32_t n = units(text), pos = 0, count = 0;
+  int32_t n = chat_panel_units(text), pos = 0, count = 0;
   while (pos < n && count < WRAP_ROWS) {
     // The most characters from pos that fit.
     int32_t k = 0;
@@ -197,13 +197,13 @@ static int32_t wrap_rows(const char16_t* text, char16_t rows[WRAP_ROWS][WRAP_ROW
 static const char16_t* kind_prefix(const ChatLine& l) {
   switch (l.kind) {
     case CHAT_KIND_PRIVATE:
-      return cat(1144);
+      return chat_panel_cat(1144);
     case CHAT_KIND_GROUP:
-      return chat_tab == l.tab ? u"" : cat(1145);
+      return chat_tab == l.tab ? u"" : chat_panel_cat(1145);
     case CHAT_KIND_3:
-      return cat(1147);
+      return chat_panel_cat(1147);
     case CHAT_KIND_4:
-      return chat_tab == l.tab ? u"" : cat(1146);
+      return chat_tab == l.tab ? u"" : chat_panel_cat(1146);
     default:
       return u"";
   }
@@ -270,7 +270,7 @@ static float draw_line(const ChatLine& l, float y, float alpha, float H, int32_t
   if (player && nick_at < WRAP_ROW_MAX) {
     // The nick and ": " again over the first row in the nick colour (it may run on to the next
     // row only when the prefix fills the first, which a nick of 11 characters cannot).
-    int32_t row_len = units(rows[0]);
+    int32_t row_len = chat_panel_units(rows[0]);
     int32_t ne = nick_end < row_len ? nick_end : row_len;
     if (ne > nick_at) {
       char16_t nick[CHAT_NICK_UNITS + 4];
@@ -335,11 +335,11 @@ static void input_line(float H) {
   if (chat_input[0]) return;
   char16_t hint[2 * CATALOG_SLOT_UNITS];
   char16_t* end = hint + 2 * CATALOG_SLOT_UNITS;
-  if (chat_tab == 4 && chat_reply_nick[0]) wstr_copy_bounded(wstr_copy_bounded(hint, end, cat(1133)), end, chat_reply_nick);
-  else if (chat_tab == 2) wstr_copy_bounded(hint, end, cat(1134));
-  else if (chat_tab == 3) wstr_copy_bounded(hint, end, cat(1135));
-  else if (chat_tab == 4) wstr_copy_bounded(hint, end, cat(1136));
-  else wstr_copy_bounded(hint, end, cat(1137));
+  if (chat_tab == 4 && chat_reply_nick[0]) wstr_copy_bounded(wstr_copy_bounded(hint, end, chat_panel_cat(1133)), end, chat_reply_nick);
+  else if (chat_tab == 2) wstr_copy_bounded(hint, end, chat_panel_cat(1134));
+  else if (chat_tab == 3) wstr_copy_bounded(hint, end, chat_panel_cat(1135));
+  else if (chat_tab == 4) wstr_copy_bounded(hint, end, chat_panel_cat(1136));
+  else wstr_copy_bounded(hint, end, chat_panel_cat(1137));
   static const float HINT[3] = {0.55f, 0.6f, 0.66f};
   text_at(50.0f, H - 85.0f, 16.0f, hint, HINT, 1.0f, 0);
 }
@@ -350,7 +350,7 @@ static int32_t tabs(float H) {
   else chat_unread[chat_tab] = 0;
   for (int32_t t = 0; t < CHAT_TABS; t++) {
     float x = 26.0f + 96.0f * (float)t;
-    if (ui_button(x, H - 452.0f, 94.0f, 32.0f, cat(1138 + t), 1, 15.0f)) {
+    if (ui_button(x, H - 452.0f, 94.0f, 32.0f, chat_panel_cat(1138 + t), 1, 15.0f)) {
       chat_tab = t;
       chat_unread[t] = 0;
       if (t == 0) std::memset(chat_unread, 0, sizeof chat_unread);
@@ -376,7 +376,7 @@ int32_t chat_panel(float scale, float height) {
   }
   int32_t used = 0;
   if (chat_open) {
-    if (ui_button(398.0f, H - 490.0f, 116.0f, 28.0f, cat(1132), 1, 14.0f)) {
+    if (ui_button(398.0f, H - 490.0f, 116.0f, 28.0f, chat_panel_cat(1132), 1, 14.0f)) {
       chat_open = 0;
       return 1;
     }
@@ -387,8 +387,8 @@ int32_t chat_panel(float scale, float height) {
   } else {
     char16_t label[CATALOG_SLOT_UNITS + 40];
     char16_t* end = label + sizeof label / sizeof label[0];
-    char16_t* p = wstr_copy_bounded(label, end, cat(1143));
-    if (chat_unseen > 0) fmt_int_bounded(wstr_copy_bounded(p, end, lang(LANG_SEPARATOR)), end, chat_unseen);
+    char16_t* p = wstr_copy_bounded(label, end, chat_panel_cat(1143));
+    if (chat_unseen > 0) fmt_int_bounded(wstr_copy_bounded(p, end, chat_panel_lang(LANG_SEPARATOR)), end, chat_unseen);
     if (ui_button(20.0f, H - 92.0f, 210.0f, 36.0f, label, 1, 17.0f)) {
       chat_open = 1;
       chat_unseen = 0;

@@ -50,7 +50,7 @@ const char16_t* wui_event_difficulty_name(int32_t d) { return k_difficulty_name[
 
 bool wui_event_active() { return coop_called_event.count > 0 && coop_called_event.end_time > game_time; }
 
-static bool connected() { return online_mode && net_state == NET_ONLINE; }
+static bool event_panel_connected() { return online_mode && net_state == NET_ONLINE; }
 
 int32_t wui_first_ready_soldier() {
   int32_t n = math_imin(squad_count, SQUAD_ROSTER_MAX);
@@ -121,7 +121,7 @@ void wui_event_panel_button() {
   wui_event_panel_open = !wui_event_panel_open;
   if (!wui_event_panel_open) return;
   wui_event_page = 0;
-  if (connected()) send_request(0, 1, 0);
+  if (event_panel_connected()) send_request(0, 1, 0);
 }
 
 // ---- the direction text ----
@@ -141,7 +141,7 @@ char16_t* wui_direction_text(char16_t* dst, int32_t dx, int32_t dy) {
 
 // ---- drawing ----
 
-static void fill(float x, float y, float w, float h, float r, float g, float b, float a) {
+static void event_panel_fill(float x, float y, float w, float h, float r, float g, float b, float a) {
   float s = ui_scale;
   ui_fill_rect(x * s, y * s, w * s, h * s, r, g, b, a);
 }
@@ -162,7 +162,7 @@ void wui_event_leaderboard(float x, float y, float width) {
     bool extra = i >= b.count;
     const char16_t* nick = extra ? acct_nick : b.nicks[i];
     bool own = extra || (acct_nick[0] && wstr_equal(nick, acct_nick));
-    fill(x + 16.0f, ry, width - 32.0f, 28.0f, own ? 0.35f : 0.12f, own ? 0.3f : 0.15f, own ? 0.15f : 0.2f, own ? 0.8f : 0.6f);
+    event_panel_fill(x + 16.0f, ry, width - 32.0f, 28.0f, own ? 0.35f : 0.12f, own ? 0.3f : 0.15f, own ? 0.15f : 0.2f, own ? 0.8f : 0.6f);
     Line rank, score;
     rank.num(extra ? b.rank : i + 1);
     score.num(extra ? b.head3 : b.scores[i]);
@@ -181,11 +181,11 @@ void wui_event_leaderboard(float x, float y, float width) {
 // The called event's box; true when its join button ended the frame.
 static bool called_event_box(float X) {
   const CoopCalledEvent& c = coop_called_event;
-  fill(X - 414.0f, 222.0f, 828.0f, 112.0f, 0.2f, 0.14f, 0.06f, 0.85f);
-  fill(X - 414.0f, 222.0f, 828.0f, 2.0f, k_accent[0], k_accent[1], k_accent[2], 1.0f);
-  fill(X - 414.0f, 331.0f, 828.0f, 2.0f, k_accent[0], k_accent[1], k_accent[2], 1.0f);
+  event_panel_fill(X - 414.0f, 222.0f, 828.0f, 112.0f, 0.2f, 0.14f, 0.06f, 0.85f);
+  event_panel_fill(X - 414.0f, 222.0f, 828.0f, 2.0f, k_accent[0], k_accent[1], k_accent[2], 1.0f);
+  event_panel_fill(X - 414.0f, 331.0f, 828.0f, 2.0f, k_accent[0], k_accent[1], k_accent[2], 1.0f);
   text_at(X - 398.0f, 232.0f, 26.0f, lang(67598), TITLE, 1.0f, 0);
-  bool can_join = connected() && !wui_event_joined && (game_state == BASE || game_state == WORLD);
+  bool can_join = event_panel_connected() && !wui_event_joined && (game_state == BASE || game_state == WORLD);
   if (ui_button(X + 140.0f, 260.0f, 260.0f, 34.0f, wui_event_joined ? lang(67628) : lang(JOIN_LABEL), can_join, 17.0f)) {
     wui_event_join();
     input_click = 0;
@@ -221,8 +221,8 @@ static bool event_row(float X, float y, int32_t i, int32_t above, bool called) {
   bool own = i == coop_event_own;
   int32_t count = math_imin(r.count, 4);
   const float* dc = wui_event_difficulty_colour(r.difficulty);
-  fill(X - 414.0f, y, 828.0f, 60.0f, own ? 0.24f : 0.12f, own ? 0.2f : 0.15f, own ? 0.1f : 0.2f, own ? 0.85f : 0.65f);
-  fill(X - 414.0f, y, 5.0f, 60.0f, dc[0], dc[1], dc[2], 1.0f);
+  event_panel_fill(X - 414.0f, y, 828.0f, 60.0f, own ? 0.24f : 0.12f, own ? 0.2f : 0.15f, own ? 0.1f : 0.2f, own ? 0.85f : 0.65f);
+  event_panel_fill(X - 414.0f, y, 5.0f, 60.0f, dc[0], dc[1], dc[2], 1.0f);
   Line cell;
   cell.add(cat(2511)).num(r.x).add(u", ").num(r.y);
   text_at(X - 396.0f, y + 6.0f, 19.0f, cell.text(), NORMAL, 1.0f, 0);
@@ -248,7 +248,7 @@ static bool event_row(float X, float y, int32_t i, int32_t above, bool called) {
   if (r.ready) members.add(lang(67668)).num(ready);
   text_at(X + 100.0f, y + 32.0f, 17.0f, members.text(), count ? NORMAL : GREY, 1.0f, 2);
 
-  bool free_hand = connected() && !called;
+  bool free_hand = event_panel_connected() && !called;
   bool ready_button = own && count > 1 && r.difficulty < data_rules[1186];
   if (ready_button) {
     int32_t slot = wui_event_own_slot(i);
@@ -286,11 +286,11 @@ void wui_event_panel() {
     return;
   }
   if (over) ui_hint_text = nullptr;
-  if (connected() && wui_event_tab == 0 && game_time - net_event_request_time > REFRESH_SECONDS)
+  if (event_panel_connected() && wui_event_tab == 0 && game_time - net_event_request_time > REFRESH_SECONDS)
     send_request(0, 1, wui_event_tab);
 
   ui_panel((X - 430.0f) * s, 110.0f * s, 860.0f * s, shown_h * s, 0.96f);
-  fill(X - 430.0f, 110.0f, 860.0f, 4.0f, k_accent[0], k_accent[1], k_accent[2], 1.0f);
+  event_panel_fill(X - 430.0f, 110.0f, 860.0f, 4.0f, k_accent[0], k_accent[1], k_accent[2], 1.0f);
   text_at(X - 410.0f, 122.0f, 30.0f, cat(2508), TITLE, 1.0f, 0);
   if (ui_button(X + 290.0f, 120.0f, 124.0f, 34.0f, cat(1338), 1, 15.0f)) {
     wui_event_panel_open = 0;
@@ -303,7 +303,7 @@ void wui_event_panel() {
       wui_event_tab = i;
       wui_event_page = 0;
     }
-    if (wui_event_tab == i) fill(tx, 204.0f, 240.0f, 3.0f, k_accent[0], k_accent[1], k_accent[2], 1.0f);
+    if (wui_event_tab == i) event_panel_fill(tx, 204.0f, 240.0f, 3.0f, k_accent[0], k_accent[1], k_accent[2], 1.0f);
   }
 
   if (wui_event_tab == 1) {
@@ -316,7 +316,7 @@ void wui_event_panel() {
     int32_t pages = page_count();
     if (wui_event_page >= pages) wui_event_page = math_imax(0, pages - 1);
     if (coop_event_count == 0) {
-      text_at(X, called ? 386.0f : 262.0f, 19.0f, cat(connected() ? 2512 : 2513), DIM, 1.0f, 1);
+      text_at(X, called ? 386.0f : 262.0f, 19.0f, cat(event_panel_connected() ? 2512 : 2513), DIM, 1.0f, 1);
     }
     int32_t first = wui_event_page * v;
     for (int32_t i = first; i < coop_event_count && i < first + v; i++) {

@@ -42,7 +42,7 @@ static uint32_t s_shown_id = 0;
 
 const float* wui_event_kind_colour(int32_t kind) { return k_colours[kind >= 1 && kind <= 4 ? kind - 1 : 0]; }
 
-static void text_at(float x, float y, float size, const char16_t* t, const float* c, float a) {
+static void event_popup_text_at(float x, float y, float size, const char16_t* t, const float* c, float a) {
   float s = ui_scale;
   ui_text(x * s, y * s, size * s, t, c[0], c[1], c[2], a, 1);
 }
@@ -90,10 +90,10 @@ static void sos_marker(float t) {
   }
   float px, py, s = ui_scale;
   if (!project_cell(p.sos_x, p.sos_y, 2.6f, &px, &py)) return;
-  text_at(px / s, py / s - 30.0f, 30.0f, u"SOS", wui_event_kind_colour(1), 1.0f);
+  event_popup_text_at(px / s, py / s - 30.0f, 30.0f, u"SOS", wui_event_kind_colour(1), 1.0f);
   char16_t line[DURATION_UNITS];
   put_duration(line, line + DURATION_UNITS, math_trunc_int(p.sos_end - t));
-  text_at(px / s, py / s + 6.0f, 18.0f, line, k_text, 1.0f);
+  event_popup_text_at(px / s, py / s + 6.0f, 18.0f, line, k_text, 1.0f);
 }
 
 static void countdown(float t) {
@@ -103,7 +103,7 @@ static void countdown(float t) {
   char16_t* end = line + LINE_UNITS;
   char16_t* q = wstr_copy_bounded(line, end, net_lang(67336));
   put_duration(q, end, math_trunc_int(world_event_prompt.countdown_end - t) + 1);
-  text_at(px / s, py / s, 20.0f, line, k_text, 1.0f);
+  event_popup_text_at(px / s, py / s, 20.0f, line, k_text, 1.0f);
 }
 
 // ---- the question ----------------------------------------------------------------------------
@@ -132,12 +132,12 @@ static void info_lines(float X, float H, int32_t kind) {
     q = wstr_copy_bounded(q, end, net_lang(kind == 2 ? 67404 : 67436));
     fmt_int_bounded(q, end, p.value1);
   }
-  if (line[0]) text_at(X - 160.0f, H - 128.0f, 16.0f, line, k_text, 0.7f);
+  if (line[0]) event_popup_text_at(X - 160.0f, H - 128.0f, 16.0f, line, k_text, 0.7f);
   if (kind == 3) {
     q = wstr_copy_bounded(line, end, u"+");
     q = fmt_int_bounded(q, end, p.value2);
     wstr_copy_bounded(q, end, net_lang(67456));
-    text_at(X + 160.0f, H - 128.0f, 16.0f, line, k_text, 0.7f);
+    event_popup_text_at(X + 160.0f, H - 128.0f, 16.0f, line, k_text, 0.7f);
   }
 }
 
@@ -165,7 +165,7 @@ int32_t wui_event_popup(float scale, float W) {
   if (kind == 1) {
     float px, py;
     if (project_cell(p.x, p.y, 2.6f, &px, &py))
-      text_at(px / s, py / s - 30.0f, 30.0f, u"SOS", colour, 0.85f + 0.15f * math_sin(8.0f * t));
+      event_popup_text_at(px / s, py / s - 30.0f, 30.0f, u"SOS", colour, 0.85f + 0.15f * math_sin(8.0f * t));
   }
   float X = W / 2.0f;
   // A question that has just appeared under the cursor must not be answered by the click that
@@ -183,7 +183,7 @@ int32_t wui_event_popup(float scale, float W) {
 
   ui_panel((X - 340.0f) * s, (H - 310.0f) * s, 680.0f * s, 210.0f * s, 0.95f);
   ui_fill_rect((X - 340.0f) * s, (H - 310.0f) * s, 6.0f * s, 210.0f * s, colour[0], colour[1], colour[2], 1.0f);
-  text_at(X, H - 300.0f, 30.0f, net_lang(k_titles[kind - 1]), colour, 1.0f);
+  event_popup_text_at(X, H - 300.0f, 30.0f, net_lang(k_titles[kind - 1]), colour, 1.0f);
 
   char16_t line[LINE_UNITS];
   char16_t* end = line + LINE_UNITS;
@@ -195,7 +195,7 @@ int32_t wui_event_popup(float scale, float W) {
   } else {
     wstr_copy_bounded(q, end, net_cat(1506));
   }
-  text_at(X, H - 262.0f, 15.0f, line, k_text, 1.0f);
+  event_popup_text_at(X, H - 262.0f, 15.0f, line, k_text, 1.0f);
 
   // The situation in the quotation marks of the language block: its first character before,
   // its second after (the closing mark when the text holds only the opening one).
@@ -205,7 +205,7 @@ int32_t wui_event_popup(float scale, float W) {
   q = wstr_copy_bounded(line, end, open);
   q = wstr_copy_bounded(q, end, net_lang(k_situations[kind - 1][((p.variant % 3) + 3) % 3]));
   wstr_copy_bounded(q, end, close);
-  text_at(X, H - 244.0f, ui_fit_size(line, 21.0f, 630.0f, 14.0f), line, k_white, 1.0f);
+  event_popup_text_at(X, H - 244.0f, ui_fit_size(line, 21.0f, 630.0f, 14.0f), line, k_white, 1.0f);
 
   float left = math_fmax(0.0f, (float)p.duration - (t - p.start_time));
   ui_fill_rect((X - 310.0f) * s, (H - 212.0f) * s, 620.0f * s, 6.0f * s, 0.05f, 0.05f, 0.06f, 0.8f);

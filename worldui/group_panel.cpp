@@ -25,7 +25,7 @@ char16_t wui_group_invite[12];
 enum {
   FIELD_UNITS = 11,
   MEMBER_ROWS = 12,
-  SUB_FOUND = 1, SUB_INVITE = 2, SUB_ACCEPT = 3, SUB_DECLINE = 4, SUB_LEAVE = 5, SUB_EXPEL = 6,
+  SUB_FOUND = 1, SUB_INVITE = 2, GROUP_PANEL_SUB_ACCEPT = 3, GROUP_PANEL_SUB_DECLINE = 4, SUB_LEAVE = 5, SUB_EXPEL = 6,
   SUB_RAISE = 7, SUB_LOWER = 8, SUB_LEADER_REQUEST = 9, SUB_REQUEST_STATE = 10,
   VK_RETURN = 13, VK_ESCAPE = 27, VK_G = 71, CH_BACKSPACE = 8,
 };
@@ -66,11 +66,11 @@ static int32_t founding_view(float C) {
     l.add(cat(1829)).add(name).add(lang(22860));
     text_at(C - 430.0f, 180.0f, 19.0f, l.text(), GREEN, 1.0f, 0);
     if (ui_button(C - 430.0f, 210.0f, 200.0f, 40.0f, cat(1830), 1, 18.0f)) {
-      wui_send_msg75(SUB_ACCEPT, 0, nullptr);
+      wui_send_msg75(GROUP_PANEL_SUB_ACCEPT, 0, nullptr);
       return 1;
     }
     if (ui_button(C - 220.0f, 210.0f, 200.0f, 40.0f, cat(1670), 1, 18.0f)) {
-      wui_send_msg75(SUB_DECLINE, 0, nullptr);
+      wui_send_msg75(GROUP_PANEL_SUB_DECLINE, 0, nullptr);
       return 1;
     }
     y0 = 310, heading = 276;

@@ -25,7 +25,7 @@ int32_t wui_group_hour = -1;
 enum {
   SUB_DONATE = 12, SUB_RAISE_BUILDING = 13, SUB_DEPOSIT = 14, SUB_WITHDRAW = 15, SUB_MOVE_WINDOW = 16,
   SUB_ATTACK = 17,
-  VK_SHIFT = 0x10,
+  GROUP_TABS_VK_SHIFT = 0x10,
   BUILDINGS = 9, BUILDING_TOP = 10, SITE_ROWS = 9,
 };
 
@@ -45,11 +45,11 @@ static const int32_t k_building_names[BUILDINGS] = {1793, 1794, 1795, 1796, 1797
 static const int32_t k_daily_limit[4] = {0, 2, 5, 999};
 static const int32_t k_material_names[6] = {24838, 24850, 24864, 24894, 24910, 24920};
 
-static const float ORANGE[3] = {1.0f, 0.6f, 0.2f};
+static const float GROUP_TABS_ORANGE[3] = {1.0f, 0.6f, 0.2f};
 static const float REDDISH[3] = {1.0f, 0.5f, 0.42f};
 static const float ROW[3] = {0.04f, 0.06f, 0.08f};
 
-static void fill(float x, float y, float w, float h, const float* rgb, float a) {
+static void group_tabs_fill(float x, float y, float w, float h, const float* rgb, float a) {
   float s = ui_scale;
   ui_fill_rect(x * s, y * s, w * s, h * s, rgb[0], rgb[1], rgb[2], a);
 }
@@ -70,7 +70,7 @@ static Line& add_u32(Line& l, uint32_t v) {
 
 static int32_t own_rank() { return group_state[GRP_OWN_RANK] > 3 ? 3 : group_state[GRP_OWN_RANK]; }
 static bool established() { return group_state[GRP_STATE] == 2; }
-static bool shift_held() { return input_keys[VK_SHIFT] != 0; }
+static bool shift_held() { return input_keys[GROUP_TABS_VK_SHIFT] != 0; }
 
 // A command with its fields written in place after the sub-command: no text, no emblem colours.
 static void send_fields(int32_t sub, const uint8_t* fields, int32_t n) {
@@ -134,7 +134,7 @@ static int32_t treasury_tab(float C) {
     Line l;
     l.add(cat(1901)).add(cat(k_building_names[building - 1])).add(cat(1251))
         .duration(left > 0x7FFFFFFFu ? 0x7FFFFFFF : (int32_t)left);
-    text_at(C - 430.0f, 336.0f, 16.0f, l.text(), ORANGE, 1.0f, 0);
+    text_at(C - 430.0f, 336.0f, 16.0f, l.text(), GROUP_TABS_ORANGE, 1.0f, 0);
   } else {
     text_at(C - 430.0f, 336.0f, 15.0f, cat(established() ? 1902 : 1903), DIM, 1.0f, 0);
   }
@@ -142,7 +142,7 @@ static int32_t treasury_tab(float C) {
   int32_t first_level = g[GRP_BUILDINGS];
   for (int32_t b = 0; b < BUILDINGS; b++) {
     float y = 362.0f + 40.0f * (float)b;
-    fill(C - 430.0f, y, 860.0f, 36.0f, ROW, 0.9f);
+    group_tabs_fill(C - 430.0f, y, 860.0f, 36.0f, ROW, 0.9f);
     int32_t L = g[GRP_BUILDINGS + b];
     Line name;
     name.add(cat(k_building_names[b])).add(cat(1888)).num(L);
@@ -203,7 +203,7 @@ static int32_t storage_tab(float C) {
   }
   for (int32_t r = 0; r < 10; r++) {
     float y = 302.0f + 36.0f * (float)r;
-    fill(C - 430.0f, y, 860.0f, 32.0f, ROW, 0.9f);
+    group_tabs_fill(C - 430.0f, y, 860.0f, 32.0f, ROW, 0.9f);
     int32_t kind = r < 6 ? 0 : r < 9 ? 1 : 2, index = r < 6 ? r : r < 9 ? r - 6 : 0;
     int32_t own = r < 6 ? base_stock_counters[r] : r < 9 ? base_materials[r - 6] : base_workshop_tier;
     const char16_t* name = r < 6 ? lang(k_material_names[r]) : r < 9 ? cat(1695 + r - 6) : cat(1909);
@@ -330,7 +330,7 @@ static int32_t schedule_tab(float C) {
     const uint8_t* site = world_named_sites[i];
     if (msg_i32(site, 0) == gx && msg_i32(site, 4) == gy) continue;
     float yr = y + 106.0f + 38.0f * (float)k++;
-    fill(C - 430.0f, yr, 860.0f, 34.0f, ROW, 0.9f);
+    group_tabs_fill(C - 430.0f, yr, 860.0f, 34.0f, ROW, 0.9f);
     int32_t wh = site[12] % 24, state = site[9], sflags = site[10];
     int32_t d = (H - wh + 24) % 24;
     char16_t name[12];
@@ -369,15 +369,15 @@ static void standing_tab(float C) {
       int32_t v = (int32_t)msg_u16(h, 5 + 2 * i);
       text_at(C - 430.0f, y, 15.0f, cat(labels[i]), NORMAL, 1.0f, 0);
       static const float TRACK[3] = {0.12f, 0.13f, 0.15f}, BAR[3] = {0.4f, 0.8f, 1.0f};
-      fill(C - 280.0f, y + 4.0f, 520.0f, 12.0f, TRACK, 0.9f);
-      if (max > 0) fill(C - 280.0f, y + 4.0f, 520.0f * (float)math_imin(v, max) / (float)max, 12.0f, BAR, 1.0f);
+      group_tabs_fill(C - 280.0f, y + 4.0f, 520.0f, 12.0f, TRACK, 0.9f);
+      if (max > 0) group_tabs_fill(C - 280.0f, y + 4.0f, 520.0f * (float)math_imin(v, max) / (float)max, 12.0f, BAR, 1.0f);
       Line l;
       l.num(v).add(u" / ").num(max);
       text_at(C + 260.0f, y, 15.0f, l.text(), NORMAL, 1.0f, 0);
     }
     int32_t flags = h[3];
     int32_t slot = flags & 2 ? 1863 : flags & 4 ? 1864 : 1865;
-    text_at(C - 430.0f, 418.0f, 16.0f, cat(slot), flags & 6 ? ORANGE : NORMAL, 1.0f, 0);
+    text_at(C - 430.0f, 418.0f, 16.0f, cat(slot), flags & 6 ? GROUP_TABS_ORANGE : NORMAL, 1.0f, 0);
     Line l;
     l.add(cat(1866)).num((int32_t)msg_u16(h, 17)).add(cat(1867)).num((int32_t)msg_u16(h, 19));
     text_at(C - 430.0f, 448.0f, 17.0f, l.text(), NORMAL, 1.0f, 0);

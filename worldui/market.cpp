@@ -40,7 +40,7 @@ uint8_t wui_shop_last_request[SHOP_REQUEST_BYTES];
 
 namespace {
 
-enum { VK_BACK = 8, VK_RETURN = 13, VK_SHIFT = 0x10, VK_ESCAPE = 27, VK_R = 'R' };
+enum { VK_BACK = 8, MARKET_VK_RETURN = 13, MARKET_VK_SHIFT = 0x10, MARKET_VK_ESCAPE = 27, VK_R = 'R' };
 enum {
   RULE_FEE_PERCENT = 147,
   RULE_MAX_LISTINGS = 148,
@@ -49,40 +49,40 @@ enum {
   REQUEST_EVERY_S = 6,
 };
 
-const float GOLD[3] = {1.0f, 0.78f, 0.3f};
+const float MARKET_GOLD[3] = {1.0f, 0.78f, 0.3f};
 // The colour chips of the goods without a picture, by kind.
 const float CHIP[7][3] = {{0.75f, 0.6f, 0.35f}, {0, 0, 0},           {0, 0, 0},          {0.4f, 0.8f, 1.0f},
                           {0.75f, 0.78f, 0.82f}, {0, 0, 0},           {0.4f, 0.8f, 1.0f}};
 // Names in the language block by byte position: the six stock counters, the airship goods 1..6.
-const int32_t STOCK_NAMES[6] = {24838, 24850, 24864, 24894, 24910, 24920};
+const int32_t MARKET_STOCK_NAMES[6] = {24838, 24850, 24864, 24894, 24910, 24920};
 const int32_t SHIP_GOODS_NAMES[6] = {24962, 24970, 24978, 24986, 858, 25002};
 // The sixteen grades of a crate's soldier.
-const int32_t GRADE_NAMES[16] = {670, 680, 690, 698, 708, 720, 732, 744, 754, 766, 776, 786, 796, 810, 822, 832};
+const int32_t MARKET_GRADE_NAMES[16] = {670, 680, 690, 698, 708, 720, 732, 744, 754, 766, 776, 786, 796, 810, 822, 832};
 
 int32_t rule(int32_t i) { return data_rules[i]; }
 int32_t clamp_int(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 int32_t max_listings() { return rule(RULE_MAX_LISTINGS); }
-bool shift_held() { return input_keys[VK_SHIFT] != 0; }
+bool shift_held() { return input_keys[MARKET_VK_SHIFT] != 0; }
 
-void fill(float x, float y, float w, float h, float r, float g, float b, float a) {
+void market_fill(float x, float y, float w, float h, float r, float g, float b, float a) {
   float s = ui_scale;
   ui_fill_rect(x * s, y * s, w * s, h * s, r, g, b, a);
 }
-void text(float x, float y, float size, const char16_t* t, const float* rgb, int32_t align = 0) {
+void market_text(float x, float y, float size, const char16_t* t, const float* rgb, int32_t align = 0) {
   text_at(x, y, size, t, rgb, 1.0f, align);
 }
 void text_fit(float x, float y, float size, float floor, float width, const char16_t* t, const float* rgb) {
-  text(x, y, fit_size(t, size, floor, width), t, rgb);
+  market_text(x, y, fit_size(t, size, floor, width), t, rgb);
 }
 
 // A plain crate: planks, bands and a stencilled mark.
 void crate_picture(float x, float y) {
-  fill(x + 4.0f, y + 3.0f, 32.0f, 24.0f, 0.42f, 0.3f, 0.17f, 1.0f);
-  fill(x + 4.0f, y + 3.0f, 32.0f, 4.0f, 0.58f, 0.43f, 0.25f, 1.0f);
-  fill(x + 4.0f, y + 14.0f, 32.0f, 2.0f, 0.3f, 0.21f, 0.12f, 1.0f);
-  fill(x + 9.0f, y + 3.0f, 3.0f, 24.0f, 0.25f, 0.25f, 0.27f, 1.0f);
-  fill(x + 28.0f, y + 3.0f, 3.0f, 24.0f, 0.25f, 0.25f, 0.27f, 1.0f);
-  fill(x + 17.0f, y + 18.0f, 6.0f, 6.0f, 0.85f, 0.75f, 0.45f, 1.0f);
+  market_fill(x + 4.0f, y + 3.0f, 32.0f, 24.0f, 0.42f, 0.3f, 0.17f, 1.0f);
+  market_fill(x + 4.0f, y + 3.0f, 32.0f, 4.0f, 0.58f, 0.43f, 0.25f, 1.0f);
+  market_fill(x + 4.0f, y + 14.0f, 32.0f, 2.0f, 0.3f, 0.21f, 0.12f, 1.0f);
+  market_fill(x + 9.0f, y + 3.0f, 3.0f, 24.0f, 0.25f, 0.25f, 0.27f, 1.0f);
+  market_fill(x + 28.0f, y + 3.0f, 3.0f, 24.0f, 0.25f, 0.25f, 0.27f, 1.0f);
+  market_fill(x + 17.0f, y + 18.0f, 6.0f, 6.0f, 0.85f, 0.75f, 0.45f, 1.0f);
 }
 
 // A good the panels name or sell: (kind, index) and, for crates, the crate's record.
@@ -133,7 +133,7 @@ void goods_line(Line& l, int32_t kind, int32_t index, const uint8_t* crate, int3
 }
 
 // A seller's nick as plain text: only characters the font draws, at most 11.
-void add_nick(Line& l, const char16_t* nick) {
+void market_add_nick(Line& l, const char16_t* nick) {
   for (int32_t i = 0; i < 11 && nick[i] && l.p < l.end - 1; i++) {
     char16_t ch = nick[i];
     if (ch != u' ' && ui_glyph_index(ch) == 0) continue;
@@ -162,31 +162,31 @@ void offers_tab(float C) {
       wui_shop_page = 0;
       wui_shop_request();
     }
-    if (wui_shop_filter == k_filter[i]) fill(x + 10.0f, 278.0f, 138.0f, 3.0f, GOLD[0], GOLD[1], GOLD[2], 1.0f);
+    if (wui_shop_filter == k_filter[i]) market_fill(x + 10.0f, 278.0f, 138.0f, 3.0f, MARKET_GOLD[0], MARKET_GOLD[1], MARKET_GOLD[2], 1.0f);
   }
   const NetMarket& m = net_market;
   int32_t n = math_imin(m.offer_count, MARKET_OFFERS_MAX);
   for (int32_t i = 0; i < n; i++) {
     const MarketOffer& o = m.offers[i];
     float y = 288.0f + 56.0f * (float)i;
-    fill(C - 500.0f, y, 1000.0f, 50.0f, 0.04f, 0.07f, 0.1f, 0.8f);
+    market_fill(C - 500.0f, y, 1000.0f, 50.0f, 0.04f, 0.07f, 0.1f, 0.8f);
     wui_shop_item_picture(C - 492.0f, y + 10.0f, o.kind);
     Line name;
     goods_line(name, o.kind, o.index, o.goods, o.quantity, 56556);
     text_fit(C - 440.0f, y + 4.0f, 19.0f, 11.5f, 470.0f, name.text(), NORMAL);
     Line seller;
     if (o.own) seller.add(cat(1755));
-    else add_nick(seller.add(cat(1756)), o.seller);
+    else market_add_nick(seller.add(cat(1756)), o.seller);
     seller.add(cat(1551)).num(o.seller_level).add(cat(1308));
-    text(C - 440.0f, y + 28.0f, 13.0f, seller.text(), DIM);
+    market_text(C - 440.0f, y + 28.0f, 13.0f, seller.text(), DIM);
     Line price;
     add_money(price, o.price);
-    text(C + 310.0f, y + 10.0f, 22.0f, price.text(), TITLE, 2);
+    market_text(C + 310.0f, y + 10.0f, 22.0f, price.text(), TITLE, 2);
     if (o.quantity >= 2) {
       Line unit;
       unit.add(cat(1757));
       add_money(unit, wui_shop_unit_price(o.price, o.quantity));
-      text(C + 310.0f, y + 30.0f, 12.0f, unit.text(), DIM, 2);
+      market_text(C + 310.0f, y + 30.0f, 12.0f, unit.text(), DIM, 2);
     }
     // The label carries i + 1 blanks so that each row's button is its own.
     Line label;
@@ -196,12 +196,12 @@ void offers_tab(float C) {
     if (ui_button(C + 324.0f, y + 8.0f, 160.0f, 34.0f, label.text(), can, 16.0f))
       wui_shop_send(2, wui_shop_filter, wui_shop_page, 0, o.price, o.id);
   }
-  if (n == 0) text(C, 440.0f, 18.0f, cat(wui_shop_filter == SHOP_FILTER_ALL ? 1758 : 1759), DIM, 1);
+  if (n == 0) market_text(C, 440.0f, 18.0f, cat(wui_shop_filter == SHOP_FILTER_ALL ? 1758 : 1759), DIM, 1);
   int32_t pages = math_imax(1, m.pages);
   if (pages >= 2) {
     Line l;
     l.add(cat(1760)).num(wui_shop_page + 1).add(cat(1157)).num(pages);
-    text(C, 776.0f, 16.0f, l.text(), NORMAL, 1);
+    market_text(C, 776.0f, 16.0f, l.text(), NORMAL, 1);
     if (ui_button(C - 200.0f, 770.0f, 80.0f, 34.0f, u"<", wui_shop_page > 0, 18.0f)) {
       wui_shop_page--;
       wui_shop_request();
@@ -219,10 +219,10 @@ void sell_button_row(float C, int32_t kind, int32_t index) {
   int32_t maxq = max_quantity(kind, index);
   wui_shop_count = clamp_int(wui_shop_count, 1, math_imax(1, maxq));
   if (kind != 2) {
-    text(C + 80.0f, 328.0f, 17.0f, cat(1764), NORMAL);
+    market_text(C + 80.0f, 328.0f, 17.0f, cat(1764), NORMAL);
     Line q;
     q.num(wui_shop_count);
-    text(C + 310.0f, 324.0f, 24.0f, q.text(), TITLE, 1);
+    market_text(C + 310.0f, 324.0f, 24.0f, q.text(), TITLE, 1);
     int32_t step = shift_held() ? 10 : 1;
     if (ui_button(C + 210.0f, 320.0f, 44.0f, 34.0f, u"-", wui_shop_count > 1, 18.0f))
       wui_shop_count = math_imax(1, wui_shop_count - step);
@@ -233,13 +233,13 @@ void sell_button_row(float C, int32_t kind, int32_t index) {
 }
 
 void price_field(float C) {
-  text(C + 80.0f, 384.0f, 17.0f, cat(1766), NORMAL);
+  market_text(C + 80.0f, 384.0f, 17.0f, cat(1766), NORMAL);
   Line field;
   add_money(field, (uint32_t)wui_shop_amount);
   // The caret blinks on during odd half-seconds.
   if (wui_shop_amount_focus && (math_floor_int(game_time * 2.0f) & 1)) field.add(u"_");
   if (ui_button(C + 210.0f, 376.0f, 200.0f, 38.0f, field.text(), 1, 20.0f)) wui_shop_amount_focus = 1;
-  if (wui_shop_amount_focus) fill(C + 220.0f, 412.0f, 180.0f, 3.0f, GOLD[0], GOLD[1], GOLD[2], 1.0f);
+  if (wui_shop_amount_focus) market_fill(C + 220.0f, 412.0f, 180.0f, 3.0f, MARKET_GOLD[0], MARKET_GOLD[1], MARKET_GOLD[2], 1.0f);
   int32_t step = shift_held() ? 100 : 10;
   if (ui_button(C + 420.0f, 376.0f, 44.0f, 38.0f, u" - ", wui_shop_amount >= 2, 18.0f)) {
     wui_shop_amount = math_imax(1, wui_shop_amount - step);
@@ -286,12 +286,12 @@ void sell_pane(float C) {
   proceeds.add(cat(1768));
   add_money(proceeds, (uint32_t)fee);
   proceeds.add(u")");
-  text(C + 80.0f, 434.0f, 16.0f, proceeds.text(), NORMAL);
+  market_text(C + 80.0f, 434.0f, 16.0f, proceeds.text(), NORMAL);
   if (wui_shop_count >= 2) {
     Line unit;
     unit.add(cat(1757));
     add_money(unit, wui_shop_unit_price((uint32_t)price, wui_shop_count));
-    text(C + 80.0f, 460.0f, 16.0f, unit.text(), DIM);
+    market_text(C + 80.0f, 460.0f, 16.0f, unit.text(), DIM);
   }
   int64_t best = cheapest_other(kind, index);
   Line market;
@@ -302,10 +302,10 @@ void sell_pane(float C) {
   } else {
     market.add(cat(1771));
   }
-  text(C + 80.0f, 498.0f, 15.0f, market.text(), INFO);
+  market_text(C + 80.0f, 498.0f, 15.0f, market.text(), INFO);
   bool room = net_market.active_listings < max_listings();
-  if (!room) text(C + 80.0f, 648.0f, 15.0f, cat(1772), WARN);
-  text(C + 80.0f, 538.0f, 13.0f, cat(1773), DIM);
+  if (!room) market_text(C + 80.0f, 648.0f, 15.0f, cat(1772), WARN);
+  market_text(C + 80.0f, 538.0f, 13.0f, cat(1773), DIM);
   bool can = room && price >= 1 && price <= SHOP_PRICE_MAX && wui_shop_owned(kind, index) >= 1;
   if (ui_button(C + 80.0f, 688.0f, 400.0f, 50.0f, cat(1774), can, 20.0f)) {
     wui_shop_send(1, kind, index, wui_shop_count, (uint32_t)price, 0);
@@ -314,11 +314,11 @@ void sell_pane(float C) {
 }
 
 void sell_tab(float C) {
-  text(C - 496.0f, 248.0f, 16.0f, cat(1761), TITLE);
+  market_text(C - 496.0f, 248.0f, 16.0f, cat(1761), TITLE);
   Goods goods[SHOP_SELL_CELLS];
   int32_t n = math_imin(owned_goods(goods, SHOP_SELL_CELLS), SHOP_SELL_CELLS);
   if (n == 0) {
-    text(C - 496.0f, 290.0f, 16.0f, cat(1762), DIM);
+    market_text(C - 496.0f, 290.0f, 16.0f, cat(1762), DIM);
     wui_shop_context = -1;
   }
   for (int32_t k = 0; k < n; k++) {
@@ -329,7 +329,7 @@ void sell_tab(float C) {
     bool hover = mouse_x >= x * ui_scale && mouse_x < (x + 262.0f) * ui_scale && mouse_y >= y * ui_scale &&
                  mouse_y < (y + 42.0f) * ui_scale;
     float shade = selected ? 0.22f : hover ? 0.12f : 0.07f;
-    fill(x, y, 262.0f, 42.0f, shade * 0.6f, shade * 0.9f, shade * 1.2f, 0.9f);
+    market_fill(x, y, 262.0f, 42.0f, shade * 0.6f, shade * 0.9f, shade * 1.2f, 0.9f);
     wui_shop_item_picture(x + 4.0f, y + 6.0f, g.kind);
     Line name;
     name.p = wui_shop_item_name(name.p, name.end, g.kind, g.index, g.crate);
@@ -337,7 +337,7 @@ void sell_tab(float C) {
     if (g.kind != 2) {
       Line have;
       have.add(cat(1707)).num(wui_shop_owned(g.kind, g.index));
-      text(x + 52.0f, y + 24.0f, 12.0f, have.text(), DIM);
+      market_text(x + 52.0f, y + 24.0f, 12.0f, have.text(), DIM);
     }
     if (hover && input_click) {
       input_click = 0;
@@ -361,17 +361,17 @@ void own_tab(float C) {
   for (int32_t i = 0; i < m.offer_count && i < MARKET_OFFERS_MAX; i++) {
     const MarketOffer& o = m.offers[i];
     if (!o.own) continue;
-    fill(C - 500.0f, y, 1000.0f, 46.0f, 0.04f, 0.07f, 0.1f, 0.8f);
+    market_fill(C - 500.0f, y, 1000.0f, 46.0f, 0.04f, 0.07f, 0.1f, 0.8f);
     wui_shop_item_picture(C - 492.0f, y + 8.0f, o.kind);
     Line name;
     goods_line(name, o.kind, o.index, o.goods, o.quantity, 56556);
     text_fit(C - 440.0f, y + 4.0f, 18.0f, 11.5f, 470.0f, name.text(), NORMAL);
     Line left;
     left.add(cat(1775)).num(o.seller_level).add(cat(1776));
-    text(C - 440.0f, y + 27.0f, 13.0f, left.text(), DIM);
+    market_text(C - 440.0f, y + 27.0f, 13.0f, left.text(), DIM);
     Line price;
     add_money(price, o.price);
-    text(C + 310.0f, y + 10.0f, 22.0f, price.text(), TITLE, 2);
+    market_text(C + 310.0f, y + 10.0f, 22.0f, price.text(), TITLE, 2);
     Line label;
     label.add(cat(1402));
     for (int32_t k = 0; k <= row; k++) label.add(u" ");
@@ -380,9 +380,9 @@ void own_tab(float C) {
     y += 52.0f;
     row++;
   }
-  if (m.active_listings == 0) text(C - 496.0f, y + 8.0f, 17.0f, cat(1777), DIM);
+  if (m.active_listings == 0) market_text(C - 496.0f, y + 8.0f, 17.0f, cat(1777), DIM);
   float hy = math_fmax(y, 520.0f) + 10.0f;
-  text(C - 496.0f, hy, 18.0f, cat(1778), TITLE);
+  market_text(C - 496.0f, hy, 18.0f, cat(1778), TITLE);
   int32_t n = math_imin(m.history_count, MARKET_HISTORY_MAX);
   for (int32_t i = 0; i < n; i++) {
     const MarketHistoryRow& h = m.history[i];
@@ -394,15 +394,15 @@ void own_tab(float C) {
       l.add(u"   +");
       add_money(l, h.money);
     }
-    text(C - 490.0f, ry, 16.0f, l.text(), h.money ? GOOD : NORMAL);
+    market_text(C - 490.0f, ry, 16.0f, l.text(), h.money ? GOOD : NORMAL);
     Line t;
     int32_t minutes = h.minutes_ago;
     if (minutes < 60) t.num(minutes).add(cat(1781));
     else if (minutes < 2880) t.num(minutes / 60).add(cat(1782));
     else t.num(minutes / 1440).add(cat(1783));
-    text(C + 480.0f, ry, 14.0f, t.text(), DIM, 2);
+    market_text(C + 480.0f, ry, 14.0f, t.text(), DIM, 2);
   }
-  if (n == 0) text(C - 490.0f, hy + 34.0f, 15.0f, cat(1784), DIM);
+  if (n == 0) market_text(C - 490.0f, hy + 34.0f, 15.0f, cat(1784), DIM);
 }
 
 }  // namespace
@@ -459,7 +459,7 @@ char16_t* wui_shop_item_name(char16_t* dst, char16_t* end, int32_t kind, int32_t
   if (!wui_shop_item_valid(kind, index)) return wstr_copy_bounded(dst, end, u"?");
   char16_t* p = dst;
   switch (kind) {
-    case 0: return wstr_copy_bounded(p, end, lang(STOCK_NAMES[index]));
+    case 0: return wstr_copy_bounded(p, end, lang(MARKET_STOCK_NAMES[index]));
     case 1:
       p = wstr_copy_bounded(p, end, cat(1700));
       p = wstr_copy_bounded(p, end, lang(SHIP_GOODS_NAMES[index - 1]));
@@ -470,7 +470,7 @@ char16_t* wui_shop_item_name(char16_t* dst, char16_t* end, int32_t kind, int32_t
       p = wstr_copy_bounded(p, end, cat(1701));
       p = wstr_copy_bounded(p, end, data_unit_types[unit].name);
       p = wstr_copy_bounded(p, end, lang(33074));
-      p = wstr_copy_bounded(p, end, lang(GRADE_NAMES[crate[1] & 15]));
+      p = wstr_copy_bounded(p, end, lang(MARKET_GRADE_NAMES[crate[1] & 15]));
       p = wstr_copy_bounded(p, end, lang(22860));
       if (crate[4] & 7) p = fmt_int_bounded(wstr_copy_bounded(p, end, cat(1739)), end, crate[4] & 7);
       return p;
@@ -493,8 +493,8 @@ void wui_shop_item_picture(float x, float y, int32_t kind) {
   }
   if (kind < 0 || kind > 6) return;
   const float* c = CHIP[kind];
-  fill(x + 8.0f, y + 4.0f, 24.0f, 22.0f, 0.4f * c[0], 0.4f * c[1], 0.4f * c[2], 1.0f);
-  fill(x + 11.0f, y + 7.0f, 18.0f, 16.0f, c[0], c[1], c[2], 1.0f);
+  market_fill(x + 8.0f, y + 4.0f, 24.0f, 22.0f, 0.4f * c[0], 0.4f * c[1], 0.4f * c[2], 1.0f);
+  market_fill(x + 11.0f, y + 7.0f, 18.0f, 16.0f, c[0], c[1], c[2], 1.0f);
 }
 
 char16_t* wui_shop_money_text(char16_t* dst, char16_t* end, uint32_t value) {
@@ -540,12 +540,12 @@ int32_t wui_shop_amount_char(char16_t ch) {
 
 int32_t wui_shop_key(int32_t vk) {
   if (!wui_shop_open) return 0;
-  if (vk == VK_ESCAPE) {
+  if (vk == MARKET_VK_ESCAPE) {
     if (wui_shop_amount_focus) wui_shop_amount_focus = 0;
     else wui_shop_open = 0;
   } else if (vk == VK_R) {
     if (!wui_shop_amount_focus) wui_shop_open = 0;
-  } else if (vk == VK_RETURN) {
+  } else if (vk == MARKET_VK_RETURN) {
     int32_t code = wui_shop_context;
     if (wui_shop_tab == SHOP_TAB_SELL && code >= 0 && net_market.active_listings < max_listings()) {
       wui_shop_send(1, code >> 8, code & 255, wui_shop_count, (uint32_t)math_imax(1, wui_shop_amount), 0);
@@ -572,16 +572,16 @@ int32_t wui_shop_panel(float scale, float width) {
   if (game_time > wui_shop_next_request) wui_shop_request();
 
   ui_panel((C - 520.0f) * scale, 140.0f * scale, 1040.0f * scale, 680.0f * scale, 0.96f);
-  fill(C - 520.0f, 140.0f, 1040.0f, 4.0f, GOLD[0], GOLD[1], GOLD[2], 1.0f);
-  text(C - 500.0f, 152.0f, 30.0f, cat(1741), TITLE);
+  market_fill(C - 520.0f, 140.0f, 1040.0f, 4.0f, MARKET_GOLD[0], MARKET_GOLD[1], MARKET_GOLD[2], 1.0f);
+  market_text(C - 500.0f, 152.0f, 30.0f, cat(1741), TITLE);
   Line rules;
   rules.add(cat(1742)).num(rule(RULE_FEE_PERCENT)).add(cat(1743)).num(rule(RULE_LISTING_DAYS)).add(cat(1744));
   rules.num(max_listings());
-  text(C - 370.0f, 162.0f, 14.0f, rules.text(), DIM);
+  market_text(C - 370.0f, 162.0f, 14.0f, rules.text(), DIM);
   Line balance;
   balance.add(cat(1745));
   add_money(balance, (uint32_t)math_imax(0, currency()));
-  text(C + 370.0f, 200.0f, 19.0f, balance.text(), GOOD, 2);
+  market_text(C + 370.0f, 200.0f, 19.0f, balance.text(), GOOD, 2);
   if (ui_button(C + 380.0f, 150.0f, 124.0f, 34.0f, cat(1338), 1, 15.0f)) {
     wui_shop_open = 0;
     input_click = 0;
@@ -593,7 +593,7 @@ int32_t wui_shop_panel(float scale, float width) {
     if (i == SHOP_TAB_OWN) label.num(net_market.active_listings).add(u"/").num(max_listings());
     float x = C - 500.0f + 220.0f * (float)i;
     if (ui_button(x, 194.0f, 210.0f, 38.0f, label.text(), 1, 17.0f)) select_tab(i);
-    if (wui_shop_tab == i) fill(x, 230.0f, 210.0f, 3.0f, GOLD[0], GOLD[1], GOLD[2], 1.0f);
+    if (wui_shop_tab == i) market_fill(x, 230.0f, 210.0f, 3.0f, MARKET_GOLD[0], MARKET_GOLD[1], MARKET_GOLD[2], 1.0f);
   }
   if (wui_shop_tab == SHOP_TAB_OFFERS) offers_tab(C);
   else if (wui_shop_tab == SHOP_TAB_SELL) sell_tab(C);

@@ -38,7 +38,7 @@ const float MARKER_REACH = 81.6f;
 // The largest radius the scope takes: beyond it floats lose whole cells.
 const int32_t RANGE_MAX = 1 << 20;
 
-const char16_t* cat(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
+const char16_t* minimap_cat(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
 
 // The view on the scope: the camera's forward direction on the ground, normalised.
 struct Heading {
@@ -156,7 +156,7 @@ void wui_minimap(float scale, float W) {
   scope(s, sweep);
   ship_blips(h, range, sweep, s);
   // North: where the world's -y lies relative to the view.
-  ui_text((CX - 104.0f * h.fx) * s, (CY - 8.0f + 104.0f * h.fz) * s, 18.0f * s, cat(1166), 0.45f, 1.0f, 0.6f, 1.0f, 1);
+  ui_text((CX - 104.0f * h.fx) * s, (CY - 8.0f + 104.0f * h.fz) * s, 18.0f * s, minimap_cat(1166), 0.45f, 1.0f, 0.6f, 1.0f, 1);
   int32_t gx, gy;
   if (world_goal_cell(&gx, &gy)) cell_marker(h, range, gx, gy, 1.0f, 0.88f, 0.5f, 1.0f, s);
   const NetEngagedEvent& e = net_engaged_event;
@@ -166,8 +166,8 @@ void wui_minimap(float scale, float W) {
   rect(CX - 3.0f, CY - 3.0f, 6.0f, 6.0f, s, 0.6f, 1.0f, 0.7f, 1.0f);
   char16_t text[2 * CATALOG_SLOT_UNITS + 16];
   char16_t* end = text + sizeof text / sizeof text[0];
-  char16_t* p = fmt_int_bounded(wstr_copy_bounded(text, end, cat(1168)), end, range);
-  wstr_copy_bounded(p, end, cat(1033));
+  char16_t* p = fmt_int_bounded(wstr_copy_bounded(text, end, minimap_cat(1168)), end, range);
+  wstr_copy_bounded(p, end, minimap_cat(1033));
   ui_text(CX * s, 62.0f * s, 15.0f * s, text, 0.55f, 1.0f, 0.65f, 0.9f, 1);
 }
 

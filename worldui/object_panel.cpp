@@ -28,7 +28,7 @@ namespace {
 enum { L_TARGET_DONE = 56580, L_NEXT_LEVEL = 56568, TARGETS_PER_PAGE = 4 };
 const int32_t k_stat_names[7] = {865, 867, 1444, 1443, 871, 1442, 1445};
 
-int32_t rule(int32_t i) { return i >= 0 && i < RULES_COUNT ? data_rules[i] : 0; }
+int32_t object_panel_rule(int32_t i) { return i >= 0 && i < RULES_COUNT ? data_rules[i] : 0; }
 int32_t cap(int64_t v) { return v > 2000000000 ? 2000000000 : v < -2000000000 ? -2000000000 : (int32_t)v; }
 
 struct Panel {
@@ -56,13 +56,13 @@ void title(const Panel& P, const WorldObjectView& o, bool level, int32_t shown_l
 void second_level(const Panel& P, int32_t object, const WorldObjectView& o, float dy, float button_dy, int32_t head,
                   int32_t button_text, float button_size) {
   Line l;
-  l.add(cat(head)).num(o.level2).add(u" / ").num(rule(526));
+  l.add(cat(head)).num(o.level2).add(u" / ").num(object_panel_rule(526));
   line(P, dy, 18.0f, l.text(), NORMAL);
-  int32_t cost = cap((int64_t)(o.level2 + 1) * rule(527));
+  int32_t cost = cap((int64_t)(o.level2 + 1) * object_panel_rule(527));
   int32_t held = profile_words[PROFILE_CURRENCY2];
   Line b;
   b.add(cat(button_text)).checked(cost, held);
-  int32_t enabled = o.ready && o.level2 < rule(526) && held >= cost;
+  int32_t enabled = o.ready && o.level2 < object_panel_rule(526) && held >= cost;
   if (wide_button(P, button_dy, b.text(), enabled, button_size)) {
     wui_send_object_msg(3, world_objects[object], 0, 0);
     if (world_objects[object][14] < 255) world_objects[object][14]++;
@@ -110,7 +110,7 @@ int32_t small_kinds(const Panel& P, int32_t object, const WorldObjectView& o, in
   line(P, 52.0f, 18.0f, cat(!owner ? 2130 : o.ready ? 2131 : 2132), o.ready ? GOOD : NORMAL);
   Line l;
   if (o.kind == 0)
-    l.add(cat(2133)).num(rule(511)).add(cat(2134)).num((int32_t)((int64_t)rule(512) - (int64_t)(o.level - 1) * rule(513))).add(cat(1332));
+    l.add(cat(2133)).num(object_panel_rule(511)).add(cat(2134)).num((int32_t)((int64_t)object_panel_rule(512) - (int64_t)(o.level - 1) * object_panel_rule(513))).add(cat(1332));
   else
     l.add(cat(2135)).num(o.bonus);
   line(P, 82.0f, 18.0f, l.text(), NORMAL);
@@ -119,7 +119,7 @@ int32_t small_kinds(const Panel& P, int32_t object, const WorldObjectView& o, in
   Line c;
   int32_t affordable = wui_object_cost_text(c.p, c.end, o.kind, o.level + 1);
   line(P, 114.0f, 16.0f, c.text(), NORMAL);
-  bool below = o.level < rule(510);
+  bool below = o.level < object_panel_rule(510);
   if (wide_button(P, 140.0f, cat(below ? 1424 : 2136), below && affordable && o.ready, 18.0f))
     wui_send_object_msg(2, world_objects[object], 0, 0);
   second_level(P, object, o, 188.0f, 216.0f, 2137, 2138, 17.0f);
@@ -134,7 +134,7 @@ int32_t small_kinds(const Panel& P, int32_t object, const WorldObjectView& o, in
   if (dx < 0) dx = -dx;
   if (dy < 0) dy = -dy;
   int64_t d = dx > dy ? dx : dy;
-  bool near = d <= rule(517);
+  bool near = d <= object_panel_rule(517);
   if (wide_button(P, 446.0f, cat(2139), o.ready && near, 18.0f)) wui_send_object_msg(4, world_objects[object], 0, 0);
   line(P, 490.0f, 15.0f, cat(near ? 2140 : 2141), DIM);
   if (!base_tab) {
@@ -152,22 +152,22 @@ int32_t small_kinds(const Panel& P, int32_t object, const WorldObjectView& o, in
 
 int32_t large_kinds(const Panel& P, int32_t object, const WorldObjectView& o) {
   bool owner = o.owner == account_id;
-  bool levels = rule(1380) > 0;
+  bool levels = object_panel_rule(1380) > 0;
   int32_t L = levels ? (o.level > 1 ? o.level : 1) : 1;
-  int32_t M = levels ? rule(1392) : 1;
+  int32_t M = levels ? object_panel_rule(1392) : 1;
   int32_t height = owner && levels ? 504 : 400;
   float s = ui_scale;
   ui_panel(P.x * s, P.y * s, P.w * s, (float)height * s, 0.9f);
   title(P, o, levels, L, 22.0f);
   line(P, 56.0f, 18.0f, cat(o.ready ? 2322 : 2323), o.ready ? GOOD : NORMAL);
   Line l;
-  int32_t per = rule(1030) > 1 ? rule(1030) : 1;
-  l.num(L).add(u" / ").num(rule(1029)).add(cat(2679)).num(cap((int64_t)per * L)).add(u")");
+  int32_t per = object_panel_rule(1030) > 1 ? object_panel_rule(1030) : 1;
+  l.num(L).add(u" / ").num(object_panel_rule(1029)).add(cat(2679)).num(cap((int64_t)per * L)).add(u")");
   line(P, 96.0f, 18.0f, l.text(), NORMAL);
   float Y = 136.0f;
   if (owner && levels) {
     int32_t j = o.kind == 4 ? 0 : o.kind == 3 ? 1 : 2;
-    int32_t step = rule(1393 + j);
+    int32_t step = object_panel_rule(1393 + j);
     int32_t product = o.kind == 4 ? 2321 : o.kind == 3 ? 2319 : 2320;
     Line p;
     p.add(cat(2681)).num(L).add(cat(2682)).add(cat(product)).add(u"+").num((L - 1) * step);
@@ -187,11 +187,11 @@ int32_t large_kinds(const Panel& P, int32_t object, const WorldObjectView& o) {
   if (owner) {
     second_level(P, object, o, Y, Y + 32.0f, 2325, 2326, 18.0f);
     int32_t B = o.bonus + 1;
-    int64_t gold = (int64_t)rule(237) * B, each = (int64_t)rule(238) * B;
+    int64_t gold = (int64_t)object_panel_rule(237) * B, each = (int64_t)object_panel_rule(238) * B;
     Line b;
     b.add(cat(2327)).num(B).add(u": ").num(cap(gold)).add(cat(2328));
     b.num(cap(each)).add(u" + ").num(cap(each));
-    int32_t enabled = o.ready && o.bonus < rule(236) && profile_words[PROFILE_CURRENCY2] >= gold &&
+    int32_t enabled = o.ready && o.bonus < object_panel_rule(236) && profile_words[PROFILE_CURRENCY2] >= gold &&
                       base_materials[0] >= each && base_materials[1] >= each;
     if (ui_button(P.tx, P.y + Y + 80.0f, P.tw, 38.0f, b.text(), enabled, 16.0f))
       wui_send_object_msg(6, world_objects[object], 0, 0);

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "world/scene/overlays.h"  // WUI_HIGHLIGHT_CARD: x of a highlight request for the kind's card
 #include "world/server_lists.h"
 
 enum {
@@ -24,8 +25,6 @@ enum {
   WUI_CANDIDATES_MAX = 6,
 };
 
-// A highlight request that x equal to this marks as one for the kind's card, not a cell.
-constexpr int32_t WUI_HIGHLIGHT_CARD = 1 << 30;
 
 // ---- a world object record (48 bytes, MSG_WORLD_ENTRIES) ----
 // [0] u32 owner, [4] i32 x, [8] i32 y, [12] kind, [13] level, [14] second level, [15] ready,

@@ -38,11 +38,11 @@ int32_t wui_tab_page = 0;
 
 namespace {
 
-enum { L_OUTPOST = 33644, L_SEP = 33486, L_UNKNOWN_KIND = 58786 };
+enum { OUTPOSTS_TAB_L_OUTPOST = 33644, OUTPOSTS_TAB_L_SEP = 33486, L_UNKNOWN_KIND = 58786 };
 const int32_t k_kind_names[6] = {2115, 2116, 2342, 2343, 2344, 2345};
 
-int32_t rule(int32_t i) { return i >= 0 && i < RULES_COUNT ? data_rules[i] : 0; }
-bool connected() { return online_mode && net_state == NET_ONLINE; }
+int32_t outposts_tab_rule(int32_t i) { return i >= 0 && i < RULES_COUNT ? data_rules[i] : 0; }
+bool outposts_tab_connected() { return online_mode && net_state == NET_ONLINE; }
 int32_t sat(int64_t v) { return v > 2147483647 ? 2147483647 : v < -2147483647 ? -2147483647 : (int32_t)v; }
 
 // The group of a kind for the limits: kinds 2 and 5 share one, every other kind its own.
@@ -80,21 +80,21 @@ bool wui_object_is_own(int32_t i) {
 // ---- kinds, costs and limits -----------------------------------------------------------------
 
 const char16_t* wui_object_kind_name(int32_t kind) {
-  if (kind == WUI_KIND_OUTPOST) return lang(L_OUTPOST);
+  if (kind == WUI_KIND_OUTPOST) return lang(OUTPOSTS_TAB_L_OUTPOST);
   return kind >= 0 && kind < 6 ? cat(k_kind_names[kind]) : lang(L_UNKNOWN_KIND);
 }
 
 void wui_object_costs(int32_t kind, int32_t mult, int32_t out[WUI_COSTS]) {
   int64_t base[WUI_COSTS] = {0, 0, 0, 0, 0, 0, 0};
   if (kind == 0 || kind == 1) {
-    base[0] = rule(518 + 4 * kind);
-    base[1] = base[2] = rule(519 + 4 * kind);
-    base[3] = rule(520 + 4 * kind);
-    base[4] = rule(521 + 4 * kind);
+    base[0] = outposts_tab_rule(518 + 4 * kind);
+    base[1] = base[2] = outposts_tab_rule(519 + 4 * kind);
+    base[3] = outposts_tab_rule(520 + 4 * kind);
+    base[4] = outposts_tab_rule(521 + 4 * kind);
   } else if (kind >= 2 && kind <= 5) {
-    for (int32_t i = 0; i < WUI_COSTS; i++) base[i] = rule(1017 + 7 * kind + i);
+    for (int32_t i = 0; i < WUI_COSTS; i++) base[i] = outposts_tab_rule(1017 + 7 * kind + i);
   } else if (kind == WUI_KIND_OUTPOST) {
-    for (int32_t i = 0; i < 5; i++) base[i] = rule(1501 + i);
+    for (int32_t i = 0; i < 5; i++) base[i] = outposts_tab_rule(1501 + i);
   }
   for (int32_t i = 0; i < WUI_COSTS; i++) out[i] = sat(base[i] * mult);
 }
@@ -102,9 +102,9 @@ void wui_object_costs(int32_t kind, int32_t mult, int32_t out[WUI_COSTS]) {
 void wui_object_level_costs(int32_t kind, int32_t level, int32_t out[WUI_COSTS]) {
   for (int32_t i = 0; i < WUI_COSTS; i++) out[i] = 0;
   if (kind < 2 || kind > 5) return;
-  out[0] = sat((int64_t)level * rule(1374 + 3 * kind));
-  out[1] = out[2] = sat((int64_t)level * rule(1375 + 3 * kind));
-  out[3] = sat((int64_t)level * rule(1376 + 3 * kind));
+  out[0] = sat((int64_t)level * outposts_tab_rule(1374 + 3 * kind));
+  out[1] = out[2] = sat((int64_t)level * outposts_tab_rule(1375 + 3 * kind));
+  out[3] = sat((int64_t)level * outposts_tab_rule(1376 + 3 * kind));
 }
 
 void wui_currency_held(int32_t out[WUI_COSTS]) {
@@ -203,28 +203,28 @@ int32_t wui_object_next_number(int32_t kind) {
 
 int32_t wui_object_kind_limit(int32_t kind) {
   switch (kind) {
-    case 0: case 1: return rule(509);
-    case 2: case 5: return rule(1026);
-    case 3: return rule(1027);
-    case 4: return rule(1028);
+    case 0: case 1: return outposts_tab_rule(509);
+    case 2: case 5: return outposts_tab_rule(1026);
+    case 3: return outposts_tab_rule(1027);
+    case 4: return outposts_tab_rule(1028);
     case WUI_KIND_OUTPOST: return wui_outpost_limit();
     default: return 0;
   }
 }
 
 int32_t wui_object_can_add(int32_t kind) {
-  if (kind == WUI_KIND_OUTPOST) return rule(1496) > 0 && wui_outpost_count() < wui_outpost_limit();
+  if (kind == WUI_KIND_OUTPOST) return outposts_tab_rule(1496) > 0 && wui_outpost_count() < wui_outpost_limit();
   if (kind < 0 || kind > 5) return 0;
   int32_t all, high, group, same;
   own_counts(kind, &all, &high, &group, &same);
-  if (all >= rule(509)) return 0;
+  if (all >= outposts_tab_rule(509)) return 0;
   if (kind <= 1) return 1;
-  return high < rule(1025) && group < wui_object_kind_limit(kind);
+  return high < outposts_tab_rule(1025) && group < wui_object_kind_limit(kind);
 }
 
 int32_t wui_object_kind_unlocked(int32_t kind) {
   if (kind == WUI_KIND_OUTPOST && wui_outpost_count() > 0) return 1;
-  if (rule(1364) <= 0) return 1;
+  if (outposts_tab_rule(1364) <= 0) return 1;
   if (kind >= 0 && kind < 8 && (wui_unlocked_bits() >> kind) & 1) return 1;
   for (int32_t i = 0; i < world_object_count && i < WORLD_OBJECTS_MAX; i++)
     if (wui_object_is_own(i) && world_objects[i][12] == kind) return 1;
@@ -233,7 +233,7 @@ int32_t wui_object_kind_unlocked(int32_t kind) {
 
 // The unlock time, resource and money costs of a kind.
 static int32_t unlock_rule(int32_t kind, int32_t n) {
-  return kind == WUI_KIND_OUTPOST ? rule(1498 + n) : rule(3 * kind + 1362 + n);
+  return kind == WUI_KIND_OUTPOST ? outposts_tab_rule(1498 + n) : outposts_tab_rule(3 * kind + 1362 + n);
 }
 
 // ---- unlocking -------------------------------------------------------------------------------
@@ -252,7 +252,7 @@ int32_t wui_unlock_seconds_left() {
 }
 
 void wui_unlock_finish_check() {
-  if (wui_unlocking_kind() < 0 || game_time < net_timer.expiry || net_timer.finish_sent || !connected()) return;
+  if (wui_unlocking_kind() < 0 || game_time < net_timer.expiry || net_timer.finish_sent || !outposts_tab_connected()) return;
   net_timer.finish_sent = 1;
   wui_send_cell_scan(0, 0, 0, 0, 0, 0, 0);
 }
@@ -260,14 +260,14 @@ void wui_unlock_finish_check() {
 // ---- messages --------------------------------------------------------------------------------
 
 void wui_send_cell_scan(int32_t sub, int32_t b1, int32_t b2, int32_t v0, int32_t v1, int32_t v2, int32_t v3) {
-  if (!connected()) return;
+  if (!outposts_tab_connected()) return;
   const int32_t values[4] = {v0, v1, v2, v3};
   uint8_t m[24];
   net_send(m, msg_object_action(m, sub, b1, b2, values));
 }
 
 void wui_move_ship_to(int32_t x, int32_t y) {
-  if (connected()) {
+  if (outposts_tab_connected()) {
     uint8_t m[11];
     net_send(m, msg_move_ship(m, x, y));
   }
@@ -344,7 +344,7 @@ static void search_reset() {
 }
 
 void wui_free_cell_search() {
-  if (!connected() || rule(509) <= 0) return;
+  if (!outposts_tab_connected() || outposts_tab_rule(509) <= 0) return;
   WuiCellSearch& s = wui_search;
   float now = game_time;
   if (!s.started || s.origin_x != ship_cell_x || s.origin_y != ship_cell_y || s.objects != world_object_count ||
@@ -474,8 +474,8 @@ void card(const TabFrame& F, int32_t i, int32_t k) {
     action = 1;
   } else {
     Line l;
-    l.add(cat(2673)).add(cat(1014)).num(unlock_rule(k, 0)).add(lang(L_SEP)).add(cat(2315)).add(u" ").num(unlock_rule(k, 1));
-    l.add(lang(L_SEP));
+    l.add(cat(2673)).add(cat(1014)).num(unlock_rule(k, 0)).add(lang(OUTPOSTS_TAB_L_SEP)).add(cat(2315)).add(u" ").num(unlock_rule(k, 1));
+    l.add(lang(OUTPOSTS_TAB_L_SEP));
     unlock_time(l, unlock_rule(k, 2));
     fit_text(tx, cy + 38.0f, 16.0f, 11.0f, top_w, l.text(), NORMAL);
     Line c;
@@ -490,7 +490,7 @@ void card(const TabFrame& F, int32_t i, int32_t k) {
       bool short_res = world_resource < unlock_rule(k, 0), short_money = profile_money < unlock_rule(k, 1);
       r.add(cat(2665));
       if (short_res) r.add(cat(1014)).num(sat((int64_t)unlock_rule(k, 0) - world_resource));
-      if (short_res && short_money) r.add(lang(L_SEP));
+      if (short_res && short_money) r.add(lang(OUTPOSTS_TAB_L_SEP));
       if (short_money) r.add(cat(2315)).add(u" ").num(sat((int64_t)unlock_rule(k, 1) - profile_money));
     }
     if (r.b[0]) fit_text(tx, cy + 82.0f, 16.0f, 11.0f, low_w, r.text(), WARN);
@@ -531,7 +531,7 @@ void own_list(const TabFrame& F, const OwnEntry* list, int32_t n) {
     int32_t x, y;
     if (e.slot >= 0) {
       const Outpost& o = outposts[e.slot];
-      l.add(lang(L_OUTPOST));
+      l.add(lang(OUTPOSTS_TAB_L_OUTPOST));
       if (several) l.add(u" ").num(e.slot + 1);
       l.add(cat(2129)).num(o.level);
       x = o.x, y = o.y;
@@ -539,7 +539,7 @@ void own_list(const TabFrame& F, const OwnEntry* list, int32_t n) {
       WorldObjectView o;
       wui_object_read(e.object, &o);
       l.add(wui_object_kind_name(o.kind));
-      if (o.kind <= 1 || rule(1380) > 0) l.add(cat(2129)).num(o.level);
+      if (o.kind <= 1 || outposts_tab_rule(1380) > 0) l.add(cat(2129)).num(o.level);
       x = o.x, y = o.y;
     }
     l.p = wui_append_cell(l.p, l.end, x, y);
@@ -597,7 +597,7 @@ void wui_outposts_tab(float x, float w) {
   F.H = H;
   F.cols = wp >= 860.0f ? 2 : 1;
   F.cw = F.cols == 2 ? (wp - 48.0f) / 2.0f : wp - 32.0f;
-  int32_t kinds = rule(1496) > 0 ? 7 : 6;
+  int32_t kinds = outposts_tab_rule(1496) > 0 ? 7 : 6;
   F.rows = (kinds + F.cols - 1) / F.cols;
   OwnEntry list[WUI_OWN_ENTRIES_MAX];
   int32_t n = collect_own(list);

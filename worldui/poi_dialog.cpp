@@ -44,9 +44,9 @@ namespace {
 enum { L_REMARK_OPEN = 67590, L_REMARK_CLOSE = 22860, L_SEPARATOR = 35958 };
 enum { NAME_SLOT_LIMIT = 24, PARTICIPANTS_SHOWN = 4 };
 const char16_t* const k_grade_names[POI_GRADE_MAX + 1] = {u"", u"I", u"II", u"III", u"IV"};
-const float k_gold[3] = {1.0f, 0.82f, 0.35f};
+const float k_poi_dialog_gold[3] = {1.0f, 0.82f, 0.35f};
 const float k_red[3] = {1.0f, 0.4f, 0.35f};
-const float k_amber[3] = {1.0f, 0.75f, 0.25f};
+const float k_poi_dialog_amber[3] = {1.0f, 0.75f, 0.25f};
 const float k_hint[3] = {1.0f, 0.55f, 0.35f};
 
 bool valid_poi(int32_t i) { return i >= 0 && i < world_poi_count && i < WORLD_POIS_MAX; }
@@ -188,7 +188,7 @@ void wui_poi_info(int32_t poi, float scale, float width) {
   const float W = width, tx = W - 404.0f;
   const bool open = is_open(record(poi));
   ui_panel((W - 420.0f) * scale, 92.0f * scale, 396.0f * scale, 154.0f * scale, 0.9f);
-  text_at(tx, 98.0f, 25.0f, cat(open ? 2473 : 2474), k_gold, 1.0f, 0);
+  text_at(tx, 98.0f, 25.0f, cat(open ? 2473 : 2474), k_poi_dialog_gold, 1.0f, 0);
   char16_t a[WUI_TEXT_UNITS], b[WUI_TEXT_UNITS];
   wui_poi_status(poi, a, b);
   text_at(tx, 134.0f, 18.0f, a, NORMAL, 1.0f, 0);
@@ -249,7 +249,7 @@ int32_t wui_poi_dialog(float scale, float width) {
     wui_poi_grade_colour(wui_poi_dialog_index, rgb);
     centred(C, 592.0f, 26.0f, t.text(), rgb);
   } else {
-    centred(C, 592.0f, 26.0f, cat(2474), k_gold);
+    centred(C, 592.0f, 26.0f, cat(2474), k_poi_dialog_gold);
   }
   const char16_t* S = cat(!open ? 2480 : (flags & 8) ? 2479 : 2478);
   int32_t acted = 0;
@@ -275,7 +275,7 @@ int32_t wui_poi_dialog(float scale, float width) {
       const float bw = (float)math_imin(130, 560 / n - 6);
       for (int32_t i = 0; i < n; i++) {
         const float x = C - 236.0f + (float)i * (bw + 6.0f);
-        if (i == poi_soldier) ui_fill_rect((x - 3.0f) * s, 677.0f * s, (bw + 6.0f) * s, 40.0f * s, k_amber[0], k_amber[1], k_amber[2], 1.0f);
+        if (i == poi_soldier) ui_fill_rect((x - 3.0f) * s, 677.0f * s, (bw + 6.0f) * s, 40.0f * s, k_poi_dialog_amber[0], k_poi_dialog_amber[1], k_poi_dialog_amber[2], 1.0f);
         if (ui_button(x, 680.0f, bw, 34.0f, soldier_name(i), ready(i), 16.0f)) {
           wui_poi_choose(i);
           snd_tone(520.0f, 700.0f, 0.12f, 0.15f, WAVEFORM_SINE);

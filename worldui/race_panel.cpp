@@ -98,7 +98,7 @@ const float k_title[3] = {0.6f, 0.85f, 1.0f};
 const float k_waiting[3] = {0.7f, 0.75f, 0.8f};
 const float k_empty[3] = {0.8f, 0.9f, 0.95f};
 
-bool online() { return online_mode && net_state == NET_ONLINE; }
+bool race_panel_online() { return online_mode && net_state == NET_ONLINE; }
 bool live_enabled() { return online_mode && race_lobby_param(0) != 0; }
 bool schedule_fresh() {
   float age = game_time - race_schedule_time;
@@ -154,7 +154,7 @@ void race_world_reset() {
 }
 
 void race_send_msg_ex(int32_t sub, int32_t x, int32_t y, int32_t b12, int32_t b13, int32_t length) {
-  if (!online() || length < 12 || length > 14) return;
+  if (!race_panel_online() || length < 12 || length > 14) return;
   uint8_t m[14] = {};
   m[0] = (uint8_t)length;
   m[1] = 0;
@@ -176,7 +176,7 @@ void race_send_restart(int32_t cell_x, int32_t cell_y) {
 }
 
 void race_keep_alive() {
-  if (!online()) return;
+  if (!race_panel_online()) return;
   bool joined = false;
   for (int32_t i = 0; i < race_schedule_count && i < RACE_SCHEDULE_ROWS; i++)
     if (race_schedule[i].flags & 1) joined = true;

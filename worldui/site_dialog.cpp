@@ -41,7 +41,7 @@ enum { L_TIER_NEXT = 50018, L_TIER_TOP = 50028, L_TIER_MONEY = 50066, L_TIER_GOL
 int32_t clamp_int(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v; }
 int32_t second_currency() { return profile_get()[PROFILE_CURRENCY2]; }
 int32_t money() { return profile_get()[PROFILE_MONEY]; }
-bool online() { return net_state == NET_ONLINE; }
+bool site_dialog_online() { return net_state == NET_ONLINE; }
 const char16_t* unit_name(int32_t kind) {
   return kind >= 0 && kind < UNIT_KIND_COUNT && data_unit_types[kind].name ? data_unit_types[kind].name : u"";
 }
@@ -200,7 +200,7 @@ float wui_site_dialog(const ServerSite* cs, float scale, float width) {
   raise.add(cat(1182));
   if (site->level < SITE_LEVEL_TOP) raise.add(unit_name(k_garrison_kind[site->level])).add(cat(1130)).checked(price, second_currency());
   else raise.add(cat(1183));
-  int32_t can_raise = site->level < SITE_LEVEL_TOP && second_currency() >= price && online();
+  int32_t can_raise = site->level < SITE_LEVEL_TOP && second_currency() >= price && site_dialog_online();
   if (ui_button(tx, 256.0f, 364.0f, 38.0f, raise.text(), can_raise, 18.0f)) {
     uint8_t msg[13];
     net_send(msg, msg_site_level_up(msg, x, y, site->level + 1, base_building_level(0)));
@@ -221,7 +221,7 @@ float wui_site_dialog(const ServerSite* cs, float scale, float width) {
       const int32_t cost_gold = clamp_int((int64_t)t * data_rules[1429]);
       Line label;
       label.add(lang(L_TIER_MONEY)).checked(cost_money, money()).add(lang(L_TIER_GOLD)).checked(cost_gold, second_currency());
-      int32_t enabled = money() >= cost_money && second_currency() >= cost_gold && online() && net_request_cooldown <= 0.0f;
+      int32_t enabled = money() >= cost_money && second_currency() >= cost_gold && site_dialog_online() && net_request_cooldown <= 0.0f;
       if (ui_button(tx, 332.0f, 364.0f, 38.0f, label.text(), enabled, 18.0f)) {
         wui_send_building_upgrade(x, y, next);
         site->client_byte = (uint8_t)next;
@@ -248,7 +248,7 @@ float wui_site_dialog(const ServerSite* cs, float scale, float width) {
     Line label;
     label.add(cat(1186)).checked(gold, second_currency()).add(cat(1187)).checked(material, math_imin(base_materials[0], base_materials[1]));
     int32_t enabled = L < top_bonus && second_currency() >= gold && base_materials[0] >= material && base_materials[1] >= material &&
-                      online() && net_request_cooldown <= 0.0f;
+                      site_dialog_online() && net_request_cooldown <= 0.0f;
     if (ui_button(tx, y0 + 278.0f, 364.0f, 38.0f, label.text(), enabled, 16.0f)) {
       wui_send_production_order(x, y, L + 1);
       cell_bonus_level[b] = L + 1;

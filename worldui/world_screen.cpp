@@ -82,7 +82,7 @@ static float text_width(const char16_t* t, float size) { return ui_text_width(si
 static int64_t abs64(int64_t v) { return v < 0 ? -v : v; }
 
 // The Chebyshev distance between two cells, in 64 bits: the offsets of far cells do not fit 32.
-static int64_t chebyshev(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+static int64_t world_screen_chebyshev(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   int64_t dx = abs64((int64_t)ax - bx), dy = abs64((int64_t)ay - by);
   return dx > dy ? dx : dy;
 }
@@ -168,7 +168,7 @@ bool wui_focus_target(int32_t* x, int32_t* y) {
 
 int32_t wui_focus_cell(int32_t x, int32_t y) {
   int64_t dx = (int64_t)x - ship_cell_x, dy = (int64_t)y - ship_cell_y;
-  int64_t d = chebyshev(x, y, ship_cell_x, ship_cell_y);
+  int64_t d = world_screen_chebyshev(x, y, ship_cell_x, ship_cell_y);
   // Up to 7 cells the camera looks at the cell itself; beyond, at the point 10.5 units away
   // in its direction, so that the view never leaves the generated land around the airship.
   double f = d < 8 ? 1.5 : 10.5 / (double)d;
@@ -273,7 +273,7 @@ static void fuel_and_travel_lines(float W) {
     return;
   }
   if (!ship_dest_set || world_substate != 0) return;
-  int64_t d = chebyshev(ship_cell_x, ship_cell_y, ship_dest_x, ship_dest_y);
+  int64_t d = world_screen_chebyshev(ship_cell_x, ship_cell_y, ship_dest_x, ship_dest_y);
   if (route_path_len > d) d = route_path_len;
   float o = math_fmax(math_fabs(ship_offset_x), math_fabs(ship_offset_y));
   double per_cell = (double)ship_step_seconds(profile_airship_type()) * world_boost_time_factor(world_boost_active());
@@ -293,7 +293,7 @@ static int32_t events_list() {
   int32_t order[WORLD_EVENTS_MAX];
   int64_t dist[WORLD_EVENTS_MAX];
   for (int32_t i = 0; i < n; i++) {
-    int64_t d = chebyshev(world_events[i].x, world_events[i].y, ship_cell_x, ship_cell_y);
+    int64_t d = world_screen_chebyshev(world_events[i].x, world_events[i].y, ship_cell_x, ship_cell_y);
     int32_t j = i;
     while (j > 0 && dist[j - 1] > d) {
       dist[j] = dist[j - 1];

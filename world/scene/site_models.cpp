@@ -22,11 +22,11 @@ namespace {
 
 const float k_light_grey[3] = {0.42f, 0.42f, 0.44f};
 const float k_dark[3] = {0.08f, 0.08f, 0.09f};
-const float k_wood[3] = {0.28f, 0.22f, 0.18f};
-const float k_slab_grey[3] = {0.34f, 0.34f, 0.34f};
-const float k_stone[3] = {0.42f, 0.44f, 0.45f};
-const float k_steel[3] = {0.22f, 0.23f, 0.25f};
-const float k_dark_steel[3] = {0.1f, 0.11f, 0.12f};
+const float k_site_models_wood[3] = {0.28f, 0.22f, 0.18f};
+const float k_site_models_slab_grey[3] = {0.34f, 0.34f, 0.34f};
+const float k_site_models_stone[3] = {0.42f, 0.44f, 0.45f};
+const float k_site_models_steel[3] = {0.22f, 0.23f, 0.25f};
+const float k_site_models_dark_steel[3] = {0.1f, 0.11f, 0.12f};
 const float k_lattice[3] = {0.3f, 0.32f, 0.35f};
 const float k_module_grey[3] = {0.4f, 0.41f, 0.43f};
 
@@ -69,7 +69,7 @@ void outpost_module(int32_t k, int32_t L, int32_t building, float t, float x) {
   switch (k) {
     case 1: {
       float r = 0.2f + 0.01f * fl;
-      mdl_box_at(0.0f, e, 0.0f, r, e, r, 1.0f, k_stone, 4);
+      mdl_box_at(0.0f, e, 0.0f, r, e, r, 1.0f, k_site_models_stone, 4);
       mdl_glow_box_at(0.0f, 2.0f * e, 0.0f, 0.14f, 0.01f, 0.04f, 0.3f, 0.8f, 1.0f, 4.0f);
       break;
     }
@@ -87,20 +87,20 @@ void outpost_module(int32_t k, int32_t L, int32_t building, float t, float x) {
       const float brick[3] = {0.34f, 0.14f, 0.1f};
       mdl_box_at(0.0f, e, 0.0f, 0.165f + 0.0135f * fl, e, 0.132f + 0.0108f * fl, 0.01f, brick, 11);
       float cx = 0.0825f + 0.00675f * fl;
-      mdl_box_at(cx, 2.0f * e + 0.15f, 0.0f, 0.05f, 0.15f, 0.05f, 0.01f, k_steel, 4);
+      mdl_box_at(cx, 2.0f * e + 0.15f, 0.0f, 0.05f, 0.15f, 0.05f, 0.01f, k_site_models_steel, 4);
       mdl_glow_box_at(cx, 2.0f * e + 0.32f, 0.0f, 0.04f, 0.02f, 0.04f, 1.0f, 0.45f, 0.1f, 2.0f + math_sin(4.0f * t));
       break;
     }
     case 4: {
       float hx = 0.176f + 0.0144f * fl;
-      mdl_box_at(0.0f, 0.04f, 0.0f, hx, 0.03f, 0.132f + 0.0108f * fl, 0.01f, k_dark_steel, 4);
-      map_beam(-hx, 0.07f, 0.0f, -0.04f, 0.35f + 0.03f * fl, 0.0f, 0.015f, k_steel, 4);
-      map_beam(hx, 0.07f, 0.0f, 0.04f, 0.35f + 0.03f * fl, 0.0f, 0.015f, k_steel, 4);
+      mdl_box_at(0.0f, 0.04f, 0.0f, hx, 0.03f, 0.132f + 0.0108f * fl, 0.01f, k_site_models_dark_steel, 4);
+      map_beam(-hx, 0.07f, 0.0f, -0.04f, 0.35f + 0.03f * fl, 0.0f, 0.015f, k_site_models_steel, 4);
+      map_beam(hx, 0.07f, 0.0f, 0.04f, 0.35f + 0.03f * fl, 0.0f, 0.015f, k_site_models_steel, 4);
       break;
     }
     case 5: {
       const float dish[3] = {0.55f, 0.58f, 0.65f};
-      mdl_box_at(0.0f, 0.18f, 0.0f, 0.06f, 0.18f, 0.06f, 0.01f, k_steel, 4);
+      mdl_box_at(0.0f, 0.18f, 0.0f, 0.06f, 0.18f, 0.06f, 0.01f, k_site_models_steel, 4);
       MapFrame f;
       mdl_translate(0.0f, 0.4f + 0.02f * fl, 0.0f);
       mdl_rotate_y((0.5f + 0.1f * fl) * t);
@@ -110,23 +110,23 @@ void outpost_module(int32_t k, int32_t L, int32_t building, float t, float x) {
     }
     case 6: {
       float r = 0.1375f + 0.01125f * fl;
-      mdl_box_at(0.0f, e, 0.0f, r, e, r, 0.03f, k_dark_steel, 4);
+      mdl_box_at(0.0f, e, 0.0f, r, e, r, 0.03f, k_site_models_dark_steel, 4);
       break;
     }
     case 7: {
       float hx = 0.154f + 0.0126f * fl, z = 0.077f + 0.0063f * fl;
-      mdl_box_at(0.0f, 0.07f, z, hx, 0.07f, 0.08f, 0.01f, k_dark_steel, 4);
-      mdl_box_at(0.0f, 0.07f, -z, hx, 0.07f, 0.08f, 0.01f, k_dark_steel, 4);
+      mdl_box_at(0.0f, 0.07f, z, hx, 0.07f, 0.08f, 0.01f, k_site_models_dark_steel, 4);
+      mdl_box_at(0.0f, 0.07f, -z, hx, 0.07f, 0.08f, 0.01f, k_site_models_dark_steel, 4);
       mdl_glow_box_at(hx + 0.02f, 0.1f, 0.0f, 0.02f, 0.03f, 0.05f, 1.0f, 0.3f, 0.1f, 2.0f);
       break;
     }
     case 8: {
-      mdl_box_at(0.0f, 0.06f, 0.0f, 0.16f, 0.06f, 0.16f, 0.01f, k_steel, 4);
+      mdl_box_at(0.0f, 0.06f, 0.0f, 0.16f, 0.06f, 0.16f, 0.01f, k_site_models_steel, 4);
       MapFrame f;
       mdl_translate(0.0f, 0.14f, 0.0f);
       mdl_rotate_y(0.5f * t + x);
-      map_beam(-0.05f, 0.0f, 0.0f, -0.05f, 0.22f + 0.02f * fl, 0.22f, 0.018f, k_dark_steel, 4);
-      map_beam(0.05f, 0.0f, 0.0f, 0.05f, 0.22f + 0.02f * fl, 0.22f, 0.018f, k_dark_steel, 4);
+      map_beam(-0.05f, 0.0f, 0.0f, -0.05f, 0.22f + 0.02f * fl, 0.22f, 0.018f, k_site_models_dark_steel, 4);
+      map_beam(0.05f, 0.0f, 0.0f, 0.05f, 0.22f + 0.02f * fl, 0.22f, 0.018f, k_site_models_dark_steel, 4);
       break;
     }
     default:
@@ -142,7 +142,7 @@ void unheld_block_site(int32_t x, int32_t y, float sx, float sz, float t) {
   for (int32_t i = 0; i < 3; i++) {
     float fi = (float)i;
     map_beam(0.3f * math_cos(2.1f * fi + 0.4f), 0.0f, 0.3f * math_sin(2.1f * fi + 0.4f), 0.12f * math_cos(2.1f * fi + 0.7f),
-             0.55f - 0.1f * fi, 0.12f * math_sin(2.1f * fi + 0.7f), 0.02f, k_wood, 4);
+             0.55f - 0.1f * fi, 0.12f * math_sin(2.1f * fi + 0.7f), 0.02f, k_site_models_wood, 4);
   }
   for (int32_t i = 0; i < 6; i++) {
     uint32_t g = hash_cell((uint32_t)(7 * x + i), (uint32_t)y, 77);
@@ -150,7 +150,7 @@ void unheld_block_site(int32_t x, int32_t y, float sx, float sz, float t) {
     mdl_translate(sx - 0.55f + (float)(g & 255u) * 0.0043137f, 0.05f, sz - 0.55f + (float)((g >> 8) & 255u) * 0.0043137f);
     mdl_rotate_y((float)((g >> 16) & 255u) * 0.02f);
     mdl_box(0.06f + 0.02f * (float)(g & 3u), 0.03f, 0.04f + 0.02f * (float)((g >> 2) & 3u), 0.01f,
-            i % 2 ? k_wood[0] : k_dark[0], i % 2 ? k_wood[1] : k_dark[1], i % 2 ? k_wood[2] : k_dark[2], 22);
+            i % 2 ? k_site_models_wood[0] : k_dark[0], i % 2 ? k_site_models_wood[1] : k_dark[1], i % 2 ? k_site_models_wood[2] : k_dark[2], 22);
   }
   mdl_identity();
   mdl_glow_box_at(sx + 0.1f, 0.6f, sz, 0.04f, 0.04f, 0.04f, 1.0f, 1.0f, 0.15f, 3.5f + 1.5f * math_sin(2.4f * t));
@@ -218,13 +218,13 @@ void world_draw_enemy_site(float sx, float sz) {
   float t = game_time;
   mdl_identity();
   mdl_translate(sx, 0.0f, sz);
-  mdl_box_at(0.0f, 0.03f, 0.0f, 0.43f, 0.03f, 0.4f, 0.012f, k_slab_grey, 22);
-  mdl_box_at(0.0f, 0.34f, -0.06f, 0.4f, 0.28f, 0.3f, 0.02f, k_stone, 12);
+  mdl_box_at(0.0f, 0.03f, 0.0f, 0.43f, 0.03f, 0.4f, 0.012f, k_site_models_slab_grey, 22);
+  mdl_box_at(0.0f, 0.34f, -0.06f, 0.4f, 0.28f, 0.3f, 0.02f, k_site_models_stone, 12);
   for (int32_t i = 0; i < 4; i++) {
-    mdl_box_at(-0.36f + 0.24f * (float)i, 0.3f, 0.34f, 0.035f, 0.26f, 0.035f, 0.03f, k_slab_grey, 2);
+    mdl_box_at(-0.36f + 0.24f * (float)i, 0.3f, 0.34f, 0.035f, 0.26f, 0.035f, 0.03f, k_site_models_slab_grey, 2);
   }
-  mdl_box_at(0.0f, 0.6f, 0.06f, 0.48f, 0.05f, 0.42f, 0.02f, k_slab_grey, 2);
-  mdl_box_at(0.0f, 0.69f, 0.06f, 0.34f, 0.05f, 0.34f, 0.02f, k_dark_steel, 4);
+  mdl_box_at(0.0f, 0.6f, 0.06f, 0.48f, 0.05f, 0.42f, 0.02f, k_site_models_slab_grey, 2);
+  mdl_box_at(0.0f, 0.69f, 0.06f, 0.34f, 0.05f, 0.34f, 0.02f, k_site_models_dark_steel, 4);
   mdl_glow_box_at(0.0f, 0.24f, 0.25f, 0.1f, 0.16f, 0.004f, 1.0f, 0.75f, 0.2f, 1.6f);
   mdl_push();
   mdl_translate(0.0f, 1.02f, 0.06f);
@@ -237,13 +237,13 @@ void world_draw_region_site(float sx, float sz) {
   float t = game_time;
   const float ring[3] = {0.22f, 0.24f, 0.27f};
   mdl_identity();
-  mdl_box_at(sx, 0.016f, sz, 0.34f, 0.016f, 0.34f, 0.04f, k_slab_grey, 22);
+  mdl_box_at(sx, 0.016f, sz, 0.34f, 0.016f, 0.34f, 0.04f, k_site_models_slab_grey, 22);
   lattice_legs(sx, sz, 0.42f, 0.07f, 2.95f, 0.02f, k_lattice);
   for (int32_t i = 1; i <= 4; i++) {
     float r = 0.42f - 0.07f * (float)i;
     mdl_box_at(sx, 0.59f * (float)i, sz, r, 0.012f, r, 0.01f, ring, 4);
   }
-  mdl_box_at(sx, 2.9f, sz, 0.16f, 0.03f, 0.16f, 0.02f, k_dark_steel, 4);
+  mdl_box_at(sx, 2.9f, sz, 0.16f, 0.03f, 0.16f, 0.02f, k_site_models_dark_steel, 4);
   mdl_glow_box_at(sx, 3.03f, sz, 0.05f, 0.07f, 0.05f, 1.0f, 0.8f, 0.3f, 5.0f + 2.0f * math_sin(2.2f * t));
   mdl_glow_box_at(sx, 1.475f, sz, 0.012f, 1.475f, 0.012f, 1.0f, 0.8f, 0.3f, 0.35f);
   const float line[3] = {0.3f, 0.85f, 1.0f};

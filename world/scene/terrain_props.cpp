@@ -14,7 +14,7 @@
 namespace {
 
 const float k_path[3] = {0.24f, 0.2f, 0.14f};
-const float k_asphalt[3] = {0.06f, 0.06f, 0.065f};
+const float k_terrain_props_asphalt[3] = {0.06f, 0.06f, 0.065f};
 const float k_marking[3] = {0.55f, 0.52f, 0.42f};
 const float k_aluminium[3] = {0.6f, 0.61f, 0.63f};
 const float k_wagon_red[3] = {0.3f, 0.12f, 0.07f};
@@ -28,12 +28,12 @@ const float k_stump[3] = {0.24f, 0.21f, 0.09f};
 const float k_moss[3] = {0.07f, 0.1f, 0.04f};
 const float k_dune[3] = {0.36f, 0.29f, 0.15f};
 const float k_slab[3] = {0.306f, 0.2465f, 0.1275f};
-const float k_slab_grey[3] = {0.34f, 0.34f, 0.34f};
-const float k_brick[3] = {0.34f, 0.14f, 0.1f};
-const float k_wood[3] = {0.26f, 0.16f, 0.09f};
-const float k_dark_steel[3] = {0.1f, 0.11f, 0.12f};
-const float k_steel[3] = {0.22f, 0.23f, 0.25f};
-const float k_stone[3] = {0.42f, 0.44f, 0.45f};
+const float k_terrain_props_slab_grey[3] = {0.34f, 0.34f, 0.34f};
+const float k_terrain_props_brick[3] = {0.34f, 0.14f, 0.1f};
+const float k_terrain_props_wood[3] = {0.26f, 0.16f, 0.09f};
+const float k_terrain_props_dark_steel[3] = {0.1f, 0.11f, 0.12f};
+const float k_terrain_props_steel[3] = {0.22f, 0.23f, 0.25f};
+const float k_terrain_props_stone[3] = {0.42f, 0.44f, 0.45f};
 
 // A tree at (x, z) of the cell's frame with a height factor.
 void tree_at(float x, float z, float variant, float height) {
@@ -47,20 +47,20 @@ void tree_at(float x, float z, float variant, float height) {
 void railway(uint32_t h, float G) {
   for (int32_t j = 0; j < 2; j++) {
     float z = j ? 0.2f : -0.2f;
-    mdl_box_at(0.0f, 0.005f, z, 0.7f, 0.006f, 0.09f, 0.0f, k_dark_steel, 4);
-    mdl_box_at(0.0f, 0.013f, z, 0.7f, 0.004f, 0.006f, 0.0f, k_steel, 16);
+    mdl_box_at(0.0f, 0.005f, z, 0.7f, 0.006f, 0.09f, 0.0f, k_terrain_props_dark_steel, 4);
+    mdl_box_at(0.0f, 0.013f, z, 0.7f, 0.004f, 0.006f, 0.0f, k_terrain_props_steel, 16);
     if (h & (1u << (3 + j))) {
       float x = 0.05f * (float)(h & 3u) + 0.5f * (float)j - 0.3f;
       mdl_box_at(x, 0.16f * G, z, 0.22f, 0.15f * G, 0.07f, 0.01f, j ? k_glass_blue : k_wagon_red, 18);
     }
   }
-  mdl_box_at(-0.25f, 0.13f * G, 0.5f, 0.3f, 0.12f * G, 0.14f, 0.0f, k_brick, 11);
-  mdl_box_at(-0.25f, 0.27f * G, 0.5f, 0.32f, 0.02f, 0.16f, 0.0f, k_dark_steel, 4);
+  mdl_box_at(-0.25f, 0.13f * G, 0.5f, 0.3f, 0.12f * G, 0.14f, 0.0f, k_terrain_props_brick, 11);
+  mdl_box_at(-0.25f, 0.27f * G, 0.5f, 0.32f, 0.02f, 0.16f, 0.0f, k_terrain_props_dark_steel, 4);
   mdl_glow_box_at(-0.25f, 0.15f * G, 0.645f, 0.04f, 0.04f, 0.005f, 0.01f, 0.9f, 0.6f, 1.5f);
 }
 
 void airstrip(uint32_t h) {
-  mdl_box_at(0.0f, 0.006f, 0.0f, 0.72f, 0.006f, 0.22f, 0.0f, k_asphalt, 2);
+  mdl_box_at(0.0f, 0.006f, 0.0f, 0.72f, 0.006f, 0.22f, 0.0f, k_terrain_props_asphalt, 2);
   for (int32_t i = -2; i <= 2; i++) mdl_box_at(0.28f * (float)i, 0.012f, 0.0f, 0.07f, 0.003f, 0.012f, 0.0f, k_marking, 2);
   float v = (float)(h & 3u);
   {
@@ -71,11 +71,11 @@ void airstrip(uint32_t h) {
     mdl_box_at(0.05f, 0.0f, 0.0f, 0.1f, 0.015f, 0.45f, 0.0f, k_aluminium, 18);
     mdl_box_at(-0.38f, 0.12f, 0.0f, 0.09f, 0.16f, 0.01f, 0.0f, k_aluminium, 18);
     // Three struts down to the ground: two under the wing, one under the tail.
-    map_beam(0.05f, -0.04f, 0.2f, 0.05f, -0.32f, 0.2f, 0.008f, k_steel, 4);
-    map_beam(0.05f, -0.04f, -0.2f, 0.05f, -0.32f, -0.2f, 0.008f, k_steel, 4);
-    map_beam(-0.34f, -0.04f, 0.0f, -0.34f, -0.32f, 0.0f, 0.008f, k_steel, 4);
+    map_beam(0.05f, -0.04f, 0.2f, 0.05f, -0.32f, 0.2f, 0.008f, k_terrain_props_steel, 4);
+    map_beam(0.05f, -0.04f, -0.2f, 0.05f, -0.32f, -0.2f, 0.008f, k_terrain_props_steel, 4);
+    map_beam(-0.34f, -0.04f, 0.0f, -0.34f, -0.32f, 0.0f, 0.008f, k_terrain_props_steel, 4);
   }
-  mdl_box_at(0.48f, 0.2f, 0.45f, 0.012f, 0.2f, 0.012f, 0.005f, k_steel, 4);
+  mdl_box_at(0.48f, 0.2f, 0.45f, 0.012f, 0.2f, 0.012f, 0.005f, k_terrain_props_steel, 4);
   mdl_glow = 1.4f;
   mdl_box_at(0.48f, 0.42f, 0.45f, 0.035f, 0.025f, 0.035f, 0.01f, k_marking, 8);
   mdl_glow = 0.0f;
@@ -85,7 +85,7 @@ void paths(float p) {
   mdl_box_at(0.0f, 0.004f, 0.0f, 0.72f, 0.004f, 0.05f, 0.0f, k_path, 2);
   mdl_box_at(0.0f, 0.004f, 0.0f, 0.05f, 0.004f, 0.72f, 0.0f, k_path, 2);
   tree_at(-0.38f, -0.38f, 3.0f, 0.2f * p + 0.02f);
-  mdl_box_at(0.38f, 0.03f, 0.38f, 0.1f, 0.03f, 0.1f, 0.03f, k_slab_grey, 2);
+  mdl_box_at(0.38f, 0.03f, 0.38f, 0.1f, 0.03f, 0.1f, 0.03f, k_terrain_props_slab_grey, 2);
 }
 
 void greenhouses(uint32_t h, float G) {
@@ -95,9 +95,9 @@ void greenhouses(uint32_t h, float G) {
     float H = (0.25f + 0.08f * v) * G;
     float x = 0.42f * (float)i - 0.42f, z = (w - 1.5f) * 0.12f;
     mdl_glow = 1.2f;
-    mdl_box_at(x, H, z, 0.16f, H, 0.28f, 0.01f, k_stone, 8);
+    mdl_box_at(x, H, z, 0.16f, H, 0.28f, 0.01f, k_terrain_props_stone, 8);
     mdl_glow = 0.0f;
-    mdl_box_at(x, 2.0f * H + 0.01f, z, 0.17f, 0.01f, 0.29f, 0.0f, k_dark_steel, 4);
+    mdl_box_at(x, 2.0f * H + 0.01f, z, 0.17f, 0.01f, 0.29f, 0.0f, k_terrain_props_dark_steel, 4);
   }
 }
 
@@ -107,33 +107,33 @@ void yard(uint32_t h) {
     MapFrame f;
     mdl_translate(((float)(b & 7u) - 3.5f) * 0.15f, 0.0f, ((float)((b >> 3) & 7u) - 3.5f) * 0.15f);
     mdl_rotate_y(0.4f * (float)(b & 7u));
-    mdl_box_at(0.0f, 0.09f, 0.0f, 0.15f, 0.09f, 0.12f, 0.01f, k_wood, 10);
+    mdl_box_at(0.0f, 0.09f, 0.0f, 0.15f, 0.09f, 0.12f, 0.01f, k_terrain_props_wood, 10);
     mdl_translate(0.0f, 0.2f, 0.0f);
     mdl_rotate_x(0.45f);
-    mdl_box_at(0.0f, 0.0f, 0.0f, 0.17f, 0.012f, 0.09f, 0.0f, k_brick, 11);
+    mdl_box_at(0.0f, 0.0f, 0.0f, 0.17f, 0.012f, 0.09f, 0.0f, k_terrain_props_brick, 11);
   }
   const float sack[3] = {0.5f, 0.36f, 0.12f};
   mdl_box_at(0.05f, 0.07f, 0.5f, 0.09f, 0.07f, 0.09f, 0.06f, sack, 10);
-  for (int32_t i = -3; i <= 3; i++) mdl_box_at(0.1f * (float)i, 0.04f, -0.55f, 0.008f, 0.04f, 0.008f, 0.0f, k_wood, 10);
-  mdl_box_at(0.0f, 0.055f, -0.55f, 0.32f, 0.006f, 0.005f, 0.0f, k_wood, 10);
+  for (int32_t i = -3; i <= 3; i++) mdl_box_at(0.1f * (float)i, 0.04f, -0.55f, 0.008f, 0.04f, 0.008f, 0.0f, k_terrain_props_wood, 10);
+  mdl_box_at(0.0f, 0.055f, -0.55f, 0.32f, 0.006f, 0.005f, 0.0f, k_terrain_props_wood, 10);
 }
 
 void hamlet() {
   for (int32_t i = 0; i < 4; i++) {
     float x = (i & 1) ? 0.32f : -0.32f, z = (i & 2) ? 0.32f : -0.32f;
-    mdl_box_at(x, 0.06f, z, 0.1f, 0.06f, 0.08f, 0.0f, k_stone, 3);
-    mdl_box_at(x, 0.13f, z, 0.11f, 0.01f, 0.09f, 0.0f, k_brick, 3);
+    mdl_box_at(x, 0.06f, z, 0.1f, 0.06f, 0.08f, 0.0f, k_terrain_props_stone, 3);
+    mdl_box_at(x, 0.13f, z, 0.11f, 0.01f, 0.09f, 0.0f, k_terrain_props_brick, 3);
     mdl_box_at(x + 0.17f * (x > 0.0f ? -1.0f : 1.0f), 0.035f, z, 0.05f, 0.035f, 0.07f, 0.0f, k_glass_blue, 16);
   }
-  mdl_box_at(0.0f, 0.02f, 0.0f, 0.72f, 0.02f, 0.006f, 0.0f, k_wood, 10);
+  mdl_box_at(0.0f, 0.02f, 0.0f, 0.72f, 0.02f, 0.006f, 0.0f, k_terrain_props_wood, 10);
 }
 
 void ruins(uint32_t h, float G) {
   for (int32_t j = 0; j < 4; j++) {
     float H = ((float)((h >> (4 * j)) & 7u) * 0.03f + 0.08f) * G;
-    mdl_box_at(0.22f * (float)j - 0.35f, H, j % 2 ? 0.25f : -0.25f, 0.08f, H, 0.2f, 0.01f, k_brick, 11);
+    mdl_box_at(0.22f * (float)j - 0.35f, H, j % 2 ? 0.25f : -0.25f, 0.08f, H, 0.2f, 0.01f, k_terrain_props_brick, 11);
   }
-  mdl_box_at(0.42f, 0.35f * G, 0.4f, 0.06f, 0.35f * G, 0.06f, 0.02f, k_brick, 11);
+  mdl_box_at(0.42f, 0.35f * G, 0.4f, 0.06f, 0.35f * G, 0.06f, 0.02f, k_terrain_props_brick, 11);
   const float rubble[3] = {0.2f, 0.19f, 0.18f};
   for (int32_t j = 0; j < 3; j++) {
     MapFrame f;
@@ -154,7 +154,7 @@ void pond(uint32_t h) {
     mdl_translate(0.0f, 0.004f, 0.0f);
     world_draw_octagon(0.0f, 0.0f, 0.6f, water, 20);
   }
-  mdl_box_at(-0.3f, 0.02f, 0.1f, 0.14f, 0.01f, 0.03f, 0.0f, k_wood, 10);
+  mdl_box_at(-0.3f, 0.02f, 0.1f, 0.14f, 0.01f, 0.03f, 0.0f, k_terrain_props_wood, 10);
   {
     MapFrame f;
     mdl_translate(0.1f, 0.03f, 0.3f);
@@ -243,7 +243,7 @@ void world_draw_terrain_props(int32_t t, int32_t x, int32_t y, float sx, float s
     case 6:
       if (((h >> 18) & 31u) == 0 && ((h >> 8) & 3u) != 0) {
         mdl_ellipsoid_at(0.54f, 0.085f, 0.5f, 0.115f, 0.09f, 0.09f, k_hay, 10);
-        mdl_box_at(0.54f, 0.2f, 0.5f, 0.009f, 0.06f, 0.009f, 0.0f, k_wood, 10);
+        mdl_box_at(0.54f, 0.2f, 0.5f, 0.009f, 0.06f, 0.009f, 0.0f, k_terrain_props_wood, 10);
       }
       if (((h >> 23) & 15u) == 0) tree_at(-0.59f, 0.53f, (float)(h & 15u), 1.0f);
       break;

@@ -46,7 +46,7 @@ float s_action_time = -1.0e9f;
 int32_t s_action_built = 0;
 
 const float k_block_grey[3] = {0.22f, 0.23f, 0.25f};
-const float k_dark_steel[3] = {0.1f, 0.11f, 0.12f};
+const float k_territory_dark_steel[3] = {0.1f, 0.11f, 0.12f};
 const float k_plate_grey[3] = {0.34f, 0.34f, 0.34f};
 const float k_post[3] = {0.36f, 0.31f, 0.19f};
 const float k_house[3] = {0.19f, 0.21f, 0.11f};
@@ -54,12 +54,12 @@ const float k_door[3] = {0.05f, 0.045f, 0.04f};
 const float k_scorch[3] = {0.012f, 0.014f, 0.012f};
 
 // Cells wrap at 2^31 like the rest of the world.
-int32_t cell_sub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
+int32_t territory_cell_sub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
 int32_t cell_add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
 
 // The scene point of a world cell.
 void scene_of(int32_t x, int32_t y, float* sx, float* sz) {
-  world_cell_to_scene(cell_sub(x, ship_cell_x), cell_sub(y, ship_cell_y), sx, sz);
+  world_cell_to_scene(territory_cell_sub(x, ship_cell_x), territory_cell_sub(y, ship_cell_y), sx, sz);
 }
 
 int32_t grid_index(int32_t gx, int32_t gy) { return (gy + TERRITORY_REACH) * TERRITORY_SIDE + gx + TERRITORY_REACH; }
@@ -87,11 +87,11 @@ void world_object_model(float sx, float sz, int32_t kind, float t) {
     case 0:
       for (int32_t j = -1; j <= 1; j += 2) {
         float x = sx + 0.12f * (float)j;
-        map_beam(x, 0.65f, sz + 0.25f, x, 0.3f, sz, 0.04f, k_dark_steel, 4);
+        map_beam(x, 0.65f, sz + 0.25f, x, 0.3f, sz, 0.04f, k_territory_dark_steel, 4);
       }
       break;
     case 1:
-      mdl_box_at(sx, 0.4f, sz, 0.27f, 0.04f, 0.23f, 0.02f, k_dark_steel, 4);
+      mdl_box_at(sx, 0.4f, sz, 0.27f, 0.04f, 0.23f, 0.02f, k_territory_dark_steel, 4);
       break;
     case 3: {
       map_beam(sx, 0.3f, sz, sx, 1.1f, sz, 0.035f, k_block_grey, 4);
@@ -104,12 +104,12 @@ void world_object_model(float sx, float sz, int32_t kind, float t) {
     case 4:
       for (int32_t j = -1; j <= 1; j += 2) {
         float x = sx + 0.28f * (float)j;
-        map_beam(x, 0.0f, sz, x, 0.95f, sz, 0.035f, k_dark_steel, 4);
+        map_beam(x, 0.0f, sz, x, 0.95f, sz, 0.035f, k_territory_dark_steel, 4);
       }
       mdl_box_at(sx, 0.7f, sz, 0.28f, 0.035f, 0.12f, 0.01f, k_block_grey, 4);
       break;
     default:  // kind 2, and above it in grey
-      mdl_box_at(sx, 0.27f, sz, 0.4f, 0.03f, 0.38f, 0.02f, kind == 2 ? k_dark_steel : k_block_grey, 4);
+      mdl_box_at(sx, 0.27f, sz, 0.4f, 0.03f, 0.38f, 0.02f, kind == 2 ? k_territory_dark_steel : k_block_grey, 4);
       break;
   }
 }
@@ -118,10 +118,10 @@ void world_object_model(float sx, float sz, int32_t kind, float t) {
 void watchtower(float x, float z, float top, float roof) {
   for (int32_t i = 0; i < 4; i++) {
     float ox = (i & 1) ? 0.05f : -0.05f, oz = (i & 2) ? 0.05f : -0.05f;
-    map_beam(x + 1.3f * ox, 0.0f, z + 1.3f * oz, x + ox, top, z + oz, 0.016f, k_dark_steel, 4);
+    map_beam(x + 1.3f * ox, 0.0f, z + 1.3f * oz, x + ox, top, z + oz, 0.016f, k_territory_dark_steel, 4);
   }
   mdl_box_at(x, top, z, 0.08f, 0.015f, 0.08f, 0.01f, k_plate_grey, 4);
-  mdl_box_at(x, roof, z, 0.09f, 0.018f, 0.09f, 0.01f, k_dark_steel, 4);
+  mdl_box_at(x, roof, z, 0.09f, 0.018f, 0.09f, 0.01f, k_territory_dark_steel, 4);
   mdl_glow_box_at(x, 0.5f * (top + roof), z, 0.025f, 0.025f, 0.025f, 1.0f, 0.85f, 0.4f, 1.4f);
 }
 
@@ -144,7 +144,7 @@ int32_t world_territory_reach() {
 }
 
 void world_territory_mark(int32_t x, int32_t y) {
-  int32_t gx = cell_sub(x, world_territory.centre_x), gy = cell_sub(y, world_territory.centre_y);
+  int32_t gx = territory_cell_sub(x, world_territory.centre_x), gy = territory_cell_sub(y, world_territory.centre_y);
   if (gx < -TERRITORY_REACH || gx > TERRITORY_REACH || gy < -TERRITORY_REACH || gy > TERRITORY_REACH) return;
   s_mark_target[grid_index(gx, gy)] = 1;
 }
@@ -172,7 +172,7 @@ int32_t world_site_part_count(const ServerSite* site) {
 
 void world_territory_flood(int32_t x, int32_t y) {
   int32_t R = world_territory_reach();
-  int32_t dx = cell_sub(x, world_territory.centre_x), dy = cell_sub(y, world_territory.centre_y);
+  int32_t dx = territory_cell_sub(x, world_territory.centre_x), dy = territory_cell_sub(y, world_territory.centre_y);
   int32_t far = R + TERRITORY_REACH;
   if (dx < -far || dx > far || dy < -far || dy > far) return;
   int32_t side = 2 * R + 3, o = R + 1;
@@ -228,7 +228,7 @@ void world_draw_site_next_part(int32_t x, int32_t y, int32_t count, const int8_t
   for (int32_t i = 0; i < count; i++) {
     if (!states[i]) continue;
     int32_t px = cell_add(x, offsets[i][0]), py = cell_add(y, offsets[i][1]);
-    if (!world_cell_visible(cell_sub(px, world_territory.centre_x), cell_sub(py, world_territory.centre_y))) return;
+    if (!world_cell_visible(territory_cell_sub(px, world_territory.centre_x), territory_cell_sub(py, world_territory.centre_y))) return;
     float sx, sz;
     scene_of(px, py, &sx, &sz);
     float glow = 0.45f + 0.3f * math_sin(3.2f * game_time);
@@ -341,11 +341,11 @@ void world_draw_base_model(float sx, float sz, int32_t kind, int32_t has_base) {
   mdl_box_at(sx - 0.145f, 0.12f, sz + 0.087f, 0.29f, 0.11f, 0.2175f, 0.05f, k_house, 2);
   mdl_box_at(sx - 0.145f, 0.07f, sz + 0.087f + 0.2175f, 0.05f, 0.07f, 0.006f, 0.01f, k_door, 2);
   mdl_box_at(sx + 0.203f, 0.1f, sz + 0.2755f, 0.145f, 0.09f, 0.1305f, 0.03f, k_house, 2);
-  mdl_box_at(sx + 0.203f, 0.205f, sz + 0.2755f, 0.16f, 0.02f, 0.145f, 0.01f, k_dark_steel, 4);
+  mdl_box_at(sx + 0.203f, 0.205f, sz + 0.2755f, 0.16f, 0.02f, 0.145f, 0.01f, k_territory_dark_steel, 4);
   watchtower(sx - 0.3915f, sz + 0.3915f, 0.62f + 0.05f * fk, 0.75f + 0.05f * fk);
   if (k > 2) watchtower(sx + 0.377f, sz - 0.377f, 0.62f + 0.05f * fk, 0.75f + 0.05f * fk);
   float px = sx - 0.435f, pz = sz - 0.435f;
-  map_beam(px, 0.0f, pz, px, 0.78f + 0.06f * fk, pz, 0.013f, k_dark_steel, 4);
+  map_beam(px, 0.0f, pz, px, 0.78f + 0.06f * fk, pz, 0.013f, k_territory_dark_steel, 4);
   {
     MapFrame fr;
     float s = math_sin(3.0f * t + sx);
@@ -360,7 +360,7 @@ void world_draw_base_model(float sx, float sz, int32_t kind, int32_t has_base) {
 void world_draw_focus_ring(int32_t x, int32_t y, float sx, float sz, int32_t fx, int32_t fy) {
   int32_t fo = world_object_index_at(fx, fy);
   if (fo < 0 || world_objects[fo][12] != 0) return;
-  int64_t a = cell_sub(x, fx), b = cell_sub(y, fy);
+  int64_t a = territory_cell_sub(x, fx), b = territory_cell_sub(y, fy);
   if (a < 0) a = -a;
   if (b < 0) b = -b;
   if ((a > b ? a : b) == (int64_t)data_rules[511]) mdl_glow_box_at(sx, 0.04f, sz, 0.65f, 0.004f, 0.65f, 0.3f, 0.7f, 1.0f, 0.25f);
