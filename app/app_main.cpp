@@ -279,13 +279,15 @@ int32_t app_main() {
     // Under the draw seam a frame without input or a new state may go undrawn; its update runs
     // all the same, with the speed seam's extra steps where they apply (an undrawn frame is paced
     // to APP_UNDRAWN_FRAME_MS, so there game time runs n times the clock, as on a drawn frame).
+    // A duel's turns run against its peer's clock: there the extra steps come with drawn frames
+    // only, and game time between them runs as the clock does.
     int64_t draw_begin = (int64_t)plat_perf_counter();
     int32_t draw = app_draw_due(draw_share, s_events_pumped > 0,
                                 game_state != drawn_state || wmode != drawn_wmode, draw_begin, draw_due);
     int32_t sped_mode = fac_sub_mode() == FAC_MODE_FACTORY || (fac_sub_mode() == FAC_MODE_RACE && race_active);
     int32_t approach = world_encounter_state() != ENC_NONE;
-    for (int32_t step = 0;
-         step < update_steps && (step == 0 || app_speed_steps_apply(game_state, approach, sped_mode));
+    int32_t steps = draw || !battle_duel ? update_steps : 1;
+    for (int32_t step = 0; step < steps && (step == 0 || app_speed_steps_apply(game_state, approach, sped_mode));
          step++)
       app_update(dt);
     input_pick();

@@ -102,10 +102,10 @@ bool TestGameProcess::nudge_drawn() {
 
 void TestGameProcess::settle() {
   // Under the test speed seam the game says when it has drawn a frame after input: a nudge of the
-  // mouse (there and back), twice, and back once each is drawn, so that the screen shows what the
-  // last input did and the frame after it, however slowly the machine draws.
+  // mouse (there and back), and back once it is drawn, so that the screen shows what the last
+  // input did, however slowly the machine draws.
   if (count("TEST game time runs ") > 0) {
-    if (nudge_drawn()) nudge_drawn();
+    nudge_drawn();
     return;
   }
   // Slow frames since the screen last changed (the start's own long first frames do not count).

@@ -41,8 +41,8 @@ class TestGameProcess {
   bool ended();
 
   bool xdotool(const std::vector<std::string>& args);
-  // Until the game has drawn a frame after the last input and one more: under the test speed seam
-  // two nudges of the mouse, each waited on until the game says it drew a frame after it;
+  // Until the game has drawn a frame after the last input: under the test speed seam a nudge of
+  // the mouse, waited on until the game says it drew a frame after it;
   // otherwise a pause of at least 0.8 s, longer when the log shows slow frames (a busy machine's
   // software renderer).
   void settle();
