@@ -277,24 +277,28 @@ int32_t app_main() {
     prev = now;
     data_poll();
     // Under the draw seam a frame without input or a new state may go undrawn; its update runs
-    // all the same, once (the test speed seam's extra steps come with drawn frames only, so that
-    // game time between them runs as the clock does).
+    // all the same, with the speed seam's extra steps where they apply (an undrawn frame is paced
+    // to APP_UNDRAWN_FRAME_MS, so there game time runs n times the clock, as on a drawn frame).
+    // A duel's turns run against its peer's clock: there the extra steps come with drawn frames
+    // only, and game time between them runs as the clock does.
     int64_t draw_begin = (int64_t)plat_perf_counter();
     int32_t draw = app_draw_due(draw_share, s_events_pumped > 0,
                                 game_state != drawn_state || wmode != drawn_wmode, draw_begin, draw_due);
     int32_t sped_mode = fac_sub_mode() == FAC_MODE_FACTORY || (fac_sub_mode() == FAC_MODE_RACE && race_active);
     int32_t approach = world_encounter_state() != ENC_NONE;
-    for (int32_t step = 0;
-         step < (draw ? update_steps : 1) && (step == 0 || app_speed_steps_apply(game_state, approach, sped_mode));
+    int32_t steps = draw || !battle_duel ? update_steps : 1;
+    for (int32_t step = 0; step < steps && (step == 0 || app_speed_steps_apply(game_state, approach, sped_mode));
          step++)
       app_update(dt);
     input_pick();
-    if (draw || game_state != drawn_state || wmode != drawn_wmode) {
+    int32_t drawn = draw || game_state != drawn_state || wmode != drawn_wmode;
+    if (drawn) {
       drawn_state = game_state;
       drawn_wmode = wmode;
       gfx_frame();
       if (clicked) app_log_click_taken();
       if (s_keys_pumped > 0) app_log_key_taken();
+      if (s_events_pumped > 0) app_log_input_drawn();
       int32_t foreground = plat_window_foreground() ? 1 : 0;
       app_graphics_drop_step(dt, foreground);
       if (ui_hover != app_cursor_shown && foreground) {
@@ -306,6 +310,12 @@ int32_t app_main() {
     }
     snd_pump();
     uint32_t rest = app_pacing_sleep_ms(now, (int64_t)plat_perf_counter(), frequency);
+    if (!drawn && draw_share > 1) {
+      // An undrawn frame waits out its share of a second instead of spinning (with vertical
+      // sync nothing else holds it back).
+      uint32_t idle = app_undrawn_sleep_ms(now, (int64_t)plat_perf_counter(), frequency);
+      rest = idle > rest ? idle : rest;
+    }
     if (rest > 0) plat_sleep(rest);
     app_frame_count++;
     if (app_frame_count == 1) {

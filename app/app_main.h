@@ -45,6 +45,11 @@ int32_t app_draw_share_from_env();
 int32_t app_draw_due(int32_t share, int32_t input, int32_t state_changed, int64_t now, int64_t due);
 // The tick from which the next frame is drawn after one drawn from begin to end.
 int64_t app_draw_next_due(int32_t share, int64_t begin, int64_t end);
+// Whole milliseconds an undrawn frame that began at frame_begin sleeps under the draw seam, so
+// that it lasts APP_UNDRAWN_FRAME_MS: the update, the input and the network still run 50 times a
+// second, while the processor is left to the renderer and the other games instead of spinning.
+enum { APP_UNDRAWN_FRAME_MS = 20 };
+uint32_t app_undrawn_sleep_ms(int64_t frame_begin, int64_t now, int64_t frequency);
 
 // The MODE line when the state or wmode changed, and the HITCH line for a frame over 0.5 s
 // (at most 60 per run, one per 2 s).
@@ -55,6 +60,9 @@ void app_log_click_taken();
 // The same for a frame drawn after a key was pressed, so that a test presses a key again only
 // once the game has read the last press.
 void app_log_key_taken();
+// The same for a frame drawn after any input (a mouse nudge among them), so that a test knows
+// the screen shows what its input did before it looks or goes on.
+void app_log_input_drawn();
 // The frame's bookkeeping as at start-up: no MODE line written yet, no HITCH lines, the graphics
 // drop's counters and the pacing at zero (for tests that run one game after another).
 void app_frame_reset();

@@ -172,6 +172,15 @@ int64_t app_draw_next_due(int32_t share, int64_t begin, int64_t end) {
   return end + (int64_t)(share > 1 ? share - 1 : 0) * took;
 }
 
+uint32_t app_undrawn_sleep_ms(int64_t frame_begin, int64_t now, int64_t frequency) {
+  if (frequency <= 0) return 0;
+  int64_t whole = frequency * APP_UNDRAWN_FRAME_MS / 1000;
+  int64_t left = frame_begin + whole - now;
+  // A counter that went back never makes the frame longer than its share.
+  left = left > whole ? whole : left;
+  return left > 0 ? (uint32_t)(left * 1000 / frequency) : 0;
+}
+
 // The MODE line, and under the test speed seam the battle's and the world's changes.
 static void log_state_changes() {
   if ((int64_t)game_state != s_logged_state || (int64_t)wmode != s_logged_wmode) {
@@ -230,6 +239,11 @@ void app_log_key_taken() {
   if (!s_log_turns) return;
   log_state_changes();
   log_printf("TEST key taken");
+}
+
+void app_log_input_drawn() {
+  if (!s_log_turns) return;
+  log_printf("TEST input drawn");
 }
 
 void app_log_mode_line(float raw_dt) {

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +60,7 @@ struct CampaignGame {
     std::filesystem::create_directories(dir.file("appdata"));
     std::vector<std::string> env = {"DISPLAY=" + display.name, "LOCALAPPDATA=" + dir.file("appdata"),
                                     "DV_GLDIR=" + dir.file("logs"), "SDL_AUDIODRIVER=dummy", "LANG=C", "LC_ALL=",
-                                    "LC_MESSAGES=", "DV_TEST_SPEED=16", "DV_TEST_DRAW_SHARE=8"};
+                                    "LC_MESSAGES=", "DV_TEST_SPEED=16", "DV_TEST_DRAW_SHARE=16"};
     // Two renderer threads a game, as the online tests' games (support/game_process.cpp).
     const char* threads = std::getenv("LP_NUM_THREADS");
     env.push_back(std::string("LP_NUM_THREADS=") + (threads && *threads ? threads : "2"));
@@ -117,10 +118,15 @@ struct CampaignGame {
     for (size_t at = text.find("TEST auto-play 1"); at != std::string::npos; at = text.find("TEST auto-play 1", at + 1)) on++;
     return xdotool({"key", "p"}) && wait_line("TEST auto-play 1", on + 1);
   }
-  // Esc on the menu ends the game: its exit code (-1 when it did not end in time).
+  // Esc on the menu ends the game: its exit code (-1 when it did not end in time). The game ends
+  // after the frame it is in and one more: the wait is at least four of the slowest frames logged.
   int quit_from_menu() {
     if (!xdotool({"key", "Escape"})) return -1;
-    int rc = x_wait_exit(pid, 20);
+    std::string text = log();
+    long long slowest_ms = 0;
+    for (size_t at = text.find(" HITCH "); at != std::string::npos; at = text.find(" HITCH ", at + 1))
+      slowest_ms = std::max(slowest_ms, std::atoll(text.c_str() + at + 7));
+    int rc = x_wait_exit(pid, std::max(30, (int)(4 * slowest_ms / 1000)));
     pid = -1;
     return rc;
   }

@@ -229,6 +229,37 @@ TEST(Frame, TheDrawSeamDrawsInputNewStatesAndOnePartInNOfTheTime) {
   EXPECT_EQ(app_draw_next_due(8, 100, 300), 300 + 7 * 200);
   EXPECT_EQ(app_draw_next_due(1, 100, 300), 300);
   EXPECT_EQ(app_draw_next_due(8, 300, 100), 100) << "a clock that went back draws the next frame";
+  // An undrawn frame sleeps out the rest of its 20 ms (a counter of 1000 ticks a second).
+  struct Idle {
+    int64_t took, frequency;
+    uint32_t sleep_ms;
+  } idles[] = {{0, 1000, 20}, {5, 1000, 15}, {19, 1000, 1}, {20, 1000, 0}, {300, 1000, 0},
+               {-5, 1000, 20}, {4, 0, 0}, {4, -1, 0}};
+  for (const Idle& i : idles)
+    EXPECT_EQ(app_undrawn_sleep_ms(5000, 5000 + i.took, i.frequency), i.sleep_ms) << i.took << " " << i.frequency;
+  EXPECT_EQ(app_undrawn_sleep_ms(0, 30'000, 10'000'000), 17u) << "a fine counter rounds down";
+}
+
+// With the speed seam on, a frame drawn after input says so (a click and a key by name), so that a
+// test goes on only once the game has read its input; without it the log keeps quiet.
+TEST(Frame, TheSpeedSeamAcknowledgesInputDrawnOnlyWhenOn) {
+  LogDir d;
+  unsetenv("DV_TEST_SPEED");
+  ASSERT_EQ(app_update_steps_from_env(), 1);
+  app_log_click_taken();
+  app_log_key_taken();
+  app_log_input_drawn();
+  EXPECT_EQ(count_of(d.log(), "TEST "), 0) << d.log();
+  setenv("DV_TEST_SPEED", "4", 1);
+  ASSERT_EQ(app_update_steps_from_env(), 4);
+  unsetenv("DV_TEST_SPEED");
+  app_log_input_drawn();
+  app_log_click_taken();
+  app_log_input_drawn();
+  std::string log = d.log();
+  EXPECT_EQ(count_of(log, "TEST input drawn\r\n"), 2) << log;
+  EXPECT_EQ(count_of(log, "TEST click taken\r\n"), 1) << log;
+  ASSERT_EQ(app_update_steps_from_env(), 1);
 }
 
 // With the speed seam on, each side turn of a battle leaves a line, once: a test that drives the

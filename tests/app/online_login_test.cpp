@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/game_process.h"
@@ -19,7 +18,8 @@
 
 namespace {
 
-// The game on a private screen of its own, waited on through its log's progress.
+// The game on a private screen of its own, waited on through its log's progress; the speed seam
+// at one step a frame has it acknowledge each click, key and nudge once drawn.
 struct OnlineGame : TestGameProcess {
   // The whole test within 280 s; a wait gives up after a minute without a line in the log.
   TestGameProgress progress{{this}, std::chrono::seconds(60), std::chrono::seconds(280)};
@@ -48,7 +48,7 @@ void switch_to_english(OnlineGame& g) {
   for (int attempt = 0; attempt < 4 && last_language() != 1; attempt++) {
     int lines = g.count("LANG ");
     g.click(1920 - 180 + 75, 24 + 22);  // the language button
-    for (int i = 0; i < 40 && g.count("LANG ") == lines; i++) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    g.progress.wait([&] { return g.count("LANG ") != lines; });
   }
   ASSERT_EQ(last_language(), 1) << g.log();
 }
@@ -67,7 +67,7 @@ TEST(OnlineLogin, RegisterRememberRefuseAndDeleteByInput) {
   const std::string acc = g.dir.file("dunvarrowick.acc");
 
   // 1. Register a new nick: the game enters the world online.
-  ASSERT_TRUE(g.start());
+  ASSERT_TRUE(g.start({"DV_TEST_SPEED=1"}));
   ASSERT_TRUE(g.wait_line("MODE MENU", 1)) << g.log();
   open_account_screen(g);
   ASSERT_TRUE(g.wait_line("MODE WMENU", 1)) << g.log();
@@ -93,7 +93,7 @@ TEST(OnlineLogin, RegisterRememberRefuseAndDeleteByInput) {
   int logins = server.count_received(1);
 
   // 2. Start again: the nick is filled in and "play" with an empty password logs in.
-  ASSERT_TRUE(g.start());
+  ASSERT_TRUE(g.start({"DV_TEST_SPEED=1"}));
   ASSERT_TRUE(g.wait_line("MODE MENU", 2)) << g.log();
   open_account_screen(g);
   ASSERT_TRUE(g.wait_line("MODE WMENU", 2)) << g.log();
@@ -110,7 +110,7 @@ TEST(OnlineLogin, RegisterRememberRefuseAndDeleteByInput) {
   EXPECT_EQ(g.close(), 0) << g.log();
 
   // 3. In English, a wrong password: the refusal, and the player stays on the screen.
-  ASSERT_TRUE(g.start());
+  ASSERT_TRUE(g.start({"DV_TEST_SPEED=1"}));
   ASSERT_TRUE(g.wait_line("MODE MENU", 3)) << g.log();
   open_account_screen(g);
   ASSERT_TRUE(g.wait_line("MODE WMENU", 3)) << g.log();

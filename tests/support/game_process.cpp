@@ -38,11 +38,11 @@ bool TestGameProcess::start(const std::vector<std::string>& extra) {
   std::vector<std::string> env = {"DISPLAY=" + display.name, "LOCALAPPDATA=" + dir.file("appdata"),
                                   "DV_GLDIR=" + dir.file("logs"), "SDL_AUDIODRIVER=dummy", "LANG=ru_RU.UTF-8",
                                   "LC_ALL=", "LC_MESSAGES="};
-  // Frames are drawn for about an eighth of the time (every frame with input still is): the
+  // Frames are drawn for about a sixteenth of the time (every frame with input still is): the
   // software renderer's slow frames no longer hold the game's clock back or fill the processors.
   // The renderer's threads are two a game, whatever the machine, so that games and picture cases
   // run side by side do not outnumber its processors many times over.
-  env.push_back("DV_TEST_DRAW_SHARE=8");
+  env.push_back("DV_TEST_DRAW_SHARE=16");
   const char* threads = std::getenv("LP_NUM_THREADS");
   env.push_back(std::string("LP_NUM_THREADS=") + (threads && *threads ? threads : "2"));
   env.insert(env.end(), extra.begin(), extra.end());
@@ -89,7 +89,25 @@ bool TestGameProcess::ended() {
 
 bool TestGameProcess::xdotool(const std::vector<std::string>& args) { return x_xdotool(display.name, args, 10); }
 
+bool TestGameProcess::nudge_drawn() {
+  const std::string drawn = "TEST input drawn";
+  int before = count(drawn);
+  if (!xdotool({"mousemove_relative", "1", "0", "mousemove_relative", "--", "-1", "0"})) return false;
+  // Bounded all the same, as a click.
+  auto end = Clock::now() + std::chrono::seconds(120);
+  while (count(drawn) <= before && Clock::now() < end && !ended())
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return count(drawn) > before;
+}
+
 void TestGameProcess::settle() {
+  // Under the test speed seam the game says when it has drawn a frame after input: a nudge of the
+  // mouse (there and back), and back once it is drawn, so that the screen shows what the last
+  // input did, however slowly the machine draws.
+  if (count("TEST game time runs ") > 0) {
+    nudge_drawn();
+    return;
+  }
   // Slow frames since the screen last changed (the start's own long first frames do not count).
   std::string text = log();
   size_t since = text.rfind("MODE ");
@@ -143,9 +161,10 @@ bool TestGameProcess::key(const std::string& name) {
 }
 
 void TestGameProcess::shot(const std::string& name) {
-  // Under the draw seam the screen may show a frame some seconds old: a nudge of the mouse (there
-  // and back) has the game draw afresh before the picture is taken.
-  if (xdotool({"mousemove_relative", "1", "0", "mousemove_relative", "--", "-1", "0"})) settle();
+  // Under the draw seam the screen may show a frame some seconds old: the game draws afresh before
+  // the picture is taken.
+  if (count("TEST game time runs ") > 0) settle();
+  else if (xdotool({"mousemove_relative", "1", "0", "mousemove_relative", "--", "-1", "0"})) settle();
   std::string out = std::string(DV_TEST_BUILD_DIR) + "/" + name;
   pid_t p = x_spawn({"import", "-display", display.name, "-window", "root", out}, {}, "", "");
   if (p > 0) x_wait_exit(p, 20);

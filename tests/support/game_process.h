@@ -41,8 +41,10 @@ class TestGameProcess {
   bool ended();
 
   bool xdotool(const std::vector<std::string>& args);
-  // A pause long enough for the game to draw a frame after the last input: at least 0.8 s,
-  // longer when the log shows slow frames (a busy machine's software renderer).
+  // Until the game has drawn a frame after the last input: under the test speed seam a nudge of
+  // the mouse, waited on until the game says it drew a frame after it;
+  // otherwise a pause of at least 0.8 s, longer when the log shows slow frames (a busy machine's
+  // software renderer).
   void settle();
   // Clicks at a point in interface units (the screen is 1080 units high), as click_pixel.
   bool click(float x, float y);
@@ -62,6 +64,8 @@ class TestGameProcess {
  private:
   pid_t pid_ = -1;
   int height_ = 270;
+  // Nudges the mouse there and back and waits until the game says it drew a frame after it.
+  bool nudge_drawn();
 };
 
 class TestGameProgress;
