@@ -7,7 +7,7 @@
 
 #include "aircombat/aircombat.h"
 #include "battle/duel.h"
-#include "data/rules.h"
+#include "data/datafile.h"
 #include "factory/coop.h"
 #include "net/account.h"
 #include "net/catalogue.h"
@@ -52,8 +52,9 @@ void net_reset() {
   acct_code_dialog = 0;
   std::memset(acct_new_code, 0, sizeof acct_new_code);
   catalog_reset();
-  // The rules sections the server switched on by sending them.
-  data_rules_clear_received();
+  // The rules the server sent, and the item rows they rewrote: the offline game plays by the
+  // data file's.
+  data_restore_offline_rules();
   // The server's lists of the world and of the players.
   net_session_reset();
   net_social_reset();
