@@ -26,6 +26,7 @@
 #include "net/world_calls.h"
 #include "net/world_lists.h"
 #include "squad/save_blocks.h"
+#include "squad/squad.h"
 #include "world/server_lists.h"
 #include "world/world.h"
 
@@ -96,7 +97,8 @@ void net_reset() {
   world_poi_count = 0;
   std::memset(world_pois, 0, sizeof world_pois);
   world_pois_time = 0.0f;
-  // The profile's server records.
+  // The profile's server records, and the squad and profile the session played.
+  squad_reset();
   net_action_points = {};
   net_action_points_on = 0;
   std::memset(net_battle_report, 0, sizeof net_battle_report);

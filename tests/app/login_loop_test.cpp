@@ -350,8 +350,8 @@ TEST_F(LoginLoop, AReplyWithoutTheCatalogueFailsTheLogin) {
 }
 
 // Logging out the way the player does (Esc, the confirmation answered with "leave anyway") puts
-// the online client, the world and its panels back as the program started: every global of their
-// files is compared with its value at start-up. What outlives a session is named here with why.
+// the online client, the world and its panels, the squad and its profile back as the program
+// started: every global of their files is compared with its value at start-up. What outlives a session is named here with why.
 TEST_F(LoginLoop, LoggingOutLeavesTheOnlineGameAsAtStartUp) {
   if (!k_start_state_readable) GTEST_SKIP() << "the globals cannot be read whole under the address checker";
   ASSERT_TRUE(start_state_capture());
@@ -377,6 +377,7 @@ TEST_F(LoginLoop, LoggingOutLeavesTheOnlineGameAsAtStartUp) {
   for (const char* folder : {"net", "world", "world/film", "worldui"})
     for (const auto& e : std::filesystem::directory_iterator(std::string(DV_TEST_SOURCE_DIR) + "/" + folder))
       if (e.path().extension() == ".cpp") files.insert(e.path().filename().string());
+  files.insert("roster.cpp");  // the squad and the profile the session played
   // What the resets keep on purpose.
   const std::set<std::string> kept = {
       // The connection's lock and its generation: a retired socket thread still compares it.

@@ -13,6 +13,7 @@
 #include "app/game_state.h"
 #include "app/log.h"
 #include "app/settings.h"
+#include "battle/setup.h"
 #include "core/rng.h"
 #include "net/net.h"
 #include "net/server_address.h"
@@ -20,6 +21,7 @@
 #include "race/course.h"
 #include "race/race.h"
 #include "scene/fx.h"
+#include "sound/mixer.h"
 #include "support/game_reset.h"
 #include "support/start_state.h"
 #include "ui/cards.h"
@@ -67,6 +69,9 @@ void game_reset_for_test() {
   plat_test_fail_ws_sends(0);
   plat_test_fail_update_step(0);
   plat_test_capture_opens(false);
+  // The sound output a test opened: the next one opens its own, on the driver it names.
+  plat_audio_close();
+  snd_output_open = 0;
   // A window and context a test left open (its screen may be gone with it), and the textures
   // made in that context.
   plat_window_close();
@@ -84,6 +89,7 @@ void game_reset_for_test() {
   app_frame_reset();
   cfg_reset();
   fx_reset();
+  battle_reset();
   // A race a test left running, and its course: the next race builds its own, but the cameras
   // read it between.
   race_leave();
