@@ -214,8 +214,24 @@ void data_install() {
 void data_restore_offline_rules() {
   data_rules_clear_received();
   if (data_ready) data_copy_rules();
+  else std::memset(data_rules, 0, sizeof data_rules);  // no data file, no rules: none of the server's stay
   data_item_types_restore();
   data_apply_item_overrides();
+}
+
+void data_test_forget_install() {
+  data_state.store(DATA_NONE, std::memory_order_release);
+  data_fail_reason.store(DATA_FAIL_NONE, std::memory_order_release);
+  dl_progress.store(0, std::memory_order_release);
+  data_ready = 0;
+  data_no_retry = 0;
+  data_fail_tick = 0;
+  data_local_refused = 0;
+  std::memset(data_text, 0, sizeof data_text);
+  std::memset(data_radio_text, 0, sizeof data_radio_text);
+  std::memset(data_radio_index, 0, sizeof data_radio_index);
+  std::memset(catalog_max_len, 0, sizeof catalog_max_len);
+  data_restore_offline_rules();
 }
 
 void data_apply_language() {

@@ -15,6 +15,7 @@
 #include "app/settings.h"
 #include "battle/setup.h"
 #include "core/rng.h"
+#include "data/datafile.h"
 #include "net/net.h"
 #include "net/server_address.h"
 #include "platform/plat.h"
@@ -69,6 +70,8 @@ void game_reset_for_test() {
   plat_test_fail_ws_sends(0);
   plat_test_fail_update_step(0);
   plat_test_capture_opens(false);
+  // The data file as before any was installed, and no rules.
+  data_test_forget_install();
   // The sound output a test opened: the next one opens its own, on the driver it names.
   plat_audio_close();
   snd_output_open = 0;
