@@ -28,6 +28,7 @@
 #include "ui/cards.h"
 #include "ui/notify.h"
 #include "ui/screens.h"
+#include "ui/ui.h"
 #include "world/scene/hull_art.h"
 #include "world/world.h"
 #include "worldui/worldui.h"
@@ -97,7 +98,10 @@ void game_reset_for_test() {
   // read it between.
   race_leave();
   race_course_clear();
-  // The screen the program starts on, offline campaign mode.
+  // The screen the program starts on, offline campaign mode, the pause overlay closed and no
+  // quit asked for.
   game_state = MENU;
   wmode = 0;
+  ui_menu_open = 0;
+  app_quit = 0;
 }
