@@ -665,6 +665,33 @@ void battle_clear_slot_tables() {
   battle_turns_reset();
 }
 
+void battle_reset() {
+  // The squad's auto-play is the player's switch within a campaign; a new one starts with it off.
+  battle_auto_play = 0;
+  // No battle under way: no units and their marks, nothing on the action stack, no turn, intro,
+  // deployment, hold, film or result running, no loot on the ground.
+  battle_clear_slot_tables();
+  battle_unit_count = 0;
+  act_clear();
+  battle_member_mask = 0;
+  battle_side_to_move = 0;
+  battle_turn = 0;
+  battle_selected_unit = 0;
+  battle_intro_timer = 0.0f;
+  battle_deploy_phase = 0;
+  battle_hold = 0;
+  battle_crit_film = 0;
+  battle_result_countdown = 0;
+  battle_obj = 0;
+  battle_exit_mode = 0;
+  battle_loot_count = 0;
+  battle_loot_reset();
+  ai_reset();
+  mission_reset();
+  battle_perks_reset();
+  unit_carry_reset();
+}
+
 void battle_begin() {
   if (!duel_rules_load()) {
     ui_show_banner(data_text + 13633);

@@ -74,3 +74,5 @@ struct Unit;
 Unit* battle_rescue_person(int32_t x, int32_t y, int32_t kind);
 // Starts a battle; shows banner 13633 and changes nothing when the battle rules are incomplete.
 void battle_begin();
+// No battle under way and the squad's auto-play off, as at start-up: a new campaign starts here.
+void battle_reset();

@@ -195,9 +195,13 @@ static void data_copy_language() {
   std::memcpy(data_radio_text, data_image + ofs_radio, DATA_RADIO_TEXT_BYTES);
 }
 
+static void data_copy_rules() {
+  for (int32_t i = 0; i < RULES_COUNT; i++) data_rules[i] = (int32_t)data_read_u32(data_image + DATA_OFS_RULES + 4 * i);
+}
+
 void data_install() {
   data_copy_language();
-  for (int32_t i = 0; i < RULES_COUNT; i++) data_rules[i] = (int32_t)data_read_u32(data_image + DATA_OFS_RULES + 4 * i);
+  data_copy_rules();
   const uint8_t* x = data_image + DATA_OFS_RADIO_INDEX;
   for (int32_t i = 0; i < DATA_RADIO_INDEX_COUNT; i++) data_radio_index[i] = (uint16_t)(x[2 * i] | x[2 * i + 1] << 8);
   std::memcpy(catalog_max_len, data_image + DATA_OFS_CATALOG_LIMITS, DATA_CATALOG_LIMITS_BYTES);
@@ -205,6 +209,29 @@ void data_install() {
   data_ready = 1;
   data_state.store(DATA_INSTALLED, std::memory_order_release);
   log_line("DATA ready");
+}
+
+void data_restore_offline_rules() {
+  data_rules_clear_received();
+  if (data_ready) data_copy_rules();
+  else std::memset(data_rules, 0, sizeof data_rules);  // no data file, no rules: none of the server's stay
+  data_item_types_restore();
+  data_apply_item_overrides();
+}
+
+void data_test_forget_install() {
+  data_state.store(DATA_NONE, std::memory_order_release);
+  data_fail_reason.store(DATA_FAIL_NONE, std::memory_order_release);
+  dl_progress.store(0, std::memory_order_release);
+  data_ready = 0;
+  data_no_retry = 0;
+  data_fail_tick = 0;
+  data_local_refused = 0;
+  std::memset(data_text, 0, sizeof data_text);
+  std::memset(data_radio_text, 0, sizeof data_radio_text);
+  std::memset(data_radio_index, 0, sizeof data_radio_index);
+  std::memset(catalog_max_len, 0, sizeof catalog_max_len);
+  data_restore_offline_rules();
 }
 
 void data_apply_language() {

@@ -91,6 +91,12 @@ void data_poll();
 void data_start_download();
 // Copies the areas out of the image (main thread only).
 void data_install();
+// After an online session: the rules as the installed data file has them (all zero without one;
+// no entry received from a server), and the item rows built in with that file's overrides applied.
+void data_restore_offline_rules();
+// Test seam: no data file installed, downloaded or refused, and no texts or rules, as at start-up
+// (the caller has no download running).
+void data_test_forget_install();
 // After a language switch: re-copies the language's texts when the data is installed.
 void data_apply_language();
 // 1 when the image is exactly the expected file.

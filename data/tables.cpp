@@ -6,6 +6,7 @@
 #include "data/rules.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "app/game_state.h"
 #include "battle/unit.h"
@@ -111,6 +112,19 @@ ItemType data_item_types[ITEM_TYPE_COUNT] = {
     {data_text + 1650, 2, 3, 3, 5, 5, 0, 3, 0, 0, 1, 0.30f, 0.75f, 1.00f},  // row 52
     {data_text + 1664, 6, 8, 3, 10, 15, 2, 0, 0, 0, 2, 1.00f, 0.25f, 0.20f},  // row 53
 };
+
+// The rows as built in, taken before anything runs that could override them (the table above is
+// constant-initialised, this copy is made while the program starts).
+struct ItemRows {
+  ItemType row[ITEM_TYPE_COUNT];
+};
+static const ItemRows s_item_types_built_in = [] {
+  ItemRows r;
+  std::memcpy(r.row, data_item_types, sizeof r.row);
+  return r;
+}();
+
+void data_item_types_restore() { std::memcpy(data_item_types, s_item_types_built_in.row, sizeof data_item_types); }
 
 const int8_t data_unit_variant_byte[UNIT_KIND_COUNT] = {
     0, 0, 0, 0, 0, 2, 0, 4, 0, 0, 2, -1, 0, 0, 0, 0, 6,

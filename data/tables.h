@@ -55,6 +55,8 @@ extern const char16_t data_no_text[1];
 // Rewrites the item rows from the rules table where the server switched that on; called after
 // the static data file is installed, after every rules update and at start.
 void data_apply_item_overrides();
+// Puts every item row back to its built-in values (the overrides are applied again after).
+void data_item_types_restore();
 
 // The model variant byte of each unit kind: a positive count of legs, -1 tracks, 0 the base model.
 extern const int8_t data_unit_variant_byte[UNIT_KIND_COUNT];

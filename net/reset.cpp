@@ -7,7 +7,7 @@
 
 #include "aircombat/aircombat.h"
 #include "battle/duel.h"
-#include "data/rules.h"
+#include "data/datafile.h"
 #include "factory/coop.h"
 #include "net/account.h"
 #include "net/catalogue.h"
@@ -26,6 +26,7 @@
 #include "net/world_calls.h"
 #include "net/world_lists.h"
 #include "squad/save_blocks.h"
+#include "squad/squad.h"
 #include "world/server_lists.h"
 #include "world/world.h"
 
@@ -52,8 +53,9 @@ void net_reset() {
   acct_code_dialog = 0;
   std::memset(acct_new_code, 0, sizeof acct_new_code);
   catalog_reset();
-  // The rules sections the server switched on by sending them.
-  data_rules_clear_received();
+  // The rules the server sent, and the item rows they rewrote: the offline game plays by the
+  // data file's.
+  data_restore_offline_rules();
   // The server's lists of the world and of the players.
   net_session_reset();
   net_social_reset();
@@ -95,7 +97,8 @@ void net_reset() {
   world_poi_count = 0;
   std::memset(world_pois, 0, sizeof world_pois);
   world_pois_time = 0.0f;
-  // The profile's server records.
+  // The profile's server records, and the squad and profile the session played.
+  squad_reset();
   net_action_points = {};
   net_action_points_on = 0;
   std::memset(net_battle_report, 0, sizeof net_battle_report);

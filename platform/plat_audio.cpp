@@ -61,6 +61,8 @@ void plat_audio_close() {
   if (!s_audio_device) return;
   SDL_CloseAudioDevice(s_audio_device);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // The silent driver forced when no device opened: an output opened again chooses afresh.
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   s_audio_device = 0;
   s_audio_driver = "";
 }

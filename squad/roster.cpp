@@ -53,6 +53,33 @@ int32_t base_materials[3];
 int32_t base_material_counters[3];
 uint8_t base_airship_parts[5][4];
 
+void squad_reset() {
+  std::memset(squad_roster, 0, sizeof squad_roster);
+  std::memset(profile_words, 0, sizeof profile_words);
+  squad_count = 4;
+  for (int32_t i = 0; i < SQUAD_SELECT_FLAGS; i++) squad_selected[i] = i < 4 ? 1 : 0;
+  std::memset(squad_gear_grades, 0, sizeof squad_gear_grades);
+  std::memset(squad_module_slots, 0, sizeof squad_module_slots);
+  std::memset(squad_perks, 0, sizeof squad_perks);
+  squad_stats_neutral = squad_recovery_bits = squad_levels_reset_notice = 0;
+  std::memset(squad_stash, 0, sizeof squad_stash);
+  squad_stash_len = 0;
+  std::memset(item_upgrade_levels, 0, sizeof item_upgrade_levels);
+  std::memset(item_counters, 0, sizeof item_counters);
+  base_campaign_level = 0;
+  std::memset(base_upgrade_levels, 0, sizeof base_upgrade_levels);
+  std::memset(base_event_counters, 0, sizeof base_event_counters);
+  base_event_member_slot = -1;
+  base_losses_total = base_kills_total = 0;
+  base_note_text = u"";
+  squad_gear_grades_received = squad_modules_received = squad_perks_received = 0;
+  std::memset(squad_module_stock, 0, sizeof squad_module_stock);
+  std::memset(item_module_entry_levels, 0, sizeof item_module_entry_levels);
+  std::memset(base_materials, 0, sizeof base_materials);
+  std::memset(base_material_counters, 0, sizeof base_material_counters);
+  std::memset(base_airship_parts, 0, sizeof base_airship_parts);
+}
+
 const char16_t* const squad_name_table[SQUAD_NAME_SLOTS] = {
     data_text + 335, data_text + 340, data_text + 345, data_text + 349, data_text + 354, data_text + 360,
     data_text + 366, data_text + 372, data_text + 377, data_text + 383, data_text + 388, data_text + 393,

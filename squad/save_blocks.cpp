@@ -11,6 +11,7 @@
 #include "app/log.h"
 #include "app/save_files.h"
 #include "battle/battle.h"
+#include "battle/setup.h"
 #include "battle/unit.h"
 #include "core/rng.h"
 #include "core/text.h"
@@ -450,6 +451,8 @@ void squad_reset_new_game() {
   squad_reset_records();
   // The materials belong to the campaign's save now: a new campaign starts without them.
   std::memset(base_materials, 0, sizeof base_materials);
+  // Nothing of the last campaign's battle, nor its auto-play switch, carries into the new one.
+  battle_reset();
   battle_enter_base();
 }
 

@@ -235,6 +235,9 @@ int32_t card_group(int32_t card);
 int32_t squad_load_save(int32_t apply);
 // Starts a new offline game and enters the base.
 void squad_reset_new_game();
+// The squad and the profile as at start-up, no campaign loaded: logging out leaves nothing of the
+// online profile for the menu and the offline game.
+void squad_reset();
 // Sends the shop message (218) with its three values; a used perk goes as (3, roster row, perk).
 void item_send_buy(int32_t a, int32_t b, int32_t c);
 // The value of an active card at its level, 0 when it is not active.

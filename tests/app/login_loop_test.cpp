@@ -21,6 +21,8 @@
 #include "core/rng.h"
 #include "core/text.h"
 #include "data/datafile.h"
+#include "data/rules.h"
+#include "data/tables.h"
 #include "net/account.h"
 #include "net/catalogue.h"
 #include "net/net.h"
@@ -348,8 +350,8 @@ TEST_F(LoginLoop, AReplyWithoutTheCatalogueFailsTheLogin) {
 }
 
 // Logging out the way the player does (Esc, the confirmation answered with "leave anyway") puts
-// the online client, the world and its panels back as the program started: every global of their
-// files is compared with its value at start-up. What outlives a session is named here with why.
+// the online client, the world and its panels, the squad and its profile back as the program
+// started: every global of their files is compared with its value at start-up. What outlives a session is named here with why.
 TEST_F(LoginLoop, LoggingOutLeavesTheOnlineGameAsAtStartUp) {
   if (!k_start_state_readable) GTEST_SKIP() << "the globals cannot be read whole under the address checker";
   ASSERT_TRUE(start_state_capture());
@@ -375,6 +377,7 @@ TEST_F(LoginLoop, LoggingOutLeavesTheOnlineGameAsAtStartUp) {
   for (const char* folder : {"net", "world", "world/film", "worldui"})
     for (const auto& e : std::filesystem::directory_iterator(std::string(DV_TEST_SOURCE_DIR) + "/" + folder))
       if (e.path().extension() == ".cpp") files.insert(e.path().filename().string());
+  files.insert("roster.cpp");  // the squad and the profile the session played
   // What the resets keep on purpose.
   const std::set<std::string> kept = {
       // The connection's lock and its generation: a retired socket thread still compares it.
@@ -400,6 +403,46 @@ TEST_F(LoginLoop, LoggingOutLeavesTheOnlineGameAsAtStartUp) {
     if (files.count(file) && !kept.count(g) && !scratch(g)) left += g + "\n";
   }
   EXPECT_EQ(left, "") << "left changed by the session after logging out";
+}
+
+// The server's rules rewrite item rows; logging out puts back the rows the offline game had: the
+// built-in table with the data file's own records over it (here a data file that switches rows
+// 0..39 on and gives row 5 its own record), not the server's.
+TEST_F(LoginLoop, LoggingOutPutsBackTheItemRowsOfTheDataFile) {
+  auto put = [](int32_t at, int32_t value) {
+    uint8_t* p = data_image + DATA_OFS_RULES + 4 * at;
+    for (int i = 0; i < 4; i++) p[i] = (uint8_t)((uint32_t)value >> (8 * i));
+  };
+  // The image is the data file every later test installs: its rules go back when this test ends.
+  struct KeepRules {
+    uint8_t bytes[DATA_RULES_BYTES];
+    KeepRules() { std::memcpy(bytes, data_image + DATA_OFS_RULES, sizeof bytes); }
+    ~KeepRules() { std::memcpy(data_image + DATA_OFS_RULES, bytes, sizeof bytes); }
+  };
+  const auto keep = std::make_unique<KeepRules>();
+  put(1939, 1);
+  const int32_t offline5[6] = {3, 9, 4, 11, 22, 2};
+  for (int i = 0; i < 6; i++) put(1940 + 6 * 5 + i, offline5[i]);
+  data_install();
+  const ItemType offline_row5 = data_item_types[5], offline_row6 = data_item_types[6];
+  ASSERT_EQ(offline_row5.damage_max, 9);
+  const int32_t rules_offline = data_rules[1940 + 6 * 6];
+
+  accounts->add_account(u"Oruzheynik", u"stal-i-med");
+  open_screen();
+  ASSERT_TRUE(login(u"Oruzheynik", u"stal-i-med", 0));
+  ASSERT_TRUE(in_world());
+  // The server's records of rows 5 and 6 (entries 1970..1981).
+  std::string values;
+  for (int32_t v : {5, 30, 2, 8, 40, 1, 7, 12, 6, 20, 35, 3}) values += test_u32((uint32_t)v);
+  server.session(0)->send(test_msg(110, test_u16(1940 + 6 * 5) + test_u16(12) + values));
+  ASSERT_TRUE(run([] { return data_item_types[6].damage_max == 12; }));
+  EXPECT_EQ(data_item_types[5].damage_max, 30);
+
+  net_shutdown();
+  EXPECT_EQ(std::memcmp(&data_item_types[5], &offline_row5, sizeof offline_row5), 0);
+  EXPECT_EQ(std::memcmp(&data_item_types[6], &offline_row6, sizeof offline_row6), 0);
+  EXPECT_EQ(data_rules[1940 + 6 * 6], rules_offline);
 }
 
 }  // namespace

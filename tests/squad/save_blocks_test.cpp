@@ -358,6 +358,19 @@ TEST_F(SquadFixture, RefusedSaveIsLoggedAndKeptWhenANewGameStarts) {
   unsetenv("DV_GLDIR");
 }
 
+// Auto-play is the player's switch for the campaign's battles: a new campaign begins with it off
+// and with nothing of the battle the last one left.
+TEST_F(SquadFixture, ANewCampaignStartsWithNoBattleAndAutoPlayOff) {
+  battle_auto_play = 1;
+  battle_turn = 7;
+  battle_result_countdown = 3;
+  squad_reset_new_game();
+  EXPECT_EQ(battle_auto_play, 0);
+  EXPECT_EQ(battle_turn, 0);
+  EXPECT_EQ(battle_result_countdown, 0);
+  EXPECT_EQ(game_state, (uint32_t)BASE);
+}
+
 // A save the check accepts may hold numbers near the 32-bit limit. Loaded, played through a
 // battle, won or lost, and saved again, it must come back as a save the game's own check
 // accepts, with no amount wrapped round (a story level of 2147483647 used to become negative

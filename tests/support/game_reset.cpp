@@ -13,18 +13,22 @@
 #include "app/game_state.h"
 #include "app/log.h"
 #include "app/settings.h"
+#include "battle/setup.h"
 #include "core/rng.h"
+#include "data/datafile.h"
 #include "net/net.h"
 #include "net/server_address.h"
 #include "platform/plat.h"
 #include "race/course.h"
 #include "race/race.h"
 #include "scene/fx.h"
+#include "sound/mixer.h"
 #include "support/game_reset.h"
 #include "support/start_state.h"
 #include "ui/cards.h"
 #include "ui/notify.h"
 #include "ui/screens.h"
+#include "ui/ui.h"
 #include "world/scene/hull_art.h"
 #include "world/world.h"
 #include "worldui/worldui.h"
@@ -67,6 +71,11 @@ void game_reset_for_test() {
   plat_test_fail_ws_sends(0);
   plat_test_fail_update_step(0);
   plat_test_capture_opens(false);
+  // The data file as before any was installed, and no rules.
+  data_test_forget_install();
+  // The sound output a test opened: the next one opens its own, on the driver it names.
+  plat_audio_close();
+  snd_output_open = 0;
   // A window and context a test left open (its screen may be gone with it), and the textures
   // made in that context.
   plat_window_close();
@@ -84,11 +93,15 @@ void game_reset_for_test() {
   app_frame_reset();
   cfg_reset();
   fx_reset();
+  battle_reset();
   // A race a test left running, and its course: the next race builds its own, but the cameras
   // read it between.
   race_leave();
   race_course_clear();
-  // The screen the program starts on, offline campaign mode.
+  // The screen the program starts on, offline campaign mode, the pause overlay closed and no
+  // quit asked for.
   game_state = MENU;
   wmode = 0;
+  ui_menu_open = 0;
+  app_quit = 0;
 }
