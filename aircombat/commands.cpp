@@ -6,6 +6,7 @@
 #include "aircombat/match.h"
 #include "aircombat/messages.h"
 #include "aircombat/pools.h"
+#include "app/log.h"
 #include "app/update.h"
 #include "net/net.h"
 #include "net/outgoing.h"
@@ -107,6 +108,8 @@ void air_send_encounter_result(int32_t result) {
   m[11] = (uint8_t)(air_own_hits < 255 ? air_own_hits : 255);
   air_send(m, 12);
   air_result_sent = 1;
+  log_printf("AIR encounter fight result %d hp=%d:%d shots=%d hits=%d", result, m[6] | m[7] << 8, m[8] | m[9] << 8,
+             m[10], m[11]);
 }
 
 void air_send_states(float dt) {

@@ -9,6 +9,7 @@
 #include "aircombat/aircombat.h"
 #include "app/game_state.h"
 #include "app/input.h"
+#include "app/log.h"
 #include "app/update.h"
 #include "battle/mapgen.h"
 #include "battle/unit.h"
@@ -105,6 +106,7 @@ void crew_start(const uint8_t* ship) {
   uint32_t id = (uint32_t)ship[0] | (uint32_t)ship[1] << 8 | (uint32_t)ship[2] << 16 | (uint32_t)ship[3] << 24;
   uint8_t m[65];
   net_send(m, msg_crew_squad(m, id, members, n));
+  log_printf("CREW start enemy=%u members=%d", id, n);
 
   crew_enemy_id = id;
   crew_enemy_class = ship[68] % 7;
@@ -340,6 +342,7 @@ void crew_finish() {
   crew_awaiting = 0;
   crew_wait_time = 0.0f;
   if (crew_result != 0 && crew_end_time == 0.0f) {
+    log_printf("CREW result %d turn %d", crew_result, crew_turn_number);
     crew_end_time = game_time > 0.0f ? game_time : 1e-6f;
     crew_phase = 2;
     if (crew_result == CREW_RESULT_VICTORY) {
@@ -355,6 +358,7 @@ void crew_finish() {
 // The server never answered: the fight ends as lost, and the world says why.
 static void give_up_waiting() {
   crew_result = CREW_RESULT_NO_ANSWER;
+  log_printf("CREW result %d turn %d", crew_result, crew_turn_number);
   crew_leave();
   ui_notify(text_at(CREW_TX_NO_ANSWER));
 }

@@ -8,6 +8,7 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
+#include "app/log.h"
 #include "app/update.h"
 #include "core/math.h"
 #include "core/text.h"
@@ -103,6 +104,7 @@ void air_enc_on_report(const uint8_t* m, int32_t was_active) {
     air_enc_result_time = 0.0f;
     air_enc_pulse = 0.0f;
     air_enc_initiator = net_encounter_pending() ? 1 : 0;
+    log_printf("AIR encounter start enemy=%u initiator=%d real-time=%d", u32_of(m, 74), air_enc_initiator, m[29] & 1);
     world_substate = 0;
     air_start_wounds_mode = 0;
     air_enc_retreat_asked = 0;
@@ -138,6 +140,7 @@ void air_enc_on_report(const uint8_t* m, int32_t was_active) {
   }
   if (result != 0 && g_result == 0) {
     g_result = result;
+    log_printf("AIR encounter result %d own_hp=%d enemy_hp=%d", result, m[8] | m[9] << 8, m[16] | m[17] << 8);
     air_enc_result_time = game_time;
     air_start_wounds_mode = result;
     if (result == 1 || result == 2) {
@@ -154,6 +157,7 @@ void air_enc_on_report(const uint8_t* m, int32_t was_active) {
 }
 
 void air_enc_end() {
+  if (air_enc_active) log_printf("AIR encounter end");
   air_enc_active = 0;
   air_enc_participant_count = 0;
   air_enc_effects_on = 0;

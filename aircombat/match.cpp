@@ -306,6 +306,8 @@ void air_start_encounter() {
   for (const char16_t* t = data_text + TEXT_OWN_NAME; t[n] && n < AIR_NAME_UNITS; n++) air_ships[0].name[n] = t[n];
   air_ships[0].name[n] = 0;
   air_enter();
+  log_printf("AIR encounter fight start hp=%d:%d caves=%d", math_round_int(air_ships[0].hp), math_round_int(air_ships[1].hp),
+             air_caves_on);
   air_notice(air_type_hint(&air_ships[0]), 1.0f, 0.85f, 0.45f);
   air_tone(200.0f, 90.0f, 0.8f, 0.3f, WAVEFORM_SAW);
   air_noise(0.6f, 400.0f, 120.0f, 0.2f);

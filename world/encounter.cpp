@@ -4,6 +4,8 @@
 // modifiers, the fatigue rule and the arrival notice that offers the way back.
 #include "world/encounter.h"
 
+#include <cstring>
+
 #include "aircombat/aircombat.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
@@ -15,6 +17,7 @@
 #include "battle/setup.h"
 #include "battle/start.h"
 #include "battle/actions.h"
+#include "battle/ai.h"
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/rng.h"
@@ -27,6 +30,8 @@
 #include "platform/plat.h"
 #include "render/camera.h"
 #include "scene/fx.h"
+#include "scene/intro.h"
+#include "scene/ship_model.h"
 #include "sound/sound.h"
 #include "squad/squad.h"
 #include "ui/notify.h"
@@ -268,6 +273,14 @@ void world_place_ship_crew(bool move_squad, int32_t enemy_type) {
     }
   }
   if (air_enc_extra_crew) world_place_extra_crew();
+  // Every patrol group of the enemy crew keeps to its deck: home and patrol target just inside
+  // the deck, and never in the squad's landing rows.
+  uint8_t deck_row = (uint8_t)math_imax(6, world_deck_y - 3);
+  memset(ai_group_set, 1, sizeof ai_group_set);
+  memset(ai_group_home_x, (uint8_t)world_deck_x, sizeof ai_group_home_x);
+  memset(ai_group_target_x, (uint8_t)world_deck_x, sizeof ai_group_target_x);
+  memset(ai_group_home_y, deck_row, sizeof ai_group_home_y);
+  memset(ai_group_target_y, deck_row, sizeof ai_group_target_y);
 }
 
 void world_place_extra_crew() {
@@ -299,6 +312,10 @@ void world_place_crashed_ship() {
     battle_vip_unit = (int32_t)(u - battle_units);
     battle_vip_rule = 1;
     battle_craft_mode = 1;
+    // The fallen airship lies beyond the near edge, facing the map and tilted to one side: the
+    // waiting craft's pose, which the battle scene draws as a wreck because of its roll.
+    scene_craft_pose();
+    ship_draw_scale = 1.0f;
     cam_shake = math_fmax(cam_shake, 1.0f);
     snd_noise(1.0f, 900.0f, 60.0f, 0.5f);
     float pos[3] = {(float)x + 0.5f, 0.6f, (float)y + 0.5f};

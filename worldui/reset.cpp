@@ -97,7 +97,6 @@ void wui_reset() {
   wui_poi_dialog_index = -1;
   wui_list70_open = 0;
   service_open = 0;
-  wui_approach_target = 0;
   wui_requested_bonus = 0;
   wui_requested_tier = 0;
   wui_approach_id = 0;

@@ -21,13 +21,12 @@
 #include "world/ship.h"
 #include "world/world.h"
 #include "worldui/panel_text.h"
+#include "worldui/social_panels.h"
 #include "worldui/toolbar_panels.h"
 #include "worldui/world_screen.h"
 #include "worldui/worldui.h"
 
 using namespace wpanel;
-
-uint32_t wui_approach_target = 0;
 
 namespace {
 
@@ -123,7 +122,8 @@ void wui_ship_approach(const uint8_t* ship) {
     ship_dest_x = x;
     ship_dest_y = y;
     ship_dest_set = 1;
-    wui_approach_target = data_read_u32(ship);
+    // The toolbar's approach step follows it from cell to cell and opens its dialog beside it.
+    wui_approach_id = data_read_u32(ship);
     cam_focus_x = cam_focus_z = 11.0f;
     char16_t nick[12];
     ship_nick(ship, nick);

@@ -67,7 +67,7 @@ extern int32_t wui_list70_open;
 // Another airship may be engaged: the flag, the battle variant (1 boarding) and the second
 // choice value; cleared when the player chooses.
 extern int32_t wui_engage_pending, wui_engage_variant, wui_engage_choice;
-// The other airship the player chose to approach (0 none).
+// The other airship the player chose to approach from its pop-up (0 none).
 extern uint32_t wui_approach_id;
 // The engagement choice; always 1.
 int32_t wui_engage_dialog(float scale, float width);

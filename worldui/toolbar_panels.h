@@ -57,8 +57,6 @@ int32_t wui_ship_popup();
 void wui_ship_approach(const uint8_t* ship);
 // The card strip of a player's active cards at (x, y); its height (0 when none is drawn).
 float wui_ship_cards(float x, float y, float width, uint32_t player_id);
-// The airship approached from the pop-up (0 none).
-extern uint32_t wui_approach_target;
 
 // ---- the timed service ----
 extern int32_t service_open;

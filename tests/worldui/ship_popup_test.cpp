@@ -18,6 +18,7 @@
 #include "world/cells.h"
 #include "world/server_lists.h"
 #include "worldui/panel_probe.h"
+#include "worldui/social_panels.h"
 #include "worldui/toolbar_panels.h"
 #include "worldui/world_panels.h"
 #include "worldui/world_screen.h"
@@ -215,8 +216,21 @@ TEST_F(ShipPopup, ApproachOpensTheDialogBesideAndFliesToADistantAirship) {
   EXPECT_EQ(world_substate, 0);
   EXPECT_EQ(ship_dest_set, 1);
   EXPECT_EQ(ship_dest_x * 100 + ship_dest_y, 5 * 100 - 3);
-  EXPECT_EQ(wui_approach_target, PLAYER);
+  EXPECT_EQ(wui_approach_id, PLAYER);
   EXPECT_EQ(std::u16string(ui_notice_text), cat16(1693) + u"Heron");
+  // The approach follows the airship while it moves on, and opens its dialog once beside it.
+  place(PLAYER, 6, -3, u"Heron");
+  wui_ship_approach_update();
+  EXPECT_EQ(ship_dest_x * 100 + ship_dest_y, 6 * 100 - 3);
+  EXPECT_EQ(wui_approach_id, PLAYER);
+  place(PLAYER, 1, 0, u"Heron");
+  ship_offset_x = ship_offset_y = 0.0f;
+  wui_ship_approach_update();
+  EXPECT_EQ(world_substate, 3);
+  EXPECT_EQ(world_target_x * 100 + world_target_y, 100);
+  EXPECT_EQ(ship_dest_set, 0);
+  EXPECT_EQ(wui_approach_id, 0u);
+  world_substate = 0;
 
   // A member's airship, and a protected one the world does not hunt, cannot be approached.
   struct Case {
