@@ -24,28 +24,6 @@ namespace {
 constexpr float C = 960;  // the centre of the 1920-unit wide interface
 constexpr uint32_t ENEMY = 0xF0000010u;
 
-// The number after key in the last log line that holds head (-1 none).
-int logged(const std::string& log, const std::string& head, const std::string& key) {
-  size_t at = log.rfind(head);
-  if (at == std::string::npos) return -1;
-  size_t end = log.find('\n', at);
-  size_t k = log.find(key, at);
-  if (k == std::string::npos || k > end) return -1;
-  return std::atoi(log.c_str() + k + key.size());
-}
-
-bool log_in(TestGameProcess& g, TestGameProgress& progress, const std::string& nick, const std::string& password) {
-  if (!progress.wait_line(g, "MODE MENU")) return false;
-  g.click(C, 552 + 32);  // the main menu's online button
-  if (!progress.wait_line(g, "MODE WMENU")) return false;
-  g.click(C, 345 + 28 + 23);  // the nick's box
-  g.type(nick);
-  g.click(C, 435 + 28 + 23);  // the password's box
-  g.type(password);
-  g.click(C, 540 + 29);  // "play"
-  return progress.wait_line(g, "MODE WORLD");
-}
-
 }  // namespace
 
 TEST(AirEncounterLoop, AShipOfNoPlayerAttacksTheFightIsFlownInRealTimeAndItsResultReturnsToTheWorld) {
@@ -70,7 +48,7 @@ TEST(AirEncounterLoop, AShipOfNoPlayerAttacksTheFightIsFlownInRealTimeAndItsResu
   TestGameProgress progress({&g}, std::chrono::seconds(150), std::chrono::seconds(1500));
 
   ASSERT_TRUE(g.start({"DV_TEST_SPEED=2"}));
-  ASSERT_TRUE(log_in(g, progress, "Falcon3", "air-pass-42")) << g.log();
+  ASSERT_TRUE(test_online_log_in(g, progress, "Falcon3", "air-pass-42")) << g.log();
   std::string log;
   // The ship of no player one cell east of the airship's home.
   TestShip ship{ENEMY, accounts.home_x + 1, accounts.home_y, u"Коршун"};
@@ -82,8 +60,8 @@ TEST(AirEncounterLoop, AShipOfNoPlayerAttacksTheFightIsFlownInRealTimeAndItsResu
   encounter.start(*server.last_session());
   ASSERT_TRUE(progress.wait_line(g, "AIR encounter start")) << g.log();
   log = g.log();
-  EXPECT_EQ(logged(log, "AIR encounter start", "initiator="), 0) << log;
-  EXPECT_EQ(logged(log, "AIR encounter start", "real-time="), 1) << log;
+  EXPECT_EQ(test_logged_number(log, "AIR encounter start", "initiator="), 0) << log;
+  EXPECT_EQ(test_logged_number(log, "AIR encounter start", "real-time="), 1) << log;
   EXPECT_NE(log.find("AIR encounter start enemy=" + std::to_string(ENEMY)), std::string::npos) << log;
   g.settle();
   g.shot("air_encounter_loop_shown.png");
@@ -125,7 +103,7 @@ TEST(AirEncounterLoop, AShipOfNoPlayerAttacksTheFightIsFlownInRealTimeAndItsResu
 
   // A ship went down: won (1) or lost (2). The server takes it as the encounter's result, the map
   // shows it, and the encounter ends back in the world.
-  int fight = logged(log, "AIR encounter fight result", "result ");
+  int fight = test_logged_number(log, "AIR encounter fight result", "result ");
   EXPECT_TRUE(fight == 1 || fight == 2) << log;
   ASSERT_TRUE(progress.wait_line(g, "AIR encounter result")) << g.log();
   ASSERT_TRUE(progress.wait_line(g, "MODE WORLD", 2)) << g.log();
@@ -133,7 +111,7 @@ TEST(AirEncounterLoop, AShipOfNoPlayerAttacksTheFightIsFlownInRealTimeAndItsResu
   g.shot("air_encounter_loop_result.png");
   ASSERT_TRUE(progress.wait_line(g, "AIR encounter end")) << g.log();
   log = g.log();
-  EXPECT_EQ(logged(log, "AIR encounter result", "result "), fight) << log;
+  EXPECT_EQ(test_logged_number(log, "AIR encounter result", "result "), fight) << log;
   EXPECT_EQ(encounter.result(), fight);
   EXPECT_EQ(log.find("CRASH"), std::string::npos) << log;
   EXPECT_EQ(log.find("NET fail"), std::string::npos) << log;

@@ -21,42 +21,21 @@ namespace {
 
 constexpr float C = 960;  // the centre of the 1920-unit wide interface
 
-// The number after "key" in the last log line that holds head (-1 none).
-int logged(const std::string& log, const std::string& head, const std::string& key) {
-  size_t at = log.rfind(head);
-  if (at == std::string::npos) return -1;
-  size_t end = log.find('\n', at);
-  size_t k = log.find(key, at);
-  if (k == std::string::npos || k > end) return -1;
-  return std::atoi(log.c_str() + k + key.size());
-}
-
-bool log_in(TestGameProcess& g, TestGameProgress& progress, const std::string& nick, const std::string& password) {
-  if (!progress.wait_line(g, "MODE MENU")) return false;
-  g.click(C, 552 + 32);  // the main menu's online button
-  if (!progress.wait_line(g, "MODE WMENU")) return false;
-  g.click(C, 345 + 28 + 23);  // the nick's box
-  g.type(nick);
-  g.click(C, 435 + 28 + 23);  // the password's box
-  g.type(password);
-  g.click(C, 540 + 29);  // "play"
-  return progress.wait_line(g, "MODE WORLD");
-}
-
 // Opens the queue by its icon and joins by the panel's first button; true once the server's
 // status shows the game queued.
 bool join_queue(TestGameProcess& g, TestGameProgress& progress, const char* name) {
   if (!progress.wait_line(g, "AIR queue icon x=")) return false;
-  int x = logged(g.log(), "AIR queue icon", "x=");
+  int x = test_logged_number(g.log(), "AIR queue icon", "x=");
   g.settle();
   g.click((float)x + 28.0f, 20.0f + 28.0f);
   if (!progress.wait_line(g, "AIR queue panel")) return false;
-  int px = logged(g.log(), "AIR queue panel", "x="), py = logged(g.log(), "AIR queue panel", "y=");
+  int px = test_logged_number(g.log(), "AIR queue panel", "x=");
+  int py = test_logged_number(g.log(), "AIR queue panel", "y=");
   if (!progress.wait_line(g, "AIR queue status")) return false;
   g.settle();
   g.shot(std::string("air_loop_queue_") + name + ".png");
   g.click((float)px + 16.0f + 204.0f, (float)py + 100.0f + 23.0f);
-  return progress.wait([&] { return logged(g.log(), "AIR queue status", "joined=") == 1; });
+  return progress.wait([&] { return test_logged_number(g.log(), "AIR queue status", "joined=") == 1; });
 }
 
 }  // namespace
@@ -87,8 +66,8 @@ TEST(AirLoop, TwoGamesJoinTheQueueFromTheWorldPlayAMatchWithBotsAndReturn) {
 
   ASSERT_TRUE(a.start({"DV_TEST_SPEED=2"}));
   ASSERT_TRUE(b.start({"DV_TEST_SPEED=2", "DV_TEST_AIR_BOT=1"}));
-  ASSERT_TRUE(log_in(a, progress, "Falcon3", "air-pass-42")) << a.log();
-  ASSERT_TRUE(log_in(b, progress, "Kestrel7", "air-pass-42")) << b.log();
+  ASSERT_TRUE(test_online_log_in(a, progress, "Falcon3", "air-pass-42")) << a.log();
+  ASSERT_TRUE(test_online_log_in(b, progress, "Kestrel7", "air-pass-42")) << b.log();
   a.settle();
   a.shot("air_loop_world_a.png");
 
@@ -104,7 +83,7 @@ TEST(AirLoop, TwoGamesJoinTheQueueFromTheWorldPlayAMatchWithBotsAndReturn) {
   std::string al = a.log(), bl = b.log();
   EXPECT_NE(al.find("AIR match start own=0 host=0 ships=4"), std::string::npos) << al;
   EXPECT_NE(bl.find("AIR match start own=1 host=0 ships=4"), std::string::npos) << bl;
-  EXPECT_EQ(logged(al, "AIR match start", "seed="), logged(bl, "AIR match start", "seed="));
+  EXPECT_EQ(test_logged_number(al, "AIR match start", "seed="), test_logged_number(bl, "AIR match start", "seed="));
   EXPECT_NE(bl.find("TEST air combat own ship flown by the bot"), std::string::npos);
   ASSERT_TRUE(progress.wait_line(a, "MODE FAC")) << a.log();
 
@@ -142,10 +121,10 @@ TEST(AirLoop, TwoGamesJoinTheQueueFromTheWorldPlayAMatchWithBotsAndReturn) {
   // 0, b on team 1).
   TestAirServer::Seen seen = air.seen();
   EXPECT_EQ(seen.results, 1);
-  int winner = logged(al, "AIR result", "winner=");
+  int winner = test_logged_number(al, "AIR result", "winner=");
   EXPECT_EQ(winner, seen.last_winner);
-  EXPECT_EQ(logged(bl, "AIR result", "winner="), winner);
-  int ra = logged(al, "AIR result ", "result "), rb = logged(bl, "AIR result ", "result ");
+  EXPECT_EQ(test_logged_number(bl, "AIR result", "winner="), winner);
+  int ra = test_logged_number(al, "AIR result ", "result "), rb = test_logged_number(bl, "AIR result ", "result ");
   EXPECT_EQ(ra, winner == 2 ? 3 : winner == 0 ? 1 : 2) << al;
   EXPECT_EQ(rb, winner == 2 ? 3 : winner == 1 ? 1 : 2) << bl;
   std::printf("[ air loop ] winner %d, states %d, shots %d, bursts %d, kills %d\n", winner, seen.states_sent, seen.shots,

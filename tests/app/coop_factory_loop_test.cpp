@@ -36,18 +36,6 @@ bool decided(const std::string& log) {
   return log.find("TEST factory state 1") != std::string::npos || log.find("TEST factory state 2") != std::string::npos;
 }
 
-bool log_in(TestGameProcess& g, TestGameProgress& progress, const std::string& nick, const std::string& password) {
-  if (!progress.wait_line(g, "MODE MENU")) return false;
-  g.click(C, 552 + 32);  // the main menu's online button
-  if (!progress.wait_line(g, "MODE WMENU")) return false;
-  g.click(C, 345 + 28 + 23);  // the nick's box
-  g.type(nick);
-  g.click(C, 435 + 28 + 23);  // the password's box
-  g.type(password);
-  g.click(C, 540 + 29);  // "play"
-  return progress.wait_line(g, "MODE WORLD");
-}
-
 // The event panel's places (interface units): its toolbar icon on the WORLD screen, the first
 // row's join button (alone in its row while the event has one member), the ready button beside
 // the leave button once it has two, and the called event's join button.
@@ -99,8 +87,8 @@ TEST(CoopFactoryLoop, TwoGamesJoinAnEventFromTheWorldPlayItsFactoryLevelAndRetur
 
   ASSERT_TRUE(a.start({"DV_TEST_SPEED=32", "DV_TEST_AUTO_AIM=1"}));
   ASSERT_TRUE(b.start({"DV_TEST_SPEED=32", "DV_TEST_AUTO_AIM=1"}));
-  ASSERT_TRUE(log_in(a, progress, "Falcon3", "coop-pass-42")) << a.log();
-  ASSERT_TRUE(log_in(b, progress, "Kestrel7", "coop-pass-42")) << b.log();
+  ASSERT_TRUE(test_online_log_in(a, progress, "Falcon3", "coop-pass-42")) << a.log();
+  ASSERT_TRUE(test_online_log_in(b, progress, "Kestrel7", "coop-pass-42")) << b.log();
 
   // Both join the event from the panel, then both mark themselves ready: the server calls them.
   ASSERT_TRUE(join_event(a, progress, 1, "a")) << a.log();

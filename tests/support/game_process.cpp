@@ -253,3 +253,26 @@ std::pair<int, int> test_last_battle_turn(const std::string& log) {
   if (std::sscanf(log.c_str() + at + head.size(), "%d side %d", &turn, &side) != 2) return {-1, -1};
   return {turn, side};
 }
+
+int test_logged_number(const std::string& log, const std::string& head, const std::string& key) {
+  size_t at = log.rfind(head);
+  if (at == std::string::npos) return -1;
+  size_t end = log.find('\n', at);
+  size_t k = log.find(key, at);
+  if (k == std::string::npos || k > end) return -1;
+  return std::atoi(log.c_str() + k + key.size());
+}
+
+bool test_online_log_in(TestGameProcess& g, TestGameProgress& progress, const std::string& nick,
+                        const std::string& password) {
+  constexpr float centre = 960;  // the centre of the 1920-unit wide interface
+  if (!progress.wait_line(g, "MODE MENU")) return false;
+  g.click(centre, 552 + 32);  // the main menu's online button
+  if (!progress.wait_line(g, "MODE WMENU")) return false;
+  g.click(centre, 345 + 28 + 23);  // the nick's box
+  g.type(nick);
+  g.click(centre, 435 + 28 + 23);  // the password's box
+  g.type(password);
+  g.click(centre, 540 + 29);  // "play"
+  return progress.wait_line(g, "MODE WORLD");
+}

@@ -105,6 +105,14 @@ class TestGameProgress {
   void pause();
 };
 
+// The number after key in the last line of a game's log that holds head (-1 when there is none).
+int test_logged_number(const std::string& log, const std::string& head, const std::string& key);
+
+// Logs a game in by input from the main menu (the online button, nick, password, "play") and
+// waits for the WORLD screen; false when the game stopped on the way.
+bool test_online_log_in(TestGameProcess& g, TestGameProgress& progress, const std::string& nick,
+                        const std::string& password);
+
 template <typename Done>
 bool TestGameProgress::wait(Done done) {
   restart();
