@@ -495,8 +495,11 @@ static int32_t screen_body(float s, float W, float H) {
   wui_request_cell_details(cx, cy);
 
   if (wui_focus_flag && wui_selected && world_substate == 0) {
-    // The details view: the cell's own actions and the chat, nothing else.
+    // The details view: the cell's own actions, the pop-up of an airship standing on the cell
+    // and the chat, nothing else. The pop-up shows only while the camera is turned to a cell,
+    // which is when this view is open: drawn only further down, it could never show.
     wui_object_buttons(W - 420.0f, 92.0f, 396.0f, wui_selected_x, wui_selected_y);
+    if ((r = wui_ship_popup()) != 0) return r;
     chat_panel(s, H);
     input_click = 0;
     return 1;

@@ -443,3 +443,38 @@ TEST_F(WorldScreen, TheRouteLineStandsBelowTheGoalsDescription) {
 }
 
 }  // namespace
+
+namespace {
+
+// The camera turned to a cell where another airship stands opens the cell's details view with
+// the airship's pop-up; its approach button, the airship beside the own one, opens its dialog.
+TEST_F(WorldScreen, TheDetailsViewOfACellWithAnAirshipShowsItsPopUp) {
+  int32_t x, y;
+  ASSERT_TRUE(find_cell([](int32_t cx, int32_t cy) { return std::abs(cx) <= 1 && std::abs(cy) <= 1; }, &x, &y));
+  online_mode = 1, net_state = NET_ONLINE;
+  const uint32_t id = 0x00123456u;
+  uint8_t* ship = world_ships[0];
+  std::memset(ship, 0, WORLD_SHIP_BYTES);
+  std::memcpy(ship, &id, 4);
+  std::memcpy(ship + 4, &x, 4);
+  std::memcpy(ship + 8, &y, 4);
+  ship[12] = 'H';
+  world_ship_count = 1;
+  world_ship_status[0] = 0;
+  world_ship_motion[0] = WorldShipMotion{};
+  wui_selected = 1, wui_selected_x = x, wui_selected_y = y;
+  frame();  // the screen tracks the selected cell
+  wui_focus_cell(x, y);
+  EXPECT_EQ(frame(), 1);
+  const UiFakeOp* approach = drawn(catalog_text[1733], true);
+  ASSERT_NE(approach, nullptr) << "the details view shows the airship's pop-up";
+  ASSERT_FALSE(approach->glyphs.empty());
+  EXPECT_EQ(click_at(approach->glyphs[0].x + 2.0f, approach->glyphs[0].y + 2.0f), 1);
+  EXPECT_EQ(world_substate, 3);
+  EXPECT_EQ(world_target_x * 100 + world_target_y, x * 100 + y);
+  world_substate = 0;
+  world_ship_count = 0;
+  online_mode = 0, net_state = NET_OFFLINE;
+}
+
+}  // namespace
