@@ -684,6 +684,7 @@ void battle_reset() {
   battle_result_countdown = 0;
   battle_obj = 0;
   battle_exit_mode = 0;
+  battle_special_mode = 0;  // the last battle's special kind
   battle_loot_count = 0;
   battle_loot_reset();
   ai_reset();

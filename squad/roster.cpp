@@ -12,6 +12,7 @@
 #include "data/rules.h"
 #include "data/tables.h"
 #include "squad/save_blocks.h"
+#include "squad/roster.h"
 #include "squad/squad.h"
 #include "world/world.h"
 
@@ -71,6 +72,9 @@ void squad_reset() {
   std::memset(base_event_counters, 0, sizeof base_event_counters);
   base_event_member_slot = -1;
   base_losses_total = base_kills_total = 0;
+  // The base opens on its hangar with no soldier's panel open, as at start-up.
+  base_tab = BASE_TAB_HANGAR;
+  squad_panel_open = 0;
   base_note_text = u"";
   squad_gear_grades_received = squad_modules_received = squad_perks_received = 0;
   std::memset(squad_module_stock, 0, sizeof squad_module_stock);
