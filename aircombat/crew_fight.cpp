@@ -52,6 +52,7 @@ int32_t crew_hover = 0;
 int32_t crew_target_mode = 0;
 int32_t crew_result = 0;
 int32_t crew_turn_number = 0, crew_turn_token = 0;
+int32_t crew_offered_token = -1;
 uint8_t crew_order[CREW_FIGHTERS_MAX];
 int32_t crew_order_count = 0;
 int32_t crew_special_kind = 0;
@@ -135,6 +136,7 @@ void crew_start(const uint8_t* ship) {
   crew_target_sel = -1;
   crew_hover = 0;
   crew_order_count = 0;
+  crew_offered_token = -1;
   crew_wait_time = 0.0f;
   std::memset(&crew_staged, 0, sizeof crew_staged);
 

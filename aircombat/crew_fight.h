@@ -102,6 +102,7 @@ extern int32_t crew_hover;                 // the mouse points at a target that 
 extern int32_t crew_target_mode;           // 0 none, 1 choosing an enemy, 2 the special's target
 extern int32_t crew_result;
 extern int32_t crew_turn_number, crew_turn_token;
+extern int32_t crew_offered_token;         // the turn whose order the log named as offered, -1 none
 extern uint8_t crew_order[CREW_FIGHTERS_MAX];
 extern int32_t crew_order_count;
 extern int32_t crew_special_kind;

@@ -6,6 +6,7 @@
 #include "aircombat/crew_fight.h"
 #include "app/app_main.h"
 #include "app/input.h"
+#include "app/log.h"
 #include "app/update.h"
 #include "battle/unit.h"
 #include "core/math.h"
@@ -226,6 +227,18 @@ static void bottom_bar(float W, float H) {
     if (d < best) best = d, found = i;
   }
   crew_target_sel = found;
+  if (can_order && crew_offered_token != crew_turn_token) {
+    // Once a turn, when the order is first offered: who acts, and where the first standing
+    // enemy stands on the screen for an attack's click.
+    crew_offered_token = crew_turn_token;
+    int32_t enemy = -1;
+    float ex = -1.0f, ey = -1.0f;
+    for (int32_t i = 0; i < crew_fighter_count && enemy < 0; i++) {
+      const CrewFighter* f = &crew_fighters[i];
+      if (f->hp >= 1 && (f->side & 1) == 1 && project(f->x, crew_anchor(1) + 1.0f, f->z, &ex, &ey)) enemy = i;
+    }
+    log_printf("CREW order turn %d fighter=%d enemy=%d x=%d y=%d", crew_turn_number, sel, enemy, (int)ex, (int)ey);
+  }
   if (wanted >= 0 && found >= 0) {
     crew_hover = 1;
     ui_hover = 1;

@@ -4,6 +4,7 @@
 #include "aircombat/aircombat.h"
 #include "app/app_main.h"
 #include "app/input.h"
+#include "app/log.h"
 #include "core/math.h"
 #include "data/datafile.h"
 #include "data/rules.h"
@@ -176,9 +177,15 @@ float wui_ship_cards(float x, float y, float width, uint32_t player_id) {
 
 // ---- the pop-up -------------------------------------------------------------------------------------
 
+// The airship whose pop-up placement was logged since the camera last turned to a cell.
+static uint32_t s_placed_logged = 0;
+
 int32_t wui_ship_popup() {
   int32_t fx, fy;
-  if (!wui_focus_target(&fx, &fy)) return 0;
+  if (!wui_focus_target(&fx, &fy)) {
+    s_placed_logged = 0;
+    return 0;
+  }
   const uint8_t* ship = world_ship_at(fx, fy);
   if (!ship || !online_mode || world_substate != 0 || wui_players_open || air_enc_active || duel_challenge_state != 0)
     return 0;
@@ -196,6 +203,13 @@ int32_t wui_ship_popup() {
   connector(px, py, x * s, (y + 20.0f) * s);
 
   uint32_t id = data_read_u32(ship);
+  // Once the camera has come to rest: where the pop-up stands, by its approach button's centre.
+  if (id != s_placed_logged && math_fabs(cam_focus_eased_x - cam_focus_x) < 0.02f &&
+      math_fabs(cam_focus_eased_z - cam_focus_z) < 0.02f) {
+    s_placed_logged = id;
+    log_printf("WORLD ship popup id=%u approach x=%d y=%d", id, (int)(x + 12.0f + 0.5f * (float)BUTTON_W),
+               (int)(y + 258.0f));
+  }
   bool npc = id >= WORLD_NON_PLAYER_ID;
   bool reserved = world_is_reserved_id(id);
   bool friend_ = world_is_friend(id), member = world_is_group_member(id);
