@@ -135,6 +135,18 @@ void wui_send_point_command(int32_t sub, int32_t value, int32_t x, int32_t y) {
   net_send(m, msg_small_group_command(m, sub, value, x, y));
 }
 
+// Starts tracking the selected cell when it is not the tracked one: its details are asked at
+// once and the old cell's are forgotten. Returns whether the tracked cell changed.
+static bool track_selection() {
+  if (s_tracked && s_tracked_x == wui_selected_x && s_tracked_y == wui_selected_y) return false;
+  s_tracked = 1;
+  s_tracked_x = wui_selected_x;
+  s_tracked_y = wui_selected_y;
+  wui_details_received = 0;
+  s_last_request = game_time - 6.0f;  // asked at once
+  return true;
+}
+
 void wui_request_cell_details(int32_t x, int32_t y) {
   if (!wui_selected || world_substate != 0) {
     wui_focus_flag = 0;
@@ -142,14 +154,8 @@ void wui_request_cell_details(int32_t x, int32_t y) {
     s_tracked = 0;
     return;
   }
-  if (!s_tracked || s_tracked_x != wui_selected_x || s_tracked_y != wui_selected_y) {
-    s_tracked = 1;
-    s_tracked_x = wui_selected_x;
-    s_tracked_y = wui_selected_y;
-    wui_focus_flag = 0;
-    wui_details_received = 0;
-    s_last_request = game_time - 6.0f;  // asked at once
-  }
+  // A new selection closes the details view of the old one.
+  if (track_selection()) wui_focus_flag = 0;
   if (!online_mode || !is_connected() || game_time - s_last_request <= 2.0f) return;
   const int32_t values[4] = {wui_selected_x, wui_selected_y, 0, 0};
   uint8_t m[24];
@@ -172,9 +178,15 @@ int32_t wui_focus_cell(int32_t x, int32_t y) {
   // Up to 7 cells the camera looks at the cell itself; beyond, at the point 10.5 units away
   // in its direction, so that the view never leaves the generated land around the airship.
   double f = d < 8 ? 1.5 : 10.5 / (double)d;
-  wui_focus_flag = 1;
+  // The cell the camera turns to (a chat link, an alert, a list row) becomes the selection and
+  // is tracked at once, so its details view stays open and its details are asked for; the
+  // focus starts no double click.
+  wui_selected = 1;
   wui_selected_x = x;
   wui_selected_y = y;
+  wui_select_time = -9.0f;
+  track_selection();
+  wui_focus_flag = 1;
   cam_focus_x = (float)(11.0 + (double)dx * f);
   cam_focus_z = (float)(11.0 + (double)dy * f);
   return clamp32(d);

@@ -18,7 +18,6 @@
 #include "support/test_crew_server.h"
 #include "support/test_game_server.h"
 #include "support/test_world_server.h"
-#include "support/world_trip.h"
 #include "support/x_session.h"
 
 namespace {
@@ -63,14 +62,7 @@ TEST(CrewFightLoop, AShipBesideFoundByAChatLinkIsBoardedFromItsDialogAndTheFight
   ship.byte69 = 3;  // its level
   server.last_session()->send(test_world_update({ship}, {}));
   g.settle();
-  // The player selects the ship's cell on the map; the chat's link to the selected cell then turns
-  // the camera to it (a link to a cell not selected is let go by the cell's details at once).
-  WorldTripScreen screen;
-  WorldView view = world_trip_view(accounts.world_seed, accounts.home_x, accounts.home_y, screen);
-  WorldTrip trip(g, progress, screen);
-  WorldPixel aim;
-  ASSERT_TRUE(trip.select(view, {sx, sy}, &aim)) << "no click hit the ship's cell\n" << g.log();
-  g.settle();
+  // Nothing is selected on the map: the chat's link alone selects the cell it turns the camera to.
   std::string link = "[" + std::to_string(sx) + "," + std::to_string(sy) + "]";
   server.last_session()->send(server_line(std::u16string(link.begin(), link.end())));
   g.settle();

@@ -477,4 +477,63 @@ TEST_F(WorldScreen, TheDetailsViewOfACellWithAnAirshipShowsItsPopUp) {
   online_mode = 0, net_state = NET_OFFLINE;
 }
 
+// A chat link or an alert turns the camera to a cell that need not be the selected one: the cell
+// becomes the selection, its details are asked for at once, and its details view with the
+// airship's pop-up stays open from frame to frame until Esc gives the map back, the selection kept.
+TEST_F(WorldScreen, AFocusOnACellNotSelectedSelectsItAndKeepsItsDetailsView) {
+  int32_t x, y;
+  ASSERT_TRUE(find_cell([](int32_t cx, int32_t cy) { return std::abs(cx) <= 1 && std::abs(cy) <= 1; }, &x, &y));
+  int32_t ox, oy;
+  ASSERT_TRUE(find_cell([&](int32_t cx, int32_t cy) { return cx != x || cy != y; }, &ox, &oy));
+  online_mode = 1, net_state = NET_ONLINE;
+  const uint32_t id = 0x00123457u;
+  uint8_t* ship = world_ships[0];
+  std::memset(ship, 0, WORLD_SHIP_BYTES);
+  std::memcpy(ship, &id, 4);
+  std::memcpy(ship + 4, &x, 4);
+  std::memcpy(ship + 8, &y, 4);
+  ship[12] = 'H';
+  world_ship_count = 1;
+  world_ship_status[0] = 0;
+  world_ship_motion[0] = WorldShipMotion{};
+  const Bytes details = {24,   0, 122, 8, 0, 0, 0, 0, (uint8_t)x, (uint8_t)(x >> 8), (uint8_t)(x >> 16),
+                         (uint8_t)(x >> 24), (uint8_t)y, (uint8_t)(y >> 8), (uint8_t)(y >> 16), (uint8_t)(y >> 24),
+                         0, 0, 0, 0, 0, 0, 0, 0};
+  for (bool selected_before : {false, true}) {
+    SCOPED_TRACE(selected_before ? "another cell selected" : "nothing selected");
+    wui_selected = wui_focus_flag = 0;
+    if (selected_before) {
+      click_cell(ox, oy);
+      frame();  // the screen tracks the player's selection
+      ASSERT_EQ(wui_selected_x * 100 + wui_selected_y, ox * 100 + oy);
+    }
+    game_time += 5.0f;
+    net_test_sent_count = 0;
+    wui_focus_cell(x, y);
+    wui_request_cell_details(x, y);  // as the screen does first in its frame
+    EXPECT_EQ(net_test_sent_count, 1);
+    EXPECT_EQ(sent(), details) << "the focused cell's details are asked at once";
+    for (int32_t k = 0; k < 3; k++) {
+      game_time += 0.5f;
+      EXPECT_EQ(frame(), 1) << "the details view stays open, frame " << k;
+    }
+    EXPECT_TRUE(wui_selected);
+    EXPECT_EQ(wui_selected_x * 100 + wui_selected_y, x * 100 + y);
+    EXPECT_NE(drawn(catalog_text[1733], true), nullptr) << "the airship's pop-up shows";
+    // The details view keeps map clicks away from the map; Esc gives the map back.
+    click_cell(ox, oy);
+    EXPECT_EQ(wui_selected_x * 100 + wui_selected_y, x * 100 + y);
+    EXPECT_EQ(input_world_esc_cancel(), 1);
+    EXPECT_FALSE(wui_focus_flag);
+    EXPECT_EQ(wui_selected_x * 100 + wui_selected_y, x * 100 + y) << "the selection outlives the view";
+    // The focus starts no double click: the next click on the cell selects it again.
+    click_cell(x, y, 0.1f);
+    EXPECT_FALSE(ship_dest_set);
+    click_cell(ox, oy);
+    EXPECT_EQ(wui_selected_x * 100 + wui_selected_y, ox * 100 + oy) << "the map takes the click again";
+  }
+  world_ship_count = 0;
+  online_mode = 0, net_state = NET_OFFLINE;
+}
+
 }  // namespace
