@@ -175,7 +175,7 @@ void fac_update_bfs();
 // The world position of the boss's plate p (0..2).
 Vec3 fac_boss_part_pos(const Unit* boss, int32_t p);
 // The own co-operation index, the player count, and what co-operation and the rival squad add
-// (the stand-ins of those parts until they are built).
+// to a level's fight.
 extern int32_t fac_own_index, fac_player_count, fac_host_index;
 void fac_add_coop_targets();
 void fac_add_rival_targets();

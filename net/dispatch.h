@@ -3,9 +3,8 @@
 // or a length formula, in a fixed order; a message whose length does not fit is dropped without
 // effect. The handlers are declared in net/handlers.h.
 //
-// To give a message type its handler: define the function net/handlers.h names for it (its
-// stand-in in stubs/ goes), and read net/dispatch.cpp for the length rule already checked
-// before the call.
+// To give a message type its handler: define the function net/handlers.h names for it, and read
+// net/dispatch.cpp for the length rule already checked before the call.
 #pragma once
 #include <cstdint>
 

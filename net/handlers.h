@@ -4,9 +4,7 @@
 // Each handler takes the whole message (head included) and its total length, which the
 // dispatcher has already checked against the length rule it knows for the type (net/dispatch.cpp
 // says which); every further length or count the handler reads it checks itself before use.
-// A handler returns 1 when it took the message, 0 when the message is not its own. A handler of
-// a part of the game not built yet stands in stubs/ (keeping nothing, or the raw bytes) until
-// its part replaces it: define the function with the same name and delete the stand-in.
+// A handler returns 1 when it took the message, 0 when the message is not its own.
 #pragma once
 #include <cstdint>
 
