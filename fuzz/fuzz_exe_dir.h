@@ -13,13 +13,17 @@
 #include "platform/plat.h"
 
 // Makes the folder, points the executable's path into it and returns the user file's path
-// with the suffix (".cfg", ".sav" ...). Everything in the folder goes at the end.
+// with the suffix (".cfg", ".sav" ...). Everything in the folder goes at the end. DV_FUZZ_WORK
+// names a folder to make it in instead: scripts/fuzz gives each run one and removes it after the
+// run, also when it ended the run before its own exit could.
 inline std::string fuzz_exe_dir_setup(const char* suffix) {
   static std::string s_dir, s_file;
   static char shm[] = "/dev/shm/dvfuzz-XXXXXX";
   static char tmp[] = "/tmp/dvfuzz-XXXXXX";
-  const char* dir = mkdtemp(shm);
-  if (!dir) dir = mkdtemp(tmp);
+  const char* work = getenv("DV_FUZZ_WORK");
+  std::string in_work = work && *work ? std::string(work) + "/dvfuzz-XXXXXX" : std::string();
+  const char* dir = !in_work.empty() ? mkdtemp(in_work.data()) : mkdtemp(shm);
+  if (!dir && in_work.empty()) dir = mkdtemp(tmp);
   if (!dir) abort();
   s_dir = dir;
   std::string exe = s_dir + "/dunvarrowick";

@@ -269,12 +269,18 @@ static float sin_in_one_piece(float x) {
 }
 
 TEST(MathSeries, SineInTurnsAndSeriesKeepsTheBitsOfTheWholeForm) {
+  // The bits are compared plainly and the assertions made only for a value that differs: tens of
+  // millions of passing assertions cost most of the case's time.
   auto check = [](float x) {
     float whole = sin_in_one_piece(x), split = math_sin(x);
     float via_parts = math_sin_series(x - math_sin_turns(x));
+    float cos_x = math_cos(x), cos_whole = sin_in_one_piece(x + MATH_HALF_PI);
+    if (bits_of(split) == bits_of(whole) && bits_of(via_parts) == bits_of(whole) &&
+        bits_of(cos_x) == bits_of(cos_whole))
+      return;
     ASSERT_EQ(bits_of(split), bits_of(whole)) << "x = " << x;
     ASSERT_EQ(bits_of(via_parts), bits_of(whole)) << "x = " << x;
-    ASSERT_EQ(bits_of(math_cos(x)), bits_of(sin_in_one_piece(x + MATH_HALF_PI))) << "x = " << x;
+    ASSERT_EQ(bits_of(cos_x), bits_of(cos_whole)) << "x = " << x;
   };
   // Every 61st float between -64 and 64 (a few turns of every angle the game turns by, and the
   // smallest magnitudes), every float near the fold and turn edges, and the extremes. Under the

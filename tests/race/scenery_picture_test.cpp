@@ -188,9 +188,10 @@ void render_all(const char* size, bool every_pair) {
 
 }  // namespace
 
-// One spot in each weather per course for CI; every spot in every weather and the full-HD
-// screen by hand.
-TEST(RaceSceneryPictures, CoursesInEachWeatherAt1280x720) { render_all("1280x720x24", false); }
+// One spot in each weather per course for CI, at 640 x 360 (the same checks, a quarter of the
+// software renderer's time of 1280 x 720); every spot in every weather at 1280 x 720 and the
+// full-HD screen by hand.
+TEST(RaceSceneryPictures, CoursesInEachWeatherAt640x360) { render_all("640x360x24", false); }
 TEST(RaceSceneryPictures, EverySpotInEveryWeatherAt1280x720) {
   if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
   render_all("1280x720x24", true);

@@ -99,7 +99,11 @@ void fill_scene(const std::vector<Cell>& cs) {
 
 std::vector<uint8_t> draw_page(const std::vector<Cell>& cs, bool stride, const char* file) {
   place(cs, stride);
-  for (int32_t f = 0; f < 6; f++) {
+  // The page starts the frame history afresh (the camera has not moved, so the frames would
+  // otherwise blend in the last page's figures): two frames that restart it and one that blends
+  // into it, as after any jump of the camera. More frames only smooth the edges further.
+  gfx_reset_frames = 2;
+  for (int32_t f = 0; f < 3; f++) {
     cam_update();
     fill_scene(cs);
     gfx_frame_passes(gfx_sun_direction());

@@ -99,7 +99,11 @@ void fill_scene(const std::vector<Figure>& figs) {
 // Draws the page through every pass, saves it and checks each figure and its neighbours.
 void check_page(const std::vector<Figure>& figs, const char* file, bool neighbours_differ) {
   place_figures(figs);
-  for (int32_t f = 0; f < 6; f++) {
+  // The page starts the frame history afresh (the camera has not moved, so the frames would
+  // otherwise blend in the last page's figures): two frames that restart it and one that blends
+  // into it, as after any jump of the camera. More frames only smooth the edges further.
+  gfx_reset_frames = 2;
+  for (int32_t f = 0; f < 3; f++) {
     cam_update();
     fill_scene(figs);
     gfx_frame_passes(gfx_sun_direction());
