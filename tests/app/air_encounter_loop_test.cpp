@@ -75,13 +75,15 @@ TEST(AirEncounterLoop, AShipOfNoPlayerAttacksTheFightIsFlownInRealTimeAndItsResu
   ASSERT_TRUE(progress.wait_line(g, "AIR encounter fight start")) << g.log();
   ASSERT_TRUE(progress.wait_line(g, "MODE FAC")) << g.log();
 
-  // The fight by input: full throttle, the gun held, weaving left and right.
+  // The fight by input: full throttle, the gun held, weaving left and right. Each turn
+  // is new input, which the game draws at once: a turn every 6 s leaves most of a slow machine's
+  // frames undrawn.
   g.xdotool({"keydown", "w"});
   g.xdotool({"mousedown", "1"});
   bool left = false, shot = false;
   auto turned = std::chrono::steady_clock::now();
   bool fought = progress.wait([&] {
-    if (std::chrono::steady_clock::now() - turned > std::chrono::seconds(2)) {
+    if (std::chrono::steady_clock::now() - turned > std::chrono::seconds(6)) {
       turned = std::chrono::steady_clock::now();
       g.xdotool({"keyup", left ? "a" : "d"});
       left = !left;

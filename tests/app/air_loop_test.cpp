@@ -87,14 +87,16 @@ TEST(AirLoop, TwoGamesJoinTheQueueFromTheWorldPlayAMatchWithBotsAndReturn) {
   EXPECT_NE(bl.find("TEST air combat own ship flown by the bot"), std::string::npos);
   ASSERT_TRUE(progress.wait_line(a, "MODE FAC")) << a.log();
 
-  // Game a flies by input: full throttle, the gun held, weaving left and right.
+  // Game a flies by input: full throttle, the gun held, weaving left and right. Each turn
+  // is new input, which the game draws at once: a turn every 6 s leaves most of a slow machine's
+  // frames undrawn.
   a.xdotool({"keydown", "w"});
   a.xdotool({"mousedown", "1"});
   bool shots = false, left = false;
   auto turned = std::chrono::steady_clock::now();
   bool ended = progress.wait([&] {
     air.poll();
-    if (std::chrono::steady_clock::now() - turned > std::chrono::seconds(2)) {
+    if (std::chrono::steady_clock::now() - turned > std::chrono::seconds(6)) {
       turned = std::chrono::steady_clock::now();
       a.xdotool({"keyup", left ? "a" : "d"});
       left = !left;
