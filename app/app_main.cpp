@@ -168,15 +168,14 @@ static double app_ms_between(uint64_t a, uint64_t b) {
   return frequency ? (double)(b - a) * 1000.0 / (double)frequency : 0.0;
 }
 
-// The events the loop took this frame: under the draw seam a frame with any input is drawn. A
-// held key's auto-repeats are not new input (they change no key the game holds): a key held to steer
-// would otherwise have every frame drawn.
-static int32_t s_events_pumped = 0, s_keys_pumped = 0;
+// The events the loop took this frame: under the draw seam a frame with new input is drawn.
+static int32_t s_events_pumped = 0, s_keys_pumped = 0, s_after_repeat = 0;
 static bool next_event_counted(PlatEvent* ev) {
   bool got = plat_next_event(ev);
-  bool repeat = got && ev->kind == PLAT_EVENT_KEY_DOWN && ev->repeat;
-  if (got && !repeat) s_events_pumped++;
-  if (got && ev->kind == PLAT_EVENT_KEY_DOWN && !repeat) s_keys_pumped++;
+  if (got && app_event_is_new_input(ev, &s_after_repeat)) {
+    s_events_pumped++;
+    if (ev->kind == PLAT_EVENT_KEY_DOWN) s_keys_pumped++;
+  }
   return got;
 }
 

@@ -45,6 +45,12 @@ int32_t app_draw_share_from_env();
 int32_t app_draw_due(int32_t share, int32_t input, int32_t state_changed, int64_t now, int64_t due);
 // The tick from which the next frame is drawn after one drawn from begin to end.
 int64_t app_draw_next_due(int32_t share, int64_t begin, int64_t end);
+// Whether an event is new input for the draw seam: a held key's auto-repeats are not (they change
+// no key the game holds), nor the text each repeat types, which comes right after it (a key held
+// to steer would otherwise have every frame drawn). after_repeat carries that from one event to
+// the next; it starts at 0.
+struct PlatEvent;
+int32_t app_event_is_new_input(const PlatEvent* ev, int32_t* after_repeat);
 // Whole milliseconds an undrawn frame that began at frame_begin sleeps under the draw seam, so
 // that it lasts APP_UNDRAWN_FRAME_MS: the update, the input and the network still run 50 times a
 // second, while the processor is left to the renderer and the other games instead of spinning.

@@ -172,6 +172,13 @@ int64_t app_draw_next_due(int32_t share, int64_t begin, int64_t end) {
   return end + (int64_t)(share > 1 ? share - 1 : 0) * took;
 }
 
+int32_t app_event_is_new_input(const PlatEvent* ev, int32_t* after_repeat) {
+  bool repeat = ev->kind == PLAT_EVENT_KEY_DOWN && ev->repeat;
+  bool repeat_text = ev->kind == PLAT_EVENT_CHAR && *after_repeat;
+  *after_repeat = repeat || repeat_text;
+  return !repeat && !repeat_text;
+}
+
 uint32_t app_undrawn_sleep_ms(int64_t frame_begin, int64_t now, int64_t frequency) {
   if (frequency <= 0) return 0;
   int64_t whole = frequency * APP_UNDRAWN_FRAME_MS / 1000;

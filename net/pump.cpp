@@ -237,6 +237,14 @@ int32_t net_take_message() {
   return result;
 }
 
+int32_t net_whole_message_waits() {
+  net_lock_enter();
+  int32_t length = net_rx_len >= 3 ? net_rx_stream[0] | (net_rx_stream[1] << 8) : 0;
+  int32_t waits = length > 2 && net_rx_len >= length;
+  net_lock_leave();
+  return waits;
+}
+
 // ---- the periodic sends of the online session ----
 
 static void net_send_owned_cells() {
@@ -305,8 +313,11 @@ void net_pump(float dt) {
     return;
   }
 
-  // 6. At most 20 messages this frame.
-  for (int32_t i = 0; i < NET_MSGS_PER_FRAME; i++) {
+  // 6. At most 20 messages this frame. A stream that still holds a whole message after them is
+  // not silence: a slow frame lets more arrive than one frame takes, and the sign of life may
+  // wait behind the rest.
+  int32_t taken = 0;
+  for (; taken < NET_MSGS_PER_FRAME; taken++) {
     int32_t r = net_take_message();
     if (r == 0) break;
     if (r < 0) {
@@ -316,6 +327,7 @@ void net_pump(float dt) {
     net_dispatch(net_msg_buf, net_msg_len);
     if (net_state == NET_OFFLINE) return;
   }
+  bool unread = taken == NET_MSGS_PER_FRAME && net_whole_message_waits();
 
   // 7. The connection ended: after the messages that were already in the stream.
   if (closed) {
@@ -342,7 +354,7 @@ void net_pump(float dt) {
 
   // 10. Online: silence, keep-alive, pending records, queued actions, the battle result.
   if (net_state == NET_ONLINE) {
-    if (now - net_last_rx > NET_SILENCE_FAIL_MS) {
+    if (now - net_last_rx > NET_SILENCE_FAIL_MS && !unread) {
       net_fail(data_text + NET_TEXT_LINK_LOST);
       return;
     }

@@ -75,6 +75,9 @@ int32_t net_build_login(uint8_t* out);
 // Takes the next whole message from the front of the receive stream into net_msg_buf.
 // 1 taken, 0 nothing whole yet, -1 a head that announces a length of 2 or less.
 int32_t net_take_message();
+// Whether a whole message waits at the front of the receive stream: one frame's limit left it
+// unread, so the link has not been silent whatever the clock says.
+int32_t net_whole_message_waits();
 
 // ---- test seam ----
 // While set, net_send keeps each message in net_test_sent (the last one) and counts it instead of

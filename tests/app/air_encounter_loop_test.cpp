@@ -63,7 +63,6 @@ TEST(AirEncounterLoop, AShipOfNoPlayerAttacksTheFightIsFlownInRealTimeAndItsResu
   EXPECT_EQ(test_logged_number(log, "AIR encounter start", "initiator="), 0) << log;
   EXPECT_EQ(test_logged_number(log, "AIR encounter start", "real-time="), 1) << log;
   EXPECT_NE(log.find("AIR encounter start enemy=" + std::to_string(ENEMY)), std::string::npos) << log;
-  g.settle();
   g.shot("air_encounter_loop_shown.png");
 
   // The panel's real-time button (its left half of the buttons' row), pressed until the fight starts.
@@ -75,13 +74,15 @@ TEST(AirEncounterLoop, AShipOfNoPlayerAttacksTheFightIsFlownInRealTimeAndItsResu
   ASSERT_TRUE(progress.wait_line(g, "AIR encounter fight start")) << g.log();
   ASSERT_TRUE(progress.wait_line(g, "MODE FAC")) << g.log();
 
-  // The fight by input: full throttle, the gun held, weaving left and right.
+  // The fight by input: full throttle, the gun held, weaving left and right. Each turn
+  // is new input, which the game draws at once: a turn every 6 s leaves most of a slow machine's
+  // frames undrawn.
   g.xdotool({"keydown", "w"});
   g.xdotool({"mousedown", "1"});
   bool left = false, shot = false;
   auto turned = std::chrono::steady_clock::now();
   bool fought = progress.wait([&] {
-    if (std::chrono::steady_clock::now() - turned > std::chrono::seconds(2)) {
+    if (std::chrono::steady_clock::now() - turned > std::chrono::seconds(6)) {
       turned = std::chrono::steady_clock::now();
       g.xdotool({"keyup", left ? "a" : "d"});
       left = !left;
@@ -107,7 +108,6 @@ TEST(AirEncounterLoop, AShipOfNoPlayerAttacksTheFightIsFlownInRealTimeAndItsResu
   EXPECT_TRUE(fight == 1 || fight == 2) << log;
   ASSERT_TRUE(progress.wait_line(g, "AIR encounter result")) << g.log();
   ASSERT_TRUE(progress.wait_line(g, "MODE WORLD", 2)) << g.log();
-  g.settle();
   g.shot("air_encounter_loop_result.png");
   ASSERT_TRUE(progress.wait_line(g, "AIR encounter end")) << g.log();
   log = g.log();
@@ -115,7 +115,6 @@ TEST(AirEncounterLoop, AShipOfNoPlayerAttacksTheFightIsFlownInRealTimeAndItsResu
   EXPECT_EQ(encounter.result(), fight);
   EXPECT_EQ(log.find("CRASH"), std::string::npos) << log;
   EXPECT_EQ(log.find("NET fail"), std::string::npos) << log;
-  g.settle();
   g.shot("air_encounter_loop_back.png");
   EXPECT_EQ(g.close(), 0) << g.log();
   encounter.stop();

@@ -32,7 +32,6 @@ bool join_queue(TestGameProcess& g, TestGameProgress& progress, const char* name
   int px = test_logged_number(g.log(), "AIR queue panel", "x=");
   int py = test_logged_number(g.log(), "AIR queue panel", "y=");
   if (!progress.wait_line(g, "AIR queue status")) return false;
-  g.settle();
   g.shot(std::string("air_loop_queue_") + name + ".png");
   g.click((float)px + 16.0f + 204.0f, (float)py + 100.0f + 23.0f);
   return progress.wait([&] { return test_logged_number(g.log(), "AIR queue status", "joined=") == 1; });
@@ -68,12 +67,10 @@ TEST(AirLoop, TwoGamesJoinTheQueueFromTheWorldPlayAMatchWithBotsAndReturn) {
   ASSERT_TRUE(b.start({"DV_TEST_SPEED=2", "DV_TEST_AIR_BOT=1"}));
   ASSERT_TRUE(test_online_log_in(a, progress, "Falcon3", "air-pass-42")) << a.log();
   ASSERT_TRUE(test_online_log_in(b, progress, "Kestrel7", "air-pass-42")) << b.log();
-  a.settle();
   a.shot("air_loop_world_a.png");
 
   // Both join from the WORLD screen; the first in the queue becomes the host.
   ASSERT_TRUE(join_queue(a, progress, "a")) << a.log();
-  a.settle();
   a.shot("air_loop_joined_a.png");
   ASSERT_TRUE(join_queue(b, progress, "b")) << b.log();
   ASSERT_TRUE(progress.wait([&] {
@@ -87,14 +84,16 @@ TEST(AirLoop, TwoGamesJoinTheQueueFromTheWorldPlayAMatchWithBotsAndReturn) {
   EXPECT_NE(bl.find("TEST air combat own ship flown by the bot"), std::string::npos);
   ASSERT_TRUE(progress.wait_line(a, "MODE FAC")) << a.log();
 
-  // Game a flies by input: full throttle, the gun held, weaving left and right.
+  // Game a flies by input: full throttle, the gun held, weaving left and right. Each turn
+  // is new input, which the game draws at once: a turn every 6 s leaves most of a slow machine's
+  // frames undrawn.
   a.xdotool({"keydown", "w"});
   a.xdotool({"mousedown", "1"});
   bool shots = false, left = false;
   auto turned = std::chrono::steady_clock::now();
   bool ended = progress.wait([&] {
     air.poll();
-    if (std::chrono::steady_clock::now() - turned > std::chrono::seconds(2)) {
+    if (std::chrono::steady_clock::now() - turned > std::chrono::seconds(6)) {
       turned = std::chrono::steady_clock::now();
       a.xdotool({"keyup", left ? "a" : "d"});
       left = !left;
@@ -133,7 +132,6 @@ TEST(AirLoop, TwoGamesJoinTheQueueFromTheWorldPlayAMatchWithBotsAndReturn) {
   // Both go back to WORLD by themselves.
   ASSERT_TRUE(progress.wait_line(a, "MODE WORLD", 2)) << a.log();
   ASSERT_TRUE(progress.wait_line(b, "MODE WORLD", 2)) << b.log();
-  a.settle();
   a.shot("air_loop_back_a.png");
   b.shot("air_loop_back_b.png");
   for (TestGameProcess* g : {&a, &b}) {

@@ -240,6 +240,36 @@ TEST(Frame, TheDrawSeamDrawsInputNewStatesAndOnePartInNOfTheTime) {
   EXPECT_EQ(app_undrawn_sleep_ms(0, 30'000, 10'000'000), 17u) << "a fine counter rounds down";
 }
 
+// New input for the draw seam, event by event: a held key's repeats and the text each of them
+// types are not, while a fresh key, its text and every other event are (text typed by a fresh key
+// after a repeat included).
+TEST(Frame, TheDrawSeamCountsNeitherAKeysRepeatsNorTheirText) {
+  struct Step {
+    int32_t kind, repeat;
+    int32_t counted;
+  };
+  const Step held_w[] = {
+      {PLAT_EVENT_KEY_DOWN, 0, 1}, {PLAT_EVENT_CHAR, 0, 1},   // pressed: 'w'
+      {PLAT_EVENT_KEY_DOWN, 1, 0}, {PLAT_EVENT_CHAR, 0, 0},   // its repeat and the 'w' it types
+      {PLAT_EVENT_KEY_DOWN, 1, 0}, {PLAT_EVENT_CHAR, 0, 0},   // a pair of units for one repeat
+      {PLAT_EVENT_CHAR, 0, 0},     {PLAT_EVENT_RAW_MOTION, 0, 1},
+      {PLAT_EVENT_CHAR, 0, 1},                                // text after other input is typed
+      {PLAT_EVENT_KEY_DOWN, 1, 0}, {PLAT_EVENT_KEY_DOWN, 0, 1}, {PLAT_EVENT_CHAR, 0, 1},  // a fresh key
+      {PLAT_EVENT_KEY_DOWN, 1, 0}, {PLAT_EVENT_KEY_UP, 0, 1},   {PLAT_EVENT_CHAR, 0, 1},
+      {PLAT_EVENT_BUTTON_DOWN, 0, 1},
+  };
+  int32_t after_repeat = 0;
+  int32_t at = 0;
+  for (const Step& s : held_w) {
+    PlatEvent ev{};
+    ev.kind = s.kind;
+    ev.repeat = s.repeat;
+    ev.ch = 'w';
+    EXPECT_EQ(app_event_is_new_input(&ev, &after_repeat), s.counted) << "event " << at;
+    at++;
+  }
+}
+
 // With the speed seam on, a frame drawn after input says so (a click and a key by name), so that a
 // test goes on only once the game has read its input; without it the log keeps quiet.
 TEST(Frame, TheSpeedSeamAcknowledgesInputDrawnOnlyWhenOn) {

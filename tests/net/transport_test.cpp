@@ -221,6 +221,55 @@ TEST_F(NetLink, KeepAliveAfterThreeSecondsThenEverySecondAndSilenceFails) {
   EXPECT_TRUE(server.last_session()->wait_ended(3000));
 }
 
+// A frame too slow for the pump to take all that came: whole messages still waiting are not
+// silence, and the sign of life behind them restarts the clock once the next frame reads it. A
+// stream that held none keeps the clock running once it is read.
+TEST_F(NetLink, MessagesLeftUnreadByASlowFrameAreNotSilence) {
+  start(false);
+  login();
+  go_online();
+  net_pump(0.016f);
+  // Frames of 1.4 s, each short of a stall of the main loop; the air fight's messages (here cell
+  // lists, which are no sign of life) pile up behind the 20 a frame takes.
+  const std::string quiet = test_msg(141, std::string(1, '\0'));
+  for (int frame = 0; frame < 3; frame++) {
+    advance(1400);
+    net_pump(0.016f);
+  }
+  ASSERT_EQ(net_state, NET_ONLINE);
+  uint32_t silent_since = net_last_rx;
+  std::string backlog;
+  for (int i = 0; i < 25; i++) backlog += quiet;
+  server.last_session()->send(backlog + test_msg(250));  // the keep-alive's answer comes last
+  ASSERT_TRUE(wait_for([&] { return stream_len() == (int32_t)(backlog.size() + 3); }));
+  advance(1400);  // 5.6 s since the last sign of life
+  net_pump(0.016f);
+  EXPECT_EQ(net_state, NET_ONLINE);
+  EXPECT_EQ(net_last_rx, silent_since);
+  EXPECT_EQ(stream_len(), 5 * 4 + 3);
+  advance(16);
+  net_pump(0.016f);
+  EXPECT_EQ(net_state, NET_ONLINE);
+  EXPECT_EQ(net_last_rx, tick);
+  EXPECT_EQ(stream_len(), 0);
+
+  // No sign of life among what was waiting: once read, the silence counts from the last one.
+  for (int frame = 0; frame < 3; frame++) {
+    advance(1400);
+    net_pump(0.016f);
+  }
+  server.last_session()->send(backlog);
+  ASSERT_TRUE(wait_for([&] { return stream_len() == (int32_t)backlog.size(); }));
+  advance(1400);
+  net_pump(0.016f);
+  EXPECT_EQ(net_state, NET_ONLINE);
+  advance(16);
+  net_pump(0.016f);
+  EXPECT_EQ(stream_len(), 0);
+  EXPECT_EQ(net_state, NET_OFFLINE);
+  EXPECT_EQ(net_status_text, data_text + NET_TEXT_LINK_LOST);
+}
+
 TEST_F(NetLink, MalformedStreamFailsAndAShortOneWaits) {
   struct Case {
     std::string bytes;

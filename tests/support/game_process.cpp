@@ -1,5 +1,7 @@
 #include "support/game_process.h"
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,9 +187,20 @@ bool TestGameProgress::moving() {
   // Slow-frame lines come while a game stands still: they are not progress.
   size_t size = 0, hitches = 0;
   long long slow_ms = 0, slowest_ms = 0;
-  for (TestGameProcess* g : games_) {
-    std::string text = g->log();
+  for (size_t i = 0; i < games_.size(); i++) {
+    std::string text = games_[i]->log();
     size += text.size();
+    if (failure_.empty()) {
+      for (const char* mark : {"NET fail", "CRASH"}) {
+        size_t at = text.find(mark);
+        if (at == std::string::npos) continue;
+        size_t begin = text.rfind('\n', at), end = text.find('\n', at);
+        begin = begin == std::string::npos ? 0 : begin + 1;
+        failure_ = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        ADD_FAILURE() << "game " << i << " can go no further: " << failure_;
+        break;
+      }
+    }
     for (size_t at = text.find(" HITCH "); at != std::string::npos; at = text.find(" HITCH ", at + 1)) {
       size_t begin = text.rfind('\n', at), end = text.find('\n', at);
       begin = begin == std::string::npos ? 0 : begin + 1;

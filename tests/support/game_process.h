@@ -83,7 +83,8 @@ std::pair<int, int> test_last_battle_turn(const std::string& log);
 // a failure, only games that stop moving. A game still drawing
 // slow frames (a busy machine's software renderer, where one world frame can take seconds and
 // an approach of two seconds of game time many of them) is given three stall times, and a stall
-// time is at least ten of the slowest frame logged so far.
+// time is at least ten of the slowest frame logged so far. A game whose log says it dropped its
+// connection ("NET fail") or crashed can go no further: the wait fails at once with that line.
 class TestGameProgress {
  public:
   TestGameProgress(std::vector<TestGameProcess*> games, std::chrono::seconds stall, std::chrono::seconds overall);
@@ -91,7 +92,7 @@ class TestGameProgress {
   bool moving();
   // Starts a wait's stall time afresh.
   void restart();
-  // Waits until done() or the games stop moving (or one of them ends); true when done.
+  // Waits until done() or the games stop moving (or one of them ends or fails); true when done.
   template <typename Done>
   bool wait(Done done);
   // Waits until the game's log holds the text n times.
@@ -102,6 +103,7 @@ class TestGameProgress {
   std::chrono::seconds stall_, overall_;
   TestGameProcess::Clock::time_point started_, last_progress_, last_frame_;
   size_t last_size_ = 0, last_hitches_ = 0;
+  std::string failure_;  // the first failure line a game logged, reported once
   void pause();
 };
 
@@ -118,6 +120,7 @@ bool TestGameProgress::wait(Done done) {
   restart();
   while (moving()) {
     if (done()) return true;
+    if (!failure_.empty()) return false;
     for (TestGameProcess* g : games_)
       if (g->ended()) return done();
     pause();
