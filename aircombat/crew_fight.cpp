@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "aircombat/aircombat.h"
+#include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/log.h"
@@ -343,6 +344,8 @@ void crew_finish() {
   crew_playing = 0;
   crew_awaiting = 0;
   crew_wait_time = 0.0f;
+  // The turn's order (or the result) is offered now: the frame that shows it is drawn.
+  app_draw_requested = 1;
   if (crew_result != 0 && crew_end_time == 0.0f) {
     log_printf("CREW result %d turn %d", crew_result, crew_turn_number);
     crew_end_time = game_time > 0.0f ? game_time : 1e-6f;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "aircombat/aircombat.h"
+#include "aircombat/crew_fight.h"
 #include "aircombat/match.h"
 #include "app/game_state.h"
 #include "app/input.h"
@@ -284,9 +285,12 @@ int32_t app_main() {
     // A duel's turns run against its peer's clock: there the extra steps come with drawn frames
     // only, and game time between them runs as the clock does.
     int64_t draw_begin = (int64_t)plat_perf_counter();
-    int32_t draw = app_draw_due(draw_share, s_events_pumped > 0,
+    int32_t draw = app_draw_due(draw_share, s_events_pumped > 0 || app_draw_requested,
                                 game_state != drawn_state || wmode != drawn_wmode, draw_begin, draw_due);
-    int32_t sped_mode = fac_sub_mode() == FAC_MODE_FACTORY || (fac_sub_mode() == FAC_MODE_RACE && race_active);
+    // A crew fight's playback of the server's turn is the client's own: it runs sped as well
+    // (the wait for the server's answer keeps real time).
+    int32_t sped_mode = fac_sub_mode() == FAC_MODE_FACTORY || (fac_sub_mode() == FAC_MODE_RACE && race_active) ||
+                        (fac_sub_mode() == FAC_MODE_CREW && crew_playing);
     int32_t approach = world_encounter_state() != ENC_NONE;
     int32_t steps = draw || !battle_duel ? update_steps : 1;
     for (int32_t step = 0; step < steps && (step == 0 || app_speed_steps_apply(game_state, approach, sped_mode));
@@ -295,6 +299,8 @@ int32_t app_main() {
     input_pick();
     int32_t drawn = draw || game_state != drawn_state || wmode != drawn_wmode;
     if (drawn) {
+      // This frame shows what the update asked to be seen, also when the update asked just now.
+      app_draw_requested = 0;
       drawn_state = game_state;
       drawn_wmode = wmode;
       gfx_frame();

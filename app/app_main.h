@@ -29,8 +29,8 @@ float app_frame_dt(int64_t prev_ticks, int64_t now_ticks, int64_t frequency);
 // drawn frame (1..32; unset, empty or anything else: once, as a player's game always runs).
 int32_t app_update_steps_from_env();
 // Whether the speed seam's extra steps run in this state: the battle, the world's approach to
-// an encounter (which holds the player's input), and in the factory state a factory level or a
-// race (sped_mode; not the other modes that run there); the waits of the other screens (a
+// an encounter (which holds the player's input), and in the factory state a factory level, a
+// race or a crew fight's playback of a turn (sped_mode; not the other modes that run there); the waits of the other screens (a
 // duel's challenge and invitation among them) keep their real time.
 int32_t app_speed_steps_apply(uint32_t state, int32_t encounter_approach, int32_t sped_mode);
 
@@ -43,6 +43,12 @@ int32_t app_draw_share_from_env();
 // Whether the loop draws this frame under the seam: share 1 always; else when input arrived,
 // the state changed since the last drawn frame, or the clock reached due (ticks).
 int32_t app_draw_due(int32_t share, int32_t input, int32_t state_changed, int64_t now, int64_t due);
+// Set by a screen that has come to wait on the player with something new to show (a crew
+// fight's order offered or its result, the camera come to rest on a cell whose pop-up places
+// itself then): under the draw seam the next frame is drawn, as a frame with input is, instead
+// of after the rest of a slow frame's share; the loop clears it once a frame is drawn. Without
+// the seam every frame is drawn and it changes nothing.
+extern int32_t app_draw_requested;
 // The tick from which the next frame is drawn after one drawn from begin to end.
 int64_t app_draw_next_due(int32_t share, int64_t begin, int64_t end);
 // Whether an event is new input for the draw seam: a held key's auto-repeats are not (they change

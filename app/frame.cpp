@@ -163,6 +163,8 @@ int32_t app_draw_share_from_env() {
   return n;
 }
 
+int32_t app_draw_requested = 0;
+
 int32_t app_draw_due(int32_t share, int32_t input, int32_t state_changed, int64_t now, int64_t due) {
   return share <= 1 || input || state_changed || now >= due;
 }

@@ -382,8 +382,13 @@ void app_update(float dt) {
 
   // 16. The camera eases toward its targets.
   float k = 1.0f - math_exp(-5.0f * dt);
+  bool moving = math_fabs(cam_focus_eased_x - cam_focus_x) >= 0.02f || math_fabs(cam_focus_eased_z - cam_focus_z) >= 0.02f;
   cam_focus_eased_x += (cam_focus_x - cam_focus_eased_x) * k;
   cam_focus_eased_z += (cam_focus_z - cam_focus_eased_z) * k;
+  // Come to rest on its focus: what stands there (a pop-up that places itself once the camera
+  // rests) is drawn now.
+  if (moving && math_fabs(cam_focus_eased_x - cam_focus_x) < 0.02f && math_fabs(cam_focus_eased_z - cam_focus_z) < 0.02f)
+    app_draw_requested = 1;
   cam_yaw += (cam_yaw_target - cam_yaw) * k;
   cam_dist += (cam_dist_target - cam_dist) * k;
 }

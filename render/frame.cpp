@@ -315,6 +315,9 @@ static void take_marks(int32_t count) {
                    : -1;
 }
 
+// The shadow map of the setting: low graphics casts into the smaller one.
+static GLuint shadow_map() { return cfg_graphics_high ? gfx_shadow_tex : gfx_shadow_low_tex; }
+
 static void shadow_pass() {
   const FrameMarks* m = &s_marks;
   gfx_gl11.Enable(GL_DEPTH_TEST);
@@ -322,8 +325,9 @@ static void shadow_pass() {
   gfx_gl11.DepthMask(1);
   gfx_gl11.Disable(GL_BLEND);
   gfx_gl11.Disable(GL_CULL_FACE);
-  gfx_gl.BindFramebuffer(GL_FRAMEBUFFER, gfx_shadow_fbo);
-  gfx_gl11.Viewport(0, 0, GFX_SHADOW_SIZE, GFX_SHADOW_SIZE);
+  int32_t size = cfg_graphics_high ? GFX_SHADOW_SIZE : GFX_SHADOW_SIZE_LOW;
+  gfx_gl.BindFramebuffer(GL_FRAMEBUFFER, cfg_graphics_high ? gfx_shadow_fbo : gfx_shadow_low_fbo);
+  gfx_gl11.Viewport(0, 0, size, size);
   gfx_gl11.ClearDepth(1.0);
   gfx_gl11.Clear(GL_DEPTH_BUFFER_BIT);
   GLuint p = gfx_prog_depth;
@@ -489,7 +493,7 @@ static void main_pass_textures(const MainUniforms* u) {
     gfx_gl11.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   }
   // Unit 0: the shadow map.
-  bind_texture(0, gfx_shadow_tex);
+  bind_texture(0, shadow_map());
   // Unit 3: the factory's walls in FAC, else the cell heights and kinds, every frame.
   if (game_state == FAC) {
     // A new factory level leaves its wall image to be uploaded here, where the context is.
@@ -664,7 +668,7 @@ static void post_uniforms(float inv_w, float inv_h) {
   set_4f(p, "F", fract(game_time), fx_vignette, inv_w, inv_h);
   set_f(p, "MapArt", state == WORLD ? 1.0f : 0.0f);
   set_f(p, "Hi", cfg_graphics_high ? 1.0f : 0.0f);
-  bind_texture(2, gfx_shadow_tex);
+  bind_texture(2, shadow_map());
   gfx_gl.ActiveTexture(GL_TEXTURE0);
   set_i(p, "Sh", 2);
   set_mat4(p, "W", gfx_light_W);
@@ -772,8 +776,10 @@ static void interface_pass() {
 
 void gfx_frame_passes(Vec3 sun) {
   gfx_sun = sun;
-  // High graphics chosen after a start with low graphics: its targets are made now.
+  // High graphics chosen after a start with low graphics: its targets are made now; and the
+  // low one's shadow map on its first frame.
   if (cfg_graphics_high) gfx_temporal_targets();
+  else gfx_shadow_low_target();
   int32_t count = math_imax(0, math_imin(mdl_instance_count, MDL_MAX_INSTANCES));
   take_marks(count);
   // One upload of the whole stream, in the order the culling sorted it.

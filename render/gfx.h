@@ -97,6 +97,11 @@ int32_t gfx_mesh_add_box(int32_t q);
 
 extern GLuint gfx_mesh_vbo, gfx_mesh_ibo, gfx_instance_vbo;
 extern GLuint gfx_shadow_tex, gfx_shadow_fbo;
+// The shadow map of low graphics (GFX_SHADOW_SIZE_LOW square) and its framebuffer, made when
+// the frame first draws with low graphics after start-up: a quarter of the depth the software
+// renderer writes in the shadow pass. 0 names until then.
+extern GLuint gfx_shadow_low_tex, gfx_shadow_low_fbo;
+void gfx_shadow_low_target();
 extern GLuint gfx_msaa_fbo, gfx_msaa_colour_rb, gfx_msaa_depth_rb;
 extern GLuint gfx_resolve_fbo, gfx_resolve_colour, gfx_resolve_depth;
 extern GLuint gfx_post_fbo, gfx_post_tex;
@@ -106,7 +111,7 @@ extern GLuint gfx_history_fbo[2], gfx_history_tex[2];
 // is high and the frame makes them when the setting first turns high. 0 names until then.
 void gfx_temporal_targets();
 extern GLuint gfx_world_map_tex, gfx_cell_map_tex, gfx_fog_tex, gfx_battle_map_tex;
-enum { GFX_SHADOW_SIZE = 2048, GFX_MSAA_SAMPLES = 4 };
+enum { GFX_SHADOW_SIZE = 2048, GFX_SHADOW_SIZE_LOW = 1024, GFX_MSAA_SAMPLES = 4 };
 
 // A new 2D texture with float storage and no data, the given min filter, mag filter linear
 // and clamp-to-edge wrapping.

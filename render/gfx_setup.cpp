@@ -10,6 +10,7 @@
 
 GLuint gfx_mesh_vbo = 0, gfx_mesh_ibo = 0, gfx_instance_vbo = 0;
 GLuint gfx_shadow_tex = 0, gfx_shadow_fbo = 0;
+GLuint gfx_shadow_low_tex = 0, gfx_shadow_low_fbo = 0;
 GLuint gfx_msaa_fbo = 0, gfx_msaa_colour_rb = 0, gfx_msaa_depth_rb = 0;
 GLuint gfx_resolve_fbo = 0, gfx_resolve_colour = 0, gfx_resolve_depth = 0;
 GLuint gfx_post_fbo = 0, gfx_post_tex = 0;
@@ -87,16 +88,29 @@ static GLuint colour_target(GLuint tex) {
   return fbo;
 }
 
-static void build_targets(int32_t w, int32_t h) {
-  // The shadow map: hardware percentage-closer lookups through a shadow sampler.
-  gfx_shadow_tex = gfx_texture(GL_DEPTH_COMPONENT24, GFX_SHADOW_SIZE, GFX_SHADOW_SIZE, GL_DEPTH_COMPONENT, GL_LINEAR);
+// A shadow map of the given size and its framebuffer: hardware percentage-closer lookups
+// through a shadow sampler.
+static void shadow_target(int32_t size, GLuint* tex, GLuint* fbo) {
+  *tex = gfx_texture(GL_DEPTH_COMPONENT24, size, size, GL_DEPTH_COMPONENT, GL_LINEAR);
   gfx_gl11.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   gfx_gl11.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  gfx_gl.GenFramebuffers(1, &gfx_shadow_fbo);
-  gfx_gl.BindFramebuffer(GL_FRAMEBUFFER, gfx_shadow_fbo);
-  gfx_gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, gfx_shadow_tex, 0);
+  gfx_gl.GenFramebuffers(1, fbo);
+  gfx_gl.BindFramebuffer(GL_FRAMEBUFFER, *fbo);
+  gfx_gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, *tex, 0);
   gfx_gl11.DrawBuffer(GL_NONE);
   gfx_gl11.ReadBuffer(GL_NONE);
+}
+
+void gfx_shadow_low_target() {
+  if (gfx_shadow_low_fbo) return;
+  shadow_target(GFX_SHADOW_SIZE_LOW, &gfx_shadow_low_tex, &gfx_shadow_low_fbo);
+  gfx_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+static void build_targets(int32_t w, int32_t h) {
+  shadow_target(GFX_SHADOW_SIZE, &gfx_shadow_tex, &gfx_shadow_fbo);
+  // The low setting's shadow map comes with the first frame that needs it, in this context.
+  gfx_shadow_low_tex = gfx_shadow_low_fbo = 0;
 
   // The multisampled HDR scene of the main pass.
   gfx_gl.GenFramebuffers(1, &gfx_msaa_fbo);

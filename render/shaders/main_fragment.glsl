@@ -1238,7 +1238,8 @@ void main() {
   // The static meshes (race banks, air-combat terrain) carry a shade factor as the length of
   // their normal: the sun and the fill fall on them as on that scaled normal.
   float mesh_shade = is_shape(shape, 98.0) || m == 32 ? length(Ln) : 1.0;
-  float sh = sun_shadow(P, n, 8);
+  // Eight taps of the shadow map, four with low graphics.
+  float sh = sun_shadow(P, n, Hi > 0.5 ? 8 : 4);
   vec3 col = Sc * sh * mesh_shade * direct(n, v, J, albedo, ro, me, matte);
   vec3 fill_dir = normalize(vec3(-J.x, 0.7, -J.z));
   col += vec3(0.22, 0.34, 0.55) * Am * albedo / PI * max(dot(n, fill_dir), 0.0) * mesh_shade;

@@ -121,13 +121,15 @@ void main() {
   if (Sk > 0.5 && far_plane) {
     c = sky(ray);
   } else if (!far_plane) {
-    // Ambient occlusion from a spiral of 26 depth samples within 0.55 units of the pixel:
-    // what rises above the surface's own plane nearby shades it.
+    // Ambient occlusion from a spiral of 26 depth samples (10 with low graphics) within 0.55
+    // units of the pixel: what rises above the surface's own plane nearby shades it.
     float radius = 0.55 / max(lin, 0.05) / (2.0 * K.y);
     float turn = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715)))) * 6.2831853;
     float occ = 0.0;
+    int taps = Hi > 0.5 ? 26 : 10;
     for (int i = 0; i < 26; i++) {
-      float f = (float(i) + 0.5) / 26.0;
+      if (i >= taps) break;
+      float f = (float(i) + 0.5) / float(taps);
       float a = turn + float(i) * 2.3999632;
       vec2 q = uv + vec2(cos(a), sin(a) * K.x / K.y) * radius * sqrt(f);
       vec3 sp = world_at(q, depth_at(q));
@@ -135,7 +137,7 @@ void main() {
       float dist = length(v);
       occ += max(dot(nrm, v) / max(dist, 1e-4) - 0.08, 0.0) * (1.0 - smoothstep(0.4, 1.1, dist));
     }
-    float ao = max(1.0 - occ / 26.0 * 2.2, 0.15);
+    float ao = max(1.0 - occ / float(taps) * 2.2, 0.15);
     float bright = dot(c, vec3(0.3, 0.5, 0.2));
     ao = mix(ao, 1.0, smoothstep(0.8, 3.0, bright));
     if (K.w > 500.0) ao = mix(ao, 1.0, smoothstep(60.0, 200.0, lin));

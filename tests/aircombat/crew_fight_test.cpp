@@ -8,6 +8,7 @@
 
 #include "aircombat/aircombat.h"
 #include "aircombat/crew_fight.h"
+#include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/update.h"
 #include "battle/unit.h"
@@ -144,10 +145,13 @@ TEST_F(CrewFight, TheFirstStateStartsFullAndTheFinishTakesTheStagedValues) {
   EXPECT_EQ(crew_fighters[2].death_time, 0.0f) << "damage to 0 does not fell the fighter yet";
   EXPECT_EQ(crew_log[0].kind, CREW_LOG_CRIT);
   game_time += 0.76f;
+  app_draw_requested = 0;
   crew_update(0.76f);
   EXPECT_EQ(crew_fighters[3].hp, 0);
   EXPECT_GT(crew_fighters[3].death_time, 0.0f) << "a kill fells at once";
+  EXPECT_EQ(app_draw_requested, 0) << "the playback draws at its own pace";
   play();
+  EXPECT_EQ(app_draw_requested, 1) << "the order offered is drawn at once";
   EXPECT_EQ(crew_fighters[0].hp, 10) << "a heal stops at max_hp";
   EXPECT_GT(crew_fighters[2].death_time, 0.0f) << "the finish fells a fighter left at 0";
   EXPECT_EQ(crew_fighters[3].hp, 5) << "the staged values hold whatever the events did";

@@ -5,7 +5,7 @@
 // button (the crew goes over to the server), then plays every turn by the attack key and a click
 // on an enemy, and leaves the result by a key; the game is back on the WORLD screen. Every step
 // waits on the game's log; the screens of each step are saved as crew_fight_loop_*.png under the
-// build folder.
+// build folder (a shot draws the screen afresh first, so no settling comes before it).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -65,7 +65,6 @@ TEST(CrewFightLoop, AShipBesideFoundByAChatLinkIsBoardedFromItsDialogAndTheFight
   // Nothing is selected on the map: the chat's link alone selects the cell it turns the camera to.
   std::string link = "[" + std::to_string(sx) + "," + std::to_string(sy) + "]";
   server.last_session()->send(server_line(std::u16string(link.begin(), link.end())));
-  g.settle();
   g.shot("crew_fight_loop_chat.png");
 
   // The link stands alone on the newest line right above the chat's button: clicked, the camera
@@ -79,13 +78,11 @@ TEST(CrewFightLoop, AShipBesideFoundByAChatLinkIsBoardedFromItsDialogAndTheFight
   int ax = test_logged_number(log, "WORLD ship popup", " x="), ay = test_logged_number(log, "WORLD ship popup", " y=");
   ASSERT_GT(ax, 0) << log;
   ASSERT_GT(ay, 0) << log;
-  g.settle();
   g.shot("crew_fight_loop_popup.png");
 
   // The approach: the ship stands beside, so its dialog opens; its boarding button (the middle
   // one of the three) sends the crew over.
   g.click((float)ax, (float)ay);
-  g.settle();
   g.shot("crew_fight_loop_dialog.png");
   for (int attempt = 0; attempt < 3 && g.count("CREW start") == 0; attempt++) {
     g.click(C, 775);
@@ -107,7 +104,6 @@ TEST(CrewFightLoop, AShipBesideFoundByAChatLinkIsBoardedFromItsDialogAndTheFight
     int ex = test_logged_number(l, "CREW order turn", " x="), ey = test_logged_number(l, "CREW order turn", " y=");
     if (!pictured) {
       pictured = true;
-      g.settle();
       g.shot("crew_fight_loop_fight.png");
     }
     g.key("1");
@@ -120,7 +116,6 @@ TEST(CrewFightLoop, AShipBesideFoundByAChatLinkIsBoardedFromItsDialogAndTheFight
   int result = test_logged_number(log, "CREW result", "result ");
   EXPECT_TRUE(result == 1 || result == 4) << log;  // won, or the crew went down
   EXPECT_GE(orders, 1) << log;
-  g.settle();
   g.shot("crew_fight_loop_result.png");
 
   // The result is left by a key, back to the world (a key that comes before the result has
@@ -135,7 +130,6 @@ TEST(CrewFightLoop, AShipBesideFoundByAChatLinkIsBoardedFromItsDialogAndTheFight
     return false;
   });
   ASSERT_TRUE(back) << g.log();
-  g.settle();
   g.shot("crew_fight_loop_back.png");
 
   // The server got the crew and one order for each turn the game offered, each of its layout.

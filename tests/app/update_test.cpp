@@ -2,6 +2,7 @@
 // the units' turning and timers, the effect pools, the camera pan and easing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "app/app_main.h"
@@ -187,6 +188,28 @@ TEST(Update, MenuOrbitsAndTheCameraEases) {
   EXPECT_NEAR(cam_focus_eased_x, 13.0f * k, 1e-4f);
   EXPECT_NEAR(cam_dist, 15.0f + 2.0f * k, 1e-4f);
   EXPECT_NEAR(cam_yaw, 1.0f + 0.004f * k, 1e-5f);
+}
+
+// The camera coming to rest on its focus asks for that frame to be drawn (a pop-up places itself
+// then); easing on, or standing still, does not.
+TEST(Update, TheCameraComingToRestAsksForADrawnFrame) {
+  game_state = MENU;  // the menu's orbit holds the focus on (13, 13)
+  cam_focus_eased_x = 5.0f;
+  cam_focus_eased_z = 13.0f;
+  app_draw_requested = 0;
+  app_update(0.05f);
+  EXPECT_EQ(app_draw_requested, 0) << "still easing";
+  int32_t frames = 0;
+  while (!app_draw_requested && frames < 200) {
+    app_update(0.05f);
+    frames++;
+  }
+  EXPECT_EQ(app_draw_requested, 1);
+  EXPECT_LT(std::fabs(cam_focus_eased_x - cam_focus_x), 0.02f);
+  EXPECT_GT(frames, 10);
+  app_draw_requested = 0;
+  app_update(0.05f);
+  EXPECT_EQ(app_draw_requested, 0) << "at rest already";
 }
 
 TEST(Update, DeploymentPhaseEndsWhenTheBattleAutoPlays) {

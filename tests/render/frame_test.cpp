@@ -197,7 +197,7 @@ int32_t uploads_of(GLsizei w) {
 }
 
 enum : GLuint { P_MAIN = 11, P_DEPTH, P_UF, P_POST, P_TEMPORAL, P_COPY };
-enum : GLuint { F_SHADOW = 21, F_MSAA, F_RESOLVE, F_POST, F_HISTORY0, F_HISTORY1 };
+enum : GLuint { F_SHADOW = 21, F_MSAA, F_RESOLVE, F_POST, F_HISTORY0, F_HISTORY1, F_SHADOW_LOW };
 
 struct RecordingGl {
   RecordingGl() {
@@ -226,6 +226,7 @@ struct RecordingGl {
     gfx_prog_temporal = P_TEMPORAL;
     gfx_prog_copy = P_COPY;
     gfx_shadow_fbo = F_SHADOW;
+    gfx_shadow_low_fbo = F_SHADOW_LOW;
     gfx_msaa_fbo = F_MSAA;
     gfx_resolve_fbo = F_RESOLVE;
     gfx_post_fbo = F_POST;
@@ -332,6 +333,10 @@ TEST(FramePasses, ShadowAndMainRangesByTheMarks) {
   EXPECT_EQ(ranges(low), ranges(m));
   ASSERT_EQ(low.size(), 7u);
   EXPECT_TRUE(low[1].blend && !low[1].coverage);
+  // The same casters into the smaller shadow map of low graphics.
+  std::vector<Draw> low_shadow = frame_draws(F_SHADOW_LOW);
+  EXPECT_EQ(ranges(low_shadow), "[1,40) [40,50)q [50,80) ");
+  EXPECT_TRUE(frame_draws(F_SHADOW).empty());
   ASSERT_EQ(rec.fullscreen_targets.size(), 1u);
   EXPECT_EQ(rec.fullscreen_targets[0], 0u);
   EXPECT_EQ(gfx_reset_frames, 2);
@@ -350,6 +355,7 @@ TEST(FramePasses, NoSilhouettesDuringTheIntroOrInTheBase) {
 
 TEST(FramePasses, RaceAndWorldShadowRanges) {
   RecordingGl gl;
+  cfg_graphics_high = 1;
   stream(100, 40, 50, 50, 50, 80, 90);
   game_state = FAC;
   race_active = 1;

@@ -74,8 +74,16 @@ TEST(GfxSetup, ProgramsTargetsAndOneBoxInARealContext) {
   GLuint post = gfx_post_fbo;
   gfx_temporal_targets();
   EXPECT_EQ(gfx_post_fbo, post);
-  GLuint fbos[] = {gfx_shadow_fbo, gfx_msaa_fbo, gfx_resolve_fbo, gfx_post_fbo, gfx_history_fbo[0],
-                   gfx_history_fbo[1]};
+  // The low setting's smaller shadow map waits for its first frame; then it is made once, in
+  // this context.
+  EXPECT_EQ(gfx_shadow_low_fbo, 0u);
+  gfx_shadow_low_target();
+  GLuint low = gfx_shadow_low_fbo;
+  gfx_shadow_low_target();
+  EXPECT_EQ(gfx_shadow_low_fbo, low);
+  EXPECT_NE(gfx_shadow_low_tex, gfx_shadow_tex);
+  GLuint fbos[] = {gfx_shadow_fbo, gfx_shadow_low_fbo, gfx_msaa_fbo, gfx_resolve_fbo, gfx_post_fbo,
+                   gfx_history_fbo[0], gfx_history_fbo[1]};
   for (GLuint f : fbos) {
     ASSERT_NE(f, 0u);
     gfx_gl.BindFramebuffer(GL_FRAMEBUFFER, f);
