@@ -23,6 +23,8 @@
 #include "race/race.h"
 #include "scene/fx.h"
 #include "sound/mixer.h"
+#include "sound/music.h"
+#include "sound/voice_lines.h"
 #include "support/game_reset.h"
 #include "support/start_state.h"
 #include "ui/cards.h"
@@ -98,6 +100,9 @@ void game_reset_for_test() {
   // read it between.
   race_leave();
   race_course_clear();
+  // The music and the radio as at start-up: the menu song and no message given yet.
+  music_reset();
+  voice_lines_reset();
   // The screen the program starts on, offline campaign mode, the pause overlay closed and no
   // quit asked for.
   game_state = MENU;
