@@ -60,6 +60,8 @@ void wui_camera_focus_release();
 // The server's timed question with its two answers and time bar, and the weather and markers
 // that come with it; 1 while a question is shown (the frame is used), else 0.
 int32_t wui_event_popup(float scale, float W);
+// Forgets the question whose panel was last shown (part of wui_reset).
+void wui_event_popup_reset();
 // The colour of a question's kind 1..4 (another kind: the colour of kind 1).
 const float* wui_event_kind_colour(int32_t kind);
 
