@@ -25,6 +25,7 @@
 #include "net/transport.h"
 #include "net/world_calls.h"
 #include "net/world_lists.h"
+#include "squad/airship.h"
 #include "squad/save_blocks.h"
 #include "squad/squad.h"
 #include "world/server_lists.h"
@@ -99,6 +100,8 @@ void net_reset() {
   world_pois_time = 0.0f;
   // The profile's server records, and the squad and profile the session played.
   squad_reset();
+  // The airship modules the server reported (the offline game has none).
+  std::memset(base_airship_modules, 0, sizeof base_airship_modules);
   net_action_points = {};
   net_action_points_on = 0;
   std::memset(net_battle_report, 0, sizeof net_battle_report);

@@ -21,6 +21,7 @@ void ui_kit_reset() {
   ui_hint_x = ui_hint_y = 0.0f;
   ui_settings_open = 0;
   ui_item_preview_count = 0;
+  ui_wrap_measure_only = 0;
 }
 
 void ui_theme_color(float* r, float* g, float* b) {

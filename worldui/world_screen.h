@@ -101,6 +101,8 @@ extern float goal_tip_bottom;
 int32_t wui_world_flag_panel(float scale, float width);
 int32_t wui_autopilot_button(float scale, float width);
 int32_t wui_own_objects_panel(float scale, float width);
+// The list of own objects closed, on its first entry and page (part of wui_reset).
+void wui_own_objects_reset();
 int32_t wui_service_panel(float scale, float width);
 // Appends the distance and the compass direction of a cell offset; returns the new end.
 char16_t* wui_direction_text(char16_t* text, int32_t dx, int32_t dy);
