@@ -232,6 +232,7 @@ void data_test_forget_install() {
   std::memset(data_radio_index, 0, sizeof data_radio_index);
   std::memset(catalog_max_len, 0, sizeof catalog_max_len);
   data_restore_offline_rules();
+  data_digest_restore();
 }
 
 void data_apply_language() {

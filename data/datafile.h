@@ -57,6 +57,8 @@ extern uint8_t catalog_max_len[DATA_CATALOG_LIMITS_BYTES];
 // The SHA-256 a file must have to be accepted; starts as the digest of the file built with
 // this program.
 extern uint8_t data_digest[32];
+// Puts back the digest of the file built with this program.
+void data_digest_restore();
 
 extern uint8_t data_buffer[DATA_BUFFER_SIZE];  // the kept image; language blocks are re-copied from it
 extern uint8_t* data_image;
@@ -94,8 +96,8 @@ void data_install();
 // After an online session: the rules as the installed data file has them (all zero without one;
 // no entry received from a server), and the item rows built in with that file's overrides applied.
 void data_restore_offline_rules();
-// Test seam: no data file installed, downloaded or refused, and no texts or rules, as at start-up
-// (the caller has no download running).
+// Test seam: no data file installed, downloaded or refused, no texts or rules, and the built-in
+// digest, as at start-up (the caller has no download running).
 void data_test_forget_install();
 // After a language switch: re-copies the language's texts when the data is installed.
 void data_apply_language();

@@ -25,8 +25,10 @@
 #include "net/transport.h"
 #include "net/world_calls.h"
 #include "net/world_lists.h"
+#include "squad/airship.h"
 #include "squad/save_blocks.h"
 #include "squad/squad.h"
+#include "squad/workshop.h"
 #include "world/server_lists.h"
 #include "world/world.h"
 
@@ -99,6 +101,12 @@ void net_reset() {
   world_pois_time = 0.0f;
   // The profile's server records, and the squad and profile the session played.
   squad_reset();
+  // The airship modules, the base's stocks and the crates the server reported (the offline game
+  // has none).
+  std::memset(base_airship_modules, 0, sizeof base_airship_modules);
+  std::memset(base_stocks, 0, sizeof base_stocks);
+  base_crate_count = 0;
+  std::memset(base_crates, 0, sizeof base_crates);
   net_action_points = {};
   net_action_points_on = 0;
   std::memset(net_battle_report, 0, sizeof net_battle_report);

@@ -63,6 +63,12 @@ static int32_t s_ufpk_tried = 0;
 
 // ---- small helpers ------------------------------------------------------------------------
 
+void gfx_frame_forget_uploads() {
+  s_world_map_uploaded = 0;
+  s_ufpk_tried = 0;
+  gfx_prog_ufpk = 0;
+}
+
 static int32_t clamp_mark(int32_t v, int32_t count) { return v < 0 ? 0 : v > count ? count : v; }
 
 static float fract(float v) { return v - (float)math_floor_int(v); }

@@ -5,6 +5,7 @@
 #include "app/app_main.h"
 #include "render/model_kit.h"
 #include "platform/plat.h"
+#include "render/frame.h"
 #include "render/gfx.h"
 #include "ui/ui.h"
 
@@ -147,10 +148,11 @@ static void build_targets(int32_t w, int32_t h) {
 
 // The two alternating histories of the temporal accumulation and the post target: three
 // screen-sized half-float targets (48 MB at 1920 x 1080) that only high graphics reads.
+static int32_t s_temporal_made = 0;
+
 void gfx_temporal_targets() {
-  static int32_t made = 0;
-  if (made || gfx_post_fbo) return;
-  made = 1;
+  if (s_temporal_made || gfx_post_fbo) return;
+  s_temporal_made = 1;
   int32_t w = screen_w > 0 ? screen_w : 1;
   int32_t h = screen_h > 0 ? screen_h : 1;
   for (int32_t i = 0; i < 2; i++) {
@@ -171,6 +173,13 @@ static double seconds_since(uint64_t begin) {
 }
 
 void gfx_init() {
+  // Every GL object is made anew here (a new context has none of the last one's): the temporal
+  // targets wait for high graphics again, and the frame uploads its data once more.
+  s_temporal_made = 0;
+  gfx_post_fbo = gfx_post_tex = 0;
+  gfx_history_fbo[0] = gfx_history_fbo[1] = gfx_history_tex[0] = gfx_history_tex[1] = 0;
+  gfx_frame_forget_uploads();
+  gfx_reset_frames = 2;
   uint64_t shaders_begin = plat_perf_counter();
   const char* main_vertex = gfx_source(GFX_SRC_MAIN_VERTEX);
   const char* fullscreen = gfx_source(GFX_SRC_FULLSCREEN_VERTEX);

@@ -17,7 +17,7 @@ float music_volume = 1.0f;
 int32_t music_step_count = 0;
 
 // The song that plays in the menus until the first battle makes one.
-MusicSong music_song = {
+static constexpr MusicSong k_menu_song = {
     {0, 0, -4, -4, 3, 3, -2, -5},
     {3, 3, 4, 4, 4, 4, 4, 4},
     {0, 2, 3, 5, 7, 8, 10},
@@ -29,6 +29,7 @@ MusicSong music_song = {
     0.128f,
     0.155f,
 };
+MusicSong music_song = k_menu_song;
 MusicSong music_song_next;
 int32_t music_song_pending = 0;
 float music_bar_intensity = 0.0f;
@@ -91,6 +92,23 @@ void music_song_from_seed(uint32_t seed, MusicSong* out) {
     out->drum_a[i] = (uint8_t)((drum_a >> i) & 1);
     out->drum_b[i] = (uint8_t)((drum_b >> i) & 1);
   }
+}
+
+void music_reset() {
+  music_mode = 0;
+  music_off = 0;
+  music_intensity = 0.0f;
+  music_tempo_factor = 0.0f;
+  music_volume = 1.0f;
+  music_step_count = 0;
+  music_step_timer = 0.0f;
+  music_song = k_menu_song;
+  music_song_next = MusicSong{};
+  music_song_pending = 0;
+  music_bar_intensity = 0.0f;
+  music_melody_state = 777;
+  music_step_fast = k_menu_song.step_fast;
+  music_step_slow = k_menu_song.step_slow;
 }
 
 void music_setup(uint32_t seed) {

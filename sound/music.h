@@ -22,11 +22,13 @@ extern MusicSong music_song;       // the song being played
 extern MusicSong music_song_next;  // made by music_setup, taken at an eight-bar boundary
 extern int32_t music_song_pending;
 extern float music_bar_intensity;  // music_intensity latched at the start of each bar
-extern uint32_t music_melody_state;  // the melody's own generator; 777 at start, never reset
+extern uint32_t music_melody_state;  // the melody's own generator; 777 at start, never reset in play
 
 // The song music_setup makes from a seed (a pure function of it).
 void music_song_from_seed(uint32_t seed, MusicSong* out);
 // One sixteenth note; called by the mixer.
 void music_step();
+// The music as at start-up: the menu song at its own pace, nothing pending, the count at 0.
+void music_reset();
 // 55 Hz times 2^(n / 12): note 0 is A at 55 Hz.
 float music_note(float n);

@@ -4,6 +4,8 @@
 // the radio lines.
 #include "sound/voice_lines.h"
 
+#include <cstring>
+
 #include "app/game_state.h"
 #include "app/update.h"
 #include "battle/grid.h"
@@ -172,6 +174,24 @@ int32_t voice_radio_message(int32_t event, int32_t force, int32_t first, int32_t
 }
 
 // ---- soldiers' battle remarks -----------------------------------------------------------
+
+void voice_lines_reset() {
+  voice_radio_last_time = -1000.0f;
+  voice_radio_next_time = 0.0f;
+  voice_radio_last_event = -1;
+  std::memset(voice_radio_event_time, 0, sizeof voice_radio_event_time);
+  std::memset(voice_radio_text, 0, sizeof voice_radio_text);
+  std::memset(voice_radio_line2, 0, sizeof voice_radio_line2);
+  std::memset(voice_radio_speaker, 0, sizeof voice_radio_speaker);
+  voice_radio_shown = nullptr;
+  std::memset(voice_radio_values, 0, sizeof voice_radio_values);
+  voice_radio_reveal = 0;
+  std::memset(voice_radio_detail, 0, sizeof voice_radio_detail);
+  voice_radio_name_row = -1;
+  s_radio_bags_ready = 0;
+  s_line_bags_ready = 0;
+  voice_lines_battle_start();
+}
 
 void voice_lines_battle_start() {
   for (int32_t i = 0; i < VOICE_SUBTITLES; i++) {

@@ -56,6 +56,10 @@ extern float voice_line_next_time;                 // nobody speaks before then
 extern float voice_line_unit_time[VOICE_UNITS];    // when each unit last spoke; 0 never
 extern int32_t voice_line_wounded_said[VOICE_UNITS];  // the unit said it is badly hurt
 
+// The radio and the remarks as at start-up: no message given or shown, nobody has spoken, the
+// bags to be shuffled again.
+void voice_lines_reset();
+
 // Which of the four voices a soldier speaks with.
 int32_t voice_soldier_variant(const Unit* unit);
 // The closest other soldier who can speak (Chebyshev cells, below 99; ties keep the lower

@@ -5,11 +5,24 @@
 #include "core/math.h"
 #include "sound/sound.h"
 #include "ui/backend.h"
+#include "ui/item_preview.h"
 #include "ui/ui.h"
 
 int32_t ui_hover = 0;
 int32_t ui_y_offset = 0;
 int32_t ui_theme = 1;
+
+void ui_kit_reset() {
+  ui_backend = &ui_backend_gl;
+  ui_hover = 0;
+  ui_y_offset = 0;
+  ui_theme = 1;
+  ui_hint_text = nullptr;
+  ui_hint_x = ui_hint_y = 0.0f;
+  ui_settings_open = 0;
+  ui_item_preview_count = 0;
+  ui_wrap_measure_only = 0;
+}
 
 void ui_theme_color(float* r, float* g, float* b) {
   if (ui_theme == 0) return;

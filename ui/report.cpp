@@ -4,6 +4,8 @@
 // notifications), so that the server's people can reproduce what the player saw.
 #include "ui/report.h"
 
+#include <cstring>
+
 #include "aircombat/aircombat.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
@@ -60,6 +62,16 @@ enum {
 
 // The frame the report button was last drawn in, to tell when it appears anew.
 static int32_t s_button_frame = -2;
+
+void ui_report_reset() {
+  ui_report_visible = 0;
+  std::memset(ui_report_text, 0, sizeof ui_report_text);
+  ui_report_category = 0;
+  ui_report_sent = 0;
+  std::memset(ui_report_button_rect, 0, sizeof ui_report_button_rect);
+  ui_report_button_time = 0.0f;
+  s_button_frame = -2;
+}
 
 // ---- text building ---------------------------------------------------------------------------
 

@@ -24,6 +24,8 @@ extern int32_t ui_report_sent;
 // appeared, for the world click guard.
 extern float ui_report_button_rect[4];
 extern float ui_report_button_time;
+// The form as at start-up: closed, nothing typed, no button shown yet.
+void ui_report_reset();
 
 // The report button at (x, y) units, shown only online while the form is closed; 1 on the
 // frame it takes the click (the form is open by then).

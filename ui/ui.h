@@ -29,6 +29,9 @@ extern int32_t ui_hover;
 extern int32_t ui_y_offset;
 // 1: the framed look and the amber colour filter; 0: the flat look, colours as given.
 extern int32_t ui_theme;
+// The kit as at start-up: the window's own drawing, the amber theme, no shift, hover, hint, item
+// previews or settings panel, and wrapped text drawn, not only measured.
+void ui_kit_reset();
 // The glyph atlas texture (a GL texture name) and each glyph's advance in pixels at 46.
 extern uint32_t ui_font_texture;
 extern int32_t ui_glyph_advance[UI_GLYPHS];

@@ -40,6 +40,11 @@ enum { RAIN_STREAKS = 90, LINE_UNITS = 1200, DURATION_UNITS = 3 * CATALOG_SLOT_U
 static float s_shown_start = -1.0f;
 static uint32_t s_shown_id = 0;
 
+void wui_event_popup_reset() {
+  s_shown_start = -1.0f;
+  s_shown_id = 0;
+}
+
 const float* wui_event_kind_colour(int32_t kind) { return k_colours[kind >= 1 && kind <= 4 ? kind - 1 : 0]; }
 
 static void event_popup_text_at(float x, float y, float size, const char16_t* t, const float* c, float a) {

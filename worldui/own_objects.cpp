@@ -22,6 +22,12 @@ int32_t objects_open = 0;
 static int32_t s_selected = 0;
 static int32_t s_page = 0;
 
+void wui_own_objects_reset() {
+  objects_open = 0;
+  s_selected = 0;
+  s_page = 0;
+}
+
 namespace {
 const float k_gold[3] = {1.0f, 0.88f, 0.5f};
 const float k_light_blue[3] = {0.7f, 0.86f, 1.0f};

@@ -60,6 +60,8 @@ void wui_camera_focus_release();
 // The server's timed question with its two answers and time bar, and the weather and markers
 // that come with it; 1 while a question is shown (the frame is used), else 0.
 int32_t wui_event_popup(float scale, float W);
+// Forgets the question whose panel was last shown (part of wui_reset).
+void wui_event_popup_reset();
 // The colour of a question's kind 1..4 (another kind: the colour of kind 1).
 const float* wui_event_kind_colour(int32_t kind);
 
@@ -99,6 +101,8 @@ extern float goal_tip_bottom;
 int32_t wui_world_flag_panel(float scale, float width);
 int32_t wui_autopilot_button(float scale, float width);
 int32_t wui_own_objects_panel(float scale, float width);
+// The list of own objects closed, on its first entry and page (part of wui_reset).
+void wui_own_objects_reset();
 int32_t wui_service_panel(float scale, float width);
 // Appends the distance and the compass direction of a cell offset; returns the new end.
 char16_t* wui_direction_text(char16_t* text, int32_t dx, int32_t dy);

@@ -26,6 +26,7 @@
 #include "render/gfx.h"
 #include "render/model_kit.h"
 #include "scene/fx.h"
+#include "scene/vegetation.h"
 #include "support/x_session.h"
 #include "world/world.h"
 
@@ -366,6 +367,9 @@ TEST(FramePasses, RaceAndWorldShadowRanges) {
 
   game_state = WORLD;
   stream(100, 40, 50, 50, 50, 80, 90);
+  // A stream without tree markers: the vegetation's copy lists hold none of an earlier frame's.
+  std::memset(scene_veg.count, 0, sizeof scene_veg.count);
+  scene_veg.total = 0;
   mdl_mark_world_shadow_begin = 10;
   mdl_mark_world_shadow_end = 48;
   EXPECT_EQ(ranges(frame_draws(F_SHADOW)), "[10,40) [40,48)q ");

@@ -11,7 +11,8 @@ namespace {
 
 std::vector<std::string> asked;
 std::string missing;
-const char* version_text = "3.3 (Compatibility Profile) Mesa 22.3.6";
+const char* const k_version_33 = "3.3 (Compatibility Profile) Mesa 22.3.6";
+const char* version_text = k_version_33;
 
 void dummy() {}
 const GLubyte* fake_get_string(GLenum name) {
@@ -29,6 +30,7 @@ struct LoaderScope {
   LoaderScope() {
     asked.clear();
     missing.clear();
+    version_text = k_version_33;
     gfx_test_set_proc_loader(fake_loader);
   }
   ~LoaderScope() { gfx_test_set_proc_loader(nullptr); }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/app_main.h"
+#include "app/clock.h"
 #include "app/game_state.h"
 #include "app/log.h"
 #include "app/settings.h"
@@ -23,10 +24,13 @@
 #include "race/race.h"
 #include "scene/fx.h"
 #include "sound/mixer.h"
+#include "sound/music.h"
+#include "sound/voice_lines.h"
 #include "support/game_reset.h"
 #include "support/start_state.h"
 #include "ui/cards.h"
 #include "ui/notify.h"
+#include "ui/report.h"
 #include "ui/screens.h"
 #include "ui/ui.h"
 #include "world/scene/hull_art.h"
@@ -98,6 +102,14 @@ void game_reset_for_test() {
   // read it between.
   race_leave();
   race_course_clear();
+  // The music and the radio as at start-up: the menu song and no message given yet.
+  music_reset();
+  voice_lines_reset();
+  // The widget kit and the bug-report form as at start-up.
+  ui_kit_reset();
+  ui_report_reset();
+  // The shared clock with no offset: the game never moves it, only tests do.
+  app_clock_offset = 0;
   // The screen the program starts on, offline campaign mode, the pause overlay closed and no
   // quit asked for.
   game_state = MENU;
