@@ -10,17 +10,20 @@
 #include <string>
 
 #include "app/app_main.h"
+#include "app/input.h"
 #include "app/game_state.h"
 #include "app/log.h"
 #include "app/settings.h"
 #include "battle/setup.h"
 #include "core/rng.h"
 #include "data/datafile.h"
+#include "factory/run.h"
 #include "net/net.h"
 #include "net/server_address.h"
 #include "platform/plat.h"
 #include "race/course.h"
 #include "race/race.h"
+#include "render/camera.h"
 #include "scene/fx.h"
 #include "sound/mixer.h"
 #include "support/game_reset.h"
@@ -98,6 +101,10 @@ void game_reset_for_test() {
   // read it between.
   race_leave();
   race_course_clear();
+  // The battle side: no key held or pointer state, the camera as at start-up.
+  input_reset();
+  cam_reset();
+  fac_run_reset();
   // The screen the program starts on, offline campaign mode, the pause overlay closed and no
   // quit asked for.
   game_state = MENU;
