@@ -703,6 +703,12 @@ void battle_reset() {
   bmap_reset();
   bmap_building_count = 0;
   battle_pose_reset();
+  // The slots' gear, modules and perks as the squad joined the last battle, and its turn marks.
+  std::memset(unit_slot_gear_grade, 0, sizeof unit_slot_gear_grade);
+  std::memset(unit_slot_modules, 0, sizeof unit_slot_modules);
+  std::memset(unit_slot_perk, 0, sizeof unit_slot_perk);
+  std::memset(unit_turn_start_x, 0, sizeof unit_turn_start_x);
+  std::memset(unit_turn_start_y, 0, sizeof unit_turn_start_y);
   ai_reset();
   mission_reset();
   battle_perks_reset();

@@ -11,6 +11,7 @@
 
 #include "app/app_main.h"
 #include "app/input.h"
+#include "app/update.h"
 #include "app/game_state.h"
 #include "app/log.h"
 #include "app/settings.h"
@@ -105,6 +106,9 @@ void game_reset_for_test() {
   input_reset();
   cam_reset();
   fac_run_reset();
+  // No window yet, and the game clock at its start: a figure's detail follows the screen's size.
+  screen_w = screen_h = 0;
+  game_time = 0.0f;
   // The screen the program starts on, offline campaign mode, the pause overlay closed and no
   // quit asked for.
   game_state = MENU;
