@@ -92,6 +92,9 @@ void squad_reset() {
   base_blueprint_flags = 0;
   base_server_features = 0;
   std::memset(base_unlock_bytes, 0, sizeof base_unlock_bytes);
+  std::memset(squad_gear_grade_stock, 0, sizeof squad_gear_grade_stock);
+  std::memset(squad_perk_stock, 0, sizeof squad_perk_stock);
+  base_module_selected = base_perk_selected = 1;
   card_reset();
   // No contract offered or chosen: the base offers its own on the next arrival.
   std::memset(base_offers, 0, sizeof base_offers);

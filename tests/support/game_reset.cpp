@@ -27,6 +27,7 @@
 #include "render/camera.h"
 #include "scene/fx.h"
 #include "sound/mixer.h"
+#include "sound/sound.h"
 #include "support/game_reset.h"
 #include "support/start_state.h"
 #include "ui/cards.h"
@@ -109,6 +110,8 @@ void game_reset_for_test() {
   // No window yet, and the game clock at its start: a figure's detail follows the screen's size.
   screen_w = screen_h = 0;
   game_time = 0.0f;
+  // The headless battles play muted.
+  snd_mute = 0;
   // The screen the program starts on, offline campaign mode, the pause overlay closed and no
   // quit asked for.
   game_state = MENU;
