@@ -4,6 +4,8 @@
 // distance, raw motion into the first-person modes, and the per-frame picking.
 #include "app/input.h"
 
+#include <cstring>
+
 #include "aircombat/aircombat.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
@@ -746,6 +748,26 @@ int32_t input_raw_dx = 0, input_raw_dy = 0;
 int32_t input_raw_seen = 0;
 int32_t input_raw_registered = 0;
 int32_t input_cursor_clipped = 0;
+
+void input_reset() {
+  // No key held, no click, drag or raw motion pending, nothing under the cursor.
+  std::memset(input_keys, 0, sizeof input_keys);
+  mouse_x = mouse_y = 0;
+  input_click = 0;
+  input_drag = 0;
+  input_drag_start_x = input_drag_start_y = 0;
+  input_drag_travel = 0;
+  input_drag_pan = 0;
+  battle_hover_x = battle_hover_y = -1;
+  battle_hover_slot = -1;
+  world_hover_x = world_hover_y = 0;
+  world_hover_valid = 0;
+  ui_scale = 1.0f;
+  input_raw_dx = input_raw_dy = 0;
+  input_raw_seen = 0;
+  input_raw_registered = 0;
+  input_cursor_clipped = 0;
+}
 
 void input_raw_mouse(int32_t dx, int32_t dy) {
   input_raw_dx += dx;

@@ -63,6 +63,8 @@ int32_t input_raw_register();
 // The cursor held inside the window (while a mode plays in front), or let go (the window lost
 // focus, the bug report form opened). Setting what is already set does nothing.
 extern int32_t input_cursor_clipped;
+// The input state as at start-up: no key held, no click, drag or raw motion, nothing hovered.
+void input_reset();
 void input_cursor_clip(int32_t on);
 // Both let go: the cursor clip and the raw mode (a mode ends, the program closes).
 void input_mouse_release();

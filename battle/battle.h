@@ -58,6 +58,8 @@ void battle_enter_world();
 void battle_enter_base();
 // The battle is held (waiting for the world or the server).
 int32_t battle_hold_state();
+// The units' pose blends and timers as at start-up, with no line-up running.
+void battle_pose_reset();
 // 2 at an automatic battle's start, lowered to 1 by the world on the next frame in PLAY; the
 // frame after resolves the battle.
 extern int32_t battle_hold;

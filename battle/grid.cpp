@@ -40,6 +40,24 @@ static const LevelRegion* region_of(int32_t id) {
   return &bmap_regions[id];
 }
 
+void bmap_reset() {
+  // No map: the layers, the relief and its platforms, the fog and the reach map as at start-up.
+  std::memset(&battle_grid, 0, sizeof battle_grid);
+  std::memset(bmap_wall_height, 0, sizeof bmap_wall_height);
+  std::memset(battle_seen, 0, sizeof battle_seen);
+  std::memset(battle_fog, 0, sizeof battle_fog);
+  std::memset(bmap_corner_height, 0, sizeof bmap_corner_height);
+  bmap_relief_on = 0;
+  bmap_relief_seed = 0;
+  std::memset(bmap_regions, 0, sizeof bmap_regions);
+  bmap_elev_count = 0;
+  bmap_vision_reduction = 0;
+  std::memset(bmap_reach_cost, 0, sizeof bmap_reach_cost);
+  std::memset(bmap_reach_dir, 0, sizeof bmap_reach_dir);
+  bmap_reach_unit = nullptr;
+  bmap_reach_origin_x = bmap_reach_origin_y = -1;
+}
+
 // ---- bounds and cells ----------------------------------------------------------------------
 
 int32_t bmap_in_bounds(int32_t x, int32_t y) { return x >= 0 && x < BATTLE_GRID && y >= 0 && y < BATTLE_GRID; }

@@ -80,6 +80,8 @@ extern const Unit* bmap_reach_unit;
 extern int32_t bmap_reach_origin_x, bmap_reach_origin_y;
 
 // ---- bounds and cells ----
+// The map as at start-up: every layer empty, no relief, no fog, no reach map.
+void bmap_reset();
 int32_t bmap_in_bounds(int32_t x, int32_t y);
 // The kind layer; 0 outside the grid and on deep water.
 int32_t bmap_cell_kind(int32_t x, int32_t y);

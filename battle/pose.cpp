@@ -13,6 +13,7 @@
 #include "core/math.h"
 #include "data/tables.h"
 #include "render/camera.h"
+#include "scene/anim.h"
 #include "scene/fx.h"
 #include "sound/sound.h"
 #include "core/rng.h"
@@ -37,6 +38,21 @@ int32_t battle_landing_intro_on = 1;  // the built-in switch of the landing intr
 static int32_t auto_resolve_running = 0;
 
 int32_t battle_hold_state() { return battle_hold; }
+
+void battle_pose_reset() {
+  // Nobody crouched, leaning, aiming, falling or swinging; the intro's line-up off.
+  std::memset(unit_crouch_blend, 0, sizeof unit_crouch_blend);
+  std::memset(unit_lean_blend, 0, sizeof unit_lean_blend);
+  std::memset(unit_aim_twist, 0, sizeof unit_aim_twist);
+  std::memset(unit_fall_offset, 0, sizeof unit_fall_offset);
+  std::memset(unit_use_pulse, 0, sizeof unit_use_pulse);
+  std::memset(unit_swing_timer, 0, sizeof unit_swing_timer);
+  std::memset(aim_scan_time, 0, sizeof aim_scan_time);
+  std::memset(aim_target, 0, sizeof aim_target);
+  battle_lineup_mode = 0;
+  auto_resolve_running = 0;
+  anim_poses_reset();
+}
 
 static float wrap(float a) { return math_atan2(math_sin(a), math_cos(a)); }
 

@@ -687,6 +687,28 @@ void battle_reset() {
   battle_special_mode = 0;  // the last battle's special kind
   battle_loot_count = 0;
   battle_loot_reset();
+  battle_deployed_mask = 0;
+  // What a world battle or a promotion trial set up: the machines' traits read its map and level.
+  battle_world_map = battle_world_level = battle_world_condition = 0;
+  battle_world_obj = 0;
+  battle_site_kind = -1;
+  battle_cell_x = battle_cell_y = 0;
+  std::memset(battle_mods, 0, sizeof battle_mods);
+  battle_query_mods[0] = battle_query_mods[1] = 0;
+  std::memset(battle_enemy_squad, 0, sizeof battle_enemy_squad);
+  battle_enemy_name = u"";
+  battle_garrison = 0;
+  battle_is_auto = 0;
+  battle_title[0] = 0;
+  bmap_reset();
+  bmap_building_count = 0;
+  battle_pose_reset();
+  // The slots' gear, modules and perks as the squad joined the last battle, and its turn marks.
+  std::memset(unit_slot_gear_grade, 0, sizeof unit_slot_gear_grade);
+  std::memset(unit_slot_modules, 0, sizeof unit_slot_modules);
+  std::memset(unit_slot_perk, 0, sizeof unit_slot_perk);
+  std::memset(unit_turn_start_x, 0, sizeof unit_turn_start_x);
+  std::memset(unit_turn_start_y, 0, sizeof unit_turn_start_y);
   ai_reset();
   mission_reset();
   battle_perks_reset();

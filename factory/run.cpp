@@ -175,6 +175,50 @@ void fac_start_level(uint32_t seed, int32_t weapon) {
   poi_factory_run = 1;
 }
 
+void fac_run_reset() {
+  // The site, the run's counters and its notices as before the first run; the level itself is
+  // rebuilt by the next start.
+  fac_site_session = SiteSession{};
+  world_site_member = -1;
+  fac_variant = 0;
+  fac_difficulty = 1;
+  fac_surv = 0;
+  std::memset(fac_surv_waves, 0, sizeof fac_surv_waves);
+  fac_surv_start_wave = 0;
+  fac_waves_cleared = fac_kills = 0;
+  fac_reported = 0;
+  fac_run_ended = 0;
+  fac_next_net_id = 0;
+  fac_keys_found = 0;
+  fac_map = 0;
+  fac_wave = 0;
+  fac_wave_count = 6;
+  fac_wave_delay = 58.0f;
+  fac_wave_time = fac_level_time = 0.0f;
+  fac_boss_slot = -1;
+  fac_boss_alarm = 0;
+  fac_bfs_key = -1;
+  std::memset(fac_group_alive, 0, sizeof fac_group_alive);
+  fac_switch_timer = fac_lower_timer = fac_damage_timer = 0.0f;
+  fac_best_exit_dist = fac_start_exit_dist = 0;
+  std::memset(fac_result_text, 0, sizeof fac_result_text);
+  fac_state = 0;
+  fac_exit_found = 0;
+  fac_health = 100.0f;
+  fac_armour = fac_armour_capacity = 0.0f;
+  fac_notice_time = fac_end_time = 0.0f;
+  std::memset(fac_notice_text, 0, sizeof fac_notice_text);
+  fac_weapon_slot = 0;
+  std::memset(fac_carried, 0, sizeof fac_carried);
+  fac_carried_count = 0;
+  std::memset(fac_ammo, 0, sizeof fac_ammo);
+  fac_focus_pickup = -1;
+  fac_fire_delay = fac_weapon_kick = fac_weapon_ready = 0.0f;
+  fac_aim_held = fac_fire_held = 0;
+  fac_view_reset();
+  poi_factory_run = 0;
+}
+
 // ---- the offline test entry ----
 
 static int32_t s_test_entry_armed = 0;

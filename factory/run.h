@@ -33,6 +33,8 @@ extern int32_t fac_best_exit_dist, fac_start_exit_dist;
 enum { FAC_RESULT_UNITS = 512 };
 extern char16_t fac_result_text[FAC_RESULT_UNITS];
 
+// No run: the site, the counters, the weapons in hand and the notices as at start-up.
+void fac_run_reset();
 // Generates the level from the seed and enters it with the weapon in hand.
 void fac_start_level(uint32_t seed, int32_t weapon);
 // The world's factory goal (progression goal type 19): 1 when the server's goal-done flag is set,

@@ -48,6 +48,27 @@ int32_t cam_jitter_index = 0;
 float cam_craft_pose[7] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 
 // The sub-pixel offsets of the temporal accumulation, repeating every 8 frames.
+void cam_reset() {
+  // The orbit over the middle of the battle map that the program starts with.
+  cam_eye = {0.0f, 0.0f, 0.0f};
+  cam_forward = {0.0f, 0.0f, -1.0f};
+  cam_right = {1.0f, 0.0f, 0.0f};
+  cam_up = {0.0f, 1.0f, 0.0f};
+  cam_tan_y = 0.36f;
+  cam_tan_x = 0.64f;
+  cam_near = 0.5f;
+  cam_far = 90.0f;
+  for (int32_t i = 0; i < 16; i++) cam_viewproj[i] = cam_viewproj_plain[i] = 0.0f;
+  cam_focus_x = cam_focus_z = cam_focus_eased_x = cam_focus_eased_z = 13.0f;
+  cam_yaw = cam_yaw_target = 0.6f;
+  cam_dist = cam_dist_target = 15.0f;
+  cam_shake = 0.0f;
+  cam_world_pitch = 0.9f;
+  fac_cam_zoom = 1.0f;
+  cam_jitter_index = 0;
+  for (float& v : cam_craft_pose) v = 0.0f;
+}
+
 static const float k_jitter_x[8] = {0.0f, -0.25f, 0.25f, -0.375f, 0.125f, -0.125f, 0.375f, -0.4375f};
 static const float k_jitter_y[8] = {0.167f, -0.167f, -0.389f, -0.056f, 0.278f, 0.389f, -0.278f, 0.056f};
 

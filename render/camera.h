@@ -38,6 +38,9 @@ extern int32_t cam_jitter_index;  // the temporal frame counter
 // The landing craft's pose during the battle intro: height, x, z, yaw, pitch, roll, engine.
 extern float cam_craft_pose[7];
 
+// The camera as the program starts: the orbit over the battle map's middle.
+void cam_reset();
+
 // ---- what the camera reads of the other modes ----
 
 // The battle's critical-hit film while it plays.

@@ -109,6 +109,8 @@ static_assert(sizeof(GaitStyle) == 6, "a gait style is six bytes");
 extern const GaitStyle anim_gait_styles[ANIM_GAIT_STYLES];
 
 extern UnitPose anim_poses[ANIM_POSE_SLOTS];
+// No pose held: every figure starts its own afresh, as at start-up.
+void anim_poses_reset();
 // The pose slot for a unit record kept outside battle_units (-1: none; callers set it before
 // the draw and put it back to -1 after).
 extern int32_t anim_pose_slot;

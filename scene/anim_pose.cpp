@@ -18,6 +18,15 @@ int32_t anim_pose_static = 0;
 UnitPose* anim_pose_current = nullptr;
 float draw_machine_collapse = 0.0f;
 
+void anim_poses_reset() {
+  // Every figure rebuilds its pose from its unit on its next frame.
+  std::memset(anim_poses, 0, sizeof anim_poses);
+  anim_pose_slot = -1;
+  anim_pose_static = 0;
+  anim_pose_current = nullptr;
+  draw_machine_collapse = 0.0f;
+}
+
 // stride, torso, bob, width, sway, crouch
 const GaitStyle anim_gait_styles[ANIM_GAIT_STYLES] = {
     {106, 120, 115, 112, 105, 0},  // soldier class 0

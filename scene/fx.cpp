@@ -40,6 +40,9 @@ void fx_reset() {
   std::memset(fx_light_pool, 0, sizeof fx_light_pool);
   fx_particle_count = fx_text_count = fx_tracer_count = fx_light_count = 0;
   fx_vignette = 0.0f;
+  // The last hits' pushes the falling bodies follow, and the muzzle flashes.
+  fx_hit_memory = FxHitMemory{};
+  std::memset(fx_muzzle_slots, 0, sizeof fx_muzzle_slots);
 }
 
 static void put_f32(uint8_t* p, float v) {

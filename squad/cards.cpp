@@ -2,6 +2,8 @@
 // requests that change the active list, and the reader of the server's message 248.
 #include "squad/cards.h"
 
+#include <cstring>
+
 #include "app/app_main.h"
 #include "app/settings.h"
 #include "core/math.h"
@@ -74,6 +76,22 @@ int32_t card_value(int32_t c, int32_t level) {
 }
 
 int32_t card_effects_on() { return card_deck_received && data_rules[2697] != 0; }
+
+void card_reset() {
+  // The deck is the server's record of the player: none is held until the next one is sent.
+  std::memset(card_deck, 0, CARD_COUNT);
+  std::memset(card_deck + CARD_COUNT, 255, CARD_ACTIVE_MAX);
+  card_slot_count = 0;
+  std::memset(card_progress, 0, sizeof card_progress);
+  card_deck_received = 0;
+  card_stats_total = 0;
+  std::memset(card_stats_permille, 0, sizeof card_stats_permille);
+  std::memset(card_player_lists, 0, sizeof card_player_lists);
+  card_player_list_count = 0;
+  std::memset(card_emblem_selection, 0, sizeof card_emblem_selection);
+  card_emblem_selection_set = 0;
+  card_group_filter = 0;
+}
 
 int32_t card_active_value(int32_t c) {
   if (!card_effects_on() || !card_is_active(c)) return 0;

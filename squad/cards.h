@@ -59,6 +59,8 @@ int32_t card_target(int32_t c, int32_t level);  // progress needed to go from le
 int32_t card_slot_requirement(int32_t i);
 // The cards effects apply (the deck has arrived and the rules switch is on).
 int32_t card_effects_on();
+// No deck, no active card and the card screen's filter off, as before the server sent any.
+void card_reset();
 
 // ---- formatting (each returns the end of what it wrote; bounded by end) ----
 // v / 10, then the tenth after a point (English) or comma (Russian) below 10 %, then "%".

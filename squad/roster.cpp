@@ -11,9 +11,13 @@
 #include "data/datafile.h"
 #include "data/rules.h"
 #include "data/tables.h"
+#include "squad/base.h"
+#include "squad/cards.h"
+#include "squad/goals.h"
 #include "squad/save_blocks.h"
 #include "squad/roster.h"
 #include "squad/squad.h"
+#include "squad/workshop.h"
 #include "world/world.h"
 
 Unit squad_roster[SQUAD_ROSTER_MAX];
@@ -75,6 +79,26 @@ void squad_reset() {
   // The base opens on its hangar with no soldier's panel open, as at start-up.
   base_tab = BASE_TAB_HANGAR;
   squad_panel_open = 0;
+  base_shop_subtab = 0;
+  base_highlight_building = -1;
+  base_highlight_until = 0.0f;
+  squad_detail_page = SQUAD_PAGE_NONE;
+  base_workshop_tab = 0;
+  base_workshop_selected_item = 4;
+  card_screen_open = 0;
+  roster_skill_view_open = roster_veteran_view_open = 0;
+  // What the server unlocked and sent of the profile: its blueprints, recipes and card deck.
+  std::memset(base_blueprint_counts, 0, sizeof base_blueprint_counts);
+  base_blueprint_flags = 0;
+  base_server_features = 0;
+  std::memset(base_unlock_bytes, 0, sizeof base_unlock_bytes);
+  std::memset(squad_gear_grade_stock, 0, sizeof squad_gear_grade_stock);
+  std::memset(squad_perk_stock, 0, sizeof squad_perk_stock);
+  base_module_selected = base_perk_selected = 1;
+  card_reset();
+  // No contract offered or chosen: the base offers its own on the next arrival.
+  std::memset(base_offers, 0, sizeof base_offers);
+  base_offer_chosen = 0;
   base_note_text = u"";
   squad_gear_grades_received = squad_modules_received = squad_perks_received = 0;
   std::memset(squad_module_stock, 0, sizeof squad_module_stock);

@@ -15,12 +15,17 @@
 #include "app/save_files.h"
 #include "app/update.h"
 #include "battle/battle.h"
+#include "battle/grid.h"
+#include "battle/unit.h"
 #include "core/rng.h"
 #include "core/text.h"
 #include "net/net.h"
 #include "net/pump.h"
 #include "platform/plat.h"
 #include "sound/sound.h"
+#include "squad/base.h"
+#include "squad/cards.h"
+#include "squad/goals.h"
 #include "squad/save_blocks.h"
 #include "squad/squad.h"
 #include "support/headless_battle.h"
@@ -364,11 +369,46 @@ TEST_F(SquadFixture, ANewCampaignStartsWithNoBattleAndAutoPlayOff) {
   battle_auto_play = 1;
   battle_turn = 7;
   battle_result_countdown = 3;
+  // A promotion trial or world battle fought before: its map and level feed the machines' trait
+  // rolls, and its ground and relief would stand under the next battle.
+  battle_world_map = 5;
+  battle_world_level = 12;
+  battle_deployed_mask = 9;
+  bmap_relief_on = 1;
+  bmap_corner_height[40] = 2.5f;
   squad_reset_new_game();
   EXPECT_EQ(battle_auto_play, 0);
   EXPECT_EQ(battle_turn, 0);
   EXPECT_EQ(battle_result_countdown, 0);
+  EXPECT_EQ(battle_world_map, 0);
+  EXPECT_EQ(battle_world_level, 0);
+  EXPECT_EQ(battle_deployed_mask, 0);
+  EXPECT_EQ(bmap_relief_on, 0);
+  EXPECT_EQ(bmap_corner_height[40], 0.0f);
   EXPECT_EQ(game_state, (uint32_t)BASE);
+}
+
+// Logging out forgets what the server sent of the profile: the offline game played next has no
+// card effects, no recipes the server unlocked and no contract chosen.
+TEST_F(SquadFixture, TheSquadResetForgetsTheServersDeckUnlocksAndTheChosenContract) {
+  card_deck_received = 1;
+  card_deck[3] = 2;
+  card_deck[CARD_COUNT] = 3;
+  card_slot_count = 2;
+  base_server_features = 5;
+  base_unlock_bytes[2] = 1;
+  base_offer_chosen = 2;
+  base_highlight_building = 13;
+  squad_reset();
+  EXPECT_EQ(card_deck_received, 0);
+  EXPECT_EQ(card_level(3), 0);
+  EXPECT_EQ(card_is_active(3), 0);
+  EXPECT_EQ(card_active_value(3), 0);
+  EXPECT_EQ(card_deck[CARD_COUNT], 255);
+  EXPECT_EQ(base_server_features, 0);
+  EXPECT_EQ(base_unlock_bytes[2], 0);
+  EXPECT_EQ(base_offer_chosen, 0);
+  EXPECT_EQ(base_highlight_building, -1);
 }
 
 // A save the check accepts may hold numbers near the 32-bit limit. Loaded, played through a

@@ -11,21 +11,26 @@
 
 #include "app/app_main.h"
 #include "app/clock.h"
+#include "app/input.h"
+#include "app/update.h"
 #include "app/game_state.h"
 #include "app/log.h"
 #include "app/settings.h"
 #include "battle/setup.h"
 #include "core/rng.h"
 #include "data/datafile.h"
+#include "factory/run.h"
 #include "net/net.h"
 #include "net/server_address.h"
 #include "platform/plat.h"
 #include "race/course.h"
 #include "race/race.h"
+#include "render/camera.h"
 #include "scene/fx.h"
 #include "sound/mixer.h"
 #include "sound/music.h"
 #include "sound/voice_lines.h"
+#include "sound/sound.h"
 #include "support/game_reset.h"
 #include "support/start_state.h"
 #include "ui/cards.h"
@@ -110,6 +115,15 @@ void game_reset_for_test() {
   ui_report_reset();
   // The shared clock with no offset: the game never moves it, only tests do.
   app_clock_offset = 0;
+  // The battle side: no key held or pointer state, the camera as at start-up.
+  input_reset();
+  cam_reset();
+  fac_run_reset();
+  // No window yet, and the game clock at its start: a figure's detail follows the screen's size.
+  screen_w = screen_h = 0;
+  game_time = 0.0f;
+  // The headless battles play muted.
+  snd_mute = 0;
   // The screen the program starts on, offline campaign mode, the pause overlay closed and no
   // quit asked for.
   game_state = MENU;
