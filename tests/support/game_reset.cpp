@@ -11,11 +11,11 @@
 
 #include "app/app_main.h"
 #include "app/clock.h"
-#include "app/input.h"
-#include "app/update.h"
 #include "app/game_state.h"
+#include "app/input.h"
 #include "app/log.h"
 #include "app/settings.h"
+#include "app/update.h"
 #include "battle/setup.h"
 #include "core/rng.h"
 #include "data/datafile.h"
