@@ -20,6 +20,20 @@ foreach(src IN LISTS DV_GAME_SOURCES)
 endforeach()
 
 file(GLOB DV_FUZZ_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp")
+# Most of a fuzz target's compile time is the standard and game headers it includes: the ones most
+# targets include are parsed once, into a header precompiled by the first target and used by all.
+set(DV_FUZZ_PCH <cstddef> <cstdint> <cstdlib> <cstring> <string> <vector>)
+foreach(header app/app_main.h app/game_state.h app/input.h data/datafile.h net/handlers.h
+               net/net.h net/pump.h platform/plat.h squad/squad.h ui/ui.h)
+  list(APPEND DV_FUZZ_PCH ${DV_ROOT}/${header})
+endforeach()
+# Its owner is a library of one empty file built the way the targets are, so the targets wait for
+# the header alone, not for a first target's link (which waits for the whole game library).
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fuzz_pch.cpp CONTENT "")
+add_library(dv_fuzz_pch OBJECT ${CMAKE_BINARY_DIR}/fuzz_pch.cpp)
+target_compile_options(dv_fuzz_pch PRIVATE -fsanitize=fuzzer-no-link -fno-exceptions -fno-rtti)
+target_link_libraries(dv_fuzz_pch PRIVATE dvgame)
+target_precompile_headers(dv_fuzz_pch PRIVATE ${DV_FUZZ_PCH})
 add_custom_target(dv_fuzz_targets)
 foreach(src IN LISTS DV_FUZZ_SOURCES)
   get_filename_component(name ${src} NAME_WE)
@@ -27,5 +41,6 @@ foreach(src IN LISTS DV_FUZZ_SOURCES)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link -fno-exceptions -fno-rtti)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE dvgame)
+  target_precompile_headers(${name} REUSE_FROM dv_fuzz_pch)
   add_dependencies(dv_fuzz_targets ${name})
 endforeach()

@@ -3,6 +3,7 @@
 // nearest the airship, the marker and the map label.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 

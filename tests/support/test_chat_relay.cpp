@@ -47,7 +47,7 @@ std::vector<Player> players(const TestGameServer& server) {
   return out;
 }
 
-std::u16string units(const std::string& m, size_t at, size_t n) {
+std::u16string relay_units(const std::string& m, size_t at, size_t n) {
   std::u16string s;
   for (size_t i = 0; i < n; i++) s += (char16_t)test_read_u16(m, at + 2 * i);
   return s;
@@ -69,7 +69,7 @@ void test_chat_relay_install(TestGameServer& server, TestChatRelay& relay) {
     // [u16 3 + 2n][21][n units]
     if (m.size() < 5 || m.size() > 163 || !(m.size() & 1) || test_read_u16(m, 0) != m.size())
       return relay.count(false, "chat say: length");
-    std::u16string text = units(m, 3, (m.size() - 3) / 2);
+    std::u16string text = relay_units(m, 3, (m.size() - 3) / 2);
     if (!text_ok(text)) return relay.count(false, "chat say: text");
     std::vector<Player> all = players(*srv);
     const Player* from = nullptr;
@@ -98,7 +98,7 @@ void test_chat_relay_install(TestGameServer& server, TestChatRelay& relay) {
       else if (ended) return relay.count(false, "chat to: characters after the nick's end");
       else nick += c;
     }
-    std::u16string text = units(m, 28, (m.size() - 28) / 2);
+    std::u16string text = relay_units(m, 28, (m.size() - 28) / 2);
     if (!text_ok(text)) return relay.count(false, "chat to: text");
     if (channel != 1) return relay.count(true, "");  // no alliance or group in the loopback world
     std::vector<Player> all = players(*srv);

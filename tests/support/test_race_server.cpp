@@ -8,16 +8,16 @@
 namespace {
 
 int32_t s32(const std::string& m, size_t at) { return (int32_t)test_read_u32(m, at); }
-std::string b8(int v) { return std::string(1, (char)(uint8_t)v); }
-std::string name24(const std::u16string& n) {
+std::string race_b8(int v) { return std::string(1, (char)(uint8_t)v); }
+std::string race_name24(const std::u16string& n) {
   std::string out(24, '\0');
   for (size_t i = 0; i < n.size() && i < 12; i++) out[2 * i] = (char)(n[i] & 0xFF), out[2 * i + 1] = (char)(n[i] >> 8);
   return out;
 }
 std::string cell(int32_t x, int32_t y) { return test_u32((uint32_t)x) + test_u32((uint32_t)y); }
 // A 177 message: [length][177][sub][body].
-std::string m177(int sub, const std::string& body) { return test_msg(177, b8(sub) + body); }
-std::string lobby_row(const TestRaceRow& r) { return test_u32(r.id) + b8(r.byte) + b8(0) + name24(r.name); }
+std::string m177(int sub, const std::string& body) { return test_msg(177, race_b8(sub) + body); }
+std::string lobby_row(const TestRaceRow& r) { return test_u32(r.id) + race_b8(r.byte) + race_b8(0) + race_name24(r.name); }
 
 }  // namespace
 
@@ -53,7 +53,7 @@ TestRaceMsg test_parse_race(const std::string& m) {
 
 std::string test_race_lobby(int32_t x, int32_t y, uint8_t a, uint8_t b, uint32_t c, const std::vector<TestRaceRow>& rows) {
   // Head to byte 19, the rows from byte 20; the length covers 30n + 26 bytes.
-  std::string body = cell(x, y) + b8(0) + b8(a) + b8((int)rows.size()) + b8(b) + test_u32(c);
+  std::string body = cell(x, y) + race_b8(0) + race_b8(a) + race_b8((int)rows.size()) + race_b8(b) + test_u32(c);
   for (const TestRaceRow& r : rows) body += lobby_row(r);
   body += std::string(6, '\0');
   return m177(1, body);
@@ -61,54 +61,54 @@ std::string test_race_lobby(int32_t x, int32_t y, uint8_t a, uint8_t b, uint32_t
 
 std::string test_race_live_lobby(int32_t x, int32_t y, uint32_t epoch, uint32_t elapsed_ms, uint8_t b, uint32_t c,
                                  const std::vector<TestRaceRow>& rows) {
-  std::string body = cell(x, y) + test_u32(epoch) + test_u32(elapsed_ms) + b8((int)rows.size()) + b8(b) + test_u32(c);
+  std::string body = cell(x, y) + test_u32(epoch) + test_u32(elapsed_ms) + race_b8((int)rows.size()) + race_b8(b) + test_u32(c);
   for (const TestRaceRow& r : rows) body += lobby_row(r);
   return m177(7, body);
 }
 
 std::string test_race_own_result(int32_t x, int32_t y, uint8_t number, uint8_t kind, uint16_t reward) {
   // 24 bytes: number, kind, reward, then marks, grade and its value, look, cheer, extra (0 here).
-  return m177(2, cell(x, y) + b8(number) + b8(kind) + test_u16(reward) + std::string(8, '\0'));
+  return m177(2, cell(x, y) + race_b8(number) + race_b8(kind) + test_u16(reward) + std::string(8, '\0'));
 }
 
 std::string test_race_cells(const std::vector<std::pair<int32_t, int32_t>>& cells) {
-  std::string body = b8((int)cells.size());
+  std::string body = race_b8((int)cells.size());
   for (const auto& c : cells) body += cell(c.first, c.second);
   return m177(4, body);
 }
 
 std::string test_race_sites(const std::vector<TestRaceSite>& sites) {
-  std::string body = b8((int)sites.size());
-  for (const TestRaceSite& s : sites) body += cell(s.x, s.y) + b8(s.value) + b8(s.kind) + name24(s.name);
+  std::string body = race_b8((int)sites.size());
+  for (const TestRaceSite& s : sites) body += cell(s.x, s.y) + race_b8(s.value) + race_b8(s.kind) + race_name24(s.name);
   return m177(6, body);
 }
 
 std::string test_race_states(int32_t x, int32_t y, const std::vector<TestRaceStateRow>& rows) {
-  std::string body = cell(x, y) + b8((int)rows.size());
+  std::string body = cell(x, y) + race_b8((int)rows.size());
   for (const TestRaceStateRow& r : rows) {
     std::string state = r.state;
     state.resize(16, '\0');
-    body += test_u32(r.id) + test_u16(r.age_ms) + state + name24(r.name);
+    body += test_u32(r.id) + test_u16(r.age_ms) + state + race_name24(r.name);
   }
   return m177(5, body);
 }
 
 std::string test_race_schedule(uint8_t alert, const std::vector<TestRaceScheduleRow>& rows) {
-  std::string body = b8((int)rows.size()) + b8(alert);
+  std::string body = race_b8((int)rows.size()) + race_b8(alert);
   for (const TestRaceScheduleRow& r : rows)
-    body += cell(r.x, r.y) + test_u16((uint16_t)r.seconds) + b8(r.count_a) + b8(r.count_b) + b8(r.flags) + b8(0) +
-            name24(r.name);
+    body += cell(r.x, r.y) + test_u16((uint16_t)r.seconds) + race_b8(r.count_a) + race_b8(r.count_b) + race_b8(r.flags) + race_b8(0) +
+            race_name24(r.name);
   return m177(8, body);
 }
 
 std::string test_race_live_start(int32_t x, int32_t y, uint32_t epoch) {
-  return m177(9, cell(x, y) + test_u32(epoch) + b8(0));  // the reader wants more than 16 bytes
+  return m177(9, cell(x, y) + test_u32(epoch) + race_b8(0));  // the reader wants more than 16 bytes
 }
 
 std::string test_race_results(int32_t x, int32_t y, uint8_t own_row, const std::vector<TestRaceResultRow>& rows) {
-  std::string body = cell(x, y) + b8((int)rows.size()) + b8(own_row);
+  std::string body = cell(x, y) + race_b8((int)rows.size()) + race_b8(own_row);
   for (const TestRaceResultRow& r : rows)
-    body += test_u32(r.time_ms) + test_u16(r.reward) + b8(r.place) + b8(0) + name24(r.name);
+    body += test_u32(r.time_ms) + test_u16(r.reward) + race_b8(r.place) + race_b8(0) + race_name24(r.name);
   return m177(10, body);
 }
 
@@ -233,7 +233,7 @@ int TestRaceServer::handle(Key key, const std::string& message) {
       break;
     case 3: {  // the cell the server marks: the first site near the airship, flagged
       if (sites.empty()) break;
-      me.send(m177(3, cell(sites[0].x, sites[0].y) + b8(1)));
+      me.send(m177(3, cell(sites[0].x, sites[0].y) + race_b8(1)));
       break;
     }
     case 4: {
