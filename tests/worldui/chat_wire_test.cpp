@@ -59,8 +59,8 @@ class ChatPeer {
           stream_.erase(0, len);
         }
       }
-      ws_.store(nullptr);
-      plat_ws_close(ws);
+      // The socket stays open until stop() has joined this thread: the owner may still be
+      // sending or shutting it down when the server ends the connection.
     });
     auto until = Clock::now() + std::chrono::seconds(5);
     while (opened_.load() == 0 && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -68,8 +68,11 @@ class ChatPeer {
   }
   void stop() {
     if (!thread_.joinable()) return;
-    if (PlatWs* ws = ws_.load()) plat_ws_shutdown(ws, 1000);
+    PlatWs* ws = ws_.load();
+    if (ws) plat_ws_shutdown(ws, 1000);
     thread_.join();
+    ws_.store(nullptr);
+    if (ws) plat_ws_close(ws);
   }
   bool send(const std::string& m) {
     PlatWs* ws = ws_.load();
