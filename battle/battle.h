@@ -117,6 +117,8 @@ extern int32_t battle_burning_cell_count;
 // vision range in cells.
 enum { BATTLE_RULE_CONST_COUNT = 271 };
 extern int32_t battle_rule_const[BATTLE_RULE_CONST_COUNT];
+// Puts back the built-in constants that stand before any battle has loaded the data's rules.
+void battle_rule_const_reset();
 // The battle's difficulty level and the enemy force level.
 int32_t battle_difficulty_level();
 int32_t battle_enemy_level();

@@ -44,7 +44,8 @@ int32_t battle_enemy_damage_percent = 0;
 int32_t ai_confused_attack_flag = 0;
 
 // The built-in combat constants; the battle rules of the data file replace them at every battle
-// start (duel_rules_load), so these only stand until the first battle.
+// start (duel_rules_load), so these only stand until the first battle, and again after a new
+// game or a log-out drops the rules the last battle played by.
 int32_t battle_rule_const[BATTLE_RULE_CONST_COUNT];
 static const int16_t k_builtin_consts[][2] = {
     {0, 1},    {1, 12},   {2, 70},   {3, 3},    {4, 98},   {5, 75},   {6, 20},   {7, 10},   {8, 20},
@@ -53,10 +54,12 @@ static const int16_t k_builtin_consts[][2] = {
     {31, 10},  {32, 20},  {33, 10},  {34, 12},  {35, 6},   {36, 16},  {37, 8},   {38, 14},  {39, 10},
     {40, 50},  {41, 60},  {201, 15}, {202, 160}, {203, 1}, {204, 1},  {205, 1},
 };
+void battle_rule_const_reset() {
+  std::memset(battle_rule_const, 0, sizeof battle_rule_const);
+  for (const auto& e : k_builtin_consts) battle_rule_const[e[0]] = e[1];
+}
 static struct BuiltinConsts {
-  BuiltinConsts() {
-    for (const auto& e : k_builtin_consts) battle_rule_const[e[0]] = e[1];
-  }
+  BuiltinConsts() { battle_rule_const_reset(); }
 } s_builtin_consts;
 
 // Per unit slot and carry slot (0 damage, 1 healing, 2 regeneration, 3 blasts): the fraction

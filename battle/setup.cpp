@@ -668,6 +668,9 @@ void battle_clear_slot_tables() {
 void battle_reset() {
   // The squad's auto-play is the player's switch within a campaign; a new one starts with it off.
   battle_auto_play = 0;
+  // The combat constants of the last battle's rules (a server's, online) give way to the built-in
+  // ones until the next battle loads its own.
+  battle_rule_const_reset();
   // No battle under way: no units and their marks, nothing on the action stack, no turn, intro,
   // deployment, hold, film or result running, no loot on the ground.
   battle_clear_slot_tables();

@@ -130,4 +130,8 @@ void game_reset_for_test() {
   wmode = 0;
   ui_menu_open = 0;
   app_quit = 0;
+  // The synthesiser as at start-up: full group gain and no tones copied into a duel's effect
+  // stream (the copy would stand in front of the next duel's states).
+  snd_gain = 1.0f;
+  snd_duel_mirror = 0;
 }

@@ -479,4 +479,8 @@ void film_reset() {
   std::memset(film_points, 0, sizeof film_points);
   s_world_camera = {};
   std::memset(s_film_samples, 0, sizeof s_film_samples);
+  // The world scene lends its site and building models again when it next draws; until then a
+  // film stages its own, as at start-up.
+  film_world_enemy_site = nullptr;
+  film_world_building = nullptr;
 }
