@@ -492,6 +492,8 @@ void race_course_clear() {
   race_sentry_count = 0;
   race_bound_count = race_super_bound_count = 0;
   race_bounds_points = -1;
+  // The weather was picked from the course: clear skies until the next course picks its own.
+  race_set_weather(0);
 }
 
 void race_gen_track(int32_t cell_x, int32_t cell_y) {
