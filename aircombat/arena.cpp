@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "aircombat/match.h"
+#include "aircombat/missiles.h"
 #include "aircombat/pools.h"
 #include "app/update.h"
 #include "data/rules.h"
@@ -680,6 +681,9 @@ void air_build_world(uint32_t seed) {
   air_pools_clear();
   air_match_start_time = game_time;
   air_own_hits = air_own_shots = 0;
+  // The launch counter picks each shell's launch side: every match counts from zero, so a
+  // match plays the same whatever the last one fired.
+  air_shot_seq = 0;
   air_result_sent = 0;
   air_match_result = 0;
   air_match_end_time = 0.0f;

@@ -8,6 +8,7 @@
 #include "aircombat/aircombat.h"
 #include "aircombat/arena.h"
 #include "aircombat/flight.h"
+#include "aircombat/messages.h"
 #include "aircombat/pools.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
@@ -377,6 +378,11 @@ void air_reset() {
   std::memset(air_damage_keys, 0, sizeof air_damage_keys);
   std::memset(air_damage_amounts, 0, sizeof air_damage_amounts);
   air_damage_count = 0;
+  // The queue the session waited in ends with it: the next login is not in any queue.
+  air_queue_joined = air_queue_size = air_queue_wait = 0;
+  air_queue_mode = -1;
+  air_queue_time = 0.0f;
+  air_queue_open = 0;
   air_arena_clear();
 }
 

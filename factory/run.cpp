@@ -206,6 +206,7 @@ void fac_run_reset() {
   fac_exit_found = 0;
   fac_health = 100.0f;
   fac_armour = fac_armour_capacity = 0.0f;
+  fac_revive_guard = 0.0f;  // a revive's grace belongs to the run it was given in
   fac_notice_time = fac_end_time = 0.0f;
   std::memset(fac_notice_text, 0, sizeof fac_notice_text);
   fac_weapon_slot = 0;

@@ -149,6 +149,18 @@ TEST_F(AirWire, ActionsAndTheEncounterResultByteByByte) {
   EXPECT_EQ(air_result_sent, 1);
 }
 
+// Logging out ends the queue the session waited in: the next login starts in none.
+TEST_F(AirWire, LoggingOutLeavesTheQueue) {
+  deliver({0, 0, 246, 1, 6, 40, 1, 1});
+  ASSERT_EQ(air_queue_joined, 1);
+  ASSERT_EQ(air_queue_mode, 1);
+  net_reset();
+  EXPECT_EQ(air_queue_joined, 0);
+  EXPECT_EQ(air_queue_size, 0);
+  EXPECT_EQ(air_queue_wait, 0);
+  EXPECT_EQ(air_queue_mode, -1);
+}
+
 TEST_F(AirWire, QueueStatusHostChangeAndResult) {
   air_queue_joined = 1;
   int notices = ui_notice_count;

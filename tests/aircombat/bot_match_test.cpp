@@ -13,6 +13,7 @@
 #include "aircombat/bots.h"
 #include "aircombat/flight.h"
 #include "aircombat/match.h"
+#include "aircombat/missiles.h"
 #include "aircombat/pools.h"
 #include "aircombat/weapons.h"
 #include "app/game_state.h"
@@ -173,7 +174,7 @@ TEST_F(AirBots, OfflineBotMatchesEndWithAResult) {
   undecided.clear();
   std::vector<uint32_t> prints = play_seeds(this, {3u, 17u, 2024u});
   EXPECT_EQ(undecided, "");
-  const std::vector<uint32_t> want = {0x250257C4u, 0x7D8328CEu, 0xA46DDC01u, 0x3CEFAB5Eu, 0xD31C1B3Au, 0x7E7FCF19u};
+  const std::vector<uint32_t> want = {0x250257C4u, 0x2679F265u, 0xE00E10F8u, 0xBF95247Au, 0x4F24E68Du, 0x029F00A2u};
   EXPECT_EQ(prints, want) << hex(prints);
 }
 
@@ -187,9 +188,26 @@ TEST_F(AirBots, FiftySeedsOfEveryShapeEndWithTheSameResults) {
   undecided.clear();
   std::vector<uint32_t> prints = play_seeds(this, seeds);
   EXPECT_EQ(undecided, "");
-  const std::vector<uint32_t> want = {0x09B96169u, 0xAAF6FC31u, 0x28BE5409u, 0x674AE011u, 0xC1F71934u, 0xA2A49C62u};
-  const std::vector<uint32_t> want_tenth = {0x50E3EB46u, 0x9F365ADBu, 0x1E50C2FFu, 0xB3FFC60Du, 0x978DA0C1u, 0x40C4750Cu};
+  const std::vector<uint32_t> want = {0xDEC4C2D5u, 0x23BD44FDu, 0x0E64CD40u, 0x3EDD5AB0u, 0x66669309u, 0x8C42711Du};
+  const std::vector<uint32_t> want_tenth = {0xC2ABB4BAu, 0xABBB063Eu, 0x4D395064u, 0x003C15EBu, 0x9BDED9FCu, 0x3DD272B3u};
   EXPECT_EQ(prints, fewer ? want_tenth : want) << hex(prints);
+}
+
+// A match played right after another plays as the first did: the launch counter that picks
+// each shell's side starts again, whatever count the last match left.
+TEST_F(AirBots, ASecondMatchPlaysLikeTheFirstWhateverTheFirstLaunched) {
+  auto one_match = [this] {
+    game_time = 10.0f;
+    start(17u, 1, 2);
+    Fnv f;
+    fingerprint(&f, play(2), 2);
+    return f.h;
+  };
+  const uint32_t first = one_match();
+  ASSERT_GT(air_shot_seq, 0);  // the match launched shells
+  air_leave();
+  air_shot_seq = 1;  // an odd count left over
+  EXPECT_EQ(one_match(), first);
 }
 
 TEST_F(AirBots, ABotWithoutEnemiesGlidesToTheCentreAndNeverFiresBeforeTheStart) {
