@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "platform/plat.h"
 
@@ -34,10 +35,20 @@ TEST(PlatCrash, ReportClockAgreesWithTheLocalTime) {
 TEST(PlatCrash, BoxCopyRunsOnlyWhenAsked) {
   unsetenv("DV_CRASH_BOX");
   EXPECT_FALSE(plat_crash_box_run());
-  // Without a display no box can show; the copy still knows it was started for the box.
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
+  // Without a display no box can show; the copy still knows it was started for the box. The
+  // display is put back for the cases that run after this one in the same process.
+  const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY"};
+  std::string kept[2];
+  bool had[2];
+  for (int i = 0; i < 2; i++) {
+    const char* v = getenv(names[i]);
+    had[i] = v != nullptr;
+    if (v) kept[i] = v;
+    unsetenv(names[i]);
+  }
   setenv("DV_CRASH_BOX", "The game closed unexpectedly.\r\n", 1);
   EXPECT_TRUE(plat_crash_box_run());
   unsetenv("DV_CRASH_BOX");
+  for (int i = 0; i < 2; i++)
+    if (had[i]) setenv(names[i], kept[i].c_str(), 1);
 }
