@@ -446,13 +446,8 @@ TEST_F(WorldScreen, TheRouteLineStandsBelowTheGoalsDescription) {
 
 namespace {
 
-// The camera turned to a cell where another airship stands opens the cell's details view with
-// the airship's pop-up; its approach button, the airship beside the own one, opens its dialog.
-TEST_F(WorldScreen, TheDetailsViewOfACellWithAnAirshipShowsItsPopUp) {
-  int32_t x, y;
-  ASSERT_TRUE(find_cell([](int32_t cx, int32_t cy) { return std::abs(cx) <= 1 && std::abs(cy) <= 1; }, &x, &y));
-  online_mode = 1, net_state = NET_ONLINE;
-  const uint32_t id = 0x00123456u;
+// One other airship, standing still on cell (x, y), as the server's list holds it.
+void place_other_ship(uint32_t id, int32_t x, int32_t y) {
   uint8_t* ship = world_ships[0];
   std::memset(ship, 0, WORLD_SHIP_BYTES);
   std::memcpy(ship, &id, 4);
@@ -462,6 +457,15 @@ TEST_F(WorldScreen, TheDetailsViewOfACellWithAnAirshipShowsItsPopUp) {
   world_ship_count = 1;
   world_ship_status[0] = 0;
   world_ship_motion[0] = WorldShipMotion{};
+}
+
+// The camera turned to a cell where another airship stands opens the cell's details view with
+// the airship's pop-up; its approach button, the airship beside the own one, opens its dialog.
+TEST_F(WorldScreen, TheDetailsViewOfACellWithAnAirshipShowsItsPopUp) {
+  int32_t x, y;
+  ASSERT_TRUE(find_cell([](int32_t cx, int32_t cy) { return std::abs(cx) <= 1 && std::abs(cy) <= 1; }, &x, &y));
+  online_mode = 1, net_state = NET_ONLINE;
+  place_other_ship(0x00123456u, x, y);
   wui_selected = 1, wui_selected_x = x, wui_selected_y = y;
   frame();  // the screen tracks the selected cell
   wui_focus_cell(x, y);
@@ -486,16 +490,7 @@ TEST_F(WorldScreen, AFocusOnACellNotSelectedSelectsItAndKeepsItsDetailsView) {
   int32_t ox, oy;
   ASSERT_TRUE(find_cell([&](int32_t cx, int32_t cy) { return cx != x || cy != y; }, &ox, &oy));
   online_mode = 1, net_state = NET_ONLINE;
-  const uint32_t id = 0x00123457u;
-  uint8_t* ship = world_ships[0];
-  std::memset(ship, 0, WORLD_SHIP_BYTES);
-  std::memcpy(ship, &id, 4);
-  std::memcpy(ship + 4, &x, 4);
-  std::memcpy(ship + 8, &y, 4);
-  ship[12] = 'H';
-  world_ship_count = 1;
-  world_ship_status[0] = 0;
-  world_ship_motion[0] = WorldShipMotion{};
+  place_other_ship(0x00123457u, x, y);
   const Bytes details = {24,   0, 122, 8, 0, 0, 0, 0, (uint8_t)x, (uint8_t)(x >> 8), (uint8_t)(x >> 16),
                          (uint8_t)(x >> 24), (uint8_t)y, (uint8_t)(y >> 8), (uint8_t)(y >> 16), (uint8_t)(y >> 24),
                          0, 0, 0, 0, 0, 0, 0, 0};
