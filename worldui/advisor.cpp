@@ -118,7 +118,6 @@ static bool in_sight(int32_t x, int32_t y) {
   int64_t r = world_sight_radius;
   return dx * dx + dy * dy <= r * r;
 }
-static bool connected() { return online_mode && net_state == NET_ONLINE; }
 static int32_t player_level() { return profile_words[PROFILE_LEVEL]; }
 static bool radio_can_speak() { return catalog_ready && !snd_mute && !film_running; }
 static bool uncleared_site(int32_t x, int32_t y) {

@@ -156,9 +156,10 @@ TEST(WindowInput, RealKeysTextButtonsAndWheelArriveAsTheGameExpectsThem) {
   std::vector<PlatEvent> got;
   ASSERT_TRUE(xdotool_pumping(display.name, {"key", "w", "Return", "BackSpace", "Tab", "Escape", "shift+a"}, &got));
   // A character the keymap lacks exists only while xdotool keeps its spare key mapped; on a
-  // busy machine the window may read the key after that, so a lost one is typed again.
+  // busy machine the window may read the key after that, so a lost one is typed again (on a machine
+  // loaded forty times over, three tries were once not enough).
   for (const char* letter : {"Д", "в"}) {
-    for (int attempt = 0; attempt < 3; attempt++) {
+    for (int attempt = 0; attempt < 6; attempt++) {
       std::vector<PlatEvent> typed;
       ASSERT_TRUE(xdotool_pumping(display.name, {"type", "--delay", "250", letter}, &typed));
       bool arrived = false;
