@@ -666,6 +666,34 @@ static int32_t squad_abilities(int32_t u) {
   return 0;
 }
 
+// Turns without a hit on either side after which the squad stops watching machines it sees but
+// has no shot at, and closes in on them.
+static const int32_t AI_QUIET_TURNS = 4;
+
+// A squad soldier who sees machines but has no shot worth taking from its cell while the fight
+// has gone quiet walks toward the nearest one it sees: machines that do not come (asleep, or
+// waiting where they last knew of the squad) would otherwise be watched for ever.
+static int32_t close_in(int32_t u) {
+  Unit* U = &battle_units[u];
+  if (U->side != 0 || U->ap <= 0 || (U->ammo <= 0 && !ai_is_melee(u))) return 0;
+  if (battle_turn - ai_hunt.hit_turn < AI_QUIET_TURNS) return 0;
+  int32_t best, target;
+  ai_cell_score(u, U->cell_x, U->cell_y, &best, &target);
+  if (target >= 0 && best >= 26) return 0;
+  int32_t gx = -1, gy = -1, bd = 0x7FFFFFFF;
+  for (int32_t j = 0; j < ai_slot_count(); j++) {
+    const Unit* E = &battle_units[j];
+    if (!E->alive || E->side == 0 || !unit_seen_by_side(0, E)) continue;
+    int32_t d = sq(U->cell_x, U->cell_y, E->cell_x, E->cell_y);
+    if (d < bd) {
+      bd = d;
+      gx = E->cell_x;
+      gy = E->cell_y;
+    }
+  }
+  return gx >= 0 && ai_walk_toward(u, gx, gy);
+}
+
 int32_t ai_turn_step_unit() {
   int32_t n = ai_slot_count();
   while (ai_unit_cursor < n) {
@@ -709,6 +737,7 @@ int32_t ai_turn_step_unit() {
     ai_cell_score(u, U->cell_x, U->cell_y, &best, &target);
     if (target >= 0 && best >= 26 && battle_ambush_ready(u, target, 0)) return attack(u, target);
   }
+  if (!g && squad && person && ai_side_sees_enemy(0) && close_in(u)) return 1;
   if (!g && squad && person && ai_take_cover(u) == 1) return 1;
   if (squad && battle_auto_play && squad_abilities(u)) return 1;
   if (!g && ai_hunt_step(u)) return 1;

@@ -34,6 +34,7 @@ struct AiHunt {
   int32_t close_search;            // every block was searched once
   int32_t rally;                   // a squad person came within 3 of the flare cell
   int32_t moved_turn[40];          // the turn + 1 in which the unit last moved in the hunt
+  int32_t hit_turn;                // the last turn in which any unit took damage
 };
 extern AiHunt ai_hunt;
 

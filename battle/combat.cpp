@@ -828,6 +828,7 @@ void battle_apply_damage(int32_t t, int32_t damage, int32_t critical, int32_t a)
   if (!combat_slot_valid(t)) return;
   Unit* T = &battle_units[t];
   if (!T->alive) return;
+  ai_hunt.hit_turn = battle_turn;
   // The flinch points away from the blast, or from the attacker.
   float fx_x = battle_blast_point_on ? battle_blast_point_x : (combat_slot_valid(a) ? battle_units[a].pos_x : T->pos_x);
   float fx_z = battle_blast_point_on ? battle_blast_point_z : (combat_slot_valid(a) ? battle_units[a].pos_z : T->pos_z);

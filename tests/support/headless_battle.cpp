@@ -14,6 +14,7 @@
 #include "battle/battle.h"
 #include "battle/combat.h"
 #include "battle/grid.h"
+#include "battle/mapgen.h"
 #include "battle/setup.h"
 #include "battle/unit.h"
 #include "core/rng.h"
@@ -23,6 +24,7 @@
 #include "scene/scene.h"
 #include "sound/sound.h"
 #include "squad/squad.h"
+#include "world/encounter.h"
 #include "battle/mapgen_support.h"
 
 bool headless_load_rules() {
@@ -58,13 +60,9 @@ uint64_t headless_battle_hash() {
   return h;
 }
 
-HeadlessBattle headless_battle_run(uint32_t seed, int32_t campaign_level, int32_t squad_level, int32_t max_turns,
-                                   HeadlessLoop loop) {
+// A fresh squad of four at the level, the seed drawn from, then the battle begun and played.
+static HeadlessBattle begin_and_play(uint32_t seed, int32_t squad_level, int32_t max_turns, HeadlessLoop loop) {
   HeadlessBattle out{0, 0, 0, 0};
-  headless_load_rules();
-  wmode = 0;
-  game_state = MENU;
-  base_campaign_level = campaign_level;
   squad_count = 4;
   squad_stash_len = 0;  // a fresh squad: nothing found in earlier battles of the run
   unit_recruit_counter = 0;
@@ -108,5 +106,36 @@ HeadlessBattle headless_battle_run(uint32_t seed, int32_t campaign_level, int32_
   screen_h = saved_h;
   mouse_x = saved_mx;
   mouse_y = saved_my;
+  return out;
+}
+
+HeadlessBattle headless_battle_run(uint32_t seed, int32_t campaign_level, int32_t squad_level, int32_t max_turns,
+                                   HeadlessLoop loop) {
+  headless_load_rules();
+  wmode = 0;
+  game_state = MENU;
+  base_campaign_level = campaign_level;
+  return begin_and_play(seed, squad_level, max_turns, loop);
+}
+
+HeadlessBattle headless_world_battle_run(uint32_t seed, const HeadlessWorldBattle& world, int32_t max_turns) {
+  headless_load_rules();
+  wmode = 1;
+  game_state = MENU;
+  base_campaign_level = 1;
+  world_encounter_kind = 1;
+  battle_world_obj = world.objective;
+  battle_site_kind = world.site_kind;
+  battle_world_map = world.map;
+  battle_world_level = world.level;
+  battle_query_mods[0] = world.enemy_hp_percent;
+  battle_query_mods[1] = 0;
+  HeadlessBattle out = begin_and_play(seed, 0, max_turns, HeadlessLoop{});
+  // The world's parameters go, so that a campaign battle after this one is not shaped by them.
+  wmode = 0;
+  world_encounter_kind = 0;
+  battle_site_kind = -1;
+  battle_world_obj = battle_world_map = battle_world_level = 0;
+  battle_query_mods[0] = battle_query_mods[1] = 0;
   return out;
 }

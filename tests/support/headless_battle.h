@@ -29,6 +29,18 @@ bool headless_load_rules();
 // four at squad level squad_level, for at most max_turns player turns, paced as loop says.
 HeadlessBattle headless_battle_run(uint32_t seed, int32_t campaign_level, int32_t squad_level, int32_t max_turns,
                                    HeadlessLoop loop = HeadlessLoop{});
+// A world site battle as the world's fight starts it (wmode on, encounter kind 1): the objective,
+// the map kind, the level, the site's building kind (-1 none) and the enemies' health change in
+// percent as the server's encounter answer gives it, played like headless_battle_run. wmode is
+// off again afterwards.
+struct HeadlessWorldBattle {
+  int32_t objective;
+  int32_t site_kind;
+  int32_t map;
+  int32_t level;
+  int32_t enemy_hp_percent;
+};
+HeadlessBattle headless_world_battle_run(uint32_t seed, const HeadlessWorldBattle& world, int32_t max_turns);
 // The hash of the battle as headless_battle_run reports it: the unit records (without their name
 // pointers), the turn, the random state, the fog of war, who sees whom and which cells are seen,
 // the loot on the map and the units' modifiers.
