@@ -70,7 +70,8 @@ struct CampaignGame {
     pid = x_spawn({"./dunvarrowick"}, env, dir.path, dir.file("stdout.txt"));
     return pid > 0;
   }
-  bool xdotool(const std::vector<std::string>& args) { return x_xdotool(display.name, args, 10); }
+  // Bounded only against a hung xdotool (a busy machine's run can take over ten seconds).
+  bool xdotool(const std::vector<std::string>& args) { return x_xdotool(display.name, args, 60); }
   // Clicks at a point given in interface units (the screen is 1080 units high).
   bool click_units(float x, float y) {
     float s = 180.0f / 1080.0f;

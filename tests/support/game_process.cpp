@@ -118,7 +118,9 @@ bool TestGameProcess::ended() {
   return true;
 }
 
-bool TestGameProcess::xdotool(const std::vector<std::string>& args) { return x_xdotool(display.name, args, 10); }
+// The bound only catches a hung xdotool: on a busy machine one run can take over ten seconds, and
+// one cut short loses its input.
+bool TestGameProcess::xdotool(const std::vector<std::string>& args) { return x_xdotool(display.name, args, 60); }
 
 bool TestGameProcess::nudge_drawn() {
   const std::string drawn = "TEST input drawn";

@@ -93,10 +93,12 @@ XDisplay::XDisplay(bool wanted, const char* screen) {
     _exit(127);
   }
   close(fds[1]);
-  // Xvfb writes the display number it took, then a line end.
+  // Xvfb writes the display number it took, then a line end. On a busy machine its start can
+  // take many seconds: the bound only catches a server that hangs (one that fails closes the pipe),
+  // since a screen not had here skips the case that needs it.
   std::string num;
   fcntl(fds[0], F_SETFL, O_NONBLOCK);
-  auto end = XClock::now() + std::chrono::seconds(10);
+  auto end = XClock::now() + std::chrono::seconds(90);
   while (XClock::now() < end) {
     char c;
     ssize_t n = read(fds[0], &c, 1);
