@@ -88,7 +88,9 @@ XDisplay::XDisplay(bool wanted, const char* screen) {
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+    // No key repeat ("-r"): on a busy machine xdotool can be held up between a key's press and
+    // its release past the repeat delay, and the server's repeats typed a password twice over.
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-r",
            (char*)nullptr);
     _exit(127);
   }
