@@ -58,6 +58,9 @@ struct CampaignGame {
     std::filesystem::copy_file(DV_TEST_BUILD_DIR "/dv.dat", dir.file("dv.dat"), keep, ec);
     if (ec) return false;
     std::filesystem::create_directories(dir.file("appdata"));
+    // Low graphics, every option off, English (as the locale below): the software renderer's
+    // frames at the low setting's cost. Kept from one start to the next.
+    if (!std::filesystem::exists(dir.file("dunvarrowick.cfg"))) write_whole_file(dir.file("dunvarrowick.cfg"), "001");
     std::vector<std::string> env = {"DISPLAY=" + display.name, "LOCALAPPDATA=" + dir.file("appdata"),
                                     "DV_GLDIR=" + dir.file("logs"), "SDL_AUDIODRIVER=dummy", "LANG=C", "LC_ALL=",
                                     "LC_MESSAGES=", "DV_TEST_SPEED=16", "DV_TEST_DRAW_SHARE=16"};
@@ -67,7 +70,8 @@ struct CampaignGame {
     pid = x_spawn({"./dunvarrowick"}, env, dir.path, dir.file("stdout.txt"));
     return pid > 0;
   }
-  bool xdotool(const std::vector<std::string>& args) { return x_xdotool(display.name, args, 10); }
+  // Bounded only against a hung xdotool (a busy machine's run can take over ten seconds).
+  bool xdotool(const std::vector<std::string>& args) { return x_xdotool(display.name, args, 60); }
   // Clicks at a point given in interface units (the screen is 1080 units high).
   bool click_units(float x, float y) {
     float s = 180.0f / 1080.0f;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 TestGameProcess::TestGameProcess(const char* screen) : display(true, screen) {
@@ -33,6 +35,10 @@ bool TestGameProcess::prepare(const std::string& server_txt) {
   if (ec) return false;
   std::filesystem::create_directories(dir.file("appdata"));
   write_whole_file(dir.file("server.txt"), server_txt);
+  // Low graphics, every option off, Russian: the software renderer draws the low setting's frame
+  // (its small shadow map, no multisampling or temporal targets) at a fraction of the high one's
+  // cost. A case that needs other settings writes its own file after this.
+  write_whole_file(dir.file("dunvarrowick.cfg"), "000");
   return true;
 }
 
@@ -73,7 +79,30 @@ int TestGameProcess::close() {
   return rc;
 }
 
-std::string TestGameProcess::log() const { return read_whole_file(dir.file("logs/log.txt")); }
+const std::string& TestLogReader::read() {
+  struct stat st;
+  if (::stat(path_.c_str(), &st) != 0) {
+    text_.clear();
+    return text_;
+  }
+  if ((unsigned long long)st.st_ino != inode_ || (size_t)st.st_size < text_.size()) {
+    text_.clear();
+    inode_ = (unsigned long long)st.st_ino;
+  }
+  if ((size_t)st.st_size > text_.size()) {
+    if (FILE* f = std::fopen(path_.c_str(), "rb")) {
+      if (std::fseek(f, (long)text_.size(), SEEK_SET) == 0) {
+        char buf[16384];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text_.append(buf, n);
+      }
+      std::fclose(f);
+    }
+  }
+  return text_;
+}
+
+std::string TestGameProcess::log() const { return log_.read(); }
 
 int TestGameProcess::count(const std::string& text) const {
   std::string all = log();
@@ -89,7 +118,9 @@ bool TestGameProcess::ended() {
   return true;
 }
 
-bool TestGameProcess::xdotool(const std::vector<std::string>& args) { return x_xdotool(display.name, args, 10); }
+// The bound only catches a hung xdotool: on a busy machine one run can take over ten seconds, and
+// one cut short loses its input.
+bool TestGameProcess::xdotool(const std::vector<std::string>& args) { return x_xdotool(display.name, args, 60); }
 
 bool TestGameProcess::nudge_drawn() {
   const std::string drawn = "TEST input drawn";
@@ -176,40 +207,55 @@ void TestGameProcess::shot(const std::string& name) {
 
 TestGameProgress::TestGameProgress(std::vector<TestGameProcess*> games, std::chrono::seconds stall,
                                    std::chrono::seconds overall)
-    : games_(std::move(games)), stall_(stall), overall_(overall) {
+    : games_(std::move(games)), scanned_(games_.size()), stall_(stall), overall_(overall) {
   started_ = last_progress_ = last_frame_ = TestGameProcess::Clock::now();
 }
 
 void TestGameProgress::restart() { last_progress_ = last_frame_ = TestGameProcess::Clock::now(); }
 
+void test_log_scan(TestLogScan& scan, const std::string& text) {
+  if (text.size() < scan.end) scan = TestLogScan();
+  size_t end = text.rfind('\n');
+  end = end == std::string::npos ? 0 : end + 1;
+  for (size_t begin = scan.end; begin < end;) {
+    size_t eol = text.find('\n', begin) + 1;
+    std::string_view line(text.data() + begin, eol - begin);
+    size_t at = line.find(" HITCH ");
+    if (at != std::string_view::npos) {
+      scan.hitches++;
+      long long ms = std::atoll(text.c_str() + begin + at + 7);
+      scan.slow_ms += ms;
+      scan.slowest_ms = std::max(scan.slowest_ms, ms);
+    } else {
+      scan.plain += line.size();
+    }
+    if (scan.failure.empty() &&
+        (line.find("NET fail") != std::string_view::npos || line.find("CRASH") != std::string_view::npos))
+      scan.failure = std::string(line.substr(0, line.size() - 1));
+    begin = eol;
+  }
+  scan.end = end;
+}
+
 bool TestGameProgress::moving() {
   TestGameProcess::Clock::time_point now = TestGameProcess::Clock::now();
-  // Slow-frame lines come while a game stands still: they are not progress.
+  // Slow-frame lines come while a game stands still: they are not progress. Each log is scanned
+  // from where the last call left off, whole lines only.
   size_t size = 0, hitches = 0;
   long long slow_ms = 0, slowest_ms = 0;
   for (size_t i = 0; i < games_.size(); i++) {
     std::string text = games_[i]->log();
-    size += text.size();
-    if (failure_.empty()) {
-      for (const char* mark : {"NET fail", "CRASH"}) {
-        size_t at = text.find(mark);
-        if (at == std::string::npos) continue;
-        size_t begin = text.rfind('\n', at), end = text.find('\n', at);
-        begin = begin == std::string::npos ? 0 : begin + 1;
-        failure_ = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-        ADD_FAILURE() << "game " << i << " can go no further: " << failure_;
-        break;
-      }
+    TestLogScan& scan = scanned_[i];
+    test_log_scan(scan, text);
+    if (failure_.empty() && !scan.failure.empty()) {
+      failure_ = scan.failure;
+      ADD_FAILURE() << "game " << i << " can go no further: " << failure_;
     }
-    for (size_t at = text.find(" HITCH "); at != std::string::npos; at = text.find(" HITCH ", at + 1)) {
-      size_t begin = text.rfind('\n', at), end = text.find('\n', at);
-      begin = begin == std::string::npos ? 0 : begin + 1;
-      size -= (end == std::string::npos ? text.size() : end + 1) - begin;
-      hitches++;
-      long long ms = std::atoll(text.c_str() + at + 7);
-      slow_ms += ms;
-      if (ms > slowest_ms) slowest_ms = ms;
-    }
+    // A line still being written counts as progress, as it will whole.
+    size += scan.plain + (text.size() - scan.end);
+    hitches += scan.hitches;
+    slow_ms += scan.slow_ms;
+    slowest_ms = std::max(slowest_ms, scan.slowest_ms);
   }
   if (size != last_size_) {
     last_size_ = size;

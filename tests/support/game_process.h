@@ -13,6 +13,19 @@
 #include "support/temp_dir.h"
 #include "support/x_session.h"
 
+// A log file read as it grows: the game only appends to its log, so each read takes the new
+// bytes alone; a new file in its place (the game's log rotation) or a shorter one is read whole.
+class TestLogReader {
+ public:
+  explicit TestLogReader(std::string path) : path_(std::move(path)) {}
+  // The whole text as it stands now ("" when there is no file).
+  const std::string& read();
+
+ private:
+  std::string path_, text_;
+  unsigned long long inode_ = 0;
+};
+
 class TestGameProcess {
  public:
   using Clock = std::chrono::steady_clock;
@@ -26,7 +39,8 @@ class TestGameProcess {
   XDisplay display;
   TempDir dir;
 
-  // Copies the game and its data file and writes server.txt.
+  // Copies the game and its data file and writes server.txt and the settings file (low graphics,
+  // every option off, Russian).
   bool prepare(const std::string& server_txt);
   // Starts the game in Russian with extra "NAME=value" entries in its environment.
   bool start(const std::vector<std::string>& env = {});
@@ -34,6 +48,7 @@ class TestGameProcess {
   // The window's close: the game leaves the world properly and ends. Its exit code.
   int close();
 
+  // The log as written so far (read anew only where the game appended to it).
   std::string log() const;
   // How many times the log holds the text.
   int count(const std::string& text) const;
@@ -64,11 +79,23 @@ class TestGameProcess {
  private:
   pid_t pid_ = -1;
   int height_ = 270;
+  mutable TestLogReader log_{dir.file("logs/log.txt")};
   // Nudges the mouse there and back and waits until the game says it drew a frame after it.
   bool nudge_drawn();
 };
 
 class TestGameProgress;
+
+// What a game's log held as far as it was scanned, whole lines only: each scan takes the lines
+// added since the last one (a shorter text is a new log, scanned from its start).
+struct TestLogScan {
+  size_t end = 0;        // the offset scanned up to: the end of the last whole line
+  size_t plain = 0;      // bytes of the lines that are not slow-frame ("HITCH") lines
+  size_t hitches = 0;    // slow-frame lines
+  long long slow_ms = 0, slowest_ms = 0;  // their milliseconds in all, and the longest
+  std::string failure;   // the first line that says the game can go no further ("NET fail", "CRASH")
+};
+void test_log_scan(TestLogScan& scan, const std::string& text);
 
 // Registers a nick with the password on the account screen by input (from the main menu); the
 // game's account id, 0 when it did not get online. The new account's recovery code stays shown.
@@ -100,6 +127,7 @@ class TestGameProgress {
 
  private:
   std::vector<TestGameProcess*> games_;
+  std::vector<TestLogScan> scanned_;
   std::chrono::seconds stall_, overall_;
   TestGameProcess::Clock::time_point started_, last_progress_, last_frame_;
   size_t last_size_ = 0, last_hitches_ = 0;

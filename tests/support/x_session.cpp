@@ -88,15 +88,19 @@ XDisplay::XDisplay(bool wanted, const char* screen) {
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+    // No key repeat ("-r"): on a busy machine xdotool can be held up between a key's press and
+    // its release past the repeat delay, and the server's repeats typed a password twice over.
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-r",
            (char*)nullptr);
     _exit(127);
   }
   close(fds[1]);
-  // Xvfb writes the display number it took, then a line end.
+  // Xvfb writes the display number it took, then a line end. On a busy machine its start can
+  // take many seconds: the bound only catches a server that hangs (one that fails closes the pipe),
+  // since a screen not had here skips the case that needs it.
   std::string num;
   fcntl(fds[0], F_SETFL, O_NONBLOCK);
-  auto end = XClock::now() + std::chrono::seconds(10);
+  auto end = XClock::now() + std::chrono::seconds(90);
   while (XClock::now() < end) {
     char c;
     ssize_t n = read(fds[0], &c, 1);
