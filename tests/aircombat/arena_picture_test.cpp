@@ -21,9 +21,7 @@
 namespace {
 
 void draw_arena(uint8_t caves, const char* name) {
-  XDisplay display(true, "1280x720x24");
-  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  ASSERT_EQ(scene_test_gl_start(display, "air arena"), "");
+  SCOPED_TRACE(name);
   ASSERT_TRUE(headless_load_rules());
   std::vector<uint8_t> m(16 + 88, 0);
   m[0] = (uint8_t)m.size();
@@ -58,6 +56,13 @@ void draw_arena(uint8_t caves, const char* name) {
 
 }  // namespace
 
-TEST(AirArenaPicture, OpenArenaFromBehindTheOwnShip) { draw_arena(0, "air_arena_open_1280.png"); }
-
-TEST(AirArenaPicture, CaveArenaFromBehindTheOwnShip) { draw_arena(1, "air_arena_caves_1280.png"); }
+// The open arena and the caves in one window: the context, its programs and the driver's compiled
+// shaders are made once for the two.
+TEST(AirArenaPicture, OpenAndCaveArenasFromBehindTheOwnShip) {
+  XDisplay display(true, "1280x720x24");
+  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+  ASSERT_EQ(scene_test_gl_start(display, "air arena"), "");
+  draw_arena(0, "air_arena_open_1280.png");
+  if (HasFatalFailure()) return;
+  draw_arena(1, "air_arena_caves_1280.png");
+}

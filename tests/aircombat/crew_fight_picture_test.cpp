@@ -1,8 +1,10 @@
-// The crew fight as the player sees it, in a real OpenGL compatibility context at 1280 x 720, in
+// The crew fight as the player sees it, in a real OpenGL compatibility context at 640 x 360, in
 // both languages: the sky, the two airships side by side with their decks and boarding gear,
 // three fighters a side, one own fighter acting with the order buttons open, one guarding, an
 // enemy down and a shot in flight; then the victory panel. The frames are saved under the build
-// folder to be looked at; the checks catch a blank frame and an interface left undrawn.
+// folder to be looked at; the checks catch a blank frame and an interface left undrawn. The small
+// screen shows what they look for as well as a large one (the same scene and interface at a third
+// of the full-HD scale), in a quarter of the software renderer's time of 1280 x 720.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,12 +41,7 @@ float varied(const std::vector<uint8_t>& rgb) {
 }
 
 void render(const char* language, int32_t cfg) {
-  XDisplay display(true, "1280x720x24");
-  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  ASSERT_EQ(test_open_base_interface_window(display, "crew fight"), "");
-  ASSERT_EQ(gfx_unpack_shaders(), 1);
-  gfx_init();
-  ASSERT_EQ(gfx_error_text, nullptr);
+  SCOPED_TRACE(language);
   cfg_graphics_high = 0;
   cfg_language = cfg;
   test_load_content_language(language);
@@ -128,5 +125,16 @@ void render(const char* language, int32_t cfg) {
 
 }  // namespace
 
-TEST(CrewFightPictures, Russian) { render("ru", 0); }
-TEST(CrewFightPictures, English) { render("en", 1); }
+// Both languages in one window: the context, its programs and the driver's compiled shaders are
+// made once for the two.
+TEST(CrewFightPictures, RussianAndEnglish) {
+  XDisplay display(true, "640x360x24");
+  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+  ASSERT_EQ(test_open_base_interface_window(display, "crew fight"), "");
+  ASSERT_EQ(gfx_unpack_shaders(), 1);
+  gfx_init();
+  ASSERT_EQ(gfx_error_text, nullptr);
+  render("ru", 0);
+  if (HasFatalFailure()) return;
+  render("en", 1);
+}

@@ -1,7 +1,9 @@
-// The air encounter on the world map in a real context at 1280 x 720, in both languages: the two
+// The air encounter on the world map in a real context at 640 x 360, in both languages: the two
 // airships on their circle, the own volley's shells in flight towards the damaged enemy, and the
 // WORLD screen's encounter panel; then the beaten enemy sinking. The frames are saved under the build folder to be looked at;
-// the checks catch a blank frame and a scene without the ships' slots drawn.
+// the checks catch a blank frame and a scene without the ships' slots drawn. The small screen shows
+// what they look for as well as a large one (the same camera, scene and panel at a third of the
+// full-HD scale), in a quarter of the software renderer's time of 1280 x 720.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,9 +32,7 @@ namespace {
 void hand(const std::string& m) { net_dispatch((const uint8_t*)m.data(), (int32_t)m.size()); }
 
 void render(const char* language, int32_t cfg, const std::u16string& enemy) {
-  XDisplay display(true, "1280x720x24");
-  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  ASSERT_EQ(scene_test_gl_start(display, "air encounter"), "");
+  SCOPED_TRACE(language);
   world_scene_test_world();
   ship_name_test_reset();
   cfg_graphics_high = 0;
@@ -101,6 +101,14 @@ void render(const char* language, int32_t cfg, const std::u16string& enemy) {
 
 }  // namespace
 
-TEST(AirEncounterPictures, Russian) { render("ru", 0, u"Коршун"); }
-
-TEST(AirEncounterPictures, English) { render("en", 1, u"Kestrel"); }
+// Both languages in one window: the context, its programs and the driver's compiled shaders are
+// made once for the two.
+TEST(AirEncounterPictures, RussianAndEnglish) {
+  XDisplay display(true, "640x360x24");
+  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+  ASSERT_EQ(scene_test_gl_start(display, "air encounter"), "");
+  ui_scale = (float)screen_h * (1.0f / 1080.0f);  // the interface scaled to the screen, as the game does
+  render("ru", 0, u"Коршун");
+  if (HasFatalFailure()) return;
+  render("en", 1, u"Kestrel");
+}

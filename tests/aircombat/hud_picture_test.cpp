@@ -70,13 +70,11 @@ void stage_fight(uint8_t caves) {
   q->pos = vec3_make(x0 + 100.0f, alt, z0 - 60.0f);  // a second one behind, right: its arrow
 }
 
-// Two frames (the first warms the driver), read back and saved; the share of pixels that differ
-// from the top-left one.
+// One frame (the plain graphics setting has no frame history that a frame before would feed),
+// read back and saved; the share of pixels that differ from the top-left one.
 float shoot(const std::string& name) {
-  for (int32_t f = 0; f < 2; f++) {
-    cam_update();
-    gfx_frame();
-  }
+  cam_update();
+  gfx_frame();
   gfx_gl11.Finish();
   std::vector<uint8_t> rgb = test_read_screen_rgb();
   test_save_png("air_hud_" + name + "_" + std::to_string(screen_w) + ".png", screen_w, screen_h, 3, rgb.data(), false);

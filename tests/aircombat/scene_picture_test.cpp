@@ -44,10 +44,8 @@ void dogfight_place(int32_t slot, Vec3 p, float heading) {
   s->heading = heading;
 }
 
-void air_dogfight_picture(uint8_t caves, const char* name, const char* size) {
-  XDisplay display(true, size);
-  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  ASSERT_EQ(scene_test_gl_start(display, "air dogfight"), "");
+void air_dogfight_picture(uint8_t caves, const char* name) {
+  SCOPED_TRACE(name);
   ASSERT_TRUE(headless_load_rules());
   const int n = 5;
   std::vector<uint8_t> m(16 + AIR_ENTRY_BYTES * n, 0);
@@ -129,10 +127,20 @@ void air_dogfight_picture(uint8_t caves, const char* name, const char* size) {
 
 }  // namespace
 
-TEST(AirScenePicture, DogfightOverTheOpenArena) { air_dogfight_picture(0, "air_dogfight_open_1280.png", "1280x720x24"); }
-
-TEST(AirScenePicture, DogfightInTheCaves) { air_dogfight_picture(1, "air_dogfight_caves_1280.png", "1280x720x24"); }
+// The open arena and the caves in one window: the context, its programs and the driver's compiled
+// shaders are made once for the two.
+TEST(AirScenePicture, DogfightOverTheOpenArenaAndInTheCaves) {
+  XDisplay display(true, "1280x720x24");
+  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+  ASSERT_EQ(scene_test_gl_start(display, "air dogfight"), "");
+  air_dogfight_picture(0, "air_dogfight_open_1280.png");
+  if (HasFatalFailure()) return;
+  air_dogfight_picture(1, "air_dogfight_caves_1280.png");
+}
 
 TEST(AirScenePicture, DISABLED_DogfightOverTheOpenArenaFullHd) {
-  air_dogfight_picture(0, "air_dogfight_open_1920.png", "1920x1080x24");
+  XDisplay display(true, "1920x1080x24");
+  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+  ASSERT_EQ(scene_test_gl_start(display, "air dogfight"), "");
+  air_dogfight_picture(0, "air_dogfight_open_1920.png");
 }

@@ -67,12 +67,11 @@ void stage_fight(uint32_t seed) {
   fac_add_pickup(fac_player_x + 3.0f, fac_player_z + 1.2f, FAC_PICKUP_AMMO, 0);
 }
 
+// One frame: the plain graphics setting has no frame history that a frame before would feed.
 void shoot(const std::string& name) {
-  for (int32_t f = 0; f < 2; f++) {
-    game_time = 20.0f + 0.02f * (float)f;
-    fac_pick_lights();
-    gfx_frame();
-  }
+  game_time = 20.0f;
+  fac_pick_lights();
+  gfx_frame();
   gfx_gl11.Finish();
   EXPECT_LE(mdl_instance_count, MDL_MAX_INSTANCES - 2000) << name;
   std::vector<uint8_t> rgb = test_read_screen_rgb();

@@ -83,21 +83,8 @@ float open_picture_brightness(float* backdrop) {
   return reference;
 }
 
-}  // namespace
-
-TEST(ItemPreviewPictures, ShopWeaponsAreLitLikeAnOpenPicture) {
-  XDisplay display;
-  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  ASSERT_EQ(scene_test_gl_start(display, "item previews"), "");
-  scene_test_concrete(11.0f, 8.0f, 20.0f);
-  game_state = BASE;
-  game_time = 3.0f;
-  std::memset(base_upgrade_levels, 0, sizeof base_upgrade_levels);
-  squad_stash_len = 0;
-  float saved_scale = ui_scale;
-  ui_scale = (float)screen_h / 1080.0f;
-  float backdrop = 0.0f;
-  float reference = open_picture_brightness(&backdrop);
+// The airship base's shop tab: each row's weapon lit like the open picture.
+void shop_weapons(float reference) {
   // The airship base's shop tab as the player sees it: the first frame's interface asks for the
   // rows' pictures, the second frame draws them behind its interface.
   wmode = 1;
@@ -123,28 +110,15 @@ TEST(ItemPreviewPictures, ShopWeaponsAreLitLikeAnOpenPicture) {
   }
   wmode = 0;
   base_tab = BASE_TAB_HANGAR;
-  ui_scale = saved_scale;
   ui_item_preview_count = 0;  // the last frame's interface asked for the next frame's pictures
-  game_state = MENU;
-  game_time = 0.0f;
 }
+
 
 // The workshop's pictures as the player sees them on the airship base: the item grid and the
 // selected item's details, the equipment cards, and the module workshop's grid and details. The
 // interface of each view's second frame asks again for the pictures its scene has just drawn, so
 // the requests give the boxes to read.
-TEST(ItemPreviewPictures, WorkshopCardsAndDetailsAreLitLikeAnOpenPicture) {
-  XDisplay display;
-  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  ASSERT_EQ(scene_test_gl_start(display, "workshop previews"), "");
-  scene_test_concrete(11.0f, 8.0f, 20.0f);
-  game_state = BASE;
-  game_time = 3.0f;
-  std::memset(base_upgrade_levels, 0, sizeof base_upgrade_levels);
-  float saved_scale = ui_scale;
-  ui_scale = (float)screen_h / 1080.0f;
-  float backdrop = 0.0f;
-  float reference = open_picture_brightness(&backdrop);
+void workshop_pictures(float reference, float backdrop) {
   // Three weapons in the stash, a free armour tier and two kinds of soldier module in stock.
   squad_stash_len = 0;
   for (int32_t id : {4, 5, 8}) squad_stash_add(id);
@@ -203,8 +177,29 @@ TEST(ItemPreviewPictures, WorkshopCardsAndDetailsAreLitLikeAnOpenPicture) {
   base_workshop_selected_item = 4;
   squad_stash_len = 0;
   squad_gear_grade_stock[1] = squad_module_stock[2] = squad_module_stock[5] = 0;
-  ui_scale = saved_scale;
   ui_item_preview_count = 0;
+}
+
+}  // namespace
+
+// The shop's and the workshop's pictures against one open picture, in one window: the context,
+// its programs and the driver's compiled shaders are made once for both.
+TEST(ItemPreviewPictures, ShopAndWorkshopPicturesAreLitLikeAnOpenPicture) {
+  XDisplay display;
+  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+  ASSERT_EQ(scene_test_gl_start(display, "item previews"), "");
+  scene_test_concrete(11.0f, 8.0f, 20.0f);
+  game_state = BASE;
+  game_time = 3.0f;
+  std::memset(base_upgrade_levels, 0, sizeof base_upgrade_levels);
+  squad_stash_len = 0;
+  float saved_scale = ui_scale;
+  ui_scale = (float)screen_h / 1080.0f;
+  float backdrop = 0.0f;
+  float reference = open_picture_brightness(&backdrop);
+  shop_weapons(reference);
+  workshop_pictures(reference, backdrop);
+  ui_scale = saved_scale;
   game_state = MENU;
   game_time = 0.0f;
 }

@@ -14,8 +14,26 @@
 #include "ui/backend.h"
 #include "ui/ui.h"
 
+#include <zlib.h>
+
+// The pictures are saved for people to look at, and a run saves hundreds of them: zlib's fastest
+// level packs a picture several times quicker than the writer's own compressor at its default
+// level, and into a file of about the same size.
+static unsigned char* picture_deflate(unsigned char* data, int data_len, int* out_len, int /*quality*/) {
+  uLongf size = compressBound((uLong)data_len);
+  unsigned char* out = (unsigned char*)std::malloc(size);
+  if (!out) return nullptr;
+  if (compress2(out, &size, data, (uLong)data_len, Z_BEST_SPEED) != Z_OK) {
+    std::free(out);
+    return nullptr;
+  }
+  *out_len = (int)size;
+  return out;
+}
+
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBIW_ZLIB_COMPRESS picture_deflate
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -55,6 +73,9 @@ bool test_save_png(const std::string& name, int32_t w, int32_t h, int32_t channe
     for (int32_t y = 0; y < h; y++) std::memcpy(&upright[y * row], pixels + (size_t)(h - 1 - y) * row, row);
   }
   std::string path = std::string(DV_TEST_BUILD_DIR) + "/" + name;
+  // Each row's difference from its left neighbour (rather than the writer trying every filter on
+  // every row): nearly as small a file for a rendered picture, in a fraction of the time.
+  stbi_write_force_png_filter = 1;
   return stbi_write_png(path.c_str(), w, h, channels, upright.data(), (int)row) != 0;
 }
 

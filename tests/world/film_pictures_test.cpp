@@ -86,23 +86,12 @@ void three_moments_of_kinds(int32_t first, int32_t last) {
   }
 }
 
-// The scene kinds in three cases, so that each stays short on a slow software renderer.
-TEST(FilmPictures, ThreeMomentsOfSceneKindsOneToSix) {
+// Every scene kind in one process: the context, its programs and the driver's compiled shaders
+// are made once for all of them.
+TEST(FilmPictures, ThreeMomentsOfEverySceneKindAndSubtitlesInBothLanguages) {
   XDisplay display(true, kScreen);
   if (!start_pictures(display)) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  three_moments_of_kinds(1, 6);
-}
-
-TEST(FilmPictures, ThreeMomentsOfSceneKindsSevenToTwelve) {
-  XDisplay display(true, kScreen);
-  if (!start_pictures(display)) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  three_moments_of_kinds(7, 12);
-}
-
-TEST(FilmPictures, ThreeMomentsOfTheLastSceneKindsAndSubtitlesInBothLanguages) {
-  XDisplay display(true, kScreen);
-  if (!start_pictures(display)) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  three_moments_of_kinds(13, FILM_SCENE_KINDS);
+  three_moments_of_kinds(1, FILM_SCENE_KINDS);
   // A long spoken line, fully typed, in each language.
   for (int32_t lang : {0, 1}) {
     cfg_language = lang;

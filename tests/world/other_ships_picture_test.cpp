@@ -42,9 +42,7 @@ struct Crew {
 void hand(const std::string& m) { net_dispatch((const uint8_t*)m.data(), (int32_t)m.size()); }
 
 void render_crew(const Crew& c) {
-  XDisplay display(true, "1280x720x24");
-  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
-  ASSERT_EQ(scene_test_gl_start(display, "other airships"), "");
+  SCOPED_TRACE(c.language);
   world_scene_test_world();
   ship_name_test_reset();
   cfg_graphics_high = 0;  // the plain graphics: a quicker frame on the software driver
@@ -103,10 +101,13 @@ void render_crew(const Crew& c) {
 
 }  // namespace
 
-TEST(OtherShipsPictures, CyrillicNamesInRussian) {
+// Both languages in one window: the context, its programs and the driver's compiled shaders are
+// made once for the two.
+TEST(OtherShipsPictures, CyrillicNamesInRussianAndLatinNamesInEnglish) {
+  XDisplay display(true, "1280x720x24");
+  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+  ASSERT_EQ(scene_test_gl_start(display, "other airships"), "");
   render_crew({"ru", 0, u"Капитан", {u"Сокол", u"Ястреб", u"Жаворонок", u"Бродяга", u"Груз-7"}});
-}
-
-TEST(OtherShipsPictures, LatinNamesInEnglish) {
+  if (HasFatalFailure()) return;
   render_crew({"en", 1, u"Captain", {u"Falcon", u"Hawk", u"Skylark", u"Wanderer", u"Cargo-7"}});
 }

@@ -100,11 +100,8 @@ bool start(const XDisplay& display, const char* title) {
   return true;
 }
 
-}  // namespace
-
-TEST(OverlayPictures, CapturedTerritoryAt1280x720) {
-  XDisplay display(true, "1280x720x24");
-  if (!start(display, "territory")) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+void captured_territory() {
+  SCOPED_TRACE("territory");
   // A territory: two server sites reach over the ground the server permits, one with its next
   // part to take.
   online_mode = 1;
@@ -160,11 +157,13 @@ TEST(OverlayPictures, CapturedTerritoryAt1280x720) {
   }
   EXPECT_GE(edges, 30) << "the two floods joined in one outline";
   EXPECT_GE(shown * 3, (edges - covered) * 2) << shown << " of " << edges - covered << " edges of the territory show";
+  // The next pictures show no territory.
+  server_site_count = 0;
+  world_area_map.received = 0;
 }
 
-TEST(OverlayPictures, RouteToItsDestinationAt1280x720) {
-  XDisplay display(true, "1280x720x24");
-  if (!start(display, "route")) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+void route_to_its_destination() {
+  SCOPED_TRACE("route");
   // A planned route six cells east, its last two cells not yet explored; the camera between.
   online_mode = 0;
   place(k_row_x, k_row_y, k_row_x + 3, k_row_y, 0, 12.0f);
@@ -189,11 +188,11 @@ TEST(OverlayPictures, RouteToItsDestinationAt1280x720) {
                          bright_cyan) ? 1 : 0;
   }
   EXPECT_GE(dashes, 4) << "the dashes between the cells";
+  ship_dest_set = 0;  // the next picture plans no route
 }
 
-TEST(OverlayPictures, SquadsMarchingAt1280x720) {
-  XDisplay display(true, "1280x720x24");
-  if (!start(display, "squads")) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+void squads_marching() {
+  SCOPED_TRACE("squads");
   // Squads of a base two cells west: one marching east, one fighting at its target; closer.
   online_mode = 1;
   place(k_ground_x + 1, k_ground_y + 3, k_ground_x + 1, k_ground_y + 4, 90, 8.0f);
@@ -216,4 +215,18 @@ TEST(OverlayPictures, SquadsMarchingAt1280x720) {
     }
     EXPECT_TRUE(seen) << "squad " << i << ": its pads and banner";
   }
+}
+
+}  // namespace
+
+// The three overlays in one window: the context, its programs, the driver's compiled shaders and
+// the generated world are made once for them all.
+TEST(OverlayPictures, TerritoryRouteAndSquadsAt1280x720) {
+  XDisplay display(true, "1280x720x24");
+  if (!start(display, "overlays")) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+  captured_territory();
+  if (HasFatalFailure()) return;
+  route_to_its_destination();
+  if (HasFatalFailure()) return;
+  squads_marching();
 }

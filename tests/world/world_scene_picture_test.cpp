@@ -91,11 +91,12 @@ void render_shots(const char* size, bool places) {
     int32_t reveal = s.ship_dx == 0 && s.ship_dy == 0 ? 40 : 90;
     world_scene_test_place(s.place.x + s.ship_dx, s.place.y + s.ship_dy, s.place.x, s.place.y, reveal);
     world_scene_test_sky(s.phase, s.weather);
-    // Two frames so that the temporal filter has a frame before.
-    for (int32_t f = 0; f < 2; f++) {
-      game_time = 100.0f + 0.05f * (float)f;
-      gfx_frame();
-    }
+    // Each shot starts the frame history afresh, as after any jump of the camera: the times of
+    // day are taken from the same spot, and a history kept from shot to shot would blend the
+    // last shot's light into this one. So one frame shows the scene as it is.
+    gfx_reset_frames = 2;
+    game_time = 100.0f;
+    gfx_frame();
     gfx_gl11.Finish();
     EXPECT_LE(mdl_instance_count, MDL_MAX_INSTANCES - 500) << s.name;
     std::vector<uint8_t> rgb = test_read_screen_rgb();
