@@ -179,18 +179,18 @@ TEST_F(AirBots, OfflineBotMatchesEndWithAResult) {
 }
 
 // Fifty seeds of every shape: every match ends, with the same results in every build. Under the
-// address checker every tenth seed only, pinned on its own: each shape's number folds all its
+// address checker every 25th seed only (two), pinned on its own: each shape's number folds all its
 // matches, and the bots' timers read the game clock, which runs on from one match to the next.
 TEST_F(AirBots, FiftySeedsOfEveryShapeEndWithTheSameResults) {
   const bool fewer = test_fewer_repeats();
   std::vector<uint32_t> seeds;
-  for (uint32_t k = 0; k < 50; k += fewer ? 10 : 1) seeds.push_back(1000u + 7919u * k);
+  for (uint32_t k = 0; k < 50; k += fewer ? 25 : 1) seeds.push_back(1000u + 7919u * k);
   undecided.clear();
   std::vector<uint32_t> prints = play_seeds(this, seeds);
   EXPECT_EQ(undecided, "");
   const std::vector<uint32_t> want = {0xDEC4C2D5u, 0x23BD44FDu, 0x0E64CD40u, 0x3EDD5AB0u, 0x66669309u, 0x8C42711Du};
-  const std::vector<uint32_t> want_tenth = {0xC2ABB4BAu, 0xABBB063Eu, 0x4D395064u, 0x003C15EBu, 0x9BDED9FCu, 0x3DD272B3u};
-  EXPECT_EQ(prints, fewer ? want_tenth : want) << hex(prints);
+  const std::vector<uint32_t> want_share = {0xA76DD2EBu, 0x42D609E6u, 0xDB2AE394u, 0xE8BC3E64u, 0x52EDBD12u, 0x8782324Fu};
+  EXPECT_EQ(prints, fewer ? want_share : want) << hex(prints);
 }
 
 // A match played right after another plays as the first did: the launch counter that picks

@@ -66,8 +66,11 @@ TEST(HeadlessBattle, SeededBattlesEndWithinTheBound) {
 // Auto-played squads against the machines at every campaign level (and so its map kinds) never
 // stall: each battle is decided or reaches the turn bound, the turns always moving on.
 TEST(HeadlessBattle, AutoPlayedBattlesNeverStallAtAnyCampaignLevel) {
+  // Under the address checker the first battle of each level (every map kind still comes up);
+  // the plain build plays three.
+  const uint32_t battles = test_fewer_repeats() ? 1u : 3u;
   for (int32_t level = 1; level <= 18; level++) {
-    for (uint32_t i = 1; i <= 3; i++) {
+    for (uint32_t i = 1; i <= battles; i++) {
       HeadlessBattle b = headless_battle_run(0x85EBCA6Bu * (i + 17u * (uint32_t)level) | 1u, level, 0, 30);
       EXPECT_TRUE(b.result != 0 || b.turns > 30) << "level " << level << " battle " << i << " stalled at turn "
                                                  << b.turns << " after " << b.frames << " frames";

@@ -18,6 +18,7 @@
 #include "factory/level.h"
 #include "factory/player.h"
 #include "factory/run.h"
+#include "support/sanitized.h"
 
 namespace {
 
@@ -136,7 +137,12 @@ Outcome play(uint32_t seed) {
 
 TEST(FacPlaythrough, AScriptedPlayerPlaysEveryLevelToItsEnd) {
   int32_t won = 0;
-  for (uint32_t seed : {4242u, 7u, 90210u, 31337u}) {
+  // Under the address checker the first two seeds, one won and one lost; the plain build plays
+  // all four.
+  const uint32_t seeds[] = {4242u, 7u, 90210u, 31337u};
+  const int32_t played = test_fewer_repeats() ? 2 : 4;
+  for (int32_t k = 0; k < played; k++) {
+    const uint32_t seed = seeds[k];
     Outcome o = play(seed);
     std::printf("seed %u: %s after %.0f s, kills %d, waves started %d, waves cleared %d\n", seed,
                 o.state == 1 ? "won" : o.state == 2 ? "down" : "still playing", o.time, o.kills, o.waves,
@@ -145,6 +151,7 @@ TEST(FacPlaythrough, AScriptedPlayerPlaysEveryLevelToItsEnd) {
     EXPECT_EQ(game_state, WORLD);
     EXPECT_GT(o.kills, 0);
     won += o.state == 1;
+    if (k == 1) EXPECT_GE(won, 1) << "among the first two seeds";
   }
   EXPECT_GE(won, 1);  // the shipped rules let a lone player win at difficulty 1
 }

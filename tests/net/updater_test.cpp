@@ -89,7 +89,19 @@ class Updater : public ::testing::Test {
     update_reason.store(UPDATE_REASON_NONE);
     dl_progress.store(0);
   }
-  void TearDown() override { plat_test_set_exe_path(nullptr); }
+  void TearDown() override {
+    // The check's thread ends with its last state; once it has, the image it downloaded (or the
+    // case put there) is freed, so that the next case starts without one, as a game does.
+    for (int i = 0; i < 4000; i++) {
+      int32_t s = update_state.load();
+      if (s != UPDATE_CHECKING && s != UPDATE_DOWNLOADING) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::free(update_image);
+    update_image = nullptr;
+    update_image_size = 0;
+    plat_test_set_exe_path(nullptr);
+  }
 
   void serve(bool tls) {
     ASSERT_TRUE(server.start(tls));

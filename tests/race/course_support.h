@@ -1,4 +1,4 @@
-// What the race course tests share: a fresh world of a given seed, the race numbers at their
+// What the race course tests share: the world of a given seed, the race numbers at their
 // built-in values, the offline game, and the start cells the tests build their courses at.
 #pragma once
 #include <gtest/gtest.h>
@@ -22,9 +22,15 @@ constexpr RaceStartCell k_race_long_river = {1, 12, -13};    // 64 cells, runs o
 constexpr RaceStartCell k_race_river_mouth = {1, -67, -28};  // 41 cells, into water
 constexpr RaceStartCell k_race_short_mouth = {77, 4996, -3032};  // 32 cells, into water
 
+// The world of the seed. Each case starts with empty world caches (the reset before it); a case
+// that builds many courses in one world generates that world once: what is generated does not
+// depend on what was asked before (WorldGen checks that), and a new seed empties the caches by
+// itself.
 inline void race_test_world(uint32_t seed) {
-  world_seed = seed;
-  wgen_clear_caches();
+  if (world_seed != seed) {
+    world_seed = seed;
+    wgen_clear_caches();
+  }
   race_start_cells_reset();
 }
 

@@ -88,15 +88,23 @@ uint32_t race_one(int32_t track_seed) {
 
 TEST_P(RaceHeadless, TenSeededRacesFinishAndKeepTheirStandings) {
   static const uint32_t pinned[5] = {795342766u, 3051789226u, 2987699810u, 3332353144u, 2284467159u};
+  // The first group's first three races, pinned on their own as well.
+  const uint32_t pinned_first_three = 3555109032u;
+  const int32_t share = 3;
   int32_t group = GetParam();
-  // Each group is pinned on its own: under the address checker the first group's ten races stand
-  // for all fifty, which the plain build runs.
-  if (group > 0 && test_fewer_repeats()) GTEST_SKIP() << "the first group's races only, under the address checker";
+  // Each group is pinned on its own: under the address checker the first group's first three
+  // races stand for all fifty, which the plain build runs.
+  const bool fewer = test_fewer_repeats();
+  if (group > 0 && fewer) GTEST_SKIP() << "the first group's races only, under the address checker";
   uint32_t all = 2166136261u;
   for (int32_t k = 0; k < 10; k++) {
     int32_t seed = (int32_t)(((uint32_t)(group * 10 + k) * 2654435761u) | 1u);
     uint32_t h = race_one(seed);
     all = mix(all, h);
+    if (group == 0 && k == share - 1) {
+      EXPECT_EQ(all, pinned_first_three) << "the first three races";
+      if (fewer) return;
+    }
   }
   EXPECT_EQ(all, pinned[group]) << "group " << group;
 }

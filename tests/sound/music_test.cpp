@@ -151,7 +151,9 @@ TEST(SoundMusic, EveryModeRendersDeterministicallyAndSounds) {
     for (float e : snd_echo_ring) ASSERT_TRUE(std::isfinite(e)) << c.name;
     // The melody came in: its generator has moved on.
     EXPECT_NE(music_melody_state, 777u) << c.name;
-    if (c.mode != 0 && c.mode != 2) {
+    // The sound and its spectrogram for listening and looking at by hand; under the address
+    // checker, which has no ears, they are not written.
+    if (c.mode != 0 && c.mode != 2 && renders == 2) {
       std::vector<int16_t> part(runs[0].begin(), runs[0].begin() + 44100 * 12);
       std::string base = std::string("sound_music_") + c.name;
       EXPECT_TRUE(test_save_wav(base + ".wav", runs[0]));

@@ -13,6 +13,7 @@
 #include "sound/mixer.h"
 #include "sound/recipes.h"
 #include "sound/sound.h"
+#include "support/sanitized.h"
 #include "support/sound_files.h"
 
 // The weapon rows as written: recipe and its item ids.
@@ -176,11 +177,13 @@ TEST(SoundRecipes, RendersAreDeterministicFiniteAndInRange) {
     bool save = item == 0 || item == 6 || item == 9 || item == 30 || item == 39 || item == 37;
     renders.push_back({names[r].c_str(), [item] { snd_weapon_fire(item); }, save});
   }
+  // Under the address checker each recipe is rendered once per seed: that a second render with
+  // the same seed repeats the first bit for bit is the plain build's check.
+  const bool again = !test_fewer_repeats();
   for (const Render& r : renders) {
     std::vector<int16_t> a = render(r, 2024);
-    std::vector<int16_t> b = render(r, 2024);
+    if (again) EXPECT_EQ(a, render(r, 2024)) << r.name;
     std::vector<int16_t> c = render(r, 4711);
-    EXPECT_EQ(a, b) << r.name;
     EXPECT_NE(a, c) << r.name;
     int32_t peak = 0;
     for (int16_t s : a) peak = std::max(peak, std::abs((int32_t)s));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/rng.h"
+#include "support/sanitized.h"
 #include "world/gen.h"
 
 namespace {
@@ -113,52 +114,59 @@ TEST(WorldTiles, IslandsNeedWaterInAllEightDirections) {
 // only where a route crosses a river. And the generated class keeps off rivers and routes.
 TEST(WorldChunks, LayersKeepToTheirGround) {
   int32_t counts[6] = {};  // settlement ground, ponds, rivers, routes, bridges, major routes
-  for (const auto& o : {std::pair<int32_t, int32_t>{-384, -384}, {-2000000000, 1500000000}}) {
-    each_cell(o.first, o.second, 768, 768, [&](int32_t x, int32_t y) {
-      int32_t t = wgen_cell_terrain(x, y), base = wgen_tile_kind(x, y), detail = wgen_cell_detail(x, y);
-      uint16_t f = wgen_cell_flags(x, y);
-      if (t >= 14 && t <= 17) {
-        counts[0]++;
-        ASSERT_GE(detail, 1);
-        ASSERT_LE(detail, 3);
-        ASSERT_FALSE(wgen_is_water(base));
+  auto check = [&](int32_t x, int32_t y) {
+    int32_t t = wgen_cell_terrain(x, y), base = wgen_tile_kind(x, y), detail = wgen_cell_detail(x, y);
+    uint16_t f = wgen_cell_flags(x, y);
+    if (t >= 14 && t <= 17) {
+      counts[0]++;
+      ASSERT_GE(detail, 1);
+      ASSERT_LE(detail, 3);
+      ASSERT_FALSE(wgen_is_water(base));
+    }
+    if (t == 18) {
+      counts[1]++;
+      ASSERT_TRUE(kind_in(base, {6, 7, 9, 11, 12, 19, 20})) << x << "," << y;
+      ASSERT_GE(detail, 1);
+      ASSERT_LE(detail, 4);
+      for (int32_t j = -1; j <= 1; j++) {
+        for (int32_t i = -1; i <= 1; i++) ASSERT_FALSE(kind_in(wgen_tile_kind(x + i, y + j), {0, 1, 5, 10}));
       }
-      if (t == 18) {
-        counts[1]++;
-        ASSERT_TRUE(kind_in(base, {6, 7, 9, 11, 12, 19, 20})) << x << "," << y;
-        ASSERT_GE(detail, 1);
-        ASSERT_LE(detail, 4);
-        for (int32_t j = -1; j <= 1; j++) {
-          for (int32_t i = -1; i <= 1; i++) ASSERT_FALSE(kind_in(wgen_tile_kind(x + i, y + j), {0, 1, 5, 10}));
-        }
-      }
-      if (t < 14) {
-        ASSERT_EQ(t, base);
-      }
-      if (f & WGEN_FLAG_RIVER) {
-        counts[2]++;
-        ASSERT_EQ(f & 0x81, 0x81);
-        ASSERT_FALSE(wgen_is_water(base));
-        int32_t cls = wgen_cell_class(x, y);
-        ASSERT_TRUE(cls == 0 || cls == 2) << "class " << cls << " on a river at " << x << "," << y;
-      }
-      if (f & WGEN_FLAG_ROUTE) {
-        counts[3]++;
-        ASSERT_FALSE(kind_in(base, {0, 1, 2, 5, 10})) << x << "," << y;
-        ASSERT_NE(wgen_cell_class(x, y), 1);
-      }
-      if (f & WGEN_FLAG_BRIDGE) {
-        counts[4]++;
-        ASSERT_TRUE(f & WGEN_FLAG_RIVER) << "a bridge off the river at " << x << "," << y;
-        ASSERT_TRUE(f & WGEN_FLAG_ROUTE);
-      }
-      if (f & WGEN_FLAG_MAJOR) {
-        counts[5]++;
-        ASSERT_TRUE(f & WGEN_FLAG_ROUTE);
-      }
-    });
+    }
+    if (t < 14) {
+      ASSERT_EQ(t, base);
+    }
+    if (f & WGEN_FLAG_RIVER) {
+      counts[2]++;
+      ASSERT_EQ(f & 0x81, 0x81);
+      ASSERT_FALSE(wgen_is_water(base));
+      int32_t cls = wgen_cell_class(x, y);
+      ASSERT_TRUE(cls == 0 || cls == 2) << "class " << cls << " on a river at " << x << "," << y;
+    }
+    if (f & WGEN_FLAG_ROUTE) {
+      counts[3]++;
+      ASSERT_FALSE(kind_in(base, {0, 1, 2, 5, 10})) << x << "," << y;
+      ASSERT_NE(wgen_cell_class(x, y), 1);
+    }
+    if (f & WGEN_FLAG_BRIDGE) {
+      counts[4]++;
+      ASSERT_TRUE(f & WGEN_FLAG_RIVER) << "a bridge off the river at " << x << "," << y;
+      ASSERT_TRUE(f & WGEN_FLAG_ROUTE);
+    }
+    if (f & WGEN_FLAG_MAJOR) {
+      counts[5]++;
+      ASSERT_TRUE(f & WGEN_FLAG_ROUTE);
+    }
+  };
+  // Under the address checker the first quarter of each window, which holds every layer too;
+  // the plain build goes on to the rest of them.
+  const std::pair<int32_t, int32_t> origins[] = {{-384, -384}, {-2000000000, 1500000000}};
+  for (const auto& o : origins) each_cell(o.first, o.second, 384, 384, check);
+  for (int32_t k = 0; k < 6; k++) EXPECT_GT(counts[k], 0) << "layer " << k << " in the first quarters";
+  if (test_fewer_repeats()) return;
+  for (const auto& o : origins) {
+    each_cell(o.first + 384, o.second, 384, 384, check);
+    each_cell(o.first, o.second + 384, 768, 384, check);
   }
-  for (int32_t k = 0; k < 6; k++) EXPECT_GT(counts[k], 0) << "layer " << k;
 }
 
 // A city (level 3) has a core, an inner disc and an outer ring; a village (level 1) a single

@@ -173,10 +173,10 @@ TEST(WorldGen, QueryOrderDoesNotMatter) {
   };
   const int32_t cells[][2] = {{-1, -1}, {INT32_MAX, INT32_MIN}, {-1000000007, 123456789}};
   auto wrap = [](int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); };
-  // Under the address checker the cells beside the origin and at the wrap-around edge; the plain
-  // build also asks the far one.
-  const int32_t asked = test_fewer_repeats() ? 2 : 3;
-  for (int32_t n = 0; n < asked; n++) {
+  // Under the address checker the cell at the wrap-around edge only; the plain build also asks
+  // the ones beside the origin and far off.
+  const int32_t first = test_fewer_repeats() ? 1 : 0, asked = test_fewer_repeats() ? 2 : 3;
+  for (int32_t n = first; n < asked; n++) {
     const auto& c = cells[n];
     wgen_clear_caches();
     Answer cold = ask(c[0], c[1]);
