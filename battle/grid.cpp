@@ -8,6 +8,7 @@
 
 #include "app/game_state.h"
 #include "battle/battle.h"
+#include "battle/mapgen.h"
 #include "battle/unit.h"
 #include "data/rules.h"
 
@@ -41,8 +42,10 @@ static const LevelRegion* region_of(int32_t id) {
 }
 
 void bmap_reset() {
-  // No map: the layers, the relief and its platforms, the fog and the reach map as at start-up.
+  // No map: the layers, the relief and its platforms, the lamps, the fog and the reach map as at
+  // start-up (the last map's lamps would light the menu's scene over no map).
   std::memset(&battle_grid, 0, sizeof battle_grid);
+  bmap_light_count = 0;
   std::memset(bmap_wall_height, 0, sizeof bmap_wall_height);
   std::memset(battle_seen, 0, sizeof battle_seen);
   std::memset(battle_fog, 0, sizeof battle_fog);

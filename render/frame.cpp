@@ -65,6 +65,7 @@ static int32_t s_ufpk_tried = 0;
 
 void gfx_frame_forget_uploads() {
   s_world_map_uploaded = 0;
+  gfx_battle_map_changed = 1;
   s_ufpk_tried = 0;
   gfx_prog_ufpk = 0;
 }

@@ -133,7 +133,8 @@ extern float gfx_prev_viewproj[16];
 // Returns the WORLD map move (x, z, in units) since the last frame into move.
 void gfx_temporal_reset_check(float move[2]);
 // Forgets what the frame uploaded to or built in the GL objects of gfx_init, which makes them anew:
-// the WORLD map and the UF+PK program are made again by the next frame that needs them.
+// the battle map, the WORLD map and the UF+PK program are made again by the next frame that
+// needs them.
 void gfx_frame_forget_uploads();
 
 // Everything of the frame after the camera and the scene builder: culling and upload, the

@@ -204,6 +204,10 @@ TEST(MapGenerator, ForestRoadHasThreeLampsAndItsObstacles) {
   EXPECT_EQ(mapgen_broken_object(), "");
   // Offline, or without a road cell, kind 19 keeps its rail yard.
   EXPECT_EQ(mapgen_road_wanted(), 0);
+  // With the map gone its lamps are gone too.
+  bmap_reset();
+  EXPECT_EQ(bmap_light_count, 0);
+  EXPECT_EQ(bmap_relief_on, 0);
 }
 
 TEST(MapGenerator, WallHeightsByGroup) {

@@ -405,18 +405,22 @@ TEST(FramePasses, DataTexturesAreUploadedWhenTheirSourceChanged) {
   frame_draws(F_MSAA);  // the first frame builds everything once
   struct Step {
     const char* what;
-    int32_t zone_change, battle_asks;
+    int32_t zone_change, battle_asks, new_objects;
     int32_t battle_map, part, fog, cells;
   } steps[] = {
-      {"nothing changed", 0, 0, 0, 0, 1, 1},
-      {"a cell's ground changed", 1, 0, 0, 1, 1, 1},
-      {"the battle asks", 0, 1, 1, 0, 1, 1},
-      {"nothing changed again", 0, 0, 0, 0, 1, 1},
+      {"nothing changed", 0, 0, 0, 0, 0, 1, 1},
+      {"a cell's ground changed", 1, 0, 0, 0, 1, 1, 1},
+      {"the battle asks", 0, 1, 0, 1, 0, 1, 1},
+      {"nothing changed again", 0, 0, 0, 0, 0, 1, 1},
+      // New GL objects (a new context) hold nothing: the same map is drawn whole into them.
+      {"the GL objects made anew", 0, 0, 1, 1, 0, 1, 1},
+      {"a cell's ground changed", 1, 0, 0, 0, 1, 1, 1},
   };
   for (const Step& s : steps) {
     // Cell 100 is (22, 3): the cells 20..24 across redraw, 5 x 16 texels wide.
     if (s.zone_change) battle_grid.zone[100] ^= 1;
     if (s.battle_asks) gfx_battle_map_changed = 1;
+    if (s.new_objects) gfx_frame_forget_uploads();
     uploads.clear();
     frame_draws(F_MSAA);
     EXPECT_EQ(uploads_of(GFX_BATTLE_MAP_SIZE), s.battle_map) << s.what;

@@ -130,6 +130,10 @@ TEST(WorldScenePictures, OneMaterialProgramsDrawTheSamePixelsAsTheMainProgram) {
   world_scene_test_place(3, 3, 3, 3, 12);
   const float clear[4] = {1, 0, 0, 0};
   GLuint glow = gfx_prog_glow, leaf = gfx_prog_leaf;
+  // A frame at the shots' time first: the sky moves by the time since the last frame (an
+  // earlier case's), so both shots then see none and the same sky.
+  game_time = 100.0f;
+  gfx_frame();
   std::vector<uint8_t> shots[2];
   for (int32_t with = 0; with < 2; with++) {
     gfx_prog_glow = with ? glow : 0;
