@@ -81,10 +81,9 @@ TEST(OnlineDuel, TwoGamesCallAcceptAndPlayToOneResultWithTheSameUnits) {
 
   // The invitation names the host; the guest accepts with the popup's first answer.
   ASSERT_TRUE(progress.wait_line(guest, "DUEL invitation from " + std::to_string(host_id))) << guest.log();
-  guest.settle();
   guest.shot("online_duel_invitation_ru.png");
-  guest.click(C - 365 + 118, 566 + 31);
-  ASSERT_TRUE(progress.wait_line(host, "DUEL host squad=")) << host.log() << guest.log();
+  // Again for a new invitation when this one ran out before the click was taken.
+  ASSERT_TRUE(test_accept_duel(progress, guest, host, host_id, C - 365 + 118, 566 + 31)) << host.log() << guest.log();
   ASSERT_TRUE(progress.wait_line(guest, "DUEL guest squad=")) << guest.log() << host.log();
 
   // The duel runs: the guest ends each of its turns by Enter (again when a press found the

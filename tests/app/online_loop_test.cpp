@@ -217,10 +217,9 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   ASSERT_NE(b_id, a_id);
   ASSERT_TRUE(progress.wait_line(a, "DUEL invitation from " + std::to_string(b_id))) << a.log() << b.log();
   b.shot(SCREEN.shot("online_loop_second", "call"));
-  a.settle();
   a.shot(shot("duel_invitation"));
-  a.click(C - 365 + 118, 566 + 31);  // the popup's first answer: accept
-  ASSERT_TRUE(progress.wait_line(b, "DUEL host squad=")) << b.log() << a.log();
+  // The popup's first answer: accept (again for a new invitation when this one ran out first).
+  ASSERT_TRUE(test_accept_duel(progress, a, b, b_id, C - 365 + 118, 566 + 31)) << b.log() << a.log();
   ASSERT_TRUE(progress.wait_line(a, "DUEL guest squad=")) << a.log() << b.log();
   // The first ends each of its turns by Enter (again when a press found it waiting for the host).
   int pressed_turn = -1, guest_turns = 0;

@@ -335,3 +335,18 @@ bool test_online_log_in(TestGameProcess& g, TestGameProgress& progress, const st
   g.click(centre, 540 + 29);  // "play"
   return progress.wait_line(g, "MODE WORLD");
 }
+
+bool test_accept_duel(TestGameProgress& progress, TestGameProcess& invited, TestGameProcess& caller, uint32_t caller_id,
+                      float x, float y) {
+  const std::string invitation = "DUEL invitation from " + std::to_string(caller_id);
+  int clicked = 0;
+  return progress.wait([&] {
+    if (caller.count("DUEL host squad=") > 0) return true;
+    int invitations = invited.count(invitation);
+    if (invitations > clicked) {
+      clicked = invitations;
+      invited.click(x, y);
+    }
+    return false;
+  });
+}

@@ -135,6 +135,13 @@ class TestGameProgress {
   void pause();
 };
 
+// Accepts the caller's duel call in the invited game by a click at (x, y), the invitation popup's
+// first answer: each new invitation from caller_id in the invited game's log is clicked as it comes
+// (on a slow machine an invitation may run out before the click is taken; the caller's test seam
+// calls again), until the caller logs that the duel began as its host. False when the games stopped.
+bool test_accept_duel(TestGameProgress& progress, TestGameProcess& invited, TestGameProcess& caller, uint32_t caller_id,
+                      float x, float y);
+
 // The number after key in the last line of a game's log that holds head (-1 when there is none).
 int test_logged_number(const std::string& log, const std::string& head, const std::string& key);
 
