@@ -66,7 +66,8 @@ int32_t ai_reach_nearest(int32_t unit, int32_t x, int32_t y);
 int32_t ai_walk_toward(int32_t unit, int32_t gx, int32_t gy);
 int32_t ai_advance(int32_t unit);
 // The walking cost of every cell to the reachable cell nearest (x, y) (a reach map of budget 900
-// taken from there) into out; the unit's cell is unchanged.
+// taken backwards from there, each step costed in the direction the unit would walk it) into out;
+// the unit's cell is unchanged and the last reach map is the unit's own.
 void ai_goal_map(int32_t unit, int32_t x, int32_t y, uint16_t* out);
 // 0 nothing done, 1 moved or went on overwatch, 2 holds a covered cell.
 int32_t ai_take_cover(int32_t unit);

@@ -2,6 +2,7 @@
 // vision cone and the raised regions.
 #include <gtest/gtest.h>
 
+#include "battle/ai.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
 #include "battle/unit.h"
@@ -305,6 +306,27 @@ TEST(Levels, StepCostsOnAndOffAPlatform) {
   bmap_reach_map(u, 100);
   EXPECT_EQ(cost_at(11, 9), BMAP_UNREACHED);  // the boss fits neither ramp nor platform
   EXPECT_EQ(cost_at(11, 10), BMAP_UNREACHED);
+}
+
+// The AI's goal map holds the walk from each cell to the goal, as each cell's own reach map
+// costs it: a drop off the platform's side lands below the goal in one step, but the walk back
+// up goes round by the ramp.
+TEST(Levels, TheGoalMapCostsTheWalkToTheGoalNotFromIt) {
+  battle_rules_defaults();
+  draw_platform();
+  Unit* u = battle_put_unit(0, 0, 12, 10);
+  static uint16_t goal[BATTLE_CELLS];
+  ai_goal_map((int32_t)(u - battle_units), 10, 12, goal);
+  EXPECT_EQ(u->cell_x, 12);
+  EXPECT_EQ(u->cell_y, 10);
+  const int cells[][2] = {{10, 12}, {12, 10}, {9, 12}, {10, 13}, {11, 9}, {11, 7}, {14, 14}};
+  for (const auto& c : cells) {
+    u->cell_x = u->dest_x = c[0];
+    u->cell_y = u->dest_y = c[1];
+    bmap_reach_map(u, 900);
+    EXPECT_EQ(goal[c[1] * BATTLE_GRID + c[0]], cost_at(10, 12)) << "from " << c[0] << "," << c[1];
+  }
+  EXPECT_GT(goal[12 * BATTLE_GRID + 9], goal[9 * BATTLE_GRID + 11]);  // below the side is farther than the ramp
 }
 
 TEST(Points, BlastLineCellsLieAcrossTheShot) {

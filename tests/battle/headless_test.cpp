@@ -81,7 +81,9 @@ TEST(HeadlessBattle, AutoPlayedBattlesNeverStallAtAnyCampaignLevel) {
 // World site battles (the objectives 0 and 13, with and without the site's building, enemies at
 // half health as a server may answer) in which the squad once saw a machine it had no shot at and
 // watched it for ever while the machines, unaware of the squad or waiting where they last knew
-// of it, never came: each is decided now.
+// of it, never came, or in which a lone medic paced to and fro below a loot drop on a roof,
+// its cover steps and its walk toward the drop measuring the way in opposite directions: each
+// is decided now.
 TEST(HeadlessBattle, AutoPlayedWorldSiteBattlesCloseInOnMachinesThatNeverCome) {
   struct Case {
     uint32_t seed;
@@ -89,6 +91,7 @@ TEST(HeadlessBattle, AutoPlayedWorldSiteBattlesCloseInOnMachinesThatNeverCome) {
   } cases[] = {
       {0x85ebca6bu, {0, -1, 0, 4, -50}},  {0xc843ac7fu, {0, -1, 8, 7, -50}},   {0xb2514d29u, {0, -1, 12, 13, -50}},
       {0x5928a695u, {13, 2, 3, 13, -50}}, {0xde073b47u, {13, 2, 10, 13, -50}}, {0xfec3f9bbu, {13, 2, 13, 10, -50}},
+      {0xd33cdc29u, {13, 2, 3, 10, -50}},
   };
   for (const Case& c : cases) {
     HeadlessBattle b = headless_world_battle_run(c.seed, c.world, 60);
