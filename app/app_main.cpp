@@ -288,9 +288,11 @@ int32_t app_main() {
     int32_t draw = app_draw_due(draw_share, s_events_pumped > 0 || app_draw_requested,
                                 game_state != drawn_state || wmode != drawn_wmode, draw_begin, draw_due);
     // A crew fight's playback of the server's turn is the client's own: it runs sped as well
-    // (the wait for the server's answer keeps real time).
+    // (the wait for the server's answer keeps real time). So does the world encounter's air fight
+    // against the ship of no player, flown here alone (a server match keeps the arena's clock).
     int32_t sped_mode = fac_sub_mode() == FAC_MODE_FACTORY || (fac_sub_mode() == FAC_MODE_RACE && race_active) ||
-                        (fac_sub_mode() == FAC_MODE_CREW && crew_playing);
+                        (fac_sub_mode() == FAC_MODE_CREW && crew_playing) ||
+                        (fac_sub_mode() == FAC_MODE_AIR && air_combat_active && !air_online);
     int32_t approach = world_encounter_state() != ENC_NONE;
     int32_t steps = draw || !battle_duel ? update_steps : 1;
     for (int32_t step = 0; step < steps && (step == 0 || app_speed_steps_apply(game_state, approach, sped_mode));

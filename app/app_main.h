@@ -30,7 +30,8 @@ float app_frame_dt(int64_t prev_ticks, int64_t now_ticks, int64_t frequency);
 int32_t app_update_steps_from_env();
 // Whether the speed seam's extra steps run in this state: the battle, the world's approach to
 // an encounter (which holds the player's input), and in the factory state a factory level, a
-// race or a crew fight's playback of a turn (sped_mode; not the other modes that run there); the waits of the other screens (a
+// race, a crew fight's playback of a turn or the world encounter's air fight flown offline (sped_mode; not the
+// other modes that run there, nor a server's air match); the waits of the other screens (a
 // duel's challenge and invitation among them) keep their real time.
 int32_t app_speed_steps_apply(uint32_t state, int32_t encounter_approach, int32_t sped_mode);
 
