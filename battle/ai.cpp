@@ -265,43 +265,10 @@ int32_t ai_advance(int32_t unit) {
   return ai_walk_toward(unit, gx, gy);
 }
 
-// Walks backwards from the goal: each step costs what the step from the neighbour into the cell
-// costs the unit, since a drop from a raised level is one way and the climb back goes by its ramp.
-// A map taken forwards from the goal would rate the cells below a ledge as next to it.
 void ai_goal_map(int32_t unit, int32_t x, int32_t y, uint16_t* out) {
-  static const int8_t back[8] = {1, 0, 3, 2, 7, 6, 5, 4};
-  static int32_t queue[BMAP_REACH_QUEUE_CAP];
-  static uint8_t taken[BATTLE_CELLS];
   Unit* U = &battle_units[unit];
   bmap_reach_map(U, 900);
-  int32_t g = ai_reach_nearest(unit, x, y);
-  for (int32_t c = 0; c < BATTLE_CELLS; c++) out[c] = BMAP_UNREACHED;
-  unit_taken_cells(taken, unit);
-  out[g] = 0;
-  int32_t head = 0, tail = 0;
-  queue[tail++] = g;
-  while (head < tail) {
-    int32_t c = queue[head++];
-    int32_t cx = c % BATTLE_GRID, cy = c / BATTLE_GRID;
-    for (int32_t d = 0; d < 8; d++) {
-      int32_t nx = cx + bmap_dirs[d][0], ny = cy + bmap_dirs[d][1];
-      if (!bmap_in_bounds(nx, ny)) continue;
-      int32_t n = ny * BATTLE_GRID + nx;
-      if (battle_grid.kind[n] != 0) continue;
-      int32_t cost = out[c] + (d < 4 ? 2 : 3);
-      if (bmap_elev_count != 0) {
-        int32_t extra = bmap_step_cost(U, nx, ny, cx, cy, back[d]);
-        if (extra < 0) continue;
-        cost += extra;
-      }
-      if (cost > 900 || cost >= out[n] || taken[n]) continue;
-      if (d >= 4 && (battle_grid.kind[cy * BATTLE_GRID + nx] != 0 || battle_grid.kind[ny * BATTLE_GRID + cx] != 0))
-        continue;
-      out[n] = (uint16_t)cost;
-      if (tail >= BMAP_REACH_QUEUE_CAP) return;
-      queue[tail++] = n;
-    }
-  }
+  bmap_cost_to_map(U, ai_reach_nearest(unit, x, y), 900, out);
 }
 
 int32_t ai_take_cover(int32_t unit) {

@@ -482,21 +482,17 @@ int32_t bmap_step_cost(const Unit* unit, int32_t fx, int32_t fy, int32_t tx, int
   return -1;
 }
 
-void bmap_reach_map(const Unit* unit, int32_t budget) {
-  for (int32_t i = 0; i < BATTLE_CELLS; i++) {
-    bmap_reach_cost[i] = BMAP_UNREACHED;
-    bmap_reach_dir[i] = 0xFF;
-  }
-  bmap_reach_unit = unit;
-  bmap_reach_origin_x = unit->cell_x;
-  bmap_reach_origin_y = unit->cell_y;
-  if (!bmap_in_bounds(unit->cell_x, unit->cell_y)) return;
-  int32_t except = unit_index_of(unit);
+// The walking costs of a unit from the origin cell (to_origin 0) or to it (to_origin 1) into cost,
+// and with dir the direction of the step that reached each cell. Walking to the origin, each step is
+// costed as the unit would walk it, from the neighbour into the cell: a drop off a raised level is
+// one way and the climb back goes by its ramp.
+static void reach_search(const Unit* unit, int32_t origin, int32_t budget, int32_t to_origin, uint16_t* cost,
+                         uint8_t* dir) {
+  static const int8_t back[8] = {1, 0, 3, 2, 7, 6, 5, 4};
   // Which cells other units stand on or walk to, looked up once instead of per step.
   static uint8_t s_taken[BATTLE_CELLS];
-  unit_taken_cells(s_taken, except);
-  int32_t origin = cell_index(unit->cell_x, unit->cell_y);
-  bmap_reach_cost[origin] = 0;
+  unit_taken_cells(s_taken, unit_index_of(unit));
+  cost[origin] = 0;
   int32_t head = 0, tail = 0;
   s_reach_queue[tail++] = origin;
   while (head < tail && tail < BMAP_REACH_QUEUE_CAP) {
@@ -507,24 +503,42 @@ void bmap_reach_map(const Unit* unit, int32_t budget) {
       if (!bmap_in_bounds(nx, ny)) continue;
       int32_t n = cell_index(nx, ny);
       if (battle_grid.kind[n] != 0) continue;
-      int32_t cost = bmap_reach_cost[c] + (d < 4 ? 2 : 3);
+      int32_t step = cost[c] + (d < 4 ? 2 : 3);
       if (bmap_elev_count != 0) {
-        int32_t extra = bmap_step_cost(unit, cx, cy, nx, ny, d);
+        int32_t extra = to_origin ? bmap_step_cost(unit, nx, ny, cx, cy, back[d])
+                                  : bmap_step_cost(unit, cx, cy, nx, ny, d);
         if (extra < 0) continue;
-        cost += extra;
+        step += extra;
       }
-      if (cost > budget || cost >= bmap_reach_cost[n]) continue;
+      if (step > budget || step >= cost[n]) continue;
       if (s_taken[n]) continue;
       // A diagonal step may not cut past a blocked corner.
       if (d >= 4 && (battle_grid.kind[cell_index(nx, cy)] != 0 || battle_grid.kind[cell_index(cx, ny)] != 0)) continue;
-      bmap_reach_cost[n] = (uint16_t)cost;
-      bmap_reach_dir[n] = (uint8_t)d;
+      cost[n] = (uint16_t)step;
+      if (dir) dir[n] = (uint8_t)d;
       // The queue holds every cell queued in this call; when it is full the search ends
       // here, leaving the cells not yet settled at their current cost.
       if (tail >= BMAP_REACH_QUEUE_CAP) return;
       s_reach_queue[tail++] = n;
     }
   }
+}
+
+void bmap_reach_map(const Unit* unit, int32_t budget) {
+  for (int32_t i = 0; i < BATTLE_CELLS; i++) {
+    bmap_reach_cost[i] = BMAP_UNREACHED;
+    bmap_reach_dir[i] = 0xFF;
+  }
+  bmap_reach_unit = unit;
+  bmap_reach_origin_x = unit->cell_x;
+  bmap_reach_origin_y = unit->cell_y;
+  if (!bmap_in_bounds(unit->cell_x, unit->cell_y)) return;
+  reach_search(unit, cell_index(unit->cell_x, unit->cell_y), budget, 0, bmap_reach_cost, bmap_reach_dir);
+}
+
+void bmap_cost_to_map(const Unit* unit, int32_t goal, int32_t budget, uint16_t* out) {
+  for (int32_t i = 0; i < BATTLE_CELLS; i++) out[i] = BMAP_UNREACHED;
+  reach_search(unit, goal, budget, 1, out, nullptr);
 }
 
 int32_t bmap_path(int32_t x, int32_t y, int32_t* out, int32_t n) {

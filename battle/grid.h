@@ -159,6 +159,9 @@ int32_t unit_target_unseen_from(const Unit* u, int32_t x, int32_t y, const Unit*
 // Fills the reach scratch from the unit's cell with costs up to budget (half cells: a
 // straight step costs 2, a diagonal 3).
 void bmap_reach_map(const Unit* unit, int32_t budget);
+// The walking cost of the unit from every cell to the cell goal (y * 26 + x), up to budget, into
+// out; the reach scratch is left as it was.
+void bmap_cost_to_map(const Unit* unit, int32_t goal, int32_t budget, uint16_t* out);
 // Extra cost of one step on a map with levels; -1 when the step is not allowed.
 int32_t bmap_step_cost(const Unit* unit, int32_t fx, int32_t fy, int32_t tx, int32_t ty, int32_t dir);
 // The path from the last reach map's origin to (x, y) as cell indices y * 26 + x, first step
