@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "aircombat/aircombat.h"
+#include "aircombat/flight.h"
 #include "aircombat/match.h"
 #include "aircombat/messages.h"
 #include "aircombat/pickups.h"
@@ -15,6 +16,7 @@
 #include "app/game_state.h"
 #include "app/update.h"
 #include "data/rules.h"
+#include "net/handlers.h"
 #include "net/net.h"
 #include "net/pump.h"
 #include "support/catalogue_file.h"

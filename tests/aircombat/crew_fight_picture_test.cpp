@@ -14,6 +14,7 @@
 #include "aircombat/crew_fight.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
+#include "app/input.h"
 #include "app/settings.h"
 #include "app/update.h"
 #include "battle/unit.h"

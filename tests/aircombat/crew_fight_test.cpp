@@ -18,6 +18,7 @@
 #include "net/pump.h"
 #include "squad/squad.h"
 #include "support/test_crew_server.h"
+#include "support/test_world_server.h"
 #include "ui/notify.h"
 #include "world/world.h"
 #include "worldui/panel_probe.h"

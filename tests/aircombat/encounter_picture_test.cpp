@@ -12,6 +12,7 @@
 #include "aircombat/aircombat.h"
 #include "aircombat/encounter.h"
 #include "app/app_main.h"
+#include "app/input.h"
 #include "app/settings.h"
 #include "net/dispatch.h"
 #include "net/net.h"

@@ -11,6 +11,7 @@
 #include "app/game_state.h"
 #include "app/update.h"
 #include "data/rules.h"
+#include "net/handlers.h"
 #include "net/net.h"
 #include "net/social.h"
 #include "race/race.h"

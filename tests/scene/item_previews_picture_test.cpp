@@ -13,6 +13,7 @@
 
 #include "app/app_main.h"
 #include "app/game_state.h"
+#include "app/input.h"
 #include "app/update.h"
 #include "scene/scene.h"
 #include "scene_pictures.h"

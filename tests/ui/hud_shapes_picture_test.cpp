@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/app_main.h"
 #include "render/gfx.h"
 #include "support/pictures.h"
 #include "support/ui_fake.h"

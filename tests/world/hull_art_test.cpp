@@ -17,6 +17,7 @@
 #include "ui/cards.h"
 #include "world/scene/hull_art.h"
 #include "world/sky.h"
+#include "world/world.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/game_state.h"
+#include "app/update.h"
 #include "data/rules.h"
 #include "net/encounters.h"
 #include "net/net.h"

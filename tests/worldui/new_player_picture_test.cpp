@@ -18,6 +18,7 @@
 #include "data/datafile.h"
 #include "net/encounters.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "net/updater.h"
 #include "render/gfx.h"
 #include "squad/goals.h"

@@ -15,6 +15,7 @@
 #include "app/input.h"
 #include "app/update.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "race/course_support.h"
 #include "race/race_world.h"
 #include "render/camera.h"
