@@ -25,18 +25,26 @@
 # The sources come out largest first (a group's size is its members' bytes), so a parallel build
 # starts the longest compiles first and does not end on one long group left running alone.
 #
-# dv_game_unity_sources(<out_var> <group_size> <files...>) sets out_var to the sources to compile
-# (the groups written under game_unity/ of the current build folder); files other than .cpp
-# (generated headers listed for their build order) pass through, first.
+# dv_game_unity_sources(<out_var> <group_size> [DIR <name>] <files...>) sets out_var to the sources
+# to compile (the groups written under game_unity/ of the current build folder, or under <name>/
+# for a second library of the same folder: the groups of each call replace that folder's files);
+# files other than .cpp (generated headers listed for their build order) pass through, first.
 function(dv_game_unity_sources out_var group_size)
-  set(unity_dir ${CMAKE_CURRENT_BINARY_DIR}/game_unity)
+  set(sources ${ARGN})
+  set(unity_name game_unity)
+  list(GET sources 0 first)
+  if(first STREQUAL "DIR")
+    list(GET sources 1 unity_name)
+    list(REMOVE_AT sources 0 1)
+  endif()
+  set(unity_dir ${CMAKE_CURRENT_BINARY_DIR}/${unity_name})
   file(MAKE_DIRECTORY ${unity_dir})
   set(result "")
   # Each source to compile as "<size>|<path>", the size padded to ten digits so that the list
   # sorts by it.
   set(sized "")
   set(keys "")
-  foreach(src IN LISTS ARGN)
+  foreach(src IN LISTS sources)
     if(NOT src MATCHES "\\.cpp$")
       list(APPEND result ${src})
       continue()
