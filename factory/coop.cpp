@@ -547,7 +547,9 @@ void fac_coop_apply_state(const uint8_t* m, int32_t len) {
   }
   for (int32_t i = 0; i < fac_dormant_count && i < FAC_DORMANT_MAX; i++)
     fac_dormant_woken[i] = (uint8_t)((h[6 + i / 8] >> (i % 8)) & 1);
-  uint8_t seen[BATTLE_UNIT_SLOTS] = {};
+  // Marked by id, not by slot: a new machine's spawn may compact the slots under the machines
+  // already marked.
+  uint8_t seen[256] = {};
   for (int32_t r = 0; r < count; r++) {
     const uint8_t* e = h + FAC_HOST_STATE_HEAD + FAC_HOST_STATE_MACHINE * r;
     int32_t id = e[0], kind = e[1], bits = e[7];
@@ -563,7 +565,7 @@ void fac_coop_apply_state(const uint8_t* m, int32_t len) {
       if (group > 13) fac_rival_adopt(slot);
       if (kind == FAC_BOSS_KIND && fac_boss_slot != -2) fac_boss_slot = slot;
     }
-    seen[slot] = 1;
+    seen[id] = 1;
     Unit* u = &battle_units[slot];
     int32_t hp = (int32_t)math_imax(1, (int32_t)((int64_t)e[8] * math_imax(1, u->max_hp) / 250));
     if (hp < u->hp) u->hit_flash = 1.0f;
@@ -580,7 +582,7 @@ void fac_coop_apply_state(const uint8_t* m, int32_t len) {
   }
   int32_t n = slot_count();
   for (int32_t s = 0; s < n; s++)
-    if (battle_units[s].alive && fac_enemy_net_id[s] != 0 && !seen[s]) fac_kill_enemy(s);
+    if (battle_units[s].alive && fac_enemy_net_id[s] != 0 && !seen[fac_enemy_net_id[s]]) fac_kill_enemy(s);
 }
 
 void fac_replay_attack(int32_t slot, int32_t player) {

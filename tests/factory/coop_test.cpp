@@ -364,6 +364,31 @@ TEST_F(FacCoop, GuestMirrorsTheHostsMachines) {
   EXPECT_EQ(fac_wave, 0 + 2) << "a report from a player who is not the host changes nothing";
 }
 
+TEST_F(FacCoop, AReportThatCompactsTheSlotsKillsOnlyTheMachinesItLeavesOut) {
+  // Forty slots in use: ten long-dead machines below thirty living ones, the boss among them.
+  for (int i = 0; i < BATTLE_UNIT_SLOTS; i++) {
+    int slot = fac_spawn_enemy(i == 10 ? FAC_BOSS_KIND : 3, 20.0f + (float)i, 30.0f, 1);
+    ASSERT_EQ(slot, i);
+    fac_enemy_net_id[i] = (uint8_t)(i + 1);
+    if (i < 10) battle_units[i].alive = 0, battle_units[i].dead_time = 5.0f;
+  }
+  fac_boss_slot = 10;
+  std::vector<Bytes> listed;
+  for (int i = 10; i < BATTLE_UNIT_SLOTS; i++)
+    listed.push_back(machine(i + 1, battle_units[i].kind, 20.0f + (float)i, 30.0f, 1 << 4, 250));
+  listed.push_back(machine(77, 3, 25.0f, 35.0f, 1 << 4, 250));  // a new machine: its spawn compacts
+  deliver(host_state(listed));
+  ASSERT_EQ(battle_unit_count, 31);
+  for (int s = 0; s < 31; s++) EXPECT_TRUE(battle_units[s].alive) << "id " << (int)fac_enemy_net_id[s];
+  EXPECT_EQ(fac_enemy_net_id[30], 77);
+  ASSERT_EQ(fac_boss_slot, 0);
+  EXPECT_EQ(battle_units[0].kind, FAC_BOSS_KIND);
+  EXPECT_EQ(fac_state, 0) << "the boss lives: no win";
+  listed.erase(listed.begin() + 5);  // id 16 leaves the report
+  deliver(host_state(listed));
+  for (int s = 0; s < 31; s++) EXPECT_EQ(battle_units[s].alive != 0, fac_enemy_net_id[s] != 16) << s;
+}
+
 TEST_F(FacCoop, GuestThatLosesTheConnectionRunsTheMachinesItHas) {
   deliver(host_state({machine(5, 3, 44.0f, 44.0f, 1 << 4, 250), machine(9, 3, 47.0f, 44.0f, 1 << 4, 250)}));
   ASSERT_EQ(battle_unit_count, 2);
