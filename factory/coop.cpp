@@ -509,6 +509,16 @@ int32_t fac_on_message(const uint8_t* m, int32_t len) {
 
 // ---- the host's state on a guest ----
 
+// The living machines of each wave (groups 1..8).
+static void count_group_alive() {
+  for (int32_t g = 0; g < 8; g++) fac_group_alive[g] = 0;
+  int32_t n = slot_count();
+  for (int32_t s = 0; s < n; s++) {
+    int32_t g = fac_enemy_group[s];
+    if (battle_units[s].alive && g >= 1 && g <= 8) fac_group_alive[g - 1]++;
+  }
+}
+
 void fac_coop_apply_state(const uint8_t* m, int32_t len) {
   int32_t body = len - FAC_RELAY_HEAD;
   if (body < FAC_HOST_STATE_HEAD || (body - FAC_HOST_STATE_HEAD) % FAC_HOST_STATE_MACHINE != 0) return;
@@ -580,6 +590,9 @@ void fac_coop_apply_state(const uint8_t* m, int32_t len) {
     u->move_blend = 1.0f;
     if (bits & 1) fac_replay_attack(slot, target);
   }
+  // The waves' living counts as the host's machines give them, so that a wave is cleared here
+  // when its last machine leaves the report.
+  count_group_alive();
   int32_t n = slot_count();
   for (int32_t s = 0; s < n; s++)
     if (battle_units[s].alive && fac_enemy_net_id[s] != 0 && !seen[fac_enemy_net_id[s]]) fac_kill_enemy(s);
@@ -641,15 +654,13 @@ int32_t fac_nearest_opponent(int32_t slot) {
 // ---- take-over ----
 
 void fac_coop_take_over() {
-  for (int32_t g = 0; g < 8; g++) fac_group_alive[g] = 0;
+  count_group_alive();
   int32_t n = slot_count();
   int32_t highest = 1;
   if (fac_boss_slot != -2) fac_boss_slot = -1;
   for (int32_t s = 0; s < n; s++) {
     const Unit* u = &battle_units[s];
     if (!u->alive) continue;
-    int32_t g = fac_enemy_group[s];
-    if (g >= 1 && g <= 8) fac_group_alive[g - 1]++;
     if (u->kind == FAC_BOSS_KIND && fac_boss_slot != -2 && fac_rival_tag[s] == 0) fac_boss_slot = s;
     if (fac_enemy_net_id[s] > highest) highest = fac_enemy_net_id[s];
   }

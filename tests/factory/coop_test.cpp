@@ -10,10 +10,12 @@
 
 #include "app/game_state.h"
 #include "app/input.h"
+#include "core/text.h"
 #include "factory/coop.h"
 #include "factory/rivals.h"
 #include "factory/fight_fixture.h"
 #include "net/encounters.h"
+#include "net/catalogue.h"
 #include "net/net.h"
 #include "net/pump.h"
 
@@ -387,6 +389,22 @@ TEST_F(FacCoop, AReportThatCompactsTheSlotsKillsOnlyTheMachinesItLeavesOut) {
   listed.erase(listed.begin() + 5);  // id 16 leaves the report
   deliver(host_state(listed));
   for (int s = 0; s < 31; s++) EXPECT_EQ(battle_units[s].alive != 0, fac_enemy_net_id[s] != 16) << s;
+}
+
+TEST_F(FacCoop, AGuestClearsAWaveWhenItsLastMachineLeavesTheReport) {
+  wstr_copy(catalog_text[2388], u"Wave ");
+  wstr_copy(catalog_text[2389], u" cleared");
+  Bytes a = machine(5, 3, 44.0f, 44.0f, 1 << 4, 250), b = machine(6, 3, 46.0f, 44.0f, 1 << 4, 250),
+        c = machine(7, 3, 48.0f, 44.0f, 2 << 4, 250);
+  deliver(host_state({a, b, c}));
+  fac_notice_text[0] = 0;
+  deliver(host_state({b, c}));
+  EXPECT_EQ(std::u16string(fac_notice_text), u"") << "one machine of wave 1 still fights";
+  EXPECT_EQ(fac_waves_cleared, 1) << "as the host counts";
+  deliver(host_state({c}));
+  EXPECT_EQ(std::u16string(fac_notice_text), u"Wave 1 cleared");
+  EXPECT_EQ(fac_group_alive[0], 0);
+  EXPECT_EQ(fac_group_alive[1], 1);
 }
 
 TEST_F(FacCoop, GuestThatLosesTheConnectionRunsTheMachinesItHas) {
