@@ -32,6 +32,7 @@
 #include "squad/squad.h"
 #include "ui/notify.h"
 #include "world/world.h"
+#include "worldui/event_panel.h"
 
 enum {
   // Language block texts: the two refusals of a join and the revive.
@@ -334,6 +335,9 @@ void fac_on_level_start(const uint8_t* m, int32_t len) {
                                    (uint8_t)((difficulty << 5) | ((m[7] & 2) ? 8 : 0)), get_u32(m + 16), 1};
     fac_reported = 0;
     world_substate = 0;
+    // The soldier sent with the join is the run's soldier: his weapon and armour come along, and
+    // only he can be lost. The soldier of the last site entered alone stays out of it.
+    world_site_member = wui_event_join_slot;
     log_printf("FACTORY together start own=%d host=%d players=%d cell %d %d seed %u", own, host, n,
                fac_site_session.x, fac_site_session.y, fac_site_session.seed);
     fac_start_from_lobby();

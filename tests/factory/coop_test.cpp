@@ -12,12 +12,17 @@
 #include "app/input.h"
 #include "core/text.h"
 #include "factory/coop.h"
+#include "factory/modes.h"
 #include "factory/rivals.h"
 #include "factory/fight_fixture.h"
 #include "net/encounters.h"
 #include "net/catalogue.h"
 #include "net/net.h"
 #include "net/pump.h"
+#include "platform/plat.h"
+#include "squad/squad.h"
+#include "support/temp_dir.h"
+#include "worldui/event_panel.h"
 
 namespace {
 
@@ -45,8 +50,10 @@ struct StartPlayer {
   std::u16string nick = u"Ada";
 };
 
-Bytes level_start(int n, int host, int own, const std::vector<StartPlayer>& players, uint32_t seed = 77) {
-  Bytes b = {(uint8_t)n, (uint8_t)host, (uint8_t)own, 3, 2};
+// Flags bit 1: a soldier is not lost when the player goes down.
+Bytes level_start(int n, int host, int own, const std::vector<StartPlayer>& players, uint32_t seed = 77,
+                  int flags = 2) {
+  Bytes b = {(uint8_t)n, (uint8_t)host, (uint8_t)own, 3, (uint8_t)flags};
   put32(b, 12);
   put32(b, (uint32_t)-5);
   put32(b, seed);
@@ -186,6 +193,33 @@ TEST_F(FacCoop, LevelStartIsTakenOnlyWhenWhole) {
   deliver(level_start(3, 0, 1, bad_kind));
   EXPECT_EQ(fac_coop_players[2].present, 0);
   EXPECT_EQ(fac_coop_players[0].present, 1);
+}
+
+TEST_F(FacCoop, TheSoldierSentWithTheJoinIsTheOnlyOneTheRunTouches) {
+  TempDir dir;
+  plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
+  for (int i = 0; i < 4; i++) unit_init_recruit(&squad_roster[i], i);
+  squad_count = 4;
+  squad_roster[0].weapon = fac_test_item(1);
+  squad_roster[2].weapon = fac_test_item(2);
+  world_site_member = 2;  // the soldier of the last site entered alone
+  wui_event_join_slot = 0;
+  const Unit before = squad_roster[2];
+  const int joined_name = squad_roster[0].name_index;
+  fac_coop_on = 0;
+  game_state = WORLD;
+  fac_coop_waiting = 1;
+  deliver(level_start(2, 0, 1, std::vector<StartPlayer>(2), 77, 0));  // a soldier may be lost
+  ASSERT_EQ(fac_coop_on, 1);
+  EXPECT_EQ(fac_weapon_slot, squad_roster[0].weapon) << "the joined soldier's weapon";
+  fac_damage_player(500.0f, 0.0f, 0.0f);
+  ASSERT_EQ(fac_state, 2);
+  fac_leave_level();
+  EXPECT_EQ(std::memcmp(&squad_roster[2], &before, sizeof before), 0) << "a soldier who was not sent";
+  EXPECT_NE(squad_roster[0].name_index, joined_name) << "the joined soldier is lost";
+  net_reset();
+  EXPECT_EQ(world_site_member, -1) << "the log-out forgets the session's soldier";
+  plat_test_set_exe_path(nullptr);
 }
 
 TEST_F(FacCoop, RefusalClearsOnlyAPendingJoin) {
