@@ -1,8 +1,8 @@
 // Playing one factory level together: the server's level start, the players' relayed states,
 // the host's machine reports and the guests' hits, damage to a team mate, the revive, the key
 // shares, and the guest that takes over the machines when the host is gone. Every relayed
-// message is checked for its length, its sender and (for the host) what the sender's weapon can
-// deal before it changes anything.
+// message is checked for its length, its sender and (for the host) what a weapon can deal
+// before it changes anything.
 #include "factory/coop.h"
 
 #include <cstring>
@@ -422,19 +422,27 @@ static void on_key(int32_t sender, const uint8_t* p) {
   snd_tone(520.0f, 1040.0f, 0.15f, 0.16f, WAVEFORM_SINE);
 }
 
-int32_t fac_coop_hit_cap(int32_t item) {
-  if (item < 0 || item >= ITEM_TYPE_COUNT) item = 4;
+// What one weapon can put into one machine between two hit lists at the best of every bonus.
+static float most_per_list(int32_t item) {
   float d, d2;
-  fac_shot_damages(item, &d, &d2);
+  fac_shot_damages_at(item, fac_damage_factor_most(item), &d, &d2);
   int32_t cls = data_item_types[item].item_class;
   // The most one trigger pull can put into one machine: a head shot at the best fall-off, all
   // seven pellets for a shotgun.
   float per_shot = d * 2.0f * (cls == 1 ? 3.7f * 7.0f : 1.0f);
   float interval = math_fmax(0.05f, fac_fire_interval(item));
   float window = math_fmax(0.001f * (float)rule_or(1184, 100), 0.25f) * 2.0f;
-  float shots = (float)math_trunc_int(window / interval) + 1.0f;
+  return per_shot * ((float)math_trunc_int(window / interval) + 1.0f);
+}
+
+int32_t fac_coop_hit_cap() {
+  // Any weapon a player can carry, at upgrades and bonuses the host cannot know: a guest may
+  // have switched weapons within the list, and may be better equipped than the host.
+  float most = 0.0f;
+  for (int32_t item = 0; item < FAC_ITEMS && item < ITEM_TYPE_COUNT; item++)
+    if (item_is_stockable(item)) most = math_fmax(most, most_per_list(item));
   // Barrels the guest sets off can add two blasts on top.
-  float cap = per_shot * shots + 220.0f;
+  float cap = most + 220.0f;
   return cap >= 65535.0f ? 65535 : math_imax(1, math_trunc_int(cap + 0.5f));
 }
 
@@ -463,8 +471,8 @@ static void on_hits(int32_t sender, const uint8_t* m, int32_t len) {
   if (!fac_is_host() || sender == fac_own_index) return;
   int32_t bytes = len - FAC_RELAY_HEAD;
   if (bytes <= 0 || bytes % 4 != 0 || bytes > FAC_PENDING_HITS_BYTES) return;
-  // The guest's weapon decides how much one entry may carry; a claim beyond it is dropped.
-  int32_t cap = fac_coop_hit_cap(fac_coop_players[sender].unit.weapon);
+  // An entry beyond what any weapon can deal in one list is a hostile claim and is dropped.
+  int32_t cap = fac_coop_hit_cap();
   s_last_hits_time[sender] = game_time;
   for (int32_t o = 0; o < bytes; o += 4) {
     const uint8_t* e = m + FAC_RELAY_HEAD + o;

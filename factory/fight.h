@@ -65,8 +65,13 @@ extern int32_t fac_boss_exposed;                  // 1 once no plate is left
 // Seconds between shots, the aimed zoom and the damage factor of a weapon item.
 float fac_fire_interval(int32_t item);
 float fac_damage_factor(int32_t item);
-// The per-class damage scale (A and B) of one shot: the unit damage and the second damage.
+// The largest damage factor any player online can bring to the weapon item: every workshop
+// upgrade and base bonus at its highest.
+float fac_damage_factor_most(int32_t item);
+// The per-class damage scale (A and B) of one shot: the unit damage and the second damage, at
+// the player's own damage factor or at the factor given.
 void fac_shot_damages(int32_t item, float* d, float* d2);
+void fac_shot_damages_at(int32_t item, float factor, float* d, float* d2);
 // The shotgun and automatic fall-off by distance (1 for other classes).
 float fac_falloff(int32_t cls, float d);
 // Half width of a shot's spread cone for the class at the aim amount.

@@ -140,7 +140,18 @@ float fac_damage_factor(int32_t item) {
   return (m + add) / m;
 }
 
-void fac_shot_damages(int32_t item, float* d, float* d2) {
+float fac_damage_factor_most(int32_t item) {
+  const ItemType* it = item_row(item);
+  float m = (float)(it->damage_min + it->damage_max) / 2.0f;
+  if (m < 1.0f) return 1.0f;
+  // Both workshop steps, base upgrade 1, event 5 and building 11 at its highest level, 10.
+  float add = 3.0f + 0.1f * 10.0f * (float)math_imax(0, data_rules[1149]);
+  return (m + add) / m;
+}
+
+void fac_shot_damages(int32_t item, float* d, float* d2) { fac_shot_damages_at(item, fac_damage_factor(item), d, d2); }
+
+void fac_shot_damages_at(int32_t item, float f, float* d, float* d2) {
   float a, b;
   switch (item_class(item)) {
     case 3: a = 5.85f, b = 2.925f; break;
@@ -154,7 +165,7 @@ void fac_shot_damages(int32_t item, float* d, float* d2) {
     }
   }
   const ItemType* it = item_row(item);
-  float s = (float)(it->damage_min + it->damage_max), f = fac_damage_factor(item);
+  float s = (float)(it->damage_min + it->damage_max);
   *d = f * a * s;
   *d2 = f * b * s;
 }

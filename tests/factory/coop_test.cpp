@@ -10,6 +10,7 @@
 
 #include "app/game_state.h"
 #include "app/input.h"
+#include "core/math.h"
 #include "core/text.h"
 #include "factory/coop.h"
 #include "factory/modes.h"
@@ -280,16 +281,19 @@ TEST_F(FacCoop, HitsOnOneMachineWithinAnIntervalMergeIntoOneEntry) {
   EXPECT_EQ(fac_pending_hit_bytes, 0);
 }
 
-TEST_F(FacCoop, HostAcceptsHitsWithinTheGuestsWeapon) {
+TEST_F(FacCoop, HostAcceptsHitsUpToWhatAnyWeaponDeals) {
   fac_own_index = 0;
   fac_host_index = 0;
+  fac_variant = 0;  // a co-operative run: the online damage bonuses count
+  int32_t sniper = fac_test_item(2);
+  ASSERT_GE(sniper, 0);
   fac_coop_players[1].present = 1;
   fac_coop_players[1].health = 100;
-  fac_coop_players[1].unit.weapon = 4;
+  fac_coop_players[1].unit.weapon = sniper;
   std::memset(&fac_coop_players[0], 0, sizeof(FacCoopPlayer));
-  int32_t slot = fac_test_machine(3, 44.0f, 44.0f, 1000);
+  int32_t slot = fac_test_machine(3, 44.0f, 44.0f, 100000);
   int32_t id = fac_enemy_net_id[slot];
-  int32_t cap = fac_coop_hit_cap(4);
+  int32_t cap = fac_coop_hit_cap();
   ASSERT_GT(cap, 1);
   ASSERT_LT(cap, 65535);
   auto hits = [&](std::vector<std::pair<int, int>> entries, int code = 0) {
@@ -297,10 +301,19 @@ TEST_F(FacCoop, HostAcceptsHitsWithinTheGuestsWeapon) {
     for (auto [mid, dmg] : entries) p.push_back((uint8_t)mid), put16(p, (uint32_t)dmg), p.push_back((uint8_t)code);
     return relay(1, 3, p);
   };
+  // The guest has every upgrade and base bonus this host lacks: its head shot counts in full.
+  item_upgrade_levels[sniper] = 3, base_upgrade_levels[1] = 3, base_event_counters[5] = 1;
+  float d, d2;
+  fac_shot_damages(sniper, &d, &d2);
+  item_upgrade_levels[sniper] = 0, base_upgrade_levels[1] = 0, base_event_counters[5] = 0;
+  int32_t head = math_trunc_int(2.0f * d);
+  deliver(hits({{id, head}}));
+  EXPECT_EQ(battle_units[slot].hp, 100000 - head) << "a head shot of a guest better equipped than the host";
+  battle_units[slot].hp = battle_units[slot].max_hp = 1000;
   deliver(hits({{id, 40}}));
   EXPECT_EQ(battle_units[slot].hp, 960);
   deliver(hits({{id, cap + 1}}));
-  EXPECT_EQ(battle_units[slot].hp, 960) << "more than the weapon deals is dropped";
+  EXPECT_EQ(battle_units[slot].hp, 960) << "more than any weapon deals is dropped";
   Bytes ragged = hits({{id, 10}});
   ragged.push_back(0), ragged[0]++;
   deliver(ragged);
