@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/update.h"
+#include "battle/battle.h"
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/rng.h"
@@ -200,20 +201,6 @@ int32_t fac_spawn_enemy(int32_t kind, float x, float z, int32_t group) {
 
 // ---- death ----
 
-// The fall side (relative to the facing: ahead, left or right) that points most away from the
-// player.
-static float fall_away(const Unit* u) {
-  float ax = u->pos_x - fac_player_x, az = u->pos_z - fac_player_z;
-  static const float SIDES[3] = {0.0f, MATH_HALF_PI, -MATH_HALF_PI};
-  float best = SIDES[0], best_dot = -1e9f;
-  for (float s : SIDES) {
-    float a = u->facing + s;
-    float dot = math_sin(a) * ax + math_cos(a) * az;
-    if (dot > best_dot) best_dot = dot, best = s;
-  }
-  return best;
-}
-
 void fac_kill_enemy(int32_t slot) {
   if (slot < 0 || slot >= used_slots()) return;
   if (fac_rival_tag[slot] != 0) {
@@ -225,7 +212,8 @@ void fac_kill_enemy(int32_t slot) {
   u->alive = 0;
   u->hp = 0;
   u->dead_time = 0.01f;
-  unit_fall_offset[slot] = fall_away(u);
+  // The shot came from the player: the machine falls away from him, to a side its maze leaves free.
+  unit_fall_direction_yaw(slot, math_atan2(u->pos_x - fac_player_x, u->pos_z - fac_player_z));
   if (!fac_rival_kill_flag) fac_kills++;
   float x = u->pos_x, z = u->pos_z, h = fac_kind_height(u->kind);
   float saved = snd_gain;

@@ -4,6 +4,9 @@
 // dormant machines wake where the Part says, and a wiped-out wave counts once.
 #include <gtest/gtest.h>
 
+#include "app/game_state.h"
+#include "battle/battle.h"
+#include "core/math.h"
 #include "data/rules.h"
 #include "factory/fight.h"
 #include "fight_fixture.h"
@@ -163,6 +166,35 @@ TEST_F(FacWaves, CompactingTheSlotsKeepsEachRecordWithItsUnit) {
   battle_unit_count = 0;
   occupy(40);
   EXPECT_EQ(fac_spawn_enemy(6, 30.0f, 30.0f, 2), -1);
+}
+
+TEST(FacDeath, AMachineFallsAwayFromThePlayerButNeverIntoAWall) {
+  fac_test_open_hall();
+  game_state = FAC;
+  struct Case {
+    const char* what;
+    float x;          // the machine faces +z; the player stands 3 to its +x side
+    bool boxed;       // boxes all round it
+    float offset;     // the side it falls to, relative to its facing
+  } cases[] = {
+      {"open floor: away from the player", 40.0f, false, -MATH_HALF_PI},
+      {"a wall on that side: ahead instead", 8.2f, false, 0.0f},
+      {"no side free", 40.0f, true, 9.0f},
+  };
+  for (const Case& c : cases) {
+    battle_unit_count = 0;
+    fac_box_count = 0;
+    fac_box_index_reset();
+    if (c.boxed)
+      for (int k = 0; k < 4; k++) fac_add_box(c.x + (k == 0 ? 1.4f : k == 1 ? -1.4f : 0.0f), 50.0f + (k == 2 ? 1.4f : k == 3 ? -1.4f : 0.0f), 0.5f, 0.5f, 3.0f, 9);
+    int32_t slot = fac_spawn_enemy(3, c.x, 50.0f, 1);
+    battle_units[slot].facing = 0.0f;
+    fac_player_x = c.x + 3.0f;
+    fac_player_z = 50.0f;
+    fac_kill_enemy(slot);
+    EXPECT_FLOAT_EQ(unit_fall_offset[slot], c.offset) << c.what;
+  }
+  game_state = MENU;
 }
 
 TEST_F(FacWaves, IdsWrapFrom255To1) {
