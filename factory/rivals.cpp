@@ -161,8 +161,7 @@ void fac_add_rival_targets() {
 }
 
 // The nearest walkable cell no box covers, by steps over walkable cells from (x, z); the cell
-// itself when free, -1 when none. A room centre under a box would otherwise leave the whole
-// field unreached and a squad walking to it would stand still for good.
+// itself when free, -1 when none.
 static int32_t nearest_free_cell(uint8_t* seen, int32_t x, int32_t z) {
   int32_t c0 = z * FAC_GRID + x;
   if (!fac_obstacle_grid[c0]) return c0;
@@ -184,12 +183,9 @@ static int32_t nearest_free_cell(uint8_t* seen, int32_t x, int32_t z) {
   return -1;
 }
 
-void fac_bfs_distances(uint8_t* field, int32_t x, int32_t z) {
-  std::memset(field, 255, FAC_GRID_CELLS);
-  if (!fac_cell_walkable(x, z)) return;
-  int32_t seed = nearest_free_cell(field, x, z);
-  std::memset(field, 255, FAC_GRID_CELLS);
-  if (seed < 0) return;
+// Steps from the seed over walkable cells no box covers (the seed itself may lie under one);
+// returns the number of cells reached, the seed included.
+static int32_t spread(uint8_t* field, int32_t seed) {
   int32_t head = 0, tail = 0;
   field[seed] = 0;
   s_queue[tail++] = (uint16_t)seed;
@@ -205,6 +201,20 @@ void fac_bfs_distances(uint8_t* field, int32_t x, int32_t z) {
       if (tail < FAC_GRID_CELLS) s_queue[tail++] = (uint16_t)n;
     }
   }
+  return tail;
+}
+
+void fac_bfs_distances(uint8_t* field, int32_t x, int32_t z) {
+  std::memset(field, 255, FAC_GRID_CELLS);
+  if (!fac_cell_walkable(x, z)) return;
+  int32_t goal = z * FAC_GRID + x;
+  if (spread(field, goal) > 1 || !fac_obstacle_grid[goal]) return;
+  // A box closes the goal in on every side (the exit room's centre stands under the exit
+  // machine): the field would hold the goal alone and a squad walking there would stand still
+  // for good, so the nearest cell no box covers stands in for it.
+  int32_t free = nearest_free_cell(field, x, z);
+  std::memset(field, 255, FAC_GRID_CELLS);
+  if (free >= 0) spread(field, free);
 }
 
 // ---- entry ----

@@ -251,6 +251,16 @@ TEST(FacRivalField, AGoalUnderABoxStillLeadsThere) {
   EXPECT_EQ(field[20 * FAC_GRID + 20], 255) << "cells under the box stay unreached";
   fac_bfs_distances(field, 0, 0);
   EXPECT_EQ(field[20 * FAC_GRID + 30], 255) << "a wall cell has no field";
+  // A box on the goal and one neighbour: the search starts at the goal and spreads through the
+  // free neighbours; the boxed one is left out.
+  std::memset(fac_obstacle_grid, 0, sizeof fac_obstacle_grid);
+  fac_obstacle_grid[20 * FAC_GRID + 20] = fac_obstacle_grid[20 * FAC_GRID + 21] = 1;
+  fac_bfs_distances(field, 20, 20);
+  EXPECT_EQ(field[20 * FAC_GRID + 20], 0);
+  EXPECT_EQ(field[20 * FAC_GRID + 19], 1);
+  EXPECT_EQ(field[21 * FAC_GRID + 20], 1);
+  EXPECT_EQ(field[20 * FAC_GRID + 21], 255);
+  EXPECT_EQ(field[20 * FAC_GRID + 22], 4) << "round the box";
 }
 
 // One soldier on the open hall with a machine in sight.
