@@ -138,6 +138,7 @@ int32_t fac_compact_units() {
       battle_unit_flash[kept] = battle_unit_flash[i];
       unit_strike[kept] = unit_strike[i];
       unit_fall_offset[kept] = unit_fall_offset[i];
+      fac_shot_damage[kept] = fac_shot_damage[i];  // a shot that wakes a sleeper is still counting
       fac_copy_unit_extras(kept, i);
     }
     kept++;
@@ -189,6 +190,7 @@ int32_t fac_spawn_enemy(int32_t kind, float x, float z, int32_t group) {
   battle_unit_flash[slot] = 0.0f;
   unit_strike[slot] = 0.0f;
   unit_fall_offset[slot] = 0.0f;
+  fac_shot_damage[slot] = 0.0f;
   unit_shred[slot] = 0;
   fx_muzzle_slots[slot].shots = 0;
   fx_hit_memory.time[slot] = 0.0f;

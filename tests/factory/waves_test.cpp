@@ -143,6 +143,7 @@ TEST_F(FacWaves, CompactingTheSlotsKeepsEachRecordWithItsUnit) {
     unit_strike[i] = (float)i;
     anim_poses[i].time = (float)i;
     fx_hit_memory.time[i] = (float)i;
+    fac_shot_damage[i] = (float)i;  // the damage number of a shot under way
     battle_units[i].name_index = i;
     if (i % 3 == 0) battle_units[i].alive = 0, battle_units[i].dead_time = i == 0 ? 1.0f : 3.5f;  // slot 0 still falls
   }
@@ -157,11 +158,13 @@ TEST_F(FacWaves, CompactingTheSlotsKeepsEachRecordWithItsUnit) {
     EXPECT_EQ(unit_strike[k], (float)was);
     EXPECT_EQ(anim_poses[k].time, (float)was);
     EXPECT_EQ(fx_hit_memory.time[k], (float)was);
+    EXPECT_EQ(fac_shot_damage[k], (float)was);
     EXPECT_TRUE(battle_units[k].alive || battle_units[k].dead_time < 3.0f);
   }
   EXPECT_EQ(battle_units[fac_boss_slot].name_index, 20);
   EXPECT_EQ(fac_enemy_group[slot], 2);
   EXPECT_EQ(fac_enemy_ai[slot].net_x, 30.0f);
+  EXPECT_EQ(fac_shot_damage[slot], 0.0f) << "the woken machine has taken nothing yet";
   // With every slot alive nothing can be freed.
   battle_unit_count = 0;
   occupy(40);
