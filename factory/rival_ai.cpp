@@ -417,6 +417,8 @@ void fac_update_rival(int32_t k, int32_t slot, float dt) {
       float ex = q->x - u->pos_x, ez = q->z - u->pos_z;
       float l = math_sqrt(ex * ex + ez * ez) + 0.01f;
       mx = ex / l, mz = ez / l;
+    } else if (fac_rival_goal == FAC_GOAL_EXIT) {
+      return;  // no better cell toward the exit: the soldier holds its ground, unpushed
     }
   }
   fac_rival_step(u, slot, mx, mz, 0.3f * m, dt);

@@ -306,6 +306,25 @@ TEST_F(FacRivalMind, ShootsTheNearerOfPlayerAndMachine) {
   EXPECT_FLOAT_EQ(fac_rival_seen_time, game_time);
 }
 
+TEST_F(FacRivalMind, AnIdleSoldierOnTheExitGoalTakesNoStep) {
+  // Nothing sighted, the squad's last sighting long past, an exit field with no better cell
+  // anywhere, and a machine close enough to push the soldier aside if it stepped.
+  Unit& u = battle_units[soldier];
+  battle_units[machine].pos_x = u.pos_x + 0.5f, battle_units[machine].pos_z = u.pos_z;
+  fac_rivals[0].sight_kind = 0;
+  fac_rival_seen_time = game_time - 100.0f;
+  fac_rival_goal = FAC_GOAL_EXIT;
+  std::memset(fac_rival_goal_field, 255, sizeof fac_rival_goal_field);
+  const float x = u.pos_x, z = u.pos_z;
+  for (int i = 0; i < 20; i++) {
+    fac_rivals[0].scan_timer = 1.0f;
+    fac_update_rival(0, soldier, 0.05f);
+  }
+  EXPECT_FLOAT_EQ(u.pos_x, x);
+  EXPECT_FLOAT_EQ(u.pos_z, z);
+  EXPECT_EQ(fac_rivals[0].mode, 0);
+}
+
 TEST_F(FacRivalMind, RetreatsOnceAndHealsWhenLeftAlone) {
   Unit& u = battle_units[soldier];
   FacRival& r = fac_rivals[0];
