@@ -106,8 +106,6 @@ static const char16_t* lang_text(int32_t pos) { return data_text + pos; }
 
 static bool online() { return net_state == NET_ONLINE; }
 
-static int32_t rule_or(int32_t index, int32_t def) { return fac_rule(index, def); }
-
 static int32_t slot_count() { return math_imin(battle_unit_count, BATTLE_UNIT_SLOTS); }
 
 // The slot of the living machine with the co-operation id, -1 none.
@@ -431,7 +429,7 @@ static float most_per_list(int32_t item) {
   // seven pellets for a shotgun.
   float per_shot = d * 2.0f * (cls == 1 ? 3.7f * 7.0f : 1.0f);
   float interval = math_fmax(0.05f, fac_fire_interval(item));
-  float window = math_fmax(0.001f * (float)rule_or(1184, 100), 0.25f) * 2.0f;
+  float window = math_fmax(0.001f * (float)fac_rule(1184), 0.25f) * 2.0f;
   return per_shot * ((float)math_trunc_int(window / interval) + 1.0f);
 }
 
@@ -453,8 +451,7 @@ void fac_apply_coop_hit(int32_t id, int32_t damage, int32_t plate_code) {
   if (slot == fac_boss_slot && (plate_code & 6) != 0) {
     int32_t p = plate_code / 2 - 1;
     if (p >= 0 && p < FAC_BOSS_PLATES && fac_boss_armour[p] > 0.0f) {
-      fac_boss_armour[p] -= (float)damage * (float)fac_rule_at_least(259, 150, 1) /
-                            (float)math_imax(1, fac_rule_at_least(258, 100, 1));
+      fac_boss_armour[p] -= (float)damage * (float)fac_rule_at_least(259, 1) / (float)fac_rule_at_least(258, 1);
       if (fac_boss_armour[p] < 0.0f) fac_boss_armour[p] = 0.0f;
     }
     bool any = false;
@@ -557,14 +554,14 @@ void fac_coop_apply_state(const uint8_t* m, int32_t len) {
   if ((flags & 1) && fac_boss_slot == -1) {
     fac_boss_slot = -3;
     fac_boss_exposed = 0;
-    for (int32_t p = 0; p < FAC_BOSS_PLATES; p++) fac_boss_armour[p] = (float)fac_rule_at_least(260, 150, 1);
+    for (int32_t p = 0; p < FAC_BOSS_PLATES; p++) fac_boss_armour[p] = (float)fac_rule_at_least(260, 1);
     set_notice2(catalog_text[2404], u"", 4.0f);
     snd_tone(60.0f, 30.0f, 1.5f, 0.5f, WAVEFORM_SAW);
   }
   if ((flags & 8) && !fac_boss_alarm) {
     fac_boss_alarm = 1;
     fac_boss_exposed = 0;
-    for (int32_t p = 0; p < FAC_BOSS_PLATES; p++) fac_boss_armour[p] = (float)fac_rule_at_least(260, 150, 1);
+    for (int32_t p = 0; p < FAC_BOSS_PLATES; p++) fac_boss_armour[p] = (float)fac_rule_at_least(260, 1);
     set_notice2(catalog_text[2405], u"", 4.0f);
   }
   for (int32_t i = 0; i < fac_dormant_count && i < FAC_DORMANT_MAX; i++)
@@ -768,14 +765,14 @@ static void revive_step(float dt) {
     for (int32_t i = 0; i < FAC_COOP_PLAYERS; i++) {
       const FacCoopPlayer* c = &fac_coop_players[i];
       if (!mate_ok(i) || c->health < 0 || !(c->flags & 1)) continue;
-      if (c->revives_used >= rule_or(1187, 3)) continue;
+      if (c->revives_used >= fac_rule(1187)) continue;
       if (math_fabs(c->unit.pos_x - fac_player_x) + math_fabs(c->unit.pos_z - fac_player_z) >= 2.2f) continue;
       candidate = i;
     }
   }
   if (candidate >= 0 && input_keys[0x45]) {
     fac_revive_timer += dt;
-    if (fac_revive_timer * 10.0f >= (float)rule_or(1188, 30)) {
+    if (fac_revive_timer * 10.0f >= (float)fac_rule(1188)) {
       uint8_t p[1] = {(uint8_t)candidate};
       fac_coop_send(FAC_COOP_REVIVE, p, 1);
       fac_revive_timer = -3.0f;
@@ -809,7 +806,7 @@ void fac_coop_sync(float dt) {
   fac_revive_guard -= dt;
   fac_state_send_timer -= dt;
   if (fac_state_send_timer <= 0.0f) {
-    fac_state_send_timer = 0.001f * (float)rule_or(1184, 100);
+    fac_state_send_timer = 0.001f * (float)fac_rule(1184);
     send_own_state();
     if (fac_pending_hit_bytes > 0) {
       fac_coop_send(FAC_COOP_HITS, fac_pending_hits, fac_pending_hit_bytes);
@@ -819,7 +816,7 @@ void fac_coop_sync(float dt) {
   if (fac_is_host()) {
     fac_host_send_timer -= dt;
     if (fac_host_send_timer <= 0.0f) {
-      fac_host_send_timer = 0.001f * (float)rule_or(1185, 150);
+      fac_host_send_timer = 0.001f * (float)fac_rule(1185);
       send_host_state();
     }
   }

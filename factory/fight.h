@@ -27,11 +27,11 @@ enum { FAC_MARK_CONCRETE = 0, FAC_MARK_ENERGY = 1, FAC_MARK_SCORCH = 2, FAC_MARK
 // Supply pickup kinds beside the weapons (0) and keys (3).
 enum { FAC_PICKUP_HEALTH = 1, FAC_PICKUP_AMMO = 2 };
 
-// ---- rules values with the factory's own defaults where the server sends 0 ----
-// data_rules[index] when it is not 0, else def.
-int32_t fac_rule(int32_t index, int32_t def);
+// ---- rules values ----
+// data_rules[index] as the server or the data file set it (0 for an index outside the table).
+int32_t fac_rule(int32_t index);
 // fac_rule, but never below lo: a factor the server set below it would heal or make unkillable.
-int32_t fac_rule_at_least(int32_t index, int32_t def, int32_t lo);
+int32_t fac_rule_at_least(int32_t index, int32_t lo);
 
 // ======== weapons, explosions and pickups ========
 

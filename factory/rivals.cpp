@@ -230,7 +230,7 @@ void fac_make_rival(int32_t slot, int32_t k) {
   u->name = fac_rival_name(s->name);
   unit_slot_gear_grade[slot] = s->level;
   int64_t hp = (int64_t)fac_coop_percent(1) *
-               ((int64_t)s->level * fac_rule(1440, 40) + fac_rule(1439, 120)) / 100;
+               ((int64_t)s->level * fac_rule(1440) + fac_rule(1439)) / 100;
   u->hp = u->max_hp = hp < 1 ? 1 : hp > 1000000 ? 1000000 : (int32_t)hp;
   FacRival* r = &fac_rivals[k];
   if (!r->appeared) {
@@ -464,7 +464,9 @@ void fac_update_rivals(float dt) {
     fac_rivals_progress += dt;
   else
     fac_rivals_progress = math_fmax(0.0f, fac_rivals_progress - 0.5f * dt);
-  if (fac_rivals_progress >= (float)fac_rule(1445, 4)) {
+  // A hold of no seconds still needs the exit room held for a frame: the squad never escapes
+  // from wherever it stands.
+  if (fac_rivals_progress > 0.0f && fac_rivals_progress >= (float)fac_rule(1445)) {
     fac_rivals_escaping = 1;
     fac_rivals_escape_timer = 1.2f;
     for (int32_t k = 0; k < FAC_RIVALS_MAX; k++) {

@@ -66,7 +66,7 @@ TEST_F(FacLabels, FollowingLineSaysWhetherTheMateCanRevive) {
   fac_end_time = 2.5f;
   draw();
   EXPECT_TRUE(panel_text(L(24195) + u"Bee" + L(24210)).has_value());
-  m.revives_used = fac_rule(1187, 3);
+  m.revives_used = fac_rule(1187);
   draw();
   EXPECT_TRUE(panel_text(L(24195) + u"Bee" + L(24232)).has_value());
 }
