@@ -326,7 +326,8 @@ void fac_leave() {
         p = wstr_copy_bounded(p, end, cat(2454));
         p = fmt_int_bounded(p, end, fac_waves_cleared);
       }
-    }  // leaving on foot with no soldier sent has nothing to tell: the notification is empty
+    }
+    // Leaving on foot with no soldier sent has nothing to tell: the notification stays empty.
   }
   ui_notify(fac_result_text);
   log_printf("FACTORY left %s waves %d kills %d", won ? "won" : down ? "down" : "early", fac_waves_cleared, fac_kills);

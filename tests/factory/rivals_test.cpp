@@ -12,6 +12,7 @@
 
 #include "app/game_state.h"
 #include "data/datafile.h"
+#include "data/rules.h"
 #include "factory/coop.h"
 #include "factory/fight_fixture.h"
 #include "factory/rivals.h"
