@@ -35,6 +35,15 @@ struct FacLabels : ::testing::Test {
     std::memcpy(m.nick, u"Bee", 8);
     ASSERT_EQ(L(24172), u"Hold E to revive ") << "the content's texts are in place";
   }
+  // This player down for 2.5 s, the mate alive: the camera follows the mate.
+  static FacCoopPlayer& follow_mate() {
+    FacCoopPlayer& m = fac_coop_players[1];
+    m.health = 70;
+    m.unit.alive = 1;
+    fac_state = 2;
+    fac_end_time = 2.5f;
+    return m;
+  }
   static std::vector<DrawnText> draw() {
     ui_fake_state.ops.clear();
     fac_draw_player_labels();
@@ -59,11 +68,7 @@ TEST_F(FacLabels, RevivePromptAndItsHoldBar) {
 }
 
 TEST_F(FacLabels, FollowingLineSaysWhetherTheMateCanRevive) {
-  FacCoopPlayer& m = fac_coop_players[1];
-  m.health = 70;
-  m.unit.alive = 1;
-  fac_state = 2;
-  fac_end_time = 2.5f;
+  FacCoopPlayer& m = follow_mate();
   draw();
   EXPECT_TRUE(panel_text(L(24195) + u"Bee" + L(24210)).has_value());
   m.revives_used = fac_rule(1187);
@@ -72,11 +77,7 @@ TEST_F(FacLabels, FollowingLineSaysWhetherTheMateCanRevive) {
 }
 
 TEST_F(FacLabels, TheEndOverlayGivesWayToTheMateFollowed) {
-  FacCoopPlayer& m = fac_coop_players[1];
-  m.health = 70;
-  m.unit.alive = 1;
-  fac_state = 2;
-  fac_end_time = 2.5f;
+  FacCoopPlayer& m = follow_mate();
   auto veiled = [] {
     ui_fake_state.ops.clear();
     fac_level_draw_hud();
