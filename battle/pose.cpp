@@ -12,6 +12,7 @@
 #include "battle/unit.h"
 #include "core/math.h"
 #include "data/tables.h"
+#include "factory/factory.h"
 #include "render/camera.h"
 #include "scene/anim.h"
 #include "scene/fx.h"
@@ -174,6 +175,7 @@ void unit_fall_direction_yaw(int32_t slot, float hit_yaw) {
   unit_fall_offset[slot] = 9.0f;
   int32_t kind = u->kind < 0 || u->kind > UNIT_KIND_MAX ? 0 : u->kind;
   float L = 0.7f * unit_kind_height[kind];
+  bool factory = game_state == FAC;  // the factory's machines fall in its maze, not on the battle map
   for (int32_t k = 0; k < 3; k++) {
     int32_t s = k == 2 ? -side : (k == straight ? side : 0);
     if (s == 0 && variant < 0) continue;
@@ -183,7 +185,7 @@ void unit_fall_direction_yaw(int32_t slot, float hit_yaw) {
       for (float h = 0.3f; h < L && ok; h += 0.3f) {
         float px = u->pos_x + h * math_sin(a), pz = u->pos_z + h * math_cos(a);
         int32_t cx = (int32_t)math_floor_int(px), cy = (int32_t)math_floor_int(pz);
-        if (!bmap_in_bounds(cx, cy) || bmap_cell_kind(cx, cy) != 0) ok = 0;
+        if (factory ? !fac_is_free(px, pz, 0.0f, 0.5f) : !bmap_in_bounds(cx, cy) || bmap_cell_kind(cx, cy) != 0) ok = 0;
       }
     }
     if (ok) {

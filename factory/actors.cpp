@@ -104,13 +104,18 @@ static void draw_own_body() {
 }
 
 // The other players of a co-operative run, each under its own pose slot; the one the camera
-// follows while this player is down is not drawn (the view is its eyes).
+// follows while this player is down is not drawn (the view is its eyes), nor one whose body
+// overlaps the player's (all start at the start room's centre: the camera would stand inside
+// the mate's head).
 static void draw_coop_players() {
   if (!fac_coop_on) return;
   int32_t followed = fac_spectated_player();
+  const float overlap = 2.0f * 0.32f;  // two bodies of the player's radius
   for (int32_t i = 0; i < FAC_COOP_PLAYERS; i++) {
     FacCoopPlayer* c = &fac_coop_players[i];
     if (i == fac_own_index || !c->present || c->health < 0 || i == followed) continue;
+    float dx = c->unit.pos_x - fac_player_x, dz = c->unit.pos_z - fac_player_z;
+    if (dx * dx + dz * dz < overlap * overlap) continue;
     anim_pose_slot = 40 + i;
     draw_unit(&c->unit);
   }

@@ -1,8 +1,8 @@
 // Playing one factory level together: the server's level start, the players' relayed states,
 // the host's machine reports and the guests' hits, damage to a team mate, the revive, the key
 // shares, and the guest that takes over the machines when the host is gone. Every relayed
-// message is checked for its length, its sender and (for the host) what the sender's weapon can
-// deal before it changes anything.
+// message is checked for its length, its sender and (for the host) what a weapon can deal
+// before it changes anything.
 #include "factory/coop.h"
 
 #include <cstring>
@@ -32,6 +32,7 @@
 #include "squad/squad.h"
 #include "ui/notify.h"
 #include "world/world.h"
+#include "worldui/event_panel.h"
 
 enum {
   // Language block texts: the two refusals of a join and the revive.
@@ -104,8 +105,6 @@ static void set_notice2(const char16_t* a, const char16_t* b, float seconds) {
 static const char16_t* lang_text(int32_t pos) { return data_text + pos; }
 
 static bool online() { return net_state == NET_ONLINE; }
-
-static int32_t rule_or(int32_t index, int32_t def) { return fac_rule(index, def); }
 
 static int32_t slot_count() { return math_imin(battle_unit_count, BATTLE_UNIT_SLOTS); }
 
@@ -334,6 +333,9 @@ void fac_on_level_start(const uint8_t* m, int32_t len) {
                                    (uint8_t)((difficulty << 5) | ((m[7] & 2) ? 8 : 0)), get_u32(m + 16), 1};
     fac_reported = 0;
     world_substate = 0;
+    // The soldier sent with the join is the run's soldier: his weapon and armour come along, and
+    // only he can be lost. The soldier of the last site entered alone stays out of it.
+    world_site_member = wui_event_join_slot;
     log_printf("FACTORY together start own=%d host=%d players=%d cell %d %d seed %u", own, host, n,
                fac_site_session.x, fac_site_session.y, fac_site_session.seed);
     fac_start_from_lobby();
@@ -418,19 +420,27 @@ static void on_key(int32_t sender, const uint8_t* p) {
   snd_tone(520.0f, 1040.0f, 0.15f, 0.16f, WAVEFORM_SINE);
 }
 
-int32_t fac_coop_hit_cap(int32_t item) {
-  if (item < 0 || item >= ITEM_TYPE_COUNT) item = 4;
+// What one weapon can put into one machine between two hit lists at the best of every bonus.
+static float most_per_list(int32_t item) {
   float d, d2;
-  fac_shot_damages(item, &d, &d2);
+  fac_shot_damages_at(item, fac_damage_factor_most(item), &d, &d2);
   int32_t cls = data_item_types[item].item_class;
   // The most one trigger pull can put into one machine: a head shot at the best fall-off, all
   // seven pellets for a shotgun.
   float per_shot = d * 2.0f * (cls == 1 ? 3.7f * 7.0f : 1.0f);
   float interval = math_fmax(0.05f, fac_fire_interval(item));
-  float window = math_fmax(0.001f * (float)rule_or(1184, 100), 0.25f) * 2.0f;
-  float shots = (float)math_trunc_int(window / interval) + 1.0f;
+  float window = math_fmax(0.001f * (float)fac_rule(1184), 0.25f) * 2.0f;
+  return per_shot * ((float)math_trunc_int(window / interval) + 1.0f);
+}
+
+int32_t fac_coop_hit_cap() {
+  // Any weapon a player can carry, at upgrades and bonuses the host cannot know: a guest may
+  // have switched weapons within the list, and may be better equipped than the host.
+  float most = 0.0f;
+  for (int32_t item = 0; item < FAC_ITEMS && item < ITEM_TYPE_COUNT; item++)
+    if (item_is_stockable(item)) most = math_fmax(most, most_per_list(item));
   // Barrels the guest sets off can add two blasts on top.
-  float cap = per_shot * shots + 220.0f;
+  float cap = most + 220.0f;
   return cap >= 65535.0f ? 65535 : math_imax(1, math_trunc_int(cap + 0.5f));
 }
 
@@ -441,8 +451,7 @@ void fac_apply_coop_hit(int32_t id, int32_t damage, int32_t plate_code) {
   if (slot == fac_boss_slot && (plate_code & 6) != 0) {
     int32_t p = plate_code / 2 - 1;
     if (p >= 0 && p < FAC_BOSS_PLATES && fac_boss_armour[p] > 0.0f) {
-      fac_boss_armour[p] -= (float)damage * (float)fac_rule_at_least(259, 150, 1) /
-                            (float)math_imax(1, fac_rule_at_least(258, 100, 1));
+      fac_boss_armour[p] -= (float)damage * (float)fac_rule_at_least(259, 1) / (float)fac_rule_at_least(258, 1);
       if (fac_boss_armour[p] < 0.0f) fac_boss_armour[p] = 0.0f;
     }
     bool any = false;
@@ -459,8 +468,8 @@ static void on_hits(int32_t sender, const uint8_t* m, int32_t len) {
   if (!fac_is_host() || sender == fac_own_index) return;
   int32_t bytes = len - FAC_RELAY_HEAD;
   if (bytes <= 0 || bytes % 4 != 0 || bytes > FAC_PENDING_HITS_BYTES) return;
-  // The guest's weapon decides how much one entry may carry; a claim beyond it is dropped.
-  int32_t cap = fac_coop_hit_cap(fac_coop_players[sender].unit.weapon);
+  // An entry beyond what any weapon can deal in one list is a hostile claim and is dropped.
+  int32_t cap = fac_coop_hit_cap();
   s_last_hits_time[sender] = game_time;
   for (int32_t o = 0; o < bytes; o += 4) {
     const uint8_t* e = m + FAC_RELAY_HEAD + o;
@@ -509,6 +518,16 @@ int32_t fac_on_message(const uint8_t* m, int32_t len) {
 
 // ---- the host's state on a guest ----
 
+// The living machines of each wave (groups 1..8).
+static void count_group_alive() {
+  for (int32_t g = 0; g < 8; g++) fac_group_alive[g] = 0;
+  int32_t n = slot_count();
+  for (int32_t s = 0; s < n; s++) {
+    int32_t g = fac_enemy_group[s];
+    if (battle_units[s].alive && g >= 1 && g <= 8) fac_group_alive[g - 1]++;
+  }
+}
+
 void fac_coop_apply_state(const uint8_t* m, int32_t len) {
   int32_t body = len - FAC_RELAY_HEAD;
   if (body < FAC_HOST_STATE_HEAD || (body - FAC_HOST_STATE_HEAD) % FAC_HOST_STATE_MACHINE != 0) return;
@@ -535,19 +554,21 @@ void fac_coop_apply_state(const uint8_t* m, int32_t len) {
   if ((flags & 1) && fac_boss_slot == -1) {
     fac_boss_slot = -3;
     fac_boss_exposed = 0;
-    for (int32_t p = 0; p < FAC_BOSS_PLATES; p++) fac_boss_armour[p] = (float)fac_rule_at_least(260, 150, 1);
+    for (int32_t p = 0; p < FAC_BOSS_PLATES; p++) fac_boss_armour[p] = (float)fac_rule_at_least(260, 1);
     set_notice2(catalog_text[2404], u"", 4.0f);
     snd_tone(60.0f, 30.0f, 1.5f, 0.5f, WAVEFORM_SAW);
   }
   if ((flags & 8) && !fac_boss_alarm) {
     fac_boss_alarm = 1;
     fac_boss_exposed = 0;
-    for (int32_t p = 0; p < FAC_BOSS_PLATES; p++) fac_boss_armour[p] = (float)fac_rule_at_least(260, 150, 1);
+    for (int32_t p = 0; p < FAC_BOSS_PLATES; p++) fac_boss_armour[p] = (float)fac_rule_at_least(260, 1);
     set_notice2(catalog_text[2405], u"", 4.0f);
   }
   for (int32_t i = 0; i < fac_dormant_count && i < FAC_DORMANT_MAX; i++)
     fac_dormant_woken[i] = (uint8_t)((h[6 + i / 8] >> (i % 8)) & 1);
-  uint8_t seen[BATTLE_UNIT_SLOTS] = {};
+  // Marked by id, not by slot: a new machine's spawn may compact the slots under the machines
+  // already marked.
+  uint8_t seen[256] = {};
   for (int32_t r = 0; r < count; r++) {
     const uint8_t* e = h + FAC_HOST_STATE_HEAD + FAC_HOST_STATE_MACHINE * r;
     int32_t id = e[0], kind = e[1], bits = e[7];
@@ -563,7 +584,7 @@ void fac_coop_apply_state(const uint8_t* m, int32_t len) {
       if (group > 13) fac_rival_adopt(slot);
       if (kind == FAC_BOSS_KIND && fac_boss_slot != -2) fac_boss_slot = slot;
     }
-    seen[slot] = 1;
+    seen[id] = 1;
     Unit* u = &battle_units[slot];
     int32_t hp = (int32_t)math_imax(1, (int32_t)((int64_t)e[8] * math_imax(1, u->max_hp) / 250));
     if (hp < u->hp) u->hit_flash = 1.0f;
@@ -578,9 +599,12 @@ void fac_coop_apply_state(const uint8_t* m, int32_t len) {
     u->move_blend = 1.0f;
     if (bits & 1) fac_replay_attack(slot, target);
   }
+  // The waves' living counts as the host's machines give them, so that a wave is cleared here
+  // when its last machine leaves the report.
+  count_group_alive();
   int32_t n = slot_count();
   for (int32_t s = 0; s < n; s++)
-    if (battle_units[s].alive && fac_enemy_net_id[s] != 0 && !seen[s]) fac_kill_enemy(s);
+    if (battle_units[s].alive && fac_enemy_net_id[s] != 0 && !seen[fac_enemy_net_id[s]]) fac_kill_enemy(s);
 }
 
 void fac_replay_attack(int32_t slot, int32_t player) {
@@ -639,15 +663,13 @@ int32_t fac_nearest_opponent(int32_t slot) {
 // ---- take-over ----
 
 void fac_coop_take_over() {
-  for (int32_t g = 0; g < 8; g++) fac_group_alive[g] = 0;
+  count_group_alive();
   int32_t n = slot_count();
   int32_t highest = 1;
   if (fac_boss_slot != -2) fac_boss_slot = -1;
   for (int32_t s = 0; s < n; s++) {
     const Unit* u = &battle_units[s];
     if (!u->alive) continue;
-    int32_t g = fac_enemy_group[s];
-    if (g >= 1 && g <= 8) fac_group_alive[g - 1]++;
     if (u->kind == FAC_BOSS_KIND && fac_boss_slot != -2 && fac_rival_tag[s] == 0) fac_boss_slot = s;
     if (fac_enemy_net_id[s] > highest) highest = fac_enemy_net_id[s];
   }
@@ -743,14 +765,14 @@ static void revive_step(float dt) {
     for (int32_t i = 0; i < FAC_COOP_PLAYERS; i++) {
       const FacCoopPlayer* c = &fac_coop_players[i];
       if (!mate_ok(i) || c->health < 0 || !(c->flags & 1)) continue;
-      if (c->revives_used >= rule_or(1187, 3)) continue;
+      if (c->revives_used >= fac_rule(1187)) continue;
       if (math_fabs(c->unit.pos_x - fac_player_x) + math_fabs(c->unit.pos_z - fac_player_z) >= 2.2f) continue;
       candidate = i;
     }
   }
   if (candidate >= 0 && input_keys[0x45]) {
     fac_revive_timer += dt;
-    if (fac_revive_timer * 10.0f >= (float)rule_or(1188, 30)) {
+    if (fac_revive_timer * 10.0f >= (float)fac_rule(1188)) {
       uint8_t p[1] = {(uint8_t)candidate};
       fac_coop_send(FAC_COOP_REVIVE, p, 1);
       fac_revive_timer = -3.0f;
@@ -784,7 +806,7 @@ void fac_coop_sync(float dt) {
   fac_revive_guard -= dt;
   fac_state_send_timer -= dt;
   if (fac_state_send_timer <= 0.0f) {
-    fac_state_send_timer = 0.001f * (float)rule_or(1184, 100);
+    fac_state_send_timer = 0.001f * (float)fac_rule(1184);
     send_own_state();
     if (fac_pending_hit_bytes > 0) {
       fac_coop_send(FAC_COOP_HITS, fac_pending_hits, fac_pending_hit_bytes);
@@ -794,7 +816,7 @@ void fac_coop_sync(float dt) {
   if (fac_is_host()) {
     fac_host_send_timer -= dt;
     if (fac_host_send_timer <= 0.0f) {
-      fac_host_send_timer = 0.001f * (float)rule_or(1185, 150);
+      fac_host_send_timer = 0.001f * (float)fac_rule(1185);
       send_host_state();
     }
   }

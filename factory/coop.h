@@ -80,8 +80,9 @@ void fac_coop_take_over();
 int32_t fac_coop_share(int32_t reward);
 // The team mate the camera follows while this player is down, -1 none.
 int32_t fac_spectated_player();
-// The most damage the host accepts in one hit entry from a guest holding the weapon item.
-int32_t fac_coop_hit_cap(int32_t item);
+// The most damage the host accepts in one hit entry from a guest: what the strongest weapon can
+// deal between two hit lists at the best of every bonus.
+int32_t fac_coop_hit_cap();
 // Kind 2 on a guest, kind 3 entries on the host, a machine's attack replayed on a guest.
 void fac_coop_apply_state(const uint8_t* m, int32_t len);
 void fac_apply_coop_hit(int32_t id, int32_t damage, int32_t plate_code);

@@ -74,7 +74,7 @@ void fac_draw_player_labels() {
     t.s(lang(FAC_TEXT_REVIVE_PROMPT)).s(fac_coop_players[r].nick);
     ui_text(cx, 0.62f * H, 22.0f * s, t.buf, 0.6f, 1.0f, 0.7f, 1.0f, 1);
     if (fac_revive_timer > 0.0f) {
-      float need = (float)math_imax(1, fac_rule(1188, 30));
+      float need = (float)math_imax(1, fac_rule(1188));
       float w = 200.0f * s * math_fmin(1.0f, fac_revive_timer * 10.0f / need);
       ui_fill_rect(cx - 100.0f * s, 0.62f * H + 30.0f * s, w, 6.0f * s, 0.4f, 1.0f, 0.6f, 0.9f);
     }
@@ -83,7 +83,7 @@ void fac_draw_player_labels() {
     const FacCoopPlayer* c = &fac_coop_players[followed];
     Label t;
     t.s(lang(FAC_TEXT_FOLLOWING)).s(c->nick);
-    t.s(lang(c->revives_used < fac_rule(1187, 3) ? FAC_TEXT_CAN_REVIVE : FAC_TEXT_NO_REVIVES));
+    t.s(lang(c->revives_used < fac_rule(1187) ? FAC_TEXT_CAN_REVIVE : FAC_TEXT_NO_REVIVES));
     ui_text(cx, 0.82f * H, 20.0f * s, t.buf, 1.0f, 0.55f, 0.4f, 1.0f, 1);
   }
 }

@@ -174,7 +174,7 @@ float fac_enemy_hit_damage(int32_t item, float roll, float d, int32_t boss) {
   const ItemType* it = &data_item_types[item >= 0 && item < ITEM_TYPE_COUNT ? item : 4];
   float g = boss ? 0.00014f : 0.0001f;
   return ((float)it->damage_min + roll * (float)(it->damage_max - it->damage_min + 1)) *
-         class_damage_factor(it->item_class, d) * g * (float)fac_rule_at_least(265, 100, 0) * (float)fac_difficulty_percent(2);
+         class_damage_factor(it->item_class, d) * g * (float)fac_rule_at_least(265, 0) * (float)fac_difficulty_percent(2);
 }
 
 // The field's value at a cell, 255 for blocked or outside.
@@ -382,7 +382,7 @@ static void update_machine(int32_t slot, float dt) {
     const ItemType* it = &data_item_types[weapon];
     float r = rng_next();
     float dmg = ((float)it->damage_min + r * (float)(it->damage_max - it->damage_min + 1)) * 0.00016f *
-                (float)fac_rule_at_least(265, 100, 0) * (float)fac_difficulty_percent(2);
+                (float)fac_rule_at_least(265, 0) * (float)fac_difficulty_percent(2);
     fac_damage_target(target, dmg, u->pos_x, u->pos_z);
     snd_reload();
     return;

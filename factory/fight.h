@@ -27,11 +27,11 @@ enum { FAC_MARK_CONCRETE = 0, FAC_MARK_ENERGY = 1, FAC_MARK_SCORCH = 2, FAC_MARK
 // Supply pickup kinds beside the weapons (0) and keys (3).
 enum { FAC_PICKUP_HEALTH = 1, FAC_PICKUP_AMMO = 2 };
 
-// ---- rules values with the factory's own defaults where the server sends 0 ----
-// data_rules[index] when it is not 0, else def.
-int32_t fac_rule(int32_t index, int32_t def);
+// ---- rules values ----
+// data_rules[index] as the server or the data file set it (0 for an index outside the table).
+int32_t fac_rule(int32_t index);
 // fac_rule, but never below lo: a factor the server set below it would heal or make unkillable.
-int32_t fac_rule_at_least(int32_t index, int32_t def, int32_t lo);
+int32_t fac_rule_at_least(int32_t index, int32_t lo);
 
 // ======== weapons, explosions and pickups ========
 
@@ -65,8 +65,13 @@ extern int32_t fac_boss_exposed;                  // 1 once no plate is left
 // Seconds between shots, the aimed zoom and the damage factor of a weapon item.
 float fac_fire_interval(int32_t item);
 float fac_damage_factor(int32_t item);
-// The per-class damage scale (A and B) of one shot: the unit damage and the second damage.
+// The largest damage factor any player online can bring to the weapon item: every workshop
+// upgrade and base bonus at its highest.
+float fac_damage_factor_most(int32_t item);
+// The per-class damage scale (A and B) of one shot: the unit damage and the second damage, at
+// the player's own damage factor or at the factor given.
 void fac_shot_damages(int32_t item, float* d, float* d2);
+void fac_shot_damages_at(int32_t item, float factor, float* d, float* d2);
 // The shotgun and automatic fall-off by distance (1 for other classes).
 float fac_falloff(int32_t cls, float d);
 // Half width of a shot's spread cone for the class at the aim amount.

@@ -324,5 +324,6 @@ void fac_level_draw_hud() {
     ui_report_button(20.0f, 20.0f);
     return;
   }
-  if (fac_end_time > 1.0f) draw_end(s, W, H, cx);
+  // While the camera follows a team mate the view is his, not the end of this player's run.
+  if (fac_end_time > 1.0f && fac_spectated_player() < 0) draw_end(s, W, H, cx);
 }

@@ -198,7 +198,7 @@ void fac_rival_fire(int32_t k, int32_t slot) {
   float L = cls == 2 ? 60.0f : 24.0f;
   int32_t kind = kind_of(u);
   float p = math_clamp(1.3f - d / L, 0.15f, 1.0f) * (float)data_unit_types[kind].accuracy *
-            (float)fac_rule(1441, 100) * b * c;
+            (float)fac_rule(1441) * b * c;
   bool hit = p > rng_next();
   float f = u->facing, h = fac_kind_height(kind);
   Vec3 muzzle = vec3_make(u->pos_x + 0.45f * math_sin(f) + 0.12f * math_cos(f), 0.68f * h,
@@ -229,8 +229,8 @@ void fac_rival_fire(int32_t k, int32_t slot) {
   if (player) {
     float ur = rng_next();
     float dmg = (dmin + ur * (dmax - dmin + 1.0f)) * fac_rival_player_factor(weapon, d) *
-                (float)fac_difficulty_percent(2) * (float)fac_rule_at_least(265, 100, 0) *
-                (float)fac_rule_at_least(1442, 100, 0) * 0.000001f;
+                (float)fac_difficulty_percent(2) * (float)fac_rule_at_least(265, 0) *
+                (float)fac_rule_at_least(1442, 0) * 0.000001f;
     fac_damage_target(r->sight_index, dmg, u->pos_x, u->pos_z);
     return;
   }
@@ -238,9 +238,9 @@ void fac_rival_fire(int32_t k, int32_t slot) {
   Unit* m = &battle_units[ms];
   if (!m->alive) return;
   float factor = fac_rival_machine_factor(weapon, d);
-  float scale = (float)fac_rule_at_least(1450, 100, 0);
+  float scale = (float)fac_rule_at_least(1450, 0);
   float dmg = ms == fac_boss_slot && !fac_boss_exposed
-                  ? (dmin + dmax) * 1.35f * (float)fac_rule_at_least(257, 20, 1) * factor * scale * 0.0001f
+                  ? (dmin + dmax) * 1.35f * (float)fac_rule_at_least(257, 0) * factor * scale * 0.0001f
                   : (dmin + dmax) * 0.0135f * factor * scale;
   m->hp -= math_trunc_int(math_fmin(dmg + 0.5f, 1.0e6f));
   m->hit_flash = 1.0f;
@@ -338,7 +338,7 @@ void fac_update_rival(int32_t k, int32_t slot, float dt) {
   // 2. Retreat and heal.
   if (r->mode == 2) {
     if (r->since_hit > 1.2f && (r->since_sight > 1.5f || r->since_hit > 5.0f)) {
-      int64_t hp = (int64_t)u->hp + (int64_t)u->max_hp * fac_rule(1444, 50) / 100;
+      int64_t hp = (int64_t)u->hp + (int64_t)u->max_hp * fac_rule(1444) / 100;
       u->hp = (int32_t)(hp > u->max_hp ? u->max_hp : hp);
       r->mode = 0;
       r->medkit = 0;
@@ -348,7 +348,7 @@ void fac_update_rival(int32_t k, int32_t slot, float dt) {
       flee(k, slot, Dx, Dz, dist, dt);
       return;
     }
-  } else if (r->medkit && 100 * u->hp / math_imax(1, u->max_hp) < fac_rule(1443, 35)) {
+  } else if (r->medkit && 100 * u->hp / math_imax(1, u->max_hp) < fac_rule(1443)) {
     r->mode = 2;
     r->since_hit = 0.0f;
     flee(k, slot, Dx, Dz, dist, dt);
@@ -417,6 +417,8 @@ void fac_update_rival(int32_t k, int32_t slot, float dt) {
       float ex = q->x - u->pos_x, ez = q->z - u->pos_z;
       float l = math_sqrt(ex * ex + ez * ez) + 0.01f;
       mx = ex / l, mz = ez / l;
+    } else if (fac_rival_goal == FAC_GOAL_EXIT) {
+      return;  // no better cell toward the exit: the soldier holds its ground, unpushed
     }
   }
   fac_rival_step(u, slot, mx, mz, 0.3f * m, dt);

@@ -161,8 +161,7 @@ void fac_add_rival_targets() {
 }
 
 // The nearest walkable cell no box covers, by steps over walkable cells from (x, z); the cell
-// itself when free, -1 when none. A room centre under a box would otherwise leave the whole
-// field unreached and a squad walking to it would stand still for good.
+// itself when free, -1 when none.
 static int32_t nearest_free_cell(uint8_t* seen, int32_t x, int32_t z) {
   int32_t c0 = z * FAC_GRID + x;
   if (!fac_obstacle_grid[c0]) return c0;
@@ -184,12 +183,9 @@ static int32_t nearest_free_cell(uint8_t* seen, int32_t x, int32_t z) {
   return -1;
 }
 
-void fac_bfs_distances(uint8_t* field, int32_t x, int32_t z) {
-  std::memset(field, 255, FAC_GRID_CELLS);
-  if (!fac_cell_walkable(x, z)) return;
-  int32_t seed = nearest_free_cell(field, x, z);
-  std::memset(field, 255, FAC_GRID_CELLS);
-  if (seed < 0) return;
+// Steps from the seed over walkable cells no box covers (the seed itself may lie under one);
+// returns the number of cells reached, the seed included.
+static int32_t spread(uint8_t* field, int32_t seed) {
   int32_t head = 0, tail = 0;
   field[seed] = 0;
   s_queue[tail++] = (uint16_t)seed;
@@ -205,6 +201,20 @@ void fac_bfs_distances(uint8_t* field, int32_t x, int32_t z) {
       if (tail < FAC_GRID_CELLS) s_queue[tail++] = (uint16_t)n;
     }
   }
+  return tail;
+}
+
+void fac_bfs_distances(uint8_t* field, int32_t x, int32_t z) {
+  std::memset(field, 255, FAC_GRID_CELLS);
+  if (!fac_cell_walkable(x, z)) return;
+  int32_t goal = z * FAC_GRID + x;
+  if (spread(field, goal) > 1 || !fac_obstacle_grid[goal]) return;
+  // A box closes the goal in on every side (the exit room's centre stands under the exit
+  // machine): the field would hold the goal alone and a squad walking there would stand still
+  // for good, so the nearest cell no box covers stands in for it.
+  int32_t free = nearest_free_cell(field, x, z);
+  std::memset(field, 255, FAC_GRID_CELLS);
+  if (free >= 0) spread(field, free);
 }
 
 // ---- entry ----
@@ -220,7 +230,7 @@ void fac_make_rival(int32_t slot, int32_t k) {
   u->name = fac_rival_name(s->name);
   unit_slot_gear_grade[slot] = s->level;
   int64_t hp = (int64_t)fac_coop_percent(1) *
-               ((int64_t)s->level * fac_rule(1440, 40) + fac_rule(1439, 120)) / 100;
+               ((int64_t)s->level * fac_rule(1440) + fac_rule(1439)) / 100;
   u->hp = u->max_hp = hp < 1 ? 1 : hp > 1000000 ? 1000000 : (int32_t)hp;
   FacRival* r = &fac_rivals[k];
   if (!r->appeared) {
@@ -454,7 +464,9 @@ void fac_update_rivals(float dt) {
     fac_rivals_progress += dt;
   else
     fac_rivals_progress = math_fmax(0.0f, fac_rivals_progress - 0.5f * dt);
-  if (fac_rivals_progress >= (float)fac_rule(1445, 4)) {
+  // A hold of no seconds still needs the exit room held for a frame: the squad never escapes
+  // from wherever it stands.
+  if (fac_rivals_progress > 0.0f && fac_rivals_progress >= (float)fac_rule(1445)) {
     fac_rivals_escaping = 1;
     fac_rivals_escape_timer = 1.2f;
     for (int32_t k = 0; k < FAC_RIVALS_MAX; k++) {

@@ -316,10 +316,9 @@ void fac_leave() {
     }
     if (down && s->online && !(s->bits & 8) && m >= 0) {
       p = lose_soldier(p, end, m);
-    } else if (down || m < 0) {
-      // Nobody was lost; coming back without a soldier says the same rather than nothing.
-      p = wstr_copy_bounded(p, end, cat(2451));
-    } else {
+    } else if (down) {
+      p = wstr_copy_bounded(p, end, cat(2451));  // nobody was lost
+    } else if (m >= 0) {
       p = wui_soldier_remark(p, end, m, 3);
       if (won) {
         p = wstr_copy_bounded(p, end, cat(s->online ? 2452 : 2453));
@@ -328,6 +327,7 @@ void fac_leave() {
         p = fmt_int_bounded(p, end, fac_waves_cleared);
       }
     }
+    // Leaving on foot with no soldier sent has nothing to tell: the notification stays empty.
   }
   ui_notify(fac_result_text);
   log_printf("FACTORY left %s waves %d kills %d", won ? "won" : down ? "down" : "early", fac_waves_cleared, fac_kills);

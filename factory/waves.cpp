@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/update.h"
+#include "battle/battle.h"
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/rng.h"
@@ -62,17 +63,11 @@ static int32_t online_site() { return fac_site_session.kind != 0 && fac_site_ses
 
 // ---- percentages and sizes ----
 
-int32_t fac_difficulty_percent(int32_t i) {
-  static const int32_t DEF[3] = {25, 15, 20};
-  int32_t d = i >= 0 && i < 3 ? DEF[i] : 0;
-  return (fac_difficulty - 1) * fac_rule(1126 + i, d) + 100;
-}
+int32_t fac_difficulty_percent(int32_t i) { return (fac_difficulty - 1) * fac_rule(1126 + i) + 100; }
 
 int32_t fac_coop_percent(int32_t i) {
   if (!fac_coop_on) return 100;
-  static const int32_t DEF[3] = {0, 30, 25};
-  int32_t d = i >= 0 && i < 3 ? DEF[i] : 0;
-  return (fac_player_count - 1) * fac_rule(1181 + i, d) + 100;
+  return (fac_player_count - 1) * fac_rule(1181 + i) + 100;
 }
 
 // A wave of no machines could never be wiped out, and one larger than the slots could never
@@ -80,15 +75,15 @@ int32_t fac_coop_percent(int32_t i) {
 static int32_t size_bounded(int64_t n) { return n < 1 ? 1 : n > BATTLE_UNIT_SLOTS ? BATTLE_UNIT_SLOTS : (int32_t)n; }
 
 int32_t fac_wave_size(int32_t w) {
-  int64_t n = (int64_t)w * fac_rule(263, 8) / 10 + fac_rule(262, 3);
+  int64_t n = (int64_t)w * fac_rule(263) / 10 + fac_rule(262);
   n = (int64_t)fac_difficulty_percent(1) * n / 100;
   n = n * fac_coop_percent(2) / 100;
   return size_bounded(n);
 }
 
 int32_t fac_surv_wave_size(int32_t n) {
-  int64_t s = (int64_t)(n - 1) * fac_rule(278, 5) / 10 + fac_rule(277, 3);
-  int64_t cap = fac_rule(279, 20);
+  int64_t s = (int64_t)(n - 1) * fac_rule(278) / 10 + fac_rule(277);
+  int64_t cap = fac_rule(279);
   return size_bounded(s < cap ? s : cap);
 }
 
@@ -137,6 +132,7 @@ int32_t fac_compact_units() {
       battle_unit_flash[kept] = battle_unit_flash[i];
       unit_strike[kept] = unit_strike[i];
       unit_fall_offset[kept] = unit_fall_offset[i];
+      fac_shot_damage[kept] = fac_shot_damage[i];  // a shot that wakes a sleeper is still counting
       fac_copy_unit_extras(kept, i);
     }
     kept++;
@@ -169,8 +165,8 @@ int32_t fac_spawn_enemy(int32_t kind, float x, float z, int32_t group) {
   u->accuracy = data_unit_types[kind].accuracy;
   u->mobility = data_unit_types[kind].mobility;
   // Health: the boss by its own percent, the others growing with their wave.
-  int64_t h = kind == FAC_BOSS_KIND ? fac_rule(256, 30)
-                                    : ((int64_t)math_imax(0, group - 1) * fac_rule(264, 10) * 11 + 1100) / 100;
+  int64_t h = kind == FAC_BOSS_KIND ? fac_rule(256)
+                                    : ((int64_t)math_imax(0, group - 1) * fac_rule(264) * 11 + 1100) / 100;
   int64_t hp = (int64_t)fac_difficulty_percent(0) * data_unit_types[kind].hp * h / 100;
   hp = (int64_t)fac_coop_percent(1) * hp / 100;
   if (hp > 1000000) hp = 1000000;
@@ -188,6 +184,7 @@ int32_t fac_spawn_enemy(int32_t kind, float x, float z, int32_t group) {
   battle_unit_flash[slot] = 0.0f;
   unit_strike[slot] = 0.0f;
   unit_fall_offset[slot] = 0.0f;
+  fac_shot_damage[slot] = 0.0f;
   unit_shred[slot] = 0;
   fx_muzzle_slots[slot].shots = 0;
   fx_hit_memory.time[slot] = 0.0f;
@@ -200,20 +197,6 @@ int32_t fac_spawn_enemy(int32_t kind, float x, float z, int32_t group) {
 
 // ---- death ----
 
-// The fall side (relative to the facing: ahead, left or right) that points most away from the
-// player.
-static float fall_away(const Unit* u) {
-  float ax = u->pos_x - fac_player_x, az = u->pos_z - fac_player_z;
-  static const float SIDES[3] = {0.0f, MATH_HALF_PI, -MATH_HALF_PI};
-  float best = SIDES[0], best_dot = -1e9f;
-  for (float s : SIDES) {
-    float a = u->facing + s;
-    float dot = math_sin(a) * ax + math_cos(a) * az;
-    if (dot > best_dot) best_dot = dot, best = s;
-  }
-  return best;
-}
-
 void fac_kill_enemy(int32_t slot) {
   if (slot < 0 || slot >= used_slots()) return;
   if (fac_rival_tag[slot] != 0) {
@@ -225,7 +208,8 @@ void fac_kill_enemy(int32_t slot) {
   u->alive = 0;
   u->hp = 0;
   u->dead_time = 0.01f;
-  unit_fall_offset[slot] = fall_away(u);
+  // The shot came from the player: the machine falls away from him, to a side its maze leaves free.
+  unit_fall_direction_yaw(slot, math_atan2(u->pos_x - fac_player_x, u->pos_z - fac_player_z));
   if (!fac_rival_kill_flag) fac_kills++;
   float x = u->pos_x, z = u->pos_z, h = fac_kind_height(u->kind);
   float saved = snd_gain;
@@ -317,7 +301,7 @@ static void spawn_boss() {
   fac_spawn_enemy(7, fac_cell_to_world(ex->cx + 3), bz, 0);
   fac_boss_exposed = 0;
   fac_boss_alarm = 0;
-  for (int32_t p = 0; p < FAC_BOSS_PLATES; p++) fac_boss_armour[p] = (float)fac_rule_at_least(260, 150, 1);
+  for (int32_t p = 0; p < FAC_BOSS_PLATES; p++) fac_boss_armour[p] = (float)fac_rule_at_least(260, 1);
   fac_boss_spawn_timer = 12.0f;
   for (int32_t k = -1; k <= 1; k++)
     fac_add_pickup(bx + 4.5f * (float)k, fac_cell_to_world(ex->cz - 3), FAC_PICKUP_AMMO, 0);
@@ -328,10 +312,10 @@ static void spawn_boss() {
 
 static void update_boss(float dt) {
   Unit* b = &battle_units[fac_boss_slot];
-  if (!fac_boss_alarm && (int64_t)b->hp * 100 < (int64_t)fac_rule(261, 50) * b->max_hp) {
+  if (!fac_boss_alarm && (int64_t)b->hp * 100 < (int64_t)fac_rule(261) * b->max_hp) {
     fac_boss_alarm = 1;
     fac_boss_exposed = 0;
-    for (int32_t p = 0; p < FAC_BOSS_PLATES; p++) fac_boss_armour[p] = (float)fac_rule_at_least(260, 150, 1);
+    for (int32_t p = 0; p < FAC_BOSS_PLATES; p++) fac_boss_armour[p] = (float)fac_rule_at_least(260, 1);
     float x = b->pos_x, z = b->pos_z;
     fac_spawn_enemy(7, x + 3.0f, z - 2.0f, 0);
     fac_spawn_enemy(7, x - 3.0f, z - 2.0f, 0);
@@ -395,17 +379,17 @@ void fac_update_survival_waves(float dt) {
   int32_t g = (fac_wave % 8) + 1;
   if (fac_group_alive[g - 1] > 0) return;
   int32_t prev = ((fac_wave + 7) % 8) + 1;
-  float start = (float)fac_wave * (float)fac_rule(275, 20) + (float)fac_rule(274, 10) + 2.0f;
+  float start = (float)fac_wave * (float)fac_rule(275) + (float)fac_rule(274) + 2.0f;
   if (fac_level_time < start) return;
   bool ready = fac_wave == 0 || (fac_group_alive[prev - 1] == 0 && fac_wave_time >= 6.0f) ||
-               fac_wave_time >= (float)fac_rule(281, 90);
+               fac_wave_time >= (float)fac_rule(281);
   if (!ready || size + fac_occupied_slots() > BATTLE_UNIT_SLOTS) return;
   fac_wave_time = 0.0f;
   fac_wave++;
   fac_surv_waves[g] = n;
   fac_group_alive[g - 1] = 0;
   int32_t mod = math_imin(8, n + 2);
-  int32_t growth = fac_rule(280, 10);
+  int32_t growth = fac_rule(280);
   int32_t placed = place_wave(size, g, [n, mod](int32_t j) { return (int32_t)FAC_SURV_KIND_LIST[(n + 3 * j) % mod]; });
   // Survival health grows with the wave alone: no difficulty or co-operation percent.
   for (int32_t i = 0; i < used_slots(); i++) {

@@ -67,12 +67,9 @@ static void notice(const char16_t* a, const char16_t* b, float seconds) {
   fac_notice_time = seconds;
 }
 
-int32_t fac_rule(int32_t index, int32_t def) {
-  if (index < 0 || index >= RULES_COUNT) return def;
-  return data_rules[index] != 0 ? data_rules[index] : def;
-}
+int32_t fac_rule(int32_t index) { return index >= 0 && index < RULES_COUNT ? data_rules[index] : 0; }
 
-int32_t fac_rule_at_least(int32_t index, int32_t def, int32_t lo) { return math_imax(lo, fac_rule(index, def)); }
+int32_t fac_rule_at_least(int32_t index, int32_t lo) { return math_imax(lo, fac_rule(index)); }
 
 void fac_particle_burst(int32_t preset, float x, float y, float z) {
   if (preset < 0 || preset >= FAC_PARTICLE_PRESETS) return;
@@ -140,7 +137,18 @@ float fac_damage_factor(int32_t item) {
   return (m + add) / m;
 }
 
-void fac_shot_damages(int32_t item, float* d, float* d2) {
+float fac_damage_factor_most(int32_t item) {
+  const ItemType* it = item_row(item);
+  float m = (float)(it->damage_min + it->damage_max) / 2.0f;
+  if (m < 1.0f) return 1.0f;
+  // Both workshop steps, base upgrade 1, event 5 and building 11 at its highest level, 10.
+  float add = 3.0f + 0.1f * 10.0f * (float)math_imax(0, data_rules[1149]);
+  return (m + add) / m;
+}
+
+void fac_shot_damages(int32_t item, float* d, float* d2) { fac_shot_damages_at(item, fac_damage_factor(item), d, d2); }
+
+void fac_shot_damages_at(int32_t item, float f, float* d, float* d2) {
   float a, b;
   switch (item_class(item)) {
     case 3: a = 5.85f, b = 2.925f; break;
@@ -154,7 +162,7 @@ void fac_shot_damages(int32_t item, float* d, float* d2) {
     }
   }
   const ItemType* it = item_row(item);
-  float s = (float)(it->damage_min + it->damage_max), f = fac_damage_factor(item);
+  float s = (float)(it->damage_min + it->damage_max);
   *d = f * a * s;
   *d2 = f * b * s;
 }
@@ -634,16 +642,16 @@ static int32_t hit_unit(int32_t slot, int32_t n, float base, Vec3 eye, Vec3 dir,
     float s = base * (n == 0 ? 0.01f : 0.0075f);
     plate = plate_on_ray(u, eye, dir, max);
     if (plate >= 0) {
-      fac_boss_armour[plate] -= s * (float)fac_rule_at_least(259, 150, 1);
-      damage = s * (float)fac_rule_at_least(258, 100, 1);
+      fac_boss_armour[plate] -= s * (float)fac_rule_at_least(259, 1);
+      damage = s * (float)fac_rule_at_least(258, 1);
       if (fac_boss_armour[plate] <= 0.0f) {
         fac_boss_armour[plate] = 0.0f;
         plate_broken(u, plate);
       }
     } else if (!fac_boss_exposed) {
-      damage = s * (float)fac_rule_at_least(257, 20, 1);
+      damage = s * (float)fac_rule_at_least(257, 0);
     } else {
-      damage = s * (float)fac_rule_at_least(258, 100, 1);
+      damage = s * (float)fac_rule_at_least(258, 1);
     }
   }
   fac_register_hit(slot, damage, plate);
@@ -829,8 +837,7 @@ int32_t fac_key_label(int32_t k) { return (int32_t)(((uint32_t)(5 * k) + fac_see
 
 int32_t fac_key_reward(int32_t k) {
   int32_t label = fac_key_label(k);
-  static const int32_t LABEL_DEFAULT[6] = {10, 12, 14, 16, 18, 20};
-  int64_t v = ((int64_t)k * fac_rule(267, 5) + 10) * fac_rule(268 + label, LABEL_DEFAULT[label]) / 10;
+  int64_t v = ((int64_t)k * fac_rule(267) + 10) * fac_rule(268 + label) / 10;
   if (v > 1000000) v = 1000000;
   return v < 1 ? 1 : (int32_t)v;
 }

@@ -9,6 +9,7 @@
 #include "battle/duel.h"
 #include "data/datafile.h"
 #include "factory/coop.h"
+#include "factory/factory.h"
 #include "net/account.h"
 #include "net/catalogue.h"
 #include "net/dispatch.h"
@@ -86,6 +87,7 @@ void net_reset() {
   std::memset(net_poi_details_head, 0, sizeof net_poi_details_head);
   net_poi_details_received = 0;
   net_site_session = {};
+  world_site_member = -1;  // the soldier sent into the session's last site
   net_timed_value = {};
   net_timer = NetTimer{0, 255, 0.0f, 0, 0};
   net_world_event_id = 0;

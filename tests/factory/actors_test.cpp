@@ -1,9 +1,12 @@
 // The factory's actors without a GL context, counted as box instances: marks on crates go with
 // the crate, aiming beams show only for machines aiming at this player, the weapon view gives
-// way to the scope and to the own body when the player goes down, and the boss's plates glow
-// while intact.
+// way to the scope and to the own body when the player goes down, a team mate whose body the
+// player's overlaps is not drawn, and the boss's plates glow while intact.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "factory/coop.h"
 #include "factory/scene.h"
 #include "fight_fixture.h"
 #include "render/model_kit.h"
@@ -97,6 +100,30 @@ TEST_F(FacActors, WeaponViewGivesWayToTheScopeAndToTheFallenBody) {
     EXPECT_NEAR(mdl_instances[i].r0[3], fac_player_x, 2.0f);
     EXPECT_NEAR(mdl_instances[i].r2[3], fac_player_z, 2.0f);
   }
+}
+
+TEST_F(FacActors, ATeamMateTheCameraStandsInIsNotDrawn) {
+  int32_t alone = all();
+  fac_coop_on = 1;
+  fac_own_index = 0;
+  FacCoopPlayer& m = fac_coop_players[1];
+  std::memset(&m, 0, sizeof m);
+  m.present = 1;
+  m.health = 100;
+  m.unit.kind = 1;
+  m.unit.alive = 1;
+  m.unit.weapon = 4;
+  m.unit.item2 = -1;
+  struct Case {
+    float dx;
+    bool drawn;
+  } cases[] = {{0.0f, false}, {0.5f, false}, {0.7f, true}, {3.0f, true}};  // bodies of 0.32 overlap below 0.64
+  for (const Case& c : cases) {
+    m.unit.pos_x = fac_player_x + c.dx;
+    m.unit.pos_z = fac_player_z;
+    EXPECT_EQ(all() > alone, c.drawn) << c.dx;
+  }
+  fac_coop_on = 0;
 }
 
 TEST_F(FacActors, BossPlatesGlowWhileIntactAndTurnToStubs) {

@@ -1,6 +1,7 @@
 // The head-up display's co-operation and rival lines through the recording backend: the revive
 // prompt with its hold bar, the line while the camera follows a team mate (with and without
-// revives left), and the rival squad's status line.
+// revives left) and the end overlay that gives way to that mate's view, and the rival squad's
+// status line.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,8 +9,10 @@
 
 #include "app/game_state.h"
 #include "factory/coop.h"
+#include "factory/factory.h"
 #include "factory/fight_fixture.h"
 #include "factory/rivals.h"
+#include "support/ui_fake.h"
 #include "worldui/panel_probe.h"
 
 namespace {
@@ -31,6 +34,15 @@ struct FacLabels : ::testing::Test {
     m.health = 0;
     std::memcpy(m.nick, u"Bee", 8);
     ASSERT_EQ(L(24172), u"Hold E to revive ") << "the content's texts are in place";
+  }
+  // This player down for 2.5 s, the mate alive: the camera follows the mate.
+  static FacCoopPlayer& follow_mate() {
+    FacCoopPlayer& m = fac_coop_players[1];
+    m.health = 70;
+    m.unit.alive = 1;
+    fac_state = 2;
+    fac_end_time = 2.5f;
+    return m;
   }
   static std::vector<DrawnText> draw() {
     ui_fake_state.ops.clear();
@@ -56,16 +68,29 @@ TEST_F(FacLabels, RevivePromptAndItsHoldBar) {
 }
 
 TEST_F(FacLabels, FollowingLineSaysWhetherTheMateCanRevive) {
-  FacCoopPlayer& m = fac_coop_players[1];
-  m.health = 70;
-  m.unit.alive = 1;
-  fac_state = 2;
-  fac_end_time = 2.5f;
+  FacCoopPlayer& m = follow_mate();
   draw();
   EXPECT_TRUE(panel_text(L(24195) + u"Bee" + L(24210)).has_value());
-  m.revives_used = fac_rule(1187, 3);
+  m.revives_used = fac_rule(1187);
   draw();
   EXPECT_TRUE(panel_text(L(24195) + u"Bee" + L(24232)).has_value());
+}
+
+TEST_F(FacLabels, TheEndOverlayGivesWayToTheMateFollowed) {
+  FacCoopPlayer& m = follow_mate();
+  auto veiled = [] {
+    ui_fake_state.ops.clear();
+    fac_level_draw_hud();
+    for (const UiFakeOp* r : ui_fake_state.rects())
+      if (r->w >= 1920.0f && r->h >= 1080.0f) return true;
+    return false;
+  };
+  ASSERT_EQ(fac_spectated_player(), 1);
+  EXPECT_FALSE(veiled()) << "the view is the mate's";
+  EXPECT_FALSE(panel_text(cat16(2442)).has_value());
+  m.unit.alive = 0;  // the mate is down too: nobody to follow
+  EXPECT_TRUE(veiled());
+  EXPECT_TRUE(panel_text(cat16(2442)).has_value());
 }
 
 TEST_F(FacLabels, SquadStatusCountsTheSoldiersInPlay) {

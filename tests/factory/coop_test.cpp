@@ -10,12 +10,20 @@
 
 #include "app/game_state.h"
 #include "app/input.h"
+#include "core/math.h"
+#include "core/text.h"
 #include "factory/coop.h"
+#include "factory/modes.h"
 #include "factory/rivals.h"
 #include "factory/fight_fixture.h"
 #include "net/encounters.h"
+#include "net/catalogue.h"
 #include "net/net.h"
 #include "net/pump.h"
+#include "platform/plat.h"
+#include "squad/squad.h"
+#include "support/temp_dir.h"
+#include "worldui/event_panel.h"
 
 namespace {
 
@@ -43,8 +51,10 @@ struct StartPlayer {
   std::u16string nick = u"Ada";
 };
 
-Bytes level_start(int n, int host, int own, const std::vector<StartPlayer>& players, uint32_t seed = 77) {
-  Bytes b = {(uint8_t)n, (uint8_t)host, (uint8_t)own, 3, 2};
+// Flags bit 1: a soldier is not lost when the player goes down.
+Bytes level_start(int n, int host, int own, const std::vector<StartPlayer>& players, uint32_t seed = 77,
+                  int flags = 2) {
+  Bytes b = {(uint8_t)n, (uint8_t)host, (uint8_t)own, 3, (uint8_t)flags};
   put32(b, 12);
   put32(b, (uint32_t)-5);
   put32(b, seed);
@@ -186,6 +196,33 @@ TEST_F(FacCoop, LevelStartIsTakenOnlyWhenWhole) {
   EXPECT_EQ(fac_coop_players[0].present, 1);
 }
 
+TEST_F(FacCoop, TheSoldierSentWithTheJoinIsTheOnlyOneTheRunTouches) {
+  TempDir dir;
+  plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
+  for (int i = 0; i < 4; i++) unit_init_recruit(&squad_roster[i], i);
+  squad_count = 4;
+  squad_roster[0].weapon = fac_test_item(1);
+  squad_roster[2].weapon = fac_test_item(2);
+  world_site_member = 2;  // the soldier of the last site entered alone
+  wui_event_join_slot = 0;
+  const Unit before = squad_roster[2];
+  const int joined_name = squad_roster[0].name_index;
+  fac_coop_on = 0;
+  game_state = WORLD;
+  fac_coop_waiting = 1;
+  deliver(level_start(2, 0, 1, std::vector<StartPlayer>(2), 77, 0));  // a soldier may be lost
+  ASSERT_EQ(fac_coop_on, 1);
+  EXPECT_EQ(fac_weapon_slot, squad_roster[0].weapon) << "the joined soldier's weapon";
+  fac_damage_player(500.0f, 0.0f, 0.0f);
+  ASSERT_EQ(fac_state, 2);
+  fac_leave_level();
+  EXPECT_EQ(std::memcmp(&squad_roster[2], &before, sizeof before), 0) << "a soldier who was not sent";
+  EXPECT_NE(squad_roster[0].name_index, joined_name) << "the joined soldier is lost";
+  net_reset();
+  EXPECT_EQ(world_site_member, -1) << "the log-out forgets the session's soldier";
+  plat_test_set_exe_path(nullptr);
+}
+
 TEST_F(FacCoop, RefusalClearsOnlyAPendingJoin) {
   fac_coop_on = 0;
   Bytes refusal = framed(168, Bytes(25, 0));
@@ -244,16 +281,19 @@ TEST_F(FacCoop, HitsOnOneMachineWithinAnIntervalMergeIntoOneEntry) {
   EXPECT_EQ(fac_pending_hit_bytes, 0);
 }
 
-TEST_F(FacCoop, HostAcceptsHitsWithinTheGuestsWeapon) {
+TEST_F(FacCoop, HostAcceptsHitsUpToWhatAnyWeaponDeals) {
   fac_own_index = 0;
   fac_host_index = 0;
+  fac_variant = 0;  // a co-operative run: the online damage bonuses count
+  int32_t sniper = fac_test_item(2);
+  ASSERT_GE(sniper, 0);
   fac_coop_players[1].present = 1;
   fac_coop_players[1].health = 100;
-  fac_coop_players[1].unit.weapon = 4;
+  fac_coop_players[1].unit.weapon = sniper;
   std::memset(&fac_coop_players[0], 0, sizeof(FacCoopPlayer));
-  int32_t slot = fac_test_machine(3, 44.0f, 44.0f, 1000);
+  int32_t slot = fac_test_machine(3, 44.0f, 44.0f, 100000);
   int32_t id = fac_enemy_net_id[slot];
-  int32_t cap = fac_coop_hit_cap(4);
+  int32_t cap = fac_coop_hit_cap();
   ASSERT_GT(cap, 1);
   ASSERT_LT(cap, 65535);
   auto hits = [&](std::vector<std::pair<int, int>> entries, int code = 0) {
@@ -261,10 +301,19 @@ TEST_F(FacCoop, HostAcceptsHitsWithinTheGuestsWeapon) {
     for (auto [mid, dmg] : entries) p.push_back((uint8_t)mid), put16(p, (uint32_t)dmg), p.push_back((uint8_t)code);
     return relay(1, 3, p);
   };
+  // The guest has every upgrade and base bonus this host lacks: its head shot counts in full.
+  item_upgrade_levels[sniper] = 3, base_upgrade_levels[1] = 3, base_event_counters[5] = 1;
+  float d, d2;
+  fac_shot_damages(sniper, &d, &d2);
+  item_upgrade_levels[sniper] = 0, base_upgrade_levels[1] = 0, base_event_counters[5] = 0;
+  int32_t head = math_trunc_int(2.0f * d);
+  deliver(hits({{id, head}}));
+  EXPECT_EQ(battle_units[slot].hp, 100000 - head) << "a head shot of a guest better equipped than the host";
+  battle_units[slot].hp = battle_units[slot].max_hp = 1000;
   deliver(hits({{id, 40}}));
   EXPECT_EQ(battle_units[slot].hp, 960);
   deliver(hits({{id, cap + 1}}));
-  EXPECT_EQ(battle_units[slot].hp, 960) << "more than the weapon deals is dropped";
+  EXPECT_EQ(battle_units[slot].hp, 960) << "more than any weapon deals is dropped";
   Bytes ragged = hits({{id, 10}});
   ragged.push_back(0), ragged[0]++;
   deliver(ragged);
@@ -362,6 +411,47 @@ TEST_F(FacCoop, GuestMirrorsTheHostsMachines) {
   EXPECT_EQ(fac_boss_slot, -3) << "the boss is announced";
   deliver(relay(1, 2, Bytes(14, 0)));
   EXPECT_EQ(fac_wave, 0 + 2) << "a report from a player who is not the host changes nothing";
+}
+
+TEST_F(FacCoop, AReportThatCompactsTheSlotsKillsOnlyTheMachinesItLeavesOut) {
+  // Forty slots in use: ten long-dead machines below thirty living ones, the boss among them.
+  for (int i = 0; i < BATTLE_UNIT_SLOTS; i++) {
+    int slot = fac_spawn_enemy(i == 10 ? FAC_BOSS_KIND : 3, 20.0f + (float)i, 30.0f, 1);
+    ASSERT_EQ(slot, i);
+    fac_enemy_net_id[i] = (uint8_t)(i + 1);
+    if (i < 10) battle_units[i].alive = 0, battle_units[i].dead_time = 5.0f;
+  }
+  fac_boss_slot = 10;
+  std::vector<Bytes> listed;
+  for (int i = 10; i < BATTLE_UNIT_SLOTS; i++)
+    listed.push_back(machine(i + 1, battle_units[i].kind, 20.0f + (float)i, 30.0f, 1 << 4, 250));
+  listed.push_back(machine(77, 3, 25.0f, 35.0f, 1 << 4, 250));  // a new machine: its spawn compacts
+  deliver(host_state(listed));
+  ASSERT_EQ(battle_unit_count, 31);
+  for (int s = 0; s < 31; s++) EXPECT_TRUE(battle_units[s].alive) << "id " << (int)fac_enemy_net_id[s];
+  EXPECT_EQ(fac_enemy_net_id[30], 77);
+  ASSERT_EQ(fac_boss_slot, 0);
+  EXPECT_EQ(battle_units[0].kind, FAC_BOSS_KIND);
+  EXPECT_EQ(fac_state, 0) << "the boss lives: no win";
+  listed.erase(listed.begin() + 5);  // id 16 leaves the report
+  deliver(host_state(listed));
+  for (int s = 0; s < 31; s++) EXPECT_EQ(battle_units[s].alive != 0, fac_enemy_net_id[s] != 16) << s;
+}
+
+TEST_F(FacCoop, AGuestClearsAWaveWhenItsLastMachineLeavesTheReport) {
+  wstr_copy(catalog_text[2388], u"Wave ");
+  wstr_copy(catalog_text[2389], u" cleared");
+  Bytes a = machine(5, 3, 44.0f, 44.0f, 1 << 4, 250), b = machine(6, 3, 46.0f, 44.0f, 1 << 4, 250),
+        c = machine(7, 3, 48.0f, 44.0f, 2 << 4, 250);
+  deliver(host_state({a, b, c}));
+  fac_notice_text[0] = 0;
+  deliver(host_state({b, c}));
+  EXPECT_EQ(std::u16string(fac_notice_text), u"") << "one machine of wave 1 still fights";
+  EXPECT_EQ(fac_waves_cleared, 1) << "as the host counts";
+  deliver(host_state({c}));
+  EXPECT_EQ(std::u16string(fac_notice_text), u"Wave 1 cleared");
+  EXPECT_EQ(fac_group_alive[0], 0);
+  EXPECT_EQ(fac_group_alive[1], 1);
 }
 
 TEST_F(FacCoop, GuestThatLosesTheConnectionRunsTheMachinesItHas) {

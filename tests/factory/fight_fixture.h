@@ -1,5 +1,6 @@
 // A small factory floor for the fight's tests: one open hall of corridor cells (ceiling 7) with
-// nothing in it, the player standing at (40, 40) looking along +z, no machines yet.
+// nothing in it, the player standing at (40, 40) looking along +z, no machines yet, and the
+// rules values the data file ships.
 #pragma once
 #include <cstring>
 
@@ -12,9 +13,11 @@
 #include "factory/player.h"
 #include "factory/run.h"
 #include "scene/fx.h"
+#include "support/catalogue_file.h"
 
 inline void fac_test_open_hall() {
   fac_generate_level(1u);
+  test_load_content_rules();
   std::memset(fac_walk_grid, 0, sizeof fac_walk_grid);
   std::memset(fac_room_grid, 0, sizeof fac_room_grid);
   std::memset(fac_obstacle_grid, 0, sizeof fac_obstacle_grid);

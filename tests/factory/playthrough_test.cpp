@@ -18,6 +18,7 @@
 #include "factory/level.h"
 #include "factory/player.h"
 #include "factory/run.h"
+#include "support/catalogue_file.h"
 #include "support/sanitized.h"
 
 namespace {
@@ -71,6 +72,7 @@ struct Outcome {
 };
 
 Outcome play(uint32_t seed) {
+  test_load_content_rules();
   fac_site_session = SiteSession{3, 4, 0, 0, seed, 1};
   world_site_member = -1;
   game_state = WORLD;

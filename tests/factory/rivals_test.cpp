@@ -12,9 +12,11 @@
 
 #include "app/game_state.h"
 #include "data/datafile.h"
+#include "data/rules.h"
 #include "factory/coop.h"
 #include "factory/fight_fixture.h"
 #include "factory/rivals.h"
+#include "support/catalogue_file.h"
 #include "squad/squad.h"
 
 namespace {
@@ -87,6 +89,7 @@ class FacRivals : public ::testing::Test {
     game_time = 10.0f;
     Bytes m = setup_msg(2, 15, 7, 9, {{1, 1, 0, 3}, {2, 1, 1, 4}});
     fac_on_rival_setup(m.data(), 30);
+    test_load_content_rules();
     fac_site_session = SiteSession{7, 9, 1, 1 << 5, 4242u, 1};
     world_site_member = -1;
     game_state = BASE;
@@ -125,7 +128,7 @@ TEST_F(FacRivals, SquadEntersFarFromStartAndExitAfterItsDelay) {
     EXPECT_NE(room, fac_start_room);
     EXPECT_NE(room, fac_exit_room);
     EXPECT_EQ(fac_rivals[k].medkit, 1);
-    int32_t hp = (int32_t)((int64_t)fac_rule(1439, 120) + (int32_t)fac_rival_setup[k].level * fac_rule(1440, 40));
+    int32_t hp = (int32_t)((int64_t)fac_rule(1439) + (int32_t)fac_rival_setup[k].level * fac_rule(1440));
     EXPECT_EQ(u.max_hp, hp);
   }
   EXPECT_EQ(placed, 2);
@@ -176,6 +179,23 @@ TEST_F(FacRivals, ExitHeldOnlyWhileAllClear) {
   EXPECT_EQ(fac_rival_slot(0), -1);
   EXPECT_EQ(fac_rivals[0].fate, 2);
   EXPECT_EQ(fac_rival_close(), 0) << "none killed: no kill bits";
+}
+
+TEST_F(FacRivals, AHoldOfNoSecondsStillNeedsTheExitHeld) {
+  data_rules[1445] = 0;
+  fac_rivals_enter();
+  int32_t a = fac_rival_slot(0);
+  ASSERT_GE(a, 0);
+  fac_rival_goal = FAC_GOAL_EXIT;
+  fac_rivals_tick = 100.0f;
+  fac_rivals[0].scan_timer = fac_rivals[1].scan_timer = 100.0f;
+  fac_update_rivals(0.1f);
+  EXPECT_EQ(fac_rivals_escaping, 0) << "the squad stands in its entry room";
+  const FacRoom& exit = fac_rooms[fac_exit_room];
+  battle_units[a].pos_x = fac_cell_to_world(exit.cx);
+  battle_units[a].pos_z = fac_cell_to_world(exit.cz);
+  fac_update_rivals(0.1f);
+  EXPECT_EQ(fac_rivals_escaping, 1) << "held for a frame, all clear";
 }
 
 TEST_F(FacRivals, KilledSoldierDropsItsGearAndKeysForAnyoneToTake) {
@@ -251,6 +271,16 @@ TEST(FacRivalField, AGoalUnderABoxStillLeadsThere) {
   EXPECT_EQ(field[20 * FAC_GRID + 20], 255) << "cells under the box stay unreached";
   fac_bfs_distances(field, 0, 0);
   EXPECT_EQ(field[20 * FAC_GRID + 30], 255) << "a wall cell has no field";
+  // A box on the goal and one neighbour: the search starts at the goal and spreads through the
+  // free neighbours; the boxed one is left out.
+  std::memset(fac_obstacle_grid, 0, sizeof fac_obstacle_grid);
+  fac_obstacle_grid[20 * FAC_GRID + 20] = fac_obstacle_grid[20 * FAC_GRID + 21] = 1;
+  fac_bfs_distances(field, 20, 20);
+  EXPECT_EQ(field[20 * FAC_GRID + 20], 0);
+  EXPECT_EQ(field[20 * FAC_GRID + 19], 1);
+  EXPECT_EQ(field[21 * FAC_GRID + 20], 1);
+  EXPECT_EQ(field[20 * FAC_GRID + 21], 255);
+  EXPECT_EQ(field[20 * FAC_GRID + 22], 4) << "round the box";
 }
 
 // One soldier on the open hall with a machine in sight.
@@ -296,6 +326,25 @@ TEST_F(FacRivalMind, ShootsTheNearerOfPlayerAndMachine) {
   EXPECT_FLOAT_EQ(fac_rival_seen_time, game_time);
 }
 
+TEST_F(FacRivalMind, AnIdleSoldierOnTheExitGoalTakesNoStep) {
+  // Nothing sighted, the squad's last sighting long past, an exit field with no better cell
+  // anywhere, and a machine close enough to push the soldier aside if it stepped.
+  Unit& u = battle_units[soldier];
+  battle_units[machine].pos_x = u.pos_x + 0.5f, battle_units[machine].pos_z = u.pos_z;
+  fac_rivals[0].sight_kind = 0;
+  fac_rival_seen_time = game_time - 100.0f;
+  fac_rival_goal = FAC_GOAL_EXIT;
+  std::memset(fac_rival_goal_field, 255, sizeof fac_rival_goal_field);
+  const float x = u.pos_x, z = u.pos_z;
+  for (int i = 0; i < 20; i++) {
+    fac_rivals[0].scan_timer = 1.0f;
+    fac_update_rival(0, soldier, 0.05f);
+  }
+  EXPECT_FLOAT_EQ(u.pos_x, x);
+  EXPECT_FLOAT_EQ(u.pos_z, z);
+  EXPECT_EQ(fac_rivals[0].mode, 0);
+}
+
 TEST_F(FacRivalMind, RetreatsOnceAndHealsWhenLeftAlone) {
   Unit& u = battle_units[soldier];
   FacRival& r = fac_rivals[0];
@@ -311,7 +360,7 @@ TEST_F(FacRivalMind, RetreatsOnceAndHealsWhenLeftAlone) {
   fac_update_rival(0, soldier, 0.15f);
   EXPECT_EQ(r.mode, 0);
   EXPECT_EQ(r.medkit, 0);
-  EXPECT_EQ(u.hp, std::min(u.max_hp, low + u.max_hp * fac_rule(1444, 50) / 100));
+  EXPECT_EQ(u.hp, std::min(u.max_hp, low + u.max_hp * fac_rule(1444) / 100));
   u.hp = u.max_hp / 10;
   fac_update_rival(0, soldier, 0.01f);
   EXPECT_NE(r.mode, 2) << "no medkit left: no second retreat";

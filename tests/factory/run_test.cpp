@@ -125,8 +125,8 @@ TEST_F(FacRun, OfflineSiteRunsToTheExitAndLeavesWithoutAReport) {
   EXPECT_EQ(net_world_action_count, 0);
   EXPECT_EQ(fac_reported, 0);
   EXPECT_EQ(poi_factory_run, 0);
-  // Coming back without a soldier says nobody was lost rather than nothing.
-  EXPECT_EQ(std::u16string(fac_result_text), u"Nobody was lost.");
+  // Leaving on foot without a soldier has nothing to tell.
+  EXPECT_EQ(std::u16string(fac_result_text), u"");
 }
 
 TEST_F(FacRun, OfflineKindsNeverReport) {
@@ -221,7 +221,32 @@ TEST_F(FacRun, TheSentSoldiersWeaponComesAlongWhenItCanBeCarried) {
   fac_start_from_lobby();
   EXPECT_EQ(fac_weapon_slot, 4);
   fac_leave_level();
-  EXPECT_EQ(std::u16string(fac_result_text), u"Nobody was lost.");
+  EXPECT_EQ(std::u16string(fac_result_text), u"");
+}
+
+TEST_F(FacRun, NobodyLostSaysSoOnlyWhenThePlayerWentDown) {
+  for (int32_t i = 0; i < SQUAD_ROSTER_MAX; i++) unit_init_recruit(&squad_roster[i], i % 4);
+  squad_count = 4;
+  struct Case {
+    bool down;
+    int32_t member;
+    uint8_t online;
+    const char16_t* text;
+  } cases[] = {
+      {false, -1, 0, u""},  // left by Esc with no soldier sent: an empty notification
+      {false, -1, 1, u""},
+      {true, -1, 1, u"Nobody was lost."},
+      {true, 1, 0, u"Nobody was lost."},  // offline nobody is lost
+  };
+  for (const Case& c : cases) {
+    world_site_member = c.member;
+    fac_reported = 0;
+    fac_site_session = SiteSession{5, 6, c.online, 0, 77u, 1};
+    fac_start_from_lobby();
+    if (c.down) fac_damage_player(500.0f, 0.0f, 0.0f);
+    fac_leave_level();
+    EXPECT_EQ(std::u16string(fac_result_text), c.text) << c.down << " " << c.member << " " << (int)c.online;
+  }
 }
 
 }  // namespace

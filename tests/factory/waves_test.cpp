@@ -1,12 +1,17 @@
 // The factory's waves, boss and spawning: the boss waits for every one of its conditions, a wave
 // or the boss waits for free slots, the seventh wave never comes, compacting the slots keeps
-// everything of a unit with it, ids wrap to 1, rules values of 0 or less keep the mode sound,
-// dormant machines wake where the Part says, and a wiped-out wave counts once.
+// everything of a unit with it, ids wrap to 1, rules values of 0 or less are taken as given while
+// the mode stays sound, dormant machines wake on the spot or a step ahead, a wiped-out wave counts
+// once, and a dead machine falls to a free side.
 #include <gtest/gtest.h>
 
+#include "app/game_state.h"
+#include "battle/battle.h"
+#include "core/math.h"
 #include "data/rules.h"
 #include "factory/fight.h"
 #include "fight_fixture.h"
+#include "support/catalogue_file.h"
 #include "scene/anim.h"
 
 namespace {
@@ -16,6 +21,7 @@ const float DT = 0.015625f;  // a frame of 1/64 s: the clocks add up exactly
 struct FacWaves : ::testing::Test {
   void SetUp() override {
     fac_generate_level(4242u);
+    test_load_content_rules();
     battle_unit_count = 0;
     fac_boss_slot = -1;
     fac_state = 0;
@@ -79,7 +85,7 @@ TEST_F(FacWaves, TheBossComesOnlyWhenEveryConditionHolds) {
   EXPECT_FLOAT_EQ(battle_units[fac_boss_slot].pos_z, fac_cell_to_world(ex.cz + ex.hz - 1));
   EXPECT_EQ(battle_unit_count, 3);
   EXPECT_EQ(battle_units[fac_boss_slot].kind, 9);
-  for (float a : fac_boss_armour) EXPECT_EQ(a, 150.0f);  // the default plate health
+  for (float a : fac_boss_armour) EXPECT_EQ(a, 150.0f);  // the plate health the data file ships
 }
 
 TEST_F(FacWaves, WavesAndTheBossWaitForFreeSlots) {
@@ -140,6 +146,7 @@ TEST_F(FacWaves, CompactingTheSlotsKeepsEachRecordWithItsUnit) {
     unit_strike[i] = (float)i;
     anim_poses[i].time = (float)i;
     fx_hit_memory.time[i] = (float)i;
+    fac_shot_damage[i] = (float)i;  // the damage number of a shot under way
     battle_units[i].name_index = i;
     if (i % 3 == 0) battle_units[i].alive = 0, battle_units[i].dead_time = i == 0 ? 1.0f : 3.5f;  // slot 0 still falls
   }
@@ -154,15 +161,46 @@ TEST_F(FacWaves, CompactingTheSlotsKeepsEachRecordWithItsUnit) {
     EXPECT_EQ(unit_strike[k], (float)was);
     EXPECT_EQ(anim_poses[k].time, (float)was);
     EXPECT_EQ(fx_hit_memory.time[k], (float)was);
+    EXPECT_EQ(fac_shot_damage[k], (float)was);
     EXPECT_TRUE(battle_units[k].alive || battle_units[k].dead_time < 3.0f);
   }
   EXPECT_EQ(battle_units[fac_boss_slot].name_index, 20);
   EXPECT_EQ(fac_enemy_group[slot], 2);
   EXPECT_EQ(fac_enemy_ai[slot].net_x, 30.0f);
+  EXPECT_EQ(fac_shot_damage[slot], 0.0f) << "the woken machine has taken nothing yet";
   // With every slot alive nothing can be freed.
   battle_unit_count = 0;
   occupy(40);
   EXPECT_EQ(fac_spawn_enemy(6, 30.0f, 30.0f, 2), -1);
+}
+
+TEST(FacDeath, AMachineFallsAwayFromThePlayerButNeverIntoAWall) {
+  fac_test_open_hall();
+  game_state = FAC;
+  struct Case {
+    const char* what;
+    float x;          // the machine faces +z; the player stands 3 to its +x side
+    bool boxed;       // boxes all round it
+    float offset;     // the side it falls to, relative to its facing
+  } cases[] = {
+      {"open floor: away from the player", 40.0f, false, -MATH_HALF_PI},
+      {"a wall on that side: ahead instead", 8.2f, false, 0.0f},
+      {"no side free", 40.0f, true, 9.0f},
+  };
+  for (const Case& c : cases) {
+    battle_unit_count = 0;
+    fac_box_count = 0;
+    fac_box_index_reset();
+    if (c.boxed)
+      for (int k = 0; k < 4; k++) fac_add_box(c.x + (k == 0 ? 1.4f : k == 1 ? -1.4f : 0.0f), 50.0f + (k == 2 ? 1.4f : k == 3 ? -1.4f : 0.0f), 0.5f, 0.5f, 3.0f, 9);
+    int32_t slot = fac_spawn_enemy(3, c.x, 50.0f, 1);
+    battle_units[slot].facing = 0.0f;
+    fac_player_x = c.x + 3.0f;
+    fac_player_z = 50.0f;
+    fac_kill_enemy(slot);
+    EXPECT_FLOAT_EQ(unit_fall_offset[slot], c.offset) << c.what;
+  }
+  game_state = MENU;
 }
 
 TEST_F(FacWaves, IdsWrapFrom255To1) {
@@ -172,18 +210,19 @@ TEST_F(FacWaves, IdsWrapFrom255To1) {
   EXPECT_EQ(fac_enemy_net_id[b], 1);
 }
 
-TEST_F(FacWaves, RulesOfZeroOrLessKeepTheModeSound) {
-  const int32_t idx[] = {256, 257, 258, 259, 260, 262, 263, 264, 265};
+TEST_F(FacWaves, RulesOfZeroOrLessAreTakenAsGivenWhileTheModeStaysSound) {
+  const int32_t idx[] = {256, 257, 258, 259, 260, 262, 263, 264, 265, 277, 278, 279};
   for (int32_t v : {0, -7}) {
+    SetUp();
     for (int32_t i : idx) data_rules[i] = v;
     for (int32_t w = 0; w < 6; w++) EXPECT_GE(fac_wave_size(w), 1) << v;
     EXPECT_GE(fac_surv_wave_size(1), 1);
-    int32_t boss = fac_spawn_enemy(9, 20.0f, 20.0f, 0);
-    EXPECT_GE(battle_units[boss].hp, 1);
-    if (v == 0) {
-      EXPECT_EQ(battle_units[boss].hp, 34 * 30);  // the default multiple of the boss's base health
-      EXPECT_GT(fac_enemy_hit_damage(4, 0.5f, 5.0f, 0), 0.0f);
-    }
+    EXPECT_EQ(fac_enemy_hit_damage(4, 0.5f, 5.0f, 0), 0.0f) << v << ": the machines do no harm, and never heal";
+    boss_ready();
+    fac_update_waves(DT);
+    ASSERT_GE(fac_boss_slot, 0);
+    EXPECT_EQ(battle_units[fac_boss_slot].hp, 1) << v << ": a boss of no health multiple has one point";
+    for (float a : fac_boss_armour) EXPECT_EQ(a, 1.0f) << v << ": plates that a shot can still break";
   }
   for (int32_t i : idx) data_rules[i] = 0;
   data_rules[262] = 1000;  // a wave larger than the slots would never start

@@ -181,8 +181,9 @@ TEST_F(FacWeapons, PickupsUnderfootFocusAThirdWeaponAndLeaveHealthAtFull) {
 TEST_F(FacWeapons, KeysAreLabelledByTheSeedAndRewardedEvenWithNoRules) {
   fac_seed = 160u;  // seed / 16 = 10
   for (int32_t k = 0; k < 4; k++) EXPECT_EQ(fac_key_label(k), (5 * k + 10) % 6) << k;
-  for (int32_t i = 267; i <= 273; i++) data_rules[i] = 0;  // the defaults stand in
-  EXPECT_EQ(fac_key_reward(0), (0 * 5 + 10) * 18 / 10);  // label 4 and its default factor 18
+  EXPECT_EQ(fac_key_reward(0), (0 * 5 + 10) * 18 / 10);  // label 4 and its factor 18 as the data file ships it
+  for (int32_t i = 267; i <= 273; i++) data_rules[i] = 0;
+  EXPECT_EQ(fac_key_reward(0), 1) << "no reward rules: the least reward";
   data_rules[267] = 2;
   data_rules[268 + fac_key_label(3)] = 1;
   EXPECT_EQ(fac_key_reward(3), (3 * 2 + 10) * 1 / 10);

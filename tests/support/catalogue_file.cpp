@@ -48,6 +48,10 @@ void test_load_content_language(const std::string& lang) {
   for (int32_t i = 0; i < CATALOG_SLOTS; i++) catalog_text[i][0] = 0;
   for (const auto& [slot, text] : test_read_catalogue("catalogue-" + lang + ".tsv"))
     if (slot >= 0 && slot < CATALOG_SLOTS) wstr_copy(catalog_text[slot], text.substr(0, CATALOG_SLOT_UNITS - 1).c_str());
+  test_load_content_rules();
+}
+
+void test_load_content_rules() {
   for (const auto& [at, value] : test_read_catalogue("rules.tsv"))
     if (at >= 0 && at < RULES_COUNT) data_rules[at] = std::stoi(std::string(value.begin(), value.end()));
 }
