@@ -60,9 +60,8 @@ void read_lobby_rows(const uint8_t* m, int32_t first, int32_t n) {
   for (int32_t i = 0; i < n; i++) {
     const uint8_t* e = m + first + 30 * i;
     RaceLobbyRow& r = race_lobby_rows[i];
-    r.id = rd32(e, 0);
+    r.value = rd32(e, 0);
     r.byte = e[4];
-    r.value = 0;
     read_name(r.name, e + 6);
   }
 }

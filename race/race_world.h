@@ -14,8 +14,9 @@ enum {
   RACE_SITE_ROWS = 16,
 };
 
+// A lobby row: the racer's result at the cell (the entry's only 32-bit field, at its start), the
+// row's byte and the name.
 struct RaceLobbyRow {
-  int32_t id;
   int32_t value;  // a result value: milliseconds, or units per second x 1000 on a seeded course
   uint8_t byte;
   char16_t name[RACE_NAME_UNITS];

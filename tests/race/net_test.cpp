@@ -128,7 +128,7 @@ TEST_F(RaceNet, LobbyIsTakenOnlyForThePanelCellAndWhenTheLengthCoversItsRows) {
   put32(m, 4, 12), put32(m, 8, -13);
   m[13] = 1, m[14] = 2, m[15] = 2;
   put32(m, 16, 61000);
-  put32(m, 20, 77), m[24] = 3;  // the rows start at byte 20
+  put32(m, 20, 77250), m[24] = 3;  // the rows start at byte 20: the result, the byte, the name
   put_name(m, 26, u"Ann\x01" u"abcdefghijklmnop");  // a colour code and more than 12 units
   put_name(m, 56, u"Bo");
   EXPECT_EQ(take(Bytes(m.begin(), m.end() - 1)), 1);  // one byte short: ignored
@@ -140,7 +140,7 @@ TEST_F(RaceNet, LobbyIsTakenOnlyForThePanelCellAndWhenTheLengthCoversItsRows) {
   take(m);
   ASSERT_EQ(race_lobby_ready, 1);
   ASSERT_EQ(race_lobby_count, 2);
-  EXPECT_EQ(race_lobby_rows[0].id, 77);
+  EXPECT_EQ(race_lobby_rows[0].value, 77250);
   EXPECT_EQ(race_lobby_rows[0].byte, 3);
   EXPECT_EQ(std::u16string(race_lobby_rows[0].name), u"Ann abcdefgh");
   EXPECT_EQ(std::u16string(race_lobby_rows[1].name), u"Bo");

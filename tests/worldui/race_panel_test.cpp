@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/game_state.h"
 #include "app/update.h"
+#include "net/handlers.h"
 #include "net/net.h"
+#include "race/course.h"
 #include "race/course_support.h"
 #include "race/race_world.h"
+#include "support/test_race_server.h"
 #include "world/ship.h"
 #include "world/world.h"
 #include "worldui/panel_probe.h"
@@ -145,6 +150,36 @@ TEST_F(RacePanel, OnlineBeforeTheLobbyAnswersAsksKeepsAliveAndStillStarts) {
   ASSERT_TRUE(click_button(lang_str(71484)));
   frame();
   EXPECT_EQ(race_active, 1);
+}
+
+// The lobby as the server sends it (177 sub 1): each row shows its racer's result, the player's
+// own row is marked by its number, and the own best shows below only without an own row.
+TEST_F(RacePanel, LobbyRowsShowTheirResultsAndTheOwnBestOnlyWithoutAnOwnRow) {
+  online_mode = 1, net_state = NET_ONLINE;
+  const RaceStartCell c = k_race_long_river;
+  race_open_panel_at(c.x, c.y);
+  auto take = [](const std::string& m) { race_on_msg177((const uint8_t*)m.data(), (int32_t)m.size()); };
+  auto fmt = [](int32_t ms) {
+    char16_t t[32];
+    race_fmt_time(t, (float)ms / 1000.0f);
+    return std::u16string(t);
+  };
+  take(test_race_lobby(c.x, c.y, 0, 0, 171230, {{167050, 0, u"Halvard"}, {0, 0, u"Ysmay"}}));
+  ASSERT_EQ(race_lobby_ready, 1);
+  frame();
+  std::optional<DrawnText> row = panel_text(u"1. Halvard");
+  ASSERT_TRUE(row);
+  EXPECT_NE(row->text.find(fmt(167050)), std::u16string::npos);
+  std::optional<DrawnText> best = panel_text(lang_str(71456));
+  ASSERT_TRUE(best);
+  EXPECT_NE(best->text.find(fmt(171230)), std::u16string::npos);
+  // With its own row the player's best is that row's.
+  take(test_race_lobby(c.x, c.y, 0, 2, 171230, {{167050, 0, u"Halvard"}, {171230, 0, u"Ysmay"}}));
+  frame();
+  EXPECT_FALSE(panel_text(lang_str(71456)));
+  row = panel_text(u"2. Ysmay");
+  ASSERT_TRUE(row);
+  EXPECT_NE(row->text.find(fmt(171230)), std::u16string::npos);
 }
 
 TEST_F(RacePanel, LiveFormCyclesAndRequestsTheRace) {
