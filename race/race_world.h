@@ -88,6 +88,8 @@ extern const int32_t RACE_CREATE_COUNTS[5];
 
 // Message 176 in its 12..14-byte form (online only); remembers the time as the keep-alive's.
 void race_send_msg_ex(int32_t sub, int32_t x, int32_t y, int32_t b12, int32_t b13, int32_t length);
+// The 12-byte form of the panel's opening and the markers' requests (online only): it leaves the
+// keep-alive's clock alone, so a marker's request never holds the lobby keep-alive back.
 void race_send_msg(int32_t sub, int32_t x, int32_t y);
 void race_keep_alive();
 void race_go_to_start();

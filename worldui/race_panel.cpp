@@ -153,8 +153,8 @@ void race_world_reset() {
   race_site_poll_time = -99.0f;
 }
 
-void race_send_msg_ex(int32_t sub, int32_t x, int32_t y, int32_t b12, int32_t b13, int32_t length) {
-  if (!race_panel_online() || length < 12 || length > 14) return;
+static bool send_176(int32_t sub, int32_t x, int32_t y, int32_t b12, int32_t b13, int32_t length) {
+  if (!race_panel_online() || length < 12 || length > 14) return false;
   uint8_t m[14] = {};
   m[0] = (uint8_t)length;
   m[1] = 0;
@@ -164,11 +164,15 @@ void race_send_msg_ex(int32_t sub, int32_t x, int32_t y, int32_t b12, int32_t b1
   memcpy(m + 8, &y, 4);
   m[12] = (uint8_t)b12;
   m[13] = (uint8_t)b13;
-  race_keepalive_time = game_time;
   net_send(m, length);
+  return true;
 }
 
-void race_send_msg(int32_t sub, int32_t x, int32_t y) { race_send_msg_ex(sub, x, y, 0, 0, 12); }
+void race_send_msg_ex(int32_t sub, int32_t x, int32_t y, int32_t b12, int32_t b13, int32_t length) {
+  if (send_176(sub, x, y, b12, b13, length)) race_keepalive_time = game_time;
+}
+
+void race_send_msg(int32_t sub, int32_t x, int32_t y) { send_176(sub, x, y, 0, 0, 12); }
 
 void race_send_restart(int32_t cell_x, int32_t cell_y) {
   race_send_msg(1, cell_x, cell_y);
@@ -182,7 +186,7 @@ void race_keep_alive() {
     if (race_schedule[i].flags & 1) joined = true;
   float interval = world_substate == 12 || joined ? 3.0f : 10.0f;
   float since = game_time - race_keepalive_time;
-  if (since > interval || since < 0.0f) race_send_msg(10, ship_cell_x, ship_cell_y);
+  if (since > interval || since < 0.0f) race_send_msg_ex(10, ship_cell_x, ship_cell_y, 0, 0, 12);
 }
 
 int32_t race_schedule_at(int32_t x, int32_t y) {

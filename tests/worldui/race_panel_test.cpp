@@ -122,28 +122,37 @@ TEST_F(RacePanel, OnlineBeforeTheLobbyAnswersAsksKeepsAliveAndStillStarts) {
   EXPECT_EQ(y, c.y);
   EXPECT_EQ(race_keep_seed, 0);
 
+  // Asking for the lobby is no keep-alive: the first frame sends one, with the airship's cell,
+  // and then one every 3 s while the panel is open.
   frame();
   EXPECT_TRUE(panel_text(lang_str(71332)));
   EXPECT_TRUE(panel_text(lang_str(69636)));  // the live-race form
-  EXPECT_EQ(net_test_sent_count, 2);
-  // The keep-alive: every 3 s while the panel is open, with the airship's cell.
-  game_time += 2.9f;
-  frame();
-  EXPECT_EQ(net_test_sent_count, 2);
-  game_time += 0.2f;
-  frame();
   ASSERT_EQ(net_test_sent_count, 3);
   EXPECT_EQ(sent_sub(), 10);
   memcpy(&x, &net_test_sent[4], 4);
   EXPECT_EQ(x, 3);
-  // With the panel closed the notice keeps it alive every 10 s.
-  world_substate = 0;
-  game_time += 9.0f;
-  race_notice_panel(1.0f, W);
+  game_time += 2.9f;
+  frame();
   EXPECT_EQ(net_test_sent_count, 3);
-  game_time += 1.1f;
-  race_notice_panel(1.0f, W);
-  EXPECT_EQ(net_test_sent_count, 4);
+  game_time += 0.2f;
+  frame();
+  ASSERT_EQ(net_test_sent_count, 4);
+  EXPECT_EQ(sent_sub(), 10);
+  // With the panel closed the notice keeps it alive every 10 s, while the start markers' area
+  // and site requests (subs 3, 4 and 6, every 5 s) hold nothing back.
+  world_substate = 0;
+  int32_t keep_alives = 0;
+  for (int32_t s = 1; s <= 35; s++) {
+    game_time += 1.0f;
+    if (s % 5 == 0) {
+      race_send_msg(s % 10 == 0 ? 3 : 6, ship_cell_x, ship_cell_y);
+      ASSERT_NE(sent_sub(), 10);
+    }
+    int32_t before = net_test_sent_count;
+    race_notice_panel(1.0f, W);
+    if (net_test_sent_count > before && sent_sub() == 10) keep_alives++;
+  }
+  EXPECT_EQ(keep_alives, 3);
 
   world_substate = 12;
   frame();
