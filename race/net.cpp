@@ -341,8 +341,13 @@ void race_build_state(uint8_t* m) {
   m[27] = d >= 0 ? (uint8_t)(((d >> 5) & 15) | (((d >> 17) & 15) << 4)) : 0;
 }
 
-void race_net_tick(float dt) {
-  race_state_send_timer -= dt;
+void race_net_reset() {
+  race_state_send_timer = 0.0f;
+  race_state_event = 0;
+}
+
+void race_net_tick(float h) {
+  race_state_send_timer -= h;
   if (!online()) return;
   if (race_state == RACE_FINISHED && race_timer > 3.0f) return;
   if (race_state_send_timer > 0.0f && !(race_state_event && race_state_send_timer <= 0.7f)) return;

@@ -291,7 +291,11 @@ void race_remotes_reset();
 void race_remote_advance(float h);
 // Moves remote racer slot's drawing by (progress, lateral) and its yaw, within its limits.
 void race_remote_nudge(int32_t slot, float d_progress, float d_lateral, float d_yaw);
-void race_net_tick(float dt);         // the state message tick of an online race
+// The state message tick of an online race; h is the simulation step, so under slow motion the
+// states go out at the race's pace.
+void race_net_tick(float h);
+// A new race sends its first state at once and reports no shot or trap of the race before.
+void race_net_reset();
 void race_send_result();
 void race_send_restart(int32_t cell_x, int32_t cell_y);  // 176 subs 1 and 7
 void race_note_item_use(int32_t item);  // the state message records a shot or trap of the player

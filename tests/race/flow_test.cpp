@@ -10,9 +10,11 @@
 #include "core/text.h"
 #include "data/datafile.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "platform/plat.h"
 #include "support/temp_dir.h"
 #include "race/course_support.h"
+#include "race/race_world.h"
 #include "scene/fx.h"
 
 namespace {
@@ -172,9 +174,41 @@ TEST_F(RaceFlow, RestartKeysWorkOnlyWhenTheyShould) {
   race_on_key(0x0D);  // Enter in the first 2.8 s after the finish: nothing
   EXPECT_EQ(race_state, RACE_FINISHED);
   run(3.0f, 1.0f / 60.0f);
-  race_on_key(0x0D);  // then a new course
+  race_lobby_cell_x = race_start_cell_x + 5;  // the panel was last at another cell
+  race_on_key(0x0D);  // then a new course, and the start cell is the panel's again
   EXPECT_EQ(race_state, RACE_COUNTDOWN);
   EXPECT_NE(race_track_seed, seed);
+  EXPECT_EQ(race_lobby_cell_x, race_start_cell_x);
+  EXPECT_EQ(race_lobby_cell_y, race_start_cell_y);
+}
+
+// Online the player's state goes out once a second of race time: a restart sends the new race's
+// first state at once, whatever the last race's timer held, and slow motion slows the states.
+TEST_F(RaceFlow, TheStateMessageRunsOnRaceTimeAndAfreshAtEachStart) {
+  online_mode = 1, net_state = NET_ONLINE;
+  net_test_capture = 1;
+  start(4242);
+  while (race_state == RACE_COUNTDOWN) race_update(1.0f / 60.0f);
+  race_state_send_timer = 0.9f;  // the last state went out a moment ago
+  race_on_key(0x52);             // R while racing
+  int32_t before = net_test_sent_count;
+  race_update(1.0f / 60.0f);
+  EXPECT_EQ(net_test_sent_count, before + 1);
+  EXPECT_EQ(net_test_sent[3], 5);
+  while (race_state == RACE_COUNTDOWN) race_update(1.0f / 60.0f);
+  // A second of jump slow motion (about 0.28 of the pace) sends nothing; normal time then does.
+  race_state_send_timer = 1.0f;
+  before = net_test_sent_count;
+  for (int32_t f = 0; f < 60; f++) {
+    race_jump_slowmo = 0.5f;
+    race_update(1.0f / 60.0f);
+  }
+  EXPECT_EQ(net_test_sent_count, before);
+  race_jump_slowmo = 0.0f;
+  run(1.0f, 1.0f / 60.0f);
+  EXPECT_EQ(net_test_sent_count, before + 1);
+  online_mode = 0, net_state = 0;
+  net_test_capture = 0;
 }
 
 TEST_F(RaceFlow, EscReturnsToWorldWithTheBattleCountsRestored) {
