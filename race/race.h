@@ -231,6 +231,8 @@ void race_player_input(float* throttle, float* steer);
 // ---- physics ----
 void race_physics_step(Racer* r, float h, float throttle_in, float steer_in);
 void race_body_springs(Racer* r, float dt);
+// The nose eases toward the planing angle of forward speed f over the step h (it rises with speed).
+void race_ease_pitch(Racer* r, float f, float h);
 void race_body_kick(Racer* r, float a, float b, float c);
 void race_yaw_kick(Racer* r, float px, float pz, float dvx, float dvz, float k);
 // Impulse against a wall of inward normal (nx, nz) at (px, pz); the impact speed, 0 moving away.

@@ -312,4 +312,22 @@ TEST_F(RaceNet, LiveRacersAreFilledOnceDroppedWhenMissingAndAfterFourSilentSecon
   race_active = 0;
 }
 
+// A live racer's hull moves as a local one's: its nose rises to the planing angle of its speed
+// (-0.075 x 10 x 20 / 300 at speed 20) and its wake phase grows by 0.3 speed + 2.2 a second.
+TEST_F(RaceNet, ALiveRacersNoseRisesAndItsWakePhaseRunsAtTheHullsPace) {
+  race_active = 1;
+  race_remotes_reset();
+  for (int i = 0; i < 30; i++) {
+    take(states({{5, 100.0f + 2.0f * (float)i, 20.0f}}));
+    race_remote_advance(0.1f);
+  }
+  const Racer& b = race_racers[4];
+  ASSERT_NEAR(b.speed, 20.0f, 0.05f);
+  EXPECT_NEAR(b.pitch, -0.05f, 0.002f);
+  float phase = b.wake_phase;
+  race_remote_advance(0.1f);
+  EXPECT_NEAR(b.wake_phase - phase, 0.1f * (0.3f * 20.0f + 2.2f), 0.01f);
+  race_active = 0;
+}
+
 }  // namespace
