@@ -264,13 +264,12 @@ int32_t race_on_msg177(const uint8_t* m, int32_t len) {
   return 1;
 }
 
-// The result at the finish: the trace goes with it when it is complete; a trace that overflowed
-// is left out and the result sent without it, so the server still answers. A race with fewer
-// than two samples sends nothing, and the display shows no result instead of waiting.
+// The result at the finish, with the whole trace of the run. A trace that overflowed, or one of
+// fewer than two samples, cannot show the run, so no result goes; the display then says the race
+// was not ranked rather than that a result was sent.
 int32_t race_build_result(uint8_t* out, int32_t room) {
-  int32_t n = race_trace_ok ? race_trace_count : 0;
-  if (race_trace_ok && race_trace_count < 2) return 0;
-  n = math_imin(n, RACE_TRACE_SAMPLES);
+  if (!race_trace_ok || race_trace_count < 2) return 0;
+  int32_t n = math_imin(race_trace_count, RACE_TRACE_SAMPLES);
   int32_t length = 28 + 3 * n;
   if (length > room) return 0;
   memset(out, 0, 28);

@@ -81,7 +81,7 @@ TEST_F(RaceNet, StateMessageCapsAndHeadingByte) {
   }
 }
 
-TEST_F(RaceNet, ResultWithItsTraceWithoutAnOverflowedOneAndNoneForOneSample) {
+TEST_F(RaceNet, ResultGoesWithItsWholeTraceAndNoneWithoutOne) {
   race_player_place = 2;
   race_clock = 61.5f;
   race_racer_count = 4;
@@ -102,25 +102,27 @@ TEST_F(RaceNet, ResultWithItsTraceWithoutAnOverflowedOneAndNoneForOneSample) {
   EXPECT_EQ(m[31] | m[32] << 8, 300);
   EXPECT_EQ((int8_t)m[33], 5);
 
-  // An overflowed trace: the result still goes, without samples.
-  race_trace_ok = 0;
-  race_trace_count = RACE_TRACE_SAMPLES;
-  ASSERT_EQ(race_build_result(m, sizeof m), 28);
-  EXPECT_EQ(m[18] | m[19] << 8, 0);
   online_mode = 1, net_state = NET_ONLINE;
-  race_result_state = 1;
   race_send_result();
   EXPECT_EQ(net_test_sent_count, 1);
   EXPECT_EQ(race_result_sent, 1);
 
-  // One sample: nothing is sent and the display does not wait for ever.
-  race_trace_ok = 1;
-  race_trace_count = 1;
-  race_result_sent = 0;
-  race_send_result();
-  EXPECT_EQ(net_test_sent_count, 1);
-  EXPECT_EQ(race_result_sent, 0);
-  EXPECT_EQ(race_result_state, 0);
+  // A trace that overflowed, or of one sample, cannot show the run: nothing is sent, and the
+  // display says the race was not ranked instead of waiting for an answer that cannot come.
+  struct Case {
+    int32_t ok, count;
+  } cases[] = {{0, RACE_TRACE_SAMPLES}, {1, 1}};
+  for (const Case& c : cases) {
+    race_trace_ok = c.ok;
+    race_trace_count = c.count;
+    race_result_sent = 0;
+    race_result_state = 1;
+    EXPECT_EQ(race_build_result(m, sizeof m), 0) << c.count;
+    race_send_result();
+    EXPECT_EQ(net_test_sent_count, 1) << c.count;
+    EXPECT_EQ(race_result_sent, 0) << c.count;
+    EXPECT_EQ(race_result_state, 0) << c.count;
+  }
 }
 
 TEST_F(RaceNet, LobbyIsTakenOnlyForThePanelCellAndWhenTheLengthCoversItsRows) {
