@@ -212,13 +212,17 @@ char16_t* race_fmt_mmss(char16_t* out, int32_t seconds) {
   return out;
 }
 
+// The form's racer count and second value go out as one byte each (176 sub 8), so the rules
+// values that bound them are taken within a byte, from lo up.
+static int32_t form_param(int32_t i, int32_t lo) { return math_imax(lo, math_imin(255, race_lobby_param(i))); }
+
 int32_t race_next_create_count(int32_t current) {
   for (int32_t i = 0; i < 5; i++)
-    if (RACE_CREATE_COUNTS[i] > current && RACE_CREATE_COUNTS[i] <= race_lobby_param(3)) return RACE_CREATE_COUNTS[i];
-  return race_lobby_param(2);
+    if (RACE_CREATE_COUNTS[i] > current && RACE_CREATE_COUNTS[i] <= form_param(3, 1)) return RACE_CREATE_COUNTS[i];
+  return form_param(2, 1);
 }
 
-int32_t race_next_create_option(int32_t current) { return current + 1 > race_lobby_param(4) ? 2 : current + 1; }
+int32_t race_next_create_option(int32_t current) { return current + 1 > form_param(4, 2) ? 2 : current + 1; }
 
 void race_open_panel_at(int32_t x, int32_t y) {
   race_lobby_cell_x = x;
@@ -284,7 +288,7 @@ float race_schedule_panel(float y, float s, float W, float cx) {
   }
   int32_t e = race_schedule_at(race_lobby_cell_x, race_lobby_cell_y);
   if (e < 0) {
-    if (race_create_count == 0) race_create_count = race_lobby_param(10);
+    if (race_create_count == 0) race_create_count = form_param(10, 1);
     Line count;
     count.add(lang(L_FORM_COUNT)).num(race_create_count).add(lang(L_RACERS_UNIT));
     if (ui_button(cx - 410.0f, y + 4.0f, 190.0f, 50.0f, count.text(), 1, 19.0f))

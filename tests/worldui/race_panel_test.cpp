@@ -220,6 +220,17 @@ TEST_F(RacePanel, LiveFormCyclesAndRequestsTheRace) {
   EXPECT_EQ(m[3], 8);
   EXPECT_EQ(m[12], 5);
   EXPECT_EQ(m[13], 5);
+
+  // Rules values past a byte: the form's numbers stay within the byte each is sent in.
+  data_rules[1471 + 2] = 100000000;  // the smallest racer count
+  data_rules[1471 + 4] = -7;         // the largest second value
+  data_rules[1471 + 10] = 70000;     // the first racer count
+  EXPECT_EQ(race_next_create_count(15), 255);
+  EXPECT_EQ(race_next_create_option(2), 2);
+  race_create_count = 0;
+  frame();
+  EXPECT_EQ(race_create_count, 255);
+  for (int32_t i = 1471; i < 1482; i++) data_rules[i] = 0;
 }
 
 TEST_F(RacePanel, AFullRaceDisablesJoinAndAJoinedRacerSeesLeave) {
