@@ -65,7 +65,7 @@ void air_bot_think(int32_t slot) {
 float air_threat_rate(const CombatShip* s, float d, float e) {
   float range = air_type_rule(s->type, 6);
   float r = (e < 0.157f && d < range) ? air_gun_dps(s, d) : 0.0f;
-  float magazine = air_type_rule(s->type, 8);
+  float magazine = (float)air_magazine(s->type);
   if (magazine <= 0.0f) return r;
   float cone = s->type_class == 2 ? 0.0873f : (float)data_rules[3061] * 0.01745329f;
   if (d > air_type_rule(s->type, 10) || e > cone) return r;
@@ -296,8 +296,7 @@ void air_bot_steer(int32_t slot, float dt) {
 int32_t air_cave_clear_path(Vec3 a, Vec3 b) {
   float dx = b.x - a.x, dz = b.z - a.z;
   float L = math_sqrt(dx * dx + dz * dz) + 0.01f;
-  int32_t n = 1 + (int32_t)(L / 9.0f);
-  if (n > 400) n = 400;
+  int32_t n = 1 + math_imin(399, math_trunc_int(L / 9.0f));
   float sx = 9.0f * dz / L, sz = 9.0f * -dx / L;
   for (int32_t i = 1; i <= n; i++) {
     Vec3 p = vec3_add(a, vec3_scale(vec3_sub(b, a), (float)i / (float)n));

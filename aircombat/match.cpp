@@ -112,7 +112,7 @@ void air_noise(float seconds, float cutoff0, float cutoff1, float volume) { snd_
 const char16_t* air_type_hint(const CombatShip* s) {
   if (s->type_class == 1) return data_text + TEXT_HINT_MISSILE;
   if (s->type_class == 0) return data_text + TEXT_HINT_HEAVY;
-  return data_text + (air_type_rule(s->type, 8) > 0.0f ? TEXT_HINT_SHELL : TEXT_HINT_GUNS);
+  return data_text + (air_magazine(s->type) > 0 ? TEXT_HINT_SHELL : TEXT_HINT_GUNS);
 }
 
 void air_target_next() {
@@ -164,7 +164,7 @@ static void copy_name(char16_t* out, const uint8_t* units, int32_t count) {
 void air_init_class(CombatShip* s) {
   s->type_class = ship_type_class(s->type);
   s->target = -1;
-  s->special_ammo = (int32_t)air_type_rule(s->type, 8);
+  s->special_ammo = air_magazine(s->type);
   s->last_damage_time = s->last_hit_time = s->impact_time = -10.0f;
 }
 
