@@ -209,10 +209,15 @@ void air_place_ships() {
 
 // ---- starting and leaving ------------------------------------------------------------------
 
-int32_t air_start_from_message(const uint8_t* m, int32_t len) {
+int32_t air_match_start_valid(const uint8_t* m, int32_t len) {
   if (!m || len < 16) return 0;
   int32_t n = m[6], own = m[4];
-  if (n < 2 || n > AIR_SHIPS_MAX || own >= n || len < 16 + AIR_ENTRY_BYTES * n) return 0;
+  return n >= 2 && n <= AIR_SHIPS_MAX && own < n && len >= 16 + AIR_ENTRY_BYTES * n;
+}
+
+int32_t air_start_from_message(const uint8_t* m, int32_t len) {
+  if (!air_match_start_valid(m, len)) return 0;
+  int32_t n = m[6], own = m[4];
   if (air_combat_active) air_leave();
   air_caves_on = m[14] & 1;
   air_online = 1;

@@ -156,7 +156,9 @@ int32_t air_rand_below(int32_t n);  // 0 for n <= 0
 
 // ---- starting, leaving, the frame and the keys ----
 // Online start from message 246 sub 2; 1 when the match started. The message is checked whole
-// before anything changes: 2..10 ships, the own index in the list, the length covering them.
+// before anything changes (air_match_start_valid: 2..10 ships, the own index in the list, the
+// length covering them).
+int32_t air_match_start_valid(const uint8_t* m, int32_t len);
 int32_t air_start_from_message(const uint8_t* m, int32_t len);
 // The test seam DV_TEST_AIR_BOT=1 (read once at start-up): the own ship of an online match is
 // flown by the bot code, as the ships the host flies for the server.
