@@ -65,7 +65,7 @@ void air_bot_think(int32_t slot) {
 float air_threat_rate(const CombatShip* s, float d, float e) {
   float range = air_type_rule(s->type, 6);
   float r = (e < 0.157f && d < range) ? air_gun_dps(s, d) : 0.0f;
-  float magazine = air_type_rule(s->type, 8);
+  float magazine = (float)air_magazine(s->type);
   if (magazine <= 0.0f) return r;
   float cone = s->type_class == 2 ? 0.0873f : (float)data_rules[3061] * 0.01745329f;
   if (d > air_type_rule(s->type, 10) || e > cone) return r;
@@ -296,8 +296,7 @@ void air_bot_steer(int32_t slot, float dt) {
 int32_t air_cave_clear_path(Vec3 a, Vec3 b) {
   float dx = b.x - a.x, dz = b.z - a.z;
   float L = math_sqrt(dx * dx + dz * dz) + 0.01f;
-  int32_t n = 1 + (int32_t)(L / 9.0f);
-  if (n > 400) n = 400;
+  int32_t n = 1 + math_imin(399, math_trunc_int(L / 9.0f));
   float sx = 9.0f * dz / L, sz = 9.0f * -dx / L;
   for (int32_t i = 1; i <= n; i++) {
     Vec3 p = vec3_add(a, vec3_scale(vec3_sub(b, a), (float)i / (float)n));
@@ -350,7 +349,6 @@ void air_cave_steer(CombatShip* s, float x, float y, float z) {
   air_cave_route(s, &x, &y, &z);
   float e = math_wrap_angle(math_atan2(x - s->x, z - s->z) - s->heading);
   float R = math_fmax(50.0f, 2.4f * s->speed);
-  float goal_d = math_sqrt((x - s->x) * (x - s->x) + (z - s->z) * (z - s->z)) + 0.01f;
   float best = 0.0f, b = 0.0f;
   for (int32_t i = 0; i < 20; i++) {
     float off = i < 19 ? (float)(i - 9) * 0.3f : e;
@@ -358,10 +356,11 @@ void air_cave_steer(CombatShip* s, float x, float y, float z) {
     float dx = math_sin(a), dz = math_cos(a);
     float f = 10.0f;
     for (float r = 10.0f; r <= R; r += 8.0f) {
-      float py = s->alt + math_clamp(y - s->alt, -0.25f * r, 0.25f * r) * math_fmin(1.0f, r / goal_d);
-      Vec3 p = vec3_make(s->x + dx * r, py, s->z + dz * r);
-      if (air_collides(p, 12.0f) || air_collides(vec3_make(p.x + dz * 9.0f, py, p.z - dx * 9.0f), 2.0f) ||
-          air_collides(vec3_make(p.x - dz * 9.0f, py, p.z + dx * 9.0f), 2.0f))
+      // The ray climbs or sinks toward the goal's altitude by at most a quarter of its length.
+      float py = s->alt + math_clamp(y - s->alt, -0.25f * r, 0.25f * r);
+      float px = s->x + dx * r, pz = s->z + dz * r;
+      if (air_blocked(px, py, pz, 12.0f) || air_blocked(px + dz * 9.0f, py, pz - dx * 9.0f, 2.0f) ||
+          air_blocked(px - dz * 9.0f, py, pz + dx * 9.0f, 2.0f))
         break;
       f = r;
     }
@@ -401,9 +400,8 @@ void air_cave_avoid(CombatShip* s) {
     z += math_cos(h) * v * 0.16f;
     y += s->climb_rate * 0.16f;
     float fx = math_sin(h), fz = math_cos(h);
-    if (air_collides(vec3_make(x + fx * 9.0f, y, z + fz * 9.0f), 10.0f) ||
-        air_collides(vec3_make(x + fz * 8.0f, y, z - fx * 8.0f), 2.0f) ||
-        air_collides(vec3_make(x - fz * 8.0f, y, z + fx * 8.0f), 2.0f))
+    if (air_blocked(x + fx * 9.0f, y, z + fz * 9.0f, 10.0f) || air_blocked(x + fz * 8.0f, y, z - fx * 8.0f, 2.0f) ||
+        air_blocked(x - fz * 8.0f, y, z + fx * 8.0f, 2.0f))
       blocked = true;
   }
   if (!blocked) return;

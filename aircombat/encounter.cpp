@@ -381,7 +381,9 @@ int32_t air_enc_panel(float scale, float width) {
         text(c + 340.0f, H - 52.0f, 13.0f, cat(2059), k_dim, 1);
       }
     }
-    int32_t fight = air_param(0) != 0.0f && air_enc_id >= WORLD_NON_PLAYER_ID && !group && (air_enc[29] & 1);
+    // The raw rules value switches the offer: its built-in fallback of 1 would keep the server
+    // from ever switching the real-time fight off.
+    int32_t fight = data_rules[2818] != 0 && air_enc_id >= WORLD_NON_PLAYER_ID && !group && (air_enc[29] & 1);
     if (fight) {
       const char16_t* label = air_enc_combat_requested ? net_lang(56424) : air_enc_fight_label();
       if (ui_button(c - 430.0f, H - 92.0f, 260.0f, 36.0f, label, !air_enc_combat_requested, 16.0f))

@@ -234,10 +234,10 @@ void air_fly_ship(int32_t slot, float dt) {
   s->pitch += math_fmin(1.0f, 3.0f * dt) * (-0.022f * s->climb_rate - s->pitch);
   if (!air_online && s->armour_max > 0.0f && game_time - s->last_damage_time > 3.0f)
     s->armour = math_fmin(s->armour_max, s->armour + air_param(25) * s->armour_max * dt * 0.001f);
-  float magazine = air_type_rule(s->type, 8);
+  int32_t magazine = air_magazine(s->type);
   if (s->type_class == 0 && heavy_missile_in_flight(slot)) s->special_reload = air_type_rule(s->type, 11) / 1000.0f;
   if (s->special_reload > 0.0f) s->special_reload = math_fmax(0.0f, s->special_reload - dt);
-  if (s->special_reload <= 0.0f && (float)s->special_ammo < magazine) s->special_ammo = (int32_t)magazine;
+  if (s->special_reload <= 0.0f && s->special_ammo < magazine) s->special_ammo = magazine;
   s->cm_cooldown = math_fmax(0.0f, s->cm_cooldown - dt);
 }
 

@@ -248,7 +248,7 @@ void weapons_panel() {
   const CombatShip* o = own();
   float x0 = W / 2.0f - 264.0f;
   panel(W / 2.0f - 280.0f, H - 118.0f, 560.0f, 64.0f, 0.82f);
-  int32_t full = math_trunc_int(air_type_rule(o->type, 8));
+  int32_t full = air_magazine(o->type);
   int32_t has = air_has_special(o), c = o->type_class;
   int32_t flying = c == 0 && heavy_missile_flying();
   int32_t ready = has && (c == 2 ? o->special_ammo > 0 : o->special_ammo > 0 && o->special_reload <= 0.0f);

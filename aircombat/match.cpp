@@ -112,7 +112,7 @@ void air_noise(float seconds, float cutoff0, float cutoff1, float volume) { snd_
 const char16_t* air_type_hint(const CombatShip* s) {
   if (s->type_class == 1) return data_text + TEXT_HINT_MISSILE;
   if (s->type_class == 0) return data_text + TEXT_HINT_HEAVY;
-  return data_text + (air_type_rule(s->type, 8) > 0.0f ? TEXT_HINT_SHELL : TEXT_HINT_GUNS);
+  return data_text + (air_magazine(s->type) > 0 ? TEXT_HINT_SHELL : TEXT_HINT_GUNS);
 }
 
 void air_target_next() {
@@ -164,7 +164,7 @@ static void copy_name(char16_t* out, const uint8_t* units, int32_t count) {
 void air_init_class(CombatShip* s) {
   s->type_class = ship_type_class(s->type);
   s->target = -1;
-  s->special_ammo = (int32_t)air_type_rule(s->type, 8);
+  s->special_ammo = air_magazine(s->type);
   s->last_damage_time = s->last_hit_time = s->impact_time = -10.0f;
 }
 
@@ -209,10 +209,15 @@ void air_place_ships() {
 
 // ---- starting and leaving ------------------------------------------------------------------
 
-int32_t air_start_from_message(const uint8_t* m, int32_t len) {
+int32_t air_match_start_valid(const uint8_t* m, int32_t len) {
   if (!m || len < 16) return 0;
   int32_t n = m[6], own = m[4];
-  if (n < 2 || n > AIR_SHIPS_MAX || own >= n || len < 16 + AIR_ENTRY_BYTES * n) return 0;
+  return n >= 2 && n <= AIR_SHIPS_MAX && own < n && len >= 16 + AIR_ENTRY_BYTES * n;
+}
+
+int32_t air_start_from_message(const uint8_t* m, int32_t len) {
+  if (!air_match_start_valid(m, len)) return 0;
+  int32_t n = m[6], own = m[4];
   if (air_combat_active) air_leave();
   air_caves_on = m[14] & 1;
   air_online = 1;

@@ -141,6 +141,12 @@ extern const int16_t air_param_defaults[AIR_PARAM_COUNT];
 float air_param(int32_t i);
 // The per-type rules value k (0..11) of airship type t (taken mod 7).
 float air_type_rule(int32_t t, int32_t k);
+// The type's special magazine (rules k = 8), 0 without a special weapon. It counts the shots and
+// the weapons panel draws one pip for each in a row 250 wide with gaps of 6, so a magazine holds
+// at most the AIR_MAGAZINE_MAX shots whose pips still have a width; a larger rules value is held
+// there, a negative one means no special weapon.
+enum { AIR_MAGAZINE_MAX = 42 };
+int32_t air_magazine(int32_t t);
 // Base module levels of a type: m = 3 gun level, 4 pilot skill, 6 second gun level, 7 level.
 float air_base_level(int32_t t, int32_t m);
 
@@ -150,7 +156,9 @@ int32_t air_rand_below(int32_t n);  // 0 for n <= 0
 
 // ---- starting, leaving, the frame and the keys ----
 // Online start from message 246 sub 2; 1 when the match started. The message is checked whole
-// before anything changes: 2..10 ships, the own index in the list, the length covering them.
+// before anything changes (air_match_start_valid: 2..10 ships, the own index in the list, the
+// length covering them).
+int32_t air_match_start_valid(const uint8_t* m, int32_t len);
 int32_t air_start_from_message(const uint8_t* m, int32_t len);
 // The test seam DV_TEST_AIR_BOT=1 (read once at start-up): the own ship of an online match is
 // flown by the bot code, as the ships the host flies for the server.

@@ -192,6 +192,9 @@ static void on_queue_and_match(const uint8_t* m, int32_t len) {
                  air_queue_mode);
       break;
     case 2:
+      // A start too short for its ships, or with a count or own index out of range, is ignored
+      // whole: the queue stays as it was.
+      if (!air_match_start_valid(m, len)) break;
       air_queue_joined = 0;
       air_queue_open = 0;
       if (game_state == WORLD) air_start_from_message(m, len);

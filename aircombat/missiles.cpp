@@ -38,7 +38,7 @@ enum {
   MISSILES_TEXT_EVADED = 37137,
 };
 
-static int32_t has_special_type(int32_t type) { return air_type_rule(type, 8) > 0.0f; }
+static int32_t has_special_type(int32_t type) { return air_magazine(type) > 0; }
 int32_t air_has_special(const CombatShip* s) { return has_special_type(s->type); }
 
 static void own_notice(int32_t slot, int32_t text, float r, float g, float b) {

@@ -29,6 +29,11 @@ float air_type_rule(int32_t t, int32_t k) {
   return (float)data_rules[2975 + 12 * type_mod7(t) + k];
 }
 
+int32_t air_magazine(int32_t t) {
+  int32_t v = data_rules[2975 + 12 * type_mod7(t) + 8];
+  return v < 0 ? 0 : v > AIR_MAGAZINE_MAX ? AIR_MAGAZINE_MAX : v;
+}
+
 float air_base_level(int32_t t, int32_t m) {
   t = type_mod7(t);
   return (float)(t == 6 ? data_rules[149 + m] : data_rules[8 * t + m]);

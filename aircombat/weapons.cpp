@@ -34,11 +34,14 @@ Vec3 air_ship_nose_dir(const CombatShip* s) {
 
 Vec3 air_predict_pos(const CombatShip* s, float t) {
   Vec3 p = air_ship_pos(s);
-  int32_t k = (int32_t)(20.0f * t);
+  // Twenty seconds ahead is far beyond any shot's flight; a shot speed of 0 in the rules would ask
+  // for an endless lead, so the look ahead ends there.
+  if (!(t <= 20.0f)) t = 20.0f;
+  int32_t k = math_trunc_int(20.0f * t);
   if (t < 0.0f && k <= -1) return p;
   int32_t n = 1 + k;
   if (n < 1) n = 1;
-  if (n > 400) n = 400;  // twenty seconds ahead is far beyond any shot's flight
+  if (n > 400) n = 400;
   float step = t / (float)n;
   float h = s->heading;
   for (int32_t i = 0; i < n; i++) {
@@ -59,8 +62,7 @@ float air_aim_error(const CombatShip* s, Vec3 d) {
 
 int32_t air_line_of_sight(Vec3 a, Vec3 b) {
   Vec3 ab = vec3_sub(b, a);
-  int32_t n = 1 + (int32_t)(vec3_length(ab) / 5.0f);
-  if (n > 1000) n = 1000;
+  int32_t n = 1 + math_imin(999, math_trunc_int(vec3_length(ab) / 5.0f));
   for (int32_t k = 1; k < n; k++)
     if (air_collides(vec3_add(a, vec3_scale(ab, (float)k / (float)n)), 1.0f)) return 0;
   return 1;

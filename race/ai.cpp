@@ -137,8 +137,9 @@ void race_ai_drive(Racer* r, float* throttle, float* steer) {
     if (race_rng_play() < 0.004f) r->ai_side_time = 2.5f;
   }
   if (r->ai_side_time > 0.0f) {
-    r->ai_side_time -= k_call_step;
+    // The first 59 calls of the 150 follow the player's line, the call that starts it among them.
     if (r->ai_side_time > 1.5167f) aim_l = player->lateral;
+    r->ai_side_time -= k_call_step;
   }
   // 6. Steering toward the aim point.
   float ax, az;

@@ -179,7 +179,7 @@ void race_splash(Racer* r, float strength, int32_t sides) {
   bool small = slot_of(r) == 0 && race_close_view();
   int32_t count = math_trunc_int(small ? strength * 15.6f + 3.6f : strength * 26.0f + 6.0f);
   race_particle_room(count);
-  float bow = race_hull_length(r->kind) * 0.5f;
+  float bow = race_hull_length(r->kind);
   float y = surface_y(r->progress) + r->height + 0.2f;
   for (int32_t k = 0; k < count; k++) {
     float side = (sides == 3 ? (k & 1 ? 1.0f : -1.0f) : sides == 2 ? 1.0f : -1.0f);

@@ -166,6 +166,7 @@ void race_start(int32_t cell_x, int32_t cell_y) {
   memset(race_fireworks, 0, sizeof(race_fireworks));
   race_firework_count = 0;
   race_remotes_reset();
+  race_net_reset();
   // 9.-10. The grid.
   race_rng_track_state = race_seed ^ 0x5BD1E995u;
   int32_t r0 = math_trunc_int(race_rng_track() * 8.0f);
@@ -456,7 +457,7 @@ void race_update(float dt) {
   }
   // 15. Effects, camera, sounds and the state message.
   race_effects_frame(h, dt);
-  if (race_live || online_mode) race_net_tick(dt);
+  if (race_live || online_mode) race_net_tick(h);
 }
 
 // ---- the finish ----
@@ -564,10 +565,15 @@ void race_finish() {
 
 // ---- keys ----
 
-static void restart(int32_t keep, int32_t tell_server) {
+// A restart after the finish asks for the cell's lobby again and makes the start cell the race
+// panel's cell, so that the lobby's answer is taken; R while racing does neither.
+static void restart(int32_t keep, int32_t after_finish) {
   race_keep_seed = keep;
   race_start(race_start_cell_x, race_start_cell_y);
-  if (tell_server) race_send_restart(race_start_cell_x, race_start_cell_y);
+  if (!after_finish) return;
+  race_send_restart(race_start_cell_x, race_start_cell_y);
+  race_lobby_cell_x = race_start_cell_x;
+  race_lobby_cell_y = race_start_cell_y;
 }
 
 void race_on_key(int32_t vk) {

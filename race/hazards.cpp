@@ -356,11 +356,13 @@ void race_place_pickups() {
   race_pickup_count = 0;
   float length = race_track_length;
   if (race_seg_count < 2 || length <= 0.0f) return;
-  // 1. How many groups.
+  // 1. How many groups. Every group holds a box and the course holds 16, so a rules value asking
+  // for more groups than that places no more boxes: the count is held at 16.
   float r = race_rng_track();
-  int32_t base = race_param(42);
+  int32_t base = math_imax(0, math_imin(race_param(42), RACE_PICKUPS + 1));
   int32_t g0 = r < 1.0f / 3.0f ? base - 1 : r < 2.0f / 3.0f ? base : base + 1;
   int32_t n = race_track_seed == 0 ? g0 : math_trunc_int(math_fmin(10.0f, (float)g0 * length / 1500.0f));
+  n = math_imin(n, RACE_PICKUPS);
   // 2. The groups of one or two boxes.
   for (int32_t j = 0; j < n; j++) {
     float rp = race_rng_track();

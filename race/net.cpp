@@ -60,9 +60,8 @@ void read_lobby_rows(const uint8_t* m, int32_t first, int32_t n) {
   for (int32_t i = 0; i < n; i++) {
     const uint8_t* e = m + first + 30 * i;
     RaceLobbyRow& r = race_lobby_rows[i];
-    r.id = rd32(e, 0);
+    r.value = rd32(e, 0);
     r.byte = e[4];
-    r.value = 0;
     read_name(r.name, e + 6);
   }
 }
@@ -265,13 +264,12 @@ int32_t race_on_msg177(const uint8_t* m, int32_t len) {
   return 1;
 }
 
-// The result at the finish: the trace goes with it when it is complete; a trace that overflowed
-// is left out and the result sent without it, so the server still answers. A race with fewer
-// than two samples sends nothing, and the display shows no result instead of waiting.
+// The result at the finish, with the whole trace of the run. A trace that overflowed, or one of
+// fewer than two samples, cannot show the run, so no result goes; the display then says the race
+// was not ranked rather than that a result was sent.
 int32_t race_build_result(uint8_t* out, int32_t room) {
-  int32_t n = race_trace_ok ? race_trace_count : 0;
-  if (race_trace_ok && race_trace_count < 2) return 0;
-  n = math_imin(n, RACE_TRACE_SAMPLES);
+  if (!race_trace_ok || race_trace_count < 2) return 0;
+  int32_t n = math_imin(race_trace_count, RACE_TRACE_SAMPLES);
   int32_t length = 28 + 3 * n;
   if (length > room) return 0;
   memset(out, 0, 28);
@@ -282,7 +280,7 @@ int32_t race_build_result(uint8_t* out, int32_t room) {
   wr32(out, 8, race_start_cell_y);
   out[12] = (uint8_t)race_cell_count;
   out[13] = (uint8_t)race_player_place;
-  wr32(out, 14, (int32_t)(race_clock * 1000.0f));
+  wr32(out, 14, math_trunc_int(race_clock * 1000.0f));
   wr16(out, 18, n);
   wr32(out, 20, (int32_t)race_seed);
   out[24] = (uint8_t)race_sentry_mask;
@@ -308,7 +306,8 @@ void race_send_result() {
   race_result_sent = 1;
 }
 
-// The player's state, 28 bytes.
+// The player's state, 28 bytes. Every field is cut to its range through the saturating
+// conversion: the physics runs on rules values the server sets, so its floats may be anything.
 void race_build_state(uint8_t* m) {
   const Racer* p = &race_racers[0];
   memset(m, 0, 28);
@@ -317,12 +316,12 @@ void race_build_state(uint8_t* m) {
   m[3] = 5;
   wr32(m, 4, race_start_cell_x);
   wr32(m, 8, race_start_cell_y);
-  wr16(m, 12, math_imax(0, math_imin(65000, (int32_t)(p->progress * 2.0f))));
-  m[14] = (uint8_t)(int8_t)math_imax(-127, math_imin(127, (int32_t)(p->lateral * 4.0f)));
+  wr16(m, 12, math_imax(0, math_imin(65000, math_trunc_int(p->progress * 2.0f))));
+  m[14] = (uint8_t)(int8_t)math_imax(-127, math_imin(127, math_trunc_int(p->lateral * 4.0f)));
   float h = p->heading - 6.2832f * (float)math_floor_int(p->heading / 6.2832f);
-  m[15] = (uint8_t)(int32_t)(h * 40.743572f + 0.5f);
-  m[16] = (uint8_t)math_imax(0, math_imin(255, (int32_t)(p->speed * 4.0f)));
-  m[17] = (uint8_t)math_imax(0, math_imin(255, (int32_t)(p->height * 20.0f)));
+  m[15] = (uint8_t)math_trunc_int(h * 40.743572f + 0.5f);
+  m[16] = (uint8_t)math_imax(0, math_imin(255, math_trunc_int(p->speed * 4.0f)));
+  m[17] = (uint8_t)math_imax(0, math_imin(255, math_trunc_int(p->height * 20.0f)));
   int32_t d = p->driver >= 0 ? p->driver : -1;
   int32_t flags = (p->boost_time > 0.0f ? 1 : 0) | (p->airborne ? 2 : 0) | (p->finished ? 4 : 0) | (p->hit_wait > 0.0f ? 8 : 0);
   if (d >= 0) flags |= ((d >> 13) & 15) << 4;
@@ -334,16 +333,21 @@ void race_build_state(uint8_t* m) {
   if (t->active) {
     float tp, tl;
     race_track_coords(t->x, t->z, race_find_point(t->x, t->z), &tp, &tl);
-    wr16(m, 22, math_imax(1, math_imin(65000, (int32_t)(tp * 2.0f))));
-    m[24] = (uint8_t)(int8_t)math_imax(-127, math_imin(127, (int32_t)(tl * 4.0f)));
+    wr16(m, 22, math_imax(1, math_imin(65000, math_trunc_int(tp * 2.0f))));
+    m[24] = (uint8_t)(int8_t)math_imax(-127, math_imin(127, math_trunc_int(tl * 4.0f)));
   }
   m[25] = (uint8_t)((p->colour & 3) | ((p->kind & 3) << 2) | (d >= 0 ? ((d >> 9) & 15) << 4 : 0));
   m[26] = (uint8_t)race_seed_tag;
   m[27] = d >= 0 ? (uint8_t)(((d >> 5) & 15) | (((d >> 17) & 15) << 4)) : 0;
 }
 
-void race_net_tick(float dt) {
-  race_state_send_timer -= dt;
+void race_net_reset() {
+  race_state_send_timer = 0.0f;
+  race_state_event = 0;
+}
+
+void race_net_tick(float h) {
+  race_state_send_timer -= h;
   if (!online()) return;
   if (race_state == RACE_FINISHED && race_timer > 3.0f) return;
   if (race_state_send_timer > 0.0f && !(race_state_event && race_state_send_timer <= 0.7f)) return;

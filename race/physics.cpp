@@ -280,6 +280,11 @@ static void stuck_check(Racer* r, float h) {
   }
 }
 
+void race_ease_pitch(Racer* r, float f, float h) {
+  float top = (float)race_param(6);
+  r->pitch -= (r->pitch + 0.075f * math_clamp(10.0f * f / top, 0.0f, 1.2f)) * math_fmin(1.0f, 5.0f * h);
+}
+
 void race_physics_step(Racer* r, float h, float throttle_in, float steer_in) {
   if (race_seg_count < 2) return;
   float top = (float)race_param(6);
@@ -369,7 +374,7 @@ void race_physics_step(Racer* r, float h, float throttle_in, float steer_in) {
     r->x += h * r->vx + 1.1f * b * (math_sin(heading0) - math_sin(r->heading));
     r->z += h * r->vz + 1.1f * b * (math_cos(heading0) - math_cos(r->heading));
     // 10.-11. Planing angle and run entries.
-    r->pitch -= (r->pitch + 0.075f * math_clamp(10.0f * f / top, 0.0f, 1.2f)) * math_fmin(1.0f, 5.0f * h);
+    race_ease_pitch(r, f, h);
     run_entries(r, p0, f);
   }
   // 12.-13. Spin decays; course coordinates.

@@ -231,6 +231,8 @@ void race_player_input(float* throttle, float* steer);
 // ---- physics ----
 void race_physics_step(Racer* r, float h, float throttle_in, float steer_in);
 void race_body_springs(Racer* r, float dt);
+// The nose eases toward the planing angle of forward speed f over the step h (it rises with speed).
+void race_ease_pitch(Racer* r, float f, float h);
 void race_body_kick(Racer* r, float a, float b, float c);
 void race_yaw_kick(Racer* r, float px, float pz, float dvx, float dvz, float k);
 // Impulse against a wall of inward normal (nx, nz) at (px, pz); the impact speed, 0 moving away.
@@ -291,7 +293,11 @@ void race_remotes_reset();
 void race_remote_advance(float h);
 // Moves remote racer slot's drawing by (progress, lateral) and its yaw, within its limits.
 void race_remote_nudge(int32_t slot, float d_progress, float d_lateral, float d_yaw);
-void race_net_tick(float dt);         // the state message tick of an online race
+// The state message tick of an online race; h is the simulation step, so under slow motion the
+// states go out at the race's pace.
+void race_net_tick(float h);
+// A new race sends its first state at once and reports no shot or trap of the race before.
+void race_net_reset();
 void race_send_result();
 void race_send_restart(int32_t cell_x, int32_t cell_y);  // 176 subs 1 and 7
 void race_note_item_use(int32_t item);  // the state message records a shot or trap of the player

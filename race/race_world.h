@@ -14,8 +14,9 @@ enum {
   RACE_SITE_ROWS = 16,
 };
 
+// A lobby row: the racer's result at the cell (the entry's only 32-bit field, at its start), the
+// row's byte and the name.
 struct RaceLobbyRow {
-  int32_t id;
   int32_t value;  // a result value: milliseconds, or units per second x 1000 on a seeded course
   uint8_t byte;
   char16_t name[RACE_NAME_UNITS];
@@ -87,6 +88,8 @@ extern const int32_t RACE_CREATE_COUNTS[5];
 
 // Message 176 in its 12..14-byte form (online only); remembers the time as the keep-alive's.
 void race_send_msg_ex(int32_t sub, int32_t x, int32_t y, int32_t b12, int32_t b13, int32_t length);
+// The 12-byte form of the panel's opening and the markers' requests (online only): it leaves the
+// keep-alive's clock alone, so a marker's request never holds the lobby keep-alive back.
 void race_send_msg(int32_t sub, int32_t x, int32_t y);
 void race_keep_alive();
 void race_go_to_start();

@@ -160,10 +160,11 @@ void race_remote_advance(float h) {
     b->boost_time = r->flags & 1 ? 1.0f : 0.0f;
     b->hit_wait = b->smoke_time = r->flags & 8 ? 1.0f : 0.0f;
     b->finished = (r->flags >> 2) & 1;
-    b->wake_phase += h * b->speed;
+    b->wake_phase += h * (0.3f * b->speed + 2.2f);
     b->odometer += 0.25f * b->speed * h;
     float pull = math_clamp(10.0f * b->speed / (float)math_imax(1, race_param(6)), 0.0f, 1.0f);
     b->lean += (0.27f * b->steer * pull - b->lean) * math_fmin(1.0f, 4.0f * h);
+    race_ease_pitch(b, b->speed, h);  // the nose rises with its speed, as a local hull's does
     if (r->shot_event && r->started) race_fire_shot(b, 4 + k);
     RaceTrap* t = &race_traps[4 + k];
     if (r->trap_event && r->trap_progress > 0.0f) {

@@ -224,7 +224,7 @@ static void site_boats(int32_t x, int32_t y, const RaceSite& site, float sx, flo
   }
   int32_t n = math_imin(2, (int32_t)site.value);
   for (int32_t j = 0; j < n; j++) {
-    float along = (math_fmod(0.42f * (float)j + 0.16f * game_time, 1.0f) - 0.5f) * 0.9f * 1.5f;
+    float along = (math_fmod(0.42f * (float)j + 0.16f * game_time, 1.0f) - 0.5f) * 0.9f;
     float ux = along < 0.0f ? in_x : dx, uy = along < 0.0f ? in_y : dy;
     if (!mdl_push()) return;
     mdl_translate(sx + along * ux, 0.06f, sz + along * uy);

@@ -153,8 +153,8 @@ void race_world_reset() {
   race_site_poll_time = -99.0f;
 }
 
-void race_send_msg_ex(int32_t sub, int32_t x, int32_t y, int32_t b12, int32_t b13, int32_t length) {
-  if (!race_panel_online() || length < 12 || length > 14) return;
+static bool send_176(int32_t sub, int32_t x, int32_t y, int32_t b12, int32_t b13, int32_t length) {
+  if (!race_panel_online() || length < 12 || length > 14) return false;
   uint8_t m[14] = {};
   m[0] = (uint8_t)length;
   m[1] = 0;
@@ -164,11 +164,15 @@ void race_send_msg_ex(int32_t sub, int32_t x, int32_t y, int32_t b12, int32_t b1
   memcpy(m + 8, &y, 4);
   m[12] = (uint8_t)b12;
   m[13] = (uint8_t)b13;
-  race_keepalive_time = game_time;
   net_send(m, length);
+  return true;
 }
 
-void race_send_msg(int32_t sub, int32_t x, int32_t y) { race_send_msg_ex(sub, x, y, 0, 0, 12); }
+void race_send_msg_ex(int32_t sub, int32_t x, int32_t y, int32_t b12, int32_t b13, int32_t length) {
+  if (send_176(sub, x, y, b12, b13, length)) race_keepalive_time = game_time;
+}
+
+void race_send_msg(int32_t sub, int32_t x, int32_t y) { send_176(sub, x, y, 0, 0, 12); }
 
 void race_send_restart(int32_t cell_x, int32_t cell_y) {
   race_send_msg(1, cell_x, cell_y);
@@ -182,7 +186,7 @@ void race_keep_alive() {
     if (race_schedule[i].flags & 1) joined = true;
   float interval = world_substate == 12 || joined ? 3.0f : 10.0f;
   float since = game_time - race_keepalive_time;
-  if (since > interval || since < 0.0f) race_send_msg(10, ship_cell_x, ship_cell_y);
+  if (since > interval || since < 0.0f) race_send_msg_ex(10, ship_cell_x, ship_cell_y, 0, 0, 12);
 }
 
 int32_t race_schedule_at(int32_t x, int32_t y) {
@@ -208,13 +212,17 @@ char16_t* race_fmt_mmss(char16_t* out, int32_t seconds) {
   return out;
 }
 
+// The form's racer count and second value go out as one byte each (176 sub 8), so the rules
+// values that bound them are taken within a byte, from lo up.
+static int32_t form_param(int32_t i, int32_t lo) { return math_imax(lo, math_imin(255, race_lobby_param(i))); }
+
 int32_t race_next_create_count(int32_t current) {
   for (int32_t i = 0; i < 5; i++)
-    if (RACE_CREATE_COUNTS[i] > current && RACE_CREATE_COUNTS[i] <= race_lobby_param(3)) return RACE_CREATE_COUNTS[i];
-  return race_lobby_param(2);
+    if (RACE_CREATE_COUNTS[i] > current && RACE_CREATE_COUNTS[i] <= form_param(3, 1)) return RACE_CREATE_COUNTS[i];
+  return form_param(2, 1);
 }
 
-int32_t race_next_create_option(int32_t current) { return current + 1 > race_lobby_param(4) ? 2 : current + 1; }
+int32_t race_next_create_option(int32_t current) { return current + 1 > form_param(4, 2) ? 2 : current + 1; }
 
 void race_open_panel_at(int32_t x, int32_t y) {
   race_lobby_cell_x = x;
@@ -280,7 +288,7 @@ float race_schedule_panel(float y, float s, float W, float cx) {
   }
   int32_t e = race_schedule_at(race_lobby_cell_x, race_lobby_cell_y);
   if (e < 0) {
-    if (race_create_count == 0) race_create_count = race_lobby_param(10);
+    if (race_create_count == 0) race_create_count = form_param(10, 1);
     Line count;
     count.add(lang(L_FORM_COUNT)).num(race_create_count).add(lang(L_RACERS_UNIT));
     if (ui_button(cx - 410.0f, y + 4.0f, 190.0f, 50.0f, count.text(), 1, 19.0f))

@@ -174,7 +174,7 @@ TEST_F(AirBots, OfflineBotMatchesEndWithAResult) {
   undecided.clear();
   std::vector<uint32_t> prints = play_seeds(this, {3u, 17u, 2024u});
   EXPECT_EQ(undecided, "");
-  const std::vector<uint32_t> want = {0x250257C4u, 0x2679F265u, 0xE00E10F8u, 0xBF95247Au, 0x4F24E68Du, 0x029F00A2u};
+  const std::vector<uint32_t> want = {0x250257C4u, 0x329526F9u, 0xE00E10F8u, 0xC1A6D958u, 0x4F24E68Du, 0xD1F28A6Bu};
   EXPECT_EQ(prints, want) << hex(prints);
 }
 
@@ -188,8 +188,8 @@ TEST_F(AirBots, FiftySeedsOfEveryShapeEndWithTheSameResults) {
   undecided.clear();
   std::vector<uint32_t> prints = play_seeds(this, seeds);
   EXPECT_EQ(undecided, "");
-  const std::vector<uint32_t> want = {0xDEC4C2D5u, 0x23BD44FDu, 0x0E64CD40u, 0x3EDD5AB0u, 0x66669309u, 0x8C42711Du};
-  const std::vector<uint32_t> want_share = {0xA76DD2EBu, 0x42D609E6u, 0xDB2AE394u, 0xE8BC3E64u, 0x52EDBD12u, 0x8782324Fu};
+  const std::vector<uint32_t> want = {0xDEC4C2D5u, 0x42E057D0u, 0x0E64CD40u, 0xF851D83Eu, 0x66669309u, 0x3F9F6BE3u};
+  const std::vector<uint32_t> want_share = {0xA76DD2EBu, 0x8CCEE53Eu, 0xDB2AE394u, 0xE0343DD4u, 0x52EDBD12u, 0xCF6C6895u};
   EXPECT_EQ(prints, fewer ? want_share : want) << hex(prints);
 }
 
@@ -280,6 +280,42 @@ TEST_F(AirBots, ACaveBotsBrakeLetsGoAtItsHeldBackSpeed) {
   }
   EXPECT_GT(released_at, 12.0f);
   EXPECT_LE(released_at, held_back + 0.5f);
+}
+
+// A cave bot's look-ahead warns of the rock only inside the blocked margins (0.6 of the
+// margin): 6 below the roof or above the floor for the probe ahead, whose margin is 10.
+TEST_F(AirBots, ACaveBotsWallWarningKeepsToTheBlockedMargins) {
+  start(16838u, 1, 2);
+  for (float& h : air_heights) h = 10.0f;
+  for (float& c : air_ceilings) c = 300.0f;
+  CombatShip& b = air_ships[1];
+  struct Case {
+    float alt;
+    int32_t brake;
+  } cases[] = {{17.0f, 0}, {15.0f, 1}, {293.0f, 0}, {295.0f, 1}};
+  for (const Case& c : cases) {
+    b.x = 640.0f, b.z = 640.0f, b.alt = c.alt, b.heading = 0.0f, b.turn_rate = 0.0f, b.climb_rate = 0.0f;
+    b.steer = 0.0f, b.speed = 20.0f, b.brake = 0;
+    air_cave_avoid(&b);
+    EXPECT_EQ(b.brake, c.brake) << c.alt;
+  }
+}
+
+// The cave steering's rays climb toward the goal's altitude by a quarter of their length: a ridge
+// ahead that such a ray clears leaves the way straight on open, toward a far goal beyond it.
+TEST_F(AirBots, TheCaveSteeringRaysClimbOverARidgeTowardTheGoal) {
+  start(16838u, 1, 2);
+  for (int32_t i = 0; i < AIR_GRID * AIR_GRID; i++) {
+    float z = (float)(i / AIR_GRID) * 16.0f / 3.0f;
+    air_heights[i] = z >= 656.0f && z <= 700.0f ? 56.0f : 10.0f;  // a ridge across the hall
+  }
+  for (float& c : air_ceilings) c = 300.0f;
+  CombatShip& b = air_ships[1];
+  b.x = 640.0f, b.z = 640.0f, b.alt = 62.0f, b.heading = 0.0f, b.turn_rate = 0.0f, b.speed = 20.0f;
+  b.route_time = game_time + 0.5f, b.route_x = 0.0f;  // no route search: the goal stays
+  air_cave_steer(&b, 640.0f, 150.0f, 1140.0f);
+  EXPECT_NEAR(b.steer, 0.0f, 0.01f);
+  EXPECT_GT(b.climb, 0.0f);
 }
 
 TEST_F(AirBots, TargetChoiceWeighsDistanceSightAndClass) {

@@ -183,6 +183,27 @@ TEST_F(AirEncounterWire, PanelShowsTheRecordAndDropsAStaleRequest) {
   EXPECT_TRUE(enemy_whole) << "30 tenths show as 3";
 }
 
+// The real-time fight is offered while the rules value switches it on: the raw value, so that a
+// server's 0 switches it off (the air parameter would fall back to its built-in 1).
+TEST_F(AirEncounterWire, TheRealTimeFightIsOfferedOnlyWhileTheServerSwitchesItOn) {
+  game_state = WORLD;
+  deliver(report(2, 0, 180, 140));
+  ui_fake_install();
+  for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 10;
+  screen_w = 1920, screen_h = 1080, ui_scale = 1.0f;
+  int32_t kept = data_rules[2818];
+  for (int32_t on : {0, 1}) {
+    data_rules[2818] = on;
+    air_enc_combat_requested = 0;
+    mouse_x = 960 - 430 + 130, mouse_y = 1080 - 92 + 18;  // on the fight button, where it is offered
+    input_click = 1;
+    air_enc_panel(1.0f, 1920.0f);
+    EXPECT_EQ(air_enc_combat_requested, on) << on;
+  }
+  data_rules[2818] = kept;
+  air_enc_combat_requested = 0;
+}
+
 TEST_F(AirEncounterWire, EachGunOfAVolleySoundsInTurn) {
   game_state = WORLD;
   deliver(report(1, 0, 180, 140));

@@ -4,6 +4,7 @@
 // accounted for (it hit a ship, struck the ground or roof, ran out of range, or is still flying).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -192,6 +193,44 @@ TEST_F(AirHeadlessMatch, EveryRuleAtZeroKeepsTheMatchSound) {
       EXPECT_TRUE(finite(air_bullet_damage(&b)));
     }
     air_leave();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A hostile rules table: every air combat value (the parameters, the per-type rows, the module
+// base levels) at one extreme. The match must still run frame after frame in bounded time: a
+// magazine, a salvo or a lead that a value asks to loop over is held to what the game can mean,
+// and no value reaches a float-to-integer conversion out of range (the sanitizer build checks).
+TEST_F(AirHeadlessMatch, HostileRulesValuesKeepEveryFrameBounded) {
+  const int32_t values[] = {100000000, INT32_MAX, INT32_MIN, -1};
+  for (int32_t v : values) {
+    std::memset(data_rules, 0, sizeof data_rules);
+    ASSERT_TRUE(headless_load_rules());
+    for (int32_t i = 2818; i < RULES_COUNT; i++) data_rules[i] = v;
+    for (int32_t t = 0; t < 6; t++)
+      for (int32_t m : {3, 4, 6, 7}) data_rules[8 * t + m] = v;
+    for (int32_t m : {3, 4, 6, 7}) data_rules[149 + m] = v;
+    for (uint8_t caves = 0; caves < 2; caves++) {
+      auto m = two_ship_start(7u, caves, 30);
+      game_state = WORLD;
+      ASSERT_EQ(air_start_from_message(m.data(), (int32_t)m.size()), 1) << v;
+      for (int32_t i = 0; i < 2; i++) {
+        EXPECT_GE(air_ships[i].special_ammo, 0) << v;
+        EXPECT_LE(air_ships[i].special_ammo, AIR_MAGAZINE_MAX) << v;
+      }
+      air_countdown = 0.0f;  // a hostile countdown would hold the ships for good
+      for (int32_t f = 0; f < 90 && air_combat_active; f++) {
+        game_time += 1.0f / 30.0f;
+        input_keys['W'] = 1;
+        if (f % 10 == 0) air_on_key('E');  // the special weapon
+        air_fire_held = 1;
+        air_update(1.0f / 30.0f);
+      }
+      if (air_combat_active) air_leave();
+    }
   }
 }
 

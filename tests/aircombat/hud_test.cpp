@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,25 @@ TEST_F(AirHud, SpentPipsOfAFullMagazineFillAsTheReloadRuns) {
   EXPECT_NEAR(fills[2]->w, 0.75f * w, 0.01f);
   EXPECT_EQ(fills[2]->g, 0.4f);
   EXPECT_TRUE(drawn(L(75786) + u"1"));
+}
+
+// The magazine is a rules value: one beyond what the row of pips can show holds the 42 shots whose
+// pips still have a width, and a negative one means no special weapon (one empty pip).
+TEST_F(AirHud, AMagazineBeyondTheRowOfPipsHoldsWhatItCanShow) {
+  const int32_t at = 2975 + 12 * 5 + 8, kept = data_rules[at];
+  struct Case {
+    int32_t rules, shots;
+  } cases[] = {{3, 3}, {-5, 0}, {100000, 42}, {INT32_MAX, 42}};
+  for (const Case& c : cases) {
+    data_rules[at] = c.rules;
+    start({{0, 5, 0, 100, u"Me"}, {1, 1, 0, 100, u"Foe"}});
+    EXPECT_EQ(air_ships[0].special_ammo, c.shots) << c.rules;
+    draw();
+    int32_t pips = 0;
+    for (const UiFakeOp* r : ui_fake_state.rects()) pips += r->y == 1080.0f - 88.0f && r->h == 8.0f && r->r == 0.08f;
+    EXPECT_EQ(pips, c.shots > 0 ? c.shots : 1) << c.rules;
+  }
+  data_rules[at] = kept;
 }
 
 TEST_F(AirHud, TheCountdownDigitShrinksEachSecondThenTheStartFlashFades) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "aircombat/aircombat.h"
 #include "aircombat/messages.h"
@@ -169,13 +170,32 @@ TEST_F(AirQueuePanel, WhileQueuedTheWaitCountsDownToZeroAndLeaveSendsZero) {
   EXPECT_TRUE(panel_text(lang16(77484)));
 }
 
-TEST_F(AirQueuePanel, TheServersMatchStartClosesThePanel) {
-  air_queue_open = 1, air_queue_joined = 1;
-  game_state = BASE;  // the start itself is taken only in WORLD; the panel closes anyway
-  uint8_t start[16] = {16, 0, 246, 2};
-  air_on_message(start, 16);
-  EXPECT_EQ(air_queue_open, 0);
-  EXPECT_EQ(air_queue_joined, 0);
+// A match start closes the queue, also outside WORLD where the match itself does not start; a
+// start the client must ignore (too short for its ships, a count outside 2..10, the own index
+// past the list) leaves the queue as it was.
+TEST_F(AirQueuePanel, OnlyAMatchStartThatHoldsClosesThePanel) {
+  struct Case {
+    const char* what;
+    int32_t ships, own, cut;
+    bool closes;
+  } cases[] = {
+      {"two ships", 2, 1, 0, true},
+      {"one byte short", 2, 1, 1, false},
+      {"no ships", 0, 0, 0, false},
+      {"eleven ships", 11, 0, 0, false},
+      {"own index past the list", 2, 2, 0, false},
+  };
+  game_state = BASE;  // the start itself is taken only in WORLD
+  for (const Case& c : cases) {
+    air_queue_open = 1, air_queue_joined = 1;
+    Bytes m(16 + 44 * (size_t)c.ships - (size_t)c.cut, 0);
+    m[0] = (uint8_t)m.size(), m[1] = (uint8_t)(m.size() >> 8), m[2] = 246, m[3] = 2;
+    m[4] = (uint8_t)c.own, m[6] = (uint8_t)c.ships;
+    air_on_message(m.data(), (int32_t)m.size());
+    EXPECT_EQ(air_queue_open, c.closes ? 0 : 1) << c.what;
+    EXPECT_EQ(air_queue_joined, c.closes ? 0 : 1) << c.what;
+    EXPECT_EQ(air_combat_active, 0) << c.what;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "race/race_support.h"
 #include "render/camera.h"
+#include "scene/fx.h"
 
 namespace {
 
@@ -73,6 +74,23 @@ TEST_F(RaceEffects, ParticlesKeepTheirWorldPlaceWhileTheOriginFollowsThePlayer) 
   EXPECT_FLOAT_EQ(race_origin_z, -200.0f);
   EXPECT_FLOAT_EQ(fx_particle_pool[0].x - race_origin_x, 5.0f);
   EXPECT_FLOAT_EQ(fx_particle_pool[0].z - race_origin_z, 210.0f);
+}
+
+// A splash leaves the hull's sides at its bow, the hull's length ahead of its centre.
+TEST_F(RaceEffects, ASplashLeavesTheHullAtItsBow) {
+  const float lengths[3] = {2.4f, 2.7f, 2.6f};
+  for (int32_t kind = 0; kind < 3; kind++) {
+    fx_particle_count = 0;
+    Racer* r = put(1, 100.0f, 0.0f, 0.0f);
+    r->kind = kind;
+    race_update_origin();
+    race_splash(r, 0.5f, 3);
+    ASSERT_GT(fx_particle_count, 0);
+    for (int32_t i = 0; i < fx_particle_count; i++) {
+      EXPECT_NEAR(fx_particle_pool[i].z - race_origin_z, 100.0f + lengths[kind], 1e-3f) << kind;
+      EXPECT_NEAR(math_fabs(fx_particle_pool[i].x - race_origin_x), 0.8f, 1e-3f) << kind;
+    }
+  }
 }
 
 TEST_F(RaceEffects, AShockRingKicksEachBoatOnceAsItsFrontPasses) {

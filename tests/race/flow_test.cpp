@@ -2,7 +2,10 @@
 // sub-steps, the finish time, the photo finish, restart and leave, on courses of world 1.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "app/game_state.h"
+#include "app/input.h"
 #include "battle/mapgen.h"
 #include "battle/unit.h"
 #include "app/settings.h"
@@ -10,9 +13,11 @@
 #include "core/text.h"
 #include "data/datafile.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "platform/plat.h"
 #include "support/temp_dir.h"
 #include "race/course_support.h"
+#include "race/race_world.h"
 #include "scene/fx.h"
 
 namespace {
@@ -172,9 +177,74 @@ TEST_F(RaceFlow, RestartKeysWorkOnlyWhenTheyShould) {
   race_on_key(0x0D);  // Enter in the first 2.8 s after the finish: nothing
   EXPECT_EQ(race_state, RACE_FINISHED);
   run(3.0f, 1.0f / 60.0f);
-  race_on_key(0x0D);  // then a new course
+  race_lobby_cell_x = race_start_cell_x + 5;  // the panel was last at another cell
+  race_on_key(0x0D);  // then a new course, and the start cell is the panel's again
   EXPECT_EQ(race_state, RACE_COUNTDOWN);
   EXPECT_NE(race_track_seed, seed);
+  EXPECT_EQ(race_lobby_cell_x, race_start_cell_x);
+  EXPECT_EQ(race_lobby_cell_y, race_start_cell_y);
+}
+
+// Online the player's state goes out once a second of race time: a restart sends the new race's
+// first state at once, whatever the last race's timer held, and slow motion slows the states.
+TEST_F(RaceFlow, TheStateMessageRunsOnRaceTimeAndAfreshAtEachStart) {
+  online_mode = 1, net_state = NET_ONLINE;
+  net_test_capture = 1;
+  start(4242);
+  while (race_state == RACE_COUNTDOWN) race_update(1.0f / 60.0f);
+  race_state_send_timer = 0.9f;  // the last state went out a moment ago
+  race_on_key(0x52);             // R while racing
+  int32_t before = net_test_sent_count;
+  race_update(1.0f / 60.0f);
+  EXPECT_EQ(net_test_sent_count, before + 1);
+  EXPECT_EQ(net_test_sent[3], 5);
+  while (race_state == RACE_COUNTDOWN) race_update(1.0f / 60.0f);
+  // A second of jump slow motion (about 0.28 of the pace) sends nothing; normal time then does.
+  race_state_send_timer = 1.0f;
+  before = net_test_sent_count;
+  for (int32_t f = 0; f < 60; f++) {
+    race_jump_slowmo = 0.5f;
+    race_update(1.0f / 60.0f);
+  }
+  EXPECT_EQ(net_test_sent_count, before);
+  race_jump_slowmo = 0.0f;
+  run(1.0f, 1.0f / 60.0f);
+  EXPECT_EQ(net_test_sent_count, before + 1);
+  online_mode = 0, net_state = 0;
+  net_test_capture = 0;
+}
+
+// A hostile rules table: every race value at one extreme, on a course traced from the river (as
+// online outside a live race). The start and the race run in bounded time: the pickup groups a
+// value asks for are held to the 16 boxes a course holds, and the state message's fields are cut
+// to their range whatever the physics makes of such values (the sanitizer build checks).
+TEST_F(RaceFlow, HostileRulesValuesKeepTheRaceBounded) {
+  const int32_t values[] = {100000000, INT32_MAX, INT32_MIN, -1};
+  race_test_world(k_race_long_river.world);
+  online_mode = 1;  // not connected: nothing is sent, and the course follows the river
+  for (int32_t v : values) {
+    for (int32_t i = 1202; i < 1246; i++) data_rules[i] = v;
+    for (int32_t i = 1459; i < 1482; i++) data_rules[i] = v;
+    race_start(k_race_long_river.x, k_race_long_river.y);
+    EXPECT_EQ(race_track_seed, 0);
+    EXPECT_LE(race_pickup_count, RACE_PICKUPS) << v;
+    if (v > 0) {  // sixteen groups spread down the course, not all of them crowded at its start
+      int32_t farthest = 0;
+      for (int32_t b = 0; b < race_pickup_count; b++) farthest = math_imax(farthest, race_pickups[b].point);
+      EXPECT_GT(4.0f * (float)farthest, race_track_length / 3.0f) << v;
+    }
+    for (int32_t f = 0; f < 400; f++) {
+      input_keys[0x57] = 1;
+      race_update(1.0f / 60.0f);
+      uint8_t m[28];
+      race_build_state(m);
+    }
+    input_keys[0x57] = 0;
+    race_leave();
+  }
+  online_mode = 0;
+  for (int32_t i = 1202; i < 1246; i++) data_rules[i] = 0;
+  for (int32_t i = 1459; i < 1482; i++) data_rules[i] = 0;
 }
 
 TEST_F(RaceFlow, EscReturnsToWorldWithTheBattleCountsRestored) {

@@ -199,6 +199,25 @@ TEST_F(RaceDrivers, AStalledDriverBacksOutWithTheSteeringInverted) {
   EXPECT_GT(steer, 0.0f) << "backing out it steers the other way";
 }
 
+// Shadowing lasts 2.5 s of calls; the aim follows the player's line for the first 59 of them,
+// the call that starts it among them.
+TEST_F(RaceDrivers, AShadowFollowsThePlayersLineForFiftyNineCalls) {
+  Racer* p = put(0, 150.0f, 4.0f, 0.0f);
+  p->finished = 1;  // no new shadow starts once this one ends
+  Racer* r = put(1, 150.0f, 0.0f, 0.0f);
+  r->speed = 20.0f;
+  float throttle, own_line;
+  race_ai_drive(r, &throttle, &own_line);
+  r->ai_side_time = 2.5f;
+  int32_t following = 0;
+  for (int32_t call = 0; call < 150; call++) {
+    float steer;
+    race_ai_drive(r, &throttle, &steer);
+    if (steer != own_line) following++;
+  }
+  EXPECT_EQ(following, 59);
+}
+
 TEST_F(RaceDrivers, AHeldShotIsFiredAfterAboutNineSecondsWithoutATarget) {
   put(0, 20.0f, 0.0f, 0.0f);
   Racer* r = put(1, 150.0f, 0.0f, 0.0f);

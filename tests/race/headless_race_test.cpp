@@ -87,9 +87,9 @@ uint32_t race_one(int32_t track_seed) {
 }
 
 TEST_P(RaceHeadless, TenSeededRacesFinishAndKeepTheirStandings) {
-  static const uint32_t pinned[5] = {795342766u, 3051789226u, 2987699810u, 3332353144u, 2284467159u};
+  static const uint32_t pinned[5] = {2377166704u, 1221729028u, 4164487477u, 537422245u, 516600061u};
   // The first group's first three races, pinned on their own as well.
-  const uint32_t pinned_first_three = 3555109032u;
+  const uint32_t pinned_first_three = 2496946960u;
   const int32_t share = 3;
   int32_t group = GetParam();
   // Each group is pinned on its own: under the address checker the first group's first three

@@ -81,7 +81,7 @@ TEST_F(RaceNet, StateMessageCapsAndHeadingByte) {
   }
 }
 
-TEST_F(RaceNet, ResultWithItsTraceWithoutAnOverflowedOneAndNoneForOneSample) {
+TEST_F(RaceNet, ResultGoesWithItsWholeTraceAndNoneWithoutOne) {
   race_player_place = 2;
   race_clock = 61.5f;
   race_racer_count = 4;
@@ -102,25 +102,27 @@ TEST_F(RaceNet, ResultWithItsTraceWithoutAnOverflowedOneAndNoneForOneSample) {
   EXPECT_EQ(m[31] | m[32] << 8, 300);
   EXPECT_EQ((int8_t)m[33], 5);
 
-  // An overflowed trace: the result still goes, without samples.
-  race_trace_ok = 0;
-  race_trace_count = RACE_TRACE_SAMPLES;
-  ASSERT_EQ(race_build_result(m, sizeof m), 28);
-  EXPECT_EQ(m[18] | m[19] << 8, 0);
   online_mode = 1, net_state = NET_ONLINE;
-  race_result_state = 1;
   race_send_result();
   EXPECT_EQ(net_test_sent_count, 1);
   EXPECT_EQ(race_result_sent, 1);
 
-  // One sample: nothing is sent and the display does not wait for ever.
-  race_trace_ok = 1;
-  race_trace_count = 1;
-  race_result_sent = 0;
-  race_send_result();
-  EXPECT_EQ(net_test_sent_count, 1);
-  EXPECT_EQ(race_result_sent, 0);
-  EXPECT_EQ(race_result_state, 0);
+  // A trace that overflowed, or of one sample, cannot show the run: nothing is sent, and the
+  // display says the race was not ranked instead of waiting for an answer that cannot come.
+  struct Case {
+    int32_t ok, count;
+  } cases[] = {{0, RACE_TRACE_SAMPLES}, {1, 1}};
+  for (const Case& c : cases) {
+    race_trace_ok = c.ok;
+    race_trace_count = c.count;
+    race_result_sent = 0;
+    race_result_state = 1;
+    EXPECT_EQ(race_build_result(m, sizeof m), 0) << c.count;
+    race_send_result();
+    EXPECT_EQ(net_test_sent_count, 1) << c.count;
+    EXPECT_EQ(race_result_sent, 0) << c.count;
+    EXPECT_EQ(race_result_state, 0) << c.count;
+  }
 }
 
 TEST_F(RaceNet, LobbyIsTakenOnlyForThePanelCellAndWhenTheLengthCoversItsRows) {
@@ -128,7 +130,7 @@ TEST_F(RaceNet, LobbyIsTakenOnlyForThePanelCellAndWhenTheLengthCoversItsRows) {
   put32(m, 4, 12), put32(m, 8, -13);
   m[13] = 1, m[14] = 2, m[15] = 2;
   put32(m, 16, 61000);
-  put32(m, 20, 77), m[24] = 3;  // the rows start at byte 20
+  put32(m, 20, 77250), m[24] = 3;  // the rows start at byte 20: the result, the byte, the name
   put_name(m, 26, u"Ann\x01" u"abcdefghijklmnop");  // a colour code and more than 12 units
   put_name(m, 56, u"Bo");
   EXPECT_EQ(take(Bytes(m.begin(), m.end() - 1)), 1);  // one byte short: ignored
@@ -140,7 +142,7 @@ TEST_F(RaceNet, LobbyIsTakenOnlyForThePanelCellAndWhenTheLengthCoversItsRows) {
   take(m);
   ASSERT_EQ(race_lobby_ready, 1);
   ASSERT_EQ(race_lobby_count, 2);
-  EXPECT_EQ(race_lobby_rows[0].id, 77);
+  EXPECT_EQ(race_lobby_rows[0].value, 77250);
   EXPECT_EQ(race_lobby_rows[0].byte, 3);
   EXPECT_EQ(std::u16string(race_lobby_rows[0].name), u"Ann abcdefgh");
   EXPECT_EQ(std::u16string(race_lobby_rows[1].name), u"Bo");
@@ -309,6 +311,24 @@ TEST_F(RaceNet, LiveRacersAreFilledOnceDroppedWhenMissingAndAfterFourSilentSecon
   put32(other, 4, 99);
   take(other);
   EXPECT_FALSE(race_remote_active(0));
+  race_active = 0;
+}
+
+// A live racer's hull moves as a local one's: its nose rises to the planing angle of its speed
+// (-0.075 x 10 x 20 / 300 at speed 20) and its wake phase grows by 0.3 speed + 2.2 a second.
+TEST_F(RaceNet, ALiveRacersNoseRisesAndItsWakePhaseRunsAtTheHullsPace) {
+  race_active = 1;
+  race_remotes_reset();
+  for (int i = 0; i < 30; i++) {
+    take(states({{5, 100.0f + 2.0f * (float)i, 20.0f}}));
+    race_remote_advance(0.1f);
+  }
+  const Racer& b = race_racers[4];
+  ASSERT_NEAR(b.speed, 20.0f, 0.05f);
+  EXPECT_NEAR(b.pitch, -0.05f, 0.002f);
+  float phase = b.wake_phase;
+  race_remote_advance(0.1f);
+  EXPECT_NEAR(b.wake_phase - phase, 0.1f * (0.3f * 20.0f + 2.2f), 0.01f);
   race_active = 0;
 }
 

@@ -258,9 +258,17 @@ TEST_F(RaceStartCells, MarkerRequestsAndWhatTheServerListsShow) {
   race_site_list[0] = {c.x, c.y, 3, 1, u"Weir"};
   EXPECT_EQ(markers(1), plain + 4);
   float hull_x = mdl_instances[plain].r0[3], hull_z = mdl_instances[plain].r2[3];
-  EXPECT_LE(std::fabs(hull_x - 11.0f) + std::fabs(hull_z - 11.0f), 0.675f + 1e-4f);
   EXPECT_TRUE(hull_x == 11.0f || hull_z == 11.0f);  // on the line of the flow
-  game_time += 1.0f;
+  float farthest = 0.0f;  // over one whole drift past the cell
+  const float start_time = game_time;
+  for (int32_t k = 0; k < 250; k++) {
+    game_time = start_time + 6.25f * (float)k / 250.0f;
+    markers(1);
+    float off = std::fabs(mdl_instances[plain].r0[3] - 11.0f) + std::fabs(mdl_instances[plain].r2[3] - 11.0f);
+    farthest = std::fmax(farthest, off);
+  }
+  EXPECT_NEAR(farthest, 0.45f, 0.01f);
+  game_time = start_time + 1.0f;
   markers(1);
   EXPECT_NE(mdl_instances[plain].r0[3] + mdl_instances[plain].r2[3], hull_x + hull_z);
   race_site_list[0].value = 1;

@@ -15,8 +15,10 @@ namespace {
 std::string m176(int sub, int32_t x, int32_t y, const std::string& tail = "") {
   return test_msg(176, std::string(1, (char)sub) + test_u32((uint32_t)x) + test_u32((uint32_t)y) + tail);
 }
-std::string result(int32_t x, int32_t y, uint32_t ms) {
-  return m176(2, x, y, std::string(2, '\0') + test_u32(ms) + test_u16(0) + std::string(8, '\0'));
+// A result of `ms` milliseconds; with a last trace sample (progress x 2) when it is not 0.
+std::string result(int32_t x, int32_t y, uint32_t ms, uint16_t last_sample = 0) {
+  std::string trace = last_sample ? test_u16(last_sample) + std::string(1, '\0') : "";
+  return m176(2, x, y, std::string(2, '\0') + test_u32(ms) + test_u16(last_sample ? 1 : 0) + std::string(8, '\0') + trace);
 }
 
 struct RaceServer : ::testing::Test {
@@ -65,7 +67,6 @@ TEST_F(RaceServer, LiveRaceJoinedRelayedAndResultsKept) {
   send(0, m176(1, 5, 6));
   ASSERT_EQ(last(0).size(), 26u + 30u);
   EXPECT_EQ((uint8_t)last(0)[14], 1);
-  EXPECT_EQ(test_read_u32(last(0), 20), 100u);
 
   // Ann asks for a race of two; Bo joins; Cy cannot (full) and is not a racer.
   send(0, m176(8, 5, 6, "\2\2"));
@@ -100,8 +101,10 @@ TEST_F(RaceServer, LiveRaceJoinedRelayedAndResultsKept) {
   EXPECT_EQ(last(0).size(), 13u + 46u);  // nothing back to Ann
   EXPECT_EQ(races.relayed(), 2);
 
-  // Results: Bo first, then Ann; the own result and the list with the own row; the best time kept.
-  send(1, result(5, 6, 80000));
+  // Results: Bo first, then Ann; the own result and the list with the own row; the best time kept,
+  // and Bo's best average speed on the live course (4000 units in 80 s).
+  send(1, result(5, 6, 80000, 8000));
+  EXPECT_EQ(races.best_of(&keys[1], 5, 6, true), 50000u);
   EXPECT_EQ((uint8_t)got[1][got[1].size() - 2][12], 1);
   send(0, result(5, 6, 85000));
   std::string own = got[0][got[0].size() - 2];
@@ -110,6 +113,27 @@ TEST_F(RaceServer, LiveRaceJoinedRelayedAndResultsKept) {
   EXPECT_EQ(last(0).size(), 14u + 2u * 32u);
   EXPECT_EQ((uint8_t)last(0)[13], 2);
   EXPECT_EQ(races.record(5, 6), 80000u);
+}
+
+// A lobby row carries its racer's own best at the cell; the receiver's own row number and own
+// best are its own, so a player who never raced there reads no best of another's.
+TEST_F(RaceServer, TheLobbyGivesEachRacerItsOwnBest) {
+  send(0, m176(1, 5, 6));
+  send(0, result(5, 6, 167050));
+  send(0, result(5, 6, 171230));  // slower: the best stays
+  send(1, m176(1, 5, 6));
+  const std::string& bo = last(1);
+  ASSERT_EQ(bo.size(), 26u + 2u * 30u);
+  EXPECT_EQ((uint8_t)bo[15], 2);              // Bo's own row
+  EXPECT_EQ(test_read_u32(bo, 16), 0u);       // Bo never raced here
+  EXPECT_EQ(test_read_u32(bo, 20), 167050u);  // Ann's row: her best
+  EXPECT_EQ(test_read_u32(bo, 50), 0u);       // Bo's row
+  send(0, m176(1, 5, 6));
+  EXPECT_EQ((uint8_t)last(0)[15], 1);
+  EXPECT_EQ(test_read_u32(last(0), 16), 167050u);
+  send(2, m176(1, 7, 7));  // another cell: nothing of Ann's
+  EXPECT_EQ(test_read_u32(last(2), 16), 0u);
+  EXPECT_EQ(races.record(5, 6), 167050u);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ std::string race_name24(const std::u16string& n) {
 std::string cell(int32_t x, int32_t y) { return test_u32((uint32_t)x) + test_u32((uint32_t)y); }
 // A 177 message: [length][177][sub][body].
 std::string m177(int sub, const std::string& body) { return test_msg(177, race_b8(sub) + body); }
-std::string lobby_row(const TestRaceRow& r) { return test_u32(r.id) + race_b8(r.byte) + race_b8(0) + race_name24(r.name); }
+std::string lobby_row(const TestRaceRow& r) { return test_u32(r.value) + race_b8(r.byte) + race_b8(0) + race_name24(r.name); }
 
 }  // namespace
 
@@ -133,6 +133,33 @@ uint32_t TestRaceServer::record(int32_t x, int32_t y) const {
   return it == records_.end() ? 0 : it->second;
 }
 
+uint32_t TestRaceServer::best_locked(const Player& p, int32_t x, int32_t y, bool live) const {
+  const auto& bests = live ? p.best_speed : p.best_ms;
+  auto it = bests.find({x, y});
+  return it == bests.end() ? 0 : it->second;
+}
+
+uint32_t TestRaceServer::best_of(Key key, int32_t x, int32_t y, bool live) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = players_.find(key);
+  return it == players_.end() ? 0 : best_locked(it->second, x, y, live);
+}
+
+// A live race's course is new with every epoch, so its results compare as average speeds: the
+// length is the last trace sample's progress (the finish), the speed that over the time.
+void TestRaceServer::note_result(Player& p, const TestRaceMsg& m, bool live) {
+  if (m.time_ms == 0) return;
+  if (!live) {
+    uint32_t& best = p.best_ms[{m.x, m.y}];
+    if (best == 0 || m.time_ms < best) best = m.time_ms;
+    return;
+  }
+  if (m.trace.empty()) return;
+  uint32_t speed = (uint32_t)((uint64_t)m.trace.back().first * 500000u / m.time_ms);
+  uint32_t& best = p.best_speed[{m.x, m.y}];
+  if (speed > best) best = speed;
+}
+
 int TestRaceServer::relayed() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return relayed_;
@@ -169,22 +196,28 @@ void TestRaceServer::send_schedule(Key to, uint8_t alert) {
   players_[to].send(test_race_schedule(alert, rows));
 }
 
+// The lobby of a start cell for one player: a row per racer at the cell with the racer's own
+// best there, the receiver's own row number, and the receiver's own best (never another's).
 void TestRaceServer::send_lobby(Key to, int32_t x, int32_t y) {
   std::vector<TestRaceRow> rows;
   Race* race = race_at(x, y);
+  bool live = race != nullptr;
+  uint8_t own_row = 0;
   for (auto& [key, p] : players_) {
     bool in = race ? std::find(race->racers.begin(), race->racers.end(), key) != race->racers.end()
                    : p.at_panel && p.panel_x == x && p.panel_y == y;
-    if (in && rows.size() < 5) rows.push_back({p.id, (uint8_t)(race && race->owner == key ? 1 : 0), p.nick});
+    if (!in || rows.size() == 5) continue;
+    rows.push_back({best_locked(p, x, y, live), (uint8_t)(race && race->owner == key ? 1 : 0), p.nick});
+    if (key == to) own_row = (uint8_t)rows.size();
   }
-  uint32_t best = records_.count({x, y}) ? records_[{x, y}] : 0;
-  uint8_t results = race ? (uint8_t)race->finished.size() : 0;
+  const Player& me = players_[to];
+  uint32_t best = best_locked(me, x, y, live);
   if (race) {
     auto now = std::chrono::steady_clock::now();
     uint32_t elapsed = (uint32_t)std::chrono::duration_cast<std::chrono::milliseconds>(now - race->created).count();
-    players_[to].send(test_race_live_lobby(x, y, race->epoch, elapsed, results, best, rows));
+    me.send(test_race_live_lobby(x, y, race->epoch, elapsed, own_row, best, rows));
   } else {
-    players_[to].send(test_race_lobby(x, y, (uint8_t)rows.size(), results, best, rows));
+    me.send(test_race_lobby(x, y, (uint8_t)rows.size(), own_row, best, rows));
   }
 }
 
@@ -297,6 +330,7 @@ int TestRaceServer::handle(Key key, const std::string& message) {
       if (record) best = m.time_ms;
       Race* r = race_of(key);
       bool live = r && r->running && r->x == m.x && r->y == m.y;
+      note_result(me, m, live);
       if (live) r->finished.push_back({key, m.time_ms});
       uint8_t place = live ? (uint8_t)r->finished.size() : (uint8_t)m.place;
       uint16_t reward = place == 1 ? first_reward : 0;

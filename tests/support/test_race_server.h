@@ -31,12 +31,14 @@ struct TestRaceMsg {
 };
 TestRaceMsg test_parse_race(const std::string& m);
 
-// The 177 messages the server writes.
+// The 177 messages the server writes. A lobby row carries the racer's best result at the cell
+// (0 none): milliseconds on the cell's traced course, units per second x 1000 on a live race's.
 struct TestRaceRow {
-  uint32_t id = 0;
+  uint32_t value = 0;
   uint8_t byte = 0;
   std::u16string name;
 };
+// b: the receiver's own row number (0 none); c: the receiver's own best at the cell (0 none).
 std::string test_race_lobby(int32_t x, int32_t y, uint8_t a, uint8_t b, uint32_t c, const std::vector<TestRaceRow>& rows);
 std::string test_race_live_lobby(int32_t x, int32_t y, uint32_t epoch, uint32_t elapsed_ms, uint8_t b, uint32_t c,
                                  const std::vector<TestRaceRow>& rows);
@@ -94,6 +96,9 @@ class TestRaceServer {
   // What the server keeps, for the tests: the best time of each start cell (0 none), the
   // relayed state messages sent so far.
   uint32_t record(int32_t x, int32_t y) const;
+  // A player's own best at a start cell (0 none): its best time there, or on a live race's
+  // course its best average speed in units per second x 1000.
+  uint32_t best_of(Key key, int32_t x, int32_t y, bool live) const;
   int relayed() const;
 
  private:
@@ -105,6 +110,7 @@ class TestRaceServer {
     bool at_panel = false;
     std::string state;  // the last state's bytes 12..27
     std::chrono::steady_clock::time_point state_time;
+    std::map<std::pair<int32_t, int32_t>, uint32_t> best_ms, best_speed;  // per start cell
   };
   struct Race {
     int32_t x = 0, y = 0;
@@ -121,6 +127,8 @@ class TestRaceServer {
   void send_schedule(Key to, uint8_t alert);
   void send_lobby(Key to, int32_t x, int32_t y);
   void start_locked(Race& r);
+  uint32_t best_locked(const Player& p, int32_t x, int32_t y, bool live) const;
+  void note_result(Player& p, const TestRaceMsg& m, bool live);
 
   mutable std::mutex mutex_;
   std::map<Key, Player> players_;

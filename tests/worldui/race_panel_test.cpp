@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/game_state.h"
 #include "app/update.h"
+#include "net/handlers.h"
 #include "net/net.h"
+#include "race/course.h"
 #include "race/course_support.h"
 #include "race/race_world.h"
+#include "support/test_race_server.h"
 #include "world/ship.h"
 #include "world/world.h"
 #include "worldui/panel_probe.h"
@@ -117,34 +122,73 @@ TEST_F(RacePanel, OnlineBeforeTheLobbyAnswersAsksKeepsAliveAndStillStarts) {
   EXPECT_EQ(y, c.y);
   EXPECT_EQ(race_keep_seed, 0);
 
+  // Asking for the lobby is no keep-alive: the first frame sends one, with the airship's cell,
+  // and then one every 3 s while the panel is open.
   frame();
   EXPECT_TRUE(panel_text(lang_str(71332)));
   EXPECT_TRUE(panel_text(lang_str(69636)));  // the live-race form
-  EXPECT_EQ(net_test_sent_count, 2);
-  // The keep-alive: every 3 s while the panel is open, with the airship's cell.
-  game_time += 2.9f;
-  frame();
-  EXPECT_EQ(net_test_sent_count, 2);
-  game_time += 0.2f;
-  frame();
   ASSERT_EQ(net_test_sent_count, 3);
   EXPECT_EQ(sent_sub(), 10);
   memcpy(&x, &net_test_sent[4], 4);
   EXPECT_EQ(x, 3);
-  // With the panel closed the notice keeps it alive every 10 s.
-  world_substate = 0;
-  game_time += 9.0f;
-  race_notice_panel(1.0f, W);
+  game_time += 2.9f;
+  frame();
   EXPECT_EQ(net_test_sent_count, 3);
-  game_time += 1.1f;
-  race_notice_panel(1.0f, W);
-  EXPECT_EQ(net_test_sent_count, 4);
+  game_time += 0.2f;
+  frame();
+  ASSERT_EQ(net_test_sent_count, 4);
+  EXPECT_EQ(sent_sub(), 10);
+  // With the panel closed the notice keeps it alive every 10 s, while the start markers' area
+  // and site requests (subs 3, 4 and 6, every 5 s) hold nothing back.
+  world_substate = 0;
+  int32_t keep_alives = 0;
+  for (int32_t s = 1; s <= 35; s++) {
+    game_time += 1.0f;
+    if (s % 5 == 0) {
+      race_send_msg(s % 10 == 0 ? 3 : 6, ship_cell_x, ship_cell_y);
+      ASSERT_NE(sent_sub(), 10);
+    }
+    int32_t before = net_test_sent_count;
+    race_notice_panel(1.0f, W);
+    if (net_test_sent_count > before && sent_sub() == 10) keep_alives++;
+  }
+  EXPECT_EQ(keep_alives, 3);
 
   world_substate = 12;
   frame();
   ASSERT_TRUE(click_button(lang_str(71484)));
   frame();
   EXPECT_EQ(race_active, 1);
+}
+
+// The lobby as the server sends it (177 sub 1): each row shows its racer's result, the player's
+// own row is marked by its number, and the own best shows below only without an own row.
+TEST_F(RacePanel, LobbyRowsShowTheirResultsAndTheOwnBestOnlyWithoutAnOwnRow) {
+  online_mode = 1, net_state = NET_ONLINE;
+  const RaceStartCell c = k_race_long_river;
+  race_open_panel_at(c.x, c.y);
+  auto take = [](const std::string& m) { race_on_msg177((const uint8_t*)m.data(), (int32_t)m.size()); };
+  auto fmt = [](int32_t ms) {
+    char16_t t[32];
+    race_fmt_time(t, (float)ms / 1000.0f);
+    return std::u16string(t);
+  };
+  take(test_race_lobby(c.x, c.y, 0, 0, 171230, {{167050, 0, u"Halvard"}, {0, 0, u"Ysmay"}}));
+  ASSERT_EQ(race_lobby_ready, 1);
+  frame();
+  std::optional<DrawnText> row = panel_text(u"1. Halvard");
+  ASSERT_TRUE(row);
+  EXPECT_NE(row->text.find(fmt(167050)), std::u16string::npos);
+  std::optional<DrawnText> best = panel_text(lang_str(71456));
+  ASSERT_TRUE(best);
+  EXPECT_NE(best->text.find(fmt(171230)), std::u16string::npos);
+  // With its own row the player's best is that row's.
+  take(test_race_lobby(c.x, c.y, 0, 2, 171230, {{167050, 0, u"Halvard"}, {171230, 0, u"Ysmay"}}));
+  frame();
+  EXPECT_FALSE(panel_text(lang_str(71456)));
+  row = panel_text(u"2. Ysmay");
+  ASSERT_TRUE(row);
+  EXPECT_NE(row->text.find(fmt(171230)), std::u16string::npos);
 }
 
 TEST_F(RacePanel, LiveFormCyclesAndRequestsTheRace) {
@@ -176,6 +220,17 @@ TEST_F(RacePanel, LiveFormCyclesAndRequestsTheRace) {
   EXPECT_EQ(m[3], 8);
   EXPECT_EQ(m[12], 5);
   EXPECT_EQ(m[13], 5);
+
+  // Rules values past a byte: the form's numbers stay within the byte each is sent in.
+  data_rules[1471 + 2] = 100000000;  // the smallest racer count
+  data_rules[1471 + 4] = -7;         // the largest second value
+  data_rules[1471 + 10] = 70000;     // the first racer count
+  EXPECT_EQ(race_next_create_count(15), 255);
+  EXPECT_EQ(race_next_create_option(2), 2);
+  race_create_count = 0;
+  frame();
+  EXPECT_EQ(race_create_count, 255);
+  for (int32_t i = 1471; i < 1482; i++) data_rules[i] = 0;
 }
 
 TEST_F(RacePanel, AFullRaceDisablesJoinAndAJoinedRacerSeesLeave) {
