@@ -780,6 +780,20 @@ int32_t input_raw_register() {
   return input_raw_registered;
 }
 
+void input_mouse_look_motion(float* dx, float* dy) {
+  int32_t cx = screen_w / 2, cy = screen_h / 2;
+  if (input_raw_seen || input_raw_registered == 1) {
+    *dx = (float)input_raw_dx;
+    *dy = (float)input_raw_dy;
+  } else {
+    *dx = (float)(mouse_x - cx);
+    *dy = (float)(mouse_y - cy);
+  }
+  plat_cursor_warp(cx, cy);
+  mouse_x = cx;
+  mouse_y = cy;
+}
+
 void input_cursor_clip(int32_t on) {
   on = on ? 1 : 0;
   if (input_cursor_clipped == on) return;
