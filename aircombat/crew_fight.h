@@ -41,7 +41,7 @@ enum { CREW_RESULT_RUNNING = 0, CREW_RESULT_VICTORY = 1, CREW_RESULT_BOARD = 2, 
 // message 241, widened without sign.
 struct CrewFighter {
   int32_t side;              // 0 own crew, 1 enemy (only bit 0 counts)
-  int32_t kind;              // UnitType row, checked below UNIT_KIND_COUNT by the reader
+  int32_t kind;              // UnitType row as sent; each reader takes a kind outside the table as 0
   int32_t hp, max_hp;
   int32_t status;            // bit 0 guarding, bit 2 the once-per-fight action used
   int32_t special_cooldown;  // turns until the special action is ready, 0 ready

@@ -8,16 +8,20 @@
 
 #include "aircombat/aircombat.h"
 #include "aircombat/crew_fight.h"
+#include "aircombat/encounter.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/update.h"
+#include "battle/battle.h"
 #include "battle/unit.h"
+#include "core/math.h"
 #include "data/tables.h"
 #include "net/crew_msgs.h"
 #include "net/net.h"
 #include "net/pump.h"
 #include "squad/squad.h"
 #include "support/test_crew_server.h"
+#include "support/test_world_server.h"
 #include "ui/notify.h"
 #include "world/world.h"
 #include "worldui/panel_probe.h"
@@ -175,6 +179,25 @@ TEST_F(CrewFight, EventDelays) {
   for (const Case& c : cases) EXPECT_FLOAT_EQ(crew_event_delay(c.kind, c.flags), c.delay) << c.kind << " " << c.flags;
 }
 
+// A fighter of a unit kind the table does not have is still a fighter: the first state starts
+// the fight, and what names, measures or draws the fighter takes its kind as kind 0.
+TEST_F(CrewFight, AFighterOfAnUnknownKindStillFights) {
+  start();
+  TestCrewState s = two_on_two();
+  s.fighters[2].kind = UNIT_KIND_COUNT;
+  s.fighters[3].kind = 255;
+  ASSERT_EQ(deliver(test_crew_state(s)), 1);
+  EXPECT_EQ(crew_phase, 1);
+  ASSERT_EQ(crew_fighter_count, 4);
+  EXPECT_EQ(crew_fighters[3].kind, 255);
+  EXPECT_EQ(std::u16string(crew_fighter_name(&crew_fighters[2])), std::u16string(data_unit_types[0].name));
+  play();
+  EXPECT_EQ(crew_playing, 0);
+  EXPECT_EQ(crew_selected, 0);
+  crew_draw_scene();
+  crew_draw_hud();
+}
+
 TEST_F(CrewFight, TheReaderRefusesWhatDoesNotAddUp) {
   TestCrewState s = two_on_two();
   s.events = {{0, 2, 1, 0, 3}};
@@ -188,11 +211,6 @@ TEST_F(CrewFight, TheReaderRefusesWhatDoesNotAddUp) {
   std::string short_one = test_msg_shorter(good);
   EXPECT_EQ(net_read_crew_message((const uint8_t*)short_one.data(), (int32_t)short_one.size(), &st, nullptr),
             NET_CREW_REFUSED);
-  // A fighter of a unit kind the table does not have.
-  TestCrewState bad = s;
-  bad.fighters[3].kind = UNIT_KIND_COUNT;
-  std::string b = test_crew_state(bad);
-  EXPECT_EQ(net_read_crew_message((const uint8_t*)b.data(), (int32_t)b.size(), &st, nullptr), NET_CREW_REFUSED);
   // Counts above their capacities read as 14, 64 and 14: a message of 200 fighters needs 14.
   std::string big = good;
   big[7] = (char)200;
@@ -217,7 +235,7 @@ TEST_F(CrewFight, TheReaderRefusesWhatDoesNotAddUp) {
 
   // A refused state changes nothing of a running fight.
   start();
-  ASSERT_EQ(deliver(b), 1);
+  ASSERT_EQ(deliver(short_one), 1);
   EXPECT_EQ(crew_fighter_count, 0);
   EXPECT_EQ(crew_playing, 0);
 }
