@@ -1,5 +1,5 @@
 // The crew fight's turn flow without a server: the crew message, the server's states staged and
-// played back, the log, the keys, the leave and the time-out of a server that never answers.
+// played back, the log, the keys, the leave and the wait for a server that does not answer.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -322,9 +322,9 @@ TEST_F(CrewFight, TheServerEndsTheFight) {
   }
 }
 
-TEST_F(CrewFight, ASilentServerDoesNotHoldThePlayer) {
-  // Before the first state, and again after an order: each wait ends at the time-out, back in
-  // the world with the reason shown.
+TEST_F(CrewFight, ASilentServerKeepsTheFightWaiting) {
+  // Before the first state, and again after an order: without the server's answer the fight
+  // waits, however long; orders stay locked, and the late answer is played as any other.
   for (int32_t after_order = 0; after_order < 2; after_order++) {
     start();
     if (after_order) {
@@ -333,26 +333,23 @@ TEST_F(CrewFight, ASilentServerDoesNotHoldThePlayer) {
       crew_on_key('3');
       ASSERT_EQ(crew_awaiting, 1);
     }
-    float waited = 0.0f;
-    while (crew_fight_active && waited < 60.0f) {
-      waited += 0.1f;
+    for (int32_t k = 0; k < 900; k++) {
       game_time += 0.1f;
       crew_update(0.1f);
     }
-    EXPECT_EQ(crew_fight_active, 0);
-    EXPECT_NEAR(waited, CREW_ANSWER_TIMEOUT_S, 0.11f);
-    EXPECT_EQ(game_state, (uint32_t)WORLD);
-    EXPECT_EQ(crew_result, CREW_RESULT_NO_ANSWER);
-    EXPECT_EQ(std::u16string(ui_notice_text), std::u16string(&data_text[CREW_TX_NO_ANSWER]));
+    EXPECT_EQ(crew_fight_active, 1);
+    EXPECT_EQ(game_state, (uint32_t)FAC);
+    EXPECT_EQ(crew_result, 0);
+    EXPECT_EQ(crew_awaiting, 1);
+    net_test_sent_count = 0;
+    crew_on_key('3');
+    EXPECT_EQ(net_test_sent_count, 0);
+    deliver(test_crew_state(two_on_two()));
+    play();
+    EXPECT_EQ(crew_phase, 1);
+    EXPECT_EQ(crew_awaiting, 0);
+    crew_leave();
   }
-  // A long playback is no silence: the wait counts only while nothing arrives.
-  start();
-  TestCrewState s = two_on_two();
-  for (int32_t k = 0; k < 64; k++) s.events.push_back({0, 2, CREW_EV_BANNER, 0, (uint16_t)k});
-  deliver(test_crew_state(s));
-  for (int32_t k = 0; k < 800; k++) crew_update(0.1f);
-  EXPECT_EQ(crew_fight_active, 1);
-  EXPECT_EQ(crew_awaiting, 0);
 }
 
 }  // namespace
