@@ -33,9 +33,6 @@
 #include "world/world.h"
 #include "worldui/social_panels.h"
 
-// The wounds mode of the next battle (battle/pose.cpp): 2 makes the other side start wounded.
-extern int32_t air_start_wounds_mode;
-
 int32_t crew_fight_active = 0;
 CrewFighter crew_fighters[CREW_FIGHTERS_MAX];
 int32_t crew_fighter_count = 0;
@@ -488,7 +485,12 @@ void crew_leave() {
   fac_mode_end(FAC_MODE_CREW);
   cam_shake = 0.0f;
   if (crew_result == CREW_RESULT_BOARD) {
+    // Driven back to its own deck, the crew may still board the other ship, wounded as it is:
+    // that ship becomes the one met (the extra crew of another met before does not come with
+    // it), and the squad starts the boarding battle wounded.
+    if (air_enc_id != crew_enemy_id) air_enc_extra_crew = 0;
     air_enc_id = crew_enemy_id;
+    world_enemy_ship_class = crew_enemy_class;
     battle_cell_x = world_target_x;
     battle_cell_y = world_target_y;
     air_start_wounds_mode = 2;

@@ -10,6 +10,7 @@
 #include "app/input.h"
 #include "app/log.h"
 #include "app/update.h"
+#include "battle/battle.h"
 #include "core/math.h"
 #include "core/text.h"
 #include "data/datafile.h"
@@ -39,7 +40,6 @@ float air_enc_result_time = 0.0f, air_enc_pulse = 0.0f;
 int32_t air_enc_initiator = 0, air_enc_retreat_asked = 0, world_enemy_ship_class = 0;
 int32_t air_enc_extra_crew = 0;
 float air_enc_hp_shown[2] = {0.0f, 0.0f};
-extern int32_t air_start_wounds_mode;
 
 namespace {
 

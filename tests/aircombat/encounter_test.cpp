@@ -130,6 +130,18 @@ TEST_F(AirEncounterWire, ReportsStartStepAndEndTheEncounter) {
   EXPECT_EQ(air_enc_result_time, 54.0f);
 }
 
+// Logging out forgets the ship met, and with it the extra crew of a big airship of no player: a
+// boarding in the next session does not meet them.
+TEST(AirEncounterSession, LoggingOutForgetsTheShipMetAndItsExtraCrew) {
+  air_enc_active = 1;
+  air_enc_id = 0xF0000007u;
+  air_enc_extra_crew = 1;
+  net_reset();
+  EXPECT_EQ(air_enc_active, 0);
+  EXPECT_EQ(air_enc_id, 0u);
+  EXPECT_EQ(air_enc_extra_crew, 0);
+}
+
 TEST_F(AirEncounterWire, LeaveAndFightRequestsOnTheWire) {
   game_state = WORLD;
   deliver(report(1, 0, 180, 140));
