@@ -35,8 +35,10 @@
 #include "ui/report.h"
 #include "ui/screens.h"
 #include "ui/ui.h"
+#include "world/encounter.h"
 #include "world/world.h"
 #include "worldui/chat.h"
+#include "worldui/social_panels.h"
 #include "worldui/world_screen.h"
 #include "worldui/worldui.h"
 
@@ -348,8 +350,12 @@ static void key_world(int32_t vk) {
   chat = chat_is_open() != 0;
   if (world_bombard_timer > 0.0f && vk != VK_F4) return;
   if (air_enc_active || world_encounter_state() != 0) return;
-  if (world_attack_ship >= 0) {
-    if (vk == VK_RETURN || vk == VK_SPACE) world_engage_ship(0);
+  // The boarding offer waits for its answer: Enter or Space boards, fighting by hand.
+  if (wui_engage_pending) {
+    if (vk == VK_RETURN || vk == VK_SPACE) {
+      wui_engage_pending = 0;
+      world_engage_ship(0);
+    }
     return;
   }
   if (!chat && vk == 'X') {
