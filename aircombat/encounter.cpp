@@ -115,7 +115,8 @@ void air_enc_on_report(const uint8_t* m, int32_t was_active) {
     air_enc_rumble_time = 0.0f;
     air_enc_hp_shown[0] = (float)(m[8] | m[9] << 8);
     air_enc_hp_shown[1] = (float)(m[16] | m[17] << 8);
-    g_counter = -1;
+    // The first report shows where the fight stands; volleys play from the next step on.
+    g_counter = m[3];
     g_result = 0;
     cam_dist_target = 13.0f;  // the camera draws in on the two ships
     snd_tone(300.0f, 700.0f, 0.5f, 0.25f, WAVEFORM_SAW);
@@ -130,7 +131,7 @@ void air_enc_on_report(const uint8_t* m, int32_t was_active) {
   }
   world_enemy_ship_class = m[23] % 7;
   int32_t result = m[4];
-  if (m[3] != g_counter || (result != 0 && g_result == 0)) {
+  if (was_active && (m[3] != g_counter || (result != 0 && g_result == 0))) {
     g_counter = m[3];
     air_enc_volley_time = game_time;
     air_enc_pulse = 0.75f;

@@ -100,7 +100,7 @@ TEST_F(AirEncounterWire, ReportsStartStepAndEndTheEncounter) {
   EXPECT_EQ(air_enc_hp_shown[1], 140.0f);
   EXPECT_EQ(world_enemy_ship_class, 2);
   EXPECT_EQ(air_enc_start_time, 50.0f);
-  EXPECT_EQ(air_enc_volley_time, 50.0f);
+  EXPECT_EQ(air_enc_volley_time, -100.0f) << "the first report plays no volley";
   EXPECT_EQ(ui_notice_count, notices + 1) << "a ship of no player attacked";
 
   // A later report with another id keeps the encounter's enemy; a new counter is a new step.
@@ -197,16 +197,20 @@ TEST_F(AirEncounterWire, PanelShowsTheRecordAndDropsAStaleRequest) {
 
 TEST_F(AirEncounterWire, EachGunOfAVolleySoundsInTurn) {
   game_state = WORLD;
-  deliver(report(1, 0, 180, 140));
-  std::memset(snd_voices, 0, sizeof snd_voices);
-  // Both sides fire a strong volley of a heavy cannon: six guns 0.08 s apart, then the impacts.
-  deliver(report(2, 0, 150, 120));
   auto sounds_at = [](float seconds) {
     int n = 0;
     for (const SoundVoice& v : snd_voices)
       if (v.active && std::abs(v.start_delay - (int)(seconds * SND_RATE)) <= 2) n++;
     return n;
   };
+  // The first report starts the encounter where the fight stands: its volleys are not played.
+  std::memset(snd_voices, 0, sizeof snd_voices);
+  deliver(report(1, 0, 180, 140));
+  for (int k = 1; k < 6; k++) EXPECT_EQ(sounds_at(0.08f * (float)k), 0) << "gun " << k;
+  EXPECT_EQ(sounds_at(0.3f), 0);
+  std::memset(snd_voices, 0, sizeof snd_voices);
+  // Both sides fire a strong volley of a heavy cannon: six guns 0.08 s apart, then the impacts.
+  deliver(report(2, 0, 150, 120));
   for (int k = 0; k < 6; k++) EXPECT_EQ(sounds_at(0.08f * (float)k), 6) << "gun " << k << " of each side";
   EXPECT_EQ(sounds_at(0.3f), 6) << "both volleys strike";
   EXPECT_EQ(sounds_at(0.48f), 0) << "no seventh gun";
