@@ -48,15 +48,17 @@ std::string bytes(std::initializer_list<int> v) {
 
 }  // namespace
 
+// A speed drops a zero decimal, a retreat value keeps it.
 TEST(AirEncounterText, TenthsAsThePanelWritesThem) {
   struct Case {
-    int32_t tenths;
+    int32_t tenths, always;
     const char16_t* text;
-  } cases[] = {{35, u"3,5"}, {30, u"3"}, {0, u"0"}, {7, u"0,7"}, {255, u"25,5"}};
+  } cases[] = {{35, 0, u"3,5"}, {30, 0, u"3"}, {0, 0, u"0"}, {7, 0, u"0,7"}, {255, 0, u"25,5"},
+               {30, 1, u"3,0"}, {0, 1, u"0,0"}, {35, 1, u"3,5"}};
   for (const Case& c : cases) {
     char16_t b[16];
-    *air_enc_fmt_tenths(b, b + 15, c.tenths) = 0;
-    EXPECT_EQ(std::u16string(b), std::u16string(c.text)) << c.tenths;
+    *air_enc_fmt_tenths(b, b + 15, c.tenths, c.always) = 0;
+    EXPECT_EQ(std::u16string(b), std::u16string(c.text)) << c.tenths << " " << c.always;
   }
 }
 
@@ -193,6 +195,17 @@ TEST_F(AirEncounterWire, PanelShowsTheRecordAndDropsAStaleRequest) {
   }
   EXPECT_TRUE(own_speed) << "35 tenths show as 3,5";
   EXPECT_TRUE(enemy_whole) << "30 tenths show as 3";
+
+  // The own airship retreats with a value of 30 tenths: the status line writes it "3,0".
+  std::string r = report(3, 0, 180, 140);
+  r[70] = 20, r[71] = 30, r[73] = 1;
+  deliver(r);
+  ui_fake_clear();
+  air_enc_panel(1.0f, 1920.0f);
+  bool retreat_value = false;
+  for (const UiFakeOp* t : ui_fake_state.colour_passes())
+    retreat_value |= t->text().find(u"3,0") != std::u16string::npos;
+  EXPECT_TRUE(retreat_value) << "a retreat value keeps its tenths";
 }
 
 TEST_F(AirEncounterWire, EachGunOfAVolleySoundsInTurn) {
