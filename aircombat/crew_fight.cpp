@@ -453,7 +453,8 @@ int32_t crew_fighter_alive(int32_t i) { return i >= 0 && i < crew_fighter_count 
 
 int32_t crew_side_flip(int32_t side) { return side == 0 ? 1 : 0; }
 
-float crew_anchor(int32_t side) { return anim_sway(0) + (side == 0 ? 2.74f : 1.44f); }
+// Each airship sways in its own phase: the two decks rise and fall apart.
+float crew_anchor(int32_t side) { return anim_sway(side) + (side == 0 ? 2.74f : 1.44f); }
 
 int32_t crew_side_count(int32_t side) {
   int32_t n = 0;

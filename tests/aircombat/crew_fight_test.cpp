@@ -344,6 +344,15 @@ TEST_F(CrewFight, TheShipMetAgainKeepsItsExtraCrew) {
   wui_engage_pending = 0;
 }
 
+// The two airships sway in their own phases, and each deck with its ship.
+TEST_F(CrewFight, EachDeckSwaysInItsOwnPhase) {
+  for (float t : {0.0f, 3.0f, 10.0f}) {
+    game_time = t;
+    EXPECT_NEAR(crew_anchor(0), math_sin(0.9f * t) * 0.06f + 2.74f, 1e-5f) << t;
+    EXPECT_NEAR(crew_anchor(1), math_sin(1.7f + 0.9f * t) * 0.06f + 1.44f, 1e-5f) << t;
+  }
+}
+
 TEST_F(CrewFight, TheServerEndsTheFight) {
   struct Case {
     int reason;
