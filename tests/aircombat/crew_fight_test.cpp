@@ -296,25 +296,32 @@ TEST_F(CrewFight, AResultLocksOrdersAndTheKeysLeaveOnlyAfterTheResultShows) {
 
 // Driven back (result 2), the crew may still board: the world remembers the ship met and its
 // class, raises the boarding offer, and the boarding battle starts with the player's own squad
-// (side 0) wounded. The extra crew of a big airship met in an earlier encounter does not come
-// aboard this other ship.
+// (side 0) wounded. The extra crew of a big airship met in an earlier encounter comes aboard
+// only when that airship is the one boarded.
 TEST_F(CrewFight, ResultTwoArmsTheBoardingOffer) {
-  wui_engage_pending = 0;
-  world_enemy_ship_class = 5;
-  air_enc_id = 0xF0000077u;
-  air_enc_extra_crew = 1;
-  start();
-  TestCrewState s = two_on_two();
-  s.result = 2, s.acting = 255;
-  deliver(test_crew_state(s));
-  play();
-  crew_leave();
-  EXPECT_EQ(wui_engage_pending, 1);
-  EXPECT_EQ(wui_engage_variant, 1);
-  EXPECT_EQ(air_enc_id, 0xF0000005u);
-  EXPECT_EQ(world_enemy_ship_class, 2) << "engine class 9";
-  EXPECT_EQ(air_enc_extra_crew, 0);
-  EXPECT_EQ(air_start_wounds_mode, 2);
+  const struct {
+    uint32_t met_before;
+    int32_t extra_crew;
+  } cases[] = {{0xF0000077u, 0}, {0xF0000005u, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.met_before);
+    wui_engage_pending = 0;
+    world_enemy_ship_class = 5;
+    air_enc_id = c.met_before;
+    air_enc_extra_crew = 1;
+    start();
+    TestCrewState s = two_on_two();
+    s.result = 2, s.acting = 255;
+    deliver(test_crew_state(s));
+    play();
+    crew_leave();
+    EXPECT_EQ(wui_engage_pending, 1);
+    EXPECT_EQ(wui_engage_variant, 1);
+    EXPECT_EQ(air_enc_id, 0xF0000005u);
+    EXPECT_EQ(world_enemy_ship_class, 2) << "engine class 9";
+    EXPECT_EQ(air_enc_extra_crew, c.extra_crew);
+    EXPECT_EQ(air_start_wounds_mode, 2);
+  }
   battle_unit_count = 2;
   for (int32_t i = 0; i < 2; i++) {
     battle_units[i] = Unit{};
@@ -326,20 +333,6 @@ TEST_F(CrewFight, ResultTwoArmsTheBoardingOffer) {
   EXPECT_LE(battle_units[0].hp, 30) << "the squad starts wounded";
   EXPECT_EQ(battle_units[1].hp, 40) << "the enemy does not";
   battle_unit_count = 0;
-  wui_engage_pending = 0;
-}
-
-// The same ship met again keeps its extra crew.
-TEST_F(CrewFight, TheShipMetAgainKeepsItsExtraCrew) {
-  air_enc_id = 0xF0000005u;
-  air_enc_extra_crew = 1;
-  start();
-  TestCrewState s = two_on_two();
-  s.result = 2, s.acting = 255;
-  deliver(test_crew_state(s));
-  play();
-  crew_leave();
-  EXPECT_EQ(air_enc_extra_crew, 1);
   air_enc_extra_crew = 0;
   wui_engage_pending = 0;
 }
