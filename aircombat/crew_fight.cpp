@@ -1,17 +1,18 @@
 // The crew fight's state and turn flow: the start from the WORLD screen's airship dialog, the
 // server's states staged and played back event by event with their delays and sounds, the
-// orders by key, the queries the scene and the display read, the time-out of a silent server
-// and the way back to the world.
+// orders by key, the queries the scene and the display read, and the way back to the world.
 #include "aircombat/crew_fight.h"
 
 #include <cstring>
 
 #include "aircombat/aircombat.h"
+#include "aircombat/encounter.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/log.h"
 #include "app/update.h"
+#include "battle/battle.h"
 #include "battle/mapgen.h"
 #include "battle/unit.h"
 #include "core/math.h"
@@ -31,9 +32,6 @@
 #include "world/ship.h"
 #include "world/world.h"
 #include "worldui/social_panels.h"
-
-// The wounds mode of the next battle (battle/pose.cpp): 2 makes the other side start wounded.
-extern int32_t air_start_wounds_mode;
 
 int32_t crew_fight_active = 0;
 CrewFighter crew_fighters[CREW_FIGHTERS_MAX];
@@ -60,7 +58,6 @@ int32_t crew_special_kind = 0;
 char16_t crew_banner_text[CREW_BANNER_UNITS + 1];
 float crew_banner_time = 0.0f;
 float crew_end_time = 0.0f;
-float crew_wait_time = 0.0f;
 uint32_t crew_enemy_id = 0;
 int32_t crew_enemy_class = 0;
 int32_t crew_enemy_spare = 0;
@@ -138,7 +135,6 @@ void crew_start(const uint8_t* ship) {
   crew_hover = 0;
   crew_order_count = 0;
   crew_offered_token = -1;
-  crew_wait_time = 0.0f;
   std::memset(&crew_staged, 0, sizeof crew_staged);
 
   fac_mode_begin(FAC_MODE_CREW);
@@ -220,7 +216,6 @@ int32_t crew_on_message(const uint8_t* m, int32_t len) {
     crew_phase = 1;
   }
   crew_playing = 1;
-  crew_wait_time = 0.0f;
   return 1;
 }
 
@@ -343,7 +338,6 @@ void crew_finish() {
   crew_special_kind = st->special_kind;
   crew_playing = 0;
   crew_awaiting = 0;
-  crew_wait_time = 0.0f;
   // The turn's order (or the result) is offered now: the frame that shows it is drawn.
   app_draw_requested = 1;
   if (crew_result != 0 && crew_end_time == 0.0f) {
@@ -358,14 +352,6 @@ void crew_finish() {
       snd_noise(1.2f, 300.0f, 60.0f, 0.35f);
     }
   }
-}
-
-// The server never answered: the fight ends as lost, and the world says why.
-static void give_up_waiting() {
-  crew_result = CREW_RESULT_NO_ANSWER;
-  log_printf("CREW result %d turn %d", crew_result, crew_turn_number);
-  crew_leave();
-  ui_notify(text_at(CREW_TX_NO_ANSWER));
 }
 
 void crew_update(float dt) {
@@ -392,9 +378,6 @@ void crew_update(float dt) {
       crew_event_timer += crew_event_delay(e->kind, e->flags);
       crew_event_pos++;
     }
-  } else if (crew_awaiting && crew_result == 0) {
-    crew_wait_time += dt;
-    if (crew_wait_time >= CREW_ANSWER_TIMEOUT_S) give_up_waiting();
   }
 }
 
@@ -411,7 +394,6 @@ void crew_send_action(int32_t action, int32_t target) {
   net_send(m, msg_crew_action(m, action, target, crew_turn_token));
   crew_awaiting = 1;
   crew_target_mode = 0;
-  crew_wait_time = 0.0f;
 }
 
 void crew_on_key(int32_t key) {
@@ -471,7 +453,8 @@ int32_t crew_fighter_alive(int32_t i) { return i >= 0 && i < crew_fighter_count 
 
 int32_t crew_side_flip(int32_t side) { return side == 0 ? 1 : 0; }
 
-float crew_anchor(int32_t side) { return anim_sway(0) + (side == 0 ? 2.74f : 1.44f); }
+// Each airship sways in its own phase: the two decks rise and fall apart.
+float crew_anchor(int32_t side) { return anim_sway(side) + (side == 0 ? 2.74f : 1.44f); }
 
 int32_t crew_side_count(int32_t side) {
   int32_t n = 0;
@@ -503,7 +486,12 @@ void crew_leave() {
   fac_mode_end(FAC_MODE_CREW);
   cam_shake = 0.0f;
   if (crew_result == CREW_RESULT_BOARD) {
+    // Driven back to its own deck, the crew may still board the other ship, wounded as it is:
+    // that ship becomes the one met (the extra crew of another met before does not come with
+    // it), and the squad starts the boarding battle wounded.
+    if (air_enc_id != crew_enemy_id) air_enc_extra_crew = 0;
     air_enc_id = crew_enemy_id;
+    world_enemy_ship_class = crew_enemy_class;
     battle_cell_x = world_target_x;
     battle_cell_y = world_target_y;
     air_start_wounds_mode = 2;

@@ -33,15 +33,16 @@ enum {
 enum { CREW_ACT_ATTACK = 1, CREW_ACT_SPECIAL = 2, CREW_ACT_GUARD = 3, CREW_ACT_ONCE = 4 };
 // Log kinds (the floating texts).
 enum { CREW_LOG_MISS = 0, CREW_LOG_HIT = 1, CREW_LOG_CRIT = 2, CREW_LOG_HEAL = 3, CREW_LOG_GUARD = 4, CREW_LOG_ONCE = 5 };
-// crew_result: 0 running, 1 victory, 2 defeat that lets the player board the enemy after all;
-// every other value is a defeat. The fight the server never answered ends with its own value.
-enum { CREW_RESULT_RUNNING = 0, CREW_RESULT_VICTORY = 1, CREW_RESULT_BOARD = 2, CREW_RESULT_NO_ANSWER = 250 };
+// crew_result: 0 running, 1 victory, 2 a defeat that still lets the player board the enemy (the
+// squad starts that battle wounded); every other value is a defeat. Without the server's answer
+// the fight waits: no message could tell the server that the client gave up.
+enum { CREW_RESULT_RUNNING = 0, CREW_RESULT_VICTORY = 1, CREW_RESULT_BOARD = 2 };
 
 // One fighter: seventeen 32-bit words. Words 1..8 are the eight bytes of a fighter entry of
 // message 241, widened without sign.
 struct CrewFighter {
   int32_t side;              // 0 own crew, 1 enemy (only bit 0 counts)
-  int32_t kind;              // UnitType row, checked below UNIT_KIND_COUNT by the reader
+  int32_t kind;              // UnitType row as sent; each reader takes a kind outside the table as 0
   int32_t hp, max_hp;
   int32_t status;            // bit 0 guarding, bit 2 the once-per-fight action used
   int32_t special_cooldown;  // turns until the special action is ready, 0 ready
@@ -109,16 +110,11 @@ extern int32_t crew_special_kind;
 extern char16_t crew_banner_text[CREW_BANNER_UNITS + 1];
 extern float crew_banner_time;             // game time the banner was raised, 0 none
 extern float crew_end_time;                // game time of the end, 0 while running
-extern float crew_wait_time;               // seconds the awaited answer has been missing
 extern uint32_t crew_enemy_id;
 extern int32_t crew_enemy_class;           // engine class mod 7: the enemy's model
 extern int32_t crew_enemy_spare;
 extern char16_t crew_enemy_nick[CREW_NICK_UNITS + 1];
 extern CrewReward crew_reward;
-
-// A server that stops answering must not hold the player: after this long without the awaited
-// state the fight ends as lost, and the player is told why back in the world.
-constexpr float CREW_ANSWER_TIMEOUT_S = 30.0f;
 
 // ---- entry from the network ----
 // Message 241; 0 when it is shorter than 5 bytes or of another type, else 1 (also when dropped).
@@ -182,10 +178,9 @@ enum CrewText : int32_t {
   CREW_TX_ONCE = 36414,
   CREW_TX_MISS = 32968,    // shared with the other missed shots
   CREW_TX_CANCEL = 28719,  // shared with the other cancel buttons
-  // Positions of this fight's own choosing: the victory's button (the given one holds a closing
-  // mark other screens read) and the notice of a server that never answered.
+  // A position of this fight's own choosing: the victory's button (the given one holds a closing
+  // mark other screens read).
   CREW_TX_VICTORY_BUTTON = 15240,
-  CREW_TX_NO_ANSWER = 15100,
 };
 
 // ---- the scene and the display ----

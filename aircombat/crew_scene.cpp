@@ -124,7 +124,7 @@ static void boarding_gear(float own, float enemy) {
 
 void crew_draw_ship(int32_t s) {
   float t = game_time;
-  float sway = anim_sway(0);
+  float sway = anim_sway(s);
   float saved_pose[7];
   std::memcpy(saved_pose, cam_craft_pose, sizeof saved_pose);
   float saved_scale = ship_draw_scale;

@@ -10,6 +10,7 @@
 #include "app/input.h"
 #include "app/log.h"
 #include "app/update.h"
+#include "battle/battle.h"
 #include "core/math.h"
 #include "core/text.h"
 #include "data/datafile.h"
@@ -39,7 +40,6 @@ float air_enc_result_time = 0.0f, air_enc_pulse = 0.0f;
 int32_t air_enc_initiator = 0, air_enc_retreat_asked = 0, world_enemy_ship_class = 0;
 int32_t air_enc_extra_crew = 0;
 float air_enc_hp_shown[2] = {0.0f, 0.0f};
-extern int32_t air_start_wounds_mode;
 
 namespace {
 
@@ -85,10 +85,10 @@ int32_t air_enc_u16(int32_t at) {
   return air_enc[at] | air_enc[at + 1] << 8;
 }
 
-char16_t* air_enc_fmt_tenths(char16_t* p, char16_t* end, int32_t tenths) {
+char16_t* air_enc_fmt_tenths(char16_t* p, char16_t* end, int32_t tenths, int32_t always_tenths) {
   p = fmt_int_bounded(p, end, tenths / 10);
   int32_t t = tenths % 10;
-  if (t != 0) {
+  if (t != 0 || always_tenths) {
     p = wstr_copy_bounded(p, end, u",");
     p = fmt_int_bounded(p, end, t < 0 ? -t : t);
   }
@@ -115,7 +115,8 @@ void air_enc_on_report(const uint8_t* m, int32_t was_active) {
     air_enc_rumble_time = 0.0f;
     air_enc_hp_shown[0] = (float)(m[8] | m[9] << 8);
     air_enc_hp_shown[1] = (float)(m[16] | m[17] << 8);
-    g_counter = -1;
+    // The first report shows where the fight stands; volleys play from the next step on.
+    g_counter = m[3];
     g_result = 0;
     cam_dist_target = 13.0f;  // the camera draws in on the two ships
     snd_tone(300.0f, 700.0f, 0.5f, 0.25f, WAVEFORM_SAW);
@@ -130,7 +131,7 @@ void air_enc_on_report(const uint8_t* m, int32_t was_active) {
   }
   world_enemy_ship_class = m[23] % 7;
   int32_t result = m[4];
-  if (m[3] != g_counter || (result != 0 && g_result == 0)) {
+  if (was_active && (m[3] != g_counter || (result != 0 && g_result == 0))) {
     g_counter = m[3];
     air_enc_volley_time = game_time;
     air_enc_pulse = 0.75f;
@@ -220,8 +221,8 @@ struct EncounterLine {
     p = fmt_int_bounded(p, end(), v);
     return *this;
   }
-  EncounterLine& tenths(int32_t v) {
-    p = air_enc_fmt_tenths(p, end(), v);
+  EncounterLine& tenths(int32_t v, int32_t always_tenths) {
+    p = air_enc_fmt_tenths(p, end(), v, always_tenths);
     return *this;
   }
   EncounterLine& units(const uint8_t* u, int32_t n) {
@@ -285,7 +286,7 @@ void side_column(float x, float H, int32_t side, int32_t group) {
   ui_value_bar(x, H - 178.0f, 310.0f, air_enc[12 + o], air_enc[13 + o], 0.45f, 0.6f, 0.85f, cat(2019));
   ui_value_bar(x, H - 158.0f, 310.0f, air_enc[14 + o], 3.0f, 0.8f, 0.7f, 0.35f, cat(2032));
   EncounterLine st;
-  st.add(cat(2033)).num(air_enc[56 + 3 * side]).add(net_lang(56352)).tenths(air_enc[68 + side]);
+  st.add(cat(2033)).num(air_enc[56 + 3 * side]).add(net_lang(56352)).tenths(air_enc[68 + side], 0);
   st.add(cat(2182)).num(air_enc[57 + 3 * side]);
   int32_t charges = air_enc[62 + side];
   if (charges != 0 || class_has_specials(cls)) st.add(cat(2034)).num(charges);
@@ -354,7 +355,7 @@ int32_t air_enc_panel(float scale, float width) {
     int32_t own = air_enc[73] & 1;
     EncounterLine l;
     l.add(cat(own ? 2051 : 2052)).add(cat(2053)).num(air_enc[70] / 10).add(cat(2054));
-    l.tenths(air_enc[own ? 71 : 72]).add(cat(2055));
+    l.tenths(air_enc[own ? 71 : 72], 1).add(cat(2055));
     text(c, H - 94.0f, 19.0f, l.b, k_white, 1);
   }
   if (result == 0 && !retreats) {

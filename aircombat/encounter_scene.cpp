@@ -301,7 +301,7 @@ void damage_smoke(const ShipEncSlot& s, float v, float t) {
     float p = frac(0.1f * (float)k + 0.5f * t);
     Vec3 at = vec3_add(from, vec3_scale(back, 1.3f * p));
     at.y += 0.25f * p;
-    fx_smoke_puff(at, (0.48f * p + 0.19f) * (v + 0.6f) * 0.35f, (1.0f - p) * 0.95f, 0.18f);
+    fx_smoke_puff(at, (0.48f * p + 0.19f) * (v + 0.6f), (1.0f - p) * 0.95f, 0.18f);
   }
 }
 

@@ -397,20 +397,8 @@ static void read_mouse() {
   air_fire_held = 0;
   if (!plat_window_foreground() || ui_report_visible) return;
   input_cursor_clip(1);
-  int32_t cx = screen_w / 2, cy = screen_h / 2;
   float dx, dy;
-  if (input_raw_seen) {
-    dx = (float)input_raw_dx;
-    dy = (float)input_raw_dy;
-  } else {
-    dx = (float)(mouse_x - cx);
-    dy = (float)(mouse_y - cy);
-  }
-  if (!input_raw_seen && input_raw_registered != 1) {
-    plat_cursor_warp(cx, cy);
-    mouse_x = cx;
-    mouse_y = cy;
-  }
+  input_mouse_look_motion(&dx, &dy);
   air_mouse_steer_x = math_clamp(air_mouse_steer_x - dx * 0.006f, -1.0f, 1.0f);
   air_mouse_steer_y = math_clamp(air_mouse_steer_y - dy * 0.006f, -1.0f, 1.0f);
   air_fire_held = input_keys[1] != 0;

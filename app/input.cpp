@@ -35,8 +35,10 @@
 #include "ui/report.h"
 #include "ui/screens.h"
 #include "ui/ui.h"
+#include "world/encounter.h"
 #include "world/world.h"
 #include "worldui/chat.h"
+#include "worldui/social_panels.h"
 #include "worldui/world_screen.h"
 #include "worldui/worldui.h"
 
@@ -348,8 +350,12 @@ static void key_world(int32_t vk) {
   chat = chat_is_open() != 0;
   if (world_bombard_timer > 0.0f && vk != VK_F4) return;
   if (air_enc_active || world_encounter_state() != 0) return;
-  if (world_attack_ship >= 0) {
-    if (vk == VK_RETURN || vk == VK_SPACE) world_engage_ship(0);
+  // The boarding offer waits for its answer: Enter or Space boards, fighting by hand.
+  if (wui_engage_pending) {
+    if (vk == VK_RETURN || vk == VK_SPACE) {
+      wui_engage_pending = 0;
+      world_engage_ship(0);
+    }
     return;
   }
   if (!chat && vk == 'X') {
@@ -778,6 +784,20 @@ void input_raw_mouse(int32_t dx, int32_t dy) {
 int32_t input_raw_register() {
   if (input_raw_registered == 0) input_raw_registered = plat_mouse_relative(true) ? 1 : -1;
   return input_raw_registered;
+}
+
+void input_mouse_look_motion(float* dx, float* dy) {
+  int32_t cx = screen_w / 2, cy = screen_h / 2;
+  if (input_raw_seen || input_raw_registered == 1) {
+    *dx = (float)input_raw_dx;
+    *dy = (float)input_raw_dy;
+  } else {
+    *dx = (float)(mouse_x - cx);
+    *dy = (float)(mouse_y - cy);
+  }
+  plat_cursor_warp(cx, cy);
+  mouse_x = cx;
+  mouse_y = cy;
 }
 
 void input_cursor_clip(int32_t on) {

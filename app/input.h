@@ -60,6 +60,12 @@ void input_raw_mouse(int32_t dx, int32_t dy);
 // centre and puts it back there with plat_cursor_warp). Returns input_raw_registered.
 extern int32_t input_raw_registered;
 int32_t input_raw_register();
+// The mouse motion of one frame of a first-person mode, in counts: the raw counts once raw motion
+// has arrived or while the raw mode holds the cursor (all motion then arrives raw, and the
+// cursor stays where the click that started the mode left it); otherwise the cursor's distance
+// from the window's centre. Either way the cursor is put back to the centre, so that no distance
+// is read twice. The raw counts are left for the mode to zero.
+void input_mouse_look_motion(float* dx, float* dy);
 // The cursor held inside the window (while a mode plays in front), or let go (the window lost
 // focus, the bug report form opened). Setting what is already set does nothing.
 extern int32_t input_cursor_clipped;

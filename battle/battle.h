@@ -209,6 +209,11 @@ void unit_fall_direction(int32_t slot, int32_t attacker);
 // The side a unit hit along hit_yaw falls to (unit_fall_offset; 9 when no side is free).
 void unit_fall_direction_yaw(int32_t slot, float hit_yaw);
 void battle_crit_film_clear();
+// The start wounds an air encounter or a crew fight left for the next battle (battle/pose.cpp's
+// air_start_wounds_mode): 1, the own airship won, wounds every living unit not of side 0; 2, it
+// lost or its crew was driven back, every living unit of side 0 (the player's squad); each to
+// 50..75 % of its maximum, never below 1 nor above what it has. Then a notice, and the mode is 0.
+extern int32_t air_start_wounds_mode;
 void battle_apply_start_wounds();
 // The mission marks the unit as unharmable.
 int32_t mission_unit_unharmable(int32_t slot);

@@ -30,7 +30,6 @@
 #include "net/catalogue.h"
 #include "net/handlers.h"
 #include "net/net.h"
-#include "net/social.h"
 #include "net/pump.h"
 #include "render/camera.h"
 #include "scene/fx.h"
@@ -413,12 +412,8 @@ static void on_setup(const uint8_t* p, int32_t len) {
   battle_duel = 1;
   duel_role = 1;
   duel_surrender_prompt = 0;
-  // The world's start flag: a named-site attack that waited for the group (its group-wait flag
-  // set the challenge going) starts as the challenge at the site; any other pairing is a duel
-  // against the other player's airship.
-  bool challenge = net_group_wait != 0;
-  if (challenge) net_group_wait = net_named_site_attack_pending = 0;
-  battle_start(challenge ? 13 : 3, 0);
+  // A pairing is a duel against the other player's airship.
+  battle_start(3, 0);
   if (game_state != PLAY) {
     // The battle could not be set up here (its rules are missing): the duel is refused.
     battle_duel = 0;

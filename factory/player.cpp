@@ -150,21 +150,9 @@ static void mouse_look() {
   float zoom = fac_weapon_zoom(fac_weapon_slot);
   float sens = 0.0023f / (1.0f + (zoom - 1.0f) * fac_aim);
   float dx, dy;
-  int32_t cx = screen_w / 2, cy = screen_h / 2;
-  if (input_raw_seen) {
-    dx = (float)input_raw_dx;
-    dy = (float)input_raw_dy;
-  } else {
-    dx = (float)(mouse_x - cx);
-    dy = (float)(mouse_y - cy);
-  }
+  input_mouse_look_motion(&dx, &dy);
   fac_player_yaw -= sens * dx;
   fac_player_pitch = math_clamp(fac_player_pitch - sens * dy, -1.45f, 1.45f);
-  if (!input_raw_seen && input_raw_registered != 1) {
-    plat_cursor_warp(cx, cy);
-    mouse_x = cx;
-    mouse_y = cy;
-  }
   // Under the seam the held button fires only at a machine in sight, so that a test holding it
   // down does not spend the rounds on walls.
   int32_t in_sight = fac_test_auto_aim ? test_auto_aim() : 1;

@@ -1,7 +1,8 @@
 // Fuzz target for the crew fight's message from the server (241): the end of the fight or a
 // state with its fighters, turn order, events and reward. Whatever the bytes, the fight keeps at
-// most 14 fighters, each of a unit kind the table has, the playback stays inside its events,
-// and the queries the scene and the display read answer a fighter index or none.
+// most 14 fighters, each named (a kind outside the unit table reads as kind 0), the playback
+// stays inside its events, and the queries the scene and the display read answer a fighter index
+// or none.
 //
 // Input: one byte of choices (bit 0 makes the message's head say its true length and type,
 // bit 1 starts from a fight that already has fighters), then the message.
@@ -14,7 +15,6 @@
 #include "aircombat/crew_fight.h"
 #include "app/game_state.h"
 #include "app/update.h"
-#include "data/tables.h"
 #include "net/pump.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (crew_event_pos < 0 || crew_event_pos > crew_event_count || crew_event_count > CREW_EVENTS_MAX) abort();
     for (int32_t i = 0; i < crew_fighter_count; i++) {
       const CrewFighter& c = crew_fighters[i];
-      if (c.kind < 0 || c.kind >= UNIT_KIND_COUNT || c.hp < 0 || c.hp > 255) abort();
+      if (c.kind < 0 || c.kind > 255 || c.hp < 0 || c.hp > 255) abort();
       if (!crew_fighter_name(&c)) abort();
     }
     int32_t a = crew_acting_fighter(), t = crew_target();

@@ -62,7 +62,6 @@ inline void fuzz_net_state(uint8_t s) {
   poi_request = (s >> 6) & 3;
   poi_request_x = 3, poi_request_y = 4;
   wui_poi_dialog_index = (s >> 6) ? 0 : -1;
-  net_named_site_attack_pending = (s >> 7) & 1;
   net_pending_count = 0;
   net_ack_wait = 0;
   if (world_cell_count > 0) {

@@ -294,8 +294,17 @@ int32_t acct_on_login_reply(const uint8_t* m, int32_t len) {
 
 // ---- refusals ----
 
+// A refusal that takes the account out of online play (deleted, blocked, progress reset) may
+// come while a battle, the race, the crew fight, air combat or a factory level runs: it ends the
+// way its own leave ends it, as after a lost connection (the battle's counts come back, the
+// mode's flag goes, its result is kept for the server once).
+static void end_online_play() {
+  if (online_mode && wmode) app_end_running_mode();
+}
+
 void acct_deleted() {
   net_close(builtin(ACCT_TXT_DELETED));
+  end_online_play();
   acct_delete_state = 0;
   acct_forget();
   acct_remembered = 0;
@@ -310,6 +319,7 @@ void acct_deleted() {
 // The account may not play on (blocked, or its progress reset): back to the account screen from
 // wherever the player was.
 static void leave_for_account_screen() {
+  end_online_play();
   online_mode = 0;
   wmode = 0;
   input_mouse_release();

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "data/tables.h"
 #include "net/msg_read.h"
 
 int32_t net_read_crew_message(const uint8_t* m, int32_t len, NetCrewState* out, int32_t* end_reason) {
@@ -19,10 +18,6 @@ int32_t net_read_crew_message(const uint8_t* m, int32_t len, NetCrewState* out, 
   int32_t events_at = NET_CREW_HEAD + 8 * n + e;
   int32_t end = events_at + 6 * e_count;
   if (len < end) return NET_CREW_REFUSED;
-  // The kind of a fighter names its row of the unit table: a kind the table does not have is
-  // no fighter the client can show or name.
-  for (int32_t i = 0; i < n; i++)
-    if (m[NET_CREW_HEAD + 8 * i + 1] >= UNIT_KIND_COUNT) return NET_CREW_REFUSED;
   if (!out) return NET_CREW_STATE;
   std::memset(out, 0, sizeof *out);
   out->turn = m[4];

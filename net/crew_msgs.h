@@ -16,7 +16,7 @@ enum NetCrewRead : int32_t {
   NET_CREW_NOT_OURS = 0,  // shorter than 5 bytes or not type 241
   NET_CREW_END = 1,       // sub 0: the fight is over, reason in end_reason
   NET_CREW_STATE = 2,     // a state, all of it in the record
-  NET_CREW_REFUSED = 3,   // a state shorter than its counts, or a fighter of no known unit kind
+  NET_CREW_REFUSED = 3,   // a state shorter than its counts
 };
 
 // One state message as read: the header bytes, the counts clamped to their capacities (14, 64,
@@ -37,7 +37,7 @@ struct NetCrewState {
   uint16_t reward6, reward7;
 };
 
-// Reads message 241 of len bytes into out (a state) or end_reason (sub 0). A state whose
-// fighter entry names a unit kind outside the unit table is refused whole, as is one shorter
-// than 12 + 8n + e + 6m bytes.
+// Reads message 241 of len bytes into out (a state) or end_reason (sub 0). A state shorter than
+// 12 + 8n + e + 6m bytes is refused whole. A fighter's unit kind is taken as sent: whoever looks
+// it up in the unit table reads a kind outside it as kind 0.
 int32_t net_read_crew_message(const uint8_t* m, int32_t len, NetCrewState* out, int32_t* end_reason);

@@ -432,7 +432,6 @@ static void on_event_code(const uint8_t* m) {
     }
     snd_delay = saved;
   }
-  if (code == 57) net_group_wait = 0;
   if ((code >= 21 || code == 57) && wui_shop_open) {
     net_shop_reply_time = game_time + 0.4f;
     if (code == 21) net_shop_back_to_list = 1;

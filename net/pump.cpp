@@ -328,6 +328,8 @@ void net_pump(float dt) {
     if (net_state == NET_OFFLINE) return;
   }
   bool unread = taken == NET_MSGS_PER_FRAME && net_whole_message_waits();
+  // The login reply of this frame may have sent the deletion: from then on nothing else goes.
+  deleting = acct_delete_state == 3;
 
   // 7. The connection ended: after the messages that were already in the stream.
   if (closed) {

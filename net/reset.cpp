@@ -65,6 +65,7 @@ void net_reset() {
   // What the server said of encounters, events and places of interest.
   std::memset(air_enc, 0, sizeof air_enc);
   air_enc_id = 0;
+  air_enc_extra_crew = 0;
   air_enc_received = 0;
   air_enc_end();
   // An air match the server ran ends with it, and its arena goes.

@@ -40,17 +40,12 @@ SmallGroup small_group;
 uint8_t world_named_sites[WORLD_NAMED_SITES_MAX][WORLD_NAMED_SITE_BYTES];
 int32_t world_named_site_count = 0;
 Outpost outposts[OUTPOSTS_MAX];
-// Other players' bases on cells and the player's large-group membership: no message of this
-// protocol fills them, so no base cell is listed and no membership is active.
+// Other players' bases on cells: no message of this protocol fills them, so no base cell is
+// listed.
 WorldBaseCell world_base_cells[WORLD_BASE_CELLS_MAX];
 int32_t world_base_cell_count = 0;
-WorldMembership world_membership;
 NetInvitation net_invitation;
 NetGroupCall net_group_call;
-int32_t net_named_site_attack_pending = 0;
-int32_t net_named_site_attack_mode = 0;
-int32_t net_group_wait = 0;
-float net_group_gather_end = 0.0f;
 NetExchange net_exchange;
 uint8_t group_state[GROUP_HEADER_BYTES];
 GroupMember group_members[GROUP_MEMBERS_MAX];
@@ -92,13 +87,11 @@ enum {
   PARTNER_STATE_BYTES = 82,
   INVITATION_BYTES = 32,
   PARTNER_LOADOUT_BYTES = 27,
-  GROUP_EVENT_BYTES = 40,
   GROUP_CALL_BYTES = 32,
   PAIR_VALUES_BYTES = 19,
   ADMIN_DETAIL_HEAD = 40,
 };
 static const float k_group_call_s = 20.0f;
-static const float k_gather_s = 20.0f;
 
 // ---- contacts (41) ----
 
@@ -199,20 +192,6 @@ static int32_t on_invitation(const uint8_t* m, int32_t len) {
   msg_copy_nick(net_invitation.nick, m + 8);
   net_invitation.deadline = game_time + (m[3] == 2 ? 20.0f : 58.0f);
   snd_tone(660.0f, 990.0f, 0.2f, 0.18f, WAVEFORM_SINE);
-  return 1;
-}
-
-static int32_t on_group_event(const uint8_t* m, int32_t len) {
-  if (len != GROUP_EVENT_BYTES || !net_named_site_attack_pending) return 1;
-  if (m[3] == 2) {
-    net_group_wait = 1;
-    duel_challenge_state = 1;
-    net_group_gather_end = game_time + k_gather_s;
-  } else if (m[3] == 1) {
-    net_group_wait = 0;
-    net_named_site_attack_pending = 0;
-    world_begin_encounter(13, net_named_site_attack_mode);
-  }
   return 1;
 }
 
@@ -786,7 +765,8 @@ int32_t net_on_social_message(const uint8_t* m, int32_t len) {
     case 73: return on_air_group(m, len);
     case 74: return on_site_list(m, len);
     case 76: return on_group_state(m, len);
-    case 77: return on_group_event(m, len);
+    // The group's answer to a named-site attack: no membership, so no attack is ever asked.
+    case 77: return 1;
     case 78: return on_group_call(m, len);
     case 108: return on_list108(m, len);
     case 109: return on_standing(m, len);
@@ -819,14 +799,10 @@ void net_social_reset() {
   net_admin_state = {};
   net_exchange = {};
   net_group_call = {};
-  net_group_gather_end = 0.0f;
-  net_group_wait = 0;
   net_invitation = {};
   net_list170 = {};
   net_market = {};
   net_market_lists = {};
-  net_named_site_attack_mode = 0;
-  net_named_site_attack_pending = 0;
   net_own_rank = 0;
   net_row_list = {};
   net_service = {};
@@ -846,7 +822,6 @@ void net_social_reset() {
   std::memset(world_base_cells, 0, sizeof world_base_cells);
   world_contact_count = 0;
   std::memset(world_contacts, 0, sizeof world_contacts);
-  world_membership = {};
   world_named_site_count = 0;
   std::memset(world_named_sites, 0, sizeof world_named_sites);
   std::memset(world_party, 0, sizeof world_party);

@@ -22,12 +22,6 @@ struct NetGroupCall {
   float until;  // game time; 0 when none
 };
 extern NetGroupCall net_group_call;
-// A named-site attack waits for the group (set by the object dialog when it asks), the group
-// gathers (MSG_GROUP_EVENT kind 2) until the gathering time, and the encounter mode chosen.
-extern int32_t net_named_site_attack_pending;
-extern int32_t net_named_site_attack_mode;
-extern int32_t net_group_wait;
-extern float net_group_gather_end;
 
 // ---- the exchange between two players ----
 struct NetExchange {

@@ -248,6 +248,9 @@ void plat_test_fail_ws_sends(int32_t n);
 // one, or moving the new one in.
 enum { PLAT_UPDATE_STEP_WRITE = 1, PLAT_UPDATE_STEP_KEEP_OLD = 2, PLAT_UPDATE_STEP_MOVE_IN = 3 };
 void plat_test_fail_update_step(int32_t step);
+// Without a window the game is never in front; a test that plays a first-person mode's frame
+// puts it in front (1) or behind (0); -1 asks the window again.
+void plat_test_set_foreground(int32_t in_front);
 // While on, plat_open_url records the address (and counts) instead of starting a browser.
 void plat_test_capture_opens(bool on);
 const char* plat_test_last_open();

@@ -298,7 +298,12 @@ void plat_window_close() {
   s_queue_head = s_queue_count = 0;
 }
 
+static int32_t s_test_foreground = -1;
+
+void plat_test_set_foreground(int32_t in_front) { s_test_foreground = in_front; }
+
 bool plat_window_foreground() {
+  if (s_test_foreground >= 0) return s_test_foreground != 0;
   if (!s_window) return false;
   return (SDL_GetWindowFlags(s_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }

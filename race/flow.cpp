@@ -278,13 +278,8 @@ static void race_mouse() {
   }
   if (plat_window_foreground() && !ui_report_visible) {
     input_cursor_clip(1);
-    int32_t cx = screen_w / 2;
-    float dx = input_raw_seen ? (float)input_raw_dx : (float)(mouse_x - cx);
-    if (!input_raw_seen && input_raw_registered != 1) {
-      plat_cursor_warp(cx, screen_h / 2);
-      mouse_x = cx;
-      mouse_y = screen_h / 2;
-    }
+    float dx, dy;
+    input_mouse_look_motion(&dx, &dy);
     if (race_state == RACE_RUNNING) race_mouse_steer = math_clamp(race_mouse_steer - dx * 0.006f, -1.0f, 1.0f);
     int32_t down = input_keys[1] != 0;
     if (down && !race_lbutton_prev) race_fire_request = 1;

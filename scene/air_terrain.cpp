@@ -37,14 +37,15 @@ static void upload() {
   s_uploaded_serial = air_arena_serial;
 }
 
-static void draw_mesh(GLuint vertices, GLuint indices, int32_t count, float r, float g, float b) {
+// The ground and the cave ceiling are one rock: the same instance draws both meshes.
+static void draw_mesh(GLuint vertices, GLuint indices, int32_t count) {
   Instance in = {};
   in.r0[0] = in.r1[1] = in.r2[2] = 1.0f;
   in.r0[3] = air_scene_offset_x;
   in.r2[3] = air_scene_offset_z;
   in.ih[0] = in.ih[1] = in.ih[2] = 1000.0f;
   // Material 32 is the air combat's terrain surface; its other fields are 1.
-  in.ic[0] = r, in.ic[1] = g, in.ic[2] = b, in.ic[3] = 32.0f;
+  in.ic[0] = 0.3f, in.ic[1] = 0.28f, in.ic[2] = 0.26f, in.ic[3] = 32.0f;
   for (float& f : in.ie) f = 1.0f;
   gfx_gl.BindBuffer(GL_ARRAY_BUFFER, s_buffers[2]);
   gfx_gl.BufferData(GL_ARRAY_BUFFER, sizeof in, &in, GL_STREAM_DRAW);
@@ -74,6 +75,6 @@ static void draw_mesh(GLuint vertices, GLuint indices, int32_t count, float r, f
 void air_draw_terrain() {
   if (!air_combat_active || air_arena_serial == 0) return;
   if (s_uploaded_serial != air_arena_serial) upload();
-  draw_mesh(s_buffers[0], s_buffers[1], AIR_TERRAIN_INDICES, 0.3f, 0.28f, 0.26f);
-  if (air_caves_on && s_ceiling_indices > 0) draw_mesh(s_ceiling_buffers[0], s_ceiling_buffers[1], s_ceiling_indices, 0.27f, 0.25f, 0.23f);
+  draw_mesh(s_buffers[0], s_buffers[1], AIR_TERRAIN_INDICES);
+  if (air_caves_on && s_ceiling_indices > 0) draw_mesh(s_ceiling_buffers[0], s_ceiling_buffers[1], s_ceiling_indices);
 }

@@ -59,8 +59,7 @@ int32_t world_route_cell_class(int32_t x, int32_t y) {
   if (c == CELL_SITE_GROUND && !world_cell_cleared(x, y)) return 2;
   if (world_site_pass_allowed(x, y)) return 2;
   if (c == CELL_BUILDING && !world_is_own_id(world_cell_owner(x, y))) return 2;
-  if (world_event_at(x, y) || world_is_block_cell(x, y) || world_is_group_port_cell(x, y) ||
-      world_is_server_marked_cell(x, y))
+  if (world_event_at(x, y) || world_is_block_cell(x, y) || world_is_server_marked_cell(x, y))
     return 2;
   return 1;
 }

@@ -183,7 +183,7 @@ static bool enemy_site(int32_t x, int32_t y, bool visible_only) {
 int32_t world_enemy_site_at(int32_t x, int32_t y) { return enemy_site(x, y, false) ? 1 : 0; }
 int32_t world_visible_site_at(int32_t x, int32_t y) { return enemy_site(x, y, true) ? 1 : 0; }
 
-// ---- named (block) sites and the group's port ------------------------------------------------
+// ---- named (block) sites ------------------------------------------------------------------------
 
 const uint8_t* world_block_record_at(int32_t x, int32_t y) {
   int32_t n = server_lists_held(world_named_site_count, WORLD_NAMED_SITES_MAX);
@@ -194,32 +194,7 @@ const uint8_t* world_block_record_at(int32_t x, int32_t y) {
 }
 
 bool world_is_block_cell(int32_t x, int32_t y) {
-  if (!online_mode || !world_is_block_site_cell(x, y) || world_block_record_at(x, y)) return false;
-  const WorldMembership& m = world_membership;
-  return !m.port_known || m.port_x != x || m.port_y != y;
-}
-
-bool world_port_access_ok() {
-  const WorldMembership& m = world_membership;
-  if (!m.set || m.group_id == 0) return false;
-  if (m.port_flags & 0x40) return true;
-  return (m.port_flags & 0x20) && game_time >= m.wait_start + (float)m.wait_seconds;
-}
-
-bool world_is_group_port_cell(int32_t x, int32_t y) {
-  const WorldMembership& m = world_membership;
-  if (!online_mode || !m.set || m.state != 2 || !m.port_known) return false;
-  return m.port_x == x && m.port_y == y && world_block_record_at(x, y) != nullptr;
-}
-
-void world_port_step(int32_t x, int32_t y) {
-  if (!world_is_group_port_cell(x, y)) return;
-  if (world_port_access_ok()) {
-    ship_dest_set = 0;
-    world_substate = 9;
-  } else {
-    ui_notify(catalog_text[1815]);
-  }
+  return online_mode && world_is_block_site_cell(x, y) && !world_block_record_at(x, y);
 }
 
 // ---- objects, bases, offers and bonus entries ----------------------------------------------------
@@ -433,11 +408,7 @@ int32_t world_player_kind(uint32_t id) {
   return world_is_friend(id) ? 1 : 0;
 }
 
-int32_t world_membership_bonus_byte(int32_t k) {
-  const WorldMembership& m = world_membership;
-  if (!m.set || m.state != 2 || k < 0 || k > 7) return 0;
-  return m.bonus[k];
-}
+int32_t world_membership_bonus_byte(int32_t) { return 0; }
 
 // The motion offset of ship i (0 when its motion entry belongs to another ship).
 static void ship_offset(int32_t i, float* ox, float* oy) {

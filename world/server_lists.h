@@ -1,6 +1,6 @@
 // What the server tells the client about the world beyond the seed: other airships, captured
 // sites, the cells it gave a kind, markers, its sites and points of interest, the player's bases,
-// contacts, group and membership, revealed and permitted cells. The message handlers copy each
+// contacts and groups, revealed and permitted cells. The message handlers copy each
 // message into the tables below (records kept as received where the message says so, read at
 // the offsets named here); the queries after them are what every world module asks.
 //
@@ -207,20 +207,6 @@ struct SmallGroup {
   int32_t target_x, target_y;
 };
 extern SmallGroup small_group;
-// The player's membership of a large group: bonus bytes (byte 5 raises sight and reveal), the
-// group id and the group's port (open with 0x40, or with 0x20 once the wait has passed).
-struct WorldMembership {
-  int32_t set;
-  int32_t state;  // 2 member
-  uint8_t bonus[8];
-  uint32_t group_id;
-  int32_t port_flags;
-  int32_t port_known;
-  int32_t port_x, port_y;
-  int32_t wait_seconds;
-  float wait_start;  // game time
-};
-extern WorldMembership world_membership;
 
 // ---- revealed and permitted cells ----
 // MSG_REGION_MAP (91): the server's explored map, 64 x 64 bits from its origin.
@@ -274,12 +260,6 @@ int32_t world_enemy_site_at(int32_t x, int32_t y);
 int32_t world_visible_site_at(int32_t x, int32_t y);
 const uint8_t* world_block_record_at(int32_t x, int32_t y);  // the named site or null
 bool world_is_block_cell(int32_t x, int32_t y);
-bool world_port_access_ok();
-// The named site's record cell of the player's group port (online, a member): the membership's
-// port cell with a named site standing on it. A named site's u16 at [14] is the site's own id (the
-// one an attack names), not a group's, so the port is known by its cell.
-bool world_is_group_port_cell(int32_t x, int32_t y);
-void world_port_step(int32_t x, int32_t y);
 int32_t world_base_index_at(int32_t x, int32_t y);
 bool world_has_base_at(int32_t x, int32_t y);
 int32_t world_base_kind_at(int32_t x, int32_t y);

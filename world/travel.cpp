@@ -242,10 +242,6 @@ void world_step(int32_t x, int32_t y) {
     world_engage_event(e);
     return;
   }
-  if (world_is_group_port_cell(x, y)) {
-    world_port_step(x, y);
-    return;
-  }
   int32_t sub = 0;
   if (world_is_block_cell(x, y)) sub = 8;
   else if (world_is_server_marked_cell(x, y)) sub = 11;

@@ -86,7 +86,9 @@ void world_set_module_level(int32_t b, int32_t level);
 // Tiers of buildings 0..9 from their levels (10+ -> 3, 6..9 -> 2, 3..5 -> 1): 0..4 into the
 // base upgrade levels, 5..9 into world_building_tiers.
 void world_update_module_tiers();
-// Byte k of the membership bonus record while the membership is active, else 0.
+// Byte k of the bonus record of a large group's member (1 shortens recovery, 3 lowers shop
+// prices, 4 lowers module costs, 5 raises sight and reveal): 0, since no message of the server
+// makes the player a member.
 int32_t world_membership_bonus_byte(int32_t k);
 // Online with both server flags of the base status set: the server runs the base's timers.
 int32_t world_server_managed();

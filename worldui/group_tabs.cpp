@@ -309,9 +309,8 @@ static int32_t schedule_tab(float C) {
     Line l;
     l.add(cat(1882));
     add_site_name(l, id2);
-    const uint8_t* second = wui_named_site_find(id2);
-    if (!world_port_access_ok()) l.add(cat(1883)).duration(seconds_left(grp_u16(GRP_SITE2_SECONDS), e));
-    else if (second) l.add(cat(1884)).num(msg_i32(second, 0)).add(u" : ").num(msg_i32(second, 4));
+    // The port opens only to a member, and no message makes the player one: the wait is shown.
+    l.add(cat(1883)).duration(seconds_left(grp_u16(GRP_SITE2_SECONDS), e));
     text_at(C - 430.0f, y, 18.0f, l.text(), NORMAL, 1.0f, 0);
     y += 30.0f;
   }

@@ -1,6 +1,6 @@
 // The object dialog at the bottom centre of the WORLD screen: when the airship meets something at
 // its target cell (a site, another player's building, another airship, a raid, an engaged event, a
-// marked cell, a named site of the groups), it names what it met, warns when a real
+// marked cell, a block cell), it names what it met, warns when a real
 // player stands on the other side, and offers to fight by hand or automatically, to challenge or
 // board another airship, or to leave. While it is open it takes every click its buttons leave.
 #include "worldui/world_panels.h"
@@ -34,7 +34,6 @@
 
 using namespace wpanel;
 
-float wui_named_site_attack_time = 0.0f;
 int32_t wui_ability_used = 0, wui_ability_x = 0, wui_ability_y = 0;
 float wui_ability_cooldown = 0.0f;
 int32_t wui_ambush_flag = 0;
@@ -44,19 +43,13 @@ namespace {
 
 // Language-block texts of the dialog (byte positions).
 enum {
-  L_RAID = 34482, L_QUOTE = 22856, L_CLOSE_QUOTE = 22860, L_TYPE_MARK = 33058, L_SEPARATOR = 35958,
+  L_RAID = 34482, L_CLOSE_QUOTE = 22860, L_TYPE_MARK = 33058, L_SEPARATOR = 35958,
   L_SERVER_SHIP = 50840, L_DUEL = 50996, L_BOARD = 51024, L_FORCED = 51040, L_NO_LEAVE = 230,
 };
 
 enum {
   ABILITY_SHIP_TYPE = 5,
   ABILITY_ACTION = 18,        // MSG_PLAYER_ACTION's action for the ability
-  NAMED_SITE_ATTACK = 18,     // the group command that attacks a named site
-  NAMED_SITE_WAIT_S = 6,
-  NAMED_SITE_ID_AT = 14,      // u16 id of a named-site record
-  NAMED_SITE_NAME_AT = 16,
-  NAMED_SITE_LEVEL_AT = 8,
-  NAMED_SITE_VALUE_AT = 11,
 };
 constexpr float ABILITY_COOLDOWN_S = 2.6f;
 
@@ -114,8 +107,6 @@ void warning_box(const Frame& F, int32_t sub, int32_t x, int32_t y, const uint8_
     int32_t i = world_captured_site_at(x, y);
     player = world_visible_site_at(x, y) && i >= 0 && !site_protected(i) &&
              !wui_is_npc_id(data_read_u32(world_sites[i] + 8));
-  } else if (sub == 9) {
-    player = true;
   }
   if (!player) return;
   ui_panel((F.X - 330.0f) * F.s, 596.0f * F.s, 660.0f * F.s, 44.0f * F.s, 0.95f);
@@ -125,7 +116,6 @@ void warning_box(const Frame& F, int32_t sub, int32_t x, int32_t y, const uint8_
 
 void title_of(int32_t sub, int32_t x, int32_t y, const uint8_t* ship, Line& t) {
   switch (sub) {
-    case 9: t.add(cat(1252)); break;
     case 6: t.add(world_event_title(&target_event())); break;
     case 1: t.add(cat(world_site_exists(x, y) ? 1253 : 1254)); break;
     case 11: t.add(cat(1049)); break;
@@ -283,27 +273,8 @@ bool ability_button(const Frame& F, int32_t x, int32_t y) {
   return false;
 }
 
-// The named site at the target cell: its line, and whether an attack request still waits.
-bool named_site_line(const Frame& F, int32_t x, int32_t y) {
-  if (net_named_site_attack_pending && game_time - wui_named_site_attack_time > (float)NAMED_SITE_WAIT_S) {
-    net_named_site_attack_pending = 0;
-    net_group_wait = 0;
-  }
-  const uint8_t* r = world_block_record_at(x, y);
-  if (r) {
-    char16_t name[12];
-    record_nick(r + NAMED_SITE_NAME_AT, name);
-    char16_t quote[2] = {lang(L_QUOTE)[0], 0};
-    Line l;
-    l.add(quote).add(name).add(cat(1287)).num(r[NAMED_SITE_LEVEL_AT]).add(cat(1288)).num(r[NAMED_SITE_VALUE_AT]);
-    l.add(cat(net_group_wait ? 1289 : net_named_site_attack_pending ? 1290 : 1291));
-    centred(F, 722.0f, 17.0f, l.text(), NORMAL);
-  }
-  return net_named_site_attack_pending != 0;
-}
-
 int32_t other_dialog(const Frame& F, int32_t sub, int32_t x, int32_t y, bool f) {
-  if (online_mode && profile_airship_type() == ABILITY_SHIP_TYPE && (sub == 1 || sub == 9)) {
+  if (online_mode && profile_airship_type() == ABILITY_SHIP_TYPE && sub == 1) {
     if (ability_button(F, x, y)) return 1;
   }
   bool e = f && wui_ability_cooldown <= 0.0f && (sub == 4 || ready_members() > 0);
@@ -313,15 +284,13 @@ int32_t other_dialog(const Frame& F, int32_t sub, int32_t x, int32_t y, bool f) 
     centred(F, 806.0f, 18.0f, l.text(), WARN);
     e = false;
   }
-  if (sub == 9 && named_site_line(F, x, y)) e = false;
   if (sub == 11) centred(F, 722.0f, 18.0f, cat(1292), NORMAL);
   else if (sub == 8) centred(F, 722.0f, 18.0f, cat(1293), NORMAL);
   int32_t kind = sub == 8 ? 12 : sub == 11 ? 15 : sub;
   for (int32_t mode = 0; mode < 2; mode++) {
     float bx = mode == 0 ? F.X - 310.0f : F.X - 100.0f;
     if (wui_dialog_button(bx, 750.0f, 200.0f, cat(mode == 0 ? 1295 : 1296), e)) {
-      if (sub == 9) wui_named_site_attack(mode);
-      else world_begin_encounter(kind, mode);
+      world_begin_encounter(kind, mode);
       return 1;
     }
   }
@@ -352,15 +321,6 @@ int32_t wui_own_ship_power() {
   for (int32_t i = 0; i < 6; i++) sum += row[i];
   // The heavier the airship's class, the more its hull adds.
   return sum / 5 + ship_type_class(k) + 1;
-}
-
-void wui_named_site_attack(int32_t mode) {
-  const uint8_t* r = world_block_record_at(world_target_x, world_target_y);
-  int32_t id = r ? (r[NAMED_SITE_ID_AT] | r[NAMED_SITE_ID_AT + 1] << 8) : 0;
-  wui_named_site_attack_time = game_time;
-  net_named_site_attack_pending = mode + 1;
-  net_named_site_attack_mode = mode;
-  wui_send_msg75(NAMED_SITE_ATTACK, id, nullptr);
 }
 
 int32_t wui_object_dialog(float scale, float W) {

@@ -73,7 +73,6 @@ void wui_reset() {
   wui_ability_y = 0;
   wui_ambush_flag = 0;
   wui_dialog_ship_id = 0;
-  wui_named_site_attack_time = 0.0f;
   wui_outpost_abandon = 0;
   wui_outpost_base_tab = 0;
   wui_outpost_home = 0;

@@ -50,13 +50,8 @@ int32_t wui_object_dialog(float scale, float W);
 bool wui_dialog_button(float x, float y, float w, const char16_t* label, int32_t enabled);
 // The own airship's power: its type's six stat bytes / 5, the type's built-in bonus, plus 1.
 int32_t wui_own_ship_power();
-// Asks the server to attack the named site at the target cell (mode 0 by hand, 1 automatic):
-// the request waits for the group's answer for 6 s at most.
-void wui_named_site_attack(int32_t mode);
 // The id belongs to no player (bots and world objects).
 bool wui_is_npc_id(uint32_t id);
-// The game time the named-site attack was asked for.
-extern float wui_named_site_attack_time;
 // The ability of airship type 5: used on the cell (flag and cell) and the cool-down in seconds,
 // which the world update counts down.
 extern int32_t wui_ability_used, wui_ability_x, wui_ability_y;

@@ -1,5 +1,5 @@
 // The crew fight's turn flow without a server: the crew message, the server's states staged and
-// played back, the log, the keys, the leave and the time-out of a server that never answers.
+// played back, the log, the keys, the leave and the wait for a server that does not answer.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,10 +8,13 @@
 
 #include "aircombat/aircombat.h"
 #include "aircombat/crew_fight.h"
+#include "aircombat/encounter.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/update.h"
+#include "battle/battle.h"
 #include "battle/unit.h"
+#include "core/math.h"
 #include "data/tables.h"
 #include "net/crew_msgs.h"
 #include "net/net.h"
@@ -176,6 +179,25 @@ TEST_F(CrewFight, EventDelays) {
   for (const Case& c : cases) EXPECT_FLOAT_EQ(crew_event_delay(c.kind, c.flags), c.delay) << c.kind << " " << c.flags;
 }
 
+// A fighter of a unit kind the table does not have is still a fighter: the first state starts
+// the fight, and what names, measures or draws the fighter takes its kind as kind 0.
+TEST_F(CrewFight, AFighterOfAnUnknownKindStillFights) {
+  start();
+  TestCrewState s = two_on_two();
+  s.fighters[2].kind = UNIT_KIND_COUNT;
+  s.fighters[3].kind = 255;
+  ASSERT_EQ(deliver(test_crew_state(s)), 1);
+  EXPECT_EQ(crew_phase, 1);
+  ASSERT_EQ(crew_fighter_count, 4);
+  EXPECT_EQ(crew_fighters[3].kind, 255);
+  EXPECT_EQ(std::u16string(crew_fighter_name(&crew_fighters[2])), std::u16string(data_unit_types[0].name));
+  play();
+  EXPECT_EQ(crew_playing, 0);
+  EXPECT_EQ(crew_selected, 0);
+  crew_draw_scene();
+  crew_draw_hud();
+}
+
 TEST_F(CrewFight, TheReaderRefusesWhatDoesNotAddUp) {
   TestCrewState s = two_on_two();
   s.events = {{0, 2, 1, 0, 3}};
@@ -189,11 +211,6 @@ TEST_F(CrewFight, TheReaderRefusesWhatDoesNotAddUp) {
   std::string short_one = test_msg_shorter(good);
   EXPECT_EQ(net_read_crew_message((const uint8_t*)short_one.data(), (int32_t)short_one.size(), &st, nullptr),
             NET_CREW_REFUSED);
-  // A fighter of a unit kind the table does not have.
-  TestCrewState bad = s;
-  bad.fighters[3].kind = UNIT_KIND_COUNT;
-  std::string b = test_crew_state(bad);
-  EXPECT_EQ(net_read_crew_message((const uint8_t*)b.data(), (int32_t)b.size(), &st, nullptr), NET_CREW_REFUSED);
   // Counts above their capacities read as 14, 64 and 14: a message of 200 fighters needs 14.
   std::string big = good;
   big[7] = (char)200;
@@ -218,7 +235,7 @@ TEST_F(CrewFight, TheReaderRefusesWhatDoesNotAddUp) {
 
   // A refused state changes nothing of a running fight.
   start();
-  ASSERT_EQ(deliver(b), 1);
+  ASSERT_EQ(deliver(short_one), 1);
   EXPECT_EQ(crew_fighter_count, 0);
   EXPECT_EQ(crew_playing, 0);
 }
@@ -277,18 +294,56 @@ TEST_F(CrewFight, AResultLocksOrdersAndTheKeysLeaveOnlyAfterTheResultShows) {
   EXPECT_EQ(game_state, (uint32_t)WORLD);
 }
 
+// Driven back (result 2), the crew may still board: the world remembers the ship met and its
+// class, raises the boarding offer, and the boarding battle starts with the player's own squad
+// (side 0) wounded. The extra crew of a big airship met in an earlier encounter comes aboard
+// only when that airship is the one boarded.
 TEST_F(CrewFight, ResultTwoArmsTheBoardingOffer) {
+  const struct {
+    uint32_t met_before;
+    int32_t extra_crew;
+  } cases[] = {{0xF0000077u, 0}, {0xF0000005u, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.met_before);
+    wui_engage_pending = 0;
+    world_enemy_ship_class = 5;
+    air_enc_id = c.met_before;
+    air_enc_extra_crew = 1;
+    start();
+    TestCrewState s = two_on_two();
+    s.result = 2, s.acting = 255;
+    deliver(test_crew_state(s));
+    play();
+    crew_leave();
+    EXPECT_EQ(wui_engage_pending, 1);
+    EXPECT_EQ(wui_engage_variant, 1);
+    EXPECT_EQ(air_enc_id, 0xF0000005u);
+    EXPECT_EQ(world_enemy_ship_class, 2) << "engine class 9";
+    EXPECT_EQ(air_enc_extra_crew, c.extra_crew);
+    EXPECT_EQ(air_start_wounds_mode, 2);
+  }
+  battle_unit_count = 2;
+  for (int32_t i = 0; i < 2; i++) {
+    battle_units[i] = Unit{};
+    battle_units[i].alive = 1;
+    battle_units[i].side = i;
+    battle_units[i].hp = battle_units[i].max_hp = 40;
+  }
+  battle_apply_start_wounds();
+  EXPECT_LE(battle_units[0].hp, 30) << "the squad starts wounded";
+  EXPECT_EQ(battle_units[1].hp, 40) << "the enemy does not";
+  battle_unit_count = 0;
+  air_enc_extra_crew = 0;
   wui_engage_pending = 0;
-  start();
-  TestCrewState s = two_on_two();
-  s.result = 2, s.acting = 255;
-  deliver(test_crew_state(s));
-  play();
-  crew_leave();
-  EXPECT_EQ(wui_engage_pending, 1);
-  EXPECT_EQ(wui_engage_variant, 1);
-  EXPECT_EQ(air_enc_id, 0xF0000005u);
-  wui_engage_pending = 0;
+}
+
+// The two airships sway in their own phases, and each deck with its ship.
+TEST_F(CrewFight, EachDeckSwaysInItsOwnPhase) {
+  for (float t : {0.0f, 3.0f, 10.0f}) {
+    game_time = t;
+    EXPECT_NEAR(crew_anchor(0), math_sin(0.9f * t) * 0.06f + 2.74f, 1e-5f) << t;
+    EXPECT_NEAR(crew_anchor(1), math_sin(1.7f + 0.9f * t) * 0.06f + 1.44f, 1e-5f) << t;
+  }
 }
 
 TEST_F(CrewFight, TheServerEndsTheFight) {
@@ -305,9 +360,9 @@ TEST_F(CrewFight, TheServerEndsTheFight) {
   }
 }
 
-TEST_F(CrewFight, ASilentServerDoesNotHoldThePlayer) {
-  // Before the first state, and again after an order: each wait ends at the time-out, back in
-  // the world with the reason shown.
+TEST_F(CrewFight, ASilentServerKeepsTheFightWaiting) {
+  // Before the first state, and again after an order: without the server's answer the fight
+  // waits, however long; orders stay locked, and the late answer is played as any other.
   for (int32_t after_order = 0; after_order < 2; after_order++) {
     start();
     if (after_order) {
@@ -316,26 +371,23 @@ TEST_F(CrewFight, ASilentServerDoesNotHoldThePlayer) {
       crew_on_key('3');
       ASSERT_EQ(crew_awaiting, 1);
     }
-    float waited = 0.0f;
-    while (crew_fight_active && waited < 60.0f) {
-      waited += 0.1f;
+    for (int32_t k = 0; k < 900; k++) {
       game_time += 0.1f;
       crew_update(0.1f);
     }
-    EXPECT_EQ(crew_fight_active, 0);
-    EXPECT_NEAR(waited, CREW_ANSWER_TIMEOUT_S, 0.11f);
-    EXPECT_EQ(game_state, (uint32_t)WORLD);
-    EXPECT_EQ(crew_result, CREW_RESULT_NO_ANSWER);
-    EXPECT_EQ(std::u16string(ui_notice_text), std::u16string(&data_text[CREW_TX_NO_ANSWER]));
+    EXPECT_EQ(crew_fight_active, 1);
+    EXPECT_EQ(game_state, (uint32_t)FAC);
+    EXPECT_EQ(crew_result, 0);
+    EXPECT_EQ(crew_awaiting, 1);
+    net_test_sent_count = 0;
+    crew_on_key('3');
+    EXPECT_EQ(net_test_sent_count, 0);
+    deliver(test_crew_state(two_on_two()));
+    play();
+    EXPECT_EQ(crew_phase, 1);
+    EXPECT_EQ(crew_awaiting, 0);
+    crew_leave();
   }
-  // A long playback is no silence: the wait counts only while nothing arrives.
-  start();
-  TestCrewState s = two_on_two();
-  for (int32_t k = 0; k < 64; k++) s.events.push_back({0, 2, CREW_EV_BANNER, 0, (uint16_t)k});
-  deliver(test_crew_state(s));
-  for (int32_t k = 0; k < 800; k++) crew_update(0.1f);
-  EXPECT_EQ(crew_fight_active, 1);
-  EXPECT_EQ(crew_awaiting, 0);
 }
 
 }  // namespace

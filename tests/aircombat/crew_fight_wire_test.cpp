@@ -21,7 +21,6 @@
 #include "support/test_crew_server.h"
 #include "world/server_lists.h"
 #include "world/world.h"
-#include "ui/notify.h"
 #include "worldui/panel_probe.h"
 #include "worldui/world_panels.h"
 
@@ -167,17 +166,18 @@ TEST_F(CrewFightWire, AFightStartedFromAnAirshipsDialogIsPlayedToItsResult) {
   EXPECT_EQ(game_state, (uint32_t)WORLD);
 }
 
-TEST_F(CrewFightWire, AServerThatNeverAnswersLetsThePlayerGo) {
+TEST_F(CrewFightWire, AServerThatDoesNotAnswerKeepsTheFightWaiting) {
   server.on(240, [](TestGameSession&, const std::string&) {});
   open_ship_dialog(0xF0000011u);
   std::vector<uint8_t> record(world_ships[0], world_ships[0] + WORLD_SHIP_BYTES);
   crew_start(record.data());
   ASSERT_TRUE(server.wait_received(240, 1, 5000));
   ASSERT_EQ(crew_fight_active, 1);
-  for (int k = 0; k < 2000 && crew_fight_active; k++) frame(0.1f);
-  EXPECT_EQ(crew_fight_active, 0);
-  EXPECT_EQ(game_state, (uint32_t)WORLD);
-  EXPECT_EQ(std::u16string(ui_notice_text), std::u16string(&data_text[CREW_TX_NO_ANSWER]));
+  for (int k = 0; k < 400; k++) frame(0.1f);
+  EXPECT_EQ(crew_fight_active, 1);
+  EXPECT_EQ(crew_phase, 0);
+  EXPECT_EQ(game_state, (uint32_t)FAC);
+  EXPECT_EQ(server.count_received(240), 1) << "nothing more was sent while waiting";
 }
 
 }  // namespace

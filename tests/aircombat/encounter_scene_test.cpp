@@ -301,6 +301,33 @@ TEST_F(AirEncounterScene, VolleysMissHighAndFlashesCanBeSwitchedOff) {
   EXPECT_EQ(mdl_instance_count, mark) << "no target to aim at, and the own ship is unhurt";
 }
 
+// A wrecked hull (v = 1) trails ten puffs astern, each (0.48 p + 0.19) (v + 0.6) across at its
+// phase p: the largest, near the end of its drift, is about a unit.
+TEST_F(AirEncounterScene, AHurtShipTrailsSmokeAsLargeAsItsDamage) {
+  list_enemy(2, 0);
+  game_time = 61.3f;
+  air_enc_draw_effects();
+  ASSERT_EQ(air_enc_effects_on, 1);
+  float ox, oz, ex, ez;
+  air_enc_ship_xz(0, &ox, &oz, nullptr);
+  air_enc_ship_xz(1, &ex, &ez, nullptr);
+  model_drew(ox, oz, ex, ez);
+  ship_enc_slots[0].damage = 1.0f;
+  ship_enc_slots[1].damage = 0.0f;
+  int32_t mark = mdl_instance_count;
+  air_enc_draw_volleys();
+  float biggest = 0.0f;
+  for (int32_t i = mark; i < mdl_instance_count; i++) biggest = std::max(biggest, mdl_instances[i].ih[0]);
+  float want = 0.0f;
+  for (int32_t k = 0; k < 10; k++) {
+    float q = 0.1f * (float)k + 0.5f * game_time;
+    float p = q - (float)(int32_t)q;
+    want = std::max(want, (0.48f * p + 0.19f) * 1.6f);
+  }
+  EXPECT_NEAR(biggest, want, 2e-3f);
+  EXPECT_GT(biggest, 0.9f);
+}
+
 TEST_F(AirEncounterScene, CameraAndLightsReadTheVolley) {
   list_enemy(2, 0);
   world_ships[0][70] = 1;

@@ -48,15 +48,17 @@ std::string bytes(std::initializer_list<int> v) {
 
 }  // namespace
 
+// A speed drops a zero decimal, a retreat value keeps it.
 TEST(AirEncounterText, TenthsAsThePanelWritesThem) {
   struct Case {
-    int32_t tenths;
+    int32_t tenths, always;
     const char16_t* text;
-  } cases[] = {{35, u"3,5"}, {30, u"3"}, {0, u"0"}, {7, u"0,7"}, {255, u"25,5"}};
+  } cases[] = {{35, 0, u"3,5"}, {30, 0, u"3"}, {0, 0, u"0"}, {7, 0, u"0,7"}, {255, 0, u"25,5"},
+               {30, 1, u"3,0"}, {0, 1, u"0,0"}, {35, 1, u"3,5"}};
   for (const Case& c : cases) {
     char16_t b[16];
-    *air_enc_fmt_tenths(b, b + 15, c.tenths) = 0;
-    EXPECT_EQ(std::u16string(b), std::u16string(c.text)) << c.tenths;
+    *air_enc_fmt_tenths(b, b + 15, c.tenths, c.always) = 0;
+    EXPECT_EQ(std::u16string(b), std::u16string(c.text)) << c.tenths << " " << c.always;
   }
 }
 
@@ -100,7 +102,7 @@ TEST_F(AirEncounterWire, ReportsStartStepAndEndTheEncounter) {
   EXPECT_EQ(air_enc_hp_shown[1], 140.0f);
   EXPECT_EQ(world_enemy_ship_class, 2);
   EXPECT_EQ(air_enc_start_time, 50.0f);
-  EXPECT_EQ(air_enc_volley_time, 50.0f);
+  EXPECT_EQ(air_enc_volley_time, -100.0f) << "the first report plays no volley";
   EXPECT_EQ(ui_notice_count, notices + 1) << "a ship of no player attacked";
 
   // A later report with another id keeps the encounter's enemy; a new counter is a new step.
@@ -128,6 +130,18 @@ TEST_F(AirEncounterWire, ReportsStartStepAndEndTheEncounter) {
   deliver(report(3, 2, 0, 0));
   EXPECT_EQ(air_start_wounds_mode, 1);
   EXPECT_EQ(air_enc_result_time, 54.0f);
+}
+
+// Logging out forgets the ship met, and with it the extra crew of a big airship of no player: a
+// boarding in the next session does not meet them.
+TEST(AirEncounterSession, LoggingOutForgetsTheShipMetAndItsExtraCrew) {
+  air_enc_active = 1;
+  air_enc_id = 0xF0000007u;
+  air_enc_extra_crew = 1;
+  net_reset();
+  EXPECT_EQ(air_enc_active, 0);
+  EXPECT_EQ(air_enc_id, 0u);
+  EXPECT_EQ(air_enc_extra_crew, 0);
 }
 
 TEST_F(AirEncounterWire, LeaveAndFightRequestsOnTheWire) {
@@ -181,6 +195,17 @@ TEST_F(AirEncounterWire, PanelShowsTheRecordAndDropsAStaleRequest) {
   }
   EXPECT_TRUE(own_speed) << "35 tenths show as 3,5";
   EXPECT_TRUE(enemy_whole) << "30 tenths show as 3";
+
+  // The own airship retreats with a value of 30 tenths: the status line writes it "3,0".
+  std::string r = report(3, 0, 180, 140);
+  r[70] = 20, r[71] = 30, r[73] = 1;
+  deliver(r);
+  ui_fake_clear();
+  air_enc_panel(1.0f, 1920.0f);
+  bool retreat_value = false;
+  for (const UiFakeOp* t : ui_fake_state.colour_passes())
+    retreat_value |= t->text().find(u"3,0") != std::u16string::npos;
+  EXPECT_TRUE(retreat_value) << "a retreat value keeps its tenths";
 }
 
 // The real-time fight is offered while the rules value switches it on: the raw value, so that a
@@ -206,16 +231,20 @@ TEST_F(AirEncounterWire, TheRealTimeFightIsOfferedOnlyWhileTheServerSwitchesItOn
 
 TEST_F(AirEncounterWire, EachGunOfAVolleySoundsInTurn) {
   game_state = WORLD;
-  deliver(report(1, 0, 180, 140));
-  std::memset(snd_voices, 0, sizeof snd_voices);
-  // Both sides fire a strong volley of a heavy cannon: six guns 0.08 s apart, then the impacts.
-  deliver(report(2, 0, 150, 120));
   auto sounds_at = [](float seconds) {
     int n = 0;
     for (const SoundVoice& v : snd_voices)
       if (v.active && std::abs(v.start_delay - (int)(seconds * SND_RATE)) <= 2) n++;
     return n;
   };
+  // The first report starts the encounter where the fight stands: its volleys are not played.
+  std::memset(snd_voices, 0, sizeof snd_voices);
+  deliver(report(1, 0, 180, 140));
+  for (int k = 1; k < 6; k++) EXPECT_EQ(sounds_at(0.08f * (float)k), 0) << "gun " << k;
+  EXPECT_EQ(sounds_at(0.3f), 0);
+  std::memset(snd_voices, 0, sizeof snd_voices);
+  // Both sides fire a strong volley of a heavy cannon: six guns 0.08 s apart, then the impacts.
+  deliver(report(2, 0, 150, 120));
   for (int k = 0; k < 6; k++) EXPECT_EQ(sounds_at(0.08f * (float)k), 6) << "gun " << k << " of each side";
   EXPECT_EQ(sounds_at(0.3f), 6) << "both volleys strike";
   EXPECT_EQ(sounds_at(0.48f), 0) << "no seventh gun";

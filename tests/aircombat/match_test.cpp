@@ -1,8 +1,9 @@
 // The air combat match: the built-in air parameters, the match start message checked whole before
 // anything changes, the slot map that always puts the own ship in slot 0, the fields of each entry
-// bounded, the countdown, the Tab target choice and Esc back to WORLD.
+// bounded, the countdown, the mouse's steering, the Tab target choice and Esc back to WORLD.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,11 +12,14 @@
 #include "aircombat/arena.h"
 #include "aircombat/flight.h"
 #include "aircombat/match.h"
+#include "app/app_main.h"
 #include "app/game_state.h"
+#include "app/input.h"
 #include "app/update.h"
 #include "data/rules.h"
 #include "net/handlers.h"
 #include "net/world_calls.h"
+#include "platform/plat.h"
 #include "support/headless_battle.h"
 #include "world/server_lists.h"
 
@@ -196,6 +200,36 @@ TEST_F(AirMatch, TheCountdownHoldsTheShipsThenTheyFly) {
   EXPECT_GT(air_ships[0].speed, 0.0f);
   EXPECT_NE(air_ships[0].z, z0);
   EXPECT_NEAR(air_match_clock, 60.0f - 190.0f / 30.0f, 1e-3f);
+}
+
+// The ship steers by the mouse's motion only: while the raw mode holds the cursor, where the
+// click that joined the match left it is no motion; without the raw mode the cursor's distance is
+// taken once and the cursor put back.
+TEST_F(AirMatch, TheMouseSteersOnlyWhenItMoves) {
+  ASSERT_TRUE(headless_load_rules());
+  Entry a, b;
+  b.team = 1;
+  auto m = start_message({a, b}, 0, 0, 11, 60, 0);
+  screen_w = 1920;
+  screen_h = 1080;
+  plat_test_set_foreground(1);
+  for (int32_t raw_mode : {1, -1}) {
+    SCOPED_TRACE(raw_mode);
+    ASSERT_EQ(air_start_from_message(m.data(), (int32_t)m.size()), 1);
+    input_raw_registered = raw_mode;
+    input_raw_seen = 0;
+    mouse_x = 960 + 250;
+    mouse_y = 540 - 150;
+    air_update(1.0f / 30.0f);
+    float first = air_mouse_steer_x;
+    EXPECT_NEAR(first, raw_mode == 1 ? 0.0f : -(1.0f - 5.0f / 30.0f), 1e-5f);
+    for (int32_t f = 0; f < 30; f++) air_update(1.0f / 30.0f);
+    EXPECT_EQ(mouse_x, 960);
+    EXPECT_LE(std::fabs(air_mouse_steer_x), std::fabs(first));  // only easing back, no new pull
+    air_leave();
+  }
+  plat_test_set_foreground(-1);
+  input_raw_seen = 0;
 }
 
 TEST_F(AirMatch, TabCyclesThroughLivingEnemiesOnly) {

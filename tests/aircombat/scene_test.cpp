@@ -265,6 +265,8 @@ namespace {
 
 struct AirTerrainDraws {
   std::vector<GLsizei> counts;
+  std::vector<Instance> instances;  // the instance each draw used
+  Instance last{};                  // the last instance uploaded
   int32_t enabled = 0;
 };
 AirTerrainDraws air_gl_rec;
@@ -280,7 +282,13 @@ void* air_gl_loader(const char* name) {
   if (std::strncmp(name, "glGen", 5) == 0 && std::strcmp(name, "glGenerateMipmap") != 0) return (void*)&air_gl_names;
   return (void*)&air_gl_nothing;
 }
-void air_gl_draw(GLenum, GLsizei count, GLenum, const void*, GLsizei) { air_gl_rec.counts.push_back(count); }
+void air_gl_draw(GLenum, GLsizei count, GLenum, const void*, GLsizei) {
+  air_gl_rec.counts.push_back(count);
+  air_gl_rec.instances.push_back(air_gl_rec.last);
+}
+void air_gl_buffer_data(GLenum, GLsizeiptr size, const void* data, GLenum) {
+  if (size == (GLsizeiptr)sizeof(Instance) && data) std::memcpy(&air_gl_rec.last, data, sizeof(Instance));
+}
 void air_gl_enable_attrib(GLuint) { air_gl_rec.enabled++; }
 void air_gl_disable_attrib(GLuint) { air_gl_rec.enabled--; }
 
@@ -297,11 +305,12 @@ std::vector<GLsizei> air_terrain_draws(int32_t caves, int32_t ceiling_indices) {
 
 }  // namespace
 
-TEST(AirSceneTerrain, CeilingIsDrawnOnlyWithCavesAndIndices) {
+TEST(AirSceneTerrain, CeilingIsDrawnOnlyWithCavesAndIndicesLikeTheGround) {
   gfx_test_set_proc_loader(air_gl_loader);
   ASSERT_EQ(gfx_load_gl(), 1);
   gfx_test_set_proc_loader(nullptr);
   gfx_gl.DrawElementsInstanced = air_gl_draw;
+  gfx_gl.BufferData = air_gl_buffer_data;
   gfx_gl.EnableVertexAttribArray = air_gl_enable_attrib;
   gfx_gl.DisableVertexAttribArray = air_gl_disable_attrib;
   air_quiet_match();
@@ -312,6 +321,13 @@ TEST(AirSceneTerrain, CeilingIsDrawnOnlyWithCavesAndIndices) {
   EXPECT_EQ(air_terrain_draws(0, 600), std::vector<GLsizei>{AIR_TERRAIN_INDICES});
   EXPECT_EQ(air_terrain_draws(1, 0), std::vector<GLsizei>{AIR_TERRAIN_INDICES});
   EXPECT_EQ(air_terrain_draws(1, 600), (std::vector<GLsizei>{AIR_TERRAIN_INDICES, 600}));
+  // The ceiling is drawn the same way as the ground: the same rock colour, material 32.
+  for (const Instance& in : air_gl_rec.instances) {
+    EXPECT_FLOAT_EQ(in.ic[0], 0.3f);
+    EXPECT_FLOAT_EQ(in.ic[1], 0.28f);
+    EXPECT_FLOAT_EQ(in.ic[2], 0.26f);
+    EXPECT_FLOAT_EQ(in.ic[3], 32.0f);
+  }
   air_combat_active = 0;
   EXPECT_TRUE(air_terrain_draws(1, 600).empty());
 }

@@ -13,11 +13,15 @@
 #include "app/input.h"
 #include "app/settings.h"
 #include "battle/battle.h"
+#include "battle/start.h"
 #include "battle/unit.h"
 #include "data/tables.h"
 #include "factory/factory.h"
 #include "net/account.h"
+#include "net/encounters.h"
 #include "net/net.h"
+#include "net/outgoing.h"
+#include "net/pump.h"
 #include "platform/plat.h"
 #include "render/camera.h"
 #include "scene/fx.h"
@@ -28,6 +32,8 @@
 #include "ui/report.h"
 #include "ui/ui.h"
 #include "world/world.h"
+#include "world/encounter.h"
+#include "worldui/social_panels.h"
 #include "worldui/world_screen.h"
 #include "worldui/worldui.h"
 
@@ -265,6 +271,37 @@ TEST_F(Input, WorldKeysWhileTheAutopilotRuns) {
   cam_yaw_target = 0.0f;
   key_down('Q');
   EXPECT_FLOAT_EQ(cam_yaw_target, 0.0f);
+}
+
+// The boarding offer a crew fight driven back leaves on the WORLD screen: Enter or Space boards
+// (online: the request to engage goes to the server, fighting by hand); other keys wait for it.
+TEST_F(Input, EnterOrSpaceTakesTheBoardingOffer) {
+  game_state = WORLD;
+  online_mode = 1;
+  net_state = NET_ONLINE;
+  net_test_capture = 1;
+  for (int32_t vk : {(int32_t)ENTER, (int32_t)SPACE}) {
+    SCOPED_TRACE(vk);
+    wui_engage_pending = 1;
+    battle_request_sent = battle_reply_ok = 0;
+    world_local_ship_battle = 0;
+    net_test_sent_count = 0;
+    cam_yaw_target = 0.0f;
+    key_down('Q');
+    EXPECT_FLOAT_EQ(cam_yaw_target, 0.0f);
+    EXPECT_EQ(wui_engage_pending, 1);
+    key_down(vk);
+    EXPECT_EQ(wui_engage_pending, 0);
+    ASSERT_EQ(net_test_sent_count, 1);
+    EXPECT_EQ(net_test_sent[2], MSG_ENCOUNTER_START);
+    EXPECT_EQ(net_encounter_request.kind, 11);
+    EXPECT_EQ(net_encounter_request.value, 0);
+  }
+  battle_request_sent = 0;
+  net_encounter_request = {};
+  net_test_capture = 0;
+  net_state = NET_OFFLINE;
+  online_mode = 0;
 }
 
 TEST_F(Input, FactoryKeys) {

@@ -317,30 +317,16 @@ TEST(DuelHost, TheSetUpsMembersBecomeTheOpponents) {
   EXPECT_EQ(h.state[0], DUEL_PAY_STATE);
 }
 
-// The world's start flag: a named-site attack that waits for its group makes the pairing the
-// challenge at the site (no arena point, the site's defenders named), and is used up by it.
-TEST(DuelHost, ANamedSiteAttackWaitingForTheGroupStartsTheChallenge) {
+// A pairing in the world is the duel against the other player's airship, with its arena point.
+TEST(DuelHost, APairingInTheWorldIsTheDuelAgainstTheOtherAirship) {
   duel_world_squad();
-  net_group_wait = 1;
-  net_named_site_attack_pending = 1;
   duel_opponent_name[0] = u'Q';
   duel_become_host(duel_guest_setup());
   ASSERT_EQ(battle_duel, 1);
   EXPECT_EQ(game_state, (uint32_t)PLAY);
-  EXPECT_EQ(world_encounter_kind, 13);
-  EXPECT_EQ(battle_special_mode, 1);
-  EXPECT_EQ(battle_score_mode, 0) << "a challenge has no arena point";
-  EXPECT_EQ(duel_guest_count, 4) << "the opponents still come from the set-up";
-  EXPECT_TRUE(wstr_equal(battle_enemy_name, catalog_text[1821]));
-  EXPECT_EQ(net_group_wait, 0);
-  EXPECT_EQ(net_named_site_attack_pending, 0);
-  // Without the flag the next pairing is the duel against the other airship.
-  battle_duel = 0;
-  game_state = WORLD;
-  duel_world_squad();
-  duel_become_host(duel_guest_setup());
   EXPECT_EQ(world_encounter_kind, 3);
   EXPECT_EQ(battle_score_mode, 1);
+  EXPECT_EQ(duel_guest_count, 4) << "the opponents come from the set-up";
   battle_duel = 0;
 }
 

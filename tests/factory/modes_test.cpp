@@ -14,12 +14,19 @@
 #include "battle/mapgen.h"
 #include "battle/unit.h"
 #include "factory/factory.h"
+#include "factory/run.h"
+#include "net/account.h"
+#include "net/dispatch.h"
+#include "net/net.h"
+#include "net/pump.h"
+#include "net/transport.h"
 #include "platform/plat.h"
 #include "race/race.h"
 #include "render/camera.h"
 #include "render/frame.h"
 #include "scene/fx.h"
 #include "support/temp_dir.h"
+#include "support/test_game_server.h"
 #include "support/ui_fake.h"
 #include "ui/report.h"
 #include "ui/ui.h"
@@ -218,6 +225,90 @@ TEST_F(FacModes, StartAndEndBookkeepingOfEachMode) {
     EXPECT_EQ(input_cursor_clipped, 0);
     EXPECT_EQ(input_raw_registered, 0);
   }
+}
+
+// Every way out of online play ends the running sub-mode as its own leave does: a refusal that
+// blocks the account or resets its progress (back to the account screen), the account deleted
+// elsewhere, a lost connection (the failure dialog over the world) and quitting. The battle behind
+// gets its counts back, no flag stays set, and the factory's result is reported once, also when
+// the program then quits.
+TEST_F(FacModes, EveryWayOutOfOnlinePlayEndsTheRunningMode) {
+  enum Way { REFUSED_BLOCKED, REFUSED_RESET, ACCOUNT_DELETED, LINK_LOST, QUIT };
+  const struct {
+    Way way;
+    const char* name;
+    uint32_t state;  // where the player is afterwards
+  } ways[] = {{REFUSED_BLOCKED, "blocked", WMENU},
+              {REFUSED_RESET, "progress reset", WMENU},
+              {ACCOUNT_DELETED, "account deleted", WORLD},
+              {LINK_LOST, "link lost", WORLD},
+              {QUIT, "quit", WORLD}};
+  plat_test_set_appdata_root(dir.file("appdata").c_str());
+  net_test_capture = 1;
+  for (const auto& w : ways) {
+    for (int32_t mode : {FAC_MODE_FACTORY, FAC_MODE_AIR, FAC_MODE_CREW, FAC_MODE_RACE}) {
+      SCOPED_TRACE(testing::Message() << w.name << ", " << mode_name(mode));
+      game_state = WORLD;
+      online_mode = wmode = 1;
+      net_state = NET_ONLINE;
+      net_fail_modal = 0;
+      battle_unit_count = 7;
+      bmap_light_count = 3;
+      net_world_action_count = 0;
+      net_world_actions_owner = account_id;
+      net_test_sent_count = 0;
+      if (mode == FAC_MODE_FACTORY) {
+        fac_site_session = SiteSession{4, 5, 1, 0x20, 77u, 1};
+        fac_reported = 0;
+        world_site_member = -1;
+        fac_start_from_lobby();
+      } else {
+        fac_mode_begin(mode);
+        air_combat_active = mode == FAC_MODE_AIR;
+        crew_fight_active = mode == FAC_MODE_CREW;
+        race_active = mode == FAC_MODE_RACE;
+      }
+      ASSERT_EQ(game_state, FAC);
+      input_raw_register();
+      input_cursor_clip(1);
+      battle_unit_count = 12;
+
+      if (w.way == LINK_LOST) {
+        net_fail(u"gone");
+        app_update(1.0f / 60.0f);
+        EXPECT_EQ(net_fail_modal, 1);
+      } else if (w.way == QUIT) {
+        app_end_running_mode();
+      } else {
+        int32_t code = w.way == REFUSED_BLOCKED ? REJECT_BLOCKED
+                       : w.way == REFUSED_RESET ? REJECT_PROGRESS_RESET
+                                                : REJECT_ACCOUNT_DELETED;
+        std::string m = test_msg(14, std::string(1, (char)code));
+        net_dispatch((const uint8_t*)m.data(), (int32_t)m.size());
+      }
+      EXPECT_EQ(game_state, w.state);
+      EXPECT_EQ(air_combat_active + crew_fight_active + race_active, 0);
+      EXPECT_EQ(poi_factory_run, 0);
+      EXPECT_EQ(battle_unit_count, 7);
+      EXPECT_EQ(bmap_light_count, 3);
+      EXPECT_EQ(input_cursor_clipped, 0);
+      EXPECT_EQ(input_raw_registered, 0);
+      // The factory's result goes to the server once (at once while the connection stands, else
+      // kept for it); the program closing after the way out (the failure dialog's button, the
+      // window closed on the account screen) adds nothing.
+      int32_t reports = mode == FAC_MODE_FACTORY ? 1 : 0;
+      EXPECT_EQ(net_world_action_count + net_test_sent_count, reports);
+      app_end_running_mode();
+      EXPECT_EQ(game_state, w.state);
+      EXPECT_EQ(net_world_action_count + net_test_sent_count, reports);
+    }
+  }
+  net_test_capture = 0;
+  net_fail_modal = 0;
+  net_state = NET_OFFLINE;
+  online_mode = wmode = 0;
+  net_world_action_count = 0;
+  plat_test_set_appdata_root(nullptr);
 }
 
 // The raw motion of a frame is the running sub-mode's to take: a mode paused by the bug report

@@ -1,6 +1,6 @@
 // The factory player: damage through the armour (offline and with the online gear reduction),
 // going down, walking speed with two keys, the hot floor under a jumping player, the crusher
-// gate, and the lights picked near the player.
+// gate, the lights picked near the player, and the mouse look.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,8 +10,10 @@
 #include "app/update.h"
 #include "core/math.h"
 #include "data/rules.h"
+#include "factory/factory.h"
 #include "factory/level.h"
 #include "factory/player.h"
+#include "platform/plat.h"
 #include "scene/fx.h"
 #include "squad/squad.h"
 
@@ -174,3 +176,42 @@ TEST_F(FacPlayer, LightsWithinThirtySixAndFewerWhileFlashesBurn) {
 }
 
 }  // namespace
+
+// The view starts where the level puts it and moves only with the mouse: while the raw mode
+// holds the cursor, the place the click that started the level left it is no motion, however
+// many frames pass before the mouse moves; without the raw mode the cursor's distance from the
+// centre is taken once and the cursor put back. A raw motion then turns the view once.
+TEST_F(FacPlayer, TheViewMovesOnlyWithTheMouse) {
+  struct Case {
+    int32_t raw_mode;     // 1 granted, -1 refused
+    float first_yaw;      // the yaw after the first frame, from 0
+  } cases[] = {{1, 0.0f}, {-1, -0.0023f * 300.0f}};
+  screen_w = 1920;
+  screen_h = 1080;
+  plat_test_set_foreground(1);
+  fac_aim = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raw_mode);
+    fac_player_yaw = fac_player_pitch = 0.0f;
+    input_raw_registered = c.raw_mode;
+    input_raw_seen = input_raw_dx = input_raw_dy = 0;
+    mouse_x = 960 + 300;
+    mouse_y = 540 + 200;
+    fac_player_frame(1.0f / 60.0f);
+    EXPECT_NEAR(fac_player_yaw, c.first_yaw, 1e-5f);
+    EXPECT_EQ(mouse_x, 960);
+    EXPECT_EQ(mouse_y, 540);
+    float yaw = fac_player_yaw, pitch = fac_player_pitch;
+    for (int32_t f = 0; f < 120; f++) fac_player_frame(1.0f / 60.0f);
+    EXPECT_EQ(fac_player_yaw, yaw);
+    EXPECT_EQ(fac_player_pitch, pitch);
+    input_raw_mouse(0, 100);
+    fac_player_frame(1.0f / 60.0f);
+    fac_player_frame(1.0f / 60.0f);
+    EXPECT_NEAR(fac_player_pitch, pitch - 0.23f, 1e-5f);
+    EXPECT_EQ(fac_player_yaw, yaw);
+  }
+  plat_test_set_foreground(-1);
+  input_mouse_release();
+  input_raw_seen = 0;
+}

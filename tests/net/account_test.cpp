@@ -297,6 +297,49 @@ TEST_F(Account, WhileTheDeletionAwaitsItsAnswerNothingElseGoesOut) {
   plat_test_set_tick(false, 0);
 }
 
+// The frame in which the login reply of a deletion arrives: the pump's dispatch sends the
+// deletion, and the rest of that frame sends nothing though the airship's state (its timer starts
+// at 0), a keep-alive, a pending record and a queued action are all due.
+TEST_F(Account, TheFrameOfTheDeletionsLoginReplySendsOnlyTheDeletion) {
+  if (!net_lock_ready) {
+    plat_lock_init(&net_lock);
+    net_lock_ready = 1;
+  }
+  plat_test_set_tick(true, 100000);
+  net_state = NET_LOGIN_SENT;
+  net_budget = 20.0f;
+  catalog_ready = 1;
+  acct_delete_state = 2;
+  set(acct_nick, ACCT_NICK_UNITS, u"Стрелок");
+  net_last_rx = net_last_ping = plat_tick_count() - 3500;
+  net_pump_tick = 0;
+  net_ship_timer = 0.0f;
+  net_sync_block = 0;
+  net_pending_count = 1;
+  std::memset(net_pending[0], 0, NET_PENDING_BYTES);
+  net_pending[0][0] = NET_PENDING_BYTES, net_pending[0][2] = 25;
+  net_ack_wait = 0;
+  net_ack_tick = plat_tick_count() - 10000;
+  net_hold_until = 0;
+  net_world_actions_owner = account_id;
+  net_send_world_action(3, 1, 2, 0, 0, 0);
+  std::string m = test_msg(10, test_u32(5) + test_u32(0x1234) + test_u32(7) + test_u32(8) + std::string(1, '\0') +
+                                   test_u32(11) + test_u32(12));
+  net_lock_enter();
+  std::memcpy(net_rx_stream, m.data(), m.size());
+  net_rx_len = (int32_t)m.size();
+  net_lock_leave();
+  net_pump(0.1f);
+  EXPECT_EQ(acct_delete_state, 3);
+  EXPECT_EQ(net_test_sent_count, 1);
+  EXPECT_EQ(net_test_sent[2], MSG_DELETE_ACCOUNT);
+  net_world_action_count = 0;
+  net_pending_count = 0;
+  acct_delete_state = 0;
+  net_state = NET_OFFLINE;
+  plat_test_set_tick(false, 0);
+}
+
 TEST_F(Account, EveryRefusalClosesWithItsText) {
   const struct {
     int code, text;

@@ -249,20 +249,12 @@ TEST_F(SocialWire, NamedSitesAndTheGroup) {
   EXPECT_EQ(ui_notice_count, notices + 1);
   expect_length_refused(g, "group state");
 
-  // A named-site attack waits for the group, then starts.
+  // The group's answer to a named-site attack: the player is no member and asks none, so it
+  // changes nothing.
   std::string gather = TestWire().u8(2).zeros(36).msg(77);
   ASSERT_EQ(gather.size(), 40u);
-  expect_refused(gather, "a group event with no attack waiting");
-  net_named_site_attack_pending = 1;
-  deliver(gather);
-  EXPECT_EQ(net_group_wait, 1);
-  EXPECT_EQ(duel_challenge_state, 1);
-  std::string go = gather;
-  go[3] = 1;
-  deliver(go);
-  EXPECT_EQ(net_group_wait, 0);
-  EXPECT_EQ(net_named_site_attack_pending, 0);
-  duel_challenge_state = 0;
+  expect_refused(gather, "a group event with no attack asked");
+  EXPECT_EQ(duel_challenge_state, 0);
 
   std::string call = TestWire().u8(1).u32(31).nick(u"Зов").msg(78);
   deliver(call);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
 #include "battle/mapgen.h"
@@ -262,6 +263,34 @@ TEST_F(RaceFlow, EscReturnsToWorldWithTheBattleCountsRestored) {
   EXPECT_EQ(bmap_light_count, 3);
   battle_unit_count = 0;
   bmap_light_count = 0;
+}
+
+// The boat steers only with the mouse's motion: while the raw mode holds the cursor, where the
+// click on the start button left it is no motion, through the countdown and after GO; without the
+// raw mode the cursor's distance is taken once (in the countdown, where it does not steer) and
+// the cursor put back.
+TEST_F(RaceFlow, TheMouseSteersOnlyWhenItMoves) {
+  screen_w = 1920;
+  screen_h = 1080;
+  plat_test_set_foreground(1);
+  for (int32_t raw_mode : {1, -1}) {
+    SCOPED_TRACE(raw_mode);
+    start(99);
+    input_raw_registered = raw_mode;
+    input_raw_seen = 0;
+    mouse_x = 960 - 400;
+    mouse_y = 540 + 300;
+    while (race_state == RACE_COUNTDOWN) race_update(1.0f / 60.0f);
+    run(1.0f, 1.0f / 60.0f);
+    EXPECT_EQ(race_mouse_steer, 0.0f);
+    EXPECT_EQ(mouse_x, 960);
+    input_raw_mouse(-50, 0);
+    race_update(1.0f / 60.0f);
+    EXPECT_NEAR(race_mouse_steer, 0.3f * 0.9f, 1e-5f);  // eased by 0.9 once in the frame
+    race_leave();
+  }
+  plat_test_set_foreground(-1);
+  input_raw_seen = 0;
 }
 
 TEST_F(RaceFlow, OvertakingABoatEarnsCharge) {

@@ -100,7 +100,7 @@ uint64_t net_tables_snapshot() {
   // Social lists.
   k.add(world_contacts), k.add(world_contact_count), k.add(world_party), k.add(world_party_count), k.add(small_group);
   k.add(world_named_sites), k.add(world_named_site_count), k.add(outposts);
-  k.add(net_invitation), k.add(net_group_call), k.add(net_group_wait), k.add(net_named_site_attack_pending);
+  k.add(net_invitation), k.add(net_group_call);
   k.add(net_exchange), k.add(group_state), k.add(group_members), k.add(group_member_count), k.add(net_market);
   k.add(net_row_list), k.add(air_enc_list), k.add(air_enc_list_count), k.add(net_list170), k.add(net_task_panel);
   k.add(net_service), k.add(service_known), k.add(net_standing_head), k.add(net_standing_entries), k.add(net_standing_count);

@@ -52,7 +52,6 @@ class ServerLists : public ::testing::Test {
     for (Outpost& o : outposts) o = Outpost{};
     server_site_count = cell_bonus_count = server_pair_count = 0;
     server_site_to_come = -1;
-    std::memset(&world_membership, 0, sizeof world_membership);
     std::memset(world_ship_motion, 0, sizeof world_ship_motion);
     std::memset(world_ship_status, 0, sizeof world_ship_status);
     world_area_map.received = world_region_map.received = 0;
@@ -431,9 +430,9 @@ TEST_F(ServerLists, ThePlayerActsOnRevealedPermittedCells) {
   EXPECT_FALSE(world_can_act_on_cell(found[CELL_SITE_GROUND][0], 40)) << "server-marked";
 }
 
-TEST_F(ServerLists, GroupPortAndMembership) {
+// A block cell is one whose 48-block site the world generated and where no named site stands.
+TEST_F(ServerLists, BlockCellsAndTheirNamedSites) {
   online_mode = 1;
-  // A block cell whose 48-block site is the generated one.
   int32_t sx = 0, sy = 0;
   for (int32_t b = 1; b < 40 && !sx; b++) {
     if (wgen_block_site(b, 1, &sx, &sy)) break;
@@ -441,44 +440,14 @@ TEST_F(ServerLists, GroupPortAndMembership) {
   }
   ASSERT_NE(sx, 0);
   EXPECT_TRUE(world_is_block_cell(sx, sy));
-  world_membership.port_known = 1, world_membership.port_x = sx, world_membership.port_y = sy;
-  EXPECT_FALSE(world_is_block_cell(sx, sy)) << "the group's port";
-  world_membership.port_known = 0;
-
-  world_membership.set = 1, world_membership.state = 2, world_membership.group_id = 0x1234;
-  world_membership.bonus[5] = 3;
-  EXPECT_EQ(world_membership_bonus_byte(5), 3);
-  EXPECT_EQ(world_membership_bonus_byte(8), 0);
   // A named site at the cell. MSG_SITE_LIST: the 52-byte record with the site's u16 id at [14]
-  // (the id an attack names, never taken for a group's) and the name at [16].
+  // and the name at [16].
   hand(TestWire().u8(1).i32(sx).i32(sy).zeros(6).u16(0x1234).nick(u"Форт").zeros(12).msg(74));
   ASSERT_EQ(world_named_site_count, 1);
   const uint8_t* r = world_named_sites[0];
   EXPECT_EQ(world_block_record_at(sx, sy), r);
   EXPECT_EQ(wui_named_site_find(0x1234), r);
   EXPECT_FALSE(world_is_block_cell(sx, sy)) << "a record stands there";
-  // A site id equal to the group id does not make it the group's port; the port cell does.
-  ship_dest_set = 1;
-  world_membership.port_flags = 0x40;
-  EXPECT_FALSE(world_is_group_port_cell(sx, sy));
-  world_port_step(sx, sy);
-  EXPECT_EQ(world_substate, 0);
-  world_membership.port_known = 1, world_membership.port_x = sx, world_membership.port_y = sy;
-  EXPECT_TRUE(world_is_group_port_cell(sx, sy));
-  EXPECT_FALSE(world_is_group_port_cell(sx + 1, sy));
-  world_membership.port_flags = 0x20, world_membership.wait_seconds = 30, world_membership.wait_start = game_time;
-  EXPECT_FALSE(world_port_access_ok());
-  world_port_step(sx, sy);
-  EXPECT_EQ(world_substate, 0);
-  EXPECT_EQ(ship_dest_set, 1);
-  world_membership.wait_start = game_time - 31.0f;
-  EXPECT_TRUE(world_port_access_ok());
-  world_port_step(sx, sy);
-  EXPECT_EQ(world_substate, 9);
-  EXPECT_EQ(ship_dest_set, 0);
-  world_substate = 0;
-  world_membership.port_flags = 0x40;
-  EXPECT_TRUE(world_port_access_ok());
 }
 
 TEST_F(ServerLists, AnotherAirshipFoundByIdAndByCellWithItsSquad) {

@@ -64,7 +64,6 @@ class WorldScene : public ::testing::Test {
     context(0x9E3779B1u, 1.0f, 0);
     world_named_site_count = 0;
     world_poi_count = 0;
-    std::memset(&world_membership, 0, sizeof world_membership);
     world_ship_seen_reset();
   }
 };

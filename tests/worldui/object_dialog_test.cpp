@@ -1,7 +1,6 @@
 // The object dialog through the recording backend: the title of each sub-state, the fight buttons
 // and the encounter each starts, the leave rules, the airship challenge with its refusals, the
-// named-site attack that waits for the group, the scout ability, and a fight on a site that runs
-// its approach into the battle.
+// scout ability, and a fight on a site that runs its approach into the battle.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -37,7 +36,6 @@ class ObjectDialog : public ::testing::Test {
     world_event_prompt = WorldEventPrompt{};
     world_ship_count = world_site_count = world_named_site_count = world_party_count = 0;
     net_world_status_received = 0;
-    net_named_site_attack_pending = net_group_wait = 0;
     duel_challenge_state = 0;
     wui_ambush_flag = 0;
     wui_ability_cooldown = 0.0f;
@@ -245,51 +243,6 @@ TEST_F(ObjectDialog, AServerAirshipCanBeChallengedOrBoarded) {
   ASSERT_TRUE(panel_text(cat16(1278)));
   click(X + 10.0f + 5.0f, 750.0f + 5.0f);
   EXPECT_EQ(world_substate, 0) << "leave";
-}
-
-TEST_F(ObjectDialog, ANamedSiteAttackWaitsSixSecondsForTheGroup) {
-  go_online();
-  uint8_t* r = world_named_sites[0];
-  std::memset(r, 0, WORLD_NAMED_SITE_BYTES);
-  int32_t x = 3, y = 4;
-  std::memcpy(r, &x, 4);
-  std::memcpy(r + 4, &y, 4);
-  r[8] = 5;
-  r[11] = 12;
-  r[14] = 0x34, r[15] = 0x12;
-  const char16_t name[] = u"Keep";
-  for (int i = 0; name[i]; i++) r[16 + 2 * i] = (uint8_t)name[i];
-  world_named_site_count = 1;
-  open(9, x, y);
-  frame();
-  ASSERT_TRUE(panel_text(cat16(2188)));
-  ASSERT_TRUE(panel_text(cat16(1252)));
-  auto line = panel_text(lang16(22856).substr(0, 1) + u"Keep");
-  ASSERT_TRUE(line);
-  EXPECT_EQ(line->text, lang16(22856).substr(0, 1) + u"Keep" + cat16(1287) + u"5" + cat16(1288) + u"12" + cat16(1291));
-  click(X - 100.0f + 5.0f, 750.0f + 5.0f);
-  std::vector<uint8_t> m = sent_message();
-  ASSERT_EQ(m.size(), 36u);
-  EXPECT_EQ(m[2], 75);
-  EXPECT_EQ(m[3], 18);
-  EXPECT_EQ(m[4] | m[5] << 8, 0x1234);
-  EXPECT_EQ(net_named_site_attack_pending, 2) << "the automatic mode + 1";
-  EXPECT_EQ(net_named_site_attack_mode, 1);
-  EXPECT_EQ(world_substate, 9);
-  // While it waits the fight buttons take no click; after 6 s without an answer they do again.
-  frame();
-  EXPECT_TRUE(panel_text(lang16(22856).substr(0, 1) + u"Keep")->text.find(cat16(1290)) != std::u16string::npos);
-  int32_t before = net_test_sent_count;
-  click(X - 310.0f + 5.0f, 750.0f + 5.0f);
-  EXPECT_EQ(net_test_sent_count, before);
-  net_group_wait = 1;
-  game_time += 6.5f;
-  frame();
-  EXPECT_EQ(net_named_site_attack_pending, 0);
-  EXPECT_EQ(net_group_wait, 0);
-  click(X - 310.0f + 5.0f, 750.0f + 5.0f);
-  EXPECT_EQ(net_test_sent_count, before + 1);
-  EXPECT_EQ(net_named_site_attack_pending, 1);
 }
 
 TEST_F(ObjectDialog, TheScoutAbilitySpendsAChargeAndRecharges) {

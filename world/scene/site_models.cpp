@@ -154,14 +154,6 @@ void unheld_block_site(int32_t x, int32_t y, float sx, float sz, float t) {
   }
   mdl_identity();
   mdl_glow_box_at(sx + 0.1f, 0.6f, sz, 0.04f, 0.04f, 0.04f, 1.0f, 1.0f, 0.15f, 3.5f + 1.5f * math_sin(2.4f * t));
-  const WorldMembership& m = world_membership;
-  if (m.port_known && m.port_x == x && m.port_y == y) {
-    map_beam(sx - 0.3f, 0.0f, sz - 0.3f, sx - 0.3f, 0.7f, sz - 0.3f, 0.012f, k_light_grey, 4);
-    mdl_translate(sx - 0.22f, 0.62f, sz - 0.3f);
-    mdl_glow = 1.0f;
-    mdl_box(0.09f, 0.055f, 0.006f, 0.004f, 0.3f, 1.0f, 0.4f, 5);
-    mdl_glow = 0.0f;
-  }
 }
 
 void held_block_site(const uint8_t* r, int32_t x, float sx, float sz, float t) {
