@@ -439,6 +439,7 @@ static void on_event_code(const uint8_t* m) {
 }
 
 static void on_rules(const uint8_t* m, int32_t len) {
+  if (len < 4) return;
   int32_t g = m[3];
   if (g < 8 || len != 4 + 4 * g) return;
   // The server-sent upgrade blocks of the squad are built on the old rules: they come again.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "app/game_state.h"
 #include "data/datafile.h"
@@ -340,6 +341,16 @@ TEST_F(ProfileWire, RulesAndRulesAt) {
   world_boost_allowed = 0;
   deliver(test_rules_at(1250, {data_rules[1250], data_rules[1251]}));
   EXPECT_EQ(world_boost_allowed, 1);
+}
+
+// A rules message of its header alone, on the heap at its own length: the address checker stops
+// any read past its three bytes.
+TEST(ProfileMessages, ARulesMessageOfItsHeaderAloneIsRefusedUnread) {
+  std::vector<uint8_t> m = {3, 0, 59};
+  int32_t first = data_rules[0];
+  EXPECT_EQ(net_on_profile_message(m.data(), (int32_t)m.size()), 1);
+  EXPECT_EQ(data_rules[0], first);
+  EXPECT_EQ(data_rules_received[0], 0);
 }
 
 TEST_F(ProfileWire, StatsBlockOrderAndNotice) {
