@@ -217,6 +217,7 @@ TEST(FacPlaythrough, HostileRulesValuesKeepEveryFrameBounded) {
       wmode = 0;
     }
   }
+  fac_rival_received = 0;  // the survival runs leave the set-up untaken
   test_load_content_rules();
 }
 

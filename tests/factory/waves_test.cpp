@@ -265,6 +265,7 @@ TEST_F(FacWaves, RulesValuesOfAnySizeGiveTheFormulasHeldToTheirCaps) {
       }
     }
   }
+  fac_difficulty = 1;
   fac_coop_on = 0;
   fac_player_count = 1;
 }
