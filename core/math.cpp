@@ -125,3 +125,9 @@ int32_t math_clamp_count(double d) {
 }
 
 int32_t math_percent_bonus(int32_t a, double p) { return math_clamp_count((double)a * (1.0 + p * 0.01)); }
+
+int64_t math_mul_held(int64_t a, int64_t b) {
+  int64_t p;
+  if (!__builtin_mul_overflow(a, b, &p)) return p;
+  return (a < 0) == (b < 0) ? INT64_MAX : INT64_MIN;
+}

@@ -99,6 +99,10 @@ int32_t math_dist_ceil(int32_t ax, int32_t ay, int32_t bx, int32_t by);
 int32_t math_clamp_count(double d);
 // a * (1 + p / 100) for a percentage p, through math_clamp_count.
 int32_t math_percent_bonus(int32_t a, double p);
+// a * b, held at INT64_MIN or INT64_MAX where the product does not fit: a chain of such products
+// and divisions keeps the sign of the exact result and its size up to far beyond any bound the
+// chain's result is then held to, so that bound gives what exact arithmetic would.
+int64_t math_mul_held(int64_t a, int64_t b);
 
 // ---- the small helpers, in full ---------------------------------------------------------
 // Culling, the model kit and the battle queries call these in their innermost loops, so the

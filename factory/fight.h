@@ -115,8 +115,11 @@ extern float fac_boss_spawn_timer;
 extern const uint8_t FAC_WAVE_KINDS[6][4];
 extern const uint8_t FAC_SURV_KIND_LIST[FAC_SURV_KINDS];
 
-int32_t fac_difficulty_percent(int32_t i);
-int32_t fac_coop_percent(int32_t i);
+// The percents each difficulty level above the first (i = 0 health, 1 wave size, 2 damage) and
+// each further player together (1 health, 2 wave size) make of the machines' figures; 64 bits hold
+// them for rules values of any size.
+int64_t fac_difficulty_percent(int32_t i);
+int64_t fac_coop_percent(int32_t i);
 // Machines in standard wave w (0-based), at least 1 and at most 40.
 int32_t fac_wave_size(int32_t w);
 // Machines in survival wave n, at least 1 and at most 40.

@@ -338,8 +338,10 @@ void fac_update_rival(int32_t k, int32_t slot, float dt) {
   // 2. Retreat and heal.
   if (r->mode == 2) {
     if (r->since_hit > 1.2f && (r->since_sight > 1.5f || r->since_hit > 5.0f)) {
+      // A medkit of a negative percent takes health, as the rules give it, but never more than the
+      // soldier has: a server value of any size leaves a health between none and full.
       int64_t hp = (int64_t)u->hp + (int64_t)u->max_hp * fac_rule(1444) / 100;
-      u->hp = (int32_t)(hp > u->max_hp ? u->max_hp : hp);
+      u->hp = (int32_t)(hp > u->max_hp ? u->max_hp : hp < 0 ? 0 : hp);
       r->mode = 0;
       r->medkit = 0;
       Vec3 p = vec3_make(u->pos_x, 1.5f, u->pos_z);

@@ -229,8 +229,7 @@ void fac_make_rival(int32_t slot, int32_t k) {
   u->side = 2;
   u->name = fac_rival_name(s->name);
   unit_slot_gear_grade[slot] = s->level;
-  int64_t hp = (int64_t)fac_coop_percent(1) *
-               ((int64_t)s->level * fac_rule(1440) + fac_rule(1439)) / 100;
+  int64_t hp = math_mul_held(fac_coop_percent(1), (int64_t)s->level * fac_rule(1440) + fac_rule(1439)) / 100;
   u->hp = u->max_hp = hp < 1 ? 1 : hp > 1000000 ? 1000000 : (int32_t)hp;
   FacRival* r = &fac_rivals[k];
   if (!r->appeared) {
@@ -415,7 +414,9 @@ void fac_damage_rival(int32_t k, float amount, float from_x, float from_z) {
   if (s < 0) return;
   Unit* u = &battle_units[s];
   u->hit_flash = 1.0f;
-  u->hp -= math_trunc_int(math_fmin(amount + 0.5f, 1.0e6f));
+  // A hit takes up to a million points and never gives any: a machine's damage that the rules
+  // make negative or of any size stays a whole number the soldier's health can lose.
+  u->hp -= math_trunc_int(math_fmin(math_fmax(amount + 0.5f, 0.0f), 1.0e6f));
   fx_hit_note(s, math_atan2(u->pos_x - from_x, u->pos_z - from_z), 1.1f);
   fac_rivals[k].since_hit = 0.0f;
   if (u->hp <= 0) fac_kill_enemy(s);

@@ -63,11 +63,14 @@ static int32_t online_site() { return fac_site_session.kind != 0 && fac_site_ses
 
 // ---- percentages and sizes ----
 
-int32_t fac_difficulty_percent(int32_t i) { return (fac_difficulty - 1) * fac_rule(1126 + i) + 100; }
+// The rules values come from the server, any size: the percents are worked out in 64 bits, and
+// the sizes and health they scale through products held at its ends (math_mul_held), so each is
+// what its formula gives in whole numbers, held to its own bounds.
+int64_t fac_difficulty_percent(int32_t i) { return (int64_t)(fac_difficulty - 1) * fac_rule(1126 + i) + 100; }
 
-int32_t fac_coop_percent(int32_t i) {
+int64_t fac_coop_percent(int32_t i) {
   if (!fac_coop_on) return 100;
-  return (fac_player_count - 1) * fac_rule(1181 + i) + 100;
+  return (int64_t)(fac_player_count - 1) * fac_rule(1181 + i) + 100;
 }
 
 // A wave of no machines could never be wiped out, and one larger than the slots could never
@@ -76,8 +79,8 @@ static int32_t size_bounded(int64_t n) { return n < 1 ? 1 : n > BATTLE_UNIT_SLOT
 
 int32_t fac_wave_size(int32_t w) {
   int64_t n = (int64_t)w * fac_rule(263) / 10 + fac_rule(262);
-  n = (int64_t)fac_difficulty_percent(1) * n / 100;
-  n = n * fac_coop_percent(2) / 100;
+  n = math_mul_held(fac_difficulty_percent(1), n) / 100;
+  n = math_mul_held(n, fac_coop_percent(2)) / 100;
   return size_bounded(n);
 }
 
@@ -167,8 +170,8 @@ int32_t fac_spawn_enemy(int32_t kind, float x, float z, int32_t group) {
   // Health: the boss by its own percent, the others growing with their wave.
   int64_t h = kind == FAC_BOSS_KIND ? fac_rule(256)
                                     : ((int64_t)math_imax(0, group - 1) * fac_rule(264) * 11 + 1100) / 100;
-  int64_t hp = (int64_t)fac_difficulty_percent(0) * data_unit_types[kind].hp * h / 100;
-  hp = (int64_t)fac_coop_percent(1) * hp / 100;
+  int64_t hp = math_mul_held(math_mul_held(fac_difficulty_percent(0), data_unit_types[kind].hp), h) / 100;
+  hp = math_mul_held(fac_coop_percent(1), hp) / 100;
   if (hp > 1000000) hp = 1000000;
   u->hp = u->max_hp = hp < 1 ? 1 : (int32_t)hp;  // a machine with no health could never die
   FacEnemyAi* ai = &fac_enemy_ai[slot];

@@ -837,7 +837,9 @@ int32_t fac_key_label(int32_t k) { return (int32_t)(((uint32_t)(5 * k) + fac_see
 
 int32_t fac_key_reward(int32_t k) {
   int32_t label = fac_key_label(k);
-  int64_t v = ((int64_t)k * fac_rule(267) + 10) * fac_rule(268 + label) / 10;
+  // Growth and factor are server values of any size: the product is held at the ends of 64 bits,
+  // far beyond the reward's own bounds.
+  int64_t v = math_mul_held((int64_t)k * fac_rule(267) + 10, fac_rule(268 + label)) / 10;
   if (v > 1000000) v = 1000000;
   return v < 1 ? 1 : (int32_t)v;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -154,6 +155,24 @@ TEST(MathScalars, ClampCountAndPercentBonus) {
   EXPECT_EQ(math_iabs(INT32_MIN), INT32_MIN);
   EXPECT_EQ(math_imin(-3, 2), -3);
   EXPECT_EQ(math_imax(-3, 2), 2);
+}
+
+TEST(MathScalars, HeldProductsStopAtTheEndsOfSixtyFourBits) {
+  struct Case {
+    int64_t a, b, out;
+  };
+  const Case cases[] = {
+      {-3, 4, -12},
+      {INT32_MAX, INT32_MAX, (int64_t)INT32_MAX * INT32_MAX},
+      {INT64_MAX, 1, INT64_MAX},
+      {INT64_MAX / 2 + 1, 2, INT64_MAX},
+      {INT64_MIN, 1, INT64_MIN},
+      {INT64_MIN, -1, INT64_MAX},
+      {(int64_t)1 << 40, -((int64_t)1 << 40), INT64_MIN},
+      {-((int64_t)1 << 40), -((int64_t)1 << 40), INT64_MAX},
+      {INT64_MIN, 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(math_mul_held(c.a, c.b), c.out) << c.a << " x " << c.b;
 }
 
 TEST(MathScalars, FmodWrapAndSmoothstep) {

@@ -2,7 +2,10 @@
 // nothing in it, the player standing at (40, 40) looking along +z, no machines yet, and the
 // rules values the data file ships.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "app/input.h"
 #include "app/update.h"
@@ -59,4 +62,19 @@ inline int32_t fac_test_item(int32_t cls, int32_t style = -1) {
         (style < 0 || fac_shot_style(i) == style))
       return i;
   return -1;
+}
+
+// The rival squad's set-up message (189): count soldiers entering after delay seconds in the level
+// of the site whose cell is (w0, w1); the soldiers named in s are {kind, weapon, gear level, name},
+// the others 1, 1, 0, 0.
+inline std::vector<uint8_t> fac_test_rival_setup_msg(int count, int delay, uint32_t w0, uint32_t w1,
+                                                     const std::vector<std::array<uint8_t, 4>>& s) {
+  std::vector<uint8_t> m = {30, 0, 189, (uint8_t)count, 2, (uint8_t)delay};
+  for (uint32_t w : {w0, w1})
+    for (int i = 0; i < 4; i++) m.push_back((uint8_t)(w >> (8 * i)));
+  for (int i = 0; i < 4; i++) {
+    std::array<uint8_t, 4> e = i < (int)s.size() ? s[i] : std::array<uint8_t, 4>{1, 1, 0, 0};
+    m.insert(m.end(), e.begin(), e.end());
+  }
+  return m;
 }

@@ -2,22 +2,31 @@
 // seeds: it walks along the exit distance field to the exit room, aims at the nearest machine it
 // can see and holds the trigger, fetches ammunition when it runs dry, and hunts the machines it
 // cannot see. Every run must end (won or down) without a stall; the kills and cleared waves of
-// each are printed.
+// each are printed. The same player also plays a while with every rules value the factory reads
+// at one extreme.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <queue>
+#include <string>
 #include <vector>
 
+#include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/update.h"
 #include "core/math.h"
+#include "data/rules.h"
 #include "data/tables.h"
+#include "factory/factory.h"
 #include "factory/fight.h"
 #include "factory/level.h"
 #include "factory/player.h"
+#include "factory/rivals.h"
 #include "factory/run.h"
+#include "fight_fixture.h"
 #include "support/catalogue_file.h"
 #include "support/sanitized.h"
 
@@ -71,14 +80,17 @@ struct Outcome {
   float time;
 };
 
-Outcome play(uint32_t seed) {
-  test_load_content_rules();
-  fac_site_session = SiteSession{3, 4, 0, 0, seed, 1};
+// Starts the site's level and plays it until it ends or the seconds run out; on_frame(frame)
+// runs before each frame.
+template <typename OnFrame>
+Outcome play_site(SiteSession site, float seconds, OnFrame on_frame) {
+  fac_site_session = site;
   world_site_member = -1;
   game_state = WORLD;
   fac_start_from_lobby();
   int32_t step = -1, target = -1, think = 0;
-  for (int32_t frame = 0; frame < (int32_t)(1500.0f / DT) && fac_state == 0; frame++) {
+  for (int32_t frame = 0; frame < (int32_t)(seconds / DT) && fac_state == 0; frame++) {
+    on_frame(frame);
     if (--think <= 0) {
       think = 6;
       // The nearest machine in sight.
@@ -137,6 +149,11 @@ Outcome play(uint32_t seed) {
   return o;
 }
 
+Outcome play(uint32_t seed) {
+  test_load_content_rules();
+  return play_site(SiteSession{3, 4, 0, 0, seed, 1}, 1500.0f, [](int32_t) {});
+}
+
 TEST(FacPlaythrough, AScriptedPlayerPlaysEveryLevelToItsEnd) {
   int32_t won = 0;
   // Under the address checker the first two seeds, one won and one lost; the plain build plays
@@ -156,6 +173,52 @@ TEST(FacPlaythrough, AScriptedPlayerPlaysEveryLevelToItsEnd) {
     if (k == 1) EXPECT_GE(won, 1) << "among the first two seeds";
   }
   EXPECT_GE(won, 1);  // the shipped rules let a lone player win at difficulty 1
+}
+
+// The rules entries the factory reads, as content/factory-reads.tsv lists them.
+std::vector<int32_t> factory_rules_read() {
+  std::vector<int32_t> out;
+  std::ifstream in(std::string(DV_TEST_SOURCE_DIR) + "/content/factory-reads.tsv");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("rules\t", 0) == 0) out.push_back(std::stoi(line.substr(6)));
+  return out;
+}
+
+// Every rules value the factory reads at one extreme: an online run at difficulty 4 with armour
+// and a rival squad, and a survival run, each played by the scripted player with its first wave
+// at once. Every frame ends, and the health of every machine and soldier stays within 1..1,000,000
+// while it lives (the sanitizer build checks the arithmetic on the way there).
+TEST(FacPlaythrough, HostileRulesValuesKeepEveryFrameBounded) {
+  const std::vector<int32_t> reads = factory_rules_read();
+  ASSERT_GT(reads.size(), 40u);
+  const int32_t values[] = {100000000, INT32_MAX, INT32_MIN, -1, 0};
+  for (int32_t v : values) {
+    for (int32_t kind : {1, 2}) {
+      test_load_content_rules();
+      for (int32_t i : reads) data_rules[i] = v;
+      std::vector<uint8_t> m = fac_test_rival_setup_msg(4, 1, 7, 9, {{1, 1, 3, 0}, {2, 1, 3, 1}});
+      fac_on_rival_setup(m.data(), (int32_t)m.size());
+      wmode = 1;
+      int32_t active = -1, outside = -1;  // the squad's activation; the first slot out of range
+      play_site(SiteSession{7, 9, 1, 4 << 5, 4242u, kind}, 30.0f, [&](int32_t frame) {
+        if (frame == 0) {
+          active = fac_rivals_active;
+          fac_gear_grade = 3;
+          fac_wave_delay = 0.0f;
+        }
+        for (int32_t i = 0; i < battle_unit_count && outside < 0; i++) {
+          const Unit& u = battle_units[i];
+          if (u.alive && !(u.max_hp >= 1 && u.max_hp <= 1000000 && u.hp <= u.max_hp)) outside = i;
+        }
+      });
+      EXPECT_EQ(active, kind == 1 ? 1 : 0) << v << ": a squad comes to the standard run only";
+      EXPECT_EQ(outside, -1) << v << " run " << kind;
+      wmode = 0;
+    }
+  }
+  fac_rival_received = 0;  // the survival runs leave the set-up untaken
+  test_load_content_rules();
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The rival squad: the set-up message and its replacements, the squad's activation for its own
 // level, the entry in a room far from start and exit, the goal choice, the escape that needs the
 // exit room held with all clear, a soldier's death with its drops, the closing texts, the shot
-// table and the soldier's mind (melee, retreat and heal, the nearer target).
+// table, the soldier's mind (melee, retreat and heal, the nearer target) and its health from rules
+// values of any size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "data/datafile.h"
 #include "data/rules.h"
 #include "factory/coop.h"
+#include "factory/factory.h"
 #include "factory/fight_fixture.h"
 #include "factory/rivals.h"
 #include "support/catalogue_file.h"
@@ -22,17 +25,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes setup_msg(int count, int delay, uint32_t w0, uint32_t w1, const std::vector<std::array<uint8_t, 4>>& s) {
-  Bytes m = {30, 0, 189, (uint8_t)count, 2, (uint8_t)delay};
-  for (uint32_t w : {w0, w1})
-    for (int i = 0; i < 4; i++) m.push_back((uint8_t)(w >> (8 * i)));
-  for (int i = 0; i < 4; i++) {
-    std::array<uint8_t, 4> e = i < (int)s.size() ? s[i] : std::array<uint8_t, 4>{1, 1, 0, 0};
-    m.insert(m.end(), e.begin(), e.end());
-  }
-  return m;
-}
 
 int32_t carried_item() {
   for (int32_t i = 2; i < ITEM_TYPE_COUNT; i++)
@@ -52,7 +44,7 @@ TEST(FacRivalSetup, FieldsAreCheckedAndReplaced) {
   for (int32_t i = 0; i < ITEM_TYPE_COUNT && not_carried < 0; i++)
     if (!item_is_stockable(i)) not_carried = i;
   ASSERT_TRUE(item_is_stockable(1)) << "the fallback weapon can be carried";
-  Bytes m = setup_msg(3, 20, 12, 0xFFFFFFFBu,
+  Bytes m = fac_test_rival_setup_msg(3, 20, 12, 0xFFFFFFFBu,
                       {{2, (uint8_t)gun, 2, 7}, {9, (uint8_t)not_carried, 9, 0x35}, {25, 200, 3, 15}});
   ASSERT_EQ(m.size(), 30u);
   fac_on_rival_setup(m.data(), 30);
@@ -71,7 +63,7 @@ TEST(FacRivalSetup, FieldsAreCheckedAndReplaced) {
   // Ignored: no soldiers, five, and any other length.
   fac_rival_received = 0;
   for (int n : {0, 5}) {
-    Bytes bad = setup_msg(n, 1, 0, 0, {});
+    Bytes bad = fac_test_rival_setup_msg(n, 1, 0, 0, {});
     fac_on_rival_setup(bad.data(), 30);
   }
   Bytes longer = m;
@@ -87,7 +79,7 @@ class FacRivals : public ::testing::Test {
  protected:
   void SetUp() override {
     game_time = 10.0f;
-    Bytes m = setup_msg(2, 15, 7, 9, {{1, 1, 0, 3}, {2, 1, 1, 4}});
+    Bytes m = fac_test_rival_setup_msg(2, 15, 7, 9, {{1, 1, 0, 3}, {2, 1, 1, 4}});
     fac_on_rival_setup(m.data(), 30);
     test_load_content_rules();
     fac_site_session = SiteSession{7, 9, 1, 1 << 5, 4242u, 1};
@@ -103,7 +95,7 @@ TEST_F(FacRivals, ActiveOnlyForTheLevelItNames) {
   EXPECT_EQ(fac_rival_received, 0) << "taken by this level";
   fac_rival_reset();
   EXPECT_EQ(fac_rivals_active, 0) << "a set-up serves one level start";
-  Bytes m = setup_msg(2, 15, 7, 10, {});
+  Bytes m = fac_test_rival_setup_msg(2, 15, 7, 10, {});
   fac_on_rival_setup(m.data(), 30);
   fac_rival_reset();
   EXPECT_EQ(fac_rivals_active, 0) << "another site";
@@ -364,6 +356,52 @@ TEST_F(FacRivalMind, RetreatsOnceAndHealsWhenLeftAlone) {
   u.hp = u.max_hp / 10;
   fac_update_rival(0, soldier, 0.01f);
   EXPECT_NE(r.mode, 2) << "no medkit left: no second retreat";
+}
+
+// Rules values of any size: a soldier's health is its formula in exact integers held to
+// 1..1,000,000 (gear level 3, four players together), its medkit leaves it between no health
+// and full, and a machine's hit takes between none and a million points.
+TEST_F(FacRivalMind, RulesValuesOfAnySizeKeepASoldiersHealthInItsRange) {
+  using Exact = __int128;
+  auto held = [](Exact v, int64_t lo, int64_t hi) { return (int64_t)(v < lo ? lo : v > hi ? hi : v); };
+  const int32_t values[] = {100000000, INT32_MAX, INT32_MIN, -1, 0};
+  Unit& u = battle_units[soldier];
+  FacRival& r = fac_rivals[0];
+  fac_rival_setup[0].level = 3;
+  fac_coop_on = 1;
+  fac_player_count = 4;
+  for (int32_t v : values) {
+    data_rules[1182] = data_rules[1439] = data_rules[1440] = v;
+    fac_make_rival(soldier, 0);
+    EXPECT_EQ(u.max_hp, held(((Exact)3 * v + 100) * ((Exact)3 * v + v) / 100, 1, 1000000)) << v;
+  }
+  fac_coop_on = 0;
+  fac_player_count = 1;
+  for (int32_t v : values) {
+    data_rules[1444] = v;
+    u.max_hp = 1000000;
+    u.hp = 300000;
+    r.mode = 2;
+    r.medkit = 1;
+    r.since_hit = 6.0f;
+    r.scan_timer = 100.0f;
+    fac_update_rival(0, soldier, 0.01f);
+    EXPECT_EQ(r.mode, 0) << v << ": healed";
+    EXPECT_EQ(u.hp, held((Exact)300000 + (Exact)1000000 * v / 100, 0, 1000000)) << v;
+  }
+  // A machine's hit on the soldier, which a negative damage percent makes negative and a large
+  // one huge, takes 0 to 1,000,000 points: it never heals, and never wraps the health.
+  struct Hit {
+    float amount;
+    int32_t hp;  // left after the hit (0 once down)
+  };
+  const Hit hits[] = {{-3.0e9f, 300000}, {-500.0f, 300000}, {999.6f, 299000}, {3.0e9f, 0}};
+  for (const Hit& h : hits) {
+    u.hp = 300000;
+    fac_damage_rival(0, h.amount, 40.0f, 40.0f);
+    EXPECT_EQ(u.hp, h.hp) << h.amount;
+    EXPECT_EQ(u.alive, h.hp > 0 ? 1 : 0) << h.amount;
+  }
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 // The factory's waves, boss and spawning: the boss waits for every one of its conditions, a wave
 // or the boss waits for free slots, the seventh wave never comes, compacting the slots keeps
 // everything of a unit with it, ids wrap to 1, rules values of 0 or less are taken as given while
-// the mode stays sound, dormant machines wake on the spot or a step ahead, a wiped-out wave counts
-// once, and a dead machine falls to a free side.
+// the mode stays sound, rules values of any size give the formulas held to their caps, dormant
+// machines wake on the spot or a step ahead, a wiped-out wave counts once, and a dead machine
+// falls to a free side.
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 #include "app/game_state.h"
 #include "battle/battle.h"
 #include "core/math.h"
 #include "data/rules.h"
+#include "data/tables.h"
+#include "factory/factory.h"
 #include "factory/fight.h"
 #include "fight_fixture.h"
 #include "support/catalogue_file.h"
@@ -228,6 +233,41 @@ TEST_F(FacWaves, RulesOfZeroOrLessAreTakenAsGivenWhileTheModeStaysSound) {
   data_rules[262] = 1000;  // a wave larger than the slots would never start
   EXPECT_EQ(fac_wave_size(0), BATTLE_UNIT_SLOTS);
   data_rules[262] = 0;
+}
+
+// Rules values of any size, at every difficulty and number of players: a standard wave's size
+// and a machine's health (a late wave's and the boss's) are what their formulas give in exact
+// integers, held to 1..40 machines and 1..1,000,000 points.
+TEST_F(FacWaves, RulesValuesOfAnySizeGiveTheFormulasHeldToTheirCaps) {
+  using Exact = __int128;
+  auto held = [](Exact v, int64_t lo, int64_t hi) { return (int64_t)(v < lo ? lo : v > hi ? hi : v); };
+  const int32_t values[] = {100000000, INT32_MAX, INT32_MIN, -1, 0};
+  for (int32_t v : values) {
+    for (int32_t i : {256, 262, 263, 264, 1126, 1127, 1182, 1183}) data_rules[i] = v;
+    for (int32_t d = 1; d <= 4; d++) {
+      for (int32_t players = 1; players <= 4; players++) {
+        fac_difficulty = d;
+        fac_coop_on = players > 1;
+        fac_player_count = players;
+        const Exact dp = (Exact)(d - 1) * v + 100, cp = (Exact)(players - 1) * v + 100;
+        for (int32_t w = 0; w < 6; w++) {
+          Exact n = ((Exact)w * v / 10 + v) * dp / 100 * cp / 100;
+          EXPECT_EQ(fac_wave_size(w), held(n, 1, BATTLE_UNIT_SLOTS)) << v << " d" << d << " p" << players << " w" << w;
+        }
+        battle_unit_count = 0;
+        for (int32_t kind : {14, (int32_t)FAC_BOSS_KIND}) {
+          Exact h = kind == FAC_BOSS_KIND ? (Exact)v : ((Exact)7 * v * 11 + 1100) / 100;
+          Exact hp = cp * (dp * data_unit_types[kind].hp * h / 100) / 100;
+          int32_t slot = fac_spawn_enemy(kind, 20.0f, 20.0f, kind == FAC_BOSS_KIND ? 0 : 8);
+          ASSERT_GE(slot, 0);
+          EXPECT_EQ(battle_units[slot].max_hp, held(hp, 1, 1000000)) << v << " d" << d << " p" << players << " kind " << kind;
+        }
+      }
+    }
+  }
+  fac_difficulty = 1;
+  fac_coop_on = 0;
+  fac_player_count = 1;
 }
 
 TEST_F(FacWaves, ADormantMachineWakesOnTheSpotWhenShotAndAStepAheadWhenApproached) {

@@ -1,14 +1,17 @@
 // The factory player's weapons: the class figures (fall-off, spread, intervals, zoom), the dry
 // click, shotgun pellets at point-blank range, a rifle shot through four machines, the flame's
-// reach, the ray's wall normal and box, a barrel chain, and the pickups.
+// reach, the ray's wall normal and box, a barrel chain, the pickups, and the key rewards from rules
+// values of any size.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <utility>
 
 #include "core/math.h"
 #include "data/rules.h"
 #include "factory/fight.h"
+#include "factory/level.h"
 #include "fight_fixture.h"
 
 namespace {
@@ -195,6 +198,22 @@ TEST_F(FacWeapons, KeysAreLabelledByTheSeedAndRewardedEvenWithNoRules) {
   fac_add_pickup(40.0f, 40.0f, FAC_PICKUP_KEY, 2);
   fac_update_pickups();
   EXPECT_EQ(fac_keys_found, 4);
+}
+
+// A key's reward from growth and factor values of any size is its formula in exact integers, held
+// to 1..1,000,000.
+TEST_F(FacWeapons, KeyRewardsFromRulesOfAnySizeAreTheFormulaHeldToItsRange) {
+  using Exact = __int128;
+  const int32_t values[] = {100000000, INT32_MAX, INT32_MIN, -1, 0};
+  for (int32_t growth : values)
+    for (int32_t factor : values) {
+      data_rules[267] = growth;
+      for (int32_t i = 268; i <= 273; i++) data_rules[i] = factor;
+      for (int32_t k = 0; k < FAC_KEYS_MAX; k++) {
+        Exact r = ((Exact)k * growth + 10) * factor / 10;
+        EXPECT_EQ(fac_key_reward(k), r < 1 ? 1 : r > 1000000 ? 1000000 : (int32_t)r) << growth << " " << factor << " key " << k;
+      }
+    }
 }
 
 }  // namespace
