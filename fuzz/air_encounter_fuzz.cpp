@@ -4,9 +4,10 @@
 // real-time fight; the rest is cut into messages (a kind byte, even for 56 and odd for 73, a
 // length byte, then the bytes after the head), each handed to its handler with a head that says
 // its length. Every report names the same enemy, whose arena is built once. After each message
-// the WORLD panel and the encounter's ships and volleys on the map are drawn, and a real-time
-// fight that began plays a frame. Whatever arrives, the list keeps at most 4 entries, the
-// enemy's class stays 0..6, and the shown hit points and the ships' poses stay numbers.
+// the WORLD panel and the encounter's ships and volleys on the map are drawn (a real-time fight
+// that began is the own ship against the enemy's), and at the end the fight plays a frame.
+// Whatever arrives, the list keeps at most 4 entries, the enemy's class stays 0..6, and the
+// shown hit points and the ships' poses stay numbers.
 #include <stdlib.h>
 
 #include <cstring>
@@ -50,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (len > size - at) len = size - at;
     std::vector<uint8_t> m = fuzz_message((uint8_t)kind, data + at, len);
     at += len;
+    fuzz_steer_builds(m.data(), m.size());
     if (kind == 56) {
-      if (m.size() == AIR_ENC_BYTES) fuzz_put_u32(&m[74], FUZZ_ENEMY_ID);
       net_on_air_encounter(m.data(), (int32_t)m.size());
     } else {
       net_on_social_message(m.data(), (int32_t)m.size());
@@ -74,14 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       air_enc_draw_volleys();
     }
-    if (air_combat_active) {
-      // The real-time fight against the enemy of the encounter: two ships, the own flown here.
-      if (air_online || air_ship_count != 2 || game_state != FAC) abort();
-      air_update(1.0f / 30.0f);
-      for (int32_t i = 0; i < 2; i++)
-        if (air_ships[i].x != air_ships[i].x || air_ships[i].hp != air_ships[i].hp) abort();
-    }
+    if (air_combat_active && (air_online || air_ship_count != 2 || game_state != FAC)) abort();
     game_time += 0.5f;
+  }
+  // The real-time fight against the enemy of the encounter, when one began, plays a frame.
+  if (air_combat_active) {
+    air_update(1.0f / 30.0f);
+    for (int32_t i = 0; i < 2; i++)
+      if (air_ships[i].x != air_ships[i].x || air_ships[i].hp != air_ships[i].hp) abort();
   }
   return 0;
 }

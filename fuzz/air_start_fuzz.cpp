@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m[2] = 246;
   m[3] = 2;
   if (size) std::memcpy(m.data() + 4, data, size);
-  if (m.size() >= 12) fuzz_put_u32(&m[8], FUZZ_ARENA_SEED);
+  fuzz_steer_builds(m.data(), m.size());
   air_on_message(m.data(), (int32_t)m.size());
   if (!air_combat_active) {
     if (game_state != WORLD) abort();

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (len > size - at) len = size - at;
     std::vector<uint8_t> m = fuzz_message(type, data + at, len);
     at += len;
-    if (type == 168 && m.size() >= 20) fuzz_put_u32(&m[16], FUZZ_LEVEL_SEED);
+    fuzz_steer_builds(m.data(), m.size());
     fac_on_message(m.data(), (int32_t)m.size());
   }
   check();

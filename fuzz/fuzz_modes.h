@@ -156,6 +156,23 @@ inline void fuzz_put_u32(uint8_t* p, uint32_t v) {
   for (int32_t i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
 }
 
+// The fields of a whole message (head included) that choose what a mode builds set to what the
+// targets keep built: an air match start's arena seed, a live race start's cell and epoch, a
+// co-operative level start's seed, the enemy of an encounter's report (its real-time fight's
+// arena). Building another takes from a tenth of a second to seconds; the rest of the message
+// is left as the input has it.
+inline void fuzz_steer_builds(uint8_t* m, size_t n) {
+  if (n < 4) return;
+  if (m[2] == 246 && m[3] == 2 && n >= 12) fuzz_put_u32(m + 8, FUZZ_ARENA_SEED);
+  if (m[2] == 177 && m[3] == 9 && n > 16) {
+    fuzz_put_u32(m + 4, (uint32_t)FUZZ_RACE_X);
+    fuzz_put_u32(m + 8, (uint32_t)FUZZ_RACE_Y);
+    fuzz_put_u32(m + 12, (uint32_t)FUZZ_RACE_EPOCH);
+  }
+  if (m[2] == 168 && n >= 20) fuzz_put_u32(m + 16, FUZZ_LEVEL_SEED);
+  if (m[2] == 56 && n == AIR_ENC_BYTES) fuzz_put_u32(m + 74, FUZZ_ENEMY_ID);
+}
+
 // ---- the race --------------------------------------------------------------------------------
 
 // The live race's seed tag, which the other racers' states must carry.

@@ -87,6 +87,8 @@ inline void fuzz_net_cut(const uint8_t* data, const size_t& size, Each each) {
   }
 }
 
+// Each message of the input, whole, to dispatch(m, length); what it would build of a mode is
+// the one kept (fuzz_steer_builds).
 template <typename Dispatch>
 inline void fuzz_net_messages(const uint8_t* data, size_t size, Dispatch dispatch) {
   static uint8_t m[65535];
@@ -96,6 +98,7 @@ inline void fuzz_net_messages(const uint8_t* data, size_t size, Dispatch dispatc
     m[2] = (uint8_t)type;
     std::memcpy(m + 3, data + at, have);
     std::memset(m + 3 + have, 0, n - have);
+    fuzz_steer_builds(m, n + 3);
     dispatch(m, (int32_t)(n + 3));
     return have;
   });

@@ -42,11 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   race_lobby_cell_y = choice & 1 ? FUZZ_RACE_Y : 0;
   fuzz_each_body(data + 1, size - 1, [](const uint8_t* body, size_t n) {
     std::vector<uint8_t> m = fuzz_message(177, body, n);
-    if (m.size() > 16 && m[3] == 9) {
-      fuzz_put_u32(&m[4], (uint32_t)FUZZ_RACE_X);
-      fuzz_put_u32(&m[8], (uint32_t)FUZZ_RACE_Y);
-      fuzz_put_u32(&m[12], (uint32_t)FUZZ_RACE_EPOCH);
-    }
+    fuzz_steer_builds(m.data(), m.size());
     race_on_msg177(m.data(), (int32_t)m.size());
   });
   if (race_lobby_count < 0 || race_lobby_count > RACE_LOBBY_ROWS) abort();
