@@ -2,7 +2,8 @@
 // network with its spanning tree, the cave heights and ceilings, the sky factor, the terrain and
 // ceiling meshes (kept in memory; the scene uploads them), the navigation grid, the clouds and
 // the pickup spots. Every step draws in a fixed order from the mode's own generators, and the
-// folder is compiled without fused multiply-add, so every client builds the same arena.
+// folder is compiled without fused multiply-add, so every client builds the same arena. A test
+// seam keeps the last two arenas built, to put back instead of building them again.
 #include "aircombat/arena.h"
 #include "aircombat/pickups.h"
 
@@ -648,8 +649,6 @@ void air_place_pickups() {
   for (int32_t j = 0; j < air_pickup_count; j++) air_pickups[j].kind = ((k + j / 2) % 4) + 1;
 }
 
-// ---- the build -----------------------------------------------------------------------------
-
 // ---- kept arenas (test seam) ---------------------------------------------------------------
 // What a build makes of the seed and the cave choice alone, which nothing in a match changes: the
 // ground, the caves, the navigation grid and the meshes. The clouds drift and the pickups are
@@ -732,6 +731,8 @@ bool take_kept_arena() {
 }
 
 }  // namespace
+
+// ---- the build -----------------------------------------------------------------------------
 
 void air_arena_clear() {
   s_standing_caves = -1;

@@ -1,6 +1,7 @@
 // The factory level's maze: its own generator, the tables and their add routines, the plan of
 // rooms joined by a spanning tree, the carving, the distance fields, the obstacle grid and the
-// wall image, and the queries every factory module asks of the maze.
+// wall image, and the queries every factory module asks of the maze. A test seam keeps the last
+// level built, to put back instead of building it again.
 #include "factory/level.h"
 #include "factory/fight.h"
 

@@ -1,7 +1,8 @@
 // The course generator: the trace down the world's river cells, its smoothing, resampling and
 // weave, the cell features, and the stages every course shares (the mouth, run entries, the
 // bounding circles, clearance, spin zones and sentries). The seeded layout is course_seeded.cpp,
-// the surroundings course_surroundings.cpp.
+// the surroundings course_surroundings.cpp. A test seam keeps the last course built, to put back
+// instead of building it again.
 #include "race/course.h"
 
 #include <cstring>
