@@ -172,8 +172,8 @@ TEST(FuzzModeSeeds, CoopMessagesReachTheMachinesAndTheBossOfARunningLevel) {
              {"host_state", [] { return fac_wave == 2 && fac_boss_slot >= 0; }},
              {"hits",
               [] {
-                float plates = fac_boss_armour[0] + fac_boss_armour[1] + fac_boss_armour[2];
-                return fac_is_host() && plates < 3.0f * (float)fac_rule_at_least(260, 150, 1);
+                const Unit& boss = battle_units[fac_boss_slot < 0 ? 0 : fac_boss_slot];
+                return fac_is_host() && fac_boss_slot >= 0 && boss.hp < boss.max_hp;
               }},
              {"damage", [] { return fac_health + fac_armour < 100.0f + fac_armour_capacity; }},
              {"down_and_revive", [] { return fac_state == 0 && fac_health == 50.0f; }},
