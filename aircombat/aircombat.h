@@ -23,6 +23,8 @@ void crew_draw_hud();
 void crew_on_key(int32_t vk);
 // Leaves a match under way and puts the mode back as it was before the first one (log-out).
 void air_reset();
+// The same, but the arena stays standing: the next match of its seed need not build it again.
+void air_match_reset();
 // ---- what a duel's statuses do to the air encounter ----
 // The encounter's combat was asked for; cleared when a duel status ends the air modes.
 extern int32_t air_enc_combat_requested;

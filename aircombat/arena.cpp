@@ -2,7 +2,8 @@
 // network with its spanning tree, the cave heights and ceilings, the sky factor, the terrain and
 // ceiling meshes (kept in memory; the scene uploads them), the navigation grid, the clouds and
 // the pickup spots. Every step draws in a fixed order from the mode's own generators, and the
-// folder is compiled without fused multiply-add, so every client builds the same arena.
+// folder is compiled without fused multiply-add, so every client builds the same arena. A test
+// seam keeps the last two arenas built, to put back instead of building them again.
 #include "aircombat/arena.h"
 #include "aircombat/pickups.h"
 
@@ -648,9 +649,93 @@ void air_place_pickups() {
   for (int32_t j = 0; j < air_pickup_count; j++) air_pickups[j].kind = ((k + j / 2) % 4) + 1;
 }
 
+// ---- kept arenas (test seam) ---------------------------------------------------------------
+// What a build makes of the seed and the cave choice alone, which nothing in a match changes: the
+// ground, the caves, the navigation grid and the meshes. The clouds drift and the pickups are
+// taken, so every start places them again; the terrain's index pattern is the same for every
+// arena. A fuzz target starts a match for every input, in one or two arenas.
+
+int32_t air_test_keep_arena = 0;
+
+namespace {
+
+struct KeptArena {
+  uint32_t seed;
+  int32_t held;  // 0: nothing kept, else the cave choice + 1
+  float heights[AIR_GRID_POINTS], ceilings[AIR_GRID_POINTS], sky[AIR_GRID_POINTS];
+  AirCaveNode nodes[AIR_CAVE_NODES];
+  AirCaveEdge edges[AIR_CAVE_EDGES_MAX];
+  int32_t edge_count;
+  int32_t parent[AIR_CAVE_NODES];
+  uint8_t nav_free[AIR_NAV_CELLS];
+  float terrain_vertices[AIR_GRID_POINTS * 6];
+  float ceiling_vertices[AIR_CEILING_VERTICES_MAX * 6];
+  uint16_t ceiling_indices[AIR_CEILING_INDICES_MAX];
+  int32_t ceiling_vertex_count, ceiling_index_count;
+};
+
+KeptArena s_kept[2];
+int32_t s_kept_next = 0;
+// The arena the grids hold now, built or put back since the last clear (caves -1: none).
+uint32_t s_standing_seed = 0;
+int32_t s_standing_caves = -1;
+
+void keep_arena(KeptArena* k) {
+  k->seed = air_seed;
+  k->held = air_caves_on + 1;
+  std::memcpy(k->heights, air_heights, sizeof air_heights);
+  std::memcpy(k->ceilings, air_ceilings, sizeof air_ceilings);
+  std::memcpy(k->sky, air_sky, sizeof air_sky);
+  std::memcpy(k->nodes, air_cave_nodes, sizeof air_cave_nodes);
+  std::memcpy(k->edges, air_cave_edges, sizeof air_cave_edges);
+  k->edge_count = air_cave_edge_count;
+  std::memcpy(k->parent, air_cave_parent, sizeof air_cave_parent);
+  std::memcpy(k->nav_free, air_nav_free, sizeof air_nav_free);
+  std::memcpy(k->terrain_vertices, air_terrain_vertices, sizeof air_terrain_vertices);
+  std::memcpy(k->ceiling_vertices, air_ceiling_vertices, sizeof(float) * 6 * (size_t)air_ceiling_vertex_count);
+  std::memcpy(k->ceiling_indices, air_ceiling_indices, sizeof(uint16_t) * (size_t)air_ceiling_index_count);
+  k->ceiling_vertex_count = air_ceiling_vertex_count;
+  k->ceiling_index_count = air_ceiling_index_count;
+}
+
+// An open arena's build leaves the cave network as it was, and so does putting one back.
+void put_back_arena(const KeptArena* k) {
+  std::memcpy(air_heights, k->heights, sizeof air_heights);
+  std::memcpy(air_ceilings, k->ceilings, sizeof air_ceilings);
+  std::memcpy(air_sky, k->sky, sizeof air_sky);
+  if (k->held == 2) {
+    std::memcpy(air_cave_nodes, k->nodes, sizeof air_cave_nodes);
+    std::memcpy(air_cave_edges, k->edges, sizeof air_cave_edges);
+    air_cave_edge_count = k->edge_count;
+    std::memcpy(air_cave_parent, k->parent, sizeof air_cave_parent);
+  }
+  std::memcpy(air_nav_free, k->nav_free, sizeof air_nav_free);
+  std::memcpy(air_terrain_vertices, k->terrain_vertices, sizeof air_terrain_vertices);
+  std::memcpy(air_ceiling_vertices, k->ceiling_vertices, sizeof(float) * 6 * (size_t)k->ceiling_vertex_count);
+  std::memcpy(air_ceiling_indices, k->ceiling_indices, sizeof(uint16_t) * (size_t)k->ceiling_index_count);
+  air_ceiling_vertex_count = k->ceiling_vertex_count;
+  air_ceiling_index_count = k->ceiling_index_count;
+}
+
+// With the seam: the arena of air_seed and air_caves_on in the grids, standing or put back from a
+// kept copy; false when it has to be built.
+bool take_kept_arena() {
+  if (!air_test_keep_arena) return false;
+  if (s_standing_caves == air_caves_on && s_standing_seed == air_seed) return true;
+  for (const KeptArena& k : s_kept)
+    if (k.held == air_caves_on + 1 && k.seed == air_seed) {
+      put_back_arena(&k);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
 // ---- the build -----------------------------------------------------------------------------
 
 void air_arena_clear() {
+  s_standing_caves = -1;
   std::memset(air_heights, 0, sizeof air_heights);
   std::memset(air_ceilings, 0, sizeof air_ceilings);
   std::memset(air_sky, 0, sizeof air_sky);
@@ -674,9 +759,17 @@ void air_build_world(uint32_t seed) {
   air_spawn_z[0] = 640.0f + 290.0f * sa;
   air_spawn_x[1] = 640.0f - 290.0f * ca;
   air_spawn_z[1] = 640.0f - 290.0f * sa;
-  build_terrain();
-  if (air_caves_on) build_nav();
-  else std::memset(air_nav_free, 0, sizeof air_nav_free);
+  if (!take_kept_arena()) {
+    build_terrain();
+    if (air_caves_on) build_nav();
+    else std::memset(air_nav_free, 0, sizeof air_nav_free);
+    if (air_test_keep_arena) {
+      keep_arena(&s_kept[s_kept_next]);
+      s_kept_next ^= 1;
+    }
+  }
+  s_standing_seed = air_seed;
+  s_standing_caves = air_caves_on;
   build_clouds();
   air_pools_clear();
   air_match_start_time = game_time;

@@ -67,6 +67,9 @@ extern uint32_t air_arena_serial;
 
 // ---- building ----
 void air_build_world(uint32_t seed);
+// Test seam: the last two arenas built (seed and cave choice) are kept, and a build of either
+// again puts it back instead of building it (the fuzz targets start a match for every input).
+extern int32_t air_test_keep_arena;
 // Empties the arena (flat ground at 0, no caves, ceilings or clouds); the serial is kept so a
 // scene never takes a later arena for the one it uploaded.
 void air_arena_clear();

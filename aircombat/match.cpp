@@ -348,7 +348,7 @@ void air_leave() {
   air_online = 0;
 }
 
-void air_reset() {
+void air_match_reset() {
   air_leave();
   // The match's figures as before the first match: nothing of the last arena or ship list is
   // read by the next one, which builds its own, but the cameras and queries in between are.
@@ -388,6 +388,10 @@ void air_reset() {
   air_queue_mode = -1;
   air_queue_time = 0.0f;
   air_queue_open = 0;
+}
+
+void air_reset() {
+  air_match_reset();
   air_arena_clear();
 }
 

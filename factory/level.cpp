@@ -1,6 +1,7 @@
 // The factory level's maze: its own generator, the tables and their add routines, the plan of
 // rooms joined by a spanning tree, the carving, the distance fields, the obstacle grid and the
-// wall image, and the queries every factory module asks of the maze.
+// wall image, and the queries every factory module asks of the maze. A test seam keeps the last
+// level built, to put back instead of building it again.
 #include "factory/level.h"
 #include "factory/fight.h"
 
@@ -360,7 +361,104 @@ static void carve_rooms(const uint8_t* doors) {
   fac_room_count = FAC_ROOMS;
 }
 
+// ---- the kept level (test seam) -------------------------------------------------------------
+// Every table above as the generator left it, for the seed it was built from: play changes box
+// hp and tops, pickups, the explored grid, the woken flags, the lights the start adds and the
+// generator's state, so a level put back is a copy of them all. A fuzz target starts a level for
+// every input.
+
+int32_t fac_test_keep_level = 0;
+
+namespace {
+
+struct KeptLevel {
+  int32_t held;  // 1 when the rest holds a level
+  decltype(fac_walk_grid) walk_grid;
+  decltype(fac_room_grid) room_grid;
+  decltype(fac_explored_grid) explored_grid;
+  decltype(fac_obstacle_grid) obstacle_grid;
+  decltype(fac_exit_dist) exit_dist;
+  decltype(fac_start_dist) start_dist;
+  decltype(fac_rooms) rooms;
+  int32_t room_count, start_room, exit_room;
+  decltype(fac_boxes) boxes;
+  int32_t box_count;
+  decltype(fac_props) props;
+  int32_t prop_count;
+  decltype(fac_level_lights) level_lights;
+  int32_t level_light_count;
+  decltype(fac_traps) traps;
+  int32_t trap_count;
+  decltype(fac_links) links;
+  int32_t link_count;
+  decltype(fac_dormant) dormant;
+  int32_t dormant_count;
+  decltype(fac_dormant_woken) dormant_woken;
+  int32_t impact_count;
+  decltype(fac_pickups) pickups;
+  int32_t pickup_count;
+  uint32_t seed, rng_state;
+  int32_t key_count;
+  decltype(fac_weapon_bag) weapon_bag;
+  int32_t weapon_bag_left, last_bag_item;
+  decltype(fac_wall_image) wall_image;
+  int32_t wall_image_changed;
+};
+
+KeptLevel s_kept_level;
+
+template <typename T>
+void level_copy(T& to, const T& from) {
+  std::memcpy(&to, &from, sizeof to);
+}
+
+// Copies every table into the kept level (keep) or back out of it.
+void level_tables(KeptLevel& k, bool keep) {
+  auto one = [keep](auto& kept, auto& live) { keep ? level_copy(kept, live) : level_copy(live, kept); };
+  one(k.walk_grid, fac_walk_grid);
+  one(k.room_grid, fac_room_grid);
+  one(k.explored_grid, fac_explored_grid);
+  one(k.obstacle_grid, fac_obstacle_grid);
+  one(k.exit_dist, fac_exit_dist);
+  one(k.start_dist, fac_start_dist);
+  one(k.rooms, fac_rooms);
+  one(k.room_count, fac_room_count);
+  one(k.start_room, fac_start_room);
+  one(k.exit_room, fac_exit_room);
+  one(k.boxes, fac_boxes);
+  one(k.box_count, fac_box_count);
+  one(k.props, fac_props);
+  one(k.prop_count, fac_prop_count);
+  one(k.level_lights, fac_level_lights);
+  one(k.level_light_count, fac_level_light_count);
+  one(k.traps, fac_traps);
+  one(k.trap_count, fac_trap_count);
+  one(k.links, fac_links);
+  one(k.link_count, fac_link_count);
+  one(k.dormant, fac_dormant);
+  one(k.dormant_count, fac_dormant_count);
+  one(k.dormant_woken, fac_dormant_woken);
+  one(k.impact_count, fac_impact_count);
+  one(k.pickups, fac_pickups);
+  one(k.pickup_count, fac_pickup_count);
+  one(k.seed, fac_seed);
+  one(k.rng_state, fac_rng_state);
+  one(k.key_count, fac_key_count);
+  one(k.weapon_bag, fac_weapon_bag);
+  one(k.weapon_bag_left, fac_weapon_bag_left);
+  one(k.last_bag_item, fac_last_bag_item);
+  one(k.wall_image, fac_wall_image);
+  one(k.wall_image_changed, fac_wall_image_changed);
+}
+
+}  // namespace
+
 void fac_generate_level(uint32_t seed) {
+  if (fac_test_keep_level && s_kept_level.held && s_kept_level.seed == seed) {
+    level_tables(s_kept_level, false);
+    fac_box_index_reset();  // the rays' index is built again from the boxes put back
+    return;
+  }
   fac_seed = seed;
   fac_weapon_bag_left = 0;
   fac_last_bag_item = -1;
@@ -403,4 +501,6 @@ void fac_generate_level(uint32_t seed) {
     for (int32_t x = 0; x < FAC_GRID; x++)
       if (fac_walk_grid[z * FAC_GRID + x]) fac_wall_image[(z + 2) * FAC_WALL_IMAGE_SIZE + x + 2] = 0;
   fac_wall_image_changed = 1;
+  s_kept_level.held = fac_test_keep_level;
+  if (fac_test_keep_level) level_tables(s_kept_level, true);
 }

@@ -1,7 +1,9 @@
-// Fuzz target for the air combat's queue and match control (message 246): the input is cut into
-// messages (a length byte, then the sub and its bytes) and fed to a running three-ship online
-// match. The queue values stay in their byte ranges, every ship keeps exactly one of remote and
-// flown here, the result is one of the four, and a frame afterwards keeps every number a number.
+// Fuzz target for the air combat's queue and match control (message 246) in a running online
+// match: two bytes choose the match (2..10 ships, the own and the host's list positions, the
+// cave arena, the bots), then the input is cut into messages (a 16-bit length, then the sub and
+// its bytes). The queue values stay in their byte ranges, every ship keeps exactly one of remote
+// and flown here, the result is one of the four, and a frame afterwards keeps every number a
+// number.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,39 +12,25 @@
 #include "aircombat/aircombat.h"
 #include "aircombat/match.h"
 #include "aircombat/messages.h"
-#include "app/game_state.h"
+#include "fuzz_modes.h"
 #include "net/handlers.h"
 
-static void start_match() {
-  std::vector<uint8_t> m(16 + 3 * AIR_ENTRY_BYTES, 0);
-  m[0] = (uint8_t)m.size();
-  m[2] = 246, m[3] = 2, m[4] = 1, m[5] = 1, m[6] = 3, m[8] = 7, m[12] = 60;
-  for (int i = 0; i < 3; i++) {
-    uint8_t* e = &m[16 + AIR_ENTRY_BYTES * i];
-    e[0] = (uint8_t)(i + 1), e[4] = (uint8_t)(i & 1), e[6] = (uint8_t)(1 + 2 * i), e[8] = 1, e[10] = 100, e[12] = 100;
-  }
-  game_state = WORLD;
-  air_on_message(m.data(), (int32_t)m.size());
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
+  fuzz_modes_setup_with_data(argv);
+  return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 2000) return 0;
-  air_leave();
-  start_match();
-  if (!air_combat_active) abort();
-  size_t at = 0;
-  while (at < size) {
-    size_t len = data[at++];
-    if (len > size - at) len = size - at;
-    std::vector<uint8_t> m(len + 3);
-    m[0] = (uint8_t)m.size(), m[2] = 246;
-    if (len) std::memcpy(m.data() + 3, data + at, len);
-    at += len;
+  if (size < 2 || size > 2000) return 0;
+  fuzz_modes_reset();
+  fuzz_online_world();
+  if (!fuzz_air_enter_chosen(data[0], data[1])) abort();
+  fuzz_each_body(data + 2, size - 2, [](const uint8_t* body, size_t n) {
+    std::vector<uint8_t> m = fuzz_message(246, body, n);
     // Sub 2 (a new match) is left out: it starts again and is fuzzed on its own.
-    static const uint8_t k_subs[4] = {0, 1, 3, 4};
-    if (m.size() > 3) m[3] = k_subs[m[3] % 4];
+    if (m.size() > 3 && m[3] == 2) m[3] = 3;
     air_on_message(m.data(), (int32_t)m.size());
-  }
+  });
   if (air_queue_size < 0 || air_queue_size > 255 || air_queue_mode < -1 || air_queue_mode > 2) abort();
   if (air_match_result < 0 || air_match_result > 3 || air_host_index < 0 || air_host_index >= air_ship_count) abort();
   for (int32_t i = 1; i < air_ship_count; i++)
@@ -53,6 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   air_update(1.0f / 30.0f);
   for (int32_t i = 0; i < air_ship_count; i++)
     if (air_ships[i].x != air_ships[i].x || air_ships[i].hp != air_ships[i].hp) abort();
-  air_leave();
   return 0;
 }

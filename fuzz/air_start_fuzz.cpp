@@ -1,8 +1,10 @@
-// Fuzz target for the air combat's match start (246 sub 2): any bytes after the type and sub
-// byte, any length. A refused message changes nothing; an accepted one gives 2..10 ships with the
-// own ship in slot 0, every server list position on its own slot, and every field in its range
-// (hit points 1..maximum, type 0..6, rank 0..56, team 0 or 1, names zero-terminated text). The
-// rest of the input then goes in as the ships' states.
+// Fuzz target for the air combat's match start (246 sub 2) as the player in the world receives
+// it: any bytes after the type and sub byte, any length. A refused message changes nothing; an
+// accepted one gives 2..10 ships with the own ship in slot 0, every server list position on its
+// own slot, and every field in its range (hit points 1..maximum, type 0..6, rank 0..56, team 0
+// or 1, names zero-terminated text). The rest of the input then goes in as the ships' states
+// (247 sub 1), and the match plays a frame. The arena's seed is always FUZZ_ARENA_SEED (the cave
+// choice stays the input's), so that its two arenas are built once.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,20 +13,25 @@
 #include "aircombat/aircombat.h"
 #include "aircombat/match.h"
 #include "app/game_state.h"
+#include "fuzz_modes.h"
 #include "net/handlers.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
+  fuzz_modes_setup_with_data(argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 600) return 0;
+  if (size > 1024) return 0;
+  fuzz_modes_reset();
+  fuzz_online_world();
   std::vector<uint8_t> m(size + 4);
   m[0] = (uint8_t)m.size();
   m[1] = (uint8_t)(m.size() >> 8);
   m[2] = 246;
   m[3] = 2;
   if (size) std::memcpy(m.data() + 4, data, size);
-  // Keep the arena open unless the input asks for caves twice, so most runs stay quick.
-  if (m.size() > 14 && (m[14] & 1) && !(m.size() > 15 && (m[15] & 1))) m[14] &= (uint8_t)~1u;
-  air_leave();
-  game_state = WORLD;
+  fuzz_steer_builds(m.data(), m.size());
   air_on_message(m.data(), (int32_t)m.size());
   if (!air_combat_active) {
     if (game_state != WORLD) abort();
@@ -67,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (s.target < -1 || s.target >= n) abort();
     }
   }
-  air_leave();
+  // A frame of the match with what arrived.
+  air_update(1.0f / 30.0f);
+  for (int32_t i = 0; i < n; i++)
+    if (air_ships[i].x != air_ships[i].x || air_ships[i].z != air_ships[i].z || air_ships[i].hp != air_ships[i].hp) abort();
   return 0;
 }

@@ -1,11 +1,11 @@
 // Fuzz target for the crew fight's message from the server (241): the end of the fight or a
-// state with its fighters, turn order, events and reward. Whatever the bytes, the fight keeps at
-// most 14 fighters, each named (a kind outside the unit table reads as kind 0), the playback
-// stays inside its events, and the queries the scene and the display read answer a fighter index
-// or none.
+// state with its fighters, turn order, events and reward, in a fight the player started against
+// an airship of the world. Whatever the bytes, the fight keeps at most 14 fighters, each named (a
+// kind outside the unit table reads as kind 0), the playback stays inside its events, and the
+// queries the scene and the display read answer a fighter index or none.
 //
 // Input: one byte of choices (bit 0 makes the message's head say its true length and type,
-// bit 1 starts from a fight that already has fighters), then the message.
+// bit 1 has the fight's first state already arrived), then the message.
 #include <stdlib.h>
 
 #include <cstring>
@@ -15,7 +15,12 @@
 #include "aircombat/crew_fight.h"
 #include "app/game_state.h"
 #include "app/update.h"
-#include "net/pump.h"
+#include "fuzz_modes.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
+  fuzz_modes_setup_with_data(argv);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 4096) return 0;
@@ -26,21 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m[1] = (uint8_t)(m.size() >> 8);
     m[2] = 241;
   }
-  net_test_capture = 1;
-  game_state = FAC;
-  crew_fight_active = 1;
-  crew_phase = 0;
-  crew_playing = 0;
-  crew_fighter_count = 0;
-  crew_event_count = crew_event_pos = 0;
+  fuzz_modes_reset();
+  fuzz_online_world();
+  if (!fuzz_crew_enter()) abort();
   if (choice & 2) {
-    crew_fighter_count = 3;
-    for (int32_t i = 0; i < 3; i++) {
-      std::memset(&crew_fighters[i], 0, sizeof crew_fighters[i]);
-      crew_fighters[i].side = i & 1;
-      crew_fighters[i].kind = i;
-      crew_fighters[i].hp = crew_fighters[i].max_hp = 5;
-    }
+    fuzz_crew_first_state();
+    if (crew_fighter_count != 5) abort();
   }
   crew_on_message(m.empty() ? nullptr : m.data(), (int32_t)m.size());
   for (int32_t f = 0; f < 40 && crew_fight_active; f++) {
@@ -57,6 +53,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (a < -1 || a >= crew_fighter_count || t < -1 || t >= crew_fighter_count) abort();
     if (crew_log_count < 0 || crew_log_count > CREW_LOG_MAX) abort();
   }
-  crew_leave();
   return 0;
 }

@@ -24,21 +24,19 @@
 #include "world/cells.h"
 #include "world/world.h"
 #include "fuzz_exe_dir.h"
+#include "fuzz_modes.h"
 
 // Sets the states the handlers look at from one byte, and forgets what an earlier input left
-// (so that an input replays the same way).
+// (so that an input replays the same way): a mode an earlier input started (an air match, a
+// race, a factory level) has ended and the rules the server sent are gone.
 inline void fuzz_net_state(uint8_t s) {
+  // Answers are kept, never sent, and a payment page is recorded, never opened; a battle report
+  // saves the world, a login reply the account: into a private folder of the run (memory-backed
+  // where it can be), never beside the program or in the player's data.
   static bool ready = false;
-  if (!ready) {
-    plat_lock_init(&net_lock);
-    net_lock_ready = 1;
-    net_test_capture = 1;  // answers are kept, never sent
-    plat_test_capture_opens(true);  // a payment page is recorded, never opened in a browser
-    // A battle report saves the world, a login reply the account: into a private folder of the
-    // run (memory-backed where it can be), never beside the program or in the player's data.
-    fuzz_exe_dir_appdata(fuzz_exe_dir_setup(".acc"));
-    ready = true;
-  }
+  if (!ready) fuzz_modes_setup();
+  ready = true;
+  fuzz_modes_reset();
   // The world every input starts in: its seed (a login reply may name another) and the airship's
   // cell, so that the generated world the handlers ask about stays the one already built.
   world_seed = 1;
@@ -88,6 +86,8 @@ inline void fuzz_net_cut(const uint8_t* data, const size_t& size, Each each) {
   }
 }
 
+// Each message of the input, whole, to dispatch(m, length); what it would build of a mode is
+// the one kept (fuzz_steer_builds).
 template <typename Dispatch>
 inline void fuzz_net_messages(const uint8_t* data, size_t size, Dispatch dispatch) {
   static uint8_t m[65535];
@@ -97,6 +97,7 @@ inline void fuzz_net_messages(const uint8_t* data, size_t size, Dispatch dispatc
     m[2] = (uint8_t)type;
     std::memcpy(m + 3, data + at, have);
     std::memset(m + 3 + have, 0, n - have);
+    fuzz_steer_builds(m, n + 3);
     dispatch(m, (int32_t)(n + 3));
     return have;
   });

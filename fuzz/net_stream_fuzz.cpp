@@ -16,6 +16,7 @@
 #include "net/transport.h"
 #include "platform/plat.h"
 #include "fuzz_exe_dir.h"
+#include "fuzz_modes.h"
 
 // The rules as the message table states them, written apart from the dispatcher: true when a
 // message of this type and length may reach the route.
@@ -81,16 +82,12 @@ static bool before_life(int32_t route) { return route >= NET_ROUTE_CELL_LIST && 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
+  // A login reply remembers the account and writes files: into a private folder of the run.
+  // A mode an earlier input started has ended.
   static bool ready = false;
-  if (!ready) {
-    plat_lock_init(&net_lock);
-    net_lock_ready = 1;
-    // A login reply remembers the account and writes files: into a private folder of the run.
-    fuzz_exe_dir_appdata(fuzz_exe_dir_setup(".acc"));
-    net_test_capture = 1;
-    plat_test_capture_opens(true);  // a payment page is recorded, never opened in a browser
-    ready = true;
-  }
+  if (!ready) fuzz_modes_setup();
+  ready = true;
+  fuzz_modes_reset();
   static const int32_t k_states[4] = {NET_OFFLINE, NET_CONNECTING, NET_LOGIN_SENT, NET_ONLINE};
   net_state = k_states[data[0] & 3];
   acct_delete_state = (data[0] >> 2) & 3;

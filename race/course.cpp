@@ -1,8 +1,11 @@
 // The course generator: the trace down the world's river cells, its smoothing, resampling and
 // weave, the cell features, and the stages every course shares (the mouth, run entries, the
 // bounding circles, clearance, spin zones and sentries). The seeded layout is course_seeded.cpp,
-// the surroundings course_surroundings.cpp.
+// the surroundings course_surroundings.cpp. A test seam keeps the last course built, to put back
+// instead of building it again.
 #include "race/course.h"
+
+#include <cstring>
 
 #include "core/math.h"
 #include "core/rng.h"
@@ -481,7 +484,58 @@ static void sentries(int32_t cell_x, int32_t cell_y) {
   }
 }
 
+// ---- the kept course (test seam) ------------------------------------------------------------
+// A course is a pure function of its start cell, the world seed and the track seed; in a race
+// only its objects (pushed, knocked away, the floating logs added at the start) and its sentries
+// change. A fuzz target starts a race for every input on the same course.
+
+int32_t race_test_keep_course = 0;
+
+namespace {
+
+struct KeptCourse {
+  int32_t held;  // 1 when the rest describes the course standing
+  int32_t cell_x, cell_y, track_seed;
+  uint32_t world;
+  TrackObject objects[RACE_MAX_OBJECTS];
+  int32_t object_count;
+  RaceSentry sentries[RACE_MAX_SENTRIES];
+  int32_t sentry_count;
+};
+
+KeptCourse s_kept_course;
+
+// With the seam: the course of the cell and seeds is standing, its moving parts put back as built.
+bool take_kept_course(int32_t cell_x, int32_t cell_y) {
+  const KeptCourse& k = s_kept_course;
+  if (!race_test_keep_course || !k.held || k.cell_x != cell_x || k.cell_y != cell_y ||
+      k.track_seed != race_track_seed || k.world != world_seed)
+    return false;
+  std::memcpy(race_objects, k.objects, sizeof race_objects);
+  race_object_count = k.object_count;
+  std::memcpy(race_sentries, k.sentries, sizeof race_sentries);
+  race_sentry_count = k.sentry_count;
+  return true;
+}
+
+void keep_course(int32_t cell_x, int32_t cell_y) {
+  KeptCourse& k = s_kept_course;
+  k.held = race_test_keep_course;
+  if (!k.held) return;
+  k.cell_x = cell_x;
+  k.cell_y = cell_y;
+  k.track_seed = race_track_seed;
+  k.world = world_seed;
+  std::memcpy(k.objects, race_objects, sizeof race_objects);
+  k.object_count = race_object_count;
+  std::memcpy(k.sentries, race_sentries, sizeof race_sentries);
+  k.sentry_count = race_sentry_count;
+}
+
+}  // namespace
+
 void race_course_clear() {
+  s_kept_course.held = 0;
   race_seg_count = 0;
   race_cell_count = 0;
   race_track_end = 0;
@@ -497,6 +551,7 @@ void race_course_clear() {
 }
 
 void race_gen_track(int32_t cell_x, int32_t cell_y) {
+  if (take_kept_course(cell_x, cell_y)) return;
   int32_t cells = trace_cells(cell_x, cell_y);
   tree_mix(cells);
   land_counts(cells);
@@ -529,4 +584,5 @@ void race_gen_track(int32_t cell_x, int32_t cell_y) {
   // The scene's static meshes: the banks first, whose height profile the scenery stands on.
   race_build_bank_mesh();
   race_build_water_mesh();
+  keep_course(cell_x, cell_y);
 }

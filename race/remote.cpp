@@ -192,6 +192,6 @@ void race_on_live_start(int32_t x, int32_t y, int32_t epoch) {
   race_lobby_cell_y = y;
   world_substate = 0;
   race_live = 1;
-  race_results_count = 0;
+  race_results_count = race_results_own = 0;  // the list emptied names no own row
   race_start(x, y);
 }

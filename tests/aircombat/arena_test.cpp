@@ -1,10 +1,12 @@
 // The air combat arena as a pure function of its seed: fingerprints pinned for several seeds with
 // and without caves, the same arena after other draws, the cave network's symmetry, its spanning
-// tree and the reach of its navigation grid, and the height queries at and beyond the border.
+// tree and the reach of its navigation grid, the height queries at and beyond the border, and
+// the kept arenas a start puts back instead of building them again.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "aircombat/aircombat.h"
 #include "aircombat/arena.h"
 #include "aircombat/match.h"
 #include "aircombat/pools.h"
@@ -158,6 +160,33 @@ TEST_F(AirArena, ACaveArenaHasARoofMeshPickupsAndFewClouds) {
   air_online = 1;
   build(77u, 1);
   EXPECT_EQ(air_pickup_count, 0);
+}
+
+TEST_F(AirArena, KeptArenasArePutBackAsBuiltAndAResetEmptiesThem) {
+  air_test_keep_arena = 1;
+  build(77u, 1);
+  uint32_t caves = air_arena_fingerprint();
+  build(77u, 0);
+  uint32_t open = air_arena_fingerprint();
+  // A match drifts the clouds and takes pickups; a start in the kept arena places them again.
+  for (AirCloud& c : air_clouds) c.x += 40.0f;
+  air_pickup_count = 0;
+  build(77u, 1);
+  EXPECT_EQ(air_arena_fingerprint(), caves);
+  // A third arena takes the place of the one kept longest: the open arena is still kept.
+  build(99u, 0);
+  build(77u, 0);
+  EXPECT_EQ(air_arena_fingerprint(), open);
+  // The match's reset leaves the arena standing; the log-out's empties it, and the next start
+  // puts it back whole.
+  air_match_reset();
+  EXPECT_EQ(air_arena_fingerprint(), open);
+  air_reset();
+  EXPECT_EQ(air_heights[AIR_GRID_POINTS / 2], 0.0f);
+  build(77u, 1);
+  EXPECT_EQ(air_arena_fingerprint(), caves);
+  build(77u, 0);
+  EXPECT_EQ(air_arena_fingerprint(), open);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The factory level as a pure function of its seed: the same tables after other draws of the
 // program, hashes pinned for a few seeds, the plan's shape over many seeds, the weapon bag, the
-// box height rule of fac_is_free, and the key count for any server value.
+// box height rule of fac_is_free, the key count for any server value, and the kept level a
+// start puts back instead of building it again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -211,6 +212,40 @@ TEST_F(FacLevel, RandBelowStaysInRangeForAnyCount) {
   }
   EXPECT_EQ(fac_rand_below(0), 0);
   EXPECT_EQ(fac_rand_below(-3), 0);
+}
+
+TEST_F(FacLevel, AKeptLevelIsPutBackAsGenerated) {
+  fac_test_keep_level = 1;
+  fac_generate_level(1234u);
+  uint32_t first = level_hash();
+  uint32_t rng = fac_rng_state;
+  std::vector<FacBox> boxes(fac_boxes, fac_boxes + fac_box_count);
+  std::vector<FacPickup> pickups(fac_pickups, fac_pickups + fac_pickup_count);
+  // Play shoots boxes, takes and adds pickups, explores, wakes sleepers, lights the traps and
+  // draws from the level's generator.
+  fac_boxes[0].hp = -1.0f;
+  fac_boxes[1].top = 7.0f;
+  fac_pickups[0].taken = 1;
+  fac_add_pickup(1.0f, 1.0f, FAC_PICKUP_KEY, 3);
+  fac_explored_grid[FAC_GRID_CELLS / 2] = 1;
+  fac_dormant_woken[0] = 1;
+  fac_add_light(1.0f, 1.0f, 1.0f, 5.0f, 1.0f, 1.0f, 1.0f, 1.0f, FAC_LIGHT_JETS);
+  for (int32_t i = 0; i < 5; i++) fac_rand01();
+  fac_next_bag_item();
+  fac_generate_level(1234u);
+  EXPECT_EQ(level_hash(), first);
+  EXPECT_EQ(fac_rng_state, rng);
+  ASSERT_EQ(fac_box_count, (int32_t)boxes.size());
+  EXPECT_EQ(std::memcmp(fac_boxes, boxes.data(), sizeof(FacBox) * boxes.size()), 0);
+  ASSERT_EQ(fac_pickup_count, (int32_t)pickups.size());
+  EXPECT_EQ(std::memcmp(fac_pickups, pickups.data(), sizeof(FacPickup) * pickups.size()), 0);
+  EXPECT_EQ(fac_explored_grid[FAC_GRID_CELLS / 2], 0);
+  EXPECT_EQ(fac_dormant_woken[0], 0);
+  // Another seed is built, and the first again after it.
+  fac_generate_level(98765u);
+  EXPECT_NE(level_hash(), first);
+  fac_generate_level(1234u);
+  EXPECT_EQ(level_hash(), first);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The course traced down the world's rivers and the stages every course shares: the mouth,
 // the point table's end, run entries, clearance, spin zones and sentries, and the fingerprints
-// that pin whole courses (every client must build the same one).
+// that pin whole courses (every client must build the same one), and the kept course a start
+// puts back instead of building it again.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 #include "core/math.h"
 #include "race/course_support.h"
@@ -236,6 +240,36 @@ TEST_F(RaceCourse, CourseFingerprintsArePinned) {
   // Building again gives the same course (nothing is carried over from the last build).
   build(cases[0].cell, cases[0].seed);
   EXPECT_EQ(race_course_fingerprint(), cases[0].fingerprint);
+}
+
+TEST_F(RaceCourse, AKeptCourseIsNotBuiltAgainAndItsMovingPartsArePutBack) {
+  race_test_keep_course = 1;
+  build(k_race_long_river, (int32_t)0x2468ace1u);
+  uint32_t fingerprint = race_course_fingerprint();
+  int32_t generation = race_zone_generation, objects = race_object_count;
+  std::vector<TrackObject> built(race_objects, race_objects + objects);
+  RaceSentry sentry = race_sentries[0];
+  // A race pushes and knocks away objects, adds its floating logs and destroys a sentry.
+  race_objects[0].drift_x = 3.0f;
+  race_objects[1].removed = 1;
+  race_object_count++;
+  race_sentries[0].active = 0;
+  race_sentries[0].reload = 0.2f;
+  build(k_race_long_river, (int32_t)0x2468ace1u);
+  EXPECT_EQ(race_zone_generation, generation) << "the scenery caches keyed on the course stay valid";
+  EXPECT_EQ(race_course_fingerprint(), fingerprint);
+  ASSERT_EQ(race_object_count, objects);
+  EXPECT_EQ(std::memcmp(race_objects, built.data(), sizeof(TrackObject) * (size_t)objects), 0);
+  EXPECT_EQ(std::memcmp(&race_sentries[0], &sentry, sizeof sentry), 0);
+  // Another seed, another world or a cleared course is built.
+  build(k_race_long_river, (int32_t)0x2468dce1u);
+  EXPECT_EQ(race_zone_generation, generation + 1);
+  build(k_race_long_river, (int32_t)0x2468ace1u);
+  EXPECT_EQ(race_zone_generation, generation + 2);
+  race_course_clear();
+  build(k_race_long_river, (int32_t)0x2468ace1u);
+  EXPECT_EQ(race_zone_generation, generation + 3);
+  EXPECT_EQ(race_course_fingerprint(), fingerprint);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_state.h"
 #include "app/update.h"
 #include "net/net.h"
 #include "net/handlers.h"
@@ -194,6 +195,23 @@ TEST_F(RaceNet, ScheduleAndResultsAreCutToTheirTablesAndChecked) {
   own[12] = 1;
   take(own);
   EXPECT_EQ(race_result_number, 7);
+}
+
+TEST_F(RaceNet, ALiveStartEmptiesTheResultsListWithItsOwnRow) {
+  Bytes r = msg(10, 14 + 32 * 2);
+  r[12] = 2, r[13] = 2;
+  take(r);
+  ASSERT_EQ(race_results_own, 2);
+  online_mode = 1;
+  net_state = NET_ONLINE;
+  game_state = WORLD;
+  Bytes start = msg(9, 17);
+  put32(start, 4, 12), put32(start, 8, -13), put32(start, 12, 1000);
+  take(start);
+  EXPECT_TRUE(race_active);
+  EXPECT_EQ(race_results_count, 0);
+  EXPECT_EQ(race_results_own, 0) << "an emptied list names no own row";
+  race_leave();
 }
 
 TEST_F(RaceNet, ServerCellsAndSitesAreCutToTheirTablesAndChecked) {

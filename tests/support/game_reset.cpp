@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "aircombat/arena.h"
 #include "app/app_main.h"
 #include "app/clock.h"
 #include "app/game_state.h"
@@ -19,6 +20,7 @@
 #include "battle/setup.h"
 #include "core/rng.h"
 #include "data/datafile.h"
+#include "factory/level.h"
 #include "factory/run.h"
 #include "net/net.h"
 #include "net/server_address.h"
@@ -80,6 +82,10 @@ void game_reset_for_test() {
   plat_test_fail_ws_sends(0);
   plat_test_fail_update_step(0);
   plat_test_capture_opens(false);
+  // The modes' seams that keep an arena, a course and a level built (the fuzz targets' own).
+  air_test_keep_arena = 0;
+  race_test_keep_course = 0;
+  fac_test_keep_level = 0;
   // The data file as before any was installed, and no rules.
   data_test_forget_install();
   // The sound output a test opened: the next one opens its own, on the driver it names.

@@ -1,0 +1,244 @@
+// The fuzz targets of the game's modes on their own seeds, as every fuzz run starts: each seed
+// (one per message and sub-type) reaches the reader it is named for, in the mode a player
+// arrives in, and every seed folder holds exactly the seeds named here. The generic dispatch
+// targets' seeds carry every mode's messages, and an input leaves no mode running for the
+// next, so that a finding replays from its own file.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#define LLVMFuzzerInitialize fuzz_init_race_msg177
+#define LLVMFuzzerTestOneInput fuzz_one_race_msg177
+#include "fuzz/race_msg177_fuzz.cpp"
+#undef LLVMFuzzerInitialize
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerInitialize fuzz_init_air_start
+#define LLVMFuzzerTestOneInput fuzz_one_air_start
+#include "fuzz/air_start_fuzz.cpp"
+#undef LLVMFuzzerInitialize
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerInitialize fuzz_init_air_control
+#define LLVMFuzzerTestOneInput fuzz_one_air_control
+#include "fuzz/air_control_fuzz.cpp"
+#undef LLVMFuzzerInitialize
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerInitialize fuzz_init_air_events
+#define LLVMFuzzerTestOneInput fuzz_one_air_events
+#include "fuzz/air_events_fuzz.cpp"
+#undef LLVMFuzzerInitialize
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerInitialize fuzz_init_air_encounter
+#define LLVMFuzzerTestOneInput fuzz_one_air_encounter
+#include "fuzz/air_encounter_fuzz.cpp"
+#undef LLVMFuzzerInitialize
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerInitialize fuzz_init_factory_coop
+#define LLVMFuzzerTestOneInput fuzz_one_factory_coop
+#include "fuzz/factory_coop_fuzz.cpp"
+#undef LLVMFuzzerInitialize
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerInitialize fuzz_init_rival_setup
+#define LLVMFuzzerTestOneInput fuzz_one_rival_setup
+#include "fuzz/rival_setup_fuzz.cpp"
+#undef LLVMFuzzerInitialize
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerInitialize fuzz_init_crew_state
+#define LLVMFuzzerTestOneInput fuzz_one_crew_state
+#include "fuzz/crew_state_fuzz.cpp"
+#undef LLVMFuzzerInitialize
+#undef LLVMFuzzerTestOneInput
+
+#include "aircombat/pools.h"
+#include "fuzz/net_messages_fuzz.h"
+#include "net/dispatch.h"
+#include "ui/notify.h"
+
+namespace {
+
+using FuzzInit = int (*)(int*, char***);
+using FuzzOne = int (*)(const uint8_t*, size_t);
+
+// A seed of the target's folder and what shows that it reached its reader.
+struct SeedCase {
+  const char* seed;
+  bool (*reached)();
+};
+
+std::string seed_folder(const char* target) { return std::string(DV_TEST_SOURCE_DIR) + "/fuzz/seeds/" + target; }
+
+std::vector<uint8_t> read_seed(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The target started as the fuzzer starts it (its program beside the built data file), then
+// every seed run through it as an input of its own.
+void run_seeds(FuzzInit init, FuzzOne one, const char* target, std::initializer_list<SeedCase> cases) {
+  std::string program = std::string(DV_TEST_BUILD_DIR) + "/" + target + "_fuzz";
+  char* args[] = {program.data(), nullptr};
+  char** argv = args;
+  int argc = 1;
+  ASSERT_EQ(init(&argc, &argv), 0);
+  std::set<std::string> named, found;
+  for (const SeedCase& c : cases) named.insert(c.seed);
+  for (const auto& e : std::filesystem::directory_iterator(seed_folder(target))) found.insert(e.path().filename());
+  EXPECT_EQ(found, named) << target << ": a seed without a case, or a case without its seed";
+  for (const SeedCase& c : cases) {
+    std::vector<uint8_t> data = read_seed(seed_folder(target) + "/" + c.seed);
+    ASSERT_FALSE(data.empty()) << target << "/" << c.seed;
+    one(data.data(), data.size());
+    EXPECT_TRUE(c.reached()) << target << "/" << c.seed << " did not reach its reader";
+  }
+}
+
+bool air_notice_shown() { return air_notice_text[0] != 0; }
+
+}  // namespace
+
+TEST(FuzzModeSeeds, RaceMessagesReachTheLobbyTheListsAndTheRacersOfALiveRace) {
+  run_seeds(fuzz_init_race_msg177, fuzz_one_race_msg177, "race_msg177",
+            {{"lobby", [] { return race_lobby_ready && race_lobby_count == 2; }},
+             {"own_result", [] { return race_active && race_result_reward == 150; }},
+             {"marked_cell", [] { return race_marked_flag == 1; }},
+             {"server_cells", [] { return race_server_cell_count == 2; }},
+             {"racer_states",
+              [] { return race_active && race_remote_active(0) && race_remote_active(2) && race_racers[4].name[0] == u'R'; }},
+             {"sites", [] { return race_site_count == 2; }},
+             {"live_lobby", [] { return race_live_scheduled && race_lobby_count == 2; }},
+             {"schedule", [] { return race_schedule_count == 2; }},
+             {"live_start", [] { return race_active && race_live && game_state == FAC; }},
+             {"results", [] { return race_active && race_results_count == 2; }}});
+}
+
+TEST(FuzzModeSeeds, AirStartsReachTheShipsStatesAfterTheStart) {
+  run_seeds(fuzz_init_air_start, fuzz_one_air_start, "air_start",
+            {{"two_ships", [] { return air_combat_active && air_ship_count == 2; }},
+             {"two_ships_states", [] { return air_ship_count == 2 && air_team_kills[0] == 1; }},
+             {"ten_ships_caves_states", [] { return air_ship_count == 10 && air_caves_on && air_team_kills[0] == 1; }}});
+}
+
+TEST(FuzzModeSeeds, AirControlAndEventsReachARunningMatch) {
+  run_seeds(fuzz_init_air_control, fuzz_one_air_control, "air_control",
+            {{"queue_closed", [] { return ui_notice_text[0] != 0; }},
+             {"queue_status", [] { return air_queue_size == 6 && air_queue_mode == 2; }},
+             {"host_change", [] { return air_host_index == 1; }},
+             {"result", [] { return air_match_result != 0 && air_ship_count == 3; }},
+             {"result_ten_ships_caves", [] { return air_match_result != 0 && air_ship_count == 10 && air_caves_on; }}});
+  run_seeds(fuzz_init_air_events, fuzz_one_air_events, "air_events",
+            {{"ship_states", [] { return air_team_kills[0] == 1; }},
+             {"ship_states_ten_ships_caves", [] { return air_ship_count == 10 && air_team_kills[0] == 1; }},
+             {"remote_shot",
+              [] {
+                for (const AirProjectile& p : air_projectiles)
+                  if (p.active && p.shot_id == 0x0801) return true;
+                return false;
+              }},
+             {"burst",
+              [] {
+                for (const AirBlast& b : air_blasts)
+                  if (b.size > 0.0f) return true;
+                return false;
+              }},
+             {"countermeasure",
+              [] {
+                for (const AirFlare& f : air_flares)
+                  if (f.life > 0.0f) return true;
+                return false;
+              }},
+             {"kill", air_notice_shown},
+             {"pickups", [] { return air_pickup_count == 2; }},
+             {"ability", [] { return air_blast_counter > 0; }}});
+}
+
+TEST(FuzzModeSeeds, EncounterReportsReachTheRealTimeFight) {
+  run_seeds(fuzz_init_air_encounter, fuzz_one_air_encounter, "air_encounter",
+            {{"report_begins", [] { return air_enc_active && air_enc_id == FUZZ_ENEMY_ID; }},
+             {"volley_and_result", [] { return air_enc_active && air_enc_sink_time > 0.0f; }},
+             {"real_time_fight", [] { return air_combat_active && !air_online && air_ship_count == 2; }},
+             {"group_list", [] { return air_enc_list_count == 3; }}});
+}
+
+TEST(FuzzModeSeeds, CoopMessagesReachTheMachinesAndTheBossOfARunningLevel) {
+  run_seeds(fuzz_init_factory_coop, fuzz_one_factory_coop, "factory_coop",
+            {{"level_start", [] { return fac_coop_on && game_state == FAC && fac_seed == FUZZ_LEVEL_SEED; }},
+             {"own_state", [] { return fac_coop_players[1].health == 90; }},
+             {"host_state", [] { return fac_wave == 2 && fac_boss_slot >= 0; }},
+             {"hits",
+              [] {
+                const Unit& boss = battle_units[fac_boss_slot < 0 ? 0 : fac_boss_slot];
+                return fac_is_host() && fac_boss_slot >= 0 && boss.hp < boss.max_hp;
+              }},
+             {"damage", [] { return fac_health + fac_armour < 100.0f + fac_armour_capacity; }},
+             {"down_and_revive", [] { return fac_state == 0 && fac_health == 50.0f; }},
+             {"key",
+              [] {
+                for (int32_t i = 0; i < fac_pickup_count; i++)
+                  if (fac_pickups[i].kind == FAC_PICKUP_KEY && fac_pickups[i].value == 0 && fac_pickups[i].taken) return true;
+                return false;
+              }},
+             {"new_host", [] { return fac_host_index == fac_own_index && fac_boss_slot >= 0; }}});
+}
+
+TEST(FuzzModeSeeds, RivalSetUpsReachTheSquadInItsOwnLevelOnly) {
+  run_seeds(fuzz_init_rival_setup, fuzz_one_rival_setup, "rival_setup",
+            {{"squad_of_four", [] { return fac_rivals_entered && fac_rival_slot(0) >= 0 && fac_rival_slot(3) >= 0; }},
+             {"other_site", [] { return game_state == FAC && !fac_rivals_active && fac_rival_received; }}});
+}
+
+TEST(FuzzModeSeeds, CrewStatesReachAFightThePlayerStarted) {
+  run_seeds(fuzz_init_crew_state, fuzz_one_crew_state, "crew_state",
+            {{"end", [] { return !crew_fight_active && game_state == WORLD; }},
+             {"victory", [] { return crew_phase != 0 && crew_enemy_id == FUZZ_ENEMY_ID; }},
+             {"second_state", [] { return crew_fighter_count == 5 && crew_turn_number == 2; }}});
+}
+
+TEST(FuzzModeSeeds, DispatchSeedsCarryEveryModeMessage) {
+  for (const char* target : {"net_dispatch", "net_dispatch_world", "net_stream"}) {
+    std::set<int32_t> types;
+    for (const auto& e : std::filesystem::directory_iterator(seed_folder(target))) {
+      std::vector<uint8_t> data = read_seed(e.path());
+      if (data.size() < 1) continue;
+      if (std::string(target) == "net_stream") {
+        // The stream as the server sends it: each message's head holds its whole length.
+        size_t at = 1;
+        while (at + 3 <= data.size()) {
+          size_t length = (size_t)(data[at] | data[at + 1] << 8);
+          if (length < 3) break;
+          types.insert(data[at + 2]);
+          at += length;
+        }
+      } else {
+        size_t size = data.size() - 1;
+        fuzz_net_cut(data.data() + 1, size, [&](int32_t type, size_t, size_t, size_t have) {
+          types.insert(type);
+          return have;
+        });
+      }
+    }
+    for (int32_t t : {56, 73, 167, 168, 177, 189, 241, 246, 247})
+      EXPECT_TRUE(types.count(t)) << target << " has no seed with message " << t;
+  }
+}
+
+TEST(FuzzModeSeeds, ADispatchInputLeavesNoModeRunningForTheNext) {
+  std::vector<uint8_t> modes = read_seed(seed_folder("net_dispatch") + "/modes");
+  ASSERT_GT(modes.size(), 1u);
+  fuzz_net_state(modes[0]);
+  bool match = false;
+  fuzz_net_messages(modes.data() + 1, modes.size() - 1, [&](const uint8_t* m, int32_t len) {
+    net_dispatch(m, len);
+    match = match || air_combat_active;
+  });
+  ASSERT_TRUE(match) << "the seed starts an air match";
+  fuzz_net_state(modes[0]);
+  EXPECT_FALSE(air_combat_active);
+  EXPECT_FALSE(race_active || crew_fight_active || air_enc_active);
+  EXPECT_EQ(game_state, WORLD);
+}
