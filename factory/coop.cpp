@@ -27,6 +27,7 @@
 #include "net/encounters.h"
 #include "net/net.h"
 #include "net/outgoing.h"
+#include "net/pump.h"
 #include "scene/fx.h"
 #include "sound/sound.h"
 #include "squad/squad.h"
@@ -334,6 +335,9 @@ void fac_on_level_start(const uint8_t* m, int32_t len) {
                                    (uint8_t)((difficulty << 5) | ((m[7] & 2) ? 8 : 0)), get_u32(m + 16), 1};
     fac_reported = 0;
     world_substate = 0;
+    // The call is answered: the event panel it opened would cover the level's result notice on
+    // the way back to the world.
+    net_set_event_panel(0);
     log_printf("FACTORY together start own=%d host=%d players=%d cell %d %d seed %u", own, host, n,
                fac_site_session.x, fac_site_session.y, fac_site_session.seed);
     fac_start_from_lobby();
