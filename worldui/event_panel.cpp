@@ -13,9 +13,9 @@
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/text.h"
-#include "data/datafile.h"
 #include "data/rules.h"
 #include "factory/coop.h"
+#include "net/catalogue.h"
 #include "net/encounters.h"
 #include "net/net.h"
 #include "net/outgoing.h"
@@ -39,7 +39,6 @@ int32_t wui_event_join_slot = -1;
 static const float REFRESH_SECONDS = 15.0f;
 static const float MAX_HEIGHT = 660.0f;
 enum { JOIN_LABEL = 14990 * 2 };  // the called event's join button before joining (byte position)
-enum { TEXT_ONE_CELL = 38760 };   // the unit after a distance of one cell (unit position)
 
 // ---- queries ----
 
@@ -133,8 +132,9 @@ char16_t* wui_direction_text(char16_t* dst, int32_t dx, int32_t dy) {
   int64_t d = ax > ay ? ax : ay;
   if (d == 0) return wstr_copy(dst, cat(1103));
   dst = fmt_int(dst, (int32_t)(d > 0x7FFFFFFF ? 0x7FFFFFFF : d));
-  // The catalogue's unit follows any longer distance; one cell reads in the singular.
-  dst = wstr_copy(dst, d == 1 ? data_text + TEXT_ONE_CELL : cat(1104));
+  // One cell reads in the singular, the blank that the catalogue's unit ends with after it.
+  if (d == 1) dst = wstr_copy(wstr_copy(dst, catalog_cells_unit(1, 1104)), u" ");
+  else dst = wstr_copy(dst, cat(1104));
   int32_t slot;
   if (2 * ay < ax) slot = dx <= 0 ? 1107 : 1106;
   else if (2 * ax < ay) slot = dy <= 0 ? 1109 : 1108;

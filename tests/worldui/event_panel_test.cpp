@@ -125,7 +125,7 @@ TEST(DirectionText, DistanceAndCompass) {
     std::u16string want;
     std::string digits = std::to_string(c.distance);
     for (char ch : digits) want.push_back((char16_t)ch);
-    want += (c.distance == 1 ? std::u16string(data_text + 38760) : cat(1104)) + cat(c.slot);
+    want += (c.distance == 1 ? std::u16string(data_text + 38760) + u" " : cat(1104)) + cat(c.slot);
     EXPECT_EQ(std::u16string(out), want) << c.dx << ", " << c.dy;
     EXPECT_EQ(*end, 0);
     EXPECT_EQ(end - out, (long)want.size());
