@@ -95,5 +95,8 @@ void air_enc_draw_effects();
 // ---- what the WORLD screen calls of air combat ----
 // The air-combat queue's toolbar icon and panel; 1 when it used the frame.
 int32_t air_queue_panel(float scale, float W);
-// The air-combat icon is shown (set by air_queue_panel in a frame in which it draws it).
+// The server's rules offer the queue here and now: online, connected, in WORLD.
+int32_t air_queue_offered();
+// The air-combat icon is shown (set by air_queue_panel in a frame in which it draws it, and by
+// the WORLD screen at the start of its toolbar, for the panels laid out before the icon).
 extern int32_t air_queue_button_shown;

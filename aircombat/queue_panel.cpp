@@ -22,6 +22,7 @@ using wpanel::lang;
 
 int32_t air_queue_open = 0;
 int32_t air_queue_button_shown = 0;
+static int32_t s_icon_logged = 0;  // the icon's place was logged since it last came into view
 
 namespace {
 
@@ -66,19 +67,23 @@ void air_queue_send(int32_t action) {
   air_send(m, 5);
 }
 
+// The raw rules switch: the built-in air parameter default does not open the queue.
+int32_t air_queue_offered() {
+  return online_mode && net_state == NET_ONLINE && data_rules[2874] != 0 && game_state == WORLD;
+}
+
 int32_t air_queue_panel(float scale, float W) {
-  int32_t was_shown = air_queue_button_shown;
-  air_queue_button_shown = 0;
-  // The raw rules switch: the built-in air parameter default does not open the queue.
-  if (!online_mode || net_state != NET_ONLINE || data_rules[2874] == 0 || game_state != WORLD) {
+  air_queue_button_shown = air_queue_offered();
+  if (!air_queue_button_shown) {
     air_queue_open = 0;
+    s_icon_logged = 0;
     return 0;
   }
-  air_queue_button_shown = 1;
   float x = second_column_used()       ? wui_toolbar_column2_x(W) - 64.0f
             : race_column_shown        ? W - 656.0f - 64.0f
                                        : W - 592.0f - 64.0f;
-  if (!was_shown) log_printf("AIR queue icon x=%d", math_trunc_int(x));
+  if (!s_icon_logged) log_printf("AIR queue icon x=%d", math_trunc_int(x));
+  s_icon_logged = 1;
   if (ui_icon_button(x, 20.0f, QUEUE_ICON, lang(air_queue_joined ? L_TIP_JOINED : L_TIP),
                      air_queue_joined ? air_queue_size : 0)) {
     air_queue_open = !air_queue_open;

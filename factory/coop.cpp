@@ -27,6 +27,7 @@
 #include "net/encounters.h"
 #include "net/net.h"
 #include "net/outgoing.h"
+#include "net/pump.h"
 #include "scene/fx.h"
 #include "sound/sound.h"
 #include "squad/squad.h"
@@ -336,6 +337,9 @@ void fac_on_level_start(const uint8_t* m, int32_t len) {
     // The soldier sent with the join is the run's soldier: his weapon and armour come along, and
     // only he can be lost. The soldier of the last site entered alone stays out of it.
     world_site_member = wui_event_join_slot;
+    // The call is answered: the event panel it opened would cover the level's result notice on
+    // the way back to the world.
+    net_set_event_panel(0);
     log_printf("FACTORY together start own=%d host=%d players=%d cell %d %d seed %u", own, host, n,
                fac_site_session.x, fac_site_session.y, fac_site_session.seed);
     fac_start_from_lobby();

@@ -9,6 +9,9 @@
 #include "net/handlers.h"
 #include "net/net.h"
 
+// The unit after one cell, " cell" (a position of the language block chosen for it).
+enum { TEXT_ONE_CELL = 38760 };
+
 char16_t catalog_text[CATALOG_SLOTS][CATALOG_SLOT_UNITS];
 uint32_t catalog_flags = 0;
 int32_t catalog_ready = 0;
@@ -33,6 +36,11 @@ static const struct {
 static uint32_t get_u16(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
 static uint32_t catalogue_get_u32(const uint8_t* p) {
   return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+const char16_t* catalog_cells_unit(int32_t count, int32_t slot) {
+  if (count == 1) return data_text + TEXT_ONE_CELL;
+  return slot >= 0 && slot < CATALOG_SLOTS ? catalog_text[slot] : u"";
 }
 
 int32_t catalog_slot_max(int32_t slot) {

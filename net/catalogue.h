@@ -29,6 +29,9 @@ extern char16_t catalog_text[CATALOG_SLOTS][CATALOG_SLOT_UNITS];
 // The flags word of the installed catalogue (kept whole; bit 31 is the only one read).
 extern uint32_t catalog_flags;
 
+// The unit after a count of cells: the catalogue text of the slot (the server's plural) for any
+// count but one, which takes the language block's singular unit.
+const char16_t* catalog_cells_unit(int32_t count, int32_t slot);
 // The greatest length of a slot's text: the static data file's limit, or for a limit of 255 the
 // built-in exception table (a 255 slot not in the table allows no text). 0 for a bad slot.
 int32_t catalog_slot_max(int32_t slot);

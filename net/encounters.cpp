@@ -18,6 +18,7 @@
 #include "core/rng.h"
 #include "core/text.h"
 #include "factory/run.h"
+#include "net/catalogue.h"
 #include "net/handlers.h"
 #include "worldui/poi_dialog.h"
 #include "net/msg_read.h"
@@ -472,7 +473,7 @@ int32_t net_on_server_route(const uint8_t* m, int32_t len) {
   ship_path_active = 1;
   ship_dest_set = 0;
   ship_arrival_pending = 0;
-  MsgLine().add(net_cat(1032)).num(n).add(net_cat(1033)).show();
+  MsgLine().add(net_cat(1032)).num(n).add(catalog_cells_unit(n, 1033)).show();
   snd_tone(90.0f, 260.0f, 0.8f, 0.35f, WAVEFORM_SAW);
   return 1;
 }

@@ -343,7 +343,8 @@ void race_start_marker(int32_t x, int32_t y, float sx, float sz);
 // The race's toolbar icon and its notice panel (non-zero when one used the frame), the race
 // panel of dialog sub-state 12, and the opening of that panel at a start cell.
 int32_t race_start_button(float scale, float W);
-// The race icon column is shown (set by race_start_button while it draws its icon).
+// The race icon column is shown (set by race_start_button while it draws its icon, and by the
+// WORLD screen at the start of its toolbar, for the panels laid out before the icon).
 extern int32_t race_column_shown;
 int32_t race_notice_panel(float scale, float W);
 void race_panel(float scale, float W);

@@ -14,6 +14,7 @@
 #include "core/math.h"
 #include "core/text.h"
 #include "data/rules.h"
+#include "net/catalogue.h"
 #include "net/net.h"
 #include "net/profile_msgs.h"
 #include "net/recovery_code.h"
@@ -580,8 +581,9 @@ static bool shortage(int32_t what, int32_t level) {
       add(u" / ");
       add_num(world_fuel_capacity());
       add(cat(1553));
-      add_num(world_fuel_tenths() / k);
-      add(cat(1033));
+      int32_t cells = world_fuel_tenths() / k;
+      add_num(cells);
+      add(catalog_cells_unit(cells, 1033));
     }
   } else if (what == SOURCE_POINTS) {
     int32_t p = world_action_points, m = net_action_points.value12;

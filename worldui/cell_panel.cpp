@@ -43,7 +43,7 @@ enum {
   L_TIER_NEXT = 50018, L_TIER_TOP = 50028, L_TIER_MONEY = 50066, L_TIER_GOLD = 50098,
   L_REWARD_W1 = 60582, L_REWARD_W2 = 60600, L_REWARD_W3 = 60632, L_REWARD_ITEMS = 60650,
   L_REWARD_ITEMS_LINE = 60720, L_REWARD_W7 = 60672, L_REWARD_W8 = 60698, L_EVENT_PAUSED = 60736,
-  L_EVENT_TIME = 60784, L_SEPARATOR2 = 33486, L_TO_EVENT = 50822,
+  L_EVENT_TIME = 60784, L_SEPARATOR = 35958, L_SEPARATOR2 = 33486, L_TO_EVENT = 50822,
 };
 // The eight heroes' names (byte positions of the soldier name slots 16..23) and unit kinds.
 const int32_t k_hero_name[8] = {842, 858, 870, 884, 896, 910, 918, 464};
@@ -338,7 +338,7 @@ void cell_subtitle(const CellFacts& f, int32_t x, int32_t y, Line& s) {
       char16_t label[CATALOG_SLOT_UNITS + 32];
       label[0] = 0;
       race_cell_label(label, x, y);
-      s.add(label);
+      s.add(lang(L_SEPARATOR)).add(label);
     }
   } else if (flags & 4u) {
     s.add(cat(1229));

@@ -15,6 +15,7 @@
 #include "core/text.h"
 #include "data/rules.h"
 #include "factory/coop.h"
+#include "net/catalogue.h"
 #include "net/encounters.h"
 #include "net/net.h"
 #include "net/outgoing.h"
@@ -131,7 +132,9 @@ char16_t* wui_direction_text(char16_t* dst, int32_t dx, int32_t dy) {
   int64_t d = ax > ay ? ax : ay;
   if (d == 0) return wstr_copy(dst, cat(1103));
   dst = fmt_int(dst, (int32_t)(d > 0x7FFFFFFF ? 0x7FFFFFFF : d));
-  dst = wstr_copy(dst, cat(1104));
+  // One cell reads in the singular, the blank that the catalogue's unit ends with after it.
+  if (d == 1) dst = wstr_copy(wstr_copy(dst, catalog_cells_unit(1, 1104)), u" ");
+  else dst = wstr_copy(dst, cat(1104));
   int32_t slot;
   if (2 * ay < ax) slot = dx <= 0 ? 1107 : 1106;
   else if (2 * ax < ay) slot = dy <= 0 ? 1109 : 1108;

@@ -15,12 +15,14 @@
 #include "net/encounters.h"
 #include "net/server_tables.h"
 #include "net/social.h"
+#include "race/race.h"
 #include "render/camera.h"
 #include "render/gfx.h"
 #include "ui/ui.h"
 #include "world/cell_model.h"
 #include "world/cells.h"
 #include "world/events.h"
+#include "world/gen.h"
 #include "world/scene/airships.h"
 #include "world/scene/world_reads.h"
 #include "world/scene/world_scene.h"
@@ -87,6 +89,17 @@ char16_t* join(char16_t* p, char16_t* start, char16_t* end) {
 
 // ---- cells -----------------------------------------------------------------------------------
 
+// A race start on the cell: its race label (a live race, a race site, or the plain start) at the
+// cell, above the cell's own label when it has one.
+void race_start_label(int32_t x, int32_t y, float scale, bool labelled) {
+  float px, py;
+  if (!place(cell_point(x, y), scale, &px, &py)) return;
+  char16_t text[LABEL_UNITS];
+  text[0] = 0;
+  race_cell_label(text, x, y);
+  label(px, py - (labelled ? 50.0f : 26.0f) * scale, 18.0f, scale, text, 0.6f, 0.85f, 1.0f);
+}
+
 void cell_labels(float scale) {
   int32_t fx, fy;
   focus_cell(&fx, &fy);
@@ -100,6 +113,8 @@ void cell_labels(float scale) {
       int32_t marked = world_is_server_marked_cell(x, y);
       bool kind2 = world_has_kind2_site(x, y);
       bool uncleared = world_cell_class(x, y) == CELL_SITE_GROUND && !world_cell_cleared(x, y);
+      if ((wgen_cell_flags(x, y) & WGEN_FLAG_RIVER) && race_is_start_cell(x, y))
+        race_start_label(x, y, scale, marked || kind2 || uncleared);
       if (!marked && !kind2 && !uncleared) continue;
       bool site = world_site_exists(x, y);
       Vec3 p = cell_point(x, y);

@@ -167,7 +167,7 @@ void wui_minimap(float scale, float W) {
   char16_t text[2 * CATALOG_SLOT_UNITS + 16];
   char16_t* end = text + sizeof text / sizeof text[0];
   char16_t* p = fmt_int_bounded(wstr_copy_bounded(text, end, minimap_cat(1168)), end, range);
-  wstr_copy_bounded(p, end, minimap_cat(1033));
+  wstr_copy_bounded(p, end, catalog_cells_unit(range, 1033));
   ui_text(CX * s, 62.0f * s, 15.0f * s, text, 0.55f, 1.0f, 0.65f, 0.9f, 1);
 }
 

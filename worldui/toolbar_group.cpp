@@ -9,6 +9,7 @@
 #include "app/input.h"
 #include "app/update.h"
 #include "core/math.h"
+#include "net/catalogue.h"
 #include "net/msg_read.h"
 #include "net/net.h"
 #include "net/social.h"
@@ -87,7 +88,8 @@ static void marker(int32_t cell_x, int32_t cell_y, const char16_t* name) {
   py = math_clamp(py, 120.0f * s, sh - 110.0f * s);
   Line l;
   l.add(name);
-  if (f < 1.0f) l.add(lang(35958)).num(math_imax(math_iabs(dx), math_iabs(dy))).add(cat(1033));
+  int32_t cells = math_imax(math_iabs(dx), math_iabs(dy));
+  if (f < 1.0f) l.add(lang(35958)).num(cells).add(catalog_cells_unit(cells, 1033));
   float tw = ui_text_width(17.0f * s, l.text());
   ui_fill_rect(px - tw / 2.0f - 8.0f * s, py - 2.0f * s, tw + 16.0f * s, 25.0f * s, 0.0f, 0.0f, 0.0f, 0.65f);
   ui_text(px, py, 17.0f * s, l.text(), MARKER[0], MARKER[1], MARKER[2], 1.0f, 1);

@@ -21,6 +21,7 @@
 #include "net/outgoing.h"
 #include "net/profile_msgs.h"
 #include "net/recovery_code.h"
+#include "race/course.h"
 #include "race/race.h"
 #include "render/camera.h"
 #include "sound/sound.h"
@@ -471,6 +472,10 @@ static void centre_message(float W) {
 // The toolbar at the top right, in its order; non-zero when a panel used the frame.
 static int32_t toolbar_chain(float s, float W) {
   int32_t r;
+  // The race and queue icons stand right of the goal panel but come after it: their columns are
+  // known before it is laid out, so that it leaves them room from the world's first frame on.
+  race_column_shown = race_find_start_near_ship();
+  air_queue_button_shown = air_queue_offered();
   if ((r = wui_event_popup(s, W)) != 0) return r;
   wui_event_panel_button();
   wui_site_list_labels(s, W);

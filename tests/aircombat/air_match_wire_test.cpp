@@ -1,11 +1,13 @@
 // One online air combat match over the wire: the game joins the loopback server's queue, a second
 // player (a recording player on the same server) joins too, the server fills the match with bots
 // and starts it on both with the game as host, relays states, shots, countermeasures, bursts and
-// kills, and ends it with one result that both see. And the server's side alone: the queue, the
-// host handed on when the host leaves, the pickups of a cave match and the abilities they give.
+// kills, and ends it with one result that both see; the bots handed to the other player when the
+// game's connection ends. And the server's side alone: the queue, the host handed on when the host
+// leaves, the pickups of a cave match and the abilities they give.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "data/rules.h"
 #include "net/net.h"
 #include "net/pump.h"
+#include "net/transport.h"
 #include "support/headless_battle.h"
 #include "support/net_wire.h"
 #include "support/test_air_server.h"
@@ -195,6 +198,37 @@ TEST_F(AirMatchWire, TwoPlayersJoinPlayAMatchWithBotsAndSeeOneResult) {
 }
 
 }  // namespace
+
+// The host's window closes in the middle of the match: its connection ends without a word of the
+// match, and the server takes its ship out and hands the bots to the other player, as it does for
+// a host that leaves by Esc.
+TEST_F(AirMatchWire, AHostWhoseConnectionEndsHandsTheBotsToTheOtherPlayer) {
+  ASSERT_TRUE(headless_load_rules());
+  data_rules[2846] = 1;  // open arenas
+  air.ships = 4;
+  test_air_server_install(server, air);
+  air.add_player(&other_key, 3901, u"Bee", other.send());
+  game_state = WORLD;
+  game_time = 50.0f;
+  air_queue_send(1);
+  ASSERT_TRUE(pump_until([] { return air_queue_joined == 1; }));
+  air.handle(&other_key, join(1));
+  air.poll_at(0.0);
+  ASSERT_TRUE(pump_until([] { return air_combat_active == 1; }));
+  ASSERT_EQ(air_host_index, 0) << "the game flies the bots";
+  std::shared_ptr<TestGameSession> game = server.session(0);
+  ASSERT_TRUE(game);
+  net_close(u"");
+  ASSERT_TRUE(game->wait_ended(5000));
+  air.poll_at(1.0);
+  ASSERT_EQ(other.of(246, 3).size(), 1u);
+  EXPECT_EQ(other.of(246, 3)[0], test_air_host(1, 0x000C)) << "the other flies bots 2 and 3";
+  ASSERT_EQ(other.of(247, 5).size(), 1u);
+  EXPECT_EQ((uint8_t)other.of(247, 5)[0][5], 0) << "the departed ship is down";
+  EXPECT_FALSE(air.known(game.get()));
+  EXPECT_EQ(air.seen().results, 0) << "bot 2 still flies for the game's team";
+  if (air_combat_active) air_leave();
+}
 
 namespace {
 

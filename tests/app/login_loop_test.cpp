@@ -38,10 +38,12 @@
 #include "support/temp_dir.h"
 #include "support/test_account_server.h"
 #include "support/test_game_server.h"
+#include "support/test_world_server.h"
 #include "ui/notify.h"
 #include "ui/screens.h"
 #include "world/cell_model.h"
 #include "world/cells.h"
+#include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
 #include "worldui/chat.h"
@@ -272,6 +274,35 @@ TEST_F(LoginLoop, TheServerGreetsEveryLoginAndTheChatOpens) {
         return true;
     return false;
   })) << "no pickup record for " << px << " " << py;
+}
+
+// A hand-run server's small world follows every accepted login: a registration, a login with the
+// remembered key and one by recovery code each bring its big airship of no player at (-5, 4).
+TEST_F(LoginLoop, TheServersWorldFollowsEveryAcceptedLogin) {
+  server.set_login_script(test_world_script());
+  auto big_airship = [] {
+    const uint8_t* s = world_ship_at(-5, 4);
+    return s && (s[0] | s[1] << 8 | s[2] << 16 | (uint32_t)s[3] << 24) == 0xF0000005u;
+  };
+  open_screen();
+  ASSERT_TRUE(login(u"Лоцман", u"речной-ветер", 1));
+  ASSERT_TRUE(in_world());
+  EXPECT_TRUE(run(big_airship)) << "after the registration";
+  acct_code_dialog_close();
+  open_screen();
+  ASSERT_EQ(world_ship_count, 0);
+  ASSERT_TRUE(login(u"Лоцман", u"", 0));
+  ASSERT_TRUE(in_world());
+  EXPECT_TRUE(run(big_airship)) << "after the login with the remembered key";
+  open_screen();
+  ASSERT_EQ(world_ship_count, 0);
+  acct_recovery_form = 1;
+  std::string code = accounts->recovery_code(u"Лоцман");
+  set(acct_code, ACCT_CODE_UNITS, std::u16string(code.begin(), code.end()));
+  acct_code_login = 1;
+  ASSERT_TRUE(login(u"Лоцман", u"новый-курс", 0));
+  ASSERT_TRUE(in_world());
+  EXPECT_TRUE(run(big_airship)) << "after the login by recovery code";
 }
 
 TEST_F(LoginLoop, AnswersKeepThePlayersFiguresAndPayTheBattle) {

@@ -24,6 +24,7 @@
 #include "squad/squad.h"
 #include "support/temp_dir.h"
 #include "worldui/event_panel.h"
+#include "worldui/worldui.h"
 
 namespace {
 
@@ -162,15 +163,18 @@ TEST_F(FacCoop, LevelStartIsTakenOnlyWhenWhole) {
       {"shorter than the head", Bytes(good.begin(), good.begin() + 27)},
   };
   fac_coop_waiting = 1;
+  wui_event_panel_open = 1;  // opened by the event's call, where the player joined
   for (const Case& c : refused) {
     deliver(c.m);
     EXPECT_EQ(fac_coop_on, 0) << c.what;
     EXPECT_EQ(fac_player_count, 1) << c.what;
     EXPECT_EQ(fac_coop_waiting, 1) << c.what;
+    EXPECT_EQ(wui_event_panel_open, 1) << c.what;
   }
   deliver(good);
   EXPECT_EQ(fac_coop_on, 1);
   EXPECT_EQ(game_state, FAC);
+  EXPECT_EQ(wui_event_panel_open, 0) << "closed, so that it does not cover the result back in the world";
   EXPECT_EQ(fac_coop_waiting, 0);
   EXPECT_EQ(fac_variant, 0);
   EXPECT_EQ(fac_player_count, 3);

@@ -88,6 +88,17 @@ TEST_F(DuelRelay, DeclinedUnknownOrBusyChallengesComeBackRefused) {
   EXPECT_EQ(c.last(), status_of(4));
 }
 
+// The server's own airship takes a challenge as an air encounter; any other id nobody flies is
+// refused as before.
+TEST_F(DuelRelay, AChallengeOfTheServersAirshipIsAnAirEncounter) {
+  relay.encounter_ids = {0xF0000005u};
+  relay.handle(&ka, test_msg(6, test_u32(0xF0000005u) + std::string(1, '\0')));
+  EXPECT_EQ(a.last(), status_of(8, 1));
+  relay.handle(&ka, test_msg(6, test_u32(0xF0000006u) + std::string(1, '\0')));
+  EXPECT_EQ(a.last(), status_of(4));
+  EXPECT_TRUE(b.got.empty() && c.got.empty());
+}
+
 TEST_F(DuelRelay, GivingUpRefusingAndLeavingAreToldToThePartner) {
   pair(1);
   relay.handle(&kb, test_msg(9, std::string(1, (char)3)));  // the guest gives up

@@ -53,15 +53,18 @@ int main(int argc, char** argv) {
   // known by the id and nick of the account it logged in to.
   TestDuelRelay duels;
   test_duel_relay_install(server, duels, &accounts);
+  // The scripted world's big airship of no player takes a challenge (its dialog's duel button) as
+  // an air encounter: the game then attacks it, and the attack is fought out in volleys below.
+  duels.encounter_ids = {0xF0000005u};
   // Crew fights: each session fights its own, resolved turn by turn.
   test_crew_server_install(server);
-  // Air encounters: an attack on the scripted world's big airship of no player is fought out in
-  // volleys first; every other encounter start gets the world's scripted answer.
+  // Air encounters: an attack (an encounter start of kind 11, which only the challenge of the big
+  // airship above leads to) meets the scripted world's big airship of no player and is fought out
+  // in volleys first; every other encounter start gets the world's scripted answer. The game
+  // attacks the cell beside its airship, not the big airship's own, so any cell will do.
   TestAirEncounterSetup air;
   air.enemy_id = 0xF0000005u;
   air.enemy_nick = u"Бродяга";
-  air.only_at_cell = true;
-  air.cell_x = -5, air.cell_y = 4;
   TestAirEncounterServer encounters(air);
   encounters.install(server, [](TestGameSession& s, const std::string& m) {
     if (m.size() != 20) return;

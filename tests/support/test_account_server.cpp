@@ -268,7 +268,8 @@ bool TestAccountServer::session_account(const TestGameSession* s, uint32_t* id, 
 }
 
 // The catalogue in the player's language, the kept profile block, then the login reply; a new
-// account also gets its first recovery code.
+// account also gets its first recovery code; the rules, the greeting and the server's login
+// script follow.
 void TestAccountServer::welcome(TestGameSession& s, Account& a, int language, bool registered) {
   logged_in_[&s] = fold(a.nick);
   if (send_catalogue)
@@ -292,6 +293,8 @@ void TestAccountServer::welcome(TestGameSession& s, Account& a, int language, bo
     for (char16_t c : text) m += test_u16(c);
     s.send(test_msg(S_CHAT_LINE, m));
   }
+  // What the server shows of the world around the player (a hand-run server's small world).
+  for (const std::string& m : server_.login_script()) s.send(m);
 }
 
 namespace {

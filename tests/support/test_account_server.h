@@ -42,7 +42,8 @@ class TestAccountServer {
     int32_t ship_x = 0, ship_y = 0;
   };
 
-  // Serves the account messages on the game server (replacing their exchanges).
+  // Serves the account messages on the game server (replacing their exchanges); an accepted login
+  // is followed by the game server's login script.
   explicit TestAccountServer(TestGameServer& server);
 
   // An account made directly (as if registered earlier); returns its recovery code.

@@ -98,12 +98,13 @@ std::string test_air_pickups(uint8_t ship, uint8_t kind, const std::vector<TestA
 
 // ---- the server ----------------------------------------------------------------------------
 
-void TestAirServer::add_player(Key key, uint32_t id, const std::u16string& nick, Send send) {
+void TestAirServer::add_player(Key key, uint32_t id, const std::u16string& nick, Send send, Gone gone) {
   std::lock_guard<std::mutex> lock(mutex_);
   Player& p = players_[key];
   p.id = id;
   p.nick = nick;
   p.send = std::move(send);
+  p.gone = std::move(gone);
 }
 
 bool TestAirServer::known(Key key) const {
@@ -224,6 +225,10 @@ void TestAirServer::start_match(double now) {
 
 void TestAirServer::remove_player(Key key) {
   std::lock_guard<std::mutex> lock(mutex_);
+  remove_locked(key);
+}
+
+void TestAirServer::remove_locked(Key key) {
   auto it = players_.find(key);
   if (it == players_.end()) return;
   Player p = it->second;
@@ -376,6 +381,12 @@ void TestAirServer::poll() {
 void TestAirServer::poll_at(double seconds) {
   std::lock_guard<std::mutex> lock(mutex_);
   now_ = seconds;
+  // A closed window or a broken connection takes the player out as leaving does: a host's bots
+  // would stand still for the rest of the match.
+  std::vector<Key> gone;
+  for (const auto& [k, p] : players_)
+    if (p.gone && p.gone()) gone.push_back(k);
+  for (Key k : gone) remove_locked(k);
   int waiting = 0;
   double oldest = seconds;
   for (const auto& [k, p] : players_)
@@ -547,7 +558,8 @@ void test_air_server_install(TestGameServer& server, TestAirServer& air, TestGam
     test_game_server_add_players(
         *srv, [&air](TestGameSession* p) { return air.known(p); }, u"Pilot",
         [&air](std::shared_ptr<TestGameSession> held, int i, const std::u16string& nick) {
-          air.add_player(held.get(), 3000u + (uint32_t)i, nick, [held](const std::string& out) { held->send(out); });
+          air.add_player(held.get(), 3000u + (uint32_t)i, nick, [held](const std::string& out) { held->send(out); },
+                         [held] { return held->ended(); });
         });
     if (!air.handle(&s, m) && other) other(s, m);
   });

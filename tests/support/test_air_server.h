@@ -67,15 +67,20 @@ std::string test_air_pickups(uint8_t ship, uint8_t kind, const std::vector<TestA
 class TestAirServer {
  public:
   using Send = std::function<void(const std::string& message)>;
+  // True once the player's connection has ended.
+  using Gone = std::function<bool()>;
   using Key = const void*;
 
-  void add_player(Key key, uint32_t id, const std::u16string& nick, Send send);
+  // A player whose connection may end (gone) is removed at the next poll once it has.
+  void add_player(Key key, uint32_t id, const std::u16string& nick, Send send, Gone gone = nullptr);
   bool known(Key key) const;
-  // A player that is gone: out of the queue, its ship left behind as destroyed.
+  // A player that is gone: out of the queue, its ship left behind as destroyed, the bots handed
+  // to another host when it flew them.
   void remove_player(Key key);
   // A message a player sent; 1 when it was an air message this side took.
   int handle(Key key, const std::string& message);
-  // Starts the matches that are due, sends the states, bursts the shots and ends the matches.
+  // Removes the players whose connections ended, starts the matches that are due, sends the
+  // states, bursts the shots and ends the matches.
   void poll();
   void poll_at(double seconds);
 
@@ -108,6 +113,7 @@ class TestAirServer {
     uint32_t id = 0;
     std::u16string nick;
     Send send;
+    Gone gone;
     bool queued = false;
     int choice = 0, flags = 0;
     double since = 0.0;
@@ -156,6 +162,7 @@ class TestAirServer {
   void end_match(Match& m, int winner);
   void choose_host(Match& m);
   void leave_match(Match& m, Key key, int index);
+  void remove_locked(Key key);
   void send_states(Match& m);
   void pickups_step(Match& m, double now);
   int rule(int i) const;
@@ -172,5 +179,5 @@ class TestAirServer {
 
 // Installs the air combat on a game server for message 57 (subs 6..9; the others go to `other`
 // when it is set); every session is a player, the n-th with id 3000 + n and the nick of the n-th
-// login.
+// login, gone when its connection ends.
 void test_air_server_install(TestGameServer& server, TestAirServer& air, TestGameServer::Exchange other = nullptr);

@@ -1,5 +1,7 @@
 #include "support/test_duel_relay.h"
 
+#include <algorithm>
+
 #include "support/test_account_server.h"
 #include "support/test_game_server.h"
 
@@ -7,7 +9,7 @@ namespace {
 
 // Message types, client to server and server to client, as the protocol numbers them.
 enum {
-  C_SELECT_OBJECT = 6,   // [3] u32 the challenged player, [7] the stance picked
+  C_SELECT_OBJECT = 6,   // [3] u32 the challenged player or airship, [7] the stance picked
   C_DUEL_ANSWER = 7,     // [3] 0 declines, 1 or 2 accepts (the stance picked)
   C_DUEL_RELAY = 8,      // [3..] a payload for the partner
   C_DUEL_STATUS = 9,     // [3] 1 won, 2 lost or gave up, 3 the guest gives up, 4 refused
@@ -85,6 +87,10 @@ int TestDuelRelay::handle(Key key, const std::string& m) {
   switch (type) {
     case C_SELECT_OBJECT: {
       if (m.size() != 8) return 1;
+      if (std::find(encounter_ids.begin(), encounter_ids.end(), test_read_u32(m, 3)) != encounter_ids.end()) {
+        status(key, 8, 1);
+        return 1;
+      }
       Key target_key = nullptr;
       for (auto& [k, p] : players_)
         if (p.id == test_read_u32(m, 3) && k != key) target_key = k;

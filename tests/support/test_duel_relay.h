@@ -35,6 +35,9 @@ class TestDuelRelay {
 
   // Tokens the winner gains and the loser loses with each result.
   uint16_t stake = 10;
+  // The server's own airships: a challenge of one of these ids is answered with an air encounter
+  // (status 8 with argument 1, which engages the airship) instead of an invitation.
+  std::vector<uint32_t> encounter_ids;
   // What the relay did, for the tests: results decided (winner id, loser id).
   std::vector<std::pair<uint32_t, uint32_t>> results() const;
 

@@ -95,6 +95,11 @@ void TestGameServer::set_login_script(const std::vector<std::string>& messages) 
   login_script_ = messages;
 }
 
+std::vector<std::string> TestGameServer::login_script() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return login_script_;
+}
+
 std::vector<std::string> TestGameServer::received() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return received_;

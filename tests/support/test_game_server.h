@@ -5,9 +5,9 @@
 // Each connection is a session run on its own thread: it answers the upgrade, reads the client's
 // frames (which must be masked), answers pings, records every client message, and answers with
 // the scripted exchange set for the message's type. Tests (and later work) add exchanges with
-// on(type, ...); the default exchange for the login messages sends the login script. Everything a
-// session sends goes through its own thread, so a test may push messages or raw bytes at any
-// time.
+// on(type, ...); the default exchange for the login messages sends the login script (an account
+// side that takes them over sends it after its login reply). Everything a session sends goes
+// through its own thread, so a test may push messages or raw bytes at any time.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -72,8 +72,10 @@ class TestGameServer {
 
   // Sets the exchange for a client message type (replacing any earlier one).
   void on(int type, Exchange exchange);
-  // The messages sent, each as one frame, after the client's login (types 1 and 88).
+  // The messages sent, each as one frame, after the client's login (types 1 and 88): by the
+  // default exchange, or by the exchange that answers the login, after its login reply.
   void set_login_script(const std::vector<std::string>& messages);
+  std::vector<std::string> login_script() const;
 
   // Every whole message the clients sent, in order (all sessions).
   std::vector<std::string> received() const;

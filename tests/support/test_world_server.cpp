@@ -1,6 +1,7 @@
 #include "support/test_world_server.h"
 
 #include <cstring>
+#include <string>
 
 TestWire& TestWire::f64(double v) {
   uint64_t bits;
@@ -274,7 +275,9 @@ void test_world_server_install(TestGameServer& server) {
 
 std::vector<std::string> test_world_script() {
   std::vector<std::string> out;
-  out.push_back(test_world_update({{0x1001, 3, 2, u"Сокол", 2, 12, 9}, {0xF0000005u, -5, 4, u"Бродяга", 0, 20, 5, 40, 1}},
+  // Another player's airship, and a big airship of no player (kind 0: its dialog offers the duel
+  // challenge and the boarding by the crew).
+  out.push_back(test_world_update({{0x1001, 3, 2, u"Сокол", 2, 12, 9}, {0xF0000005u, -5, 4, u"Бродяга", 0, 20, 5, 40, 0}},
                                   {{4, 4, 0x1001, u"Сокол", 3, 2, 5}}));
   out.push_back(test_cell_list(1, {{6, 6, 2}, {7, 6, 3}}));
   out.push_back(test_state_list(214, {{2, 6, 6, 1, 0}}));
@@ -282,5 +285,11 @@ std::vector<std::string> test_world_script() {
   out.push_back(test_array_size(2, 2));
   out.push_back(test_world_objects({{8, -2, 1, 1, 90, 1, 3, {{0, 0, 1}, {1, 0, 0}}}, {-6, 9, 2, 0, 0, 0, 1, {}}}, {}, {}));
   out.push_back(test_array_size(2, 0));
+  // A general chat line of the server itself (no sender, no nick) with a link to the big airship's
+  // cell: clicked, it turns the camera there, where the airship's pop-up offers the approach.
+  TestWire line;
+  line.u32(0).nick(u"");
+  for (char16_t c : std::u16string(u"Бродяга · [-5,4]")) line.u16(c);
+  out.push_back(line.msg(22));
   return out;
 }

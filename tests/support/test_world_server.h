@@ -167,5 +167,6 @@ std::string test_rules_at(uint32_t first, const std::vector<int32_t>& values);
 // list, the admin list (116) its page, the shop (68) its offer list, the squad's figures (29)
 // and the base report (28) are only recorded. Used by the tests and the hand-run server.
 void test_world_server_install(TestGameServer& server);
-// The messages a hand-run server sends after the login reply: a small world around (0, 0).
+// The messages a hand-run server sends after the login reply: a small world around (0, 0), and a
+// chat line that links the cell of its big airship of no player.
 std::vector<std::string> test_world_script();

@@ -13,6 +13,7 @@
 #include "app/input.h"
 #include "app/update.h"
 #include "core/text.h"
+#include "data/datafile.h"
 #include "data/rules.h"
 #include "net/catalogue.h"
 #include "net/net.h"
@@ -171,6 +172,24 @@ TEST_F(Advisor, FuelFallingToLevelThreeIsSaidAtOnceAndRepeatsAfterSixtySeconds) 
   for (size_t i = 1; i < times.size(); i++) {
     EXPECT_GT(times[i] - times[i - 1], 60.0f);
     EXPECT_LE(times[i] - times[i - 1], 67.0f);
+  }
+}
+
+// The fuel line's range counts cells: one in the singular, more in the catalogue's plural.
+TEST_F(Advisor, TheFuelLinesRangeNamesOneCellInTheSingular) {
+  int32_t k = world_step_fuel_cost(0) > 0 ? world_step_fuel_cost(0) : 1;
+  for (int32_t cells : {1, 2}) {
+    wui_advisor_reset();
+    voice_radio_last_time = -100.0f;
+    voice_radio_next_time = 0.0f;
+    world_fuel = cells * k / 10;
+    world_fuel_tenth = cells * k % 10;
+    run(1.0f);
+    ASSERT_EQ(voice_radio_last_event, 17) << cells;
+    std::u16string unit = cells == 1 ? std::u16string(data_text + 38760) : cat(1033);
+    std::u16string want = cat(1553) + (char16_t)(u'0' + cells) + unit;
+    std::u16string line(voice_radio_line2);
+    EXPECT_NE(line.find(want), std::u16string::npos) << cells << ": " << std::string(line.begin(), line.end());
   }
 }
 

@@ -12,11 +12,13 @@
 #include "net/encounters.h"
 #include "net/net.h"
 #include "net/server_tables.h"
+#include "race/race.h"
 #include "render/camera.h"
 #include "squad/squad.h"
 #include "support/world_sim.h"
 #include "world/cell_model.h"
 #include "world/server_lists.h"
+#include "world/world.h"
 #include "worldui/panel_probe.h"
 #include "worldui/world_panels.h"
 
@@ -122,6 +124,20 @@ TEST_F(CellPanel, AnUnexploredCellShowsItsDirectionAndTravelSetsTheDestination) 
   frame();
   EXPECT_FALSE(panel_text(cat16(1247)));
   EXPECT_FALSE(panel_text(cat16(1246)));
+}
+
+// A race start's label stands apart from the way on the cell: "…, river · Race start".
+TEST_F(CellPanel, ARaceStartsLabelFollowsTheRiverAfterTheSeparator) {
+  int32_t x, y;
+  ASSERT_TRUE(panel_find_cell(60, [](int32_t x, int32_t y) {
+    return (world_cell_flags_roads(x, y) & 9u) == 1u && race_is_start_cell(x, y);
+  }, &x, &y));
+  world_explore_mark(x, y);
+  select(x, y);
+  frame();
+  std::u16string river = cat16((world_cell_flags_roads(x, y) & 0x600u) ? 1227 : 1228);
+  std::u16string terrain = cat16(1082 + world_cell_terrain_roads(x, y));
+  EXPECT_TRUE(panel_text(terrain + river + lang16(35958) + lang16(68928)));
 }
 
 TEST_F(CellPanel, AHighlandCellShowsItsDescriptionButNoButtons) {

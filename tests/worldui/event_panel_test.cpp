@@ -125,7 +125,7 @@ TEST(DirectionText, DistanceAndCompass) {
     std::u16string want;
     std::string digits = std::to_string(c.distance);
     for (char ch : digits) want.push_back((char16_t)ch);
-    want += cat(1104) + cat(c.slot);
+    want += (c.distance == 1 ? std::u16string(data_text + 38760) + u" " : cat(1104)) + cat(c.slot);
     EXPECT_EQ(std::u16string(out), want) << c.dx << ", " << c.dy;
     EXPECT_EQ(*end, 0);
     EXPECT_EQ(end - out, (long)want.size());
@@ -133,6 +133,11 @@ TEST(DirectionText, DistanceAndCompass) {
   char16_t here[64] = {};
   wui_direction_text(here, 0, 0);
   EXPECT_EQ(std::u16string(here), cat(1103));
+  // One cell in the singular, more in the catalogue's plural.
+  wui_direction_text(here, -1, 1);
+  EXPECT_EQ(std::u16string(here), u"1 cell south-west");
+  wui_direction_text(here, 0, -2);
+  EXPECT_EQ(std::u16string(here), u"2 cells north");
 }
 
 TEST_F(EventPanel, PagesHoldSevenRowsOrFiveUnderACalledEvent) {

@@ -22,6 +22,7 @@
 #include "net/catalogue.h"
 #include "net/encounters.h"
 #include "net/server_tables.h"
+#include "race/race.h"
 #include "render/camera.h"
 #include "support/catalogue_file.h"
 #include "support/top_down_view.h"
@@ -30,6 +31,7 @@
 #include "world/cell_model.h"
 #include "world/cells.h"
 #include "world/events.h"
+#include "world/gen.h"
 #include "world/server_lists.h"
 #include "world/world.h"
 #include "world/scene/airships.h"
@@ -225,6 +227,33 @@ TEST_F(MapLabels, SitesAndStrongholdsSayWhatStandsThere) {
   world_cell_record(sx, sy, 1)->cleared = 1;
   frame();
   EXPECT_TRUE(find(u16(catalog_text[1192]) + num(world_site_level(sx, sy))).empty());
+}
+
+// An explored race start is labelled at its cell, above the cell's own label when it has one;
+// an unexplored one is not.
+TEST_F(MapLabels, RaceStartsAreLabelledAboveTheCellsOwnLabel) {
+  struct Start {
+    int32_t x, y;
+    bool labelled;  // the cell has a label of its own
+  };
+  std::vector<Start> starts;
+  for (int32_t y = -60; y <= 60 && starts.size() < 2; y++)
+    for (int32_t x = -60; x <= 60 && starts.size() < 2; x++)
+      if ((wgen_cell_flags(x, y) & WGEN_FLAG_RIVER) && race_is_start_cell(x, y)) {
+        bool own = world_cell_class(x, y) == CELL_SITE_GROUND && !world_cell_cleared(x, y);
+        if (starts.empty() || own != starts[0].labelled) starts.push_back({x, y, own});
+      }
+  ASSERT_FALSE(starts.empty());
+  const std::u16string race = u16(data_text + 34464);
+  for (const Start& s : starts) {
+    ship_cell_x = s.x - 2, ship_cell_y = s.y - 1;
+    float top = py(1) - (s.labelled ? 50.0f : 26.0f);
+    frame();
+    EXPECT_FALSE(labelled(race, px(2), top)) << "unexplored " << s.x << "," << s.y;
+    explore(s.x, s.y);
+    frame();
+    EXPECT_TRUE(labelled(race, px(2), top)) << s.x << "," << s.y;
+  }
 }
 
 TEST_F(MapLabels, AirshipLabelsSayLevelStatusAndKindInTheirColours) {

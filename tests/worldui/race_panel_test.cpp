@@ -1,7 +1,8 @@
 // The race on the WORLD screen through the recording backend: the panel offline (its seeded
 // course, the start that enters the race and Esc back to WORLD), online before the lobby answers
 // (the requests it sends and the keep-alive every 3 s, 10 s with the panel closed), the live
-// race form's cycles, a full and a joined scheduled race, and the toolbar trip to a start cell.
+// race form's cycles, a full and a joined scheduled race, and the toolbar trip to a start cell,
+// also to one on uncleared site ground whose battle dialog the panel replaces.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +18,8 @@
 #include "race/course_support.h"
 #include "race/race_world.h"
 #include "support/test_race_server.h"
+#include "world/cell_model.h"
+#include "world/cells.h"
 #include "world/ship.h"
 #include "world/world.h"
 #include "worldui/panel_probe.h"
@@ -302,6 +305,53 @@ TEST_F(RacePanel, TheToolbarTripOpensThePanelOnArrivalUnlessRedirected) {
   ship_dest_set = 0;
   race_start_button(1.0f, W);
   EXPECT_EQ(world_substate, 0);
+}
+
+// A start on uncleared site ground: the trip's last step meets the cell's battle dialog, and the
+// race panel opens in its place, on the first trip and on the next one after it was closed.
+TEST_F(RacePanel, TheToolbarTripToAStartOnSiteGroundOpensThePanelInPlaceOfTheBattleDialog) {
+  race_test_world(1);
+  world_popup_cooldown_end = 0.0f;
+  // A start on site ground, and a plain neighbour of it whose nearest start it is.
+  int32_t sx = 0, sy = 0;
+  bool found = false;
+  for (int32_t r = 1; r <= 80 && !found; r++)
+    for (int32_t y = -r; y <= r && !found; y++)
+      for (int32_t x = -r; x <= r && !found; x++) {
+        if ((x != -r && x != r && y != -r && y != r) || world_cell_class(x, y) != CELL_SITE_GROUND ||
+            world_cell_cleared(x, y) || !race_is_start_cell(x, y))
+          continue;
+        for (int32_t d = 0; d < 8 && !found; d++) {
+          static const int32_t k_dx[8] = {1, -1, 0, 0, 1, 1, -1, -1}, k_dy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+          ship_cell_x = x + k_dx[d], ship_cell_y = y + k_dy[d];
+          if (world_cell_class(ship_cell_x, ship_cell_y) != CELL_EMPTY) continue;
+          found = race_find_start_near_ship() && race_near_start_x == x && race_near_start_y == y;
+          if (found) sx = x, sy = y;
+        }
+      }
+  ASSERT_TRUE(found);
+  int32_t ax = ship_cell_x, ay = ship_cell_y;
+  ship_offset_x = ship_offset_y = 0.0f;
+  for (int trip = 0; trip < 2; trip++) {
+    ui_fake_state.ops.clear();
+    EXPECT_EQ(race_start_button(1.0f, W), 0);
+    race_go_to_start();
+    world_travel_update();
+    ASSERT_EQ(world_substate, 1) << "the step onto the start opens its battle dialog";
+    ASSERT_EQ(ship_cell_x, ax);
+    ASSERT_EQ(ship_cell_y, ay);
+    EXPECT_EQ(race_start_button(1.0f, W), 1) << "trip " << trip;
+    EXPECT_EQ(world_substate, 12);
+    EXPECT_EQ(race_lobby_cell_x, sx);
+    EXPECT_EQ(race_lobby_cell_y, sy);
+    EXPECT_EQ(race_travel_target_set, 0);
+    world_substate = 0;  // the panel closed
+  }
+  // A battle dialog of the same cell reached by the map, not by the race icon, stays.
+  world_target_x = sx, world_target_y = sy;
+  world_substate = 1;
+  race_start_button(1.0f, W);
+  EXPECT_EQ(world_substate, 1);
 }
 
 }  // namespace

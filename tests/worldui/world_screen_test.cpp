@@ -12,17 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "aircombat/aircombat.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/update.h"
 #include "core/text.h"
+#include "data/rules.h"
 #include "net/catalogue.h"
 #include "net/encounters.h"
 #include "net/msg_read.h"
 #include "net/net.h"
 #include "net/pump.h"
 #include "platform/plat.h"
+#include "race/course.h"
+#include "race/race.h"
 #include "render/camera.h"
 #include "squad/goals.h"
 #include "squad/squad.h"
@@ -104,6 +108,25 @@ TEST_F(WorldScreen, TheFirstPanelThatUsesTheFrameEndsIt) {
   EXPECT_EQ(click_at(W - 80.0f + 20.0f, 40.0f), 1);
   EXPECT_EQ(game_state, (uint32_t)BASE);
   EXPECT_EQ(drawn(events_header), nullptr);
+}
+
+// The race and queue icons come after the goal panel in the toolbar: on the world's first frame
+// the panel already leaves them their columns instead of lying under them for a frame.
+TEST_F(WorldScreen, TheGoalPanelLeavesTheIconsRoomFromTheFirstFrame) {
+  ASSERT_TRUE(race_find_start_near_ship()) << "a race start near the airship";
+  online_mode = 1, net_state = NET_ONLINE;
+  int32_t queue_rule = data_rules[2874];
+  data_rules[2874] = 1;
+  game_state = WORLD;
+  race_column_shown = air_queue_button_shown = 0;  // as before the world's first frame
+  goal_panel_right = 0.0f;
+  frame();
+  EXPECT_EQ(race_column_shown, 1);
+  EXPECT_EQ(air_queue_button_shown, 1);
+  EXPECT_GT(goal_panel_right, 0.0f);
+  EXPECT_LE(goal_panel_right, W - 656.0f - 64.0f) << "clear of the queue icon left of the race icon";
+  data_rules[2874] = queue_rule;
+  online_mode = 0, net_state = NET_OFFLINE;
 }
 
 TEST_F(WorldScreen, TheApproachAndTheCentreMessageSwallowEveryClick) {
