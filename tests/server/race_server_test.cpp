@@ -136,4 +136,24 @@ TEST_F(RaceServer, TheLobbyGivesEachRacerItsOwnBest) {
   EXPECT_EQ(races.record(5, 6), 167050u);
 }
 
+// A window closed at the panel takes its racer out of the lobby, and the next login of the same
+// nick finds its best again: the lobby listed the closed session beside the new one and the new
+// session read no best.
+TEST_F(RaceServer, AClosedWindowLeavesTheLobbyAndTheNextLoginKeepsTheBest) {
+  bool ended = false;
+  int first = 0, again = 0;
+  std::vector<std::string> seen;
+  races.add_player(&first, 7, u"Di", [](const std::string&) {}, [&ended] { return ended; });
+  races.handle(&first, m176(1, 5, 6));
+  races.handle(&first, result(5, 6, 150000));
+  ended = true;
+  races.add_player(&again, 8, u"Di", [&seen](const std::string& m) { seen.push_back(m); });
+  races.handle(&again, m176(1, 5, 6));
+  ASSERT_EQ(seen.back().size(), 26u + 30u);   // one row: the new login's
+  EXPECT_EQ((uint8_t)seen.back()[15], 1);
+  EXPECT_EQ(test_read_u32(seen.back(), 16), 150000u);  // its own best, kept by its nick
+  EXPECT_EQ(test_read_u32(seen.back(), 20), 150000u);
+  EXPECT_EQ(races.best_of(&again, 5, 6, false), 150000u);
+}
+
 }  // namespace

@@ -114,12 +114,13 @@ std::string test_race_results(int32_t x, int32_t y, uint8_t own_row, const std::
 
 // ---- the server ----
 
-void TestRaceServer::add_player(Key key, uint32_t id, const std::u16string& nick, Send send) {
+void TestRaceServer::add_player(Key key, uint32_t id, const std::u16string& nick, Send send, Gone gone) {
   std::lock_guard<std::mutex> lock(mutex_);
   Player& p = players_[key];
   p.id = id;
   p.nick = nick;
   p.send = std::move(send);
+  p.gone = std::move(gone);
 }
 
 bool TestRaceServer::known(Key key) const {
@@ -134,7 +135,9 @@ uint32_t TestRaceServer::record(int32_t x, int32_t y) const {
 }
 
 uint32_t TestRaceServer::best_locked(const Player& p, int32_t x, int32_t y, bool live) const {
-  const auto& bests = live ? p.best_speed : p.best_ms;
+  auto own = bests_.find(p.nick);
+  if (own == bests_.end()) return 0;
+  const auto& bests = live ? own->second.speed : own->second.ms;
   auto it = bests.find({x, y});
   return it == bests.end() ? 0 : it->second;
 }
@@ -149,14 +152,15 @@ uint32_t TestRaceServer::best_of(Key key, int32_t x, int32_t y, bool live) const
 // length is the last trace sample's progress (the finish), the speed that over the time.
 void TestRaceServer::note_result(Player& p, const TestRaceMsg& m, bool live) {
   if (m.time_ms == 0) return;
+  Bests& own = bests_[p.nick];
   if (!live) {
-    uint32_t& best = p.best_ms[{m.x, m.y}];
+    uint32_t& best = own.ms[{m.x, m.y}];
     if (best == 0 || m.time_ms < best) best = m.time_ms;
     return;
   }
   if (m.trace.empty()) return;
   uint32_t speed = (uint32_t)((uint64_t)m.trace.back().first * 500000u / m.time_ms);
-  uint32_t& best = p.best_speed[{m.x, m.y}];
+  uint32_t& best = own.speed[{m.x, m.y}];
   if (speed > best) best = speed;
 }
 
@@ -197,7 +201,9 @@ void TestRaceServer::send_schedule(Key to, uint8_t alert) {
 }
 
 // The lobby of a start cell for one player: a row per racer at the cell with the racer's own
-// best there, the receiver's own row number, and the receiver's own best (never another's).
+// best there, the receiver's own row number, and the receiver's own best (never another's). A
+// player whose window closed at the panel is no longer at the cell: after a new login the lobby
+// listed the same nick twice.
 void TestRaceServer::send_lobby(Key to, int32_t x, int32_t y) {
   std::vector<TestRaceRow> rows;
   Race* race = race_at(x, y);
@@ -206,7 +212,7 @@ void TestRaceServer::send_lobby(Key to, int32_t x, int32_t y) {
   for (auto& [key, p] : players_) {
     bool in = race ? std::find(race->racers.begin(), race->racers.end(), key) != race->racers.end()
                    : p.at_panel && p.panel_x == x && p.panel_y == y;
-    if (!in || rows.size() == 5) continue;
+    if (!in || (p.gone && p.gone()) || rows.size() == 5) continue;
     rows.push_back({best_locked(p, x, y, live), (uint8_t)(race && race->owner == key ? 1 : 0), p.nick});
     if (key == to) own_row = (uint8_t)rows.size();
   }
@@ -360,7 +366,8 @@ void test_race_server_install(TestGameServer& server, TestRaceServer& races) {
     test_game_server_add_players(
         *srv, [&races](TestGameSession* p) { return races.known(p); }, u"Racer",
         [&races](std::shared_ptr<TestGameSession> held, int i, const std::u16string& nick) {
-          races.add_player(held.get(), 2000u + (uint32_t)i, nick, [held](const std::string& out) { held->send(out); });
+          races.add_player(held.get(), 2000u + (uint32_t)i, nick, [held](const std::string& out) { held->send(out); },
+                           [held] { return held->ended(); });
         });
     races.handle(&s, m);
   });

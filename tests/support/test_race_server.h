@@ -76,9 +76,13 @@ std::string test_race_results(int32_t x, int32_t y, uint8_t own_row, const std::
 class TestRaceServer {
  public:
   using Send = std::function<void(const std::string& message)>;
+  // True once the player's connection has ended.
+  using Gone = std::function<bool()>;
   using Key = const void*;
 
-  void add_player(Key key, uint32_t id, const std::u16string& nick, Send send);
+  // A player whose connection may end (gone) leaves the lobbies once it has; its bests stay with
+  // its nick for its next login.
+  void add_player(Key key, uint32_t id, const std::u16string& nick, Send send, Gone gone = nullptr);
   bool known(Key key) const;
   // A message a player sent; 1 when it was a race message the server took.
   int handle(Key key, const std::string& message);
@@ -106,11 +110,14 @@ class TestRaceServer {
     uint32_t id = 0;
     std::u16string nick;
     Send send;
+    Gone gone;
     int32_t panel_x = 0, panel_y = 0;
     bool at_panel = false;
     std::string state;  // the last state's bytes 12..27
     std::chrono::steady_clock::time_point state_time;
-    std::map<std::pair<int32_t, int32_t>, uint32_t> best_ms, best_speed;  // per start cell
+  };
+  struct Bests {
+    std::map<std::pair<int32_t, int32_t>, uint32_t> ms, speed;  // per start cell
   };
   struct Race {
     int32_t x = 0, y = 0;
@@ -132,6 +139,7 @@ class TestRaceServer {
 
   mutable std::mutex mutex_;
   std::map<Key, Player> players_;
+  std::map<std::u16string, Bests> bests_;  // by nick: an account's, over all its logins
   std::vector<Race> races_;
   std::map<std::pair<int32_t, int32_t>, uint32_t> records_;
   uint32_t next_epoch_ = 7001;
