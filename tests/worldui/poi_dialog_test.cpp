@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@
 #include "net/server_tables.h"
 #include "net/world_calls.h"
 #include "squad/squad.h"
+#include "support/catalogue_file.h"
 #include "support/world_sim.h"
 #include "ui/notify.h"
+#include "ui/ui.h"
 #include "world/server_lists.h"
 #include "worldui/panel_probe.h"
 #include "worldui/poi_dialog.h"
@@ -244,6 +247,25 @@ TEST_F(PoiDialog, EntryNeedsTheServersLeaveAndAJointEntrySendsSubFour) {
   world_poi_count = 0;
   frame();
   EXPECT_EQ(world_substate, 0);
+}
+
+// Every remark a soldier can make is written in both languages: the dialog's topics (chosen,
+// another's comment, entering) and the factory's (back from a run, on a soldier lost there),
+// each voice's three variants. A missing one showed as its slot number in the factory's result.
+TEST(PoiRemarks, EveryTopicVoiceAndVariantIsWrittenInBothLanguages) {
+  for (const char* name : {"catalogue-ru.tsv", "catalogue-en.tsv"}) {
+    std::map<int32_t, std::u16string> texts = test_read_catalogue(name);
+    for (int32_t topic = 0; topic <= 4; topic++)
+      for (int32_t voice = 0; voice < 4; voice++)
+        for (int32_t r = 0; r < 3; r++) {
+          int32_t slot = 2575 + 3 * (4 * topic + voice) + r;
+          ASSERT_TRUE(texts.count(slot)) << name << " topic " << topic << " slot " << slot;
+          const std::u16string& t = texts[slot];
+          EXPECT_FALSE(t.empty()) << name << " " << slot;
+          EXPECT_LE(t.size(), 60u) << name << " " << slot << ": a remark is one short line";
+          for (char16_t ch : t) EXPECT_TRUE(ch == u' ' || ui_glyph_index(ch) != 0) << name << " " << slot << " " << (int)ch;
+        }
+  }
 }
 
 }  // namespace
