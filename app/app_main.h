@@ -38,8 +38,9 @@ int32_t app_speed_steps_apply(uint32_t state, int32_t encounter_approach, int32_
 // The test seam that spares the software renderer: DV_TEST_DRAW_SHARE=n (2..64) draws frames
 // for about one part in n of the time: after a frame that took t to draw, the next (n - 1) * t
 // are not drawn, while the update, the input and the log still run every frame (unset, empty or
-// anything else: 1, every frame drawn, as a player's game always runs). A frame with input or a
-// new state is always drawn, since the interface reads its clicks and keys while it draws.
+// anything else: 1, every frame drawn, as a player's game always runs). A frame with new input
+// (app_event_is_new_input) or a new state is always drawn, since the interface reads its clicks
+// and keys while it draws.
 int32_t app_draw_share_from_env();
 // Whether the loop draws this frame under the seam: share 1 always; else when input arrived,
 // the state changed since the last drawn frame, or the clock reached due (ticks).
@@ -54,8 +55,9 @@ extern int32_t app_draw_requested;
 int64_t app_draw_next_due(int32_t share, int64_t begin, int64_t end);
 // Whether an event is new input for the draw seam: a held key's auto-repeats are not (they change
 // no key the game holds), nor the text each repeat types, which comes right after it (a key held
-// to steer would otherwise have every frame drawn). after_repeat carries that from one event to
-// the next; it starts at 0.
+// to steer would otherwise have every frame drawn), nor a key's or a button's release (the update
+// reads it where it arrives; the interface reads presses as it draws). after_repeat carries that
+// from one event to the next; it starts at 0.
 struct PlatEvent;
 int32_t app_event_is_new_input(const PlatEvent* ev, int32_t* after_repeat);
 // Whole milliseconds an undrawn frame that began at frame_begin sleeps under the draw seam, so

@@ -177,8 +177,11 @@ int64_t app_draw_next_due(int32_t share, int64_t begin, int64_t end) {
 int32_t app_event_is_new_input(const PlatEvent* ev, int32_t* after_repeat) {
   bool repeat = ev->kind == PLAT_EVENT_KEY_DOWN && ev->repeat;
   bool repeat_text = ev->kind == PLAT_EVENT_CHAR && *after_repeat;
+  // A release is read where it arrives (the key or button no longer held): the interface reads
+  // presses while it draws, so a release alone needs no frame of its own.
+  bool release = ev->kind == PLAT_EVENT_KEY_UP || ev->kind == PLAT_EVENT_BUTTON_UP;
   *after_repeat = repeat || repeat_text;
-  return !repeat && !repeat_text;
+  return !repeat && !repeat_text && !release;
 }
 
 uint32_t app_undrawn_sleep_ms(int64_t frame_begin, int64_t now, int64_t frequency) {

@@ -241,9 +241,9 @@ TEST(Frame, TheDrawSeamDrawsInputNewStatesAndOnePartInNOfTheTime) {
 }
 
 // New input for the draw seam, event by event: a held key's repeats and the text each of them
-// types are not, while a fresh key, its text and every other event are (text typed by a fresh key
-// after a repeat included).
-TEST(Frame, TheDrawSeamCountsNeitherAKeysRepeatsNorTheirText) {
+// types are not, nor a release, while a fresh key, its text and every other event are (text typed
+// by a fresh key after a repeat or a release included).
+TEST(Frame, TheDrawSeamCountsNeitherAKeysRepeatsNorTheirTextNorReleases) {
   struct Step {
     int32_t kind, repeat;
     int32_t counted;
@@ -255,8 +255,9 @@ TEST(Frame, TheDrawSeamCountsNeitherAKeysRepeatsNorTheirText) {
       {PLAT_EVENT_CHAR, 0, 0},     {PLAT_EVENT_RAW_MOTION, 0, 1},
       {PLAT_EVENT_CHAR, 0, 1},                                // text after other input is typed
       {PLAT_EVENT_KEY_DOWN, 1, 0}, {PLAT_EVENT_KEY_DOWN, 0, 1}, {PLAT_EVENT_CHAR, 0, 1},  // a fresh key
-      {PLAT_EVENT_KEY_DOWN, 1, 0}, {PLAT_EVENT_KEY_UP, 0, 1},   {PLAT_EVENT_CHAR, 0, 1},
-      {PLAT_EVENT_BUTTON_DOWN, 0, 1},
+      {PLAT_EVENT_KEY_DOWN, 1, 0}, {PLAT_EVENT_KEY_UP, 0, 0},   {PLAT_EVENT_CHAR, 0, 1},
+      {PLAT_EVENT_BUTTON_DOWN, 0, 1}, {PLAT_EVENT_MOUSE_MOVE, 0, 1}, {PLAT_EVENT_BUTTON_UP, 0, 0},
+      {PLAT_EVENT_WHEEL, 0, 1},
   };
   int32_t after_repeat = 0;
   int32_t at = 0;
