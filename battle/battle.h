@@ -109,7 +109,7 @@ extern int32_t duel_peer_timed_out;
 extern float duel_turn_clock;
 
 // ---- what the unit, grid and vision rules read of the battle's set-up and combat ----
-extern int32_t battle_special_mode;   // 1: the enemies are given (another player's squad or a challenge)
+extern int32_t battle_special_mode;   // 1: the enemies are given (another player's squad)
 extern int32_t battle_world_map;      // the map kind the world cell asks for (0..20)
 extern int32_t battle_machine_mix;    // the battle modifier 0..5 drawn at set-up
 extern int32_t battle_burning_cell_count;

@@ -868,7 +868,7 @@ void battle_begin() {
   // 18. given enemies: the arena's score point in duels against a player or the machines, the
   // opposing player's squad with its garrison, and no budget; otherwise a captured site's garrison
   if (battle_special_mode) {
-    if ((battle_duel == 1 || battle_duel == 4) && !(wmode && world_encounter_kind == 13)) battle_place_score_point();
+    if (battle_duel == 1 || battle_duel == 4) battle_place_score_point();
     if (battle_duel == 1) {  // the duel host's opponents come from the duel set-up
       battle_place_duel_squad();
     } else {

@@ -109,27 +109,6 @@ static void default_enemy_squad() {
   battle_enemy_squad[28] = 4;
 }
 
-// A challenge at a named site of the groups: given enemies (a duel's host takes them from the
-// duel's set-up; otherwise the site's defenders, a squad of four, since no message describes
-// them), the enemies the only objective, and the site's name on the defenders.
-static void apply_challenge(int32_t x, int32_t y) {
-  battle_special_mode = 1;
-  battle_world_obj = 0;
-  set_title(catalogue(1252));
-  battle_world_level = battle_world_level + 4 > 40 ? 40 : battle_world_level + 4;
-  default_enemy_squad();
-  static char16_t s_name[40];
-  char16_t* end = s_name + 40;
-  char16_t* p = wstr_copy_bounded(s_name, end, catalogue(1821));
-  if (const uint8_t* r = world_block_record_at(x, y)) {
-    char16_t nick[12];
-    for (int32_t i = 0; i < 11; i++) nick[i] = (char16_t)(r[16 + 2 * i] | r[17 + 2 * i] << 8);
-    nick[11] = 0;
-    wstr_copy_bounded(p, end, nick);
-  }
-  battle_enemy_name = s_name;
-}
-
 // A foreign building: its title and objective by kind, a fixed layout on some, and the owner's
 // squad and garrison when another player holds it.
 static void apply_building(int32_t x, int32_t y) {
@@ -248,7 +227,6 @@ static void apply_kind(int32_t kind, int32_t x, int32_t y) {
       battle_world_obj = 0;
       battle_world_level = battle_world_level + 3 > 40 ? 40 : battle_world_level + 3;
       break;
-    case 13: apply_challenge(x, y); break;
     case 15:
       set_title(catalogue(1049));
       battle_world_obj = 0;
