@@ -257,9 +257,11 @@ int32_t race_start_button(float s, float W) {
     int32_t tx = race_travel_target_x, ty = race_travel_target_y;
     bool heading_there = ship_dest_x == tx && ship_dest_y == ty;
     bool arrived = ship_on(tx, ty) && (!ship_dest_set || heading_there);
-    // A start on uncleared site ground: the trip's last step stopped at the cell's battle dialog.
-    // The airship has reached the start all the same, and the race panel takes the dialog's
-    // place; closed, it leaves the cell to be fought from the map as before.
+    // A start on uncleared site ground: the airship never moves onto such a cell before its battle
+    // is won, so the trip's last step leaves it on the neighbouring cell with the start's battle
+    // dialog open. The start's race panel takes the dialog's place there, the airship standing
+    // beside the start, as a click on a start on the map opens its panel from afar; closed, it
+    // leaves the airship where it stands and the cell to be fought from the map as before.
     bool held_at_start = !ship_dest_set && heading_there && world_substate == 1 && world_target_x == tx &&
                          world_target_y == ty;
     if (ship_dest_set && !heading_there && !ship_on(ship_dest_x, ship_dest_y)) {

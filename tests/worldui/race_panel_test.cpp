@@ -307,8 +307,9 @@ TEST_F(RacePanel, TheToolbarTripOpensThePanelOnArrivalUnlessRedirected) {
   EXPECT_EQ(world_substate, 0);
 }
 
-// A start on uncleared site ground: the trip's last step meets the cell's battle dialog, and the
-// race panel opens in its place, on the first trip and on the next one after it was closed.
+// A start on uncleared site ground: the trip's last step meets the cell's battle dialog and leaves
+// the airship beside the start, and the race panel opens in the dialog's place, on the first trip
+// and on the next one after it was closed.
 TEST_F(RacePanel, TheToolbarTripToAStartOnSiteGroundOpensThePanelInPlaceOfTheBattleDialog) {
   race_test_world(1);
   world_popup_cooldown_end = 0.0f;
