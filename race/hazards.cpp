@@ -356,13 +356,14 @@ void race_place_pickups() {
   race_pickup_count = 0;
   float length = race_track_length;
   if (race_seg_count < 2 || length <= 0.0f) return;
-  // 1. How many groups. Every group holds a box and the course holds 16, so a rules value asking
-  // for more groups than that places no more boxes: the count is held at 16.
+  // 1. How many groups: the rules value, one less or one more by the first draw; on a seeded
+  // course that many per 1500 units of its length, at most ten. Every group holds a box and the
+  // course holds 16, so a count past that places no more boxes: it is held at 16 once scaled, so
+  // that a large value still gives a short seeded course all the groups its length asks for.
   float r = race_rng_track();
-  int32_t base = math_imax(0, math_imin(race_param(42), RACE_PICKUPS + 1));
-  int32_t g0 = r < 1.0f / 3.0f ? base - 1 : r < 2.0f / 3.0f ? base : base + 1;
-  int32_t n = race_track_seed == 0 ? g0 : math_trunc_int(math_fmin(10.0f, (float)g0 * length / 1500.0f));
-  n = math_imin(n, RACE_PICKUPS);
+  int64_t g0 = (int64_t)race_param(42) + (r < 1.0f / 3.0f ? -1 : r < 2.0f / 3.0f ? 0 : 1);
+  int64_t groups = race_track_seed == 0 ? g0 : math_trunc_int(math_fmin(10.0f, (float)g0 * length / 1500.0f));
+  int32_t n = groups < 0 ? 0 : groups > RACE_PICKUPS ? (int32_t)RACE_PICKUPS : (int32_t)groups;
   // 2. The groups of one or two boxes.
   for (int32_t j = 0; j < n; j++) {
     float rp = race_rng_track();

@@ -2,6 +2,8 @@
 // straight course laid by hand.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "race/race_support.h"
 
 namespace {
@@ -101,6 +103,47 @@ TEST_F(RaceHazards, GroupsOfTwoBoxesAreThreeUnitsApartAndIslandBoxesSitFourInsid
   }
   EXPECT_GT(pairs, 0);
   EXPECT_GT(island_boxes, 0);
+}
+
+// The number of pickup groups: the rules value, one less or one more by the first draw, on a
+// seeded course that many per 1500 units of its length (at most ten), and never more than the 16
+// boxes a course holds, held once scaled: a large value gives a short seeded course its full ten.
+// Each row's count is the same whatever the first draw; a group is one box or two 3 units apart.
+TEST_F(RaceHazards, TheGroupCountFollowsTheRulesValueScaledToASeededCourseAndHeldAtSixteen) {
+  struct Case {
+    uint32_t track_seed;  // 0: a course traced from world cells
+    int32_t points;       // course length (points - 1) x 4 - 12 units
+    int32_t value;        // the rules value of the group count
+    int32_t groups;
+  } cases[] = {
+      {1, 154, 40, 10},         // 600 units: 39..41 x 600 / 1500 is 15.6..16.4, held at 10
+      {1, 79, 100, 10},         // 300 units
+      {1, 154, INT32_MAX, 10},
+      {1, 41, 12, 1},           // 148 units: 11..13 x 148 / 1500 is 1.09..1.28
+      {1, 1000, 5, 10},         // 3984 units: 4..6 x 3984 / 1500 is 10.6..15.9
+      {1, 154, -5, 0},
+      {0, 154, -5, 0},          // -6..-4 groups: none
+      {0, 154, 40, 16},         // 39..41 groups: the 16 boxes
+  };
+  for (const Case& c : cases) {
+    for (uint32_t seed = 1; seed <= 24; seed++) {
+      SetUp();
+      race_straight_course(c.points, 12.0f);
+      race_track_seed = c.track_seed;
+      data_rules[1202 + 42] = c.value;
+      race_seed = seed * 7919u;
+      race_place_pickups();
+      int32_t boxes = race_pickup_count, groups = 0;
+      for (int32_t b = 0; b < boxes; b++)
+        if (b == 0 || math_fabs(race_pickups[b].z - race_pickups[b - 1].z - 3.0f) > 1e-3f) groups++;
+      EXPECT_GE(boxes, math_imin(c.groups, RACE_PICKUPS)) << c.points << " " << c.value << " seed " << seed;
+      EXPECT_LE(boxes, math_imin(2 * c.groups, RACE_PICKUPS)) << c.points << " " << c.value << " seed " << seed;
+      // Once the 16 boxes are placed, the groups after them place none.
+      if (boxes < RACE_PICKUPS) {
+        EXPECT_EQ(groups, c.groups) << c.points << " " << c.value << " seed " << seed;
+      }
+    }
+  }
 }
 
 TEST_F(RaceHazards, AShotBurstsBeyondTheBankExceptAcrossAMouth) {
