@@ -23,6 +23,7 @@
 #include "scene/fx.h"
 #include "sound/sound.h"
 #include "squad/squad.h"
+#include "world/world.h"
 
 // ---- the weapons in hand (reset by the level start) ----
 int32_t fac_weapon_slot = 0;
@@ -124,26 +125,42 @@ float fac_weapon_zoom(int32_t item) {
   return 2.0f;
 }
 
-float fac_damage_factor(int32_t item) {
-  if (fac_variant == 2 || battle_duel != 0 || battle_special_mode != 0) return 1.0f;
+namespace {
+// The bonuses that raise a weapon's damage online.
+struct DamageBonuses {
+  int32_t upgrade;       // the item's workshop level, 0..3
+  int32_t base_upgrade;  // the tier of base upgrade 1, 0..3
+  bool event;            // base event 5 runs
+  int32_t building;      // the level of base building 11, 0..10
+};
+}  // namespace
+
+// The damage factor the bonuses give the weapon: its mean damage m raised by half a point for each
+// of the workshop's two upper steps, a point for base upgrade 1 past its second tier, a point while
+// event 5 runs and a tenth of the factory bonus (rules value 1149) per level of building 11.
+static float damage_factor_with(int32_t item, const DamageBonuses& b) {
   const ItemType* it = item_row(item);
   float m = (float)(it->damage_min + it->damage_max) / 2.0f;
   if (m < 1.0f) return 1.0f;
-  int32_t up = item >= 0 && item <= ITEM_ID_MAX ? item_upgrade_levels[item] : 0;
-  float add = 0.5f * (float)((up > 1) + (up > 2));
-  if (base_upgrade_levels[1] > 2) add += 1.0f;
-  if (base_event_active(5)) add += 1.0f;
-  add += 0.1f * (float)base_building_level(11) * (float)data_rules[1149];
+  float add = 0.5f * (float)((b.upgrade > 1) + (b.upgrade > 2));
+  if (b.base_upgrade > 2) add += 1.0f;
+  if (b.event) add += 1.0f;
+  add += 0.1f * (float)b.building * (float)data_rules[1149];
   return (m + add) / m;
 }
 
+float fac_damage_factor(int32_t item) {
+  if (fac_variant == 2 || battle_duel != 0 || battle_special_mode != 0) return 1.0f;
+  DamageBonuses own = {item >= 0 && item <= ITEM_ID_MAX ? item_upgrade_levels[item] : 0, base_upgrade_levels[1],
+                       base_event_active(5) != 0, base_building_level(11)};
+  return damage_factor_with(item, own);
+}
+
 float fac_damage_factor_most(int32_t item) {
-  const ItemType* it = item_row(item);
-  float m = (float)(it->damage_min + it->damage_max) / 2.0f;
-  if (m < 1.0f) return 1.0f;
-  // Both workshop steps, base upgrade 1, event 5 and building 11 at its highest level, 10.
-  float add = 3.0f + 0.1f * 10.0f * (float)math_imax(0, data_rules[1149]);
-  return (m + add) / m;
+  // Both workshop steps, base upgrade 1 at its top tier, event 5 running, and building 11 at its
+  // highest level while the factory bonus raises damage (not built while it lowers it).
+  DamageBonuses best = {3, 3, true, data_rules[1149] > 0 ? world_module_max_level(11) : 0};
+  return damage_factor_with(item, best);
 }
 
 void fac_shot_damages(int32_t item, float* d, float* d2) { fac_shot_damages_at(item, fac_damage_factor(item), d, d2); }

@@ -13,6 +13,8 @@
 #include "factory/fight.h"
 #include "factory/level.h"
 #include "fight_fixture.h"
+#include "squad/squad.h"
+#include "world/world.h"
 
 namespace {
 
@@ -43,6 +45,36 @@ TEST_F(FacWeapons, FiguresOfTheClasses) {
   EXPECT_FLOAT_EQ(fac_weapon_zoom(fac_test_item(2)), 4.0f);
   EXPECT_FLOAT_EQ(fac_weapon_zoom(4), 2.0f);
   EXPECT_FLOAT_EQ(fac_damage_factor(4), 1.0f);  // offline
+}
+
+// The factor the host bounds a guest's hits by is the player's own factor at the best of every
+// bonus: never below the factor of any set of bonuses, and the same at the best set, for every
+// item and a factory bonus that raises damage, is 0 or lowers it.
+TEST_F(FacWeapons, TheMostDamageFactorIsTheOwnFactorAtTheBestOfEveryBonus) {
+  fac_variant = 0;  // a co-operative run: the online damage bonuses count
+  int32_t content_bonus = data_rules[1149];
+  for (int32_t bonus : {4, 0, -3}) {
+    data_rules[1149] = bonus;
+    int32_t best_building = bonus > 0 ? 10 : 0;
+    for (int32_t item = 0; item < FAC_ITEMS; item++) {
+      float most = fac_damage_factor_most(item);
+      for (int32_t set = 0; set < 4 * 4 * 2 * 3; set++) {
+        item_upgrade_levels[item] = (uint8_t)(set % 4);
+        base_upgrade_levels[1] = set / 4 % 4;
+        base_event_counters[5] = set / 16 % 2;
+        world_set_module_level(11, 5 * (set / 32));
+        EXPECT_LE(fac_damage_factor(item), most) << item << " set " << set << " bonus " << bonus;
+      }
+      item_upgrade_levels[item] = 3, base_upgrade_levels[1] = 3, base_event_counters[5] = 1;
+      world_set_module_level(11, best_building);
+      EXPECT_FLOAT_EQ(fac_damage_factor(item), most) << item << " bonus " << bonus;
+      item_upgrade_levels[item] = 0;
+    }
+  }
+  base_upgrade_levels[1] = 0, base_event_counters[5] = 0;
+  world_set_module_level(11, 0);
+  data_rules[1149] = content_bonus;
+  fac_variant = 2;
 }
 
 TEST_F(FacWeapons, AnEmptyGunClicksAndAMeleeWeaponNeverRunsDry) {
