@@ -204,10 +204,16 @@ int32_t battle_map_kind19_world();
 // The landing intro starts; the deployment phase may be entered.
 void battle_landing_start();
 int32_t battle_deploy_allowed();
-// A machine or vehicle that dies falls away from the attacker.
+// A machine or vehicle that dies on the battle map falls away from the attacker.
 void unit_fall_direction(int32_t slot, int32_t attacker);
-// The side a unit hit along hit_yaw falls to (unit_fall_offset; 9 when no side is free).
-void unit_fall_direction_yaw(int32_t slot, float hit_yaw);
+// Whether a fallen body may lie across the ground point (x, z); the caller gives the test of the
+// ground the unit fell on.
+typedef int32_t (*UnitFallGround)(float x, float z);
+// The battle map's ground: the point lies on a grid cell whose layer A is empty.
+int32_t unit_fall_on_map(float x, float z);
+// The side a unit hit along hit_yaw falls to on that ground (unit_fall_offset; 9 when no side
+// is free).
+void unit_fall_direction_yaw(int32_t slot, float hit_yaw, UnitFallGround ground);
 void battle_crit_film_clear();
 // The start wounds an air encounter or a crew fight left for the next battle (battle/pose.cpp's
 // air_start_wounds_mode): 1, the own airship won, wounds every living unit not of side 0; 2, it

@@ -12,7 +12,6 @@
 #include "battle/unit.h"
 #include "core/math.h"
 #include "data/tables.h"
-#include "factory/factory.h"
 #include "render/camera.h"
 #include "scene/anim.h"
 #include "scene/fx.h"
@@ -164,7 +163,12 @@ void unit_update_riders(float dt) {
   }
 }
 
-void unit_fall_direction_yaw(int32_t slot, float hit_yaw) {
+int32_t unit_fall_on_map(float x, float z) {
+  int32_t cx = math_floor_int(x), cy = math_floor_int(z);
+  return bmap_in_bounds(cx, cy) && bmap_cell_kind(cx, cy) == 0;
+}
+
+void unit_fall_direction_yaw(int32_t slot, float hit_yaw, UnitFallGround ground) {
   if (slot < 0 || slot >= BATTLE_UNIT_SLOTS) return;
   Unit* u = &battle_units[slot];
   float d = hit_yaw - u->facing;
@@ -175,7 +179,6 @@ void unit_fall_direction_yaw(int32_t slot, float hit_yaw) {
   unit_fall_offset[slot] = 9.0f;
   int32_t kind = u->kind < 0 || u->kind > UNIT_KIND_MAX ? 0 : u->kind;
   float L = 0.7f * unit_kind_height[kind];
-  bool factory = game_state == FAC;  // the factory's machines fall in its maze, not on the battle map
   for (int32_t k = 0; k < 3; k++) {
     int32_t s = k == 2 ? -side : (k == straight ? side : 0);
     if (s == 0 && variant < 0) continue;
@@ -183,9 +186,7 @@ void unit_fall_direction_yaw(int32_t slot, float hit_yaw) {
     if (L > 0.3f) {
       float a = u->facing + (float)s * MATH_PI * 0.5f;
       for (float h = 0.3f; h < L && ok; h += 0.3f) {
-        float px = u->pos_x + h * math_sin(a), pz = u->pos_z + h * math_cos(a);
-        int32_t cx = (int32_t)math_floor_int(px), cy = (int32_t)math_floor_int(pz);
-        if (factory ? !fac_is_free(px, pz, 0.0f, 0.5f) : !bmap_in_bounds(cx, cy) || bmap_cell_kind(cx, cy) != 0) ok = 0;
+        if (!ground(u->pos_x + h * math_sin(a), u->pos_z + h * math_cos(a))) ok = 0;
       }
     }
     if (ok) {
@@ -204,7 +205,7 @@ void unit_fall_direction(int32_t slot, int32_t attacker) {
     const Unit* a = &battle_units[attacker];
     yaw = math_atan2(u->pos_x - a->pos_x, u->pos_z - a->pos_z);
   }
-  unit_fall_direction_yaw(slot, yaw);
+  unit_fall_direction_yaw(slot, yaw, unit_fall_on_map);
 }
 
 int32_t unit_lineup_rank(int32_t i) {

@@ -200,6 +200,9 @@ int32_t fac_spawn_enemy(int32_t kind, float x, float z, int32_t group) {
 
 // ---- death ----
 
+// A fallen machine lies where a circle of half a unit on the maze's floor is clear of its walls and boxes.
+static int32_t fall_in_maze(float x, float z) { return fac_is_free(x, z, 0.0f, 0.5f); }
+
 void fac_kill_enemy(int32_t slot) {
   if (slot < 0 || slot >= used_slots()) return;
   if (fac_rival_tag[slot] != 0) {
@@ -212,7 +215,7 @@ void fac_kill_enemy(int32_t slot) {
   u->hp = 0;
   u->dead_time = 0.01f;
   // The shot came from the player: the machine falls away from him, to a side its maze leaves free.
-  unit_fall_direction_yaw(slot, math_atan2(u->pos_x - fac_player_x, u->pos_z - fac_player_z));
+  unit_fall_direction_yaw(slot, math_atan2(u->pos_x - fac_player_x, u->pos_z - fac_player_z), fall_in_maze);
   if (!fac_rival_kill_flag) fac_kills++;
   float x = u->pos_x, z = u->pos_z, h = fac_kind_height(u->kind);
   float saved = snd_gain;

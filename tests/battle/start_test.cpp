@@ -254,7 +254,7 @@ TEST(UnitPose, FallSideTakesTheFirstFreeDirection) {
   u->pos_x = u->pos_z = 10.5f;
   u->facing = 0.0f;
   // Hit from the left (travelling toward +x): falls to the +x side when it is free.
-  unit_fall_direction_yaw(0, MATH_PI * 0.5f);
+  unit_fall_direction_yaw(0, MATH_PI * 0.5f, unit_fall_on_map);
   float first = unit_fall_offset[0];
   EXPECT_TRUE(first == MATH_PI * 0.5f || first == 0.0f);
   // Walled in on every side: no direction.
@@ -262,7 +262,7 @@ TEST(UnitPose, FallSideTakesTheFirstFreeDirection) {
     for (int dy = -1; dy <= 1; dy++)
       if (dx || dy) battle_grid.kind[(10 + dy) * 26 + 10 + dx] = 2;
   if (0.7f * unit_kind_height[0] > 0.3f) {
-    unit_fall_direction_yaw(0, MATH_PI * 0.5f);
+    unit_fall_direction_yaw(0, MATH_PI * 0.5f, unit_fall_on_map);
     EXPECT_EQ(unit_fall_offset[0], 9.0f);
   }
 }

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-#include "app/game_state.h"
 #include "battle/battle.h"
 #include "core/math.h"
 #include "data/rules.h"
@@ -179,9 +178,9 @@ TEST_F(FacWaves, CompactingTheSlotsKeepsEachRecordWithItsUnit) {
   EXPECT_EQ(fac_spawn_enemy(6, 30.0f, 30.0f, 2), -1);
 }
 
+// The factory's kill gives the fall the maze's ground, whatever the game state says.
 TEST(FacDeath, AMachineFallsAwayFromThePlayerButNeverIntoAWall) {
   fac_test_open_hall();
-  game_state = FAC;
   struct Case {
     const char* what;
     float x;          // the machine faces +z; the player stands 3 to its +x side
@@ -205,7 +204,6 @@ TEST(FacDeath, AMachineFallsAwayFromThePlayerButNeverIntoAWall) {
     fac_kill_enemy(slot);
     EXPECT_FLOAT_EQ(unit_fall_offset[slot], c.offset) << c.what;
   }
-  game_state = MENU;
 }
 
 TEST_F(FacWaves, IdsWrapFrom255To1) {
