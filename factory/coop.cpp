@@ -550,8 +550,6 @@ void fac_coop_apply_state(const uint8_t* m, int32_t len) {
     snd_tone(400.0f, 300.0f, 0.5f, 0.3f, WAVEFORM_SQUARE);
   }
   fac_wave = wave;
-  fac_waves_cleared = h[1];
-  fac_kills = h[5];
   fac_level_time = (float)get_u16(h + 3);
   int32_t flags = h[2];
   if (flags & 4) fac_exit_found = 1;
@@ -609,6 +607,11 @@ void fac_coop_apply_state(const uint8_t* m, int32_t len) {
   int32_t n = slot_count();
   for (int32_t s = 0; s < n; s++)
     if (battle_units[s].alive && fac_enemy_net_id[s] != 0 && !seen[fac_enemy_net_id[s]]) fac_kill_enemy(s);
+  // The host's counts are taken after those kills: the machines the report leaves out fell on the
+  // host, which counted them and the waves they cleared before it reported, so they count nothing
+  // twice here.
+  fac_waves_cleared = h[1];
+  fac_kills = h[5];
 }
 
 void fac_replay_attack(int32_t slot, int32_t player) {

@@ -19,6 +19,7 @@
 #include "net/encounters.h"
 #include "net/catalogue.h"
 #include "net/net.h"
+#include "net/outgoing.h"
 #include "net/pump.h"
 #include "platform/plat.h"
 #include "squad/squad.h"
@@ -456,6 +457,44 @@ TEST_F(FacCoop, AGuestClearsAWaveWhenItsLastMachineLeavesTheReport) {
   EXPECT_EQ(std::u16string(fac_notice_text), u"Wave 1 cleared");
   EXPECT_EQ(fac_group_alive[0], 0);
   EXPECT_EQ(fac_group_alive[1], 1);
+}
+
+// The host counts the wave its kill clears before it reports, so the guest's kill of the machine
+// the report leaves out counts nothing again: in a run of three waves the guest holds the host's 2
+// cleared waves and 5 kills, not 3 and 6, and a guest that leaves before the next report sends
+// those.
+TEST_F(FacCoop, AGuestKeepsTheHostsCountsAndLeavesBetweenTwoReportsWithThem) {
+  TempDir dir;
+  plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
+  wstr_copy(catalog_text[2388], u"Wave ");
+  wstr_copy(catalog_text[2389], u" cleared");
+  fac_coop_on = 0;
+  game_state = WORLD;
+  fac_coop_waiting = 1;
+  deliver(level_start(2, 0, 1, std::vector<StartPlayer>(2)));
+  ASSERT_EQ(fac_coop_on, 1);
+  ASSERT_FALSE(fac_is_host());
+  auto report = [](int cleared, int kills, const std::vector<Bytes>& machines) {
+    Bytes p = {3, (uint8_t)cleared, 0, 30, 0, (uint8_t)kills};
+    p.resize(14, 0);
+    for (const Bytes& m : machines) p.insert(p.end(), m.begin(), m.end());
+    return relay(0, 2, p);
+  };
+  Bytes b = machine(6, 3, 46.0f, 44.0f, 2 << 4, 250), c = machine(7, 3, 48.0f, 44.0f, 3 << 4, 250);
+  deliver(report(1, 4, {b, c}));
+  EXPECT_EQ(fac_waves_cleared, 1);
+  fac_notice_text[0] = 0;
+  deliver(report(2, 5, {c}));  // the host's kill of b cleared wave 2
+  EXPECT_EQ(std::u16string(fac_notice_text), u"Wave 2 cleared") << "the guest sees the wave go";
+  EXPECT_EQ(fac_waves_cleared, 2);
+  EXPECT_EQ(fac_kills, 5);
+  fac_leave_level();
+  ASSERT_EQ(net_test_sent_length, 20);
+  EXPECT_EQ(net_test_sent[2], MSG_WORLD_ACTION);
+  EXPECT_EQ(net_test_sent[3], 2);
+  EXPECT_EQ(net_test_sent[12], 2) << "waves cleared";
+  EXPECT_EQ(net_test_sent[13] | net_test_sent[14] << 8, 5) << "kills";
+  plat_test_set_exe_path(nullptr);
 }
 
 TEST_F(FacCoop, GuestThatLosesTheConnectionRunsTheMachinesItHas) {
