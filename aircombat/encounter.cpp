@@ -208,6 +208,59 @@ void text(float x, float y, float size, const char16_t* t, EncounterRgb c, int32
   ui_text(x * ENCOUNTER_S, y * ENCOUNTER_S, size * ENCOUNTER_S, t, c.r, c.g, c.b, 1.0f, align);
 }
 
+// The panel's rows, in units above the screen's bottom, and its widths. The two ships' columns
+// (310 wide from c - 430 and c + 120) hold the name on the title's row, the three bars and the
+// stats line; the 240 units between them hold the tactics under the title and, beside the
+// columns' rows, the hint. The step report and the status line take the whole width below the
+// columns; the report's second line stands between the buttons and the retreat hint beside the
+// retreat button in the lower half of their row, so that the bottom border stays clear.
+const float ROW_NAME = 258.0f;         // the columns' names, on the title's row (the title at 260)
+const float ROW_TACTICS = 228.0f;      // the two tactics lines in the middle, 16 apart
+const float ROW_BARS = 232.0f;         // hit points, armour and crew bars, 19 apart
+const float ROW_STATS = 176.0f;        // the stats line under the bars
+const float ROW_STEPS = 128.0f;        // the step report's first line while the buttons show
+const float ROW_STEPS_ENDED = 158.0f;  // ... once a result or a retreat holds the status line's row
+const float ROW_RETREAT_HINT = 72.0f;  // the retreat hint
+const float MIDDLE_WIDTH = 228.0f;     // between the columns, 6 units off each
+const float PANEL_WIDTH = 860.0f;      // inside the border and a margin
+// Room for a line centred on the middle between the buttons: the fight button ends 170 left of
+// it, the retreat or leave button starts 250 right of it.
+const float BETWEEN_FIGHT_AND_RETREAT = 2.0f * 164.0f;
+const float LEFT_OF_RETREAT = 2.0f * 244.0f;
+
+// The size (at most size, by half units, at least 12) at which a text fits the width.
+float fitting_size(float size, float width, const char16_t* t) {
+  while (size > 12.0f && ui_text_width(size * ENCOUNTER_S, t) > width * ENCOUNTER_S) size -= 0.5f;
+  return size;
+}
+
+// A text broken at blanks into lines at most width wide, each centred on x, 1.35 sizes apart;
+// a word wider than the width has a line of its own.
+void text_centred_wrapped(float x, float y, float width, float size, const char16_t* t, EncounterRgb c) {
+  char16_t line[160];
+  const char16_t* p = t ? t : u"";
+  for (;;) {
+    while (*p == u' ') p++;
+    if (!*p) return;
+    // The most whole words that fit: end is where the words taken so far end.
+    int32_t end = 0;
+    for (;;) {
+      int32_t e = end;
+      while (e < 159 && p[e] == u' ') e++;
+      while (e < 159 && p[e] && p[e] != u' ') e++;
+      if (e == end) break;
+      for (int32_t i = 0; i < e; i++) line[i] = p[i];
+      line[e] = 0;
+      if (end > 0 && ui_text_width(size * ENCOUNTER_S, line) > width * ENCOUNTER_S) break;
+      end = e;
+    }
+    line[end] = 0;
+    text(x, y, size, line, c, 1);
+    y += 1.35f * size;
+    p += end;
+  }
+}
+
 struct EncounterLine {
   char16_t b[160];
   char16_t* p = b;
@@ -279,23 +332,24 @@ void side_column(float x, float H, int32_t side, int32_t group) {
   if (side == 0) name.add(cat(group ? 2030 : 2031));
   else name.units(air_enc + 32, 12);
   if (!group) name.add(net_lang(35958)).add(base_airship_name(cls));
-  text(x, H - 226.0f, 18.0f, name.b, side == 0 ? k_own : k_other, 0);
+  text(x, H - ROW_NAME, 18.0f, name.b, side == 0 ? k_own : k_other, 0);
   float reported = (float)air_enc_u16(8 + o);
   air_enc_hp_shown[side] = air_enc_ease(air_enc_hp_shown[side], reported);
-  hp_bar(x, H - 198.0f, 310.0f, air_enc_hp_shown[side], (float)air_enc_u16(10 + o), cat(2026));
-  ui_value_bar(x, H - 178.0f, 310.0f, air_enc[12 + o], air_enc[13 + o], 0.45f, 0.6f, 0.85f, cat(2019));
-  ui_value_bar(x, H - 158.0f, 310.0f, air_enc[14 + o], 3.0f, 0.8f, 0.7f, 0.35f, cat(2032));
+  float bars = H - ROW_BARS;
+  hp_bar(x, bars, 310.0f, air_enc_hp_shown[side], (float)air_enc_u16(10 + o), cat(2026));
+  ui_value_bar(x, bars + 19.0f, 310.0f, air_enc[12 + o], air_enc[13 + o], 0.45f, 0.6f, 0.85f, cat(2019));
+  ui_value_bar(x, bars + 38.0f, 310.0f, air_enc[14 + o], 3.0f, 0.8f, 0.7f, 0.35f, cat(2032));
   EncounterLine st;
   st.add(cat(2033)).num(air_enc[56 + 3 * side]).add(net_lang(56352)).tenths(air_enc[68 + side], 0);
   st.add(cat(2182)).num(air_enc[57 + 3 * side]);
   int32_t charges = air_enc[62 + side];
   if (charges != 0 || class_has_specials(cls)) st.add(cat(2034)).num(charges);
-  text(x, H - 136.0f, 14.0f, st.b, k_dim, 0);
+  text(x, H - ROW_STATS, 14.0f, st.b, k_dim, 0);
 }
 
-void step_line(float x, float y, int32_t side) {
+// One side's line of the step report.
+void step_line(EncounterLine& l, int32_t side) {
   int32_t action = air_enc[6 + side];
-  EncounterLine l;
   l.add(cat(side == 0 ? 2036 : 2035));
   if (action >= 1 && action <= 5) l.add(cat(2017 + action));
   int32_t strength = air_enc[64 + side];
@@ -313,7 +367,17 @@ void step_line(float x, float y, int32_t side) {
     if (air_enc[30 + side] != 0) l.add(cat(2042)).num(air_enc[30 + side]);
   }
   if (action == 4 && ((air_enc[28] >> (4 + side)) & 1)) l.add(cat(2043));
-  text(x, y, 17.0f, l.b, side == 0 ? k_own : k_other, 1);
+}
+
+// The step report, own line first, 30 apart, both at one size that fits the room: the second
+// line stands between the buttons while they show.
+void step_report(float c, float y, float room) {
+  EncounterLine own, enemy;
+  step_line(own, 0);
+  step_line(enemy, 1);
+  float size = fitting_size(fitting_size(17.0f, room, own.b), room, enemy.b);
+  text(c, y, size, own.b, k_own, 1);
+  text(c, y + 30.0f, size, enemy.b, k_other, 1);
 }
 
 }  // namespace
@@ -330,22 +394,29 @@ int32_t air_enc_panel(float scale, float width) {
   }
   if (group) group_list(c, H, n);
   ui_panel((c - 450.0f) * ENCOUNTER_S, (H - 270.0f) * ENCOUNTER_S, 900.0f * ENCOUNTER_S, 230.0f * ENCOUNTER_S, 0.94f);
-  text(c, H - 260.0f, 24.0f, cat(group ? 2027 : 2028), k_white, 1);
+  // The title keeps between the names on its row.
+  const char16_t* title = cat(group ? 2027 : 2028);
+  text(c, H - 260.0f, fitting_size(24.0f, MIDDLE_WIDTH, title), title, k_white, 1);
   int32_t t0 = air_enc_initiator ? base_air_tactics[0] : base_air_tactics[2];
   int32_t t1 = air_enc_initiator ? base_air_tactics[1] : base_air_tactics[3];
   EncounterLine tac;
   tac.add(cat(2029)).add(cat(2012 + t0 % 3));
-  text(c - 430.0f, H - 262.0f, 13.0f, tac.b, k_dim, 0);
-  text(c - 430.0f, H - 246.0f, 13.0f, cat(2015 + t1 % 3), k_dim, 0);
+  text(c, H - ROW_TACTICS, 13.0f, tac.b, k_dim, 1);
+  text(c, H - ROW_TACTICS + 16.0f, 13.0f, cat(2015 + t1 % 3), k_dim, 1);
   side_column(c - 430.0f, H, 0, group);
   side_column(c + 120.0f, H, 1, group);
   int32_t result = air_enc[4];
   int32_t retreats = air_enc[73] & 3;
-  // The step report sits above the buttons' row, or above the status line once that shows.
+  int32_t buttons = result == 0 && !retreats;
+  // The raw rules value switches the offer: its built-in fallback of 1 would keep the server
+  // from ever switching the real-time fight off.
+  int32_t fight =
+      buttons && data_rules[2818] != 0 && air_enc_id >= WORLD_NON_PLAYER_ID && !group && (air_enc[29] & 1);
+  // The step report sits above the buttons, its second line between them, or above the status
+  // line once that shows.
   if (air_enc[3] > 1) {
-    float y = result != 0 || retreats ? H - 188.0f : H - 128.0f;
-    step_line(c, y, 0);
-    step_line(c, y + 30.0f, 1);
+    float room = !buttons ? PANEL_WIDTH : fight ? BETWEEN_FIGHT_AND_RETREAT : LEFT_OF_RETREAT;
+    step_report(c, H - (buttons ? ROW_STEPS : ROW_STEPS_ENDED), room);
   }
   if (result != 0) {
     if (result % 7 != 0) text(c, H - 100.0f, 26.0f, cat(2043 + result % 7), k_white, 1);
@@ -358,7 +429,7 @@ int32_t air_enc_panel(float scale, float width) {
     l.tenths(air_enc[own ? 71 : 72], 1).add(cat(2055));
     text(c, H - 94.0f, 19.0f, l.b, k_white, 1);
   }
-  if (result == 0 && !retreats) {
+  if (buttons) {
     if (group) {
       if (ui_button(c + 250.0f, H - 92.0f, 180.0f, 36.0f, cat(1119), 1, 16.0f)) {
         air_enc_send_leave();
@@ -374,23 +445,24 @@ int32_t air_enc_panel(float scale, float width) {
         air_enc_retreat_asked = 1;
         snd_tone(120.0f, 900.0f, 0.4f, 0.25f, WAVEFORM_SAW);
       }
+      // Beside the button, ending 8 units left of it, under the step report's second line.
       EncounterLine h;
       if (charges > 0) {
         h.add(cat(2057)).num(charges).add(cat(2058)).num(charges * data_rules[243]);
-        text(c + 340.0f, H - 52.0f, 13.0f, h.b, k_white, 1);
+        text(c + 242.0f, H - ROW_RETREAT_HINT, 13.0f, h.b, k_white, 2);
       } else {
-        text(c + 340.0f, H - 52.0f, 13.0f, cat(2059), k_dim, 1);
+        text(c + 242.0f, H - ROW_RETREAT_HINT, 13.0f, cat(2059), k_dim, 2);
       }
     }
-    // The raw rules value switches the offer: its built-in fallback of 1 would keep the server
-    // from ever switching the real-time fight off.
-    int32_t fight = data_rules[2818] != 0 && air_enc_id >= WORLD_NON_PLAYER_ID && !group && (air_enc[29] & 1);
     if (fight) {
       const char16_t* label = air_enc_combat_requested ? net_lang(56424) : air_enc_fight_label();
       if (ui_button(c - 430.0f, H - 92.0f, 260.0f, 36.0f, label, !air_enc_combat_requested, 16.0f))
         air_enc_request_combat();
     }
-    text(c, fight ? H - 148.0f : H - 182.0f, 13.0f, cat(2060), k_dim, 1);
+    // With the fight button over the step report, across the panel; else higher, beside the
+    // columns' bars, between them.
+    if (fight) text_centred_wrapped(c, H - 148.0f, PANEL_WIDTH, 13.0f, cat(2060), k_dim);
+    else text_centred_wrapped(c, H - 182.0f, MIDDLE_WIDTH, 13.0f, cat(2060), k_dim);
   }
   input_click = 0;
   return 1;

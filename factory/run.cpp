@@ -322,7 +322,8 @@ void fac_leave() {
       p = wui_soldier_remark(p, end, m, 3);
       if (won) {
         p = wstr_copy_bounded(p, end, cat(s->online ? 2452 : 2453));
-      } else {
+      } else if (*cat(2454)) {
+        // The waves cleared follow their words: without them a bare number would join the name.
         p = wstr_copy_bounded(p, end, cat(2454));
         p = fmt_int_bounded(p, end, fac_waves_cleared);
       }

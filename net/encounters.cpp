@@ -4,6 +4,7 @@
 // world event. An answer that does not match the request still outstanding changes nothing.
 #include "net/encounters.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/game_state.h"
@@ -338,6 +339,21 @@ static int32_t on_event_participants(const uint8_t* m, int32_t len) {
   return 1;
 }
 
+// The list as it arrived: each listed event's members and ready bits in the list's order, so
+// that an event the player is not in still shows who waits in it.
+static void log_event_list(int32_t n) {
+  char line[16 + 8 * COOP_EVENTS_MAX];
+  int32_t at = 0;
+  for (int32_t k = 0; k < 2 && n > 0; k++) {
+    at += std::snprintf(line + at, sizeof line - (size_t)at, k == 0 ? " members=" : " ready=");
+    for (int32_t i = 0; i < n; i++)
+      at += std::snprintf(line + at, sizeof line - (size_t)at, i == 0 ? "%d" : ",%d",
+                          k == 0 ? coop_events[i].count : coop_events[i].ready);
+  }
+  line[at] = 0;
+  log_printf("EVENT list n=%d own=%d%s", n, coop_event_own, line);
+}
+
 static int32_t on_event_list(const uint8_t* m, int32_t len) {
   if (len < 6) return 1;
   int32_t n = m[3];
@@ -359,8 +375,7 @@ static int32_t on_event_list(const uint8_t* m, int32_t len) {
   }
   coop_event_count = n;
   coop_event_own = m[4] < n ? m[4] : -1;
-  const CoopEventRow* own = coop_event_own >= 0 ? &coop_events[coop_event_own] : nullptr;
-  log_printf("EVENT list n=%d own=%d members=%d ready=%d", n, coop_event_own, own ? own->count : 0, own ? own->ready : 0);
+  log_event_list(n);
   if (m[5] >= 2 && m[5] < 6) ui_notify(net_cat(EVENT_LIST_NOTICE_FIRST + m[5] - 2));
   return 1;
 }

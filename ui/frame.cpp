@@ -136,6 +136,9 @@ void ui_frame() {
 }
 
 void ui_frame_and_event_panel() {
+  // The WORLD map's labels and airship names stand right under the panels: over the map a panel
+  // hides what it covers.
+  ui_panel_solid = game_state == WORLD;
   // The joint events panel sits on top of the interface and takes the click itself, unless the
   // failure dialog holds the screen: that one is modal and takes every click.
   int32_t panel = wui_event_panel_open && (game_state == WORLD || (game_state == BASE && wmode)) &&

@@ -11,12 +11,14 @@
 int32_t ui_hover = 0;
 int32_t ui_y_offset = 0;
 int32_t ui_theme = 1;
+int32_t ui_panel_solid = 0;
 
 void ui_kit_reset() {
   ui_backend = &ui_backend_gl;
   ui_hover = 0;
   ui_y_offset = 0;
   ui_theme = 1;
+  ui_panel_solid = 0;
   ui_hint_text = nullptr;
   ui_hint_x = ui_hint_y = 0.0f;
   ui_settings_open = 0;
@@ -53,7 +55,7 @@ void ui_rivet(float x, float y, float alpha) {
 
 void ui_panel(float x, float y, float w, float h, float alpha) {
   float s = ui_scale;
-  float A = alpha;
+  float A = ui_panel_solid ? 1.0f : alpha;
   if (ui_theme == 0) {
     ui_fill_rect(x, y, w, h, 0.02f, 0.04f, 0.06f, A);
     ui_fill_rect(x, y, w, 2.0f * s, 0.2f, 0.7f, 0.85f, 0.8f);

@@ -29,6 +29,10 @@ extern int32_t ui_hover;
 extern int32_t ui_y_offset;
 // 1: the framed look and the amber colour filter; 0: the flat look, colours as given.
 extern int32_t ui_theme;
+// 1: ui_panel draws opaque whatever alpha it is given. The interface frame sets it while the
+// WORLD map lies under the interface, so that no map label or airship name reads through a
+// panel; it holds until the next frame.
+extern int32_t ui_panel_solid;
 // The kit as at start-up: the window's own drawing, the amber theme, no shift, hover, hint, item
 // previews or settings panel, and wrapped text drawn, not only measured.
 void ui_kit_reset();
@@ -65,7 +69,8 @@ void ui_text(float x, float y, float size, const char16_t* text, float r, float 
 // Turns the blue palette amber and warms near-white, while ui_theme is on.
 void ui_theme_color(float* r, float* g, float* b);
 void ui_fill_rect(float x, float y, float w, float h, float r, float g, float b, float a);
-// A panel background in pixels: framed (stripes, bevelled borders, rivets) or flat.
+// A panel background in pixels: framed (stripes, bevelled borders, rivets) or flat; alpha is
+// its opacity (1 while ui_panel_solid is set).
 void ui_panel(float x, float y, float w, float h, float alpha);
 // One decorative rivet centred on the pixel (x, y).
 void ui_rivet(float x, float y, float alpha);

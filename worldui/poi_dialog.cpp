@@ -160,8 +160,12 @@ char16_t* wui_soldier_remark(char16_t* dst, char16_t* end, int32_t soldier, int3
   int32_t v = voice_soldier_variant(&squad_roster[soldier]) & 3;
   int32_t r = math_imin(2, (int32_t)(rng_fx_next() * 3.0f));  // a cosmetic pick, not the battle's draws
   char16_t* p = wstr_copy_bounded(dst, end, soldier_name(soldier));
+  // Before the server's texts arrive the remark is empty: the name stands alone, without the
+  // marks that would quote nothing.
+  const char16_t* remark = cat(2575 + 3 * (4 * topic + v) + r);
+  if (!remark || !*remark) return p;
   p = wstr_copy_bounded(p, end, lang(L_REMARK_OPEN));
-  p = wstr_copy_bounded(p, end, cat(2575 + 3 * (4 * topic + v) + r));
+  p = wstr_copy_bounded(p, end, remark);
   return wstr_copy_bounded(p, end, lang(L_REMARK_CLOSE));
 }
 

@@ -32,8 +32,8 @@ void wui_poi_grade_colour(int32_t poi, float rgb[3]);
 // The two status lines of point of interest i; each needs WUI_TEXT_UNITS units.
 void wui_poi_status(int32_t poi, char16_t* line1, char16_t* line2);
 // Appends a soldier's remark on a topic (0 chosen for the site, 1 another soldier's comment,
-// 2 entering, 3 and beyond the factory's): his name, the remark and the closing mark; never at
-// or past end.
+// 2 entering, 3 and beyond the factory's): his name, the remark and the closing mark, or the
+// name alone while the remark's text is empty; never at or past end.
 char16_t* wui_soldier_remark(char16_t* dst, char16_t* end, int32_t soldier, int32_t topic);
 // Chooses roster member i (-1 none) and fills the remark lines.
 void wui_poi_choose(int32_t i);

@@ -2,9 +2,11 @@
 // leave and fight requests the client sends, and what the WORLD panel shows of the record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "aircombat/aircombat.h"
 #include "aircombat/encounter.h"
@@ -12,15 +14,20 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/update.h"
+#include "core/text.h"
 #include "data/rules.h"
 #include "net/catalogue.h"
+#include "net/dispatch.h"
 #include "net/net.h"
 #include "net/social.h"
 #include "net/world_calls.h"
 #include "sound/mixer.h"
+#include "support/catalogue_file.h"
 #include "support/net_wire.h"
+#include "support/test_encounter_server.h"
 #include "support/ui_fake.h"
 #include "ui/notify.h"
+#include "ui/ui.h"
 #include "world/world.h"
 #include "worldui/social_panels.h"
 
@@ -234,7 +241,7 @@ TEST_F(AirEncounterWire, EachGunOfAVolleySoundsInTurn) {
   auto sounds_at = [](float seconds) {
     int n = 0;
     for (const SoundVoice& v : snd_voices)
-      if (v.active && std::abs(v.start_delay - (int)(seconds * SND_RATE)) <= 2) n++;
+      if (v.active && std::abs(v.start_delay - (int)(seconds * (float)SND_RATE)) <= 2) n++;
     return n;
   };
   // The first report starts the encounter where the fight stands: its volleys are not played.
@@ -248,4 +255,219 @@ TEST_F(AirEncounterWire, EachGunOfAVolleySoundsInTurn) {
   for (int k = 0; k < 6; k++) EXPECT_EQ(sounds_at(0.08f * (float)k), 6) << "gun " << k << " of each side";
   EXPECT_EQ(sounds_at(0.3f), 6) << "both volleys strike";
   EXPECT_EQ(sounds_at(0.48f), 0) << "no seventh gun";
+}
+
+// ---- the panel's layout -----------------------------------------------------------------------
+
+namespace {
+
+// A rectangle in window pixels.
+struct LayoutBox {
+  float x0, y0, x1, y1;
+  bool meets(const LayoutBox& o, float slack) const {
+    return x0 < o.x1 - slack && o.x0 < x1 - slack && y0 < o.y1 - slack && o.y0 < y1 - slack;
+  }
+  bool holds(const LayoutBox& o) const { return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1; }
+  bool holds_point(float x, float y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+LayoutBox box_of(const UiFakeOp* r) { return {r->x, r->y, r->x + r->w, r->y + r->h}; }
+bool colour_is(const UiFakeOp* r, float red, float green, float blue) {
+  return r->r == red && r->g == green && r->b == blue;
+}
+
+// The interface font as the game draws it: each glyph's advance and the box of its inked pixels
+// in its 64 x 64 atlas cell, so that a drawn text's box is the ink its glyphs lay down.
+struct InkedFont {
+  bool ok = false;
+  int32_t advance[UI_GLYPHS];
+  LayoutBox ink[UI_GLYPHS];  // in cell pixels; x1 < x0 for a blank glyph
+};
+const InkedFont& inked_font() {
+  static InkedFont f = [] {
+    InkedFont out;
+    std::vector<uint8_t> atlas((size_t)UI_ATLAS_SIZE * UI_ATLAS_SIZE);
+    out.ok = ui_font_rasterise(atlas.data()) == 1;
+    std::memcpy(out.advance, ui_glyph_advance, sizeof out.advance);
+    for (int32_t g = 0; g < UI_GLYPHS; g++) {
+      int32_t cx = (g % 16) * UI_ATLAS_CELL, cy = (g / 16) * UI_ATLAS_CELL;
+      LayoutBox b{64, 64, -1, -1};
+      for (int32_t y = 0; y < UI_ATLAS_CELL; y++)
+        for (int32_t x = 0; x < UI_ATLAS_CELL; x++)
+          if (atlas[(size_t)(cy + y) * UI_ATLAS_SIZE + (size_t)(cx + x)] > 64) {
+            b.x0 = std::min(b.x0, (float)x), b.y0 = std::min(b.y0, (float)y);
+            b.x1 = std::max(b.x1, (float)x + 1), b.y1 = std::max(b.y1, (float)y + 1);
+          }
+      out.ink[g] = b;
+    }
+    return out;
+  }();
+  return f;
+}
+
+// The ink of a drawn text (its colour pass; the shadow lies 1.5 units to the lower right).
+LayoutBox ink_of(const UiFakeOp* t, float s) {
+  const InkedFont& f = inked_font();
+  LayoutBox b{1e9f, 1e9f, -1e9f, -1e9f};
+  for (const UiFakeGlyph& q : t->glyphs) {
+    const LayoutBox& k = f.ink[q.glyph];
+    if (k.x1 < k.x0) continue;
+    float u = q.side / 64.0f;
+    b.x0 = std::min(b.x0, q.x + k.x0 * u), b.y0 = std::min(b.y0, q.y + k.y0 * u);
+    b.x1 = std::max(b.x1, q.x + k.x1 * u + 1.5f * s), b.y1 = std::max(b.y1, q.y + k.y1 * u + 1.5f * s);
+  }
+  return b;
+}
+
+std::string utf8(const std::u16string& t) {
+  std::string out;
+  for (char16_t c : t) {
+    if (c < 0x80) out.push_back((char)c);
+    else if (c < 0x800) out += {(char)(0xC0 | c >> 6), (char)(0x80 | (c & 0x3F))};
+    else out += {(char)(0xE0 | c >> 12), (char)(0x80 | (c >> 6 & 0x3F)), (char)(0x80 | (c & 0x3F))};
+  }
+  return out;
+}
+
+// The frame just drawn: every text lies inside its panel's frame, on no bar or button but its
+// own label's, and on no other text; the bars and buttons lie inside the panel and apart.
+void expect_clear_layout(float s, const std::string& what) {
+  SCOPED_TRACE(what);
+  std::vector<LayoutBox> panels, bars, buttons;
+  for (const UiFakeOp* r : ui_fake_state.rects()) {
+    if (colour_is(r, 0.075f, 0.052f, 0.035f)) panels.push_back(box_of(r));
+    else if (colour_is(r, 0.05f, 0.07f, 0.08f) && r->h == 16.0f * s) bars.push_back(box_of(r));
+    else if (r->a == 0.95f && (colour_is(r, 0.2f, 0.13f, 0.06f) || colour_is(r, 0.09f, 0.07f, 0.045f)))
+      buttons.push_back(box_of(r));
+  }
+  ASSERT_FALSE(panels.empty());
+  // Inside the frame: the borders are 2.5 units thick.
+  float border = 2.5f * s;
+  auto inner = [&](LayoutBox p) { return LayoutBox{p.x0 + border, p.y0 + border, p.x1 - border, p.y1 - border}; };
+  auto panel_of = [&](const LayoutBox& b) -> const LayoutBox* {
+    for (const LayoutBox& p : panels)
+      if (p.holds_point((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2)) return &p;
+    return nullptr;
+  };
+  for (const std::vector<LayoutBox>* kind : {&bars, &buttons})
+    for (const LayoutBox& b : *kind) {
+      const LayoutBox* p = panel_of(b);
+      EXPECT_TRUE(p && inner(*p).holds(b)) << "a bar or button at " << b.x0 << ", " << b.y0 << " outside its panel";
+    }
+  for (const LayoutBox& b : bars)
+    for (const LayoutBox& o : buttons) EXPECT_FALSE(b.meets(o, 0.0f)) << "a bar on a button";
+  std::vector<const UiFakeOp*> texts = ui_fake_state.colour_passes();
+  std::vector<LayoutBox> inks;
+  for (const UiFakeOp* t : texts) inks.push_back(ink_of(t, s));
+  for (size_t i = 0; i < texts.size(); i++) {
+    const LayoutBox& b = inks[i];
+    std::string name = "\"" + utf8(texts[i]->text()) + "\"";
+    const LayoutBox* p = panel_of(b);
+    EXPECT_TRUE(p && inner(*p).holds(b)) << name << " leaves its panel: " << b.x0 << ".." << b.x1 << ", " << b.y0
+                                         << ".." << b.y1;
+    // A label is drawn on its own bar or button (its first glyph starts on it).
+    float gx = texts[i]->glyphs.empty() ? b.x0 : texts[i]->glyphs[0].x + 0.2f * texts[i]->glyphs[0].side;
+    float gy = texts[i]->glyphs.empty() ? b.y0 : texts[i]->glyphs[0].y + 0.5f * texts[i]->glyphs[0].side;
+    for (const std::vector<LayoutBox>* kind : {&bars, &buttons})
+      for (const LayoutBox& o : *kind) {
+        if (!o.holds_point(gx, gy)) {
+          EXPECT_FALSE(b.meets(o, 0.0f)) << name << " lies on a bar or button at " << o.x0 << ", " << o.y0;
+        }
+      }
+    for (size_t k = i + 1; k < texts.size(); k++)
+      EXPECT_FALSE(b.meets(inks[k], 0.0f)) << name << " on \"" << utf8(texts[k]->text()) << "\"";
+  }
+}
+
+}  // namespace
+
+// The panel at both screen sizes the game is played at and in both languages, in every state it
+// shows: the fight button offered or not, retreat charges or none, the step report, a result, a
+// retreat under way and a group. Every text keeps inside the panel, off the bars and buttons and
+// off the other texts, with the real font's widths and glyph shapes.
+TEST(AirEncounterLayout, NoTextLeavesThePanelOrLiesOnAnother) {
+  const InkedFont& font = inked_font();
+  ASSERT_TRUE(font.ok) << "the interface font could not be opened";
+  struct State {
+    const char* what;
+    bool fight, fuel, requested, group;
+    uint8_t counter, result, retreats;
+    bool asked;        // the own retreat is the player's
+    int32_t buttons;   // the buttons the panel shows
+  } states[] = {
+      {"fight offered, fuel, first volley", true, true, false, false, 1, 0, 0, false, 2},
+      {"fight offered, fuel, step report", true, true, false, false, 3, 0, 0, false, 2},
+      {"fight offered, no fuel, step report", true, false, false, false, 3, 0, 0, false, 2},
+      {"fight asked, step report", true, true, true, false, 3, 0, 0, false, 2},
+      {"no fight, fuel, first volley", false, true, false, false, 1, 0, 0, false, 1},
+      {"no fight, fuel, step report", false, true, false, false, 3, 0, 0, false, 1},
+      {"no fight, no fuel, step report", false, false, false, false, 3, 0, 0, false, 1},
+      {"won, step report", true, true, false, false, 4, 1, 0, false, 0},
+      {"beaten, step report", true, true, false, false, 4, 2, 0, false, 0},
+      {"own retreat asked, step report", true, true, false, false, 4, 0, 1, true, 0},
+      {"own retreat, step report", true, true, false, false, 4, 0, 1, false, 0},
+      {"enemy retreat, step report", true, true, false, false, 4, 0, 2, false, 0},
+      {"group, step report", false, true, false, true, 3, 0, 0, false, 1},
+  };
+  struct Screen {
+    int32_t w, h;
+  } screens[] = {{1280, 720}, {1920, 1080}};
+  for (const char* lang : {"en", "ru"})
+    for (const Screen& sc : screens)
+      for (const State& st : states) {
+        std::string what = std::string(lang) + " " + std::to_string(sc.w) + "x" + std::to_string(sc.h) + ", " + st.what;
+        test_load_content_language(lang);
+        ui_fake_install();
+        std::memcpy(ui_glyph_advance, font.advance, sizeof ui_glyph_advance);
+        screen_w = sc.w, screen_h = sc.h;
+        ui_scale = (float)screen_h * 0.0009259259f;
+        mouse_x = mouse_y = -100;
+        online_mode = 1;
+        wstr_copy(acct_nick, u"Штурмовик_12");
+        data_rules[2818] = st.fight ? 1 : 0;
+        world_fuel = st.fuel ? 100000 : 0;
+        air_enc_end();
+        // Long names and every part of a step line: a heavy volley with a special shot that hit
+        // and wounded.
+        TestAirReport r;
+        r.enemy_id = 0xF0000010u;
+        r.enemy_nick = u"Громовержец7";
+        r.side[0] = TestAirSide{1200, 1450, 12, 14, 3, 6};
+        r.side[1] = TestAirSide{980, 1500, 11, 15, 2, 4};
+        r.realtime = 1;
+        r.upgrades[0][0] = 12, r.upgrades[0][1] = 14, r.upgrades[1][0] = 11, r.upgrades[1][1] = 15;
+        r.charges[0] = r.charges[1] = 3;
+        r.speed[0] = 35, r.speed[1] = 25;
+        std::string first = test_air_report(r);
+        net_dispatch((const uint8_t*)first.data(), (int32_t)first.size());
+        ASSERT_EQ(air_enc_active, 1) << what;
+        if (st.group) {
+          // The own airship, a wingman in the fight and one out of it.
+          std::string g =
+              test_air_group({{0x5150, 1200, 1450, 1, 8}, {0x5151, 700, 1300, 1, 16}, {0x5152, 0, 1300, 0, 0}});
+          net_dispatch((const uint8_t*)g.data(), (int32_t)g.size());
+        }
+        r.counter = st.counter;
+        r.result = st.result;
+        r.action[0] = r.action[1] = 1;
+        r.damage[0] = 125, r.damage[1] = 118;
+        r.strength[0] = r.strength[1] = 3;
+        r.special[0] = 2, r.special[1] = 1;
+        r.extra[0] = r.extra[1] = 2;
+        r.retreats = st.retreats;
+        r.progress = 35;
+        r.retreat_value[0] = r.retreat_value[1] = 120;
+        std::string step = test_air_report(r);
+        net_dispatch((const uint8_t*)step.data(), (int32_t)step.size());
+        air_enc_retreat_asked = st.asked ? 1 : 0;
+        air_enc_combat_requested = st.requested ? 1 : 0;
+        air_enc_request_time = game_time;
+        ui_fake_clear();
+        air_enc_panel(ui_scale, (float)screen_w / ui_scale);
+        int32_t buttons = 0;
+        for (const UiFakeOp* b : ui_fake_state.rects()) buttons += b->a == 0.95f && b->h == 36.0f * ui_scale;
+        EXPECT_EQ(buttons, st.buttons) << what;
+        expect_clear_layout(ui_scale, what);
+      }
+  air_enc_end();
+  online_mode = 0;
 }

@@ -17,8 +17,10 @@
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/text.h"
+#include "data/datafile.h"
 #include "data/rules.h"
 #include "factory/level.h"
+#include "factory/modes.h"
 #include "factory/player.h"
 #include "factory/run.h"
 #include "net/catalogue.h"
@@ -247,6 +249,48 @@ TEST_F(FacRun, NobodyLostSaysSoOnlyWhenThePlayerWentDown) {
     fac_leave_level();
     EXPECT_EQ(std::u16string(fac_result_text), c.text) << c.down << " " << c.member << " " << (int)c.online;
   }
+}
+
+// Before a login the server's texts are empty: the notice of a soldier coming back names him
+// without quoting an empty remark, and gives no count with no words before it. With the texts
+// the remark stands in its marks and the count after its words.
+TEST_F(FacRun, WithoutTheServersTextsTheNoticeNamesTheSoldierAlone) {
+  for (int32_t i = 0; i < SQUAD_ROSTER_MAX; i++) unit_init_recruit(&squad_roster[i], i % 4);
+  squad_count = 4;
+  world_site_member = 1;
+  squad_roster[1].name = u"Raven";
+  const std::u16string name = u"Raven";
+  // The language block's marks around a remark, as the English data file has them.
+  wstr_copy(data_text + 67590 / 2, u": \"");
+  wstr_copy(data_text + 22860 / 2, u"\"");
+  auto remarks = [](const char16_t* t) {
+    for (int32_t slot = 2575 + 3 * 4 * 3; slot < 2575 + 3 * 4 * 4; slot++) wstr_copy(catalog_text[slot], t);
+  };
+  struct Case {
+    const char* what;
+    const char16_t *remark, *left, *cleared;
+    bool won;
+    std::u16string text;
+  } cases[] = {
+      {"no texts, left", u"", u"", u"", false, name},
+      {"no texts, won", u"", u"", u"", true, name},
+      {"texts, left", u"Home.", u" Left. Waves: ", u" Cleared!", false, name + u": \"Home.\" Left. Waves: 2"},
+      {"texts, won", u"Home.", u" Left. Waves: ", u" Cleared!", true, name + u": \"Home.\" Cleared!"},
+      {"a remark, no count's words", u"Home.", u"", u"", false, name + u": \"Home.\""},
+  };
+  for (const Case& c : cases) {
+    remarks(c.remark);
+    wstr_copy(catalog_text[2454], c.left);
+    wstr_copy(catalog_text[2453], c.cleared);
+    fac_site_session = SiteSession{5, 6, 0, 0, 77u, 1};
+    fac_start_from_lobby();
+    fac_waves_cleared = 2;
+    if (c.won) fac_state = 1;
+    fac_leave_level();
+    EXPECT_EQ(std::u16string(fac_result_text), c.text) << c.what;
+  }
+  remarks(u"");
+  catalog_text[2453][0] = catalog_text[2454][0] = 0;
 }
 
 }  // namespace

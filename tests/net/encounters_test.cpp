@@ -8,10 +8,14 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "aircombat/aircombat.h"
 #include "app/game_state.h"
+#include "app/log.h"
 #include "app/update.h"
 #include "battle/battle.h"
 #include "battle/combat.h"
@@ -260,6 +264,35 @@ TEST_F(EncounterWire, CooperativeEventsFromTheServersAnswer) {
   deliver(board.msg(113));
   EXPECT_EQ(event_leaderboard.rank, 4);
   expect_refused(test_msg_longer(board.msg(113)), "leaderboard one long");
+}
+
+// The log line of an event list gives every listed event's own members and ready bits: an
+// event the player is not in is not logged as an empty one.
+TEST_F(EncounterWire, TheEventListsLogLineCountsEachEventsOwnMembers) {
+  auto last_list_line = [] {
+    for (uint32_t k = 1; k <= LOG_RING_SLOTS && k <= log_count; k++) {
+      std::string line = log_ring[(log_count - k) & (LOG_RING_SLOTS - 1)];
+      if (line.size() > 24 && line.compare(24, 10, "EVENT list") == 0) return line.substr(24);
+    }
+    return std::string();
+  };
+  struct Case {
+    int own;
+    std::vector<std::pair<int, int>> events;  // members, ready bits
+    const char* line;
+  } cases[] = {
+      {255, {{1, 1}, {3, 5}}, "EVENT list n=2 own=-1 members=1,3 ready=1,5"},
+      {1, {{2, 0}, {4, 15}, {0, 0}}, "EVENT list n=3 own=1 members=2,4,0 ready=0,15,0"},
+      {0, {}, "EVENT list n=0 own=-1"},
+  };
+  for (const Case& c : cases) {
+    TestWire w;
+    w.u8((uint32_t)c.events.size()).u8((uint32_t)c.own).u8(0);
+    for (const auto& e : c.events) w.i32(1).i32(2).u8(1).u8((uint32_t)(e.first | e.second << 4)).zeros(96);
+    deliver(w.msg(161));
+    ASSERT_EQ(coop_event_count, (int32_t)c.events.size()) << c.line;
+    EXPECT_EQ(last_list_line(), c.line);
+  }
 }
 
 TEST_F(EncounterWire, TimersCountersAndTheModesRawMessages) {

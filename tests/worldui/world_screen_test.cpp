@@ -35,7 +35,9 @@
 #include "support/ui_fake.h"
 #include "worldui/worldui_screen_test.h"
 #include "support/world_sim.h"
+#include "ui/frame.h"
 #include "ui/notify.h"
+#include "ui/ui.h"
 #include "world/cell_model.h"
 #include "world/cells.h"
 #include "world/events.h"
@@ -44,11 +46,12 @@
 #include "world/ship.h"
 #include "world/world.h"
 #include "worldui/toolbar_panels.h"
+#include "worldui/social_panels.h"
 #include "worldui/world_screen.h"
 
 namespace {
 
-constexpr float W = 1920.0f, H = 1080.0f;
+constexpr float W = 1920.0f;
 
 struct WorldScreen : WorldUiScreenTest {
   TempDir dir;
@@ -555,3 +558,60 @@ TEST_F(WorldScreen, AFocusOnACellNotSelectedSelectsItAndKeepsItsDetailsView) {
 }
 
 }  // namespace
+
+// Over the map every panel of the interface frame is opaque: the goal panel, the group panel and
+// an airship's pop-up hide the map's labels and the airships' names under them. Away from the
+// map the panels keep the opacity they ask for.
+TEST_F(WorldScreen, PanelsOverTheMapHideWhatTheyCover) {
+  auto interface_frame = [] {
+    ui_fake_clear();
+    ui_frame_and_event_panel();
+  };
+  // The framed panel's background, by its colour: each one drawn, with its size and opacity.
+  auto backgrounds = [] {
+    std::vector<const UiFakeOp*> out;
+    for (const UiFakeOp* r : ui_fake_state.rects())
+      if (r->r == 0.075f && r->g == 0.052f && r->b == 0.035f) out.push_back(r);
+    return out;
+  };
+  auto has_panel = [&](float y, float h) {
+    for (const UiFakeOp* r : backgrounds())
+      if (r->y == y && r->h == h) return true;
+    return false;
+  };
+  auto expect_opaque = [&](const char* what) {
+    for (const UiFakeOp* r : backgrounds())
+      EXPECT_EQ(r->a, 1.0f) << what << ": " << r->w << " x " << r->h << " at " << r->x << ", " << r->y;
+  };
+  online_mode = 1, net_state = NET_ONLINE;
+  game_state = WORLD;
+  wui_group_open = 1;
+  interface_frame();
+  EXPECT_TRUE(has_panel(120.0f, 640.0f)) << "the group panel";
+  expect_opaque("the group panel open");
+  wui_group_open = 0;
+  interface_frame();
+  EXPECT_TRUE(has_panel(16.0f, 126.0f)) << "the goal panel";
+  EXPECT_TRUE(has_panel(20.0f, 32.0f)) << "the status line";
+  expect_opaque("the map");
+  int32_t x, y;
+  ASSERT_TRUE(find_cell([](int32_t cx, int32_t cy) { return std::abs(cx) <= 1 && std::abs(cy) <= 1; }, &x, &y));
+  place_other_ship(0x00123456u, x, y);
+  wui_selected = 1, wui_selected_x = x, wui_selected_y = y;
+  interface_frame();
+  wui_focus_cell(x, y);
+  interface_frame();
+  ASSERT_NE(drawn(catalog_text[1733], true), nullptr) << "the airship's pop-up";
+  expect_opaque("the airship's pop-up");
+
+  // Off the map a panel asks its own opacity again.
+  game_state = MENU;
+  interface_frame();
+  EXPECT_EQ(ui_panel_solid, 0);
+  ui_fake_clear();
+  ui_panel(10.0f, 10.0f, 200.0f, 100.0f, 0.9f);
+  ASSERT_FALSE(backgrounds().empty());
+  EXPECT_EQ(backgrounds()[0]->a, 0.9f);
+  world_ship_count = 0;
+  online_mode = 0, net_state = NET_OFFLINE;
+}
