@@ -10,10 +10,6 @@
 
 static const float k_steer_options[6] = {-1.0f, -0.5f, 0.0f, 0.5f, 1.0f, 9.0f};
 
-static float slot_distance(int32_t a, int32_t b) {
-  return vec3_length(vec3_sub(air_ship_pos(&air_ships[a]), air_ship_pos(&air_ships[b])));
-}
-
 float air_special_damage(const CombatShip* s) {
   float over = math_fmax(s->level - air_base_level(s->type, 7), 0.0f);
   return air_type_rule(s->type, 7) * (1.0f + over * (float)data_rules[3070] * 0.01f);

@@ -22,10 +22,9 @@ enum {
   ACTION_LEAVE = 5,
   ACTION_DAMAGE = 6,
   ACTION_ABILITY = 7,
-  STATE_BYTES = 15,
-  DAMAGE_BYTES = 5,
-  DAMAGE_PER_MESSAGE = 48,
 };
+// The sizes of a ship's state record and of a damage record, and the damage records one message holds.
+constexpr int32_t STATE_BYTES = 15, DAMAGE_BYTES = 5, DAMAGE_PER_MESSAGE = 48;
 
 void put_u16(uint8_t* at, int32_t v) {
   at[0] = (uint8_t)(v & 255);

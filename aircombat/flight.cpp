@@ -14,6 +14,22 @@
 #include "sound/sound.h"
 
 enum { TEXT_GROUND_HIT = 36643 };
+// Virtual keys of the own ship's controls.
+enum {
+  AIR_VK_CONTROL = 0x11,
+  AIR_VK_SPACE = 0x20,
+  AIR_VK_LEFT = 0x25,
+  AIR_VK_UP = 0x26,
+  AIR_VK_RIGHT = 0x27,
+  AIR_VK_DOWN = 0x28,
+  AIR_VK_A = 0x41,
+  AIR_VK_C = 0x43,
+  AIR_VK_D = 0x44,
+  AIR_VK_F = 0x46,
+  AIR_VK_R = 0x52,
+  AIR_VK_S = 0x53,
+  AIR_VK_W = 0x57,
+};
 
 // Bullets a gun fires per second when the rules table holds no usable rate: the rate shipped in
 // the rules, so that a 0 from the server never makes a bullet's damage infinite.
@@ -249,13 +265,13 @@ void air_read_input(float dt) {
   s->fire_held = 0;
   s->throttle = s->steer = s->climb = 0.0f;
   if (s->death_timer > 0.0f || air_match_result != 0 || s->bot_here) return;
-  if (input_keys['W'] || input_keys[0x26]) s->throttle = 1.0f;
-  if (input_keys['S'] || input_keys[0x28]) s->throttle = -1.0f;
+  if (input_keys[AIR_VK_W] || input_keys[AIR_VK_UP]) s->throttle = 1.0f;
+  if (input_keys[AIR_VK_S] || input_keys[AIR_VK_DOWN]) s->throttle = -1.0f;
   float steer = 0.0f, climb = 0.0f;
-  if (input_keys['A'] || input_keys[0x25]) steer += 1.0f;
-  if (input_keys['D'] || input_keys[0x27]) steer -= 1.0f;
-  if (input_keys[0x20] || input_keys['R']) climb += 1.0f;
-  if (input_keys['C'] || input_keys['F'] || input_keys[0x11]) climb -= 1.0f;
+  if (input_keys[AIR_VK_A] || input_keys[AIR_VK_LEFT]) steer += 1.0f;
+  if (input_keys[AIR_VK_D] || input_keys[AIR_VK_RIGHT]) steer -= 1.0f;
+  if (input_keys[AIR_VK_SPACE] || input_keys[AIR_VK_R]) climb += 1.0f;
+  if (input_keys[AIR_VK_C] || input_keys[AIR_VK_F] || input_keys[AIR_VK_CONTROL]) climb -= 1.0f;
   if (s->throttle < 0.0f) s->boost = 0;
   s->idle = s->throttle < 0.0f ||
             (s->throttle == 0.0f && !(s->boost && air_boost_latched()) && game_time >= s->burst_until);

@@ -26,8 +26,9 @@
 
 float game_time = 0.0f;
 
-// Virtual keys of the camera pan.
+// Virtual keys of the camera pan: the arrows and W, A, S, D.
 enum { UPDATE_VK_LEFT = 0x25, UPDATE_VK_UP = 0x26, UPDATE_VK_RIGHT = 0x27, UPDATE_VK_DOWN = 0x28 };
+enum { UPDATE_VK_A = 0x41, UPDATE_VK_D = 0x44, UPDATE_VK_S = 0x53, UPDATE_VK_W = 0x57 };
 
 static float decay(float v, float rate, float dt) { return math_fmax(0.0f, v - rate * dt); }
 
@@ -214,10 +215,10 @@ static void update_battle_turn(float dt) {
 static void update_camera_pan(float dt) {
   float yaw = cam_yaw;
   float s = math_sin(yaw), c = math_cos(yaw);
-  float f = (float)((input_keys['W'] || input_keys[UPDATE_VK_UP]) ? 1 : 0) -
-            (float)((input_keys['S'] || input_keys[UPDATE_VK_DOWN]) ? 1 : 0);
-  float r = (float)((input_keys['D'] || input_keys[UPDATE_VK_RIGHT]) ? 1 : 0) -
-            (float)((input_keys['A'] || input_keys[UPDATE_VK_LEFT]) ? 1 : 0);
+  float f = (float)((input_keys[UPDATE_VK_W] || input_keys[UPDATE_VK_UP]) ? 1 : 0) -
+            (float)((input_keys[UPDATE_VK_S] || input_keys[UPDATE_VK_DOWN]) ? 1 : 0);
+  float r = (float)((input_keys[UPDATE_VK_D] || input_keys[UPDATE_VK_RIGHT]) ? 1 : 0) -
+            (float)((input_keys[UPDATE_VK_A] || input_keys[UPDATE_VK_LEFT]) ? 1 : 0);
   // 11 cells per second over the 26 x 26 map.
   cam_focus_x = math_clamp(cam_focus_x + (r * c - f * s) * dt * 11.0f, 0.0f, 26.0f);
   cam_focus_z = math_clamp(cam_focus_z - (r * s + f * c) * dt * 11.0f, 0.0f, 26.0f);

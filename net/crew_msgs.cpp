@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/math.h"
 #include "net/msg_read.h"
 
 int32_t net_read_crew_message(const uint8_t* m, int32_t len, NetCrewState* out, int32_t* end_reason) {
@@ -12,9 +13,9 @@ int32_t net_read_crew_message(const uint8_t* m, int32_t len, NetCrewState* out, 
     return NET_CREW_END;
   }
   if (len < NET_CREW_HEAD) return NET_CREW_REFUSED;
-  int32_t n = m[7] > NET_CREW_FIGHTERS_MAX ? NET_CREW_FIGHTERS_MAX : m[7];
-  int32_t e_count = m[8] > NET_CREW_EVENTS_MAX ? NET_CREW_EVENTS_MAX : m[8];
-  int32_t e = m[10] > NET_CREW_ORDER_MAX ? NET_CREW_ORDER_MAX : m[10];
+  int32_t n = math_imin(m[7], NET_CREW_FIGHTERS_MAX);
+  int32_t e_count = math_imin(m[8], NET_CREW_EVENTS_MAX);
+  int32_t e = math_imin(m[10], NET_CREW_ORDER_MAX);
   int32_t events_at = NET_CREW_HEAD + 8 * n + e;
   int32_t end = events_at + 6 * e_count;
   if (len < end) return NET_CREW_REFUSED;

@@ -33,8 +33,6 @@ float fmod_pos(float a, float b) {
   return m < 0.0f ? m + b : m;
 }
 
-void beam(Vec3 a, Vec3 b, float w, const float c[3]) { mdl_beam(a, &b, w, 0.0f, c, 4); }
-
 void draw_sky(float t) {
   mdl_glow_box_at(11.0f, 3.0f, -10.0f, 30.0f, 8.0f, 0.1f, 0.2f, 0.38f, 0.62f, 0.55f);
   mdl_glow_box_at(11.0f, 0.4f, -9.9f, 30.0f, 1.1f, 0.1f, 0.78f, 0.55f, 0.42f, 0.55f);

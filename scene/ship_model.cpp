@@ -67,7 +67,6 @@ static const int32_t ENV_FINS[SHIP_TYPES] = {0, 2, 1, 1, 1, 2, 1};
 static const float WOOD[3] = {0.28f, 0.15f, 0.07f};
 static const float SHIP_MODEL_BRASS[3] = {0.70f, 0.45f, 0.08f};
 static const float SHIP_MODEL_STEEL[3] = {0.22f, 0.23f, 0.25f};
-static const float DARK_STEEL[3] = {0.10f, 0.11f, 0.12f};
 static const float KEEL[3] = {0.06f, 0.065f, 0.07f};
 static const float GLASS[3] = {0.15f, 0.35f, 0.45f};
 static const float PROP_WOOD[3] = {0.20f, 0.105f, 0.045f};

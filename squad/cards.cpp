@@ -158,7 +158,7 @@ void card_request_deck() {
 void card_send_active() {
   if (!connected()) return;
   uint8_t ids[CARD_ACTIVE_MAX];
-  for (int32_t i = 0; i < CARD_ACTIVE_MAX; i++) ids[i] = i < slots() ? active_list()[i] : CARD_EMPTY;
+  for (int32_t i = 0; i < CARD_ACTIVE_MAX; i++) ids[i] = i < slots() ? active_list()[i] : (uint8_t)CARD_EMPTY;
   uint8_t m[10];
   net_send(m, msg_card_deck_active(m, ids));
 }
@@ -175,7 +175,7 @@ int32_t card_toggle_active(int32_t c) {
     if (n >= slots()) return 0;  // no free slot
     others[n++] = (uint8_t)c;
   }
-  for (int32_t i = 0; i < CARD_ACTIVE_MAX; i++) active_list()[i] = i < n ? others[i] : CARD_EMPTY;
+  for (int32_t i = 0; i < CARD_ACTIVE_MAX; i++) active_list()[i] = i < n ? others[i] : (uint8_t)CARD_EMPTY;
   card_send_active();
   snd_tone(800.0f, 1000.0f, 0.06f, 0.12f, WAVEFORM_SQUARE);
   return 1;
