@@ -179,7 +179,7 @@ TEST_F(AirMatchWire, TwoPlayersJoinPlayAMatchWithBotsAndSeeOneResult) {
   int notices = 0;
   for (const std::string& m : other.of(247, 5)) notices += m[4] != m[5];
   EXPECT_EQ(kills, notices);
-  if (winner != 2) EXPECT_GT(other.of(247, 5).size(), 0u) << "a side was destroyed or out-killed";
+  if (winner != 2) { EXPECT_GT(other.of(247, 5).size(), 0u) << "a side was destroyed or out-killed"; }
   // What the other saw: the game's ship moving in the relayed states, the game's shots.
   std::vector<std::string> states = other.of(247, 1);
   ASSERT_GT(states.size(), 20u);

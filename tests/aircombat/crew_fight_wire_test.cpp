@@ -151,7 +151,7 @@ TEST_F(CrewFightWire, AFightStartedFromAnAirshipsDialogIsPlayedToItsResult) {
   EXPECT_EQ(crew_reward.v1, 120u);
   EXPECT_EQ(crew_reward.v5, 255);
   for (int32_t i = 0; i < crew_fighter_count; i++) {
-    if (crew_fighters[i].side == 1) EXPECT_GT(crew_fighters[i].death_time, 0.0f) << i;
+    if (crew_fighters[i].side == 1) { EXPECT_GT(crew_fighters[i].death_time, 0.0f) << i; }
   }
 
   // The result panel shows 0.8 s after the end; its button leaves.

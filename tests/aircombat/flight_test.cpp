@@ -16,6 +16,8 @@
 
 namespace {
 
+enum { FLIGHT_KEY_S = 0x53 };  // the throttle back
+
 struct AirFlight : ::testing::Test {
   void SetUp() override {
     std::memset(data_rules, 0, sizeof data_rules);
@@ -76,7 +78,7 @@ TEST_F(AirFlight, TheThrottleSettlesAtItsShareOfTopSpeed) {
   EXPECT_NEAR(air_ships[0].speed, 36.0f, 1e-3f);
   // S slows to 35 % and switches the boost off.
   air_ships[0].boost = 1;
-  input_keys['S'] = 1;
+  input_keys[FLIGHT_KEY_S] = 1;
   air_match_result = 0;
   air_read_input(1.0f / 60.0f);
   EXPECT_EQ(air_ships[0].throttle, -1.0f);

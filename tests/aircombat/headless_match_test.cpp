@@ -21,6 +21,8 @@
 
 namespace {
 
+enum { MATCH_KEY_W = 0x57 };  // the throttle
+
 std::vector<uint8_t> two_ship_start(uint32_t seed, uint8_t caves, uint16_t clock) {
   std::vector<uint8_t> m(16 + 88, 0);
   m[0] = (uint8_t)m.size();
@@ -93,7 +95,7 @@ void play_match(uint32_t seed, uint8_t caves) {
     // The own pilot: full throttle, weaving by keys, climbing and diving in turns.
     int32_t phase = (frames / 45) % 4;
     std::memset(input_keys, 0, sizeof input_keys);
-    input_keys['W'] = 1;
+    input_keys[MATCH_KEY_W] = 1;
     input_keys[phase == 0 ? 'A' : phase == 2 ? 'D' : 0] = 1;
     input_keys[phase == 1 ? 0x20 : phase == 3 ? 'C' : 0] = 1;
     // The bot: turns toward the own ship, holding its altitude.
@@ -181,7 +183,7 @@ TEST_F(AirHeadlessMatch, EveryRuleAtZeroKeepsTheMatchSound) {
     Tally t;
     for (int32_t f = 0; f < 600 && air_match_clock > 0.0f; f++) {
       game_time += 0.05f;
-      input_keys['W'] = 1;
+      input_keys[MATCH_KEY_W] = 1;
       if (air_countdown <= 0.0f) fire(1, &t);
       air_update(0.05f);
       for (int32_t i = 0; i < 2; i++) ASSERT_TRUE(ship_finite(air_ships[i])) << "ship " << i;
@@ -224,7 +226,7 @@ TEST_F(AirHeadlessMatch, HostileRulesValuesKeepEveryFrameBounded) {
       air_countdown = 0.0f;  // a hostile countdown would hold the ships for good
       for (int32_t f = 0; f < 90 && air_combat_active; f++) {
         game_time += 1.0f / 30.0f;
-        input_keys['W'] = 1;
+        input_keys[MATCH_KEY_W] = 1;
         if (f % 10 == 0) air_on_key('E');  // the special weapon
         air_fire_held = 1;
         air_update(1.0f / 30.0f);

@@ -76,7 +76,7 @@ TEST_F(AirQueuePanel, TheIconShowsOnlyOnlineInWorldWithTheRawRulesSwitch) {
     frame();
     EXPECT_EQ(air_queue_button_shown, c.shown) << c.online << " " << c.state << " " << c.rule;
     EXPECT_EQ(ui_fake_state.ops.empty(), !c.shown);
-    if (!c.shown) EXPECT_EQ(air_queue_open, 0) << "a hidden queue closes its panel";
+    if (!c.shown) { EXPECT_EQ(air_queue_open, 0) << "a hidden queue closes its panel"; }
   }
 }
 

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr float C = 960;  // the centre of the 1920-unit wide interface
-
 // Opens the queue by its icon and joins by the panel's first button; true once the server's
 // status shows the game queued.
 bool join_queue(TestGameProcess& g, TestGameProgress& progress, const char* name) {

@@ -39,7 +39,7 @@
 
 namespace {
 
-enum { ESC = 0x1B, ENTER = 0x0D, SPACE = 0x20, TAB = 0x09, BACK = 0x08, F1 = 0x70 };
+enum { ESC = 0x1B, ENTER = 0x0D, SPACE = 0x20, TAB = 0x09, BACK = 0x08, F1 = 0x70, KEY_W = 0x57 };
 
 PlatEvent event(int32_t kind) {
   PlatEvent e;
@@ -397,7 +397,7 @@ TEST_F(Input, AutoRepeatKeepsTheKeyHeldButNeverReachesTheKeyMap) {
   e.key = 'W';
   e.system = 1;
   app_wndproc(&e);
-  EXPECT_EQ(input_keys['W'], 0);
+  EXPECT_EQ(input_keys[KEY_W], 0);
 }
 
 TEST_F(Input, FocusLossReleasesEveryKeyAndTheBugReportRecordsNone) {
@@ -405,7 +405,7 @@ TEST_F(Input, FocusLossReleasesEveryKeyAndTheBugReportRecordsNone) {
   key_down('W');
   key_down(0x10);
   fac_fire_held = 1;
-  EXPECT_EQ(input_keys['W'], 1);
+  EXPECT_EQ(input_keys[KEY_W], 1);
   PlatEvent e = event(PLAT_EVENT_FOCUS_LOST);
   app_wndproc(&e);
   for (int i = 0; i < 256; i++) EXPECT_EQ(input_keys[i], 0) << i;
@@ -413,7 +413,7 @@ TEST_F(Input, FocusLossReleasesEveryKeyAndTheBugReportRecordsNone) {
   // With the form open, held keys read as released so the camera cannot pan while typing.
   ui_report_visible = 1;
   key_down('W');
-  EXPECT_EQ(input_keys['W'], 0);
+  EXPECT_EQ(input_keys[KEY_W], 0);
 }
 
 TEST_F(Input, CloseEndsTheLoop) {

@@ -43,7 +43,7 @@ TEST(NetGameLoop, ConnectSendsTheLoginAndALostServerFreezesTheGame) {
   wmode = 0;
   // Nothing to pump before the first connection of the program (the connection's lock, made by
   // that connection, outlives it).
-  if (!net_lock_ready) EXPECT_EQ(net_pump_allowed(), 0);
+  if (!net_lock_ready) { EXPECT_EQ(net_pump_allowed(), 0); }
   net_connect();
   EXPECT_EQ(net_pump_allowed(), 1);
   ASSERT_TRUE(run_frames([] { return net_state == NET_LOGIN_SENT; }));

@@ -310,7 +310,7 @@ TEST(OnlineLoop, WorldTripBattleBaseChatDuelAndTheWorldAsTheServerKeptIt) {
   // start; leaving uploaded the profile, which the server keeps for the next login.
   for (const auto& entry : std::filesystem::directory_iterator(a.dir.path)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind("pending-", 0) == 0) EXPECT_EQ(entry.file_size(), 0u) << name;
+    if (name.rfind("pending-", 0) == 0) { EXPECT_EQ(entry.file_size(), 0u) << name; }
   }
   EXPECT_GE(server.count_received(5), 1);
   const int logins = server.count_received(1);

@@ -19,6 +19,9 @@
 #include "ui/notify.h"
 #include "ui/ui.h"
 
+// The camera pan's forward key.
+enum { PAN_KEY_W = 0x57 };
+
 TEST(Update, FrozenAfterAFailureOrWhileRecordsAwaitTheServer) {
   game_state = MENU;
   struct Case {
@@ -158,12 +161,12 @@ TEST(Update, KeysPanTheBattleCameraWithinTheMap) {
   cam_yaw = 0.0f;
   cam_focus_x = 13.0f;
   cam_focus_z = 13.0f;
-  input_keys['W'] = 1;
+  input_keys[PAN_KEY_W] = 1;
   app_update(0.05f);
   // At yaw 0 forward is -z: 11 cells per second.
   EXPECT_FLOAT_EQ(cam_focus_x, 13.0f);
   EXPECT_NEAR(cam_focus_z, 13.0f - 0.55f, 1e-5f);
-  input_keys['W'] = 0;
+  input_keys[PAN_KEY_W] = 0;
   input_keys[0x27] = 1;  // right
   for (int i = 0; i < 100; i++) app_update(0.05f);
   EXPECT_FLOAT_EQ(cam_focus_x, 26.0f);

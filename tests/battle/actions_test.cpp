@@ -88,12 +88,12 @@ TEST(ActionPlayback, EachKindFromPushToDone) {
     EXPECT_EQ(u->cell_y, c.end_y) << "kind " << c.kind;
     EXPECT_FLOAT_EQ(u->pos_x, c.end_x + 0.5f) << "kind " << c.kind;
     EXPECT_FLOAT_EQ(u->pos_z, c.end_y + 0.5f) << "kind " << c.kind;
-    if (c.facing >= 0.0f) EXPECT_NEAR(u->facing_target, c.facing, 1e-4f) << "kind " << c.kind;
+    if (c.facing >= 0.0f) { EXPECT_NEAR(u->facing_target, c.facing, 1e-4f) << "kind " << c.kind; }
     if (c.kind == ACT_ATTACK || c.kind == ACT_THROW) {
       // Turned toward the target (straight down +z).
       EXPECT_NEAR(math_wrap_angle(u->facing_target), 0.0f, 1e-3f) << "kind " << c.kind;
     }
-    if (c.target_hp >= 0) EXPECT_EQ(t->hp, c.target_hp) << "kind " << c.kind;
+    if (c.target_hp >= 0) { EXPECT_EQ(t->hp, c.target_hp) << "kind " << c.kind; }
     EXPECT_EQ(u->ap, 2) << "playback never spends action points, kind " << c.kind;
   }
 }

@@ -260,7 +260,7 @@ TEST(AiPatrol, APatrolMovesOnOneTurnInThePeriodAndNeverIntoTheLandingRows) {
       moved_turns++;
       EXPECT_EQ(turn % 3, 0);
     }
-    if (ai_group_set[4]) EXPECT_GE(ai_group_target_y[4], 6);
+    if (ai_group_set[4]) { EXPECT_GE(ai_group_target_y[4], 6); }
   }
   EXPECT_GE(moved_turns, 1);
   EXPECT_LE(moved_turns, 3);

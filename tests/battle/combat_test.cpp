@@ -239,7 +239,7 @@ TEST(AttackOrder, TheFirstScopedShotAtAnUnalertedMachineIsAnAmbush) {
   Action* a = battle_attack_order(0, 1, 0, 0);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(unit_ambush_count[0], 1);
-  if (a->hit) EXPECT_TRUE(a->critical);
+  if (a->hit) { EXPECT_TRUE(a->critical); }
   // The damage came from the weapon's maximum (6) with the critical 2 on a hit.
   EXPECT_EQ(a->damage, a->critical ? 8 : 6);
   battle_units[1].alerted = 0;

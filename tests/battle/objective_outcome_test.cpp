@@ -186,7 +186,7 @@ TEST(ObjectiveOutcome, EveryObjectiveTypeCanBeWonAndLostInASetUpBattle) {
     for (int want : {1, -1}) {
       SCOPED_TRACE(testing::Message() << "objective " << c.obj << (want > 0 ? " won" : " lost"));
       ASSERT_TRUE(start(c.obj, 0x5EED0000u + (uint32_t)c.obj)) << "the battle starts";
-      if (c.obj == 6 || c.obj == 7 || c.obj == 9 || c.obj == 14) ASSERT_GE(battle_vip_unit, 0) << "the set-up's VIP";
+      if (c.obj == 6 || c.obj == 7 || c.obj == 9 || c.obj == 14) { ASSERT_GE(battle_vip_unit, 0) << "the set-up's VIP"; }
       EXPECT_EQ(battle_check_result(), c.obj == 16 ? 1 : 0) << "undecided at the start";
       (want > 0 ? c.win : c.lose)();
       EXPECT_EQ(settle(), want);

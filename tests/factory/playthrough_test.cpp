@@ -170,7 +170,7 @@ TEST(FacPlaythrough, AScriptedPlayerPlaysEveryLevelToItsEnd) {
     EXPECT_EQ(game_state, WORLD);
     EXPECT_GT(o.kills, 0);
     won += o.state == 1;
-    if (k == 1) EXPECT_GE(won, 1) << "among the first two seeds";
+    if (k == 1) { EXPECT_GE(won, 1) << "among the first two seeds"; }
   }
   EXPECT_GE(won, 1);  // the shipped rules let a lone player win at difficulty 1
 }

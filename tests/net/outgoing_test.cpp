@@ -188,7 +188,7 @@ TEST(OutgoingTable, EveryBuilderWritesItsFormsFields) {
       for (size_t i = 0; i < size; i++) named[f->at + i] = true;
     }
     for (int32_t i = 0; i < n; i++)
-      if (!named[(size_t)i]) EXPECT_EQ(m[i], 0) << where << ": byte " << i;
+      if (!named[(size_t)i]) { EXPECT_EQ(m[i], 0) << where << ": byte " << i; }
   }
 }
 

@@ -102,7 +102,7 @@ TEST_F(ProfileWire, TheDamageLineClosesOnlyTheMarkItOpened) {
     size_t opened = line.find(u'«'), closed = line.find(u'»');
     EXPECT_EQ(opened != std::u16string::npos, c.marks) << c.money;
     EXPECT_EQ(closed != std::u16string::npos, c.marks) << c.money;
-    if (c.marks) EXPECT_LT(opened, closed);
+    if (c.marks) { EXPECT_LT(opened, closed); }
   }
 }
 

@@ -160,7 +160,7 @@ TEST(UpdaterEndToEnd, AWrongDigestOrACutDownloadLeavesTheOldGameRunning) {
     ASSERT_TRUE(g.start());
     const char* why = kind == 0 ? "UPDATE failed: hash mismatch" : "UPDATE failed: the download broke off";
     ASSERT_TRUE(g.wait_log(why, 180)) << g.log();
-    if (kind == 0) EXPECT_NE(g.log().find("UPDATE bad hash"), std::string::npos);
+    if (kind == 0) { EXPECT_NE(g.log().find("UPDATE bad hash"), std::string::npos); }
     // The menu keeps running the old build, and nothing beside it was written.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_TRUE(g.running()) << kind;

@@ -27,8 +27,8 @@ TEST_F(RaceSeeded, PiecePlanStartsStraightAndEndsInAFinish) {
     for (int32_t j = 0; j + 1 < race_piece_count; j++) {
       const TrackPiece& p = race_pieces[j];
       EXPECT_NE(p.kind, TP_FINISH);
-      if (p.kind >= TP_OBSTACLE_RUN) EXPECT_GE(total, 60) << seed << " piece " << j;
-      if (j > 0 && p.kind >= TP_NARROWS) EXPECT_NE(p.kind, race_pieces[j - 1].kind) << seed << " piece " << j;
+      if (p.kind >= TP_OBSTACLE_RUN) { EXPECT_GE(total, 60) << seed << " piece " << j; }
+      if (j > 0 && p.kind >= TP_NARROWS) { EXPECT_NE(p.kind, race_pieces[j - 1].kind) << seed << " piece " << j; }
       total += p.length;
     }
     EXPECT_EQ(count, total + 19);
@@ -84,7 +84,7 @@ TEST_F(RaceSeeded, ObjectsAndDropsKeepTheirDistances) {
       EXPECT_GE(t.point, 14) << seed;
       EXPECT_LT(t.point, n - 2);
       islands += t.kind == TOK_ISLAND;
-      if (t.kind == TOK_ISLAND) EXPECT_TRUE(race_seg_flags[t.point] & RSF_ISLANDS);
+      if (t.kind == TOK_ISLAND) { EXPECT_TRUE(race_seg_flags[t.point] & RSF_ISLANDS); }
     }
     int32_t last = -999, count = 0;
     for (int32_t i = 0; i < n; i++) {

@@ -139,7 +139,7 @@ TEST_F(RaceCourse, CellFeaturesRunEntriesAndRockLanes) {
       float progress, lateral;
       race_track_coords(t->x, t->z, t->point, &progress, &lateral);
       EXPECT_NEAR(progress, 4.0f * (float)t->point, 1e-3f);
-      if (t->kind == TOK_ROCK) EXPECT_LE(math_fabs(lateral), race_seg_half_width[t->point] - 0.6f + 1e-4f);
+      if (t->kind == TOK_ROCK) { EXPECT_LE(math_fabs(lateral), race_seg_half_width[t->point] - 0.6f + 1e-4f); }
     }
   }
   EXPECT_GT(runs, 0);

@@ -336,7 +336,7 @@ TEST(CullPrepare, FourAtATimeDecidesEveryInstanceAsOneByOne) {
       hidden += i < mdl_mark_units && buckets[i] >= 6 && buckets[i] < 12;
     }
     EXPECT_EQ(std::memcmp(one_by_one.data(), cull_sorted, sizeof(Instance) * n), 0) << "switch " << off << " off";
-    if (off == -1) EXPECT_GT(hidden, 0);
+    if (off == -1) { EXPECT_GT(hidden, 0); }
   }
 }
 

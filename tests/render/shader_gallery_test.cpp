@@ -897,8 +897,8 @@ TEST(ShaderGallery, ShadowPassCutsOutWhatTheMainPassCutsOut) {
     const std::string& label = cases[i].cell.label;
     ASSERT_GT(in_main, 100) << label << ": the main pass drew nothing";
     EXPECT_EQ(only_shadow, 0) << label << ": the shadow pass keeps pixels the main pass cuts away";
-    if (cases[i].expect == SAME) EXPECT_EQ(only_main, 0) << label << ": the shadow pass cuts away what the main pass keeps";
-    if (cases[i].expect == NO_SHADOW) EXPECT_EQ(in_shadow, 0) << label << ": a light casts a shadow";
+    if (cases[i].expect == SAME) { EXPECT_EQ(only_main, 0) << label << ": the shadow pass cuts away what the main pass keeps"; }
+    if (cases[i].expect == NO_SHADOW) { EXPECT_EQ(in_shadow, 0) << label << ": a light casts a shadow"; }
     if (cases[i].expect == LEAVES) {
       EXPECT_GT(in_shadow, in_main / 10) << label << ": the leaves cast no shadow";
       EXPECT_LT(in_shadow, in_main * 9 / 10) << label << ": the gaps between the leaves cast a shadow";

@@ -572,7 +572,7 @@ TEST_F(MachineTest, MachinesWalkFireAndFallThroughTheDriver) {
       draw_machine_collapse = u->dead_time > 0.0f ? anim_ease_drop(u->dead_time, d) : 0.0f;
       anim_unit_pose(u, variant, ANIM_MODE_MACHINE, 1.0f);
       ASSERT_EQ(draw_machine(u, variant), 1);
-      if (kind != 22 || variant) EXPECT_EQ(draw_machine_anchor_valid, 1) << kind << " frame " << f;
+      if (kind != 22 || variant) { EXPECT_EQ(draw_machine_anchor_valid, 1) << kind << " frame " << f; }
       for (int32_t i = 0; i < mdl_instance_count; i++) {
         const Instance& in = mdl_instances[i];
         ASSERT_TRUE(anim_test::finite3(vec3_make(in.r0[3], in.r1[3], in.r2[3]))) << kind << " frame " << f;

@@ -138,7 +138,7 @@ TEST(SoundMusic, EveryModeRendersDeterministicallyAndSounds) {
       music_tempo_factor = c.tempo;
       run = test_sound_render(40.0f);  // past the 256-step cycle, so the melody comes in
     }
-    if (renders == 2) EXPECT_EQ(runs[0], runs[1]) << c.name;
+    if (renders == 2) { EXPECT_EQ(runs[0], runs[1]) << c.name; }
     int32_t peak = 0;
     double sum = 0.0;
     for (int16_t s : runs[0]) {

@@ -182,7 +182,7 @@ TEST(SoundRecipes, RendersAreDeterministicFiniteAndInRange) {
   const bool again = !test_fewer_repeats();
   for (const Render& r : renders) {
     std::vector<int16_t> a = render(r, 2024);
-    if (again) EXPECT_EQ(a, render(r, 2024)) << r.name;
+    if (again) { EXPECT_EQ(a, render(r, 2024)) << r.name; }
     std::vector<int16_t> c = render(r, 4711);
     EXPECT_NE(a, c) << r.name;
     int32_t peak = 0;

@@ -402,8 +402,9 @@ TEST_F(RosterScreen, PageGridLayoutAndPanelPlacement) {
   float card_w = (900.0f - 20.0f - 10.0f) / 2.0f;
   float cx = 100.0f + 10.0f + card_w + 10.0f + card_w / 2, cy = 130.0f + 110.0f + 50.0f;  // row 1, column 1
   for (const UiFakeOp* r : ui_fake_state.rects())
-    if (r->r == 0.02f && r->g == 0.03f)
+    if (r->r == 0.02f && r->g == 0.03f) {
       EXPECT_FALSE(cx >= r->x && cx < r->x + r->w && cy >= r->y && cy < r->y + r->h);
+    }
   // The soldier panel sits centred over the member, clamped into the band, at least 72 down.
   squad_detail_page = SQUAD_PAGE_NONE;
   squad_panel_open = 1;

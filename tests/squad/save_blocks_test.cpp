@@ -305,7 +305,7 @@ TEST_F(SquadFixture, LevelsAndAmountsAreHeldToTheirRangesOnLoad) {
     std::memcpy(net_profile_payload, payload.data(), payload.size());
     net_profile_payload_len = (int32_t)payload.size();
     ASSERT_EQ(profile_apply_server_block(), 1) << c.name;
-    if (c.at != m + 80 && c.at != m + 100) EXPECT_EQ(*c.live, c.want) << c.name << " (server block)";
+    if (c.at != m + 80 && c.at != m + 100) { EXPECT_EQ(*c.live, c.want) << c.name << " (server block)"; }
   }
 }
 
@@ -630,7 +630,7 @@ TEST_F(SquadFixture, ServerBlocksOfTheWrongShapeChangeNothing) {
   }
   {
     std::vector<uint8_t> p = good;
-    put_i32(&p[WB_SQUAD + SQB_COUNT], 9);
+    put_i32(p.data() + WB_SQUAD + SQB_COUNT, 9);
     cases.push_back({"squad refused", p});
   }
   for (const Case& c : cases) {

@@ -89,7 +89,7 @@ struct TestServerSite {
   uint8_t kind = 0, flags = 0;
   uint16_t value = 0;
   uint8_t timer_kind = 0, level = 0;
-  std::vector<std::vector<int>> parts;  // {dx, dy, state}
+  std::vector<std::vector<int>> parts = {};  // {dx, dy, state}
 };
 struct TestSiteEvent {
   uint8_t kind;

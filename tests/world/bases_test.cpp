@@ -25,14 +25,6 @@
 #include "world/world.h"
 #include "support/test_world_server.h"
 
-namespace {
-
-void put32(uint8_t* p, uint32_t v) {
-  for (int32_t k = 0; k < 4; k++) p[k] = (uint8_t)(v >> (8 * k));
-}
-
-}  // namespace
-
 TEST(WorldBases, ModuleLevelsAndTiers) {
   EXPECT_EQ(world_module_max_level(10), 7);
   EXPECT_EQ(world_module_max_level(11), 10);

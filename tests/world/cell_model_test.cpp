@@ -101,7 +101,7 @@ TEST(WorldCellModel, RiversAndRoutesKeepTheirClasses) {
         EXPECT_NE(c, CELL_OBSTACLE) << x << "," << y;
       }
       // Near a 48-block's site only buildings keep their class.
-      if (world_near_block_site(x, y)) EXPECT_TRUE(world_cell_class(x, y) == CELL_EMPTY || c == CELL_BUILDING);
+      if (world_near_block_site(x, y)) { EXPECT_TRUE(world_cell_class(x, y) == CELL_EMPTY || c == CELL_BUILDING); }
     }
   }
   EXPECT_GT(rivers, 0);
@@ -163,7 +163,7 @@ TEST(WorldCellModel, AtMostOneSpecialBuildingPerBlock) {
         if (wgen_cell_class(x, y) != 3) continue;
         int32_t base = wgen_building_kind_base(x, y), k = wgen_building_kind(x, y);
         ASSERT_TRUE(k >= 0 && k <= 6);
-        if (base != 5) EXPECT_EQ(k, base);
+        if (base != 5) { EXPECT_EQ(k, base); }
         if (k == 5) per_block[{floor_div(x, c.block), floor_div(y, c.block)}]++;
       }
     }

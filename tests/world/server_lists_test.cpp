@@ -473,7 +473,7 @@ TEST_F(ServerLists, AnotherAirshipFoundByIdAndByCellWithItsSquad) {
   for (const Case& c : cases) {
     int32_t x = 0, y = 0;
     EXPECT_EQ(world_ship_cell_of(c.id, &x, &y), c.found) << c.id;
-    if (c.found) EXPECT_EQ(x * 1000 + y, c.x * 1000 + c.y) << c.id;
+    if (c.found) { EXPECT_EQ(x * 1000 + y, c.x * 1000 + c.y) << c.id; }
   }
 
   // The second record lies at an odd offset of the table: its name is read byte by byte.

@@ -222,7 +222,7 @@ TEST(WorldSites, ServerBlockSiteComesFirstOnline) {
   online_mode = 0;
   world_named_site_count = 0;
   EXPECT_EQ(world_block_site(bx, by, &x, &y), generated);
-  if (generated) EXPECT_TRUE(x == gx && y == gy);
+  if (generated) { EXPECT_TRUE(x == gx && y == gy); }
 }
 
 TEST(WorldSites, RegionSitesOfTwentyFourCellBlocks) {
@@ -231,7 +231,7 @@ TEST(WorldSites, RegionSitesOfTwentyFourCellBlocks) {
     for (int32_t bx = -4; bx < 4; bx++) {
       int32_t x, y;
       bool site = world_region_site(bx, by, &x, &y);
-      if (hash_cell((uint32_t)bx, (uint32_t)by, 499) % 4u == 0) EXPECT_FALSE(site) << "one block in four has none";
+      if (hash_cell((uint32_t)bx, (uint32_t)by, 499) % 4u == 0) { EXPECT_FALSE(site) << "one block in four has none"; }
       if (!site) continue;
       with++;
       EXPECT_EQ(floor_div(x, 24), bx);

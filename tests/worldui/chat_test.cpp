@@ -359,7 +359,7 @@ TEST_F(Chat, TheMuteCommandInEitherSpellingTogglesTheSameNick) {
 TEST_F(Chat, LinksAreTwoWholeNumbersInBracketsAndNothingElse) {
   struct Case {
     std::u16string text;
-    int found, start, end, x, y;
+    int found, start = 0, end = 0, x = 0, y = 0;
   };
   const std::vector<Case> cases = {
       {u"[12,-7]", 1, 0, 7, 12, -7},

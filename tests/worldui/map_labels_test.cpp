@@ -539,7 +539,7 @@ TEST_F(MapLabels, TheEngagedEventLabelHangsOverItsCellWhileItRuns) {
   std::memcpy(e.name, u"Raid", 10);
   char16_t left[32];
   fmt_duration(left, 125);
-  auto frame_engaged = [this]() {
+  auto frame_engaged = []() {
     ui_fake_clear();
     wui_engaged_event_label(1.0f, 1920.0f);
   };

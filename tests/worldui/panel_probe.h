@@ -66,8 +66,9 @@ inline void panel_press(float x, float y) {
 
 inline std::vector<uint8_t> sent_message() { return std::vector<uint8_t>(net_test_sent, net_test_sent + net_test_sent_length); }
 
-// The first cell in square rings around the origin out to radius r that fits.
+// The first cell in square rings around the origin out to radius r that fits (0, 0 when none does).
 inline bool panel_find_cell(int32_t r, const std::function<bool(int32_t, int32_t)>& fits, int32_t* ox, int32_t* oy) {
+  *ox = *oy = 0;
   for (int32_t ring = 1; ring <= r; ring++)
     for (int32_t dy = -ring; dy <= ring; dy++)
       for (int32_t dx = -ring; dx <= ring; dx++) {

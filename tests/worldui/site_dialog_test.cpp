@@ -159,7 +159,7 @@ TEST_F(SiteDialog, TheTierIsClampedOrHiddenAndTheBlocksMoveWithIt) {
     auto title = panel_text(cat16(858));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text.find(cat16(2129)) != std::u16string::npos, c.tier_line);
-    if (c.tier_line && c.tier_byte > c.top) EXPECT_EQ(title->text, cat16(858) + cat16(2129) + u"3");
+    if (c.tier_line && c.tier_byte > c.top) { EXPECT_EQ(title->text, cat16(858) + cat16(2129) + u"3"); }
     auto bonus = panel_text(cat16(1184));
     ASSERT_TRUE(bonus);
     EXPECT_FLOAT_EQ(bonus->y, c.below - 372.0f + 218.0f);

@@ -167,9 +167,9 @@ TEST(SocialPanelsPicture, ContactsGroupAndSmallGroupInBothLanguages) {
       if (s.players) net_invitation = NetInvitation{1, 11, {u'B', u'r', u'a', u'k', u'k', u'a'}, game_time + 30.0f};
       std::vector<uint8_t> image = draw_scene(std::string("social_panels_") + s.name + "_" + lang + ".png");
       float W = (float)screen_w / ui_scale, C = W / 2.0f;
-      if (s.players) EXPECT_TRUE(painted(image, C - 380.0f, 700.0f)) << s.name;
-      if (s.group) EXPECT_TRUE(painted(image, C - 440.0f, 700.0f)) << s.name;
-      if (!s.players && !s.group) EXPECT_TRUE(painted(image, W - 410.0f, 440.0f)) << s.name << ": the box";
+      if (s.players) { EXPECT_TRUE(painted(image, C - 380.0f, 700.0f)) << s.name; }
+      if (s.group) { EXPECT_TRUE(painted(image, C - 440.0f, 700.0f)) << s.name; }
+      if (!s.players && !s.group) { EXPECT_TRUE(painted(image, W - 410.0f, 440.0f)) << s.name << ": the box"; }
     }
   }
   wui_players_open = wui_group_open = 0;

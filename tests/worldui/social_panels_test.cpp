@@ -544,7 +544,7 @@ TEST_F(SocialPanels, TheTreasuryBoundsDonationsAndBuildingRaises) {
     group_state[GRP_BUILDINGS] = (uint8_t)c.first;
     group_state[GRP_BUILDINGS + c.building] = (uint8_t)c.level;
     EXPECT_EQ(raise(c.building), c.sends) << c.first << " " << c.level << " " << c.building;
-    if (c.sends) EXPECT_EQ(sent()[4], c.building);
+    if (c.sends) { EXPECT_EQ(sent()[4], c.building); }
   }
   // Nothing is raised while something is built, nor without the third amount.
   group_state[GRP_BUILDINGS] = 5;

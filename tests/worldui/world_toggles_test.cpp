@@ -102,7 +102,7 @@ TEST_F(WorldToggles, StartingKeepsATravelsDestinationAndMarksWhatIsInSight) {
     EXPECT_EQ(world_autopilot.battles, 0);
     EXPECT_EQ(world_autopilot_interrupted, 0);
     EXPECT_EQ(world_autopilot.planned, c.travel ? 1 : 0);
-    if (c.travel) EXPECT_EQ(world_autopilot.planned_x * 100 + world_autopilot.planned_y, 5 * 100 - 4);
+    if (c.travel) { EXPECT_EQ(world_autopilot.planned_x * 100 + world_autopilot.planned_y, 5 * 100 - 4); }
     // What is already in sight is announced before the run: none is left to find.
     EXPECT_EQ(world_find_interesting_cell(), nullptr);
     ship_dest_set = 0;
