@@ -78,7 +78,7 @@ static void BM_WorldScheduleFlight(benchmark::State& state) {
         double us = (double)(wgen_clock() - t0) * 1e6 / freq;
         worst = us > worst ? us : worst;
         total += us;
-        over += us > WGEN_SCHEDULE_BUDGET_US;
+        over += us > (double)WGEN_SCHEDULE_BUDGET_US;
         frames++;
       }
     }

@@ -62,10 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // with a position or heading that is not a number, and targets stay slots of the match.
   size_t used = 12 + 44 * (size_t)n;
   if (size > used) {
-    std::vector<uint8_t> st(size - used + 4);
-    st[0] = (uint8_t)st.size(), st[1] = (uint8_t)(st.size() >> 8), st[2] = 247, st[3] = 1;
-    std::memcpy(st.data() + 4, data + used, size - used);
-    if (st.size() > 4) st[4] = (uint8_t)n;
+    std::vector<uint8_t> st = {0, 0, 247, 1};
+    st.insert(st.end(), data + used, data + size);
+    st[0] = (uint8_t)st.size(), st[1] = (uint8_t)(st.size() >> 8);
+    st[4] = (uint8_t)n;
     air_on_message(st.data(), (int32_t)st.size());
     for (int32_t i = 0; i < n; i++) {
       const CombatShip& s = air_ships[i];

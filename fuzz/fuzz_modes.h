@@ -311,7 +311,7 @@ inline std::vector<uint8_t> fuzz_factory_start_message(int32_t n, int32_t host, 
 // The host's report (167 kind 2) that brings the machines of the first wave and the boss up on
 // a guest: wave 1, the boss flag, the machines with ids 1..5 and the boss with id 6.
 inline std::vector<uint8_t> fuzz_factory_host_state(int32_t host) {
-  enum { MACHINES = 6 };
+  constexpr int32_t MACHINES = 6;
   std::vector<uint8_t> b(2 + FAC_HOST_STATE_HEAD + FAC_HOST_STATE_MACHINE * MACHINES, 0);
   b[0] = (uint8_t)host, b[1] = FAC_COOP_HOST_STATE;
   uint8_t* h = &b[2];

@@ -36,7 +36,7 @@ static void check_world_image(const uint8_t* data, size_t size) {
 // len starts len bytes before its end, so a read past the image is still a read past the
 // allocation, and no quarter megabyte is allocated and cleared per run. The bytes a run lays
 // in are cleared again after it, so the rest of the buffer stays zero.
-enum : size_t { FRAMED_MAX = SAVE_WORLD_EXPLORE_AT + 8 + 4 * SAVE_EXPLORE_RECORD_BYTES + 1 };
+constexpr size_t FRAMED_MAX = SAVE_WORLD_EXPLORE_AT + 8 + 4 * SAVE_EXPLORE_RECORD_BYTES + 1;
 static uint8_t* s_framed;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
