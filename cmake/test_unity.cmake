@@ -5,9 +5,13 @@
 #
 #   #include <gtest/gtest.h>            every #include of the group's files, hoisted, in order
 #   ...
-#   namespace dv_unity_3 {              each file in a namespace of its own, so helpers of the
-#   #include "/abs/tests/x/a_test.cpp"   same name in two files (in unnamed namespaces, static)
-#   }                                   never meet; its own #includes are then no-ops
+#   namespace {                         each file in a namespace of its own, so helpers of the
+#   namespace dv_unity_3 {              same name in two files (in unnamed namespaces, static)
+#   #include "/abs/tests/x/a_test.cpp"   never meet; its own #includes are then no-ops. The
+#   }                                   unnamed namespace around it keeps what the file defines
+#   }                                   local to the group: a test class whose fixture is in the
+#                                       file's unnamed namespace is no outside class with a local
+#                                       base (gcc warns of one in an included file)
 #
 # A file whose text needs the global namespace (an `extern` declaration of a game function or variable, a
 # `#define` that would reach the next file) is compiled on its own, as in the plain build. The
@@ -96,7 +100,7 @@ function(dv_test_unity_sources out_var group_bytes)
             endif()
             string(APPEND head "${line}\n")
           endforeach()
-          string(APPEND body "namespace dv_unity_${file_index} {\n#include \"${member}\"\n}  // namespace dv_unity_${file_index}\n")
+          string(APPEND body "namespace {\nnamespace dv_unity_${file_index} {\n#include \"${member}\"\n}  // namespace dv_unity_${file_index}\n}  // namespace\n")
           math(EXPR file_index "${file_index} + 1")
         endforeach()
         set(unity_file ${unity_dir}/tests_${group_index}.cpp)
