@@ -10,8 +10,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "aircombat/encounter.h"
+#include "aircombat/aircombat.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/settings.h"
@@ -26,12 +27,14 @@
 #include "net/server_address.h"
 #include "net/transport.h"
 #include "platform/plat.h"
+#include "squad/squad.h"
 #include "support/temp_dir.h"
 #include "support/test_account_server.h"
 #include "support/test_encounter_server.h"
 #include "support/test_game_server.h"
 #include "support/test_world_server.h"
 #include "world/encounter.h"
+#include "world/events.h"
 #include "world/ship.h"
 #include "world/world.h"
 
@@ -82,6 +85,9 @@ struct BoardingRetryLoop : ::testing::Test {
     air.own_damage = 80;
     air.step_ms = 100;
     air.end_ms = 200;
+    // Beaten, the airship leaves the map; the boarding after the attack is paid once.
+    air.listing = [this](bool listed) { server.last_session()->send(enemy_list(listed)); };
+    air.engaged = [this](TestGameSession& s) { accounts->open_engagement(&s); };
     encounter = std::make_unique<TestAirEncounterServer>(air);
     encounter->install(server, [](TestGameSession& s, const std::string& m) {
       if (m.size() != 20) return;
@@ -127,6 +133,22 @@ struct BoardingRetryLoop : ::testing::Test {
   // The boarding battle running, or its result screen.
   static bool boarding() { return game_state == PLAY && world_battle_kind() == 4; }
   static bool decided() { return game_state == WIN || game_state == LOSE; }
+  // The airships the server lists: the one of no player beside the own airship, or none.
+  static std::string enemy_list(bool listed) {
+    std::vector<TestShip> ships;
+    if (listed) ships.push_back({ENEMY, ship_cell_x + 1, ship_cell_y, u"Бродяга"});
+    return test_world_update(ships, {});
+  }
+  static bool enemy_listed() {
+    int32_t x, y;
+    return world_ship_cell_of(ENEMY, &x, &y) != 0;
+  }
+  // The battle reports (pending records of battle kinds 4 and 11) the server received.
+  int reported() {
+    int n = 0;
+    for (const std::string& m : accounts->pending_records()) n += (uint8_t)m[3] == 4 || (uint8_t)m[3] == 11;
+    return n;
+  }
   int count_146(int kind) {
     int n = 0;
     for (const std::string& m : server.received())
@@ -139,9 +161,8 @@ struct BoardingRetryLoop : ::testing::Test {
 
 TEST_F(BoardingRetryLoop, TheRetryAsksTheServerReplaysTheSameBattleAndIsReportedAsARetry) {
   ASSERT_TRUE(log_in(u"Абордаж", u"крюк-и-трос"));
-  server.last_session()->send(test_world_update({{ENEMY, ship_cell_x + 1, ship_cell_y, u"Бродяга"}}, {}));
-  ASSERT_TRUE(run([] { int32_t x, y;
-    return world_ship_cell_of(ENEMY, &x, &y) != 0; }));
+  server.last_session()->send(enemy_list(true));
+  ASSERT_TRUE(run(enemy_listed));
 
   // The attack: the encounter is fought out and won, and the boarding battle follows.
   world_engage_ship(0);
@@ -178,22 +199,40 @@ TEST_F(BoardingRetryLoop, TheRetryAsksTheServerReplaysTheSameBattleAndIsReported
   EXPECT_EQ((uint8_t)record[4], won ? 1 : 0);
 }
 
-TEST_F(BoardingRetryLoop, ABoardingLeftWithoutARetryIsReportedAsTheEngagementsBattle) {
+// The server's side of one engagement: the boarding left without a retry is reported as the
+// engagement's battle and paid, once; the beaten airship leaves the map, and an attack on it
+// while it rests is refused.
+TEST_F(BoardingRetryLoop, TheBeatenAirshipIsPaidOnceLeavesTheMapAndAnotherAttackIsRefused) {
   ASSERT_TRUE(log_in(u"Абордаж", u"крюк-и-трос"));
-  server.last_session()->send(test_world_update({{ENEMY, ship_cell_x + 1, ship_cell_y, u"Бродяга"}}, {}));
-  ASSERT_TRUE(run([] {
-    int32_t x, y;
-    return world_ship_cell_of(ENEMY, &x, &y) != 0;
-  }));
+  server.last_session()->send(enemy_list(true));
+  ASSERT_TRUE(run(enemy_listed));
+  const int32_t money = profile_money;
   world_engage_ship(0);
   ASSERT_TRUE(run(boarding, 3000)) << "the server received: " << test_received_types(server);
   battle_auto_play = 1;
   ASSERT_TRUE(run(decided, 12000)) << "the boarding battle was not decided";
   const bool won = game_state == WIN;
-  const size_t before = accounts->pending_records().size();
   battle_finish(won ? 1 : 0);
-  ASSERT_TRUE(run([&] { return accounts->pending_records().size() > before; }));
+  ASSERT_TRUE(run([&] { return reported() == 1; }));
   const std::string record = accounts->pending_records().back();
-  EXPECT_EQ((uint8_t)record[3], 4) << "a battle of kind 4, not a retry";
+  EXPECT_EQ((uint8_t)record[3], 4) << "the engagement's battle of kind 4, not a retry";
   EXPECT_EQ((uint8_t)record[4], won ? 1 : 0);
+  ASSERT_TRUE(run([] { return net_pending_count == 0 && net_sync_block == 0; }));
+  EXPECT_EQ(profile_money, won ? money + 30 + 5 * (uint8_t)record[5] : money);
+
+  // Beaten, the airship is off the map; attacked anyway, the server says no and nothing starts.
+  ASSERT_TRUE(run([] { return !enemy_listed(); }));
+  EXPECT_TRUE(encounter->resting());
+  world_engage_ship(0);
+  ASSERT_TRUE(run([] { return battle_request_sent == 0; }));
+  run([] { return false; }, 60);
+  EXPECT_EQ(count_146(11), 2);
+  EXPECT_EQ(air_enc_active, 0);
+  EXPECT_EQ(game_state, (uint32_t)WORLD);
+
+  // The same engagement reported once more is not paid again.
+  const int32_t paid = profile_money;
+  world_report_event(4, 1, 3, ship_cell_x + 1, ship_cell_y, 0);
+  ASSERT_TRUE(run([&] { return reported() == 2 && net_pending_count == 0 && net_sync_block == 0; }));
+  EXPECT_EQ(profile_money, paid);
 }
