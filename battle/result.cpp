@@ -399,7 +399,8 @@ void battle_world_report(int32_t won) {
   int32_t* profile = profile_get();
   int32_t kind = world_encounter_kind;
   int32_t x = battle_cell_x, y = battle_cell_y;
-  bool retry_engagement = battle_retry_save.valid && battle_retry_save.ship_engagement && kind == 4;
+  bool retry_engagement = world_ship_battle_retry && kind == 4;
+  world_ship_battle_retry = 0;
   battle_report_result = won && battle_flare_secured();
   int32_t was_auto = battle_is_auto;
   battle_is_auto = 0;

@@ -21,6 +21,7 @@
 #include "battle/operation.h"
 #include "net/catalogue.h"
 #include "net/encounters.h"
+#include "net/handlers.h"
 #include "net/net.h"
 #include "squad/squad.h"
 #include "ui/notify.h"
@@ -28,6 +29,7 @@
 #include "world/encounter.h"
 #include "world/events.h"
 #include "world/server_lists.h"
+#include "world/ship.h"
 #include "world/update.h"
 #include "world/world.h"
 
@@ -37,6 +39,7 @@ BattleRetrySave battle_retry_save;
 int32_t battle_reply_ok = 0;
 int32_t battle_query_ok = 0;
 int32_t battle_request_sent = 0;
+int32_t battle_retry_waiting = 0;
 char16_t battle_title[BATTLE_TITLE_UNITS];
 
 // The title shown while the battle runs: a bounded copy, since some titles are built.
@@ -293,6 +296,7 @@ static void local_start(int32_t kind, int32_t flag) {
     battle_query_mods[0] = battle_query_mods[1] = 0;
   }
   battle_query_ok = 0;
+  battle_retry_waiting = 0;
   battle_begin();
   battle_reply_ok = 0;
   if (game_state == PLAY) world_apply_fatigue();
@@ -336,6 +340,11 @@ void battle_start(int32_t kind, int32_t flag) {
   local_start(kind, flag);
 }
 
+int32_t battle_retry_offered() {
+  if (!battle_retry_save.valid) return 0;
+  return !online_mode || (net_state == NET_ONLINE && net_pending_count == 0);
+}
+
 void battle_retry() {
   const BattleRetrySave* s = &battle_retry_save;
   if (!s->valid) return;  // nothing was saved for a battle that can be retried
@@ -345,10 +354,22 @@ void battle_retry() {
   unit_recruit_counter = s->recruit_counter;
   squad_stash_len = s->stash_len;
   std::memcpy(squad_stash, s->stash, sizeof squad_stash);
+  world_target_x = battle_cell_x;
+  world_target_y = battle_cell_y;
   if (s->ship_engagement) {
+    // The engagement replays as a retry; while the server's permission is awaited the battle on
+    // the end screen stays what it was, a retry or not.
+    int32_t was = world_ship_battle_retry;
+    world_ship_battle_retry = 1;
     world_engage_ship(0);
+    if (game_state != PLAY) world_ship_battle_retry = was;
   } else {
     battle_start(s->kind, 0);
   }
-  battle_landing_snap();
+  if (game_state == PLAY) {
+    battle_landing_snap();
+  } else if (online_mode && net_encounter_pending()) {
+    // The random state is restored again when the answer runs the retry once more.
+    battle_retry_waiting = 1;
+  }
 }

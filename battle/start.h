@@ -30,5 +30,12 @@ extern int32_t battle_query_delta;
 // Starts a battle of the kind (0..15); flag 1 for an automatic battle (resolved without the
 // player). Offline every kind starts at once.
 void battle_start(int32_t kind, int32_t flag);
-// Restarts the last world battle as it began.
+// Restarts the last world battle as it began. Online a battle that needs the server's permission
+// waits for it on the end screen (battle_retry_waiting); its answers run the retry again.
 void battle_retry();
+// A retry asked the server and waits for its answer; cleared when that answer has come, when a
+// battle starts and when the connection closes.
+extern int32_t battle_retry_waiting;
+// Whether the end screen offers the retry: a saved battle, and online a connection that is up with
+// no record waiting for the server (a start then waits for them, which only the world does).
+int32_t battle_retry_offered();

@@ -153,8 +153,19 @@ int32_t net_battle_permission(int32_t kind, int32_t flag) {
 // ---- MSG_ENCOUNTER_ANSWER (135) and MSG_ENCOUNTER_REPLY (146) ----
 
 // A battle or encounter the server allows starts only from the world: an answer that arrives
-// while a battle or mode runs never starts a second one.
-static bool may_start_battle() { return game_state == WORLD; }
+// while a battle or mode runs never starts a second one. A retry asked on the end screen starts
+// from there, and only from there: its answer after the player has left is dropped.
+static bool may_start_battle(bool retry) {
+  if (retry) return game_state == WIN || game_state == LOSE;
+  return game_state == WORLD;
+}
+
+// Takes the mark of a retry that waits for this answer.
+static bool take_retry() {
+  bool retry = battle_retry_waiting != 0;
+  battle_retry_waiting = 0;
+  return retry;
+}
 
 int32_t net_on_encounter_answer(const uint8_t* m, int32_t len) {
   if (len != ANSWER_BYTES) return 1;
@@ -163,21 +174,24 @@ int32_t net_on_encounter_answer(const uint8_t* m, int32_t len) {
   if (q.kind == 0 || m[3] != q.kind || x != q.x || y != q.y) return 1;
   int32_t kind = q.kind, value = q.value;
   q.kind = 0;
-  if (!m[12] || !may_start_battle()) return 1;
+  bool retry = take_retry();
+  if (!m[12] || !may_start_battle(retry)) return 1;
   battle_query_mods[0] = (int8_t)m[13];
   battle_query_mods[1] = (int8_t)m[14];  // both modifiers are signed percents: 0xEC lowers by 20
   battle_query_delta = m[15];
   battle_cell_x = x;
   battle_cell_y = y;
   battle_query_ok = 1;
-  battle_start(kind, value);
+  if (retry) battle_retry();
+  else battle_start(kind, value);
   return 1;
 }
 
 static int32_t on_encounter_reply(const uint8_t* m, int32_t len) {
   if (len != REPLY_BYTES || !battle_request_sent) return 1;
   battle_request_sent = 0;
-  if (!m[4] || !may_start_battle()) return 1;
+  bool retry = take_retry();
+  if (!m[4] || !may_start_battle(retry)) return 1;
   NetEncounterReply& r = net_encounter_reply;
   r.byte5 = m[5];
   r.byte6 = m[6];
@@ -194,7 +208,11 @@ static int32_t on_encounter_reply(const uint8_t* m, int32_t len) {
   const NetEncounterRequest& q = net_encounter_request;
   battle_cell_x = q.x;
   battle_cell_y = q.y;
-  if (q.kind == 11) {
+  if (retry) {
+    // The retry runs again with the permission in hand and replays the battle from its start.
+    battle_reply_ok = 1;
+    battle_retry();
+  } else if (q.kind == 11) {
     // The server let the engagement go ahead: it starts here now instead of asking again.
     battle_reply_ok = 1;
     world_engage_ship(q.value);
@@ -697,6 +715,7 @@ void net_requests_clear() {
   poi_request = 0;
   battle_request_sent = 0;
   battle_reply_ok = 0;
+  battle_retry_waiting = 0;
   net_encounter_reply = NetEncounterReply{};
   net_deferred_start.active = 0;
 }

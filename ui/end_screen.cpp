@@ -135,7 +135,9 @@ void ui_end_screen() {
       battle_finish(won ? 1 : 0);
       return;
     }
-    if (ui_button(wu / 2 + 30, y, 360, 64, data_text + 22473, 1, 28)) {
+    // The retry, where it can be made; while the server's answer to it is awaited it stays
+    // pressed in, and a second click does not ask again.
+    if (battle_retry_offered() && ui_button(wu / 2 + 30, y, 360, 64, data_text + 22473, !battle_retry_waiting, 28)) {
       battle_retry();
       return;
     }

@@ -337,7 +337,6 @@ void world_engage_ship(int32_t value) {
       world_target_y = ship_cell_y;
     }
   }
-  world_ship_battle_retry = 0;
   if (online_mode && !world_local_ship_battle && !battle_reply_ok) {
     if (battle_request_sent) return;
     uint8_t m[20];
@@ -352,9 +351,12 @@ void world_engage_ship(int32_t value) {
   }
   crew_fight_active = 0;
   int32_t variant = world_ship_battle_variant == 2 ? 2 : 1;
-  int32_t enemy_type = 0;
-  const uint8_t* ship = world_ship_at(world_target_x, world_target_y);
-  if (ship) enemy_type = ship[68];
+  // A retry boards the same airship again, also when the server no longer lists it.
+  static int32_t enemy_type = 0;
+  if (!again) {
+    const uint8_t* ship = world_ship_at(world_target_x, world_target_y);
+    enemy_type = ship ? ship[68] : 0;
+  }
   battle_cell_x = world_target_x;
   battle_cell_y = world_target_y;
   world_pod_landing = variant == 2;

@@ -62,9 +62,14 @@ int main(int argc, char** argv) {
   // airship above leads to) meets the scripted world's big airship of no player and is fought out
   // in volleys first; every other encounter start gets the world's scripted answer. The game
   // attacks the cell beside its airship, not the big airship's own, so any cell will do.
+  // Beaten, the big airship leaves the map for three minutes; the boarding after an attack is paid
+  // once, retried or not.
   TestAirEncounterSetup air;
   air.enemy_id = 0xF0000005u;
   air.enemy_nick = u"Бродяга";
+  air.rest_ms = 180000;
+  air.listing = [&server](bool listed) { test_world_list_big_airship(server, listed); };
+  air.engaged = [&accounts](TestGameSession& s) { accounts.open_engagement(&s); };
   TestAirEncounterServer encounters(air);
   encounters.install(server, [](TestGameSession& s, const std::string& m) {
     if (m.size() != 20) return;
@@ -103,6 +108,7 @@ int main(int argc, char** argv) {
     test_duel_relay_poll(server, duels);
     races.poll();
     air_combat.poll();
+    encounters.poll();
     std::vector<std::string> got = server.received();
     for (; shown < got.size(); shown++) {
       const std::string& m = got[shown];

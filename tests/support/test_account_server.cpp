@@ -393,9 +393,11 @@ void TestAccountServer::on_pending(TestGameSession& s, const std::string& m) {
     return;
   }
   // The record is taken (code 1) with the player's figures as they stand, which the server asks
-  // for first; a won battle ([3] a battle's type, [4] 1) pays 30 and 5 a kill ([5]).
+  // for first; a won battle ([3] a battle's type, [4] 1) pays 30 and 5 a kill ([5]). A boarding
+  // is paid per engagement: only the report of an engagement still open.
   int type = (uint8_t)m[3];
   bool battle = type != 8 && type != 9 && type != 10 && type != 16;
+  if (type == 4 || type == 11) battle = engaged_.erase(&s) > 0;
   Owed o;
   o.code = 1;
   if (battle && (uint8_t)m[4] == 1) o.money = 30 + 5 * (uint32_t)(uint8_t)m[5];
@@ -457,6 +459,11 @@ void TestAccountServer::on_ship_state(TestGameSession& s, const std::string& m) 
   a.placed = true;
   a.ship_x = (int32_t)test_read_u32(m, 3);
   a.ship_y = (int32_t)test_read_u32(m, 7);
+}
+
+void TestAccountServer::open_engagement(const TestGameSession* s) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  engaged_[s] = true;
 }
 
 bool TestAccountServer::airship_cell(const std::u16string& nick, int32_t* x, int32_t* y) const {

@@ -57,6 +57,10 @@ class TestAccountServer {
   bool airship_cell(const std::u16string& nick, int32_t* x, int32_t* y) const;
   // The account a session is logged in to: its id and nick; false before a login.
   bool session_account(const TestGameSession* s, uint32_t* id, std::u16string* nick) const;
+  // An attack of the session's player won in the air and led aboard: the boarding report that
+  // follows (its battle kind 4, or 11 for a retried boarding) is paid once it is won. A boarding
+  // report without such an engagement pays nothing, and every report closes the engagement.
+  void open_engagement(const TestGameSession* s);
 
   // ---- settings of the server ----
   uint32_t world_seed = 0x5EED0042u;
@@ -104,6 +108,7 @@ class TestAccountServer {
     int levels = 0;      // added to the player's level
   };
   std::map<const TestGameSession*, std::vector<Owed>> owed_;
+  std::map<const TestGameSession*, bool> engaged_;  // an engagement waits for its report
   std::vector<std::string> pending_;
   uint32_t next_id_ = 1001;
   uint32_t code_state_ = 0x1234567u;

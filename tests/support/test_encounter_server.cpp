@@ -43,7 +43,8 @@ void TestAirEncounterServer::install(TestGameServer& server, TestGameServer::Exc
     bool here = m.size() == 20 && (!setup_.only_at_cell || ((int32_t)test_read_u32(m, 4) == setup_.cell_x &&
                                                             (int32_t)test_read_u32(m, 8) == setup_.cell_y));
     if (here && (uint8_t)m[3] == 11) {
-      begin(s, true);
+      if (resting()) s.send(attack_answer(false));  // the beaten airship is not there to attack
+      else begin(s, true);
       return;
     }
     if (other) other(s, m);
@@ -122,6 +123,20 @@ std::string TestAirEncounterServer::last_report() const {
   return last_;
 }
 
+bool TestAirEncounterServer::resting() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return beaten_;
+}
+
+void TestAirEncounterServer::poll() {
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!beaten_ || std::chrono::steady_clock::now() < back_at_) return;
+    beaten_ = false;
+  }
+  if (setup_.listing) setup_.listing(true);
+}
+
 void TestAirEncounterServer::send_locked(const std::string& m) {
   last_ = m;
   reports_++;
@@ -168,7 +183,15 @@ void TestAirEncounterServer::run() {
   // The loser sinks on the map, then the encounter ends; an attack that won leads aboard.
   if (wake_.wait_for(hold, std::chrono::milliseconds(setup_.end_ms), [this] { return stopping_; })) return;
   session_->send(ended_status());
-  if (attacked_) session_->send(attack_answer(report_.result == 1));
+  bool won = report_.result == 1;
+  if (attacked_) session_->send(attack_answer(won));
+  if (won) {
+    // The beaten airship is boarded (when the player attacked) and leaves the map to rest.
+    if (attacked_ && setup_.engaged) setup_.engaged(*session_);
+    beaten_ = true;
+    back_at_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(setup_.rest_ms);
+    if (setup_.listing) setup_.listing(false);
+  }
   attacked_ = false;
   ended_ = true;
 }

@@ -1,12 +1,15 @@
 // The loopback game server's side of the world air encounter: it fights the encounter out as a
 // series of volleys and reports every step in message 56 (and the group in 73), takes the
 // player's leave (57 sub 4), the wish to fight in real time (57 sub 5) and that fight's result
-// (57 sub 6), and ends the encounter with the duel status "ended" (17). Written from the
-// protocol's description, apart from the client's readers and writers.
+// (57 sub 6), and ends the encounter with the duel status "ended" (17). An airship beaten in the
+// air leaves the map and rests before it comes back; an attack on it meanwhile is refused. Written
+// from the protocol's description, apart from the client's readers and writers.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -62,6 +65,14 @@ struct TestAirEncounterSetup {
   // Only an attack on this cell meets the airship (else any kind-11 start does).
   bool only_at_cell = false;
   int32_t cell_x = 0, cell_y = 0;
+  // How long the airship rests once beaten: off the map, and an attack on it refused (the answer
+  // to its start says no).
+  int rest_ms = 600000;
+  // Told when the beaten airship leaves the map (false) and when it is back (true), to list it.
+  std::function<void(bool listed)> listing;
+  // Told when an attack won in the air leads aboard: the engagement that the boarding's report is
+  // paid for, once.
+  std::function<void(TestGameSession&)> engaged;
 };
 
 // One encounter at a time. Installs itself on 146 (the encounter start of kind 11: the player
@@ -84,6 +95,10 @@ class TestAirEncounterServer {
   bool ended() const { return ended_.load(); }
   // The last report sent.
   std::string last_report() const;
+  // Whether the airship rests after it was beaten; poll() ends the rest when it is over (the
+  // hand-run server's loop calls it).
+  bool resting() const;
+  void poll();
 
  private:
   void begin(TestGameSession& session, bool attacked);
@@ -105,4 +120,6 @@ class TestAirEncounterServer {
   bool step_now_ = false;      // the next step is due at once (a result came in)
   std::atomic<int> reports_{0}, result_{0};
   std::atomic<bool> ended_{false};
+  bool beaten_ = false;  // resting until back_at_
+  std::chrono::steady_clock::time_point back_at_;
 };

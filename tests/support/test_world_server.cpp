@@ -1,6 +1,7 @@
 #include "support/test_world_server.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 TestWire& TestWire::f64(double v) {
@@ -273,12 +274,25 @@ void test_world_server_install(TestGameServer& server) {
   });
 }
 
-std::vector<std::string> test_world_script() {
-  std::vector<std::string> out;
+std::string test_world_ships(bool big_airship) {
   // Another player's airship, and a big airship of no player (kind 0: its dialog offers the duel
   // challenge and the boarding by the crew).
-  out.push_back(test_world_update({{0x1001, 3, 2, u"Сокол", 2, 12, 9}, {0xF0000005u, -5, 4, u"Бродяга", 0, 20, 5, 40, 0}},
-                                  {{4, 4, 0x1001, u"Сокол", 3, 2, 5}}));
+  std::vector<TestShip> ships = {{0x1001, 3, 2, u"Сокол", 2, 12, 9}};
+  if (big_airship) ships.push_back({0xF0000005u, -5, 4, u"Бродяга", 0, 20, 5, 40, 0});
+  return test_world_update(ships, {{4, 4, 0x1001, u"Сокол", 3, 2, 5}});
+}
+
+void test_world_list_big_airship(TestGameServer& server, bool listed) {
+  server.set_login_script(test_world_script(listed));
+  for (int i = 0; i < server.sessions(); i++) {
+    std::shared_ptr<TestGameSession> s = server.session(i);
+    if (s && !s->ended()) s->send(test_world_ships(listed));
+  }
+}
+
+std::vector<std::string> test_world_script(bool big_airship) {
+  std::vector<std::string> out;
+  out.push_back(test_world_ships(big_airship));
   out.push_back(test_cell_list(1, {{6, 6, 2}, {7, 6, 3}}));
   out.push_back(test_state_list(214, {{2, 6, 6, 1, 0}}));
   out.push_back(test_markers(0, {{-3, -3, 1}}));

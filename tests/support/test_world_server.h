@@ -168,5 +168,10 @@ std::string test_rules_at(uint32_t first, const std::vector<int32_t>& values);
 // and the base report (28) are only recorded. Used by the tests and the hand-run server.
 void test_world_server_install(TestGameServer& server);
 // The messages a hand-run server sends after the login reply: a small world around (0, 0), and a
-// chat line that links the cell of its big airship of no player.
-std::vector<std::string> test_world_script();
+// chat line that links the cell of its big airship of no player (listed unless it rests, beaten).
+std::vector<std::string> test_world_script(bool big_airship = true);
+// The script's airships and captured site (MSG_WORLD_UPDATE), with or without the big airship.
+std::string test_world_ships(bool big_airship);
+// The big airship leaves the hand-run server's world or comes back: every session is sent the
+// airships as they are now, and the logins that follow find them so.
+void test_world_list_big_airship(TestGameServer& server, bool listed);

@@ -1,0 +1,238 @@
+// The boarding battle after an online air encounter, retried, through the game's own update step
+// against the loopback server: the player attacks a ship of no player, the server fights the
+// encounter out and lets the boarding go ahead, the battle ends on its result screen, and the
+// screen's retry asks the server again and, with its permission, replays the same battle; leaving
+// it at last reports the engagement to the server as a retry.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "aircombat/aircombat.h"
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/settings.h"
+#include "app/update.h"
+#include "battle/battle.h"
+#include "battle/grid.h"
+#include "battle/start.h"
+#include "battle/unit.h"
+#include "data/datafile.h"
+#include "net/account.h"
+#include "net/net.h"
+#include "net/server_address.h"
+#include "net/transport.h"
+#include "platform/plat.h"
+#include "squad/squad.h"
+#include "support/temp_dir.h"
+#include "support/test_account_server.h"
+#include "support/test_encounter_server.h"
+#include "support/test_game_server.h"
+#include "support/test_world_server.h"
+#include "world/encounter.h"
+#include "world/events.h"
+#include "world/ship.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr uint32_t ENEMY = 0xF0000021u;
+
+void set(char16_t* field, int cap, const std::u16string& text) {
+  std::memset(field, 0, sizeof(char16_t) * (size_t)cap);
+  for (size_t i = 0; i < text.size() && (int)i < cap - 1; i++) field[i] = text[i];
+}
+
+// What makes the battle the same one: the map's layers and the machines on it.
+uint64_t battle_fingerprint() {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  for (int32_t c = 0; c < BATTLE_CELLS; c++) mix(battle_grid.kind[c] | battle_grid.object[c] << 8);
+  for (int32_t i = 0; i < battle_unit_count && i < BATTLE_UNIT_SLOTS; i++) {
+    const Unit& u = battle_units[i];
+    if (u.side == 0) continue;
+    mix((uint64_t)u.kind << 40 | (uint64_t)(uint32_t)u.cell_x << 20 | (uint32_t)u.cell_y);
+    mix((uint64_t)u.max_hp);
+  }
+  return h;
+}
+
+struct BoardingRetryLoop : ::testing::Test {
+  TempDir dir;
+  TestGameServer server;
+  std::unique_ptr<TestAccountServer> accounts;
+  std::unique_ptr<TestAirEncounterServer> encounter;
+
+  void SetUp() override {
+    std::string file = read_whole_file(DV_TEST_BUILD_DIR "/dv.dat");
+    ASSERT_EQ(file.size(), (size_t)DATA_FILE_SIZE);
+    std::memcpy(data_buffer, file.data(), file.size());
+    cfg_language = 0;
+    data_install();
+    plat_test_set_exe_path((dir.path + "/dunvarrowick").c_str());
+    plat_test_set_appdata_root(dir.file("appdata").c_str());
+    net_test_forget_server_address();
+    accounts = std::make_unique<TestAccountServer>(server);
+    accounts->send_rules = true;
+    test_world_server_install(server);
+    // The attack meets the ship of no player; a quick encounter that the player wins.
+    TestAirEncounterSetup air;
+    air.enemy_id = ENEMY;
+    air.own_damage = 80;
+    air.step_ms = 100;
+    air.end_ms = 200;
+    // Beaten, the airship leaves the map; the boarding after the attack is paid once.
+    air.listing = [this](bool listed) { server.last_session()->send(enemy_list(listed)); };
+    air.engaged = [this](TestGameSession& s) { accounts->open_engagement(&s); };
+    encounter = std::make_unique<TestAirEncounterServer>(air);
+    encounter->install(server, [](TestGameSession& s, const std::string& m) {
+      if (m.size() != 20) return;
+      s.send(TestWire().u8(0).u8(1).u8(2).u8(1).u8(30).bytes("SESSION1").u8(4).u8(2).u8(0).u8(0).u32(77).msg(146));
+    });
+    ASSERT_TRUE(server.start(false));
+    write_whole_file(dir.file("server.txt"), server.server_txt());
+  }
+  void TearDown() override {
+    encounter->stop();
+    net_close(u"");
+    for (int i = 0; i < 300 && net_socket_threads_running.load() > 0; i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    server.stop();
+    plat_test_set_appdata_root(nullptr);
+    online_mode = wmode = 0;
+    game_state = WORLD;
+    battle_auto_play = battle_result_countdown = 0;
+  }
+  // Runs update steps until done() or about 40 s of game time.
+  template <typename Done>
+  bool run(Done done, int frames = 2400) {
+    for (int frame = 0; frame < frames; frame++) {
+      app_update(1.0f / 60.0f);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+  bool log_in(const std::u16string& nick, const std::u16string& password) {
+    net_close(u"");
+    game_state = WMENU;
+    online_mode = wmode = 0;
+    acct_focus = 0;
+    acct_remembered = acct_load();
+    set(acct_nick, ACCT_NICK_UNITS, nick);
+    set(acct_password, ACCT_PASSWORD_UNITS, password);
+    set(acct_password2, ACCT_PASSWORD_UNITS, password);
+    acct_register = 1;
+    acct_start_login();
+    return run([] { return game_state == WORLD && net_state == NET_ONLINE && net_pending_count == 0; });
+  }
+  // The boarding battle running, or its result screen.
+  static bool boarding() { return game_state == PLAY && world_battle_kind() == 4; }
+  static bool decided() { return game_state == WIN || game_state == LOSE; }
+  // The airships the server lists: the one of no player beside the own airship, or none.
+  static std::string enemy_list(bool listed) {
+    std::vector<TestShip> ships;
+    if (listed) ships.push_back({ENEMY, ship_cell_x + 1, ship_cell_y, u"Бродяга"});
+    return test_world_update(ships, {});
+  }
+  static bool enemy_listed() {
+    int32_t x, y;
+    return world_ship_cell_of(ENEMY, &x, &y) != 0;
+  }
+  // The battle reports (pending records of battle kinds 4 and 11) the server received.
+  int reported() {
+    int n = 0;
+    for (const std::string& m : accounts->pending_records()) n += (uint8_t)m[3] == 4 || (uint8_t)m[3] == 11;
+    return n;
+  }
+  int count_146(int kind) {
+    int n = 0;
+    for (const std::string& m : server.received())
+      if (m.size() == 20 && (uint8_t)m[2] == 146 && (uint8_t)m[3] == kind) n++;
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_F(BoardingRetryLoop, TheRetryAsksTheServerReplaysTheSameBattleAndIsReportedAsARetry) {
+  ASSERT_TRUE(log_in(u"Абордаж", u"крюк-и-трос"));
+  server.last_session()->send(enemy_list(true));
+  ASSERT_TRUE(run(enemy_listed));
+
+  // The attack: the encounter is fought out and won, and the boarding battle follows.
+  world_engage_ship(0);
+  ASSERT_TRUE(run(boarding, 3000)) << "the server received: " << test_received_types(server);
+  EXPECT_EQ(count_146(11), 1);
+  const uint64_t first = battle_fingerprint();
+  battle_auto_play = 1;  // the squad plays itself
+  ASSERT_TRUE(run(decided, 12000)) << "the boarding battle was not decided";
+
+  // The result screen offers the retry; it asks the server (a start of the boarding battle) and
+  // the battle starts again from the result screen once the server agrees.
+  ASSERT_TRUE(world_battle_can_leave());
+  ASSERT_TRUE(battle_retry_offered());
+  battle_retry();
+  ASSERT_TRUE(run([] { return !decided(); }, 600)) << "the retry started nothing; the server received: "
+                                                    << test_received_types(server);
+  EXPECT_TRUE(boarding());
+  EXPECT_EQ(count_146(4), 1) << "the retry asks the server once";
+  EXPECT_EQ(count_146(11), 1) << "no second air encounter";
+  EXPECT_EQ(battle_fingerprint(), first) << "the same map and the same enemies";
+  EXPECT_EQ(battle_retry_waiting, 0);
+
+  // Played out again and left: the server gets the engagement's report as a retry (type 11) with
+  // the battle's result.
+  battle_auto_play = 1;
+  ASSERT_TRUE(run(decided, 12000)) << "the retried battle was not decided";
+  const bool won = game_state == WIN;
+  const size_t before = accounts->pending_records().size();
+  battle_finish(won ? 1 : 0);
+  EXPECT_EQ(game_state, (uint32_t)WORLD);
+  ASSERT_TRUE(run([&] { return accounts->pending_records().size() > before; }));
+  const std::string record = accounts->pending_records().back();
+  EXPECT_EQ((uint8_t)record[3], 11);
+  EXPECT_EQ((uint8_t)record[4], won ? 1 : 0);
+}
+
+// The server's side of one engagement: the boarding left without a retry is reported as the
+// engagement's battle and paid, once; the beaten airship leaves the map, and an attack on it
+// while it rests is refused.
+TEST_F(BoardingRetryLoop, TheBeatenAirshipIsPaidOnceLeavesTheMapAndAnotherAttackIsRefused) {
+  ASSERT_TRUE(log_in(u"Абордаж", u"крюк-и-трос"));
+  server.last_session()->send(enemy_list(true));
+  ASSERT_TRUE(run(enemy_listed));
+  const int32_t money = profile_money;
+  world_engage_ship(0);
+  ASSERT_TRUE(run(boarding, 3000)) << "the server received: " << test_received_types(server);
+  battle_auto_play = 1;
+  ASSERT_TRUE(run(decided, 12000)) << "the boarding battle was not decided";
+  const bool won = game_state == WIN;
+  battle_finish(won ? 1 : 0);
+  ASSERT_TRUE(run([&] { return reported() == 1; }));
+  const std::string record = accounts->pending_records().back();
+  EXPECT_EQ((uint8_t)record[3], 4) << "the engagement's battle of kind 4, not a retry";
+  EXPECT_EQ((uint8_t)record[4], won ? 1 : 0);
+  ASSERT_TRUE(run([] { return net_pending_count == 0 && net_sync_block == 0; }));
+  EXPECT_EQ(profile_money, won ? money + 30 + 5 * (uint8_t)record[5] : money);
+
+  // Beaten, the airship is off the map; attacked anyway, the server says no and nothing starts.
+  ASSERT_TRUE(run([] { return !enemy_listed(); }));
+  EXPECT_TRUE(encounter->resting());
+  world_engage_ship(0);
+  ASSERT_TRUE(run([] { return battle_request_sent == 0; }));
+  run([] { return false; }, 60);
+  EXPECT_EQ(count_146(11), 2);
+  EXPECT_EQ(air_enc_active, 0);
+  EXPECT_EQ(game_state, (uint32_t)WORLD);
+
+  // The same engagement reported once more is not paid again.
+  const int32_t paid = profile_money;
+  world_report_event(4, 1, 3, ship_cell_x + 1, ship_cell_y, 0);
+  ASSERT_TRUE(run([&] { return reported() == 2 && net_pending_count == 0 && net_sync_block == 0; }));
+  EXPECT_EQ(profile_money, paid);
+}
