@@ -63,10 +63,12 @@ TEST_F(RaceServer, ReaderChecksEachFormsLength) {
 }
 
 TEST_F(RaceServer, LiveRaceJoinedRelayedAndResultsKept) {
-  // Ann opens the panel: a lobby of her alone, rows from byte 20, 30n + 26 bytes.
+  // Ann opens the panel before anyone raced here: a lobby without rows (26 bytes), as the panel
+  // shows its rows as the cell's results.
   send(0, m176(1, 5, 6));
-  ASSERT_EQ(last(0).size(), 26u + 30u);
-  EXPECT_EQ((uint8_t)last(0)[14], 1);
+  ASSERT_EQ(last(0).size(), 26u);
+  EXPECT_EQ((uint8_t)last(0)[14], 0);
+  EXPECT_EQ((uint8_t)last(0)[15], 0);
 
   // Ann asks for a race of two; Bo joins; Cy cannot (full) and is not a racer.
   send(0, m176(8, 5, 6, "\2\2"));
@@ -115,21 +117,27 @@ TEST_F(RaceServer, LiveRaceJoinedRelayedAndResultsKept) {
   EXPECT_EQ(races.record(5, 6), 80000u);
 }
 
-// A lobby row carries its racer's own best at the cell; the receiver's own row number and own
-// best are its own, so a player who never raced there reads no best of another's.
+// A lobby row carries its racer's own best at the cell, and only a racer with a result there has
+// a row; the receiver's own row number and own best are its own, so a player who never raced
+// there reads no best of another's and stands in no row.
 TEST_F(RaceServer, TheLobbyGivesEachRacerItsOwnBest) {
   send(0, m176(1, 5, 6));
   send(0, result(5, 6, 167050));
   send(0, result(5, 6, 171230));  // slower: the best stays
   send(1, m176(1, 5, 6));
   const std::string& bo = last(1);
-  ASSERT_EQ(bo.size(), 26u + 2u * 30u);
-  EXPECT_EQ((uint8_t)bo[15], 2);              // Bo's own row
-  EXPECT_EQ(test_read_u32(bo, 16), 0u);       // Bo never raced here
+  ASSERT_EQ(bo.size(), 26u + 30u);            // Ann's row alone: Bo never raced here
+  EXPECT_EQ((uint8_t)bo[14], 1);
+  EXPECT_EQ((uint8_t)bo[15], 0);              // Bo has no row
+  EXPECT_EQ(test_read_u32(bo, 16), 0u);       // nor a best
   EXPECT_EQ(test_read_u32(bo, 20), 167050u);  // Ann's row: her best
-  EXPECT_EQ(test_read_u32(bo, 50), 0u);       // Bo's row
+  send(1, result(5, 6, 169000));
+  send(1, m176(1, 5, 6));
+  ASSERT_EQ(last(1).size(), 26u + 2u * 30u);  // with his result Bo has a row too
+  EXPECT_NE((uint8_t)last(1)[15], 0);
+  EXPECT_EQ(test_read_u32(last(1), 16), 169000u);
   send(0, m176(1, 5, 6));
-  EXPECT_EQ((uint8_t)last(0)[15], 1);
+  EXPECT_NE((uint8_t)last(0)[15], 0);
   EXPECT_EQ(test_read_u32(last(0), 16), 167050u);
   send(2, m176(1, 7, 7));  // another cell: nothing of Ann's
   EXPECT_EQ(test_read_u32(last(2), 16), 0u);

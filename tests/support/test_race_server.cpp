@@ -200,10 +200,11 @@ void TestRaceServer::send_schedule(Key to, uint8_t alert) {
   players_[to].send(test_race_schedule(alert, rows));
 }
 
-// The lobby of a start cell for one player: a row per racer at the cell with the racer's own
-// best there, the receiver's own row number, and the receiver's own best (never another's). A
-// player whose window closed at the panel is no longer at the cell: after a new login the lobby
-// listed the same nick twice.
+// The lobby of a start cell for one player: a row per racer at the cell who has a result there,
+// with that racer's own best, the receiver's own row number, and the receiver's own best (never
+// another's). The panel shows the rows as the cell's results, so a racer without one has no row:
+// the lobby listed everyone standing at the start with a time of 0. A player whose window closed
+// at the panel is no longer at the cell: after a new login the lobby listed the same nick twice.
 void TestRaceServer::send_lobby(Key to, int32_t x, int32_t y) {
   std::vector<TestRaceRow> rows;
   Race* race = race_at(x, y);
@@ -212,8 +213,9 @@ void TestRaceServer::send_lobby(Key to, int32_t x, int32_t y) {
   for (auto& [key, p] : players_) {
     bool in = race ? std::find(race->racers.begin(), race->racers.end(), key) != race->racers.end()
                    : p.at_panel && p.panel_x == x && p.panel_y == y;
-    if (!in || (p.gone && p.gone()) || rows.size() == 5) continue;
-    rows.push_back({best_locked(p, x, y, live), (uint8_t)(race && race->owner == key ? 1 : 0), p.nick});
+    uint32_t best = best_locked(p, x, y, live);
+    if (!in || best == 0 || (p.gone && p.gone()) || rows.size() == 5) continue;
+    rows.push_back({best, (uint8_t)(race && race->owner == key ? 1 : 0), p.nick});
     if (key == to) own_row = (uint8_t)rows.size();
   }
   const Player& me = players_[to];
