@@ -57,6 +57,15 @@ class TestAccountServer {
   bool airship_cell(const std::u16string& nick, int32_t* x, int32_t* y) const;
   // The account a session is logged in to: its id and nick; false before a login.
   bool session_account(const TestGameSession* s, uint32_t* id, std::u16string* nick) const;
+  // Grants the session's player the amounts (a won fight's spoils), as the game server does: it
+  // asks the game for its figures first and answers with a battle report of the code that carries
+  // them raised (the fuel up to the tank the figures give), the gains as its result line's deltas.
+  struct Grant {
+    int code = 20;  // "reward received"
+    uint32_t money = 0;
+    uint16_t parts = 0, fuel = 0;
+  };
+  void grant(TestGameSession& s, const Grant& g);
 
   // ---- settings of the server ----
   uint32_t world_seed = 0x5EED0042u;
@@ -102,9 +111,11 @@ class TestAccountServer {
     int code = 1;
     uint32_t money = 0;  // added to the player's money
     int levels = 0;      // added to the player's level
+    uint16_t parts = 0, fuel = 0;  // added to the parts and to the fuel
   };
   std::map<const TestGameSession*, std::vector<Owed>> owed_;
   std::vector<std::string> pending_;
+  std::vector<int32_t> rules_;  // the tank sizes, read at the first grant of fuel
   uint32_t next_id_ = 1001;
   uint32_t code_state_ = 0x1234567u;
 };
