@@ -238,6 +238,9 @@ struct AirServerSide : ::testing::Test {
   Recorder a, b, c;
   int ka = 0, kb = 0, kc = 0;
   void SetUp() override {
+    // The players' airships as strong as the bots: the damage sums below count on 300 and 20.
+    air.airship.hull = 300;
+    air.airship.armour = 20;
     air.add_player(&ka, 1, u"Ann", a.send());
     air.add_player(&kb, 2, u"Bob", b.send());
     air.add_player(&kc, 3, u"Cy", c.send());
@@ -274,6 +277,53 @@ TEST_F(AirServerSide, TheQueueStartsWhenFullOrAfterTheFillTimeAndLeavingTakesAPl
   EXPECT_EQ((uint8_t)s[16 + 8], 0) << "the player";
   for (int i = 1; i < 6; i++) EXPECT_EQ((uint8_t)s[16 + 44 * i + 8] & 1, 1) << "bot " << i;
   EXPECT_EQ(b.of(246, 2).size(), 0u);
+}
+
+// Each player flies the account's airship, its type and figures as the airship page shows them,
+// whatever the arena's seed, and each bot its own type's: the seed gave the player a type of its
+// own and every ship 300 hit points, so the queue's class changed in the match.
+TEST(AirServerShips, EachPlayerFliesTheAccountsAirship) {
+  struct Case {
+    int type;
+    uint32_t seed;
+  } cases[] = {{0, 0x2F41u}, {0, 0x1234u}, {6, 0x2F41u}};
+  for (const Case& c : cases) {
+    TestAirServer air;
+    air.airship = test_airship(c.type);
+    air.next_seed = c.seed;
+    air.ships = 3;
+    int key = 0;
+    std::vector<std::string> got;
+    air.add_player(&key, 1, u"Ann", [&got](const std::string& m) { got.push_back(m); });
+    air.handle(&key, join(1));
+    air.poll_at(100.0);
+    ASSERT_FALSE(got.empty());
+    const std::string& start = got.back();
+    ASSERT_EQ(start.size(), 16u + 44u * 3u) << c.type;
+    const std::string e = start.substr(16, 44);  // the player's own entry
+    const TestAirship a = test_airship(c.type);
+    EXPECT_EQ((uint8_t)e[6], c.type);
+    EXPECT_EQ(test_read_u16(e, 10), (uint32_t)a.hull) << c.type;
+    EXPECT_EQ(test_read_u16(e, 12), (uint32_t)a.hull);
+    EXPECT_EQ((uint8_t)e[14], a.armour);
+    EXPECT_EQ((uint8_t)e[15], a.guns);
+    EXPECT_EQ((uint8_t)e[16], a.armour);
+    EXPECT_EQ((uint8_t)e[17], a.dodge);
+    EXPECT_EQ((uint8_t)e[18], a.bombs);
+    EXPECT_EQ((uint8_t)e[19], a.gun_damage);
+    // A bot flies the type the seed gives it, with that type's figures.
+    const std::string bot = start.substr(16 + 44, 44);
+    const TestAirship b = test_airship((int)((c.seed + 3u) % 7u));
+    EXPECT_EQ((uint8_t)bot[6], b.type);
+    EXPECT_EQ(test_read_u16(bot, 10), (uint32_t)b.hull);
+    EXPECT_EQ((uint8_t)bot[14], b.armour);
+  }
+  // The starting type's figures are the rules' for a skiff: hull 60, armour 1, guns 2 × 3.
+  TestAirship skiff = test_airship(0);
+  EXPECT_EQ(skiff.hull, 60);
+  EXPECT_EQ(skiff.armour, 1);
+  EXPECT_EQ(skiff.guns, 2);
+  EXPECT_EQ(skiff.gun_damage, 30);
 }
 
 TEST_F(AirServerSide, OnlyTheShipsAPlayerFliesAreTakenAndTheHostIsHandedOn) {

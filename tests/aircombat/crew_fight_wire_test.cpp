@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "aircombat/aircombat.h"
@@ -18,6 +19,7 @@
 #include "net/pump.h"
 #include "squad/squad.h"
 #include "support/net_wire.h"
+#include "support/test_account_server.h"
 #include "support/test_crew_server.h"
 #include "world/server_lists.h"
 #include "world/world.h"
@@ -32,7 +34,9 @@ class CrewFightWire : public NetWire {
     NetWire::SetUp();
     panel_probe_setup();
     net_test_capture = 0;  // the messages go to the server
-    test_crew_server_install(server, 2);  // enemies of 2 hit points: a short fight
+    // Enemies of 2 hit points: a short fight; the account side grants a victory's spoils.
+    accounts = std::make_unique<TestAccountServer>(server);
+    test_crew_server_install(server, 2, accounts.get());
     game_time = 5.0f;
     squad_count = 3;
     for (int32_t i = 0; i < SQUAD_ROSTER_MAX; i++) {
@@ -49,6 +53,7 @@ class CrewFightWire : public NetWire {
     world_ship_count = 0;
     NetWire::TearDown();
   }
+  std::unique_ptr<TestAccountServer> accounts;
   // A frame of the fight: the connection's messages, the fight's step, its display.
   void frame(float dt = 0.05f) {
     net_pump(dt);
@@ -83,6 +88,7 @@ class CrewFightWire : public NetWire {
 
 TEST_F(CrewFightWire, AFightStartedFromAnAirshipsDialogIsPlayedToItsResult) {
   const uint32_t id = 0xF0000010u;
+  profile_money = 500, profile_parts = 7, world_fuel = 10;  // a tank far from full
   open_ship_dialog(id);
   ui_fake_clear();
   wui_object_dialog(1.0f, 1920.0f);
@@ -150,6 +156,15 @@ TEST_F(CrewFightWire, AFightStartedFromAnAirshipsDialogIsPlayedToItsResult) {
   EXPECT_EQ(crew_phase, 2);
   EXPECT_EQ(crew_reward.v1, 120u);
   EXPECT_EQ(crew_reward.v5, 255);
+  // The spoils the result lists come with the server's figures: the money, the parts and the
+  // fuel in the tank grow by them (the fuel had stayed as it was).
+  EXPECT_EQ(crew_reward.v3, 4);
+  EXPECT_EQ(crew_reward.v6, 6);
+  ASSERT_TRUE(until([] { return profile_parts != 7; })) << test_received_types(server);
+  EXPECT_EQ(profile_money, 620);
+  EXPECT_EQ(profile_parts, 11);
+  EXPECT_EQ(world_fuel, 16);
+  EXPECT_EQ(server.count_received(28), 1) << "the figures asked for once";
   for (int32_t i = 0; i < crew_fighter_count; i++) {
     if (crew_fighters[i].side == 1) { EXPECT_GT(crew_fighters[i].death_time, 0.0f) << i; }
   }

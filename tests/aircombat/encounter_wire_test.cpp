@@ -22,6 +22,8 @@
 #include "render/model_kit.h"
 #include "scene/ship_model.h"
 #include "squad/squad.h"
+#include "squad/airship.h"
+#include "support/headless_battle.h"
 #include "support/net_wire.h"
 #include "support/test_encounter_server.h"
 #include "ui/notify.h"
@@ -112,7 +114,7 @@ class AirEncounterServerWire : public NetWire {
 
 TEST_F(AirEncounterServerWire, AnAttackIsFoughtOutAndItsResultReturnsToTheWorld) {
   TestAirEncounterSetup s = quick();
-  s.enemy_damage = 90;  // the own airship goes down on the third volley
+  s.enemy_damage = 25;  // the own airship (a hull of 60) goes down on the fourth volley
   serve(s);
   world_engage_ship(0);
   ASSERT_TRUE(server.wait_received(146, 1, 5000));
@@ -142,6 +144,22 @@ TEST_F(AirEncounterServerWire, AnAttackIsFoughtOutAndItsResultReturnsToTheWorld)
   EXPECT_GE(steps, 2);
   EXPECT_EQ(air_enc_u16(8), 0);
   EXPECT_EQ(air_start_wounds_mode, 2) << "the next boarding battle's start wounds";
+  // The own side is the player's airship as its page shows it: the starting type, its hull,
+  // armour, guns, dodge, bombs and damage per gun (the report gave every player a hull of 200,
+  // armour 10, class 0 and guns 4 × 3,5).
+  ASSERT_TRUE(headless_load_rules());
+  std::memset(base_airship_modules, 0, sizeof base_airship_modules);
+  int32_t page[AIRSHIP_STATS];
+  base_airship_stats(0, page);
+  EXPECT_EQ(air_enc_u16(10), page[0]) << "hull";
+  EXPECT_EQ(air_enc[12], page[1]) << "armour";
+  EXPECT_EQ(air_enc[13], page[1]);
+  EXPECT_EQ(air_enc[15], 0) << "type";
+  EXPECT_EQ(air_enc[56], page[2]) << "guns";
+  EXPECT_EQ(air_enc[57], page[1]) << "armour";
+  EXPECT_EQ(air_enc[58], page[3]) << "dodge";
+  EXPECT_EQ(air_enc[62], page[6]) << "bombs";
+  EXPECT_EQ(air_enc[68], page[5]) << "damage per gun";
   EXPECT_EQ(air_enc_sink_time, air_enc_result_time);
 
   // The server ends the encounter and turns the attack down: the player is back in the world.

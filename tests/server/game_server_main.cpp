@@ -56,8 +56,9 @@ int main(int argc, char** argv) {
   // The scripted world's big airship of no player takes a challenge (its dialog's duel button) as
   // an air encounter: the game then attacks it, and the attack is fought out in volleys below.
   duels.encounter_ids = {0xF0000005u};
-  // Crew fights: each session fights its own, resolved turn by turn.
-  test_crew_server_install(server);
+  // Crew fights: each session fights its own, resolved turn by turn; a victory's money, parts and
+  // fuel are granted.
+  test_crew_server_install(server, 6, &accounts);
   // Air encounters: an attack (an encounter start of kind 11, which only the challenge of the big
   // airship above leads to) meets the scripted world's big airship of no player and is fought out
   // in volleys first; every other encounter start gets the world's scripted answer. The game

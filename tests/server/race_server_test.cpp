@@ -33,6 +33,12 @@ struct RaceServer : ::testing::Test {
   }
   int send(int who, const std::string& m) { return races.handle(&keys[who], m); }
   const std::string& last(int who) { return got[who].back(); }
+  // The live races the schedule lists to a player now (the keep-alive's answer).
+  int listed(int who) {
+    send(who, m176(10, 0, 0));
+    return (uint8_t)last(who)[3] == 8 ? (uint8_t)last(who)[4] : -1;
+  }
+  void state(int who, int32_t x, int32_t y) { send(who, m176(5, x, y, std::string(16, '\1'))); }
 };
 
 TEST_F(RaceServer, ReaderChecksEachFormsLength) {
@@ -63,10 +69,12 @@ TEST_F(RaceServer, ReaderChecksEachFormsLength) {
 }
 
 TEST_F(RaceServer, LiveRaceJoinedRelayedAndResultsKept) {
-  // Ann opens the panel: a lobby of her alone, rows from byte 20, 30n + 26 bytes.
+  // Ann opens the panel before anyone raced here: a lobby without rows (26 bytes), as the panel
+  // shows its rows as the cell's results.
   send(0, m176(1, 5, 6));
-  ASSERT_EQ(last(0).size(), 26u + 30u);
-  EXPECT_EQ((uint8_t)last(0)[14], 1);
+  ASSERT_EQ(last(0).size(), 26u);
+  EXPECT_EQ((uint8_t)last(0)[14], 0);
+  EXPECT_EQ((uint8_t)last(0)[15], 0);
 
   // Ann asks for a race of two; Bo joins; Cy cannot (full) and is not a racer.
   send(0, m176(8, 5, 6, "\2\2"));
@@ -115,21 +123,27 @@ TEST_F(RaceServer, LiveRaceJoinedRelayedAndResultsKept) {
   EXPECT_EQ(races.record(5, 6), 80000u);
 }
 
-// A lobby row carries its racer's own best at the cell; the receiver's own row number and own
-// best are its own, so a player who never raced there reads no best of another's.
+// A lobby row carries its racer's own best at the cell, and only a racer with a result there has
+// a row; the receiver's own row number and own best are its own, so a player who never raced
+// there reads no best of another's and stands in no row.
 TEST_F(RaceServer, TheLobbyGivesEachRacerItsOwnBest) {
   send(0, m176(1, 5, 6));
   send(0, result(5, 6, 167050));
   send(0, result(5, 6, 171230));  // slower: the best stays
   send(1, m176(1, 5, 6));
   const std::string& bo = last(1);
-  ASSERT_EQ(bo.size(), 26u + 2u * 30u);
-  EXPECT_EQ((uint8_t)bo[15], 2);              // Bo's own row
-  EXPECT_EQ(test_read_u32(bo, 16), 0u);       // Bo never raced here
+  ASSERT_EQ(bo.size(), 26u + 30u);            // Ann's row alone: Bo never raced here
+  EXPECT_EQ((uint8_t)bo[14], 1);
+  EXPECT_EQ((uint8_t)bo[15], 0);              // Bo has no row
+  EXPECT_EQ(test_read_u32(bo, 16), 0u);       // nor a best
   EXPECT_EQ(test_read_u32(bo, 20), 167050u);  // Ann's row: her best
-  EXPECT_EQ(test_read_u32(bo, 50), 0u);       // Bo's row
+  send(1, result(5, 6, 169000));
+  send(1, m176(1, 5, 6));
+  ASSERT_EQ(last(1).size(), 26u + 2u * 30u);  // with his result Bo has a row too
+  EXPECT_NE((uint8_t)last(1)[15], 0);
+  EXPECT_EQ(test_read_u32(last(1), 16), 169000u);
   send(0, m176(1, 5, 6));
-  EXPECT_EQ((uint8_t)last(0)[15], 1);
+  EXPECT_NE((uint8_t)last(0)[15], 0);
   EXPECT_EQ(test_read_u32(last(0), 16), 167050u);
   send(2, m176(1, 7, 7));  // another cell: nothing of Ann's
   EXPECT_EQ(test_read_u32(last(2), 16), 0u);
@@ -154,6 +168,59 @@ TEST_F(RaceServer, AClosedWindowLeavesTheLobbyAndTheNextLoginKeepsTheBest) {
   EXPECT_EQ(test_read_u32(seen.back(), 16), 150000u);  // its own best, kept by its nick
   EXPECT_EQ(test_read_u32(seen.back(), 20), 150000u);
   EXPECT_EQ(races.best_of(&again, 5, 6, false), 150000u);
+}
+
+// A live race ends once no racer is left on its course, and every player's schedule loses it: a
+// racer who left with Esc sends nothing, and the race was listed as running for ever.
+TEST_F(RaceServer, ALiveRaceEndsOnceNoRacerIsLeftOnTheCourse) {
+  // Bo finishes; Ann drives on, then leaves with Esc: the race ends 30 s after her last state.
+  send(0, m176(8, 5, 6, "\2\2"));
+  send(1, m176(9, 5, 6, "\1"));
+  ASSERT_TRUE(races.start(5, 6));
+  send(1, result(5, 6, 80000, 8000));
+  for (int i = 0; i < 2; i++) {
+    races.advance(20);
+    state(0, 5, 6);
+    races.poll();
+    ASSERT_EQ(listed(2), 1) << "Ann still sends her state";
+  }
+  races.advance(29);
+  races.poll();
+  EXPECT_EQ(listed(2), 1);
+  size_t seen = got[0].size();
+  races.advance(2);
+  races.poll();
+  ASSERT_EQ(got[0].size(), seen + 1) << "the schedule without the race goes out at once";
+  EXPECT_EQ((uint8_t)last(0)[3], 8);
+  EXPECT_EQ((uint8_t)last(0)[4], 0);
+  EXPECT_EQ(listed(2), 0);
+  send(0, m176(7, 5, 6));
+  EXPECT_EQ((uint8_t)last(0)[3], 8) << "no live lobby at the cell any more";
+  send(1, m176(8, 5, 6, "\1\2"));  // Bo, in no race now, may ask for the next one there
+  EXPECT_EQ(listed(2), 1);
+  send(1, m176(9, 5, 6, std::string(1, '\0')));  // and leave it
+  EXPECT_EQ(listed(2), 0);
+
+  // A lone racer who finishes ends the race at the next poll.
+  send(0, m176(8, 7, 7, "\1\2"));
+  ASSERT_TRUE(races.start(7, 7));
+  races.poll();
+  EXPECT_EQ(listed(2), 1);
+  send(0, result(7, 7, 60000, 6000));
+  races.poll();
+  EXPECT_EQ(listed(2), 0);
+
+  // A racer who never stops sending ends at the time limit.
+  races.limit_seconds = 60;
+  send(2, m176(8, 8, 8, "\1\2"));
+  ASSERT_TRUE(races.start(8, 8));
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(listed(0), 1) << i;
+    races.advance(25);
+    state(2, 8, 8);
+    races.poll();
+  }
+  EXPECT_EQ(listed(0), 0);
 }
 
 }  // namespace

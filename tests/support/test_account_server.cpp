@@ -1,5 +1,6 @@
 #include "support/test_account_server.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -299,10 +300,21 @@ void TestAccountServer::welcome(TestGameSession& s, Account& a, int language, bo
 
 namespace {
 
+// The airship's tank as the client's base report tells what it depends on: the tank of the
+// current type ([8]) grown by the level of the fuel tanks (base building 6, [29]). The report
+// carries no level of building 15, which adds to the tank too, so this is at most the tank.
+int32_t reported_tank(const std::string& base, const std::vector<int32_t>& rules) {
+  int t = (uint8_t)base[8] % 7;
+  int64_t f = rules[t == 6 ? 173 : 167 + (size_t)t];
+  return (int32_t)(((int64_t)(uint8_t)base[23 + 6] * rules[174] + 100) * f / 100);
+}
+
 // The battle report (118 bytes) that answers with the player's figures as the client's base
-// report (57 bytes) tells them, the money raised and the level moved on by what is owed; the
-// money gained is also its result line's money delta.
-std::string figures_report(const std::string& base, int code, uint32_t money, int levels) {
+// report (57 bytes) tells them, raised by what is owed: the money, the parts, the fuel (never
+// past the tank, nor taken away when the tank holds more) and the level; each gain is also its
+// result line's delta.
+std::string figures_report(const std::string& base, int code, uint32_t money, int levels, uint16_t parts,
+                           uint16_t fuel, const std::vector<int32_t>& rules) {
   TestReport r;
   r.code = code;
   r.second = test_read_u32(base, 3);
@@ -310,11 +322,15 @@ std::string figures_report(const std::string& base, int code, uint32_t money, in
   r.airship[1] = (uint8_t)base[8];
   r.level = (uint16_t)(test_read_u16(base, 9) + levels);
   r.money = test_read_u32(base, 11) + money;
-  r.parts = (uint16_t)test_read_u16(base, 15);
+  uint32_t had_parts = test_read_u16(base, 15), had_fuel = test_read_u16(base, 21);
+  r.parts = (uint16_t)std::min<uint32_t>(65000, had_parts + parts);
   r.resource = (uint16_t)test_read_u16(base, 17);
   r.supplies = (uint16_t)test_read_u16(base, 19);
-  r.fuel = (uint16_t)test_read_u16(base, 21);
+  r.fuel = (uint16_t)had_fuel;
+  if (fuel > 0) r.fuel = (uint16_t)std::max<int64_t>(had_fuel, std::min<int64_t>(had_fuel + fuel, reported_tank(base, rules)));
   r.deltas[1] = (int16_t)(money > 30000 ? 30000 : money);
+  r.deltas[2] = (int16_t)(r.parts - had_parts);
+  r.deltas[4] = (int16_t)(r.fuel - had_fuel);
   return test_battle_report(r);
 }
 
@@ -417,6 +433,18 @@ void TestAccountServer::on_action(TestGameSession& s, const std::string& m) {
   s.send(base_report_request());
 }
 
+void TestAccountServer::grant(TestGameSession& s, const Grant& g) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Owed o;
+  o.code = g.code;
+  o.money = g.money;
+  o.parts = g.parts;
+  o.fuel = g.fuel;
+  if (g.fuel > 0 && rules_.empty()) rules_ = test_content_rules();
+  owed_[&s].push_back(o);
+  s.send(base_report_request());
+}
+
 // The client's own figures (type 28, 57 bytes): every answer owed to the session goes out with them.
 void TestAccountServer::on_base_report(TestGameSession& s, const std::string& m) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -425,12 +453,14 @@ void TestAccountServer::on_base_report(TestGameSession& s, const std::string& m)
   if (it == owed_.end()) return;
   std::string base = m;
   for (const Owed& o : it->second) {
-    std::string report = figures_report(base, o.code, o.money, o.levels);
+    std::string report = figures_report(base, o.code, o.money, o.levels, o.parts, o.fuel, rules_);
     s.send(report);
     // A second answer in the same batch starts from the figures the first one left.
     std::string next = base;
     next.replace(9, 2, test_u16(test_read_u16(report, 14)));
     next.replace(11, 4, test_u32(test_read_u32(report, 40)));
+    next.replace(15, 2, test_u16(test_read_u16(report, 44)));
+    next.replace(21, 2, test_u16(test_read_u16(report, 50)));
     base = next;
   }
   owed_.erase(it);

@@ -61,6 +61,15 @@ class TestAccountServer {
   // follows (its battle kind 4, or 11 for a retried boarding) is paid once it is won. A boarding
   // report without such an engagement pays nothing, and every report closes the engagement.
   void open_engagement(const TestGameSession* s);
+  // Grants the session's player the amounts (a won fight's spoils), as the game server does: it
+  // asks the game for its figures first and answers with a battle report of the code that carries
+  // them raised (the fuel up to the tank the figures give), the gains as its result line's deltas.
+  struct Grant {
+    int code = 20;  // "reward received"
+    uint32_t money = 0;
+    uint16_t parts = 0, fuel = 0;
+  };
+  void grant(TestGameSession& s, const Grant& g);
 
   // ---- settings of the server ----
   uint32_t world_seed = 0x5EED0042u;
@@ -106,10 +115,12 @@ class TestAccountServer {
     int code = 1;
     uint32_t money = 0;  // added to the player's money
     int levels = 0;      // added to the player's level
+    uint16_t parts = 0, fuel = 0;  // added to the parts and to the fuel
   };
   std::map<const TestGameSession*, std::vector<Owed>> owed_;
   std::map<const TestGameSession*, bool> engaged_;  // an engagement waits for its report
   std::vector<std::string> pending_;
+  std::vector<int32_t> rules_;  // the tank sizes, read at the first grant of fuel
   uint32_t next_id_ = 1001;
   uint32_t code_state_ = 0x1234567u;
 };

@@ -203,12 +203,21 @@ void TestAirServer::start_match(double now) {
     e.player_id = s.id;
     e.name = s.name;
     e.team = (uint8_t)(i & 1);
-    e.type = (uint8_t)((seed + (uint32_t)i * 3u) % 7u);
-    e.hp_max = e.hp = hp;
-    e.armour = armour;
-    e.plating = (uint8_t)(i % 3);
-    s.hp = hp;
-    s.armour = armour;
+    // A player's own airship (the queue panel's class is the match's), a bot's of its type.
+    TestAirship a = human ? airship : test_airship((int)((seed + (uint32_t)i * 3u) % 7u), rules_);
+    if (!human && hp != 0) a.hull = hp;
+    if (!human && armour != 0) a.armour = armour;
+    auto byte = [](int32_t v) { return (uint8_t)std::clamp(v, 0, 255); };
+    e.type = (uint8_t)(a.type % 7);
+    e.hp_max = e.hp = (uint16_t)std::clamp(a.hull, 1, 65535);
+    e.armour = byte(a.armour);
+    e.gun_level = byte(a.guns);
+    e.plating = byte(a.armour);
+    e.skill = byte(a.dodge);
+    e.level = byte(a.bombs);
+    e.gun_level2 = byte(a.gun_damage);
+    s.hp = e.hp;
+    s.armour = e.armour;
     m.ships.push_back(s);
   }
   choose_host(m);

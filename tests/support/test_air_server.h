@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_airship.h"
 #include "support/test_game_server.h"
 
 // Message 57 as this side reads it (subs 6..9; subs 4 and 5 belong to the world encounter).
@@ -92,8 +93,12 @@ class TestAirServer {
   int match_seconds = 90;
   double countdown_seconds = 3.0;  // no pickup is granted before
   uint32_t next_seed = 0x2F41u;
-  uint16_t hp = 300;
-  uint8_t armour = 20;
+  // Each player flies the airship of the account, its type and figures as the airship page shows
+  // them (a loopback account flies the starting type); the bots fly types of the arena's seed
+  // with those types' figures, or with these hit points and this armour when they are not 0.
+  TestAirship airship = test_airship(0);
+  uint16_t hp = 0;
+  uint8_t armour = 0;
   // A guided shot that reaches its target takes this percent of hit points and armour together.
   int missile_percent = 22;
   double shot_speed = 110.0;  // for the flight time of a guided shot

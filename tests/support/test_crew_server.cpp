@@ -6,6 +6,8 @@
 #include <memory>
 #include <mutex>
 
+#include "support/test_account_server.h"
+
 TestCrewOrder test_parse_crew(const std::string& m) {
   TestCrewOrder o;
   if (m.size() < 4 || test_read_u16(m, 0) != m.size() || (uint8_t)m[2] != 240) return o;
@@ -167,13 +169,15 @@ void resolve(Fight& g, const TestCrewOrder& o) {
 
 }  // namespace
 
-void test_crew_server_install(TestGameServer& server, int enemy_hp) {
+void test_crew_server_install(TestGameServer& server, int enemy_hp, TestAccountServer* accounts) {
   auto fights = std::make_shared<std::map<TestGameSession*, Fight>>();
   auto lock = std::make_shared<std::mutex>();
-  server.on(240, [fights, lock, enemy_hp](TestGameSession& session, const std::string& m) {
+  server.on(240, [fights, lock, enemy_hp, accounts](TestGameSession& session, const std::string& m) {
     TestCrewOrder o = test_parse_crew(m);
     if (!o.ok) return;
     std::string answer;
+    TestAccountServer::Grant spoils;
+    bool won = false;
     {
       std::lock_guard<std::mutex> hold(*lock);
       if (o.sub == 0) {
@@ -198,9 +202,13 @@ void test_crew_server_install(TestGameServer& server, int enemy_hp) {
         // An order for another turn than the one the server waits for is not this turn's.
         if (o.token != it->second.state.token) return;
         resolve(it->second, o);
-        answer = test_crew_state(it->second.state);
+        const TestCrewState& st = it->second.state;
+        answer = test_crew_state(st);
+        won = st.result == 1;
+        spoils.money = st.reward1, spoils.parts = st.reward3, spoils.fuel = st.reward6;
       }
     }
     session.send(answer);
+    if (won && accounts) accounts->grant(session, spoils);
   });
 }

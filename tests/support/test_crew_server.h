@@ -48,8 +48,12 @@ std::string test_crew_state(const TestCrewState& s);
 // 241 sub 0: the fight is over for the reason.
 std::string test_crew_end(int reason);
 
+class TestAccountServer;
+
 // Installs the crew fight's exchange for message 240: every session fights its own fight. The
 // enemy crew is as large as the crew sent, of kind 1, each with enemy_hp hit points; each enemy
 // hits the first standing own member for 3 (1 while that member guards), every third shot
-// missing. A victory pays a reward of 120, 15, 4, 2, 255, 6, 1.
-void test_crew_server_install(TestGameServer& server, int enemy_hp = 6);
+// missing. A victory's result lists a reward of money 120, experience 15, parts 4, trophy 2, no
+// item, fuel 6 and reputation 1; with the account side the money, the parts and the fuel are
+// granted too (its battle report of "reward received" carries them), the rest is only shown.
+void test_crew_server_install(TestGameServer& server, int enemy_hp = 6, TestAccountServer* accounts = nullptr);

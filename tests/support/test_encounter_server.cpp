@@ -18,6 +18,16 @@ std::string test_air_report(const TestAirReport& r) {
   return w.msg(56);
 }
 
+void test_air_report_own(TestAirReport& r, const TestAirship& a) {
+  auto byte = [](int32_t v) { return (uint8_t)std::clamp(v, 0, 255); };
+  uint16_t hull = (uint16_t)std::clamp(a.hull, 1, 65535);
+  r.side[0] = TestAirSide{hull, hull, byte(a.armour), byte(a.armour), 3, (uint8_t)(a.type % 7)};
+  r.upgrades[0][0] = byte(a.guns), r.upgrades[0][1] = byte(a.armour), r.upgrades[0][2] = byte(a.dodge);
+  r.charges[0] = byte(a.bombs);
+  r.strength[0] = byte(std::max(1, a.guns));
+  r.speed[0] = byte(a.gun_damage);
+}
+
 std::string test_air_group(const std::vector<TestAirGroupEntry>& entries) {
   TestWire w;
   w.u8((uint32_t)entries.size());
@@ -89,19 +99,18 @@ void TestAirEncounterServer::begin(TestGameSession& session, bool attacked) {
   fighting_ = step_now_ = false;
   own_volleys_ = enemy_volleys_ = 0;
   report_ = TestAirReport{};
-  report_.side[0] = setup_.own;
+  test_air_report_own(report_, setup_.own);
   report_.side[1] = setup_.enemy;
   report_.enemy_nick = setup_.enemy_nick;
   report_.enemy_id = setup_.enemy_id;
   report_.realtime = setup_.realtime ? 1 : 0;
-  report_.strength[0] = setup_.own_strength;
   report_.strength[1] = setup_.enemy_strength;
   result_ = 0;
   ended_ = false;
   reports_ = 0;
   send_locked(test_air_report(report_));
   if (!setup_.wingmen.empty()) {
-    std::vector<TestAirGroupEntry> g = {{0, setup_.own.hp, setup_.own.max_hp, 1, 8},
+    std::vector<TestAirGroupEntry> g = {{0, report_.side[0].hp, report_.side[0].max_hp, 1, 8},
                                         {setup_.enemy_id, setup_.enemy.hp, setup_.enemy.max_hp, 1, 16}};
     for (uint32_t id : setup_.wingmen) g.push_back({id, 100, 100, 1, 0});
     session_->send(test_air_group(g));

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_airship.h"
 #include "support/test_game_server.h"
 
 // One side of a report (8 bytes at 8 and 16 of message 56).
@@ -51,13 +52,20 @@ struct TestAirGroupEntry {
 };
 std::string test_air_group(const std::vector<TestAirGroupEntry>& entries);
 
+// The player's side of a report as the airship page shows the airship: its hull and armour,
+// the whole crew at its posts (3 of 3), its type as the class, its guns, armour and dodge as the
+// upgrade values, its bombs as the special charges, its damage per gun as the speed value and
+// its guns as the volley strength.
+void test_air_report_own(TestAirReport& r, const TestAirship& a);
+
 // What the server's encounter looks like.
 struct TestAirEncounterSetup {
   uint32_t enemy_id = 0xF0000010u;
   std::u16string enemy_nick = u"Коршун";
-  TestAirSide own{200, 200, 5, 10, 3, 0}, enemy{150, 150, 4, 8, 2, 3};
-  uint16_t own_damage = 40, enemy_damage = 25;  // every 4th own and every 3rd enemy volley misses
-  uint8_t own_strength = 2, enemy_strength = 1;
+  TestAirship own = test_airship(0);  // the player's: a loopback account flies the starting type
+  TestAirSide enemy{150, 150, 4, 8, 2, 3};
+  uint16_t own_damage = 40, enemy_damage = 12;  // every 4th own and every 3rd enemy volley misses
+  uint8_t enemy_strength = 1;
   bool realtime = true;          // the encounter may be fought in real time
   int step_ms = 700;             // between two volleys
   int end_ms = 3500;             // from the result to the status that ends the encounter

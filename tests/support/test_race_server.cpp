@@ -182,7 +182,7 @@ TestRaceServer::Race* TestRaceServer::race_of(Key key) {
 }
 
 void TestRaceServer::send_schedule(Key to, uint8_t alert) {
-  auto now = std::chrono::steady_clock::now();
+  auto now = clock_now();
   std::vector<TestRaceScheduleRow> rows;
   for (const Race& r : races_) {
     if (rows.size() == 8) break;
@@ -200,10 +200,11 @@ void TestRaceServer::send_schedule(Key to, uint8_t alert) {
   players_[to].send(test_race_schedule(alert, rows));
 }
 
-// The lobby of a start cell for one player: a row per racer at the cell with the racer's own
-// best there, the receiver's own row number, and the receiver's own best (never another's). A
-// player whose window closed at the panel is no longer at the cell: after a new login the lobby
-// listed the same nick twice.
+// The lobby of a start cell for one player: a row per racer at the cell who has a result there,
+// with that racer's own best, the receiver's own row number, and the receiver's own best (never
+// another's). The panel shows the rows as the cell's results, so a racer without one has no row:
+// the lobby listed everyone standing at the start with a time of 0. A player whose window closed
+// at the panel is no longer at the cell: after a new login the lobby listed the same nick twice.
 void TestRaceServer::send_lobby(Key to, int32_t x, int32_t y) {
   std::vector<TestRaceRow> rows;
   Race* race = race_at(x, y);
@@ -212,14 +213,15 @@ void TestRaceServer::send_lobby(Key to, int32_t x, int32_t y) {
   for (auto& [key, p] : players_) {
     bool in = race ? std::find(race->racers.begin(), race->racers.end(), key) != race->racers.end()
                    : p.at_panel && p.panel_x == x && p.panel_y == y;
-    if (!in || (p.gone && p.gone()) || rows.size() == 5) continue;
-    rows.push_back({best_locked(p, x, y, live), (uint8_t)(race && race->owner == key ? 1 : 0), p.nick});
+    uint32_t best = best_locked(p, x, y, live);
+    if (!in || best == 0 || (p.gone && p.gone()) || rows.size() == 5) continue;
+    rows.push_back({best, (uint8_t)(race && race->owner == key ? 1 : 0), p.nick});
     if (key == to) own_row = (uint8_t)rows.size();
   }
   const Player& me = players_[to];
   uint32_t best = best_locked(me, x, y, live);
   if (race) {
-    auto now = std::chrono::steady_clock::now();
+    auto now = clock_now();
     uint32_t elapsed = (uint32_t)std::chrono::duration_cast<std::chrono::milliseconds>(now - race->created).count();
     me.send(test_race_live_lobby(x, y, race->epoch, elapsed, own_row, best, rows));
   } else {
@@ -227,8 +229,16 @@ void TestRaceServer::send_lobby(Key to, int32_t x, int32_t y) {
   }
 }
 
+std::chrono::steady_clock::time_point TestRaceServer::clock_now() const { return std::chrono::steady_clock::now() + skew_; }
+
+void TestRaceServer::advance(double seconds) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  skew_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 void TestRaceServer::start_locked(Race& r) {
   r.running = true;
+  r.started = clock_now();
   r.finished.clear();
   for (Key k : r.racers) {
     players_[k].state.clear();
@@ -244,11 +254,32 @@ bool TestRaceServer::start(int32_t x, int32_t y) {
   return true;
 }
 
+// A running race is over once no racer is left on the course: each has finished, has left the
+// server, or has been silent for silent_seconds (counted from the start for one who sent nothing
+// since); or once it has run limit_seconds. A racer who leaves a live race with Esc tells the
+// server nothing, so without this the race ran on for ever and the schedule kept it.
+bool TestRaceServer::over_locked(const Race& r, std::chrono::steady_clock::time_point now) {
+  if (now - r.started >= std::chrono::seconds(limit_seconds)) return true;
+  for (Key k : r.racers) {
+    bool finished = std::any_of(r.finished.begin(), r.finished.end(), [k](const auto& f) { return f.first == k; });
+    const Player& p = players_[k];
+    if (finished || (p.gone && p.gone())) continue;
+    if (now - std::max(p.state_time, r.started) < std::chrono::seconds(silent_seconds)) return false;
+  }
+  return true;
+}
+
 void TestRaceServer::poll() {
   std::lock_guard<std::mutex> lock(mutex_);
-  auto now = std::chrono::steady_clock::now();
+  auto now = clock_now();
   for (Race& r : races_)
     if (!r.running && now >= r.starts) start_locked(r);
+  size_t before = races_.size();
+  races_.erase(std::remove_if(races_.begin(), races_.end(), [this, now](const Race& r) { return r.running && over_locked(r, now); }),
+               races_.end());
+  if (races_.size() == before) return;
+  for (auto& [k, p] : players_)
+    if (!p.gone || !p.gone()) send_schedule(k, 0);
 }
 
 int TestRaceServer::handle(Key key, const std::string& message) {
@@ -258,7 +289,7 @@ int TestRaceServer::handle(Key key, const std::string& message) {
   auto found = players_.find(key);
   if (found == players_.end()) return 0;
   Player& me = found->second;
-  auto now = std::chrono::steady_clock::now();
+  auto now = clock_now();
   switch (m.sub) {
     case 1:  // the race panel opened at the cell
       me.at_panel = true, me.panel_x = m.x, me.panel_y = m.y;

@@ -86,13 +86,22 @@ class TestRaceServer {
   bool known(Key key) const;
   // A message a player sent; 1 when it was a race message the server took.
   int handle(Key key, const std::string& message);
-  // Starts the scheduled races whose time has come (the game server calls it now and then).
+  // Starts the scheduled races whose time has come and ends the live races that are over (the
+  // game server calls it now and then). A live race is over when each of its racers has finished,
+  // left the server or sent no state for silent_seconds, or when it has run limit_seconds; then
+  // every player gets the schedule without it.
   void poll();
+  // Moves the server's clock on by the seconds (a test's way to let time pass at once).
+  void advance(double seconds);
   // Starts the scheduled race at the cell at once; false when there is none.
   bool start(int32_t x, int32_t y);
 
   // Seconds from a request to the start of its race; the reward of a first place.
   int lead_seconds = 30;
+  // A live race ends when no racer still on the course has sent its state for this long (a racer
+  // who left it with Esc sends none), and at the latest this long after its start.
+  int silent_seconds = 30;
+  int limit_seconds = 900;
   uint16_t first_reward = 50;
   // The start cells and race sites the server lists for any area.
   std::vector<TestRaceSite> sites;
@@ -126,9 +135,11 @@ class TestRaceServer {
     Key owner = nullptr;
     std::vector<Key> racers;
     bool running = false;
-    std::chrono::steady_clock::time_point created, starts;
+    std::chrono::steady_clock::time_point created, starts, started;
     std::vector<std::pair<Key, uint32_t>> finished;  // in order of arrival
   };
+  std::chrono::steady_clock::time_point clock_now() const;
+  bool over_locked(const Race& r, std::chrono::steady_clock::time_point now);
   Race* race_at(int32_t x, int32_t y);
   Race* race_of(Key key);
   void send_schedule(Key to, uint8_t alert);
@@ -142,6 +153,7 @@ class TestRaceServer {
   std::map<std::u16string, Bests> bests_;  // by nick: an account's, over all its logins
   std::vector<Race> races_;
   std::map<std::pair<int32_t, int32_t>, uint32_t> records_;
+  std::chrono::steady_clock::duration skew_{0};  // the seconds advance() added
   uint32_t next_epoch_ = 7001;
   int relayed_ = 0;
 };
