@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "aircombat/arena.h"
@@ -29,6 +30,7 @@
 #include "race/race.h"
 #include "render/camera.h"
 #include "scene/fx.h"
+#include "scene/ship_model.h"
 #include "sound/mixer.h"
 #include "sound/music.h"
 #include "sound/voice_lines.h"
@@ -119,6 +121,11 @@ void game_reset_for_test() {
   // The widget kit and the bug-report form as at start-up.
   ui_kit_reset();
   ui_report_reset();
+  // The air encounter's ship slot that a pose leaves for the next airship drawn, and what the
+  // draws recorded there: the game draws each airship right after posing it, but a test may pose
+  // the ships without drawing them, and the next test's first airship would carry the side cannon.
+  ship_enc_slot = -1;
+  std::memset(ship_enc_slots, 0, sizeof ship_enc_slots);
   // The shared clock with no offset: the game never moves it, only tests do.
   app_clock_offset = 0;
   // The battle side: no key held or pointer state, the camera as at start-up.
