@@ -5,10 +5,12 @@
 // every global the resets left changed is named on stderr: the way to find what a reset misses.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "aircombat/arena.h"
 #include "app/app_main.h"
@@ -33,6 +35,7 @@
 #include "scene/ship_model.h"
 #include "sound/mixer.h"
 #include "sound/music.h"
+#include "sound/voice_bank.h"
 #include "sound/voice_lines.h"
 #include "sound/sound.h"
 #include "support/game_reset.h"
@@ -118,6 +121,21 @@ void game_reset_for_test() {
   // The music and the radio as at start-up: the menu song and no message given yet.
   music_reset();
   voice_lines_reset();
+  // The radio voice bank as before any load. A loader a test started (the game starts one at
+  // start-up and at a language change) is waited for: ending during the next test, it would
+  // overwrite the state that test's own loader sets. Its bank is then released.
+  for (int i = 0; i < 2000 && voice_bank_state.load() == VOICE_BANK_LOADING; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (voice_bank_state.load() != VOICE_BANK_LOADING) {
+    std::free(voice_bank_image);
+    voice_bank_image = nullptr;
+    voice_bank_size = 0;
+    voice_bank_rate = 0;
+    voice_bank_variant_table = nullptr;
+    voice_bank_variant_count = 0;
+    voice_bank_language = 0;
+    voice_bank_state.store(VOICE_BANK_IDLE);
+  }
   // The widget kit and the bug-report form as at start-up.
   ui_kit_reset();
   ui_report_reset();
