@@ -158,9 +158,11 @@ TEST_F(LoginLoop, TheNextLoginFindsTheAirshipWhereItsLastStateLeftIt) {
   ship_cell_x = 9, ship_cell_y = -7;
   net_send_ship_state();
   ASSERT_TRUE(server.wait_received(MSG_SHIP_STATE, states + 1, 3000));
+  // A state the game sent at the login may reach the server after the count above was taken:
+  // the frames run until the server keeps the cell sent last.
   int32_t x = 0, y = 0;
-  ASSERT_TRUE(run([&] { return accounts->airship_cell(u"lotsman", &x, &y); }));
-  EXPECT_EQ(std::make_pair(x, y), std::make_pair(9, -7));
+  ASSERT_TRUE(run([&] { return accounts->airship_cell(u"lotsman", &x, &y) && x == 9 && y == -7; }))
+      << "the server kept (" << x << ", " << y << ")";
   net_shutdown();
   ship_cell_x = ship_cell_y = 0;
   open_screen();

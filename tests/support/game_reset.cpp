@@ -5,9 +5,12 @@
 // every global the resets left changed is named on stderr: the way to find what a reset misses.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "aircombat/arena.h"
 #include "app/app_main.h"
@@ -29,8 +32,10 @@
 #include "race/race.h"
 #include "render/camera.h"
 #include "scene/fx.h"
+#include "scene/ship_model.h"
 #include "sound/mixer.h"
 #include "sound/music.h"
+#include "sound/voice_bank.h"
 #include "sound/voice_lines.h"
 #include "sound/sound.h"
 #include "support/game_reset.h"
@@ -116,9 +121,29 @@ void game_reset_for_test() {
   // The music and the radio as at start-up: the menu song and no message given yet.
   music_reset();
   voice_lines_reset();
+  // The radio voice bank as before any load. A loader a test started (the game starts one at
+  // start-up and at a language change) is waited for: ending during the next test, it would
+  // overwrite the state that test's own loader sets. Its bank is then released.
+  for (int i = 0; i < 2000 && voice_bank_state.load() == VOICE_BANK_LOADING; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (voice_bank_state.load() != VOICE_BANK_LOADING) {
+    std::free(voice_bank_image);
+    voice_bank_image = nullptr;
+    voice_bank_size = 0;
+    voice_bank_rate = 0;
+    voice_bank_variant_table = nullptr;
+    voice_bank_variant_count = 0;
+    voice_bank_language = 0;
+    voice_bank_state.store(VOICE_BANK_IDLE);
+  }
   // The widget kit and the bug-report form as at start-up.
   ui_kit_reset();
   ui_report_reset();
+  // The air encounter's ship slot that a pose leaves for the next airship drawn, and what the
+  // draws recorded there: the game draws each airship right after posing it, but a test may pose
+  // the ships without drawing them, and the next test's first airship would carry the side cannon.
+  ship_enc_slot = -1;
+  std::memset(ship_enc_slots, 0, sizeof ship_enc_slots);
   // The shared clock with no offset: the game never moves it, only tests do.
   app_clock_offset = 0;
   // The battle side: no key held or pointer state, the camera as at start-up.
