@@ -176,8 +176,8 @@ static int32_t trace_cells(int32_t cell_x, int32_t cell_y) {
     race_cells_y[n] = y;
     n++;
     int32_t d = (f >> WGEN_FLAG_FLOW_SHIFT) & 3;
-    x += k_flow_dx[d];
-    y += k_flow_dy[d];
+    x = wgen_cell_add(x, k_flow_dx[d]);
+    y = wgen_cell_add(y, k_flow_dy[d]);
   }
   return n;
 }
@@ -187,7 +187,8 @@ static void tree_mix(int32_t n) {
   for (int32_t l = 0; l < n; l += 2) {
     examined++;
     for (int32_t d = 0; d < 4; d++) {
-      int32_t t = world_cell_visual_type(race_cells_x[l] + k_flow_dx[d], race_cells_y[l] + k_flow_dy[d]);
+      int32_t t = world_cell_visual_type(wgen_cell_add(race_cells_x[l], k_flow_dx[d]),
+                                         wgen_cell_add(race_cells_y[l], k_flow_dy[d]));
       if (t == 17) a++;
       if (t == 18) b++;
     }
@@ -202,7 +203,8 @@ static void land_counts(int32_t n) {
   for (int32_t k = 0; k < RACE_LAND_KINDS; k++) race_land_counts[k] = 0;
   for (int32_t l = 0; l < n; l++) {
     for (int32_t d = 0; d < 8; d++) {
-      int32_t t = wgen_cell_terrain(race_cells_x[l] + 2 * dirs[d][0], race_cells_y[l] + 2 * dirs[d][1]);
+      int32_t t = wgen_cell_terrain(wgen_cell_add(race_cells_x[l], 2 * dirs[d][0]),
+                                    wgen_cell_add(race_cells_y[l], 2 * dirs[d][1]));
       if (t == 7 || t == 8 || t == 19) race_land_counts[0]++;
       else if (t == 4 || t == 9 || t == 10) race_land_counts[3]++;
       else if (t == 5) race_land_counts[4]++;
@@ -221,8 +223,8 @@ static int32_t resample(int32_t cell_x, int32_t cell_y, int32_t cells) {
   float size = (float)race_param(5);
   int32_t e = 0;
   for (int32_t i = 0; i < cells; i++) {
-    px[e] = (float)(race_cells_x[i] - cell_x) * size;
-    pz[e] = (float)(race_cells_y[i] - cell_y) * size;
+    px[e] = (float)wgen_cell_sub(race_cells_x[i], cell_x) * size;
+    pz[e] = (float)wgen_cell_sub(race_cells_y[i], cell_y) * size;
     e++;
   }
   if (race_track_end == 2 && cells >= 2) {
@@ -463,7 +465,7 @@ static void sentries(int32_t cell_x, int32_t cell_y) {
   int32_t spread = math_imax(1, r - 14);
   int32_t j = math_imax(1, c);
   for (int32_t l = 0; l < count; l++) {
-    uint32_t hs = hash_cell((uint32_t)(cell_x + l), (uint32_t)cell_y, 82);
+    uint32_t hs = hash_cell((uint32_t)cell_x + (uint32_t)l, (uint32_t)cell_y, 82);
     int32_t along = r * l + 4 + (int32_t)(hs % (uint32_t)spread);
     int32_t p = math_imin(n - 2, ((n - 1) * along + (n - 1) / 2) / j);
     p = math_imax(0, p);
