@@ -5,6 +5,7 @@
 // instead of building it again.
 #include "race/course.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/math.h"
@@ -489,9 +490,11 @@ static void sentries(int32_t cell_x, int32_t cell_y) {
 // ---- the kept course (test seam) ------------------------------------------------------------
 // A course is a pure function of its start cell, the world seed and the track seed; in a race
 // only its objects (pushed, knocked away, the floating logs added at the start) and its sentries
-// change. A fuzz target starts a race for every input on the same course.
+// change. A fuzz target starts a race for every input, mostly on the same course. The copy is
+// allocated at the first keep: the game, which never turns the seam on, carries none.
 
 int32_t race_test_keep_course = 0;
+int32_t race_test_course_builds = 0;
 
 namespace {
 
@@ -505,12 +508,13 @@ struct KeptCourse {
   int32_t sentry_count;
 };
 
-KeptCourse s_kept_course;
+KeptCourse* s_kept_course = nullptr;
 
 // With the seam: the course of the cell and seeds is standing, its moving parts put back as built.
 bool take_kept_course(int32_t cell_x, int32_t cell_y) {
-  const KeptCourse& k = s_kept_course;
-  if (!race_test_keep_course || !k.held || k.cell_x != cell_x || k.cell_y != cell_y ||
+  if (!race_test_keep_course || !s_kept_course) return false;
+  const KeptCourse& k = *s_kept_course;
+  if (!k.held || k.cell_x != cell_x || k.cell_y != cell_y ||
       k.track_seed != race_track_seed || k.world != world_seed)
     return false;
   std::memcpy(race_objects, k.objects, sizeof race_objects);
@@ -520,10 +524,14 @@ bool take_kept_course(int32_t cell_x, int32_t cell_y) {
   return true;
 }
 
+// The course just built kept (with the seam), or the copy of the one it replaced let go.
 void keep_course(int32_t cell_x, int32_t cell_y) {
-  KeptCourse& k = s_kept_course;
-  k.held = race_test_keep_course;
-  if (!k.held) return;
+  if (s_kept_course) s_kept_course->held = 0;
+  if (!race_test_keep_course) return;
+  if (!s_kept_course) s_kept_course = (KeptCourse*)std::calloc(1, sizeof(KeptCourse));
+  if (!s_kept_course) return;
+  KeptCourse& k = *s_kept_course;
+  k.held = 1;
   k.cell_x = cell_x;
   k.cell_y = cell_y;
   k.track_seed = race_track_seed;
@@ -537,7 +545,7 @@ void keep_course(int32_t cell_x, int32_t cell_y) {
 }  // namespace
 
 void race_course_clear() {
-  s_kept_course.held = 0;
+  if (s_kept_course) s_kept_course->held = 0;
   race_seg_count = 0;
   race_cell_count = 0;
   race_track_end = 0;
@@ -554,6 +562,7 @@ void race_course_clear() {
 
 void race_gen_track(int32_t cell_x, int32_t cell_y) {
   if (take_kept_course(cell_x, cell_y)) return;
+  race_test_course_builds++;
   int32_t cells = trace_cells(cell_x, cell_y);
   tree_mix(cells);
   land_counts(cells);
