@@ -58,21 +58,37 @@ enum : int32_t { FUZZ_SITE_X = 40, FUZZ_SITE_Y = -7 };
 // ---- the setup of a run and the reset between inputs ----------------------------------------
 
 // How many fields that choose a build the inputs left as they had them (fuzz_steer_builds), by
-// what they choose: the arena, the course, the level, the encounter's enemy.
+// what they choose: the arena, the course, the level, the encounter's enemy; and how many inputs
+// built an arena, a course or a level other than the targets' own (counted at the next reset).
 struct FuzzGivenBuilds {
   int32_t arenas, courses, levels, enemies;
+  int32_t built_arenas, built_courses, built_levels;
 };
 inline FuzzGivenBuilds fuzz_given_builds;
+
+// Counts the last input's builds of an arena, course or level the targets do not keep.
+inline void fuzz_tally_builds() {
+  static int32_t s_arenas = 0, s_courses = 0, s_levels = 0;  // the builds at the last tally
+  FuzzGivenBuilds& g = fuzz_given_builds;
+  if (air_test_arena_builds != s_arenas && air_seed != FUZZ_ARENA_SEED) g.built_arenas++;
+  if (race_test_course_builds != s_courses && (race_start_cell_x != FUZZ_RACE_X || race_start_cell_y != FUZZ_RACE_Y))
+    g.built_courses++;
+  if (fac_test_level_builds != s_levels && fac_seed != FUZZ_LEVEL_SEED) g.built_levels++;
+  s_arenas = air_test_arena_builds, s_courses = race_test_course_builds, s_levels = fac_test_level_builds;
+}
 
 // With DV_FUZZ_BUILDS=1 in the environment, a run ends by printing how many arenas, courses and
 // levels were built (not put back) and how many inputs named one of their own: a corpus replay
 // (-runs=0) then shows which builders the corpus reaches.
 inline void fuzz_print_builds() {
+  fuzz_tally_builds();
+  const FuzzGivenBuilds& g = fuzz_given_builds;
   std::fprintf(stderr,
-               "fuzz builds: arenas %d, courses %d, levels %d; fields as given: arena seeds %d, race cells %d, "
-               "level seeds %d, enemies %d\n",
-               air_test_arena_builds, race_test_course_builds, fac_test_level_builds, fuzz_given_builds.arenas,
-               fuzz_given_builds.courses, fuzz_given_builds.levels, fuzz_given_builds.enemies);
+               "fuzz builds: arenas %d, courses %d, levels %d; inputs that built another than the targets' own: "
+               "arenas %d, courses %d, levels %d; fields as given: arena seeds %d, race cells %d, level seeds %d, "
+               "enemies %d\n",
+               air_test_arena_builds, race_test_course_builds, fac_test_level_builds, g.built_arenas, g.built_courses,
+               g.built_levels, g.arenas, g.courses, g.levels, g.enemies);
 }
 
 // Once per run, and again by a test that uses the targets: sends are kept (never sent), a
@@ -107,6 +123,7 @@ inline void fuzz_modes_setup_with_data(char*** argv) {
 // Every mode ended by its own way out, and what the modes keep put back as before the first
 // input: a finding replays from its own file. The arena, course and level stay built.
 inline void fuzz_modes_reset() {
+  fuzz_tally_builds();
   // The FAC sub-mode running (one at most), then each mode's own reset.
   for (int32_t i = 0; i < 4 && game_state == FAC; i++) fac_close_down();
   race_leave();

@@ -114,12 +114,15 @@ TEST(FuzzModeSeeds, RaceMessagesReachTheLobbyTheListsAndTheRacersOfALiveRace) {
              {"live_lobby", [] { return race_live_scheduled && race_lobby_count == 2; }},
              {"schedule", [] { return race_schedule_count == 2; }},
              {"live_start", [] { return race_active && race_live && game_state == FAC; }},
+             {"live_start_at_the_end",
+              [] { return race_active && race_start_cell_x == INT32_MAX - 1384 && race_start_cell_y == -2; }},
              {"results", [] { return race_active && race_results_count == 2; }}});
 }
 
 TEST(FuzzModeSeeds, AirStartsReachTheShipsStatesAfterTheStart) {
   run_seeds(fuzz_init_air_start, fuzz_one_air_start, "air_start",
             {{"two_ships", [] { return air_combat_active && air_ship_count == 2; }},
+             {"two_ships_given_seed", [] { return air_combat_active && air_seed == 0xC0FFF189u; }},
              {"two_ships_states", [] { return air_ship_count == 2 && air_team_kills[0] == 1; }},
              {"ten_ships_caves_states", [] { return air_ship_count == 10 && air_caves_on && air_team_kills[0] == 1; }}});
 }
@@ -168,6 +171,7 @@ TEST(FuzzModeSeeds, EncounterReportsReachTheRealTimeFight) {
 TEST(FuzzModeSeeds, CoopMessagesReachTheMachinesAndTheBossOfARunningLevel) {
   run_seeds(fuzz_init_factory_coop, fuzz_one_factory_coop, "factory_coop",
             {{"level_start", [] { return fac_coop_on && game_state == FAC && fac_seed == FUZZ_LEVEL_SEED; }},
+             {"level_start_given_seed", [] { return fac_coop_on && game_state == FAC && fac_seed == 0x5EED6210u; }},
              {"own_state", [] { return fac_coop_players[1].health == 90; }},
              {"host_state", [] { return fac_wave == 2 && fac_boss_slot >= 0; }},
              {"hits",
@@ -304,7 +308,7 @@ TEST(FuzzModeBuilds, AnInputNamesTheCourseTheArenaAndTheLevelItBuilds) {
   ASSERT_EQ(fuzz_init_air_start(&argc, &argv), 0);
   std::vector<uint8_t> start = read_seed(seed_folder("air_start") + "/two_ships");
   ASSERT_GE(start.size(), 8u);
-  uint32_t arena_seed = taken(0xC0FFEE01u, 1u, u32);
+  uint32_t arena_seed = taken(0xA12E4A00u, 1u, u32);
   fuzz_put_u32(&start[4], arena_seed);
   fuzz_one_air_start(start.data(), start.size());
   EXPECT_TRUE(air_combat_active && air_seed == FUZZ_ARENA_SEED);
@@ -320,7 +324,7 @@ TEST(FuzzModeBuilds, AnInputNamesTheCourseTheArenaAndTheLevelItBuilds) {
   args[0] = factory_program.data();
   ASSERT_EQ(fuzz_init_factory_coop(&argc, &argv), 0);
   std::vector<uint8_t> level = fuzz_factory_start_message(2, 1, 0);
-  uint32_t level_seed = taken(0x5EED5EEDu, 1u, u32);
+  uint32_t level_seed = taken(0x1E7E1000u, 1u, u32);
   fuzz_put_u32(&level[16], level_seed);
   std::vector<uint8_t> in = {(uint8_t)(32 | FUZZ_BUILD_AS_GIVEN), 1, (uint8_t)(level.size() - 3), 0};
   in.insert(in.end(), level.begin() + 3, level.end());
