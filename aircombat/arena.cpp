@@ -7,6 +7,7 @@
 #include "aircombat/arena.h"
 #include "aircombat/pickups.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "aircombat/match.h"
@@ -653,15 +654,21 @@ void air_place_pickups() {
 // What a build makes of the seed and the cave choice alone, which nothing in a match changes: the
 // ground, the caves, the navigation grid and the meshes. The clouds drift and the pickups are
 // taken, so every start places them again; the terrain's index pattern is the same for every
-// arena. A fuzz target starts a match for every input, in one or two arenas.
+// arena. A fuzz target starts a match for every input, mostly in one arena of either cave
+// choice and now and then in one its input names. The copies take about 2.8 MB each, so they
+// are allocated at the first keep: the game, which never turns the seam on, carries none.
 
 int32_t air_test_keep_arena = 0;
+int32_t air_test_arena_builds = 0;
 
 namespace {
+
+enum { KEPT_ARENAS = 4 };
 
 struct KeptArena {
   uint32_t seed;
   int32_t held;  // 0: nothing kept, else the cave choice + 1
+  uint32_t used;  // when it was last built or put back: the least recent makes room
   float heights[AIR_GRID_POINTS], ceilings[AIR_GRID_POINTS], sky[AIR_GRID_POINTS];
   AirCaveNode nodes[AIR_CAVE_NODES];
   AirCaveEdge edges[AIR_CAVE_EDGES_MAX];
@@ -674,13 +681,27 @@ struct KeptArena {
   int32_t ceiling_vertex_count, ceiling_index_count;
 };
 
-KeptArena s_kept[2];
-int32_t s_kept_next = 0;
+KeptArena* s_kept = nullptr;  // KEPT_ARENAS copies once the seam has kept one
+uint32_t s_kept_clock = 0;
 // The arena the grids hold now, built or put back since the last clear (caves -1: none).
 uint32_t s_standing_seed = 0;
 int32_t s_standing_caves = -1;
 
+// The copy a new build goes into: an empty one, else the least recently used; nullptr when the
+// copies cannot be allocated (nothing is kept then).
+KeptArena* arena_room() {
+  if (!s_kept) s_kept = (KeptArena*)std::calloc(KEPT_ARENAS, sizeof(KeptArena));
+  if (!s_kept) return nullptr;
+  KeptArena* room = &s_kept[0];
+  for (int32_t i = 0; i < KEPT_ARENAS; i++) {
+    if (!s_kept[i].held) return &s_kept[i];
+    if (s_kept[i].used < room->used) room = &s_kept[i];
+  }
+  return room;
+}
+
 void keep_arena(KeptArena* k) {
+  k->used = ++s_kept_clock;
   k->seed = air_seed;
   k->held = air_caves_on + 1;
   std::memcpy(k->heights, air_heights, sizeof air_heights);
@@ -720,14 +741,16 @@ void put_back_arena(const KeptArena* k) {
 // With the seam: the arena of air_seed and air_caves_on in the grids, standing or put back from a
 // kept copy; false when it has to be built.
 bool take_kept_arena() {
-  if (!air_test_keep_arena) return false;
-  if (s_standing_caves == air_caves_on && s_standing_seed == air_seed) return true;
-  for (const KeptArena& k : s_kept)
-    if (k.held == air_caves_on + 1 && k.seed == air_seed) {
-      put_back_arena(&k);
-      return true;
-    }
-  return false;
+  if (!air_test_keep_arena || !s_kept) return false;
+  bool standing = s_standing_caves == air_caves_on && s_standing_seed == air_seed;
+  for (int32_t i = 0; i < KEPT_ARENAS; i++) {
+    KeptArena* k = &s_kept[i];
+    if (k->held != air_caves_on + 1 || k->seed != air_seed) continue;
+    k->used = ++s_kept_clock;
+    if (!standing) put_back_arena(k);
+    return true;
+  }
+  return standing;
 }
 
 }  // namespace
@@ -763,10 +786,9 @@ void air_build_world(uint32_t seed) {
     build_terrain();
     if (air_caves_on) build_nav();
     else std::memset(air_nav_free, 0, sizeof air_nav_free);
-    if (air_test_keep_arena) {
-      keep_arena(&s_kept[s_kept_next]);
-      s_kept_next ^= 1;
-    }
+    air_test_arena_builds++;
+    if (air_test_keep_arena)
+      if (KeptArena* k = arena_room()) keep_arena(k);
   }
   s_standing_seed = air_seed;
   s_standing_caves = air_caves_on;

@@ -67,9 +67,12 @@ extern uint32_t air_arena_serial;
 
 // ---- building ----
 void air_build_world(uint32_t seed);
-// Test seam: the last two arenas built (seed and cave choice) are kept, and a build of either
-// again puts it back instead of building it (the fuzz targets start a match for every input).
+// Test seam: the last four arenas used (seed and cave choice) are kept, and a build of one of
+// them again puts it back instead of building it (the fuzz targets start a match for every
+// input). The copies are allocated when the seam first keeps one. Arenas actually built count
+// in air_test_arena_builds, with the seam on or off.
 extern int32_t air_test_keep_arena;
+extern int32_t air_test_arena_builds;
 // Empties the arena (flat ground at 0, no caves, ceilings or clouds); the serial is kept so a
 // scene never takes a later arena for the one it uploaded.
 void air_arena_clear();

@@ -5,6 +5,7 @@
 #include "factory/level.h"
 #include "factory/fight.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/math.h"
@@ -365,14 +366,19 @@ static void carve_rooms(const uint8_t* doors) {
 // Every table above as the generator left it, for the seed it was built from: play changes box
 // hp and tops, pickups, the explored grid, the woken flags, the lights the start adds and the
 // generator's state, so a level put back is a copy of them all. A fuzz target starts a level for
-// every input.
+// every input, mostly of one seed and now and then of one its input names. The copies are
+// allocated at the first keep: the game, which never turns the seam on, carries none.
 
 int32_t fac_test_keep_level = 0;
+int32_t fac_test_level_builds = 0;
 
 namespace {
 
+enum { KEPT_LEVELS = 4 };
+
 struct KeptLevel {
-  int32_t held;  // 1 when the rest holds a level
+  int32_t held;   // 1 when the rest holds a level
+  uint32_t used;  // when it was last built or put back: the least recent makes room
   decltype(fac_walk_grid) walk_grid;
   decltype(fac_room_grid) room_grid;
   decltype(fac_explored_grid) explored_grid;
@@ -405,7 +411,29 @@ struct KeptLevel {
   int32_t wall_image_changed;
 };
 
-KeptLevel s_kept_level;
+KeptLevel* s_kept_levels = nullptr;  // KEPT_LEVELS copies once the seam has kept one
+uint32_t s_kept_clock = 0;
+
+// The kept copy of the seed, or nullptr.
+KeptLevel* kept_level(uint32_t seed) {
+  if (!fac_test_keep_level || !s_kept_levels) return nullptr;
+  for (int32_t i = 0; i < KEPT_LEVELS; i++)
+    if (s_kept_levels[i].held && s_kept_levels[i].seed == seed) return &s_kept_levels[i];
+  return nullptr;
+}
+
+// The copy a new build goes into: an empty one, else the least recently used; nullptr when the
+// copies cannot be allocated (nothing is kept then).
+KeptLevel* level_room() {
+  if (!s_kept_levels) s_kept_levels = (KeptLevel*)std::calloc(KEPT_LEVELS, sizeof(KeptLevel));
+  if (!s_kept_levels) return nullptr;
+  KeptLevel* room = &s_kept_levels[0];
+  for (int32_t i = 0; i < KEPT_LEVELS; i++) {
+    if (!s_kept_levels[i].held) return &s_kept_levels[i];
+    if (s_kept_levels[i].used < room->used) room = &s_kept_levels[i];
+  }
+  return room;
+}
 
 template <typename T>
 void level_copy(T& to, const T& from) {
@@ -454,8 +482,9 @@ void level_tables(KeptLevel& k, bool keep) {
 }  // namespace
 
 void fac_generate_level(uint32_t seed) {
-  if (fac_test_keep_level && s_kept_level.held && s_kept_level.seed == seed) {
-    level_tables(s_kept_level, false);
+  if (KeptLevel* k = kept_level(seed)) {
+    k->used = ++s_kept_clock;
+    level_tables(*k, false);
     fac_box_index_reset();  // the rays' index is built again from the boxes put back
     return;
   }
@@ -501,6 +530,11 @@ void fac_generate_level(uint32_t seed) {
     for (int32_t x = 0; x < FAC_GRID; x++)
       if (fac_walk_grid[z * FAC_GRID + x]) fac_wall_image[(z + 2) * FAC_WALL_IMAGE_SIZE + x + 2] = 0;
   fac_wall_image_changed = 1;
-  s_kept_level.held = fac_test_keep_level;
-  if (fac_test_keep_level) level_tables(s_kept_level, true);
+  fac_test_level_builds++;
+  if (!fac_test_keep_level) return;
+  if (KeptLevel* k = level_room()) {
+    k->held = 1;
+    k->used = ++s_kept_clock;
+    level_tables(*k, true);
+  }
 }

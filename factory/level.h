@@ -153,10 +153,13 @@ extern const uint8_t FAC_BAG_ITEMS[FAC_BAG_SIZE];
 // the exit distance field, the keys (with the start distance field), the obstacle grid and the
 // wall image. Draws only from fac_rng_state.
 void fac_generate_level(uint32_t seed);
-// Test seam: the last level built is kept whole, and a build of the same seed puts it back as the
-// generator left it instead of building it again (the fuzz targets start a level for every
-// input). The rules values must not change in between.
+// Test seam: the last four levels used are kept whole, and a build of one of their seeds puts it
+// back as the generator left it instead of building it again (the fuzz targets start a level
+// for every input). The rules values must not change in between. The copies are allocated when
+// the seam first keeps one. Levels actually built count in fac_test_level_builds, with the seam
+// on or off.
 extern int32_t fac_test_keep_level;
+extern int32_t fac_test_level_builds;
 // The level generator: a linear congruential step; returns (state >> 8) x 2^-24 in [0, 1).
 float fac_rand01();
 // int(fac_rand01() x n) mod n; 0 for n <= 0.

@@ -3,7 +3,9 @@
 // with a report of the enemy airship the world lists) and whether the player has asked for the
 // real-time fight; the rest is cut into messages (a kind byte, even for 56 and odd for 73, a
 // length byte, then the bytes after the head), each handed to its handler with a head that says
-// its length. Every report names the same enemy, whose arena is built once. After each message
+// its length. Every report names the same enemy, whose arena is built once, unless the first
+// byte's top bit (FUZZ_BUILD_AS_GIVEN) keeps an enemy a report names (one of the values taken,
+// fuzz_steer_builds). After each message
 // the WORLD panel and the encounter's ships and volleys on the map are drawn (a real-time fight
 // that began is the own ship against the enemy's), and at the end the fight plays a frame.
 // Whatever arrives, the list keeps at most 4 entries, the enemy's class stays 0..6, and the
@@ -51,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (len > size - at) len = size - at;
     std::vector<uint8_t> m = fuzz_message((uint8_t)kind, data + at, len);
     at += len;
-    fuzz_steer_builds(m.data(), m.size());
+    fuzz_steer_builds(m.data(), m.size(), choice);
     if (kind == 56) {
       net_on_air_encounter(m.data(), (int32_t)m.size());
     } else {

@@ -3,8 +3,10 @@
 // accepted one gives 2..10 ships with the own ship in slot 0, every server list position on its
 // own slot, and every field in its range (hit points 1..maximum, type 0..6, rank 0..56, team 0
 // or 1, names zero-terminated text). The rest of the input then goes in as the ships' states
-// (247 sub 1), and the match plays a frame. The arena's seed is always FUZZ_ARENA_SEED (the cave
-// choice stays the input's), so that its two arenas are built once.
+// (247 sub 1), and the match plays a frame. The arena's seed is FUZZ_ARENA_SEED (the cave choice
+// stays the input's), so that its two arenas are built once, unless the input's fourth byte
+// (which the start does not read) has its top bit set (FUZZ_BUILD_AS_GIVEN): the seed is then
+// the input's when it is one of the values taken (fuzz_steer_builds).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m[2] = 246;
   m[3] = 2;
   if (size) std::memcpy(m.data() + 4, data, size);
-  fuzz_steer_builds(m.data(), m.size());
+  fuzz_steer_builds(m.data(), m.size(), m.size() > 7 ? m[7] : 0);
   air_on_message(m.data(), (int32_t)m.size());
   if (!air_combat_active) {
     if (game_state != WORLD) abort();

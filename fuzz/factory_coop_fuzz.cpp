@@ -2,9 +2,10 @@
 // level start (168), any sender, any length, in a co-operative level with the first wave's
 // machines and the boss up, on a guest or on the host, or on a player still waiting in the world
 // for the level to start. The first byte chooses: bits 0-1 the players (2..4), bits 2-3 the own
-// index, bit 4 this player is the host, bit 5 the player still waits. The rest is messages (a
-// byte whose lowest bit chooses 168, a 16-bit length, then the bytes after the head); a level
-// start always carries the level's own seed, so that the level is built once. Afterwards, and
+// index, bit 4 this player is the host, bit 5 the player still waits, bit 7 a level start keeps
+// the seed it carries when that is one of the values taken (FUZZ_BUILD_AS_GIVEN,
+// fuzz_steer_builds; else it carries the level's own, built once). The rest is messages (a byte
+// whose lowest bit chooses 168, a 16-bit length, then the bytes after the head). Afterwards, and
 // after a frame of the level, the player count and indices stay in range, every unit slot holds
 // a unit kind of the table at a position that is a number, the boss plates stay finite and no
 // pickup table grows past its size.
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (len > size - at) len = size - at;
     std::vector<uint8_t> m = fuzz_message(type, data + at, len);
     at += len;
-    fuzz_steer_builds(m.data(), m.size());
+    fuzz_steer_builds(m.data(), m.size(), choice);
     fac_on_message(m.data(), (int32_t)m.size());
   }
   check();

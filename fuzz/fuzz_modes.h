@@ -6,10 +6,13 @@
 //
 // The arena, the course and the level are built once for each seed the targets use and kept
 // (the test seams of aircombat/arena.h, race/course.h and factory/level.h): a mode is entered
-// for every input, and building them takes far longer than anything an input does.
+// for every input, and building them takes far longer than anything an input does. An input
+// may still name others (fuzz_steer_builds), which are then built and kept as well.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -54,6 +57,40 @@ enum : int32_t { FUZZ_SITE_X = 40, FUZZ_SITE_Y = -7 };
 
 // ---- the setup of a run and the reset between inputs ----------------------------------------
 
+// How many fields that choose a build the inputs left as they had them (fuzz_steer_builds), by
+// what they choose: the arena, the course, the level, the encounter's enemy; and how many inputs
+// built an arena, a course or a level other than the targets' own (counted at the next reset).
+struct FuzzGivenBuilds {
+  int32_t arenas, courses, levels, enemies;
+  int32_t built_arenas, built_courses, built_levels;
+};
+inline FuzzGivenBuilds fuzz_given_builds;
+
+// Counts the last input's builds of an arena, course or level the targets do not keep.
+inline void fuzz_tally_builds() {
+  static int32_t s_arenas = 0, s_courses = 0, s_levels = 0;  // the builds at the last tally
+  FuzzGivenBuilds& g = fuzz_given_builds;
+  if (air_test_arena_builds != s_arenas && air_seed != FUZZ_ARENA_SEED) g.built_arenas++;
+  if (race_test_course_builds != s_courses && (race_start_cell_x != FUZZ_RACE_X || race_start_cell_y != FUZZ_RACE_Y))
+    g.built_courses++;
+  if (fac_test_level_builds != s_levels && fac_seed != FUZZ_LEVEL_SEED) g.built_levels++;
+  s_arenas = air_test_arena_builds, s_courses = race_test_course_builds, s_levels = fac_test_level_builds;
+}
+
+// With DV_FUZZ_BUILDS=1 in the environment, a run ends by printing how many arenas, courses and
+// levels were built (not put back) and how many inputs named one of their own: a corpus replay
+// (-runs=0) then shows which builders the corpus reaches.
+inline void fuzz_print_builds() {
+  fuzz_tally_builds();
+  const FuzzGivenBuilds& g = fuzz_given_builds;
+  std::fprintf(stderr,
+               "fuzz builds: arenas %d, courses %d, levels %d; inputs that built another than the targets' own: "
+               "arenas %d, courses %d, levels %d; fields as given: arena seeds %d, race cells %d, level seeds %d, "
+               "enemies %d\n",
+               air_test_arena_builds, race_test_course_builds, fac_test_level_builds, g.built_arenas, g.built_courses,
+               g.built_levels, g.arenas, g.courses, g.levels, g.enemies);
+}
+
 // Once per run, and again by a test that uses the targets: sends are kept (never sent), a
 // payment page is recorded, the files a mode writes go into the run's private folder, the
 // clock stands still and the arena, course and level are kept.
@@ -62,6 +99,8 @@ inline void fuzz_modes_setup() {
   if (s_world_file.empty()) {
     plat_lock_init(&net_lock);
     s_world_file = fuzz_exe_dir_setup(".wld");
+    const char* builds = std::getenv("DV_FUZZ_BUILDS");
+    if (builds && builds[0] == '1') std::atexit(fuzz_print_builds);
   }
   plat_test_set_exe_path(s_world_file.substr(0, s_world_file.size() - 4).c_str());
   fuzz_exe_dir_appdata(s_world_file);
@@ -84,6 +123,7 @@ inline void fuzz_modes_setup_with_data(char*** argv) {
 // Every mode ended by its own way out, and what the modes keep put back as before the first
 // input: a finding replays from its own file. The arena, course and level stay built.
 inline void fuzz_modes_reset() {
+  fuzz_tally_builds();
   // The FAC sub-mode running (one at most), then each mode's own reset.
   for (int32_t i = 0; i < 4 && game_state == FAC; i++) fac_close_down();
   race_leave();
@@ -156,21 +196,50 @@ inline void fuzz_put_u32(uint8_t* p, uint32_t v) {
   for (int32_t i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
 }
 
-// The fields of a whole message (head included) that choose what a mode builds set to what the
-// targets keep built: an air match start's arena seed, a live race start's cell and epoch, a
-// co-operative level start's seed, the enemy of an encounter's report (its real-time fight's
-// arena). Building another takes from a tenth of a second to seconds; the rest of the message
-// is left as the input has it.
-inline void fuzz_steer_builds(uint8_t* m, size_t n) {
+// The bit of an input's choice byte that may leave the fields choosing a build as the input has
+// them.
+enum : uint8_t { FUZZ_BUILD_AS_GIVEN = 0x80 };
+// Of the values such a field takes while the bit is set, one in this many (by a hash of the
+// field's bytes) is left as given; the rest are steered like the others. A build costs a hundred
+// to a thousand inputs' time and the fuzzer changes a small input's field in nearly every
+// mutation, so taking every value would spend the run building.
+enum : uint32_t { FUZZ_BUILD_ONE_IN = 1024 };
+
+// Whether the field's bytes (a seed, or a cell and epoch) are among the values left as given.
+inline bool fuzz_build_taken(const uint8_t* field, size_t n) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < n; i++) h = (h ^ field[i]) * 16777619u;
+  return (h ^ h >> 16) % FUZZ_BUILD_ONE_IN == 0;
+}
+
+// The fields of a whole message (head included) that choose what a mode builds: an air match
+// start's arena seed, a live race start's cell and epoch, a co-operative level start's seed, the
+// enemy of an encounter's report (its real-time fight's arena). Building one takes from a tenth
+// of a second to seconds (a far cell builds the world's rivers around it first), so they are set
+// to what the targets keep built, unless the input's choice has FUZZ_BUILD_AS_GIVEN and the
+// value is one taken (fuzz_build_taken): then they stay as the input has them and the mode
+// builds what they name (the last few arenas and levels stay kept). The rest of the message is
+// left as the input has it.
+inline void fuzz_steer_builds(uint8_t* m, size_t n, uint8_t choice) {
   if (n < 4) return;
-  if (m[2] == 246 && m[3] == 2 && n >= 12) fuzz_put_u32(m + 8, FUZZ_ARENA_SEED);
-  if (m[2] == 177 && m[3] == 9 && n > 16) {
+  bool given = (choice & FUZZ_BUILD_AS_GIVEN) != 0;
+  auto steer = [&](size_t at, size_t bytes, int32_t& count) {
+    if (given && fuzz_build_taken(m + at, bytes)) {
+      count++;
+      return false;
+    }
+    return true;
+  };
+  if (m[2] == 246 && m[3] == 2 && n >= 12 && steer(8, 4, fuzz_given_builds.arenas))
+    fuzz_put_u32(m + 8, FUZZ_ARENA_SEED);
+  if (m[2] == 177 && m[3] == 9 && n > 16 && steer(4, 12, fuzz_given_builds.courses)) {
     fuzz_put_u32(m + 4, (uint32_t)FUZZ_RACE_X);
     fuzz_put_u32(m + 8, (uint32_t)FUZZ_RACE_Y);
     fuzz_put_u32(m + 12, (uint32_t)FUZZ_RACE_EPOCH);
   }
-  if (m[2] == 168 && n >= 20) fuzz_put_u32(m + 16, FUZZ_LEVEL_SEED);
-  if (m[2] == 56 && n == AIR_ENC_BYTES) fuzz_put_u32(m + 74, FUZZ_ENEMY_ID);
+  if (m[2] == 168 && n >= 20 && steer(16, 4, fuzz_given_builds.levels)) fuzz_put_u32(m + 16, FUZZ_LEVEL_SEED);
+  if (m[2] == 56 && n == AIR_ENC_BYTES && steer(74, 4, fuzz_given_builds.enemies))
+    fuzz_put_u32(m + 74, FUZZ_ENEMY_ID);
 }
 
 // ---- the race --------------------------------------------------------------------------------

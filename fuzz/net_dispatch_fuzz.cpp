@@ -7,7 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   fuzz_net_state(data[0]);
-  fuzz_net_messages(data + 1, size - 1, [](const uint8_t* m, int32_t len) {
+  fuzz_net_messages(data + 1, size - 1, data[0], [](const uint8_t* m, int32_t len) {
     net_dispatch(m, len);
     fuzz_net_check_tables();
   });

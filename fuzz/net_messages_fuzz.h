@@ -87,9 +87,10 @@ inline void fuzz_net_cut(const uint8_t* data, const size_t& size, Each each) {
 }
 
 // Each message of the input, whole, to dispatch(m, length); what it would build of a mode is
-// the one kept (fuzz_steer_builds).
+// the one kept, or with FUZZ_BUILD_AS_GIVEN in the choice (the state byte's top bit) now and
+// then the one the message names (fuzz_steer_builds).
 template <typename Dispatch>
-inline void fuzz_net_messages(const uint8_t* data, size_t size, Dispatch dispatch) {
+inline void fuzz_net_messages(const uint8_t* data, size_t size, uint8_t choice, Dispatch dispatch) {
   static uint8_t m[65535];
   fuzz_net_cut(data, size, [&](int32_t type, size_t at, size_t n, size_t have) {
     m[0] = (uint8_t)((n + 3) & 0xFF);
@@ -97,7 +98,7 @@ inline void fuzz_net_messages(const uint8_t* data, size_t size, Dispatch dispatc
     m[2] = (uint8_t)type;
     std::memcpy(m + 3, data + at, have);
     std::memset(m + 3 + have, 0, n - have);
-    fuzz_steer_builds(m, n + 3);
+    fuzz_steer_builds(m, n + 3, choice);
     dispatch(m, (int32_t)(n + 3));
     return have;
   });

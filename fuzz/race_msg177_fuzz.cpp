@@ -1,9 +1,10 @@
 // Fuzz target for the race's incoming message 177 in a live race running on its course: any
 // sub, any counts, any length, one message after another, then a few frames of the race. The
 // first byte chooses whether the race panel shows the race's own cell (so the lobby subs are
-// taken) and whether the race already runs (else the player is in the world, where a live start
-// begins it); the rest is messages (a 16-bit length, then the sub and its bytes). A live start
-// (sub 9) always names the race's own cell and epoch, so that the course stays the one built.
+// taken), whether the race already runs (else the player is in the world, where a live start
+// begins it) and whether a live start (sub 9) may keep the cell and epoch it names (its top bit,
+// FUZZ_BUILD_AS_GIVEN, for the values taken by fuzz_steer_builds) or names the race's own, whose
+// course stays built; the rest is messages (a 16-bit length, then the sub and its bytes).
 // Afterwards every stored count stays within its table, every name ends within its 12 units
 // without a control character, and every racer's position is a number.
 #include <cstdint>
@@ -40,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((choice & 2) && !fuzz_race_enter()) abort();
   race_lobby_cell_x = choice & 1 ? FUZZ_RACE_X : 5;
   race_lobby_cell_y = choice & 1 ? FUZZ_RACE_Y : 0;
-  fuzz_each_body(data + 1, size - 1, [](const uint8_t* body, size_t n) {
+  fuzz_each_body(data + 1, size - 1, [choice](const uint8_t* body, size_t n) {
     std::vector<uint8_t> m = fuzz_message(177, body, n);
-    fuzz_steer_builds(m.data(), m.size());
+    fuzz_steer_builds(m.data(), m.size(), choice);
     race_on_msg177(m.data(), (int32_t)m.size());
   });
   if (race_lobby_count < 0 || race_lobby_count > RACE_LOBBY_ROWS) abort();

@@ -5,6 +5,7 @@
 // instead of building it again.
 #include "race/course.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/math.h"
@@ -176,8 +177,8 @@ static int32_t trace_cells(int32_t cell_x, int32_t cell_y) {
     race_cells_y[n] = y;
     n++;
     int32_t d = (f >> WGEN_FLAG_FLOW_SHIFT) & 3;
-    x += k_flow_dx[d];
-    y += k_flow_dy[d];
+    x = wgen_cell_add(x, k_flow_dx[d]);
+    y = wgen_cell_add(y, k_flow_dy[d]);
   }
   return n;
 }
@@ -187,7 +188,8 @@ static void tree_mix(int32_t n) {
   for (int32_t l = 0; l < n; l += 2) {
     examined++;
     for (int32_t d = 0; d < 4; d++) {
-      int32_t t = world_cell_visual_type(race_cells_x[l] + k_flow_dx[d], race_cells_y[l] + k_flow_dy[d]);
+      int32_t t = world_cell_visual_type(wgen_cell_add(race_cells_x[l], k_flow_dx[d]),
+                                         wgen_cell_add(race_cells_y[l], k_flow_dy[d]));
       if (t == 17) a++;
       if (t == 18) b++;
     }
@@ -202,7 +204,8 @@ static void land_counts(int32_t n) {
   for (int32_t k = 0; k < RACE_LAND_KINDS; k++) race_land_counts[k] = 0;
   for (int32_t l = 0; l < n; l++) {
     for (int32_t d = 0; d < 8; d++) {
-      int32_t t = wgen_cell_terrain(race_cells_x[l] + 2 * dirs[d][0], race_cells_y[l] + 2 * dirs[d][1]);
+      int32_t t = wgen_cell_terrain(wgen_cell_add(race_cells_x[l], 2 * dirs[d][0]),
+                                    wgen_cell_add(race_cells_y[l], 2 * dirs[d][1]));
       if (t == 7 || t == 8 || t == 19) race_land_counts[0]++;
       else if (t == 4 || t == 9 || t == 10) race_land_counts[3]++;
       else if (t == 5) race_land_counts[4]++;
@@ -221,8 +224,8 @@ static int32_t resample(int32_t cell_x, int32_t cell_y, int32_t cells) {
   float size = (float)race_param(5);
   int32_t e = 0;
   for (int32_t i = 0; i < cells; i++) {
-    px[e] = (float)(race_cells_x[i] - cell_x) * size;
-    pz[e] = (float)(race_cells_y[i] - cell_y) * size;
+    px[e] = (float)wgen_cell_sub(race_cells_x[i], cell_x) * size;
+    pz[e] = (float)wgen_cell_sub(race_cells_y[i], cell_y) * size;
     e++;
   }
   if (race_track_end == 2 && cells >= 2) {
@@ -463,7 +466,7 @@ static void sentries(int32_t cell_x, int32_t cell_y) {
   int32_t spread = math_imax(1, r - 14);
   int32_t j = math_imax(1, c);
   for (int32_t l = 0; l < count; l++) {
-    uint32_t hs = hash_cell((uint32_t)(cell_x + l), (uint32_t)cell_y, 82);
+    uint32_t hs = hash_cell((uint32_t)cell_x + (uint32_t)l, (uint32_t)cell_y, 82);
     int32_t along = r * l + 4 + (int32_t)(hs % (uint32_t)spread);
     int32_t p = math_imin(n - 2, ((n - 1) * along + (n - 1) / 2) / j);
     p = math_imax(0, p);
@@ -487,9 +490,11 @@ static void sentries(int32_t cell_x, int32_t cell_y) {
 // ---- the kept course (test seam) ------------------------------------------------------------
 // A course is a pure function of its start cell, the world seed and the track seed; in a race
 // only its objects (pushed, knocked away, the floating logs added at the start) and its sentries
-// change. A fuzz target starts a race for every input on the same course.
+// change. A fuzz target starts a race for every input, mostly on the same course. The copy is
+// allocated at the first keep: the game, which never turns the seam on, carries none.
 
 int32_t race_test_keep_course = 0;
+int32_t race_test_course_builds = 0;
 
 namespace {
 
@@ -503,12 +508,13 @@ struct KeptCourse {
   int32_t sentry_count;
 };
 
-KeptCourse s_kept_course;
+KeptCourse* s_kept_course = nullptr;
 
 // With the seam: the course of the cell and seeds is standing, its moving parts put back as built.
 bool take_kept_course(int32_t cell_x, int32_t cell_y) {
-  const KeptCourse& k = s_kept_course;
-  if (!race_test_keep_course || !k.held || k.cell_x != cell_x || k.cell_y != cell_y ||
+  if (!race_test_keep_course || !s_kept_course) return false;
+  const KeptCourse& k = *s_kept_course;
+  if (!k.held || k.cell_x != cell_x || k.cell_y != cell_y ||
       k.track_seed != race_track_seed || k.world != world_seed)
     return false;
   std::memcpy(race_objects, k.objects, sizeof race_objects);
@@ -518,10 +524,14 @@ bool take_kept_course(int32_t cell_x, int32_t cell_y) {
   return true;
 }
 
+// The course just built kept (with the seam), or the copy of the one it replaced let go.
 void keep_course(int32_t cell_x, int32_t cell_y) {
-  KeptCourse& k = s_kept_course;
-  k.held = race_test_keep_course;
-  if (!k.held) return;
+  if (s_kept_course) s_kept_course->held = 0;
+  if (!race_test_keep_course) return;
+  if (!s_kept_course) s_kept_course = (KeptCourse*)std::calloc(1, sizeof(KeptCourse));
+  if (!s_kept_course) return;
+  KeptCourse& k = *s_kept_course;
+  k.held = 1;
   k.cell_x = cell_x;
   k.cell_y = cell_y;
   k.track_seed = race_track_seed;
@@ -535,7 +545,7 @@ void keep_course(int32_t cell_x, int32_t cell_y) {
 }  // namespace
 
 void race_course_clear() {
-  s_kept_course.held = 0;
+  if (s_kept_course) s_kept_course->held = 0;
   race_seg_count = 0;
   race_cell_count = 0;
   race_track_end = 0;
@@ -552,6 +562,7 @@ void race_course_clear() {
 
 void race_gen_track(int32_t cell_x, int32_t cell_y) {
   if (take_kept_course(cell_x, cell_y)) return;
+  race_test_course_builds++;
   int32_t cells = trace_cells(cell_x, cell_y);
   tree_mix(cells);
   land_counts(cells);

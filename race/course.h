@@ -177,8 +177,11 @@ float race_hash01(uint32_t h, uint32_t i);
 void race_gen_track(int32_t cell_x, int32_t cell_y);
 // Test seam: the last course built stays, and a build of the same start cell, world seed and
 // track seed puts its objects and sentries back as built instead of building it again (the fuzz
-// targets start a race for every input). The rules values must not change in between.
+// targets start a race for every input). The rules values must not change in between. The copy
+// of the moving parts is allocated when the seam first keeps a course. Courses actually built
+// count in race_test_course_builds, with the seam on or off.
 extern int32_t race_test_keep_course;
+extern int32_t race_test_course_builds;
 // Forgets the last course (no points, drops, objects or bounds): the queries answer as before
 // the first race.
 void race_course_clear();

@@ -33,7 +33,8 @@ void race_choose_seed(int32_t cell_x, int32_t cell_y, int32_t keep) {
     race_track_seed = (int32_t)((uint32_t)(r * 4e9) | 1u);
     race_seed_tag = 0;
   } else if (race_live_scheduled && cell_x == race_live_cell_x && cell_y == race_live_cell_y) {
-    int32_t epoch = race_live_epoch + (int32_t)((plat_tick_count() - race_live_epoch_tick) / 120000u);
+    // The server's epoch may stand anywhere in its range: the epochs since count on modulo 2^32.
+    int32_t epoch = (int32_t)((uint32_t)race_live_epoch + (plat_tick_count() - race_live_epoch_tick) / 120000u);
     race_track_seed = (int32_t)race_seed_from_epoch(cell_x, cell_y, epoch);
     race_seed_tag = (epoch & 0x7F) | 0x80;
   } else {
@@ -323,7 +324,8 @@ static void place_drops(int32_t count) {
 void race_gen_from_seed(int32_t cells) {
   // The general direction of the river: from traced cell 0 toward cell 4 (or the last one).
   int32_t last = math_imax(0, math_imin(cells, 5) - 1);
-  int32_t vx = race_cells_x[last] - race_cells_x[0], vy = race_cells_y[last] - race_cells_y[0];
+  int32_t vx = wgen_cell_sub(race_cells_x[last], race_cells_x[0]);
+  int32_t vy = wgen_cell_sub(race_cells_y[last], race_cells_y[0]);
   uint16_t first_flags = wgen_cell_flags(race_cells_x[0], race_cells_y[0]);
   if (vx == 0 && vy == 0) {
     static const int32_t dx[4] = {1, 0, -1, 0}, dy[4] = {0, 1, 0, -1};

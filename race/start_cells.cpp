@@ -67,8 +67,8 @@ int32_t race_run_starts_here(int32_t x, int32_t y) {
     if (i < run && !(f & WGEN_FLAG_RIVER)) return 0;
     if (i >= 1 && i <= clear && race_start_site(x, y)) return 0;
     int32_t d = flow_of(f);
-    x += k_flow_dx[d];
-    y += k_flow_dy[d];
+    x = wgen_cell_add(x, k_flow_dx[d]);
+    y = wgen_cell_add(y, k_flow_dy[d]);
   }
   return 1;
 }
@@ -102,8 +102,8 @@ int32_t race_river_length(int32_t x, int32_t y) {
     walked_y[walked] = y;
     walked++;
     int32_t d = flow_of(f);
-    x += k_flow_dx[d];
-    y += k_flow_dy[d];
+    x = wgen_cell_add(x, k_flow_dx[d]);
+    y = wgen_cell_add(y, k_flow_dy[d]);
   }
   if (length < 0) return -1;
   for (int32_t j = 0; j < walked; j++) {
@@ -118,7 +118,7 @@ int32_t race_river_length(int32_t x, int32_t y) {
 
 int32_t race_upstream_start(int32_t x, int32_t y, int32_t depth) {
   for (int32_t i = 0; i < 4; i++) {
-    int32_t nx = x - k_flow_dx[i], ny = y - k_flow_dy[i];
+    int32_t nx = wgen_cell_sub(x, k_flow_dx[i]), ny = wgen_cell_sub(y, k_flow_dy[i]);
     uint16_t f = wgen_cell_flags(nx, ny);
     if (!(f & WGEN_FLAG_RIVER) || flow_of(f) != i) continue;  // it does not flow into this cell
     if (race_run_starts_here(nx, ny)) return 1;
@@ -137,8 +137,8 @@ bool race_is_start_cell(int32_t x, int32_t y) {
   int32_t cx = x, cy = y;
   for (int32_t i = 0; i < 4; i++) {
     int32_t d = flow_of(wgen_cell_flags(cx, cy));
-    cx += k_flow_dx[d];
-    cy += k_flow_dy[d];
+    cx = wgen_cell_add(cx, k_flow_dx[d]);
+    cy = wgen_cell_add(cy, k_flow_dy[d]);
     if (race_run_starts_here(cx, cy)) return false;
   }
   return !race_upstream_start(x, y, 4);
@@ -156,7 +156,7 @@ int32_t race_find_start_near_ship() {
   for (int32_t r = 0; r <= RACE_NEAR_RINGS; r++) {
     int32_t best = -1;
     auto consider = [&](int32_t dx, int32_t dy) {
-      int32_t x = ship_cell_x + dx, y = ship_cell_y + dy;
+      int32_t x = wgen_cell_add(ship_cell_x, dx), y = wgen_cell_add(ship_cell_y, dy);
       if (!(wgen_cell_flags(x, y) & WGEN_FLAG_RIVER) || !race_is_start_cell(x, y)) return;
       int32_t d = dx * dx + dy * dy;
       if (best < 0 || d < best) {
@@ -216,7 +216,7 @@ static void site_boats(int32_t x, int32_t y, const RaceSite& site, float sx, flo
   static const float cabin[3] = {0.38f, 0.25f, 0.14f};
   float in_x = dx, in_y = dy;
   for (int32_t i = 0; i < 4; i++) {
-    uint16_t f = wgen_cell_flags(x - k_flow_dx[i], y - k_flow_dy[i]);
+    uint16_t f = wgen_cell_flags(wgen_cell_sub(x, k_flow_dx[i]), wgen_cell_sub(y, k_flow_dy[i]));
     if ((f & WGEN_FLAG_RIVER) && flow_of(f) == i) {
       in_x = (float)k_flow_dx[i], in_y = (float)k_flow_dy[i];
       break;

@@ -57,6 +57,13 @@ enum {
   WGEN_FLAG_SOURCE_SHIFT = 9,   // bits 9-10: the source kind at a river's first cell
 };
 
+// A cell at an offset from another, and the offset between two cells: modulo 2^32, as the
+// generator steps over its edge (the cell after 2^31 - 1 is -2^31), never a signed overflow.
+// What the modes build from the world (a race's river trace, its neighbours, the start cells)
+// steps with these, so that a start near the edge sees the cells the generator lays there.
+inline int32_t wgen_cell_add(int32_t c, int32_t d) { return (int32_t)((uint32_t)c + (uint32_t)d); }
+inline int32_t wgen_cell_sub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
+
 // Terrain kinds 0..20: 0..2 water (deep sea, sea, lakes and inland water), 3 and 4 shore (low and
 // high), 5 swamp, 9 hills and 10 peaks, land by moisture from dry to wet 12, 20, 11, 6, 19, 7, 8,
 // and 13 small islands; 14..17 settlement ground and 18 ponds are laid by the chunks.

@@ -114,12 +114,15 @@ TEST(FuzzModeSeeds, RaceMessagesReachTheLobbyTheListsAndTheRacersOfALiveRace) {
              {"live_lobby", [] { return race_live_scheduled && race_lobby_count == 2; }},
              {"schedule", [] { return race_schedule_count == 2; }},
              {"live_start", [] { return race_active && race_live && game_state == FAC; }},
+             {"live_start_at_the_end",
+              [] { return race_active && race_start_cell_x == INT32_MAX - 1384 && race_start_cell_y == -2; }},
              {"results", [] { return race_active && race_results_count == 2; }}});
 }
 
 TEST(FuzzModeSeeds, AirStartsReachTheShipsStatesAfterTheStart) {
   run_seeds(fuzz_init_air_start, fuzz_one_air_start, "air_start",
             {{"two_ships", [] { return air_combat_active && air_ship_count == 2; }},
+             {"two_ships_given_seed", [] { return air_combat_active && air_seed == 0xC0FFF189u; }},
              {"two_ships_states", [] { return air_ship_count == 2 && air_team_kills[0] == 1; }},
              {"ten_ships_caves_states", [] { return air_ship_count == 10 && air_caves_on && air_team_kills[0] == 1; }}});
 }
@@ -168,6 +171,7 @@ TEST(FuzzModeSeeds, EncounterReportsReachTheRealTimeFight) {
 TEST(FuzzModeSeeds, CoopMessagesReachTheMachinesAndTheBossOfARunningLevel) {
   run_seeds(fuzz_init_factory_coop, fuzz_one_factory_coop, "factory_coop",
             {{"level_start", [] { return fac_coop_on && game_state == FAC && fac_seed == FUZZ_LEVEL_SEED; }},
+             {"level_start_given_seed", [] { return fac_coop_on && game_state == FAC && fac_seed == 0x5EED6210u; }},
              {"own_state", [] { return fac_coop_players[1].health == 90; }},
              {"host_state", [] { return fac_wave == 2 && fac_boss_slot >= 0; }},
              {"hits",
@@ -232,7 +236,7 @@ TEST(FuzzModeSeeds, ADispatchInputLeavesNoModeRunningForTheNext) {
   ASSERT_GT(modes.size(), 1u);
   fuzz_net_state(modes[0]);
   bool match = false;
-  fuzz_net_messages(modes.data() + 1, modes.size() - 1, [&](const uint8_t* m, int32_t len) {
+  fuzz_net_messages(modes.data() + 1, modes.size() - 1, modes[0], [&](const uint8_t* m, int32_t len) {
     net_dispatch(m, len);
     match = match || air_combat_active;
   });
@@ -241,4 +245,94 @@ TEST(FuzzModeSeeds, ADispatchInputLeavesNoModeRunningForTheNext) {
   EXPECT_FALSE(air_combat_active);
   EXPECT_FALSE(race_active || crew_fight_active || air_enc_active);
   EXPECT_EQ(game_state, WORLD);
+}
+
+// An input whose choice leaves the fields as it has them builds what they name when the value is
+// one taken: a live race's course at a cell beside either end of the cell range, an air match's
+// arena and a co-operative level of another seed. Without the choice, or with a value not taken,
+// the same inputs meet what the targets keep built; a field named twice is built once.
+TEST(FuzzModeBuilds, AnInputNamesTheCourseTheArenaAndTheLevelItBuilds) {
+  auto live_start = [](uint8_t choice, int32_t x, int32_t y) {
+    std::vector<uint8_t> in = {choice, 14, 0, 9};
+    in.resize(4 + 13);
+    fuzz_put_u32(&in[4], (uint32_t)x);
+    fuzz_put_u32(&in[8], (uint32_t)y);
+    fuzz_put_u32(&in[12], 5);
+    return in;
+  };
+  // The value nearest v (counting away from it by step) whose bytes are taken as given.
+  auto taken = [](uint32_t v, uint32_t step, auto bytes) {
+    while (!fuzz_build_taken(bytes(v).data(), bytes(v).size())) v += step;
+    return v;
+  };
+  auto u32 = [](uint32_t v) {
+    std::vector<uint8_t> b(4);
+    fuzz_put_u32(b.data(), v);
+    return b;
+  };
+  std::string race_program = std::string(DV_TEST_BUILD_DIR) + "/race_msg177_fuzz";
+  char* args[] = {race_program.data(), nullptr};
+  char** argv = args;
+  int argc = 1;
+  ASSERT_EQ(fuzz_init_race_msg177(&argc, &argv), 0);
+  // Counting down from 2^31 - 1 and up from -2^31.
+  struct End {
+    uint32_t end;
+    int32_t y;
+    uint32_t step;
+  };
+  for (const End& e : {End{(uint32_t)INT32_MAX, -2, ~0u}, End{(uint32_t)INT32_MIN, INT32_MAX, 1u}}) {
+    uint32_t end = e.end, step = e.step;
+    int32_t y = e.y;
+    auto cell = [&](uint32_t v) {
+      std::vector<uint8_t> in = live_start(0, (int32_t)v, y);
+      return std::vector<uint8_t>(in.begin() + 4, in.begin() + 16);
+    };
+    uint32_t x = taken(end, step, cell), not_taken = x + step;
+    while (fuzz_build_taken(cell(not_taken).data(), 12)) not_taken += step;
+    ASSERT_LT(x - end + 8192u, 16384u) << "a cell taken within 8192 of the end";
+    int32_t builds = race_test_course_builds;
+    std::vector<uint8_t> in = live_start(FUZZ_BUILD_AS_GIVEN, (int32_t)x, y);
+    fuzz_one_race_msg177(in.data(), in.size());
+    EXPECT_TRUE(race_active && race_start_cell_x == (int32_t)x && race_start_cell_y == y) << (int32_t)x << ", " << y;
+    EXPECT_EQ(race_test_course_builds, builds + 1);
+    for (const std::vector<uint8_t>& steered :
+         {live_start(0, (int32_t)x, y), live_start(FUZZ_BUILD_AS_GIVEN, (int32_t)not_taken, y)}) {
+      fuzz_one_race_msg177(steered.data(), steered.size());
+      EXPECT_TRUE(race_active && race_start_cell_x == FUZZ_RACE_X && race_start_cell_y == FUZZ_RACE_Y);
+    }
+  }
+
+  std::string air_program = std::string(DV_TEST_BUILD_DIR) + "/air_start_fuzz";
+  args[0] = air_program.data();
+  ASSERT_EQ(fuzz_init_air_start(&argc, &argv), 0);
+  std::vector<uint8_t> start = read_seed(seed_folder("air_start") + "/two_ships");
+  ASSERT_GE(start.size(), 8u);
+  uint32_t arena_seed = taken(0xA12E4A00u, 1u, u32);
+  fuzz_put_u32(&start[4], arena_seed);
+  fuzz_one_air_start(start.data(), start.size());
+  EXPECT_TRUE(air_combat_active && air_seed == FUZZ_ARENA_SEED);
+  start[3] |= FUZZ_BUILD_AS_GIVEN;
+  int32_t arenas = air_test_arena_builds;
+  for (int32_t i = 0; i < 2; i++) {
+    fuzz_one_air_start(start.data(), start.size());
+    EXPECT_TRUE(air_combat_active && air_seed == arena_seed);
+  }
+  EXPECT_EQ(air_test_arena_builds, arenas + 1) << "built once, then put back";
+
+  std::string factory_program = std::string(DV_TEST_BUILD_DIR) + "/factory_coop_fuzz";
+  args[0] = factory_program.data();
+  ASSERT_EQ(fuzz_init_factory_coop(&argc, &argv), 0);
+  std::vector<uint8_t> level = fuzz_factory_start_message(2, 1, 0);
+  uint32_t level_seed = taken(0x1E7E1000u, 1u, u32);
+  fuzz_put_u32(&level[16], level_seed);
+  std::vector<uint8_t> in = {(uint8_t)(32 | FUZZ_BUILD_AS_GIVEN), 1, (uint8_t)(level.size() - 3), 0};
+  in.insert(in.end(), level.begin() + 3, level.end());
+  int32_t levels = fac_test_level_builds;
+  fuzz_one_factory_coop(in.data(), in.size());
+  EXPECT_TRUE(fac_coop_on && fac_seed == level_seed);
+  EXPECT_EQ(fac_test_level_builds, levels + 1);
+  in[0] = 32;
+  fuzz_one_factory_coop(in.data(), in.size());
+  EXPECT_TRUE(fac_coop_on && fac_seed == FUZZ_LEVEL_SEED);
 }

@@ -4,12 +4,15 @@
 // puts back instead of building it again.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "core/math.h"
+#include "platform/plat.h"
 #include "race/course_support.h"
 #include "support/race_course_hash.h"
+#include "world/ship.h"
 
 namespace {
 
@@ -270,6 +273,68 @@ TEST_F(RaceCourse, AKeptCourseIsNotBuiltAgainAndItsMovingPartsArePutBack) {
   build(k_race_long_river, (int32_t)0x2468ace1u);
   EXPECT_EQ(race_zone_generation, generation + 3);
   EXPECT_EQ(race_course_fingerprint(), fingerprint);
+}
+
+// The cell range has no edge: the cell after 2^31 - 1 is -2^31. Courses traced and seeded at
+// both ends of it (live races of epochs across their range) are built whole, their sentries
+// hashed from the cells beside the start, and the nearest start searched across the edge; the
+// sanitizer build reports any sum of a cell and an offset that overflows.
+TEST_F(RaceCourse, CoursesAndLiveRacesAtTheEndsOfTheCellRangeAreBuilt) {
+  struct Cell {
+    int32_t x, y;
+  };
+  static const Cell cells[12] = {
+      {INT32_MAX, 0},         {INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MIN},     {INT32_MAX - 1, -5},
+      {INT32_MIN, 0},         {INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MAX},     {INT32_MIN + 1, 7},
+      {0, INT32_MAX},         {-3, INT32_MIN},        {INT32_MAX - 2, INT32_MIN + 2}, {12, -13},
+  };
+  static const int32_t epochs[5] = {0, 1, 1000, INT32_MAX, INT32_MIN};
+  int32_t sentries_at_the_end = 0;
+  for (int32_t k = 0; k < 12; k++) {
+    const Cell& c = cells[k];
+    // The course the river gives, then a live race's of an epoch (each epoch at some ends).
+    for (int32_t e : {-1, k % 5}) {
+      int32_t seed = e < 0 ? 0 : (int32_t)race_seed_from_epoch(c.x, c.y, epochs[e]);
+      build({1, c.x, c.y}, seed);
+      // A cell off the rivers traces a course of one point.
+      ASSERT_GE(race_seg_count, seed == 0 ? 1 : 2) << c.x << ", " << c.y << " epoch " << e;
+      ASSERT_LE(race_seg_count, RACE_MAX_POINTS);
+      for (int32_t i = 0; i < race_seg_count; i++)
+        ASSERT_TRUE(math_fabs(race_seg_x[i]) < 1.0e5f && math_fabs(race_seg_z[i]) < 1.0e5f)
+            << c.x << ", " << c.y << " epoch " << e << " point " << i;
+      // The traced cells step one cell at a time, over the edge as anywhere else.
+      for (int32_t l = 1; l < race_cell_count && seed == 0; l++) {
+        uint32_t dx = (uint32_t)race_cells_x[l] - (uint32_t)race_cells_x[l - 1];
+        uint32_t dy = (uint32_t)race_cells_y[l] - (uint32_t)race_cells_y[l - 1];
+        ASSERT_EQ((dx + 1u <= 2u) + (dy + 1u <= 2u), 2) << l;
+      }
+      if (c.x >= INT32_MAX - 3) sentries_at_the_end += race_sentry_count;
+    }
+  }
+  EXPECT_GT(sentries_at_the_end, 0) << "the sentries' cells beside a start at the end were hashed";
+  // A live race's epoch counts on past the end of its range in the two-minute steps since it began.
+  online_mode = 1;
+  race_live_scheduled = 1;
+  race_live_cell_x = INT32_MAX, race_live_cell_y = INT32_MIN;
+  race_live_epoch = INT32_MAX;
+  plat_test_set_tick(true, 1000);
+  race_live_epoch_tick = 1000u - 3u * 120000u;
+  race_choose_seed(INT32_MAX, INT32_MIN, 0);
+  EXPECT_EQ((uint32_t)race_track_seed, race_seed_from_epoch(INT32_MAX, INT32_MIN, INT32_MIN + 2));
+  online_mode = 0;
+  race_live_scheduled = 0;
+  race_live_epoch = 0;
+  plat_test_set_tick(false, 0);
+  // The start nearest an airship at the corner where the ends meet, searched on both sides.
+  for (const Cell& ship : {Cell{INT32_MAX, INT32_MAX}, Cell{INT32_MIN, INT32_MIN + 1}}) {
+    ship_cell_x = ship.x, ship_cell_y = ship.y;
+    if (race_find_start_near_ship()) {
+      int64_t dx = (int32_t)((uint32_t)race_near_start_x - (uint32_t)ship.x);
+      int64_t dy = (int32_t)((uint32_t)race_near_start_y - (uint32_t)ship.y);
+      EXPECT_LE(dx * dx + dy * dy, 2 * 48 * 48);
+    }
+  }
+  ship_cell_x = ship_cell_y = 0;
 }
 
 }  // namespace
