@@ -72,11 +72,12 @@ TEST_F(RaceWire, TwoRacersJoinOneLiveRaceAndSeeEachOtherMove) {
   EXPECT_EQ(races.handle(&other_key, msg176(9, std::string(1, '\1'))), 1);
   ASSERT_TRUE(pump_until([] { return race_schedule_count == 1 && race_schedule[0].count_b == 2; }));
 
-  // The game's panel at the cell gets the live lobby with both racers.
+  // The game's panel at the cell gets the live lobby: its rows are the cell's results, and neither
+  // racer has one yet (the two joined stand in the schedule's count).
   race_lobby_cell_x = CX, race_lobby_cell_y = CY;
   race_send_msg(7, CX, CY);
   ASSERT_TRUE(pump_until([] { return race_lobby_ready == 1; }));
-  EXPECT_EQ(race_lobby_count, 2);
+  EXPECT_EQ(race_lobby_count, 0);
   EXPECT_EQ(race_live_scheduled, 1);
 
   // The start reaches both; the game builds the course of the cell and epoch.
