@@ -36,6 +36,7 @@
 #include "ui/screens.h"
 #include "ui/ui.h"
 #include "world/encounter.h"
+#include "world/gen.h"
 #include "world/world.h"
 #include "worldui/chat.h"
 #include "worldui/social_panels.h"
@@ -852,8 +853,8 @@ void input_pick() {
       // One world cell is 1.5 units and the airship sits at 11.
       int32_t ox = math_floor_int((h.x - 11.0f) * (2.0f / 3.0f) + ship_offset_x + 0.5f);
       int32_t oz = math_floor_int((h.z - 11.0f) * (2.0f / 3.0f) + ship_offset_y + 0.5f);
-      world_hover_x = ox + ship_cell_x;
-      world_hover_y = oz + ship_cell_y;
+      world_hover_x = wgen_cell_add(ship_cell_x, ox);
+      world_hover_y = wgen_cell_add(ship_cell_y, oz);
       world_hover_valid = math_iabs(ox - cam_focus_cell(0)) <= 8 && math_iabs(oz - cam_focus_cell(1)) <= 8;
     }
     return;

@@ -26,6 +26,7 @@
 #include "scene/scene.h"
 #include "ui/frame.h"
 #include "ui/ui.h"
+#include "world/gen.h"
 #include "world/world.h"
 #include "worldui/worldui.h"
 
@@ -287,8 +288,8 @@ void gfx_temporal_reset_check(float move[2]) {
     if (vec3_dot(d, d) > 9.0f || state != game_state) reset = 1;
     if (game_state == WORLD) {
       // One world cell is 1.5 scene units; the map slides under the airship as it travels.
-      move[0] = 1.5f * ((float)(ship_cell_x - cell_x) + (ship_offset_x - off_x));
-      move[1] = 1.5f * ((float)(ship_cell_y - cell_y) + (ship_offset_y - off_y));
+      move[0] = 1.5f * ((float)wgen_cell_sub(ship_cell_x, cell_x) + (ship_offset_x - off_x));
+      move[1] = 1.5f * ((float)wgen_cell_sub(ship_cell_y, cell_y) + (ship_offset_y - off_y));
       if (move[0] * move[0] + move[1] * move[1] > 9.0f) reset = 1;
     }
   }

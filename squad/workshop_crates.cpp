@@ -20,6 +20,7 @@
 #include "squad/workshop_draw.h"
 #include "ui/hud.h"
 #include "ui/notify.h"
+#include "world/gen.h"
 #include "world/world.h"
 
 int32_t base_blueprint_popup = 0;
@@ -57,8 +58,8 @@ int32_t base_crate_find_cell(int32_t* x, int32_t* y) {
   for (int32_t i = 3; i <= 5; i++)
     for (int32_t j = 0; j < 16; j++) {
       float a = (float)i + (float)j * 0.3927f;
-      int32_t cx = ship_cell_x + math_trunc_int(math_cos(a) * (float)i);
-      int32_t cy = ship_cell_y + math_trunc_int(math_sin(a) * (float)i);
+      int32_t cx = wgen_cell_add(ship_cell_x, math_trunc_int(math_cos(a) * (float)i));
+      int32_t cy = wgen_cell_add(ship_cell_y, math_trunc_int(math_sin(a) * (float)i));
       if (world_cell_class(cx, cy) != 0 || world_cell_is_water(cx, cy)) continue;
       if (world_event_on_cell(cx, cy) || world_ship_on_cell(cx, cy)) continue;
       *x = cx, *y = cy;
@@ -304,7 +305,7 @@ void base_crate_popup_draw() {
     base_crate_delivery.x = x;
     base_crate_delivery.y = y;
     std::memcpy(base_crate_delivery.record, rec, CRATE_BYTES);
-    int32_t dx = math_iabs(x - ship_cell_x), dy = math_iabs(y - ship_cell_y);
+    int32_t dx = math_iabs(wgen_cell_sub(x, ship_cell_x)), dy = math_iabs(wgen_cell_sub(y, ship_cell_y));
     p = fmt_int_bounded(wstr_copy_bounded(line, end, ws_cat(1355)), end, math_imax(dx, dy));
     wstr_copy_bounded(p, end, ws_cat(1356));
     ui_notify(line);

@@ -21,6 +21,7 @@
 #include "squad/squad.h"
 #include "world/cell_model.h"
 #include "world/cells.h"
+#include "world/gen.h"
 #include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
@@ -308,7 +309,7 @@ uint8_t wui_cell_kind_mask(int32_t x, int32_t y) {
   if (world_cell_is_water(x, y)) {
     for (int32_t dy = -1; dy <= 1; dy++)
       for (int32_t dx = -1; dx <= 1; dx++)
-        if ((dx || dy) && may_act(x + dx, y + dy)) return 32;
+        if ((dx || dy) && may_act(wgen_cell_add(x, dx), wgen_cell_add(y, dy))) return 32;
     return 0;
   }
   if (!may_act(x, y)) return 0;
@@ -364,7 +365,7 @@ void wui_free_cell_search() {
     for (int32_t walked = 0; walked < 900 && s.index <= WUI_SPIRAL_LAST; walked++) {
       int32_t dx, dy;
       wui_spiral_offset(s.index++, &dx, &dy);
-      int32_t x = ship_cell_x + dx, y = ship_cell_y + dy;
+      int32_t x = wgen_cell_add(ship_cell_x, dx), y = wgen_cell_add(ship_cell_y, dy);
       // The outposts stand where kind 0 may (the answer's first flag serves both).
       int32_t mask = wui_cell_kind_mask(x, y);
       if (!(mask & wanted)) continue;

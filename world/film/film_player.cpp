@@ -21,6 +21,7 @@
 #include "sound/voice_bank.h"
 #include "world/world.h"
 #include "world/cell_model.h"
+#include "world/gen.h"
 #include "world/server_lists.h"
 #include "worldui/worldui.h"
 
@@ -149,7 +150,7 @@ float film_line_time_left() {
 // ---- points -------------------------------------------------------------------------------
 
 static int32_t chebyshev(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-  int64_t dx = (int64_t)ax - bx, dy = (int64_t)ay - by;
+  int64_t dx = wgen_cell_sub(ax, bx), dy = wgen_cell_sub(ay, by);
   if (dx < 0) dx = -dx;
   if (dy < 0) dy = -dy;
   return (int32_t)(dx > dy ? (dx > 1000 ? 1000 : dx) : (dy > 1000 ? 1000 : dy));
@@ -169,8 +170,8 @@ int32_t film_cell_free(int32_t x, int32_t y) {
 static void refresh_point_positions() {
   for (int32_t i = 0; i < FILM_POINTS; i++) {
     FilmPoint* p = &film_points[i];
-    p->sx = ((float)(p->cell_x - ship_cell_x) - ship_offset_x) * 1.5f + 11.0f;
-    p->sz = ((float)(p->cell_y - ship_cell_y) - ship_offset_y) * 1.5f + 11.0f;
+    p->sx = ((float)wgen_cell_sub(p->cell_x, ship_cell_x) - ship_offset_x) * 1.5f + 11.0f;
+    p->sz = ((float)wgen_cell_sub(p->cell_y, ship_cell_y) - ship_offset_y) * 1.5f + 11.0f;
   }
 }
 
@@ -179,12 +180,13 @@ void film_place_points() {
   film_points[0].cell_y = ship_cell_y;
   for (int32_t i = 1; i < FILM_POINTS; i++) {
     int32_t dx = k_point_offsets[i - 1][0], dy = k_point_offsets[i - 1][1];
-    int32_t best_x = ship_cell_x + dx, best_y = ship_cell_y + dy, best = -1;
+    int32_t around_x = wgen_cell_add(ship_cell_x, dx), around_y = wgen_cell_add(ship_cell_y, dy);
+    int32_t best_x = around_x, best_y = around_y, best = -1;
     for (int32_t j = -3; j <= 3; j++) {
       for (int32_t k = -3; k <= 3; k++) {
         int32_t d = j * j + k * k;
         if (best >= 0 && d >= best) continue;
-        int32_t x = ship_cell_x + dx + k, y = ship_cell_y + dy + j;
+        int32_t x = wgen_cell_add(around_x, k), y = wgen_cell_add(around_y, j);
         if (chebyshev(x, y, ship_cell_x, ship_cell_y) < 2) continue;
         bool near_earlier = false;
         for (int32_t e = 1; e < i; e++)
@@ -356,8 +358,8 @@ void film_update(float dt) {
   film_camera(&film_eye, &film_target);
   cam_focus_x = cam_focus_eased_x = film_target.x;
   cam_focus_z = cam_focus_eased_z = film_target.z;
-  film_focus_cell_x = ship_cell_x + math_floor_int((film_target.x - 11.0f) / 1.5f + 0.5f);
-  film_focus_cell_y = ship_cell_y + math_floor_int((film_target.z - 11.0f) / 1.5f + 0.5f);
+  film_focus_cell_x = wgen_cell_add(ship_cell_x, math_floor_int((film_target.x - 11.0f) / 1.5f + 0.5f));
+  film_focus_cell_y = wgen_cell_add(ship_cell_y, math_floor_int((film_target.z - 11.0f) / 1.5f + 0.5f));
 }
 
 // ---- the camera ---------------------------------------------------------------------------
@@ -401,7 +403,7 @@ float film_music_intensity() {
 int32_t film_hides_cell(int32_t x, int32_t y, float sx, float sz) {
   if (!film_running) return 0;
   for (int32_t i = 0; i < FILM_POINTS; i++) {
-    int64_t dx = (int64_t)x - film_points[i].cell_x, dy = (int64_t)y - film_points[i].cell_y;
+    int32_t dx = wgen_cell_sub(x, film_points[i].cell_x), dy = wgen_cell_sub(y, film_points[i].cell_y);
     if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) return 1;
   }
   // Keep the line of sight from the eye to the target clear (on the ground plane).

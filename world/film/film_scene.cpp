@@ -13,6 +13,7 @@
 #include "squad/squad.h"
 #include "world/cells.h"
 #include "world/cell_model.h"
+#include "world/gen.h"
 #include "world/world.h"
 
 void (*film_world_enemy_site)(float sx, float sz) = nullptr;
@@ -353,7 +354,7 @@ void stage_sweep(float s) {
     for (int32_t dx = -6; dx <= 6; dx++) {
       float d = math_sqrt((float)(dx * dx + dy * dy));
       if (d > radius) continue;
-      int32_t x = ship_cell_x + dx, y = ship_cell_y + dy;
+      int32_t x = wgen_cell_add(ship_cell_x, dx), y = wgen_cell_add(ship_cell_y, dy);
       float sx = ((float)dx - ship_offset_x) * 1.5f + 11.0f, sz = ((float)dy - ship_offset_y) * 1.5f + 11.0f;
       float fade = 1.0f - math_smoothstep(0.0f, 2.5f, radius - d);
       mdl_identity();
