@@ -422,7 +422,7 @@ TEST(AirEncounterLayout, NoTextLeavesThePanelOrLiesOnAnother) {
         ui_scale = (float)screen_h * 0.0009259259f;
         mouse_x = mouse_y = -100;
         online_mode = 1;
-        wstr_copy(acct_nick, u"Штурмовик_12");
+        wstr_copy(acct_nick, u"Штурмовик1");  // the longest nick a player can type
         data_rules[2818] = st.fight ? 1 : 0;
         world_fuel = st.fuel ? 100000 : 0;
         air_enc_end();
