@@ -136,7 +136,7 @@ float race_track_height(float t) {
   int32_t c = race_seg_count;
   if (race_drop_count == 0 || c < 1) return 0.0f;
   float f = t / 4.0f;
-  if (f <= 0.0f) return race_seg_height[0];
+  if (!(f > 0.0f)) return race_seg_height[0];  // before the start, or a progress not a number
   int32_t i = math_trunc_int(f);
   if (i >= c - 1) return race_seg_height[c - 1];
   float u = f - (float)i;

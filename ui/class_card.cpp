@@ -36,6 +36,11 @@ void ui_hover_tooltip(int32_t kind, const Unit* unit, float x, float y, float w,
   s_card_kind = kind, s_card_unit = unit, s_card_x = x, s_card_y = y, s_card_h = h;
 }
 
+void ui_hover_tooltip_test_reset() {
+  s_card_kind = -1, s_card_unit = nullptr;
+  s_card_x = s_card_y = s_card_h = 0.0f;
+}
+
 // ---- the card's lines ----------------------------------------------------------------------
 
 static int32_t skill(const Unit* u, int32_t k) { return u ? squad_skill_bonus(u, k) : 0; }

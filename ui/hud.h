@@ -47,6 +47,8 @@ int32_t battle_hud_cursor_tip(int32_t slot, int32_t x, int32_t y, int32_t target
 // Registers the class card of a person kind for this frame while the mouse lies inside the
 // rectangle (pixels); unit null gives the kind's base numbers. The last registration wins.
 void ui_hover_tooltip(int32_t kind, const Unit* unit, float x, float y, float w, float h);
+// Test seam: drops a card registered and not drawn (in the game the end of every frame draws it).
+void ui_hover_tooltip_test_reset();
 // The cursor kind over a world cell: 2 over another airship that shows or an uncleared site or
 // a building of another owner; 1 over a world event, an own building or an unvisited cell with
 // a pickup; 0 otherwise.

@@ -143,6 +143,11 @@ void race_world_reset() {
   race_marked_flag = 0;
   race_schedule_count = 0;
   race_schedule_time = -1.0e9f;
+  // The live race the server announced: the next session's server names its own.
+  race_live_scheduled = 0;
+  race_live_epoch = 0;
+  race_live_epoch_tick = 0;
+  race_live_cell_x = race_live_cell_y = 0;
   race_schedule_alert = 0;
   race_schedule_alert_time = -1.0e9f;
   race_results_count = race_results_own = 0;

@@ -24,6 +24,7 @@
 #include "data/datafile.h"
 #include "net/account.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "net/server_address.h"
 #include "net/transport.h"
 #include "platform/plat.h"
@@ -232,7 +233,10 @@ TEST_F(BoardingRetryLoop, TheBeatenAirshipIsPaidOnceLeavesTheMapAndAnotherAttack
 
   // The same engagement reported once more is not paid again.
   const int32_t paid = profile_money;
+  // The game sends a pending record no sooner than NET_RESEND_GAP_MS after the one before: the
+  // wait covers that gap (a frame takes at least a millisecond) and the usual wait after it.
   world_report_event(4, 1, 3, ship_cell_x + 1, ship_cell_y, 0);
-  ASSERT_TRUE(run([&] { return reported() == 2 && net_pending_count == 0 && net_sync_block == 0; }));
+  ASSERT_TRUE(run([&] { return reported() == 2 && net_pending_count == 0 && net_sync_block == 0; },
+                  NET_RESEND_GAP_MS + 2400));
   EXPECT_EQ(profile_money, paid);
 }

@@ -216,33 +216,40 @@ TEST_F(RaceFlow, TheStateMessageRunsOnRaceTimeAndAfreshAtEachStart) {
 }
 
 // A hostile rules table: every race value at one extreme, on a course traced from the river (as
-// online outside a live race). The start and the race run in bounded time: the pickup groups a
-// value asks for are held to the 16 boxes a course holds, and the state message's fields are cut
-// to their range whatever the physics makes of such values (the sanitizer build checks).
+// online outside a live race) and on the seeded course of a live race scheduled at the cell. The
+// start and the race run in bounded time: the pickup groups a value asks for are held to the 16
+// boxes a course holds, and the state message's fields and the course's queries are cut to their
+// range whatever the physics makes of such values (the sanitizer build checks).
 TEST_F(RaceFlow, HostileRulesValuesKeepTheRaceBounded) {
   const int32_t values[] = {100000000, INT32_MAX, INT32_MIN, -1};
   race_test_world(k_race_long_river.world);
-  online_mode = 1;  // not connected: nothing is sent, and the course follows the river
-  for (int32_t v : values) {
-    for (int32_t i = 1202; i < 1246; i++) data_rules[i] = v;
-    for (int32_t i = 1459; i < 1482; i++) data_rules[i] = v;
-    race_start(k_race_long_river.x, k_race_long_river.y);
-    EXPECT_EQ(race_track_seed, 0);
-    EXPECT_LE(race_pickup_count, RACE_PICKUPS) << v;
-    if (v > 0) {  // sixteen groups spread down the course, not all of them crowded at its start
-      int32_t farthest = 0;
-      for (int32_t b = 0; b < race_pickup_count; b++) farthest = math_imax(farthest, race_pickups[b].point);
-      EXPECT_GT(4.0f * (float)farthest, race_track_length / 3.0f) << v;
+  online_mode = 1;  // not connected: nothing is sent
+  for (int32_t live : {0, 1}) {
+    race_live_scheduled = live;
+    race_live_cell_x = k_race_long_river.x, race_live_cell_y = k_race_long_river.y;
+    race_live_epoch = 300, race_live_epoch_tick = plat_tick_count();
+    for (int32_t v : values) {
+      for (int32_t i = 1202; i < 1246; i++) data_rules[i] = v;
+      for (int32_t i = 1459; i < 1482; i++) data_rules[i] = v;
+      race_start(k_race_long_river.x, k_race_long_river.y);
+      EXPECT_EQ(race_track_seed != 0, live == 1);
+      EXPECT_LE(race_pickup_count, RACE_PICKUPS) << v;
+      if (v > 0) {  // sixteen groups spread down the course, not all of them crowded at its start
+        int32_t farthest = 0;
+        for (int32_t b = 0; b < race_pickup_count; b++) farthest = math_imax(farthest, race_pickups[b].point);
+        EXPECT_GT(4.0f * (float)farthest, race_track_length / 3.0f) << v;
+      }
+      for (int32_t f = 0; f < 400; f++) {
+        input_keys[0x57] = 1;
+        race_update(1.0f / 60.0f);
+        uint8_t m[28];
+        race_build_state(m);
+      }
+      input_keys[0x57] = 0;
+      race_leave();
     }
-    for (int32_t f = 0; f < 400; f++) {
-      input_keys[0x57] = 1;
-      race_update(1.0f / 60.0f);
-      uint8_t m[28];
-      race_build_state(m);
-    }
-    input_keys[0x57] = 0;
-    race_leave();
   }
+  race_live_scheduled = 0;
   online_mode = 0;
   for (int32_t i = 1202; i < 1246; i++) data_rules[i] = 0;
   for (int32_t i = 1459; i < 1482; i++) data_rules[i] = 0;

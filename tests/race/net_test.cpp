@@ -16,6 +16,7 @@
 #include "net/pump.h"
 #include "race/race_support.h"
 #include "race/race_world.h"
+#include "worldui/worldui.h"
 
 namespace {
 
@@ -212,6 +213,12 @@ TEST_F(RaceNet, ALiveStartEmptiesTheResultsListWithItsOwnRow) {
   EXPECT_EQ(race_results_count, 0);
   EXPECT_EQ(race_results_own, 0) << "an emptied list names no own row";
   race_leave();
+  // The log-out forgets the live race: online again, the cell's course follows the river until
+  // the server announces one.
+  wui_reset();
+  online_mode = 1;
+  race_choose_seed(12, -13, 0);
+  EXPECT_EQ(race_track_seed, 0);
 }
 
 TEST_F(RaceNet, ServerCellsAndSitesAreCutToTheirTablesAndChecked) {

@@ -41,6 +41,7 @@
 #include "support/game_reset.h"
 #include "support/start_state.h"
 #include "ui/cards.h"
+#include "ui/hud.h"
 #include "ui/notify.h"
 #include "ui/report.h"
 #include "ui/screens.h"
@@ -139,6 +140,9 @@ void game_reset_for_test() {
   // The widget kit and the bug-report form as at start-up.
   ui_kit_reset();
   ui_report_reset();
+  // A soldier's card a test registered and never drew: the game draws it at each frame's end, and
+  // the unit it shows may be gone.
+  ui_hover_tooltip_test_reset();
   // The air encounter's ship slot that a pose leaves for the next airship drawn, and what the
   // draws recorded there: the game draws each airship right after posing it, but a test may pose
   // the ships without drawing them, and the next test's first airship would carry the side cannon.
