@@ -24,6 +24,7 @@
 #include "data/datafile.h"
 #include "net/account.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "net/server_address.h"
 #include "net/transport.h"
 #include "platform/plat.h"
@@ -233,6 +234,9 @@ TEST_F(BoardingRetryLoop, TheBeatenAirshipIsPaidOnceLeavesTheMapAndAnotherAttack
   // The same engagement reported once more is not paid again.
   const int32_t paid = profile_money;
   world_report_event(4, 1, 3, ship_cell_x + 1, ship_cell_y, 0);
-  ASSERT_TRUE(run([&] { return reported() == 2 && net_pending_count == 0 && net_sync_block == 0; }));
+  // The game sends a record no sooner than its resend gap after the one before, a moment ago; a
+  // step here takes at least a millisecond, so the wait gets a step more for each of the gap's.
+  ASSERT_TRUE(run([&] { return reported() == 2 && net_pending_count == 0 && net_sync_block == 0; },
+                  2400 + NET_RESEND_GAP_MS));
   EXPECT_EQ(profile_money, paid);
 }
