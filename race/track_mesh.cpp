@@ -81,7 +81,8 @@ static int32_t grid_indices(const float* v, int32_t first_vertex, int32_t rows, 
 
 // The flow level of a point: faster ripples on the obstacle runs.
 static int32_t water_flow(int32_t i) {
-  int32_t p = race_param(9) + ((race_seg_flags[i] & RSF_OBSTACLE_RUN) ? race_param(10) : 0);
+  // In 64 bits: the two rules values may each be as large as an int holds.
+  int64_t p = (int64_t)race_param(9) + ((race_seg_flags[i] & RSF_OBSTACLE_RUN) ? race_param(10) : 0);
   return math_imin(15, math_trunc_int((float)p * 0.2f + 0.5f));
 }
 
