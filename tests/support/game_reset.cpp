@@ -119,6 +119,9 @@ void game_reset_for_test() {
   // read it between.
   race_leave();
   race_course_clear();
+  // The live race's mark, which only leaving a running race clears: a test may set it on a race
+  // it never started, and the next race would start as a live one, the player alone on the water.
+  race_live = 0;
   // The music and the radio as at start-up: the menu song and no message given yet.
   music_reset();
   voice_lines_reset();

@@ -235,6 +235,7 @@ TEST_F(ReportTest, ModeLines) {
   race_live = 1;
   EXPECT_EQ(line(), u"\n@ race cell=17,23 live=1");
   race_active = 0;
+  race_live = 0;
   fac_seed = 3000000001u;
   fac_map = 1;
   fac_wave = 4;
