@@ -24,6 +24,7 @@
 #include "core/rng.h"
 #include "data/datafile.h"
 #include "factory/level.h"
+#include "factory/rivals.h"
 #include "factory/run.h"
 #include "net/net.h"
 #include "net/server_address.h"
@@ -157,6 +158,10 @@ void game_reset_for_test() {
   input_reset();
   cam_reset();
   fac_run_reset();
+  // No rival squad: the game sets one up at a level's start and closes it at its end, but a test
+  // may leave one mid-level (its escaped count would stand in the next test's status line).
+  fac_rival_received = 0;
+  fac_rival_reset();
   // No window yet, and the game clock at its start: a figure's detail follows the screen's size.
   screen_w = screen_h = 0;
   game_time = 0.0f;
