@@ -70,13 +70,17 @@ void voice_language_changed() {
   if (voice_bank_language == voice_interface_language()) return;
   voice_bank_state.store(VOICE_BANK_IDLE, std::memory_order_release);
   // The clip playing now is decoded into voice_samples, not read from the image.
+  voice_bank_release();
+  voice_bank_start();
+}
+
+void voice_bank_release() {
   std::free(voice_bank_image);
   voice_bank_image = nullptr;
   voice_bank_size = 0;
   voice_bank_rate = 0;
   voice_bank_variant_table = nullptr;
   voice_bank_variant_count = 0;
-  voice_bank_start();
 }
 
 // ---- playing ----------------------------------------------------------------------------

@@ -87,6 +87,8 @@ void voice_bank_start();
 // After a language switch: a bank loaded (or found missing) for the other language is
 // released and the loader started again. Nothing while a load runs.
 void voice_language_changed();
+// Frees the loaded bank's image and forgets its clips and variants (the state is the caller's).
+void voice_bank_release();
 // Speaks radio line index (0..791) whose shown text is text (may be null): the bank's clip when
 // its recorded text is the catalogue's, else a variant recorded for the shown text. 1 when a
 // clip was started.

@@ -132,12 +132,7 @@ void game_reset_for_test() {
   for (int i = 0; i < 2000 && voice_bank_state.load() == VOICE_BANK_LOADING; i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   if (voice_bank_state.load() != VOICE_BANK_LOADING) {
-    std::free(voice_bank_image);
-    voice_bank_image = nullptr;
-    voice_bank_size = 0;
-    voice_bank_rate = 0;
-    voice_bank_variant_table = nullptr;
-    voice_bank_variant_count = 0;
+    voice_bank_release();
     voice_bank_language = 0;
     voice_bank_state.store(VOICE_BANK_IDLE);
   }
