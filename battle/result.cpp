@@ -565,6 +565,7 @@ void battle_enter_base() {
 }
 
 void battle_enter_world() {
+  battle_retry_abandon();
   battle_landing_snap();
   game_state = WORLD;
   battle_order_mode = 0;

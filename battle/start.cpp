@@ -75,6 +75,21 @@ static const char16_t* catalogue(int32_t n) {
   return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u"";
 }
 
+// Set while a retry runs its start again: the local start then puts back what the retried
+// battle began with before it saves anew. Online the start may instead wait for the server's
+// permission, and until that comes the battle on the end screen stays as it was fought.
+static bool s_retry_starting = false;
+
+static void restore_for_retry() {
+  const BattleRetrySave* s = &battle_retry_save;
+  rng_state = s->rng;
+  base_losses_total = s->losses;
+  base_kills_total = s->kills;
+  unit_recruit_counter = s->recruit_counter;
+  squad_stash_len = s->stash_len;
+  std::memcpy(squad_stash, s->stash, sizeof squad_stash);
+}
+
 static void save_for_retry(int32_t kind) {
   BattleRetrySave* s = &battle_retry_save;
   s->valid = 1;
@@ -273,6 +288,7 @@ static void local_start(int32_t kind, int32_t flag) {
   battle_first_turn_bonus = profile_airship_type() == 6 && kind != 3 && kind != 5;
   battle_is_auto = flag;
   // Every start keeps its own record, so that a retry always replays the battle it follows.
+  if (s_retry_starting && battle_retry_save.valid) restore_for_retry();
   save_for_retry(kind);
   battle_world_mission = battle_gear_need = battle_special_mode = battle_garrison = 0;
   battle_site_kind = -1;
@@ -348,12 +364,7 @@ int32_t battle_retry_offered() {
 void battle_retry() {
   const BattleRetrySave* s = &battle_retry_save;
   if (!s->valid) return;  // nothing was saved for a battle that can be retried
-  rng_state = s->rng;
-  base_losses_total = s->losses;
-  base_kills_total = s->kills;
-  unit_recruit_counter = s->recruit_counter;
-  squad_stash_len = s->stash_len;
-  std::memcpy(squad_stash, s->stash, sizeof squad_stash);
+  s_retry_starting = true;
   world_target_x = battle_cell_x;
   world_target_y = battle_cell_y;
   if (s->ship_engagement) {
@@ -366,10 +377,17 @@ void battle_retry() {
   } else {
     battle_start(s->kind, 0);
   }
+  s_retry_starting = false;
   if (game_state == PLAY) {
     battle_landing_snap();
   } else if (online_mode && net_encounter_pending()) {
-    // The random state is restored again when the answer runs the retry once more.
+    // The server's answer runs the retry once more; a refusal leaves the end screen as it is.
     battle_retry_waiting = 1;
   }
+}
+
+void battle_retry_abandon() {
+  if (!battle_retry_waiting) return;
+  battle_retry_waiting = 0;
+  net_encounter_abandon();
 }

@@ -34,8 +34,12 @@ void battle_start(int32_t kind, int32_t flag);
 // waits for it on the end screen (battle_retry_waiting); its answers run the retry again.
 void battle_retry();
 // A retry asked the server and waits for its answer; cleared when that answer has come, when a
-// battle starts and when the connection closes.
+// battle starts, when the battle is left and when the connection closes. Until an accepted answer
+// runs the retry, the battle on the end screen stays as it was fought.
 extern int32_t battle_retry_waiting;
+// The player leaves the end screen: a retry still waiting for the server is given up, and its
+// request with it, so that the next battle start asks on its own; a late answer starts nothing.
+void battle_retry_abandon();
 // Whether the end screen offers the retry: a saved battle, and online a connection that is up with
 // no record waiting for the server (a start then waits for them, which only the world does).
 int32_t battle_retry_offered();

@@ -150,6 +150,13 @@ int32_t net_battle_permission(int32_t kind, int32_t flag) {
   return 1;
 }
 
+void net_encounter_abandon() {
+  battle_request_sent = 0;
+  battle_reply_ok = 0;
+  net_encounter_query.kind = 0;
+  battle_query_ok = 0;
+}
+
 // ---- MSG_ENCOUNTER_ANSWER (135) and MSG_ENCOUNTER_REPLY (146) ----
 
 // A battle or encounter the server allows starts only from the world: an answer that arrives

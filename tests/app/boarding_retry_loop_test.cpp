@@ -5,6 +5,8 @@
 // it at last reports the engagement to the server as a retry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -18,7 +20,9 @@
 #include "app/settings.h"
 #include "app/update.h"
 #include "battle/battle.h"
+#include "battle/combat.h"
 #include "battle/grid.h"
+#include "battle/loot.h"
 #include "battle/start.h"
 #include "battle/unit.h"
 #include "data/datafile.h"
@@ -62,7 +66,15 @@ uint64_t battle_fingerprint() {
   return h;
 }
 
+// The server's reply to a battle start: allowed or refused, with a session value (the move
+// token), the report's hold of 2 s after a win and 0.1 s a kill, and battle token 77.
+std::string start_reply(bool allowed) {
+  return TestWire().u8(0).u8(allowed ? 1 : 0).u8(2).u8(1).u8(30).bytes("SESSION1").u8(4).u8(2).u8(0).u8(0).u32(77).msg(146);
+}
+
 struct BoardingRetryLoop : ::testing::Test {
+  enum { ALLOW, REFUSE, SILENT };
+  std::atomic<int> retry_answer{ALLOW};
   TempDir dir;
   TestGameServer server;
   std::unique_ptr<TestAccountServer> accounts;
@@ -90,9 +102,12 @@ struct BoardingRetryLoop : ::testing::Test {
     air.listing = [this](bool listed) { server.last_session()->send(enemy_list(listed)); };
     air.engaged = [this](TestGameSession& s) { accounts->open_engagement(&s); };
     encounter = std::make_unique<TestAirEncounterServer>(air);
-    encounter->install(server, [](TestGameSession& s, const std::string& m) {
+    // Every other battle start is allowed, but for the boarding's retry (a start of kind 4: the
+    // first boarding follows the encounter's own answer) the server answers as the case says.
+    encounter->install(server, [this](TestGameSession& s, const std::string& m) {
       if (m.size() != 20) return;
-      s.send(TestWire().u8(0).u8(1).u8(2).u8(1).u8(30).bytes("SESSION1").u8(4).u8(2).u8(0).u8(0).u32(77).msg(146));
+      int answer = (uint8_t)m[3] == 4 ? retry_answer.load() : ALLOW;
+      if (answer != SILENT) s.send(start_reply(answer == ALLOW));
     });
     ASSERT_TRUE(server.start(false));
     write_whole_file(dir.file("server.txt"), server.server_txt());
@@ -155,6 +170,69 @@ struct BoardingRetryLoop : ::testing::Test {
     for (const std::string& m : server.received())
       if (m.size() == 20 && (uint8_t)m[2] == 146 && (uint8_t)m[3] == kind) n++;
     return n;
+  }
+
+  // What the boarding battle left when it was decided: the campaign's kill total, the kills of
+  // this battle, and the item a soldier picked up into the stash with the stash's count of it.
+  struct Fought {
+    bool won = false;
+    int32_t kills_total = 0, kills = 0;
+    int32_t item = -1, stashed = 0, stash_len = 0;
+  };
+  // Logs in, attacks the ship of no player and boards it; in the boarding battle the first
+  // soldier kills a machine and picks up an item that goes to the stash, and the squad plays
+  // the rest itself to the result screen.
+  void fight_boarding(Fought* f) {
+    ASSERT_TRUE(log_in(u"Абордаж", u"крюк-и-трос"));
+    server.last_session()->send(enemy_list(true));
+    ASSERT_TRUE(run(enemy_listed));
+    world_engage_ship(0);
+    ASSERT_TRUE(run(boarding, 3000)) << "the server received: " << test_received_types(server);
+    int32_t enemy = -1;
+    for (int32_t i = battle_squad_count; i < battle_unit_count && enemy < 0; i++)
+      if (battle_units[i].alive && battle_units[i].side != 0 && battle_units[i].kind != 31 && battle_units[i].kind != 32)
+        enemy = i;
+    ASSERT_GE(enemy, 0) << "no machine to kill";
+    const int32_t kills_before = base_kills_total;
+    battle_apply_damage(enemy, 100000, 0, 0);
+    ASSERT_EQ(base_kills_total, kills_before + 1);
+    // An item the soldier cannot carry in the second hand, so that it goes to the stash.
+    const Unit& u = battle_units[0];
+    for (int32_t item = 4; item <= 11 && f->item < 0; item++)
+      if (u.item2 >= 0 || !unit_item_usable(u.kind, 1, item)) f->item = item;
+    ASSERT_GE(f->item, 0);
+    const int32_t stashed_before = squad_stash_count_item(f->item);
+    ASSERT_LT(battle_loot_count, BATTLE_LOOT_MAX);
+    battle_loot[battle_loot_count++] = LootDrop{u.cell_x, u.cell_y, LOOT_ITEM, f->item, game_time};
+    battle_loot_take(battle_loot_count - 1, 0);
+    ASSERT_EQ(squad_stash_count_item(f->item), stashed_before + 1) << "the picked item is not in the stash";
+    battle_auto_play = 1;
+    ASSERT_TRUE(run(decided, 12000)) << "the boarding battle was not decided";
+    f->won = game_state == WIN;
+    f->kills_total = base_kills_total;
+    f->kills = base_kills_total - battle_kills_at_start;
+    f->stashed = squad_stash_count_item(f->item);
+    f->stash_len = squad_stash_len;
+  }
+  // The battle on the result screen and what the campaign kept are as they were fought.
+  static void expect_as_fought(const Fought& f) {
+    EXPECT_EQ(base_kills_total, f.kills_total) << "the kill total rolled back";
+    EXPECT_EQ(base_kills_total - battle_kills_at_start, f.kills) << "the battle's kills are gone";
+    EXPECT_EQ(squad_stash_count_item(f.item), f.stashed) << "the picked item left the stash";
+    EXPECT_EQ(squad_stash_len, f.stash_len);
+  }
+  // Next on the result screen: the engagement's battle (kind 4, not a retry) is reported with
+  // its result and its kills, and the campaign keeps what the battle won.
+  void leave_and_expect_report(const Fought& f) {
+    battle_finish(f.won ? 1 : 0);
+    EXPECT_EQ(game_state, (uint32_t)WORLD);
+    ASSERT_TRUE(run([&] { return reported() == 1; })) << "no battle report";
+    const std::string record = accounts->pending_records().back();
+    EXPECT_EQ((uint8_t)record[3], 4);
+    EXPECT_EQ((uint8_t)record[4], f.won ? 1 : 0);
+    EXPECT_EQ((uint8_t)record[5], std::min(40, f.kills)) << "the report's kills";
+    EXPECT_EQ(base_kills_total, f.kills_total);
+    EXPECT_EQ(squad_stash_count_item(f.item), f.stashed);
   }
 };
 
@@ -239,4 +317,55 @@ TEST_F(BoardingRetryLoop, TheBeatenAirshipIsPaidOnceLeavesTheMapAndAnotherAttack
   ASSERT_TRUE(run([&] { return reported() == 2 && net_pending_count == 0 && net_sync_block == 0; },
                   NET_RESEND_GAP_MS + 2400));
   EXPECT_EQ(profile_money, paid);
+}
+
+// Refused, the retry takes nothing back: the battle on the result screen stays as it was fought,
+// the retry may be asked again, and leaving reports the battle with its kills.
+TEST_F(BoardingRetryLoop, ARefusedRetryLeavesTheBattleAsFought) {
+  Fought f;
+  ASSERT_NO_FATAL_FAILURE(fight_boarding(&f));
+  ASSERT_GE(f.kills, 1);
+  retry_answer = REFUSE;
+  battle_retry();
+  EXPECT_EQ(battle_retry_waiting, 1);
+  expect_as_fought(f);
+  ASSERT_TRUE(run([&] { return count_146(4) == 1 && battle_retry_waiting == 0; })) << "no answer to the retry";
+  EXPECT_TRUE(decided());
+  expect_as_fought(f);
+  EXPECT_TRUE(battle_retry_offered()) << "after a refusal the retry is offered again";
+  leave_and_expect_report(f);
+}
+
+// Left while the server's answer to the retry is awaited, the battle is reported as fought, and
+// the answer that comes afterwards starts nothing.
+TEST_F(BoardingRetryLoop, NextWhileTheRetryIsAwaitedReportsTheBattleAsFought) {
+  Fought f;
+  ASSERT_NO_FATAL_FAILURE(fight_boarding(&f));
+  retry_answer = SILENT;
+  battle_retry();
+  ASSERT_TRUE(run([&] { return count_146(4) == 1; })) << "the retry did not ask the server";
+  run([] { return false; }, 30);
+  EXPECT_EQ(battle_retry_waiting, 1);
+  expect_as_fought(f);
+  leave_and_expect_report(f);
+  EXPECT_EQ(battle_request_sent, 0) << "the left retry's request still counts as outstanding";
+  server.last_session()->send(start_reply(true));
+  run([] { return false; }, 120);
+  EXPECT_EQ(game_state, (uint32_t)WORLD) << "the late answer started a battle";
+  expect_as_fought(f);
+}
+
+// A retry the server never answers does not hold back the next battle start once the battle is
+// left: the next engagement sends its own request.
+TEST_F(BoardingRetryLoop, ARetryNeverAnsweredDoesNotHoldBackTheNextEngagement) {
+  Fought f;
+  ASSERT_NO_FATAL_FAILURE(fight_boarding(&f));
+  retry_answer = SILENT;
+  battle_retry();
+  ASSERT_TRUE(run([&] { return count_146(4) == 1; })) << "the retry did not ask the server";
+  battle_finish(f.won ? 1 : 0);
+  ASSERT_TRUE(run([&] { return reported() == 1 && net_pending_count == 0 && net_sync_block == 0; }));
+  world_engage_ship(0);
+  ASSERT_TRUE(run([&] { return count_146(11) == 2; })) << "the next engagement sent no request";
+  ASSERT_TRUE(run([] { return battle_request_sent == 0; })) << "the engagement's answer did not come";
 }
