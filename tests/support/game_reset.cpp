@@ -79,7 +79,26 @@ const bool s_installed = [] {
 
 }  // namespace
 
+int32_t game_reset_loader_wait_ms = 10000;
+
+// A radio voice bank loader a test started (the game starts one at start-up and at a language
+// change) runs on a thread of its own: it reads the application-data root, the installed data
+// file and the server address, and may write a downloaded bank into the data folder. So it is
+// waited for before anything it reads is put back; ending during the next test, it would also
+// overwrite the state that test's own loader sets. False when it is still running at the limit.
+static bool wait_for_voice_loader() {
+  for (int32_t waited = 0; voice_bank_state.load() == VOICE_BANK_LOADING; waited += 5) {
+    if (waited >= game_reset_loader_wait_ms) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 void game_reset_for_test() {
+  if (!wait_for_voice_loader())
+    ADD_FAILURE() << "a radio voice bank loader (sound/voice_bank.cpp) that an earlier case started was still running "
+                  << game_reset_loader_wait_ms << " ms later: it reads the folders, the data file and the server "
+                  << "address that this case's reset puts back, and may write into the per-user data folder";
   // The platform's seams as a fresh process has them.
   plat_test_set_exe_path(nullptr);
   plat_test_set_appdata_root(nullptr);
@@ -126,11 +145,8 @@ void game_reset_for_test() {
   // The music and the radio as at start-up: the menu song and no message given yet.
   music_reset();
   voice_lines_reset();
-  // The radio voice bank as before any load. A loader a test started (the game starts one at
-  // start-up and at a language change) is waited for: ending during the next test, it would
-  // overwrite the state that test's own loader sets. Its bank is then released.
-  for (int i = 0; i < 2000 && voice_bank_state.load() == VOICE_BANK_LOADING; i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The radio voice bank as before any load, its loader waited for above; a loader that never
+  // ended keeps its bank.
   if (voice_bank_state.load() != VOICE_BANK_LOADING) {
     voice_bank_release();
     voice_bank_language = 0;
