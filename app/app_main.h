@@ -60,6 +60,35 @@ int64_t app_draw_next_due(int32_t share, int64_t begin, int64_t end);
 // from one event to the next; it starts at 0.
 struct PlatEvent;
 int32_t app_event_is_new_input(const PlatEvent* ev, int32_t* after_repeat);
+
+// The draw seam from one frame to the next, as the loop runs it: the input pumped and counted,
+// whether the frame is drawn, and after a drawn frame when the next one is.
+struct AppDrawSeam {
+  int32_t share;         // app_draw_share_from_env(); 1 draws every frame
+  int64_t due;           // the tick from which a frame is drawn for its time alone
+  uint32_t drawn_state;  // game_state and wmode of the last frame drawn (none before the first)
+  int32_t drawn_wmode;
+  int32_t after_repeat;  // app_event_is_new_input's carry from one event to the next
+  // This frame's input, as app_draw_seam_pump counted it:
+  int32_t events;   // new input events
+  int32_t keys;     // key presses among them
+  int32_t clicked;  // the pump stopped at a left press
+};
+// The seam as at start-up, before the first frame, with its share.
+void app_draw_seam_start(AppDrawSeam* seam, int32_t share);
+// The frame's input: the waiting events from next through app_pump_events, counted into the
+// seam. Returns what app_pump_events does (1 when it stopped at a left press).
+int32_t app_draw_seam_pump(AppDrawSeam* seam, bool (*next)(PlatEvent*));
+// Before the update: whether the frame is drawn for its input, a screen's request
+// (app_draw_requested), a state new since the last drawn frame, or its time (tick now).
+int32_t app_draw_seam_due(const AppDrawSeam* seam, int64_t now);
+// Right before drawing, after the update: whether the frame is drawn, due (app_draw_seam_due) or
+// with a state the update changed. A frame to draw clears app_draw_requested (it shows what was
+// asked) and keeps the state and wmode it shows.
+int32_t app_draw_seam_begin_draw(AppDrawSeam* seam, int32_t due);
+// After a frame drawn from begin to end (ticks): when the next one is due.
+void app_draw_seam_end_draw(AppDrawSeam* seam, int64_t begin, int64_t end);
+
 // Whole milliseconds an undrawn frame that began at frame_begin sleeps under the draw seam, so
 // that it lasts APP_UNDRAWN_FRAME_MS: the update, the input and the network still run 50 times a
 // second, while the processor is left to the renderer and the other games instead of spinning.
