@@ -39,25 +39,28 @@ int32_t app_speed_steps_apply(uint32_t state, int32_t encounter_approach, int32_
 // for about one part in n of the time: after a frame that took t to draw, the next (n - 1) * t
 // are not drawn, while the update, the input and the log still run every frame (unset, empty or
 // anything else: 1, every frame drawn, as a player's game always runs). A frame with new input
-// (app_event_is_new_input) or a new state is always drawn, since the interface reads its clicks
-// and keys while it draws.
+// (app_event_is_new_input) or a new state is always drawn, and so is the frame after one that
+// took a click or a key: the interface reads its clicks and keys while it draws, so the frame
+// that reads one still shows the screen as it stood, and the next shows what the input did.
 int32_t app_draw_share_from_env();
 // Whether the loop draws this frame under the seam: share 1 always; else when input arrived,
 // the state changed since the last drawn frame, or the clock reached due (ticks).
 int32_t app_draw_due(int32_t share, int32_t input, int32_t state_changed, int64_t now, int64_t due);
 // Set by a screen that has come to wait on the player with something new to show (a crew
 // fight's order offered or its result, the camera come to rest on a cell whose pop-up places
-// itself then): under the draw seam the next frame is drawn, as a frame with input is, instead
-// of after the rest of a slow frame's share; the loop clears it once a frame is drawn. Without
-// the seam every frame is drawn and it changes nothing.
+// itself then), and by the loop after a frame that took a click or a key: under the draw seam
+// the next frame is drawn, as a frame with input is, instead of after the rest of a slow frame's
+// share; the loop clears it once a frame is drawn. Without the seam every frame is drawn and it
+// changes nothing.
 extern int32_t app_draw_requested;
 // The tick from which the next frame is drawn after one drawn from begin to end.
 int64_t app_draw_next_due(int32_t share, int64_t begin, int64_t end);
 // Whether an event is new input for the draw seam: a held key's auto-repeats are not (they change
 // no key the game holds), nor the text each repeat types, which comes right after it (a key held
-// to steer would otherwise have every frame drawn), nor a key's or a button's release (the update
-// reads it where it arrives; the interface reads presses as it draws). after_repeat carries that
-// from one event to the next; it starts at 0.
+// to steer would otherwise have every frame drawn), nor a key's release (the update reads the
+// keys held; a release shows nothing at once). A mouse button's release is: it ends a drag (a
+// soldier set down, a right click's cancel). after_repeat carries that from one event to the
+// next; it starts at 0.
 struct PlatEvent;
 int32_t app_event_is_new_input(const PlatEvent* ev, int32_t* after_repeat);
 
@@ -86,7 +89,8 @@ int32_t app_draw_seam_due(const AppDrawSeam* seam, int64_t now);
 // with a state the update changed. A frame to draw clears app_draw_requested (it shows what was
 // asked) and keeps the state and wmode it shows.
 int32_t app_draw_seam_begin_draw(AppDrawSeam* seam, int32_t due);
-// After a frame drawn from begin to end (ticks): when the next one is due.
+// After a frame drawn from begin to end (ticks): when the next one is due, and when this one
+// took a click or a key, the next one at once (app_draw_requested).
 void app_draw_seam_end_draw(AppDrawSeam* seam, int64_t begin, int64_t end);
 
 // Whole milliseconds an undrawn frame that began at frame_begin sleeps under the draw seam, so
@@ -108,7 +112,8 @@ void app_log_key_taken();
 // the screen shows what its input did before it looks or goes on.
 void app_log_input_drawn();
 // The frame's bookkeeping as at start-up: no MODE line written yet, no HITCH lines, the graphics
-// drop's counters and the pacing at zero (for tests that run one game after another).
+// drop's counters and the pacing at zero, no frame asked for (for tests that run one game after
+// another).
 void app_frame_reset();
 extern int32_t app_hitch_lines;      // HITCH lines written
 extern uint32_t app_hitch_last_tick; // tick count of the last one

@@ -59,6 +59,7 @@ void app_frame_reset() {
   app_slow_frames = 0;
   app_frame_count = 0;
   app_pace_ticks = 0;
+  app_draw_requested = 0;
   s_logged_state = s_logged_wmode = -1;
   s_log_turns = 0;
   s_logged_turn = -1;
@@ -178,9 +179,10 @@ int64_t app_draw_next_due(int32_t share, int64_t begin, int64_t end) {
 int32_t app_event_is_new_input(const PlatEvent* ev, int32_t* after_repeat) {
   bool repeat = ev->kind == PLAT_EVENT_KEY_DOWN && ev->repeat;
   bool repeat_text = ev->kind == PLAT_EVENT_CHAR && *after_repeat;
-  // A release is read where it arrives (the key or button no longer held): the interface reads
-  // presses while it draws, so a release alone needs no frame of its own.
-  bool release = ev->kind == PLAT_EVENT_KEY_UP || ev->kind == PLAT_EVENT_BUTTON_UP;
+  // A key's release only lets go of a key the update reads as held, which shows nothing at once.
+  // A mouse button's release ends a drag (a soldier set down on its deployment cell, a right
+  // click's cancel of the armed order), which is shown as it happens.
+  bool release = ev->kind == PLAT_EVENT_KEY_UP;
   *after_repeat = repeat || repeat_text;
   return !repeat && !repeat_text && !release;
 }
@@ -235,7 +237,12 @@ int32_t app_draw_seam_begin_draw(AppDrawSeam* seam, int32_t due) {
 }
 
 void app_draw_seam_end_draw(AppDrawSeam* seam, int64_t begin, int64_t end) {
-  if (seam->share > 1) seam->due = app_draw_next_due(seam->share, begin, end);
+  if (seam->share <= 1) return;
+  seam->due = app_draw_next_due(seam->share, begin, end);
+  // The interface took this frame's click or key as it drew, after drawing what lay under it: the
+  // screen shows what the press did only from the next frame on, which must not wait for the
+  // rest of the share (the player would take the press for lost and press again).
+  if (seam->clicked || seam->keys > 0) app_draw_requested = 1;
 }
 
 uint32_t app_undrawn_sleep_ms(int64_t frame_begin, int64_t now, int64_t frequency) {
