@@ -169,17 +169,6 @@ static double app_ms_between(uint64_t a, uint64_t b) {
   return frequency ? (double)(b - a) * 1000.0 / (double)frequency : 0.0;
 }
 
-// The events the loop took this frame: under the draw seam a frame with new input is drawn.
-static int32_t s_events_pumped = 0, s_keys_pumped = 0, s_after_repeat = 0;
-static bool next_event_counted(PlatEvent* ev) {
-  bool got = plat_next_event(ev);
-  if (got && app_event_is_new_input(ev, &s_after_repeat)) {
-    s_events_pumped++;
-    if (ev->kind == PLAT_EVENT_KEY_DOWN) s_keys_pumped++;
-  }
-  return got;
-}
-
 int32_t app_main() {
   // Where start-up spends its time, for one log line after the first frame: the window and
   // the GL driver, the driver compiling the shaders, and the game's own work.
@@ -261,18 +250,14 @@ int32_t app_main() {
   app_pacing_init(vsync, plat_display_refresh_hz(), frequency);
   int64_t prev = (int64_t)plat_perf_counter();
   int32_t update_steps = app_update_steps_from_env();
-  int32_t draw_share = app_draw_share_from_env();
+  AppDrawSeam seam;
+  app_draw_seam_start(&seam, app_draw_share_from_env());
   fac_test_entry_from_env();
   air_test_bot_from_env();
   race_test_steer_from_env();
-  int64_t draw_due = 0;
-  uint32_t drawn_state = UINT32_MAX;
-  int32_t drawn_wmode = -1;
   uint64_t first_frame_begin = plat_perf_counter();
   while (!app_quit) {
-    s_events_pumped = 0;
-    s_keys_pumped = 0;
-    int32_t clicked = app_pump_events(next_event_counted);
+    int32_t clicked = app_draw_seam_pump(&seam, plat_next_event);
     int64_t now = (int64_t)plat_perf_counter();
     float dt = app_frame_dt(prev, now, frequency);
     float raw_dt = frequency > 0 ? (float)((double)(now - prev) / (double)frequency) : 0.0f;
@@ -285,8 +270,7 @@ int32_t app_main() {
     // A duel's turns run against its peer's clock: there the extra steps come with drawn frames
     // only, and game time between them runs as the clock does.
     int64_t draw_begin = (int64_t)plat_perf_counter();
-    int32_t draw = app_draw_due(draw_share, s_events_pumped > 0 || app_draw_requested,
-                                game_state != drawn_state || wmode != drawn_wmode, draw_begin, draw_due);
+    int32_t draw = app_draw_seam_due(&seam, draw_begin);
     // A crew fight's playback of the server's turn is the client's own: it runs sped as well
     // (the wait for the server's answer keeps real time). So does the world encounter's air fight
     // against the ship of no player, flown here alone (a server match keeps the arena's clock).
@@ -299,16 +283,12 @@ int32_t app_main() {
          step++)
       app_update(dt);
     input_pick();
-    int32_t drawn = draw || game_state != drawn_state || wmode != drawn_wmode;
+    int32_t drawn = app_draw_seam_begin_draw(&seam, draw);
     if (drawn) {
-      // This frame shows what the update asked to be seen, also when the update asked just now.
-      app_draw_requested = 0;
-      drawn_state = game_state;
-      drawn_wmode = wmode;
       gfx_frame();
       if (clicked) app_log_click_taken();
-      if (s_keys_pumped > 0) app_log_key_taken();
-      if (s_events_pumped > 0) app_log_input_drawn();
+      if (seam.keys > 0) app_log_key_taken();
+      if (seam.events > 0) app_log_input_drawn();
       int32_t foreground = plat_window_foreground() ? 1 : 0;
       app_graphics_drop_step(dt, foreground);
       if (ui_hover != app_cursor_shown && foreground) {
@@ -316,11 +296,11 @@ int32_t app_main() {
         app_apply_cursor();
       }
       plat_gl_swap();
-      if (draw_share > 1) draw_due = app_draw_next_due(draw_share, draw_begin, (int64_t)plat_perf_counter());
+      app_draw_seam_end_draw(&seam, draw_begin, (int64_t)plat_perf_counter());
     }
     snd_pump();
     uint32_t rest = app_pacing_sleep_ms(now, (int64_t)plat_perf_counter(), frequency);
-    if (!drawn && draw_share > 1) {
+    if (!drawn && seam.share > 1) {
       // An undrawn frame waits out its share of a second instead of spinning (with vertical
       // sync nothing else holds it back).
       uint32_t idle = app_undrawn_sleep_ms(now, (int64_t)plat_perf_counter(), frequency);

@@ -39,27 +39,60 @@ int32_t app_speed_steps_apply(uint32_t state, int32_t encounter_approach, int32_
 // for about one part in n of the time: after a frame that took t to draw, the next (n - 1) * t
 // are not drawn, while the update, the input and the log still run every frame (unset, empty or
 // anything else: 1, every frame drawn, as a player's game always runs). A frame with new input
-// (app_event_is_new_input) or a new state is always drawn, since the interface reads its clicks
-// and keys while it draws.
+// (app_event_is_new_input) or a new state is always drawn, and so is the frame after one that
+// took a click or a key: the interface reads its clicks and keys while it draws, so the frame
+// that reads one still shows the screen as it stood, and the next shows what the input did.
 int32_t app_draw_share_from_env();
 // Whether the loop draws this frame under the seam: share 1 always; else when input arrived,
 // the state changed since the last drawn frame, or the clock reached due (ticks).
 int32_t app_draw_due(int32_t share, int32_t input, int32_t state_changed, int64_t now, int64_t due);
 // Set by a screen that has come to wait on the player with something new to show (a crew
 // fight's order offered or its result, the camera come to rest on a cell whose pop-up places
-// itself then): under the draw seam the next frame is drawn, as a frame with input is, instead
-// of after the rest of a slow frame's share; the loop clears it once a frame is drawn. Without
-// the seam every frame is drawn and it changes nothing.
+// itself then), and by the loop after a frame that took a click or a key: under the draw seam
+// the next frame is drawn, as a frame with input is, instead of after the rest of a slow frame's
+// share; the loop clears it once a frame is drawn. Without the seam every frame is drawn and it
+// changes nothing.
 extern int32_t app_draw_requested;
 // The tick from which the next frame is drawn after one drawn from begin to end.
 int64_t app_draw_next_due(int32_t share, int64_t begin, int64_t end);
 // Whether an event is new input for the draw seam: a held key's auto-repeats are not (they change
 // no key the game holds), nor the text each repeat types, which comes right after it (a key held
-// to steer would otherwise have every frame drawn), nor a key's or a button's release (the update
-// reads it where it arrives; the interface reads presses as it draws). after_repeat carries that
-// from one event to the next; it starts at 0.
+// to steer would otherwise have every frame drawn), nor a key's release (the update reads the
+// keys held; a release shows nothing at once). A mouse button's release is: it ends a drag (a
+// soldier set down, a right click's cancel). after_repeat carries that from one event to the
+// next; it starts at 0.
 struct PlatEvent;
 int32_t app_event_is_new_input(const PlatEvent* ev, int32_t* after_repeat);
+
+// The draw seam from one frame to the next, as the loop runs it: the input pumped and counted,
+// whether the frame is drawn, and after a drawn frame when the next one is.
+struct AppDrawSeam {
+  int32_t share;         // app_draw_share_from_env(); 1 draws every frame
+  int64_t due;           // the tick from which a frame is drawn for its time alone
+  uint32_t drawn_state;  // game_state and wmode of the last frame drawn (none before the first)
+  int32_t drawn_wmode;
+  int32_t after_repeat;  // app_event_is_new_input's carry from one event to the next
+  // This frame's input, as app_draw_seam_pump counted it:
+  int32_t events;   // new input events
+  int32_t keys;     // key presses among them
+  int32_t clicked;  // the pump stopped at a left press
+};
+// The seam as at start-up, before the first frame, with its share.
+void app_draw_seam_start(AppDrawSeam* seam, int32_t share);
+// The frame's input: the waiting events from next through app_pump_events, counted into the
+// seam. Returns what app_pump_events does (1 when it stopped at a left press).
+int32_t app_draw_seam_pump(AppDrawSeam* seam, bool (*next)(PlatEvent*));
+// Before the update: whether the frame is drawn for its input, a screen's request
+// (app_draw_requested), a state new since the last drawn frame, or its time (tick now).
+int32_t app_draw_seam_due(const AppDrawSeam* seam, int64_t now);
+// Right before drawing, after the update: whether the frame is drawn, due (app_draw_seam_due) or
+// with a state the update changed. A frame to draw clears app_draw_requested (it shows what was
+// asked) and keeps the state and wmode it shows.
+int32_t app_draw_seam_begin_draw(AppDrawSeam* seam, int32_t due);
+// After a frame drawn from begin to end (ticks): when the next one is due, and when this one
+// took a click or a key, the next one at once (app_draw_requested).
+void app_draw_seam_end_draw(AppDrawSeam* seam, int64_t begin, int64_t end);
+
 // Whole milliseconds an undrawn frame that began at frame_begin sleeps under the draw seam, so
 // that it lasts APP_UNDRAWN_FRAME_MS: the update, the input and the network still run 50 times a
 // second, while the processor is left to the renderer and the other games instead of spinning.
@@ -79,7 +112,8 @@ void app_log_key_taken();
 // the screen shows what its input did before it looks or goes on.
 void app_log_input_drawn();
 // The frame's bookkeeping as at start-up: no MODE line written yet, no HITCH lines, the graphics
-// drop's counters and the pacing at zero (for tests that run one game after another).
+// drop's counters and the pacing at zero, no frame asked for (for tests that run one game after
+// another).
 void app_frame_reset();
 extern int32_t app_hitch_lines;      // HITCH lines written
 extern uint32_t app_hitch_last_tick; // tick count of the last one

@@ -6,6 +6,7 @@
 
 #include "app/app_main.h"
 #include "app/game_state.h"
+#include "app/input.h"
 #include "app/log.h"
 #include "app/settings.h"
 #include "battle/battle.h"
@@ -58,6 +59,7 @@ void app_frame_reset() {
   app_slow_frames = 0;
   app_frame_count = 0;
   app_pace_ticks = 0;
+  app_draw_requested = 0;
   s_logged_state = s_logged_wmode = -1;
   s_log_turns = 0;
   s_logged_turn = -1;
@@ -177,11 +179,70 @@ int64_t app_draw_next_due(int32_t share, int64_t begin, int64_t end) {
 int32_t app_event_is_new_input(const PlatEvent* ev, int32_t* after_repeat) {
   bool repeat = ev->kind == PLAT_EVENT_KEY_DOWN && ev->repeat;
   bool repeat_text = ev->kind == PLAT_EVENT_CHAR && *after_repeat;
-  // A release is read where it arrives (the key or button no longer held): the interface reads
-  // presses while it draws, so a release alone needs no frame of its own.
-  bool release = ev->kind == PLAT_EVENT_KEY_UP || ev->kind == PLAT_EVENT_BUTTON_UP;
+  // A key's release only lets go of a key the update reads as held, which shows nothing at once.
+  // A mouse button's release ends a drag (a soldier set down on its deployment cell, a right
+  // click's cancel of the armed order), which is shown as it happens.
+  bool release = ev->kind == PLAT_EVENT_KEY_UP;
   *after_repeat = repeat || repeat_text;
   return !repeat && !repeat_text && !release;
+}
+
+// The seam whose frame app_draw_seam_pump is pumping, and the event source it counts from:
+// app_pump_events takes a plain source, so the counting stands between the two.
+static AppDrawSeam* s_pumping = nullptr;
+static bool (*s_pump_source)(PlatEvent*) = nullptr;
+
+static bool draw_seam_next_counted(PlatEvent* ev) {
+  bool got = s_pump_source(ev);
+  if (got && app_event_is_new_input(ev, &s_pumping->after_repeat)) {
+    s_pumping->events++;
+    if (ev->kind == PLAT_EVENT_KEY_DOWN) s_pumping->keys++;
+  }
+  return got;
+}
+
+void app_draw_seam_start(AppDrawSeam* seam, int32_t share) {
+  *seam = AppDrawSeam{};
+  seam->share = share;
+  seam->drawn_state = UINT32_MAX;
+  seam->drawn_wmode = -1;
+}
+
+int32_t app_draw_seam_pump(AppDrawSeam* seam, bool (*next)(PlatEvent*)) {
+  seam->events = seam->keys = 0;
+  s_pumping = seam;
+  s_pump_source = next;
+  seam->clicked = app_pump_events(draw_seam_next_counted);
+  s_pumping = nullptr;
+  s_pump_source = nullptr;
+  return seam->clicked;
+}
+
+static int32_t draw_seam_state_changed(const AppDrawSeam* seam) {
+  return game_state != seam->drawn_state || wmode != seam->drawn_wmode;
+}
+
+int32_t app_draw_seam_due(const AppDrawSeam* seam, int64_t now) {
+  return app_draw_due(seam->share, seam->events > 0 || app_draw_requested, draw_seam_state_changed(seam), now,
+                      seam->due);
+}
+
+int32_t app_draw_seam_begin_draw(AppDrawSeam* seam, int32_t due) {
+  if (!due && !draw_seam_state_changed(seam)) return 0;
+  // This frame shows what the update asked to be seen, also when the update asked just now.
+  app_draw_requested = 0;
+  seam->drawn_state = game_state;
+  seam->drawn_wmode = wmode;
+  return 1;
+}
+
+void app_draw_seam_end_draw(AppDrawSeam* seam, int64_t begin, int64_t end) {
+  if (seam->share <= 1) return;
+  seam->due = app_draw_next_due(seam->share, begin, end);
+  // The interface took this frame's click or key as it drew, after drawing what lay under it: the
+  // screen shows what the press did only from the next frame on, which must not wait for the
+  // rest of the share (the player would take the press for lost and press again).
+  if (seam->clicked || seam->keys > 0) app_draw_requested = 1;
 }
 
 uint32_t app_undrawn_sleep_ms(int64_t frame_begin, int64_t now, int64_t frequency) {

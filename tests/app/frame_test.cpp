@@ -1,18 +1,29 @@
 // The frame-time bookkeeping: the clamped step, the MODE line on a change, the HITCH limiter
-// (at most 60 lines, one per 2 s) and the automatic graphics drop.
+// (at most 60 lines, one per 2 s), the automatic graphics drop, and the draw seam from frame to
+// frame with the real window procedure and interface.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/app_main.h"
 #include "app/game_state.h"
+#include "app/input.h"
 #include "app/log.h"
 #include "app/settings.h"
 #include "battle/battle.h"
+#include "net/net.h"
+#include "net/recovery_code.h"
 #include "platform/plat.h"
 #include "render/gfx.h"
 #include "support/temp_dir.h"
+#include "support/ui_fake.h"
+#include "ui/frame.h"
+#include "ui/report.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -241,9 +252,9 @@ TEST(Frame, TheDrawSeamDrawsInputNewStatesAndOnePartInNOfTheTime) {
 }
 
 // New input for the draw seam, event by event: a held key's repeats and the text each of them
-// types are not, nor a release, while a fresh key, its text and every other event are (text typed
-// by a fresh key after a repeat or a release included).
-TEST(Frame, TheDrawSeamCountsNeitherAKeysRepeatsNorTheirTextNorReleases) {
+// types are not, nor a key's release, while a fresh key, its text, a mouse button's release and
+// every other event are (text typed by a fresh key after a repeat or a release included).
+TEST(Frame, TheDrawSeamCountsNeitherAKeysRepeatsNorTheirTextNorItsRelease) {
   struct Step {
     int32_t kind, repeat;
     int32_t counted;
@@ -256,7 +267,7 @@ TEST(Frame, TheDrawSeamCountsNeitherAKeysRepeatsNorTheirTextNorReleases) {
       {PLAT_EVENT_CHAR, 0, 1},                                // text after other input is typed
       {PLAT_EVENT_KEY_DOWN, 1, 0}, {PLAT_EVENT_KEY_DOWN, 0, 1}, {PLAT_EVENT_CHAR, 0, 1},  // a fresh key
       {PLAT_EVENT_KEY_DOWN, 1, 0}, {PLAT_EVENT_KEY_UP, 0, 0},   {PLAT_EVENT_CHAR, 0, 1},
-      {PLAT_EVENT_BUTTON_DOWN, 0, 1}, {PLAT_EVENT_MOUSE_MOVE, 0, 1}, {PLAT_EVENT_BUTTON_UP, 0, 0},
+      {PLAT_EVENT_BUTTON_DOWN, 0, 1}, {PLAT_EVENT_MOUSE_MOVE, 0, 1}, {PLAT_EVENT_BUTTON_UP, 0, 1},
       {PLAT_EVENT_WHEEL, 0, 1},
   };
   int32_t after_repeat = 0;
@@ -318,4 +329,128 @@ TEST(Frame, TheSpeedSeamLogsEachBattleTurnOnce) {
   EXPECT_EQ(count_of(log, "TEST battle turn"), 3) << log;
   EXPECT_NE(log.find("TEST battle turn 1 side 1\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("TEST battle turn 2 side 0\r\n"), std::string::npos) << log;
+}
+
+namespace {
+
+// The events waiting for the next frame, as the platform's queue holds them.
+std::vector<PlatEvent> s_waiting;
+bool next_waiting(PlatEvent* out) {
+  if (s_waiting.empty()) return false;
+  *out = s_waiting.front();
+  s_waiting.erase(s_waiting.begin());
+  return true;
+}
+
+PlatEvent seam_event(int32_t kind, int32_t x = 0, int32_t y = 0) {
+  PlatEvent e;
+  std::memset(&e, 0, sizeof e);
+  e.kind = kind;
+  e.x = x, e.y = y;
+  e.button = PLAT_BUTTON_LEFT;
+  return e;
+}
+
+PlatEvent seam_key(int32_t kind, int32_t vk) {
+  PlatEvent e = seam_event(kind);
+  e.key = vk;
+  e.ch = vk;
+  return e;
+}
+
+// Frames as the loop runs them under the draw seam at one part in four: the waiting events through
+// the seam's pump and the window procedure, and on a frame the seam draws, the interface drawn into
+// the recording backend (the screen then shows what it recorded). A drawn frame takes a second of
+// the counter, an undrawn one 20 ms.
+struct SeamLoop {
+  AppDrawSeam seam;
+  int64_t now = 0;
+  SeamLoop() { app_draw_seam_start(&seam, 4); }
+  // One frame with the events that arrived before it; whether it was drawn.
+  bool frame(const std::vector<PlatEvent>& arrived) {
+    s_waiting.insert(s_waiting.end(), arrived.begin(), arrived.end());
+    app_draw_seam_pump(&seam, next_waiting);
+    int32_t due = app_draw_seam_due(&seam, now);
+    if (!app_draw_seam_begin_draw(&seam, due)) {
+      now += 20;
+      return false;
+    }
+    ui_fake_clear();
+    ui_hover = 0;
+    ui_frame_and_event_panel();
+    app_draw_seam_end_draw(&seam, now, now + 1000);
+    now += 1000;
+    return true;
+  }
+};
+
+bool screen_shows_text(const std::u16string& text) {
+  for (const UiFakeOp* t : ui_fake_state.colour_passes())
+    if (t->text() == text) return true;
+  return false;
+}
+
+}  // namespace
+
+// The interface reads a click or a key while it draws, so the frame that takes one still shows
+// the screen as it stood: the seam draws the next frame at once, whatever is due, and only that
+// one. A click that waited for the rest of a slow frame's share to be shown looked lost, and the
+// player's second click went to what lay beneath. Each press arrives while frames go undrawn.
+TEST(DrawSeam, TheFrameAfterAClickOrAKeyShowsWhatItDid) {
+  struct Case {
+    const char* name;
+    std::function<void()> screen;         // the screen before the press
+    std::vector<PlatEvent> press;         // arriving on an undrawn frame
+    std::function<bool()> shows_it_done;  // the screen shows what the press did
+  } cases[] = {
+      {"the recovery code's go-on button",
+       [] {
+         game_state = WORLD;
+         wmode = 1;
+         online_mode = 1;
+         std::memcpy(acct_new_code, u"ABCDEFGHIJKL", sizeof acct_new_code);
+         acct_code_dialog = 1;
+       },
+       // The button: (960 + 20, 546), 300 x 54; held down past the next frame.
+       {seam_event(PLAT_EVENT_MOUSE_MOVE, 1130, 573), seam_event(PLAT_EVENT_BUTTON_DOWN, 1130, 573)},
+       [] { return acct_code_dialog == 0 && !screen_shows_text(u"ABCD-EFGH-IJKL"); }},
+      {"Enter over the battle pause's report button",
+       [] {
+         game_state = PLAY;
+         ui_menu_open = 1;
+         online_mode = 1;
+         net_state = NET_ONLINE;
+         mouse_x = 800;  // the button: (960 - 180, 0.2 x 1080 + 166), 360 x 48
+         mouse_y = 216 + 166 + 10;
+       },
+       {seam_key(PLAT_EVENT_KEY_DOWN, 0x0D), seam_key(PLAT_EVENT_CHAR, 0x0D), seam_key(PLAT_EVENT_KEY_UP, 0x0D)},
+       [] {
+         if (!ui_report_visible) return false;
+         // The report form's text box, 860 x 300.
+         for (const UiFakeOp* r : ui_fake_state.rects())
+           if (r->w > 859.0f && r->w < 861.0f && r->h > 299.0f && r->h < 301.0f) return true;
+         return false;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    input_reset();
+    ui_fake_install();
+    for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 23;
+    screen_w = 1920;
+    screen_h = 1080;
+    s_waiting.clear();
+    app_draw_requested = 0;
+    c.screen();
+    SeamLoop loop;
+    ASSERT_TRUE(loop.frame({})) << "the first frame shows the new screen";
+    EXPECT_FALSE(c.shows_it_done());
+    ASSERT_FALSE(loop.frame({})) << "the rest of the frame's share goes undrawn";
+    ASSERT_TRUE(loop.frame(c.press)) << "a frame with input is drawn";
+    EXPECT_FALSE(c.shows_it_done()) << "the frame that took the press shows the screen as it stood";
+    EXPECT_TRUE(loop.frame({})) << "the next frame is drawn at once";
+    EXPECT_TRUE(c.shows_it_done());
+    EXPECT_FALSE(loop.frame({})) << "and then the seam spares frames again";
+    EXPECT_TRUE(s_waiting.empty());
+  }
 }
