@@ -97,7 +97,8 @@ int32_t net_send_action(int32_t action, int32_t a, int32_t b);
 enum { PA_UPGRADE_BUILDING = 6, PA_UPGRADE_ITEM = 12, PA_FEATURE_UNLOCKED = 30 };
 // Reports the airship's state (the marked soldier among it) to the server.
 void net_send_ship_state();
-// Appends up to seven non-zero amounts with their kind names, comma separated; returns the end.
+// Appends up to seven non-zero amounts, each followed by its kind's name ("5 fuel"), comma
+// separated; returns the end.
 char16_t* msg_amounts_text(char16_t* dst, char16_t* end, const int32_t* amounts);
 // The server's flag word (bit 1: airship type 6 can be built).
 extern int32_t net_server_flags;

@@ -690,9 +690,9 @@ char16_t* msg_amounts_text(char16_t* dst, char16_t* end, const int32_t* amounts)
     if (amounts[i] == 0) continue;
     if (!first) dst = wstr_copy_bounded(dst, end, u", ");
     first = false;
-    dst = wstr_copy_bounded(dst, end, net_cat(k_names[i]));
-    dst = wstr_copy_bounded(dst, end, u" ");
+    // The kind's name is the unit after the amount, its blank included: "5 fuel".
     dst = fmt_int_bounded(dst, end, amounts[i]);
+    dst = wstr_copy_bounded(dst, end, net_cat(k_names[i]));
   }
   return dst;
 }

@@ -483,11 +483,10 @@ static int32_t on_offers(const uint8_t* m, int32_t len) {
   char16_t* p = ui_notice_text;
   if (ui_notice_time > 0.0f && ui_notice_text[0]) {
     while (*p && p < end - 1) p++;
-    p = wstr_copy_bounded(p, end, u", ");
-    p = wstr_copy_bounded(p, end, net_cat(k_amount_names[kind]));
-    fmt_int_bounded(wstr_copy_bounded(p, end, u" +"), end, amount);
+    p = fmt_int_bounded(wstr_copy_bounded(p, end, u", +"), end, amount);
+    wstr_copy_bounded(p, end, net_cat(k_amount_names[kind]));
   } else {
-    MsgLine().add(net_cat(k_amount_names[kind])).add(u" +").num(amount).show();
+    MsgLine().add(u"+").num(amount).add(net_cat(k_amount_names[kind])).show();
   }
   ui_notice_time = 7.0f;
   snd_tone(600.0f, 1200.0f, 0.15f, 0.25f, WAVEFORM_SQUARE);

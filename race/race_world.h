@@ -100,6 +100,8 @@ char16_t* race_fmt_mmss(char16_t* out, int32_t seconds);
 // The next racer count of the request form after the current one, and the next second value.
 int32_t race_next_create_count(int32_t current);
 int32_t race_next_create_option(int32_t current);
+// The racer count button's label: "Up to 5 racers"; returns its end.
+char16_t* race_create_count_text(char16_t* dst, char16_t* end, int32_t count);
 void race_results_panel(float x, float y, float s);
 // The server asked for the celebration with the result (set with the result).
 extern int32_t race_result_cheer;

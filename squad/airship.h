@@ -62,6 +62,9 @@ void base_set_emblem(int32_t e);
 
 // ---- shipyard ----
 void base_shipyard_page();
+// A card's step line from the seconds per cell and the fuel per step, both in tenths ("Step 3 s ·
+// 0,8 fuel"); returns its end.
+char16_t* base_airship_step_text(char16_t* dst, char16_t* end, int32_t seconds, int32_t fuel);
 int32_t base_emblem_picker(float x, float y, float w);
 
 // ---- airship page ----

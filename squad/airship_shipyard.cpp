@@ -94,6 +94,15 @@ static int32_t card_controls(int32_t t, float x, float y) {
   return 0;
 }
 
+char16_t* base_airship_step_text(char16_t* dst, char16_t* end, int32_t seconds, int32_t fuel) {
+  char16_t* p = wstr_copy_bounded(dst, end, base_cat(1306));
+  p = base_fmt_tenths(p, end, seconds);
+  p = wstr_copy_bounded(p, end, base_cat(1307));
+  p = base_fmt_tenths(p, end, fuel);
+  // The fuel's name is the unit after the amount: "8 fuel".
+  return wstr_copy_bounded(p, end, base_cat(1169));
+}
+
 static int32_t type_card(int32_t t, float x, float y) {
   bool owned = base_airship_owned(t) != 0, current = profile_airship_type() == t;
   float s = ui_scale;
@@ -105,11 +114,7 @@ static int32_t type_card(int32_t t, float x, float y) {
   roster_text(x + 14, y + 7, 25, base_airship_name(t), current ? k_airship_shipyard_gold : k_airship_shipyard_text, 1.0f, 0);
   float nw = ui_text_width(25 * s, base_airship_name(t)) / s;
   roster_text(x + 24 + nw, y + 15, 15, base_airship_status_word(ship_type_class(t)), k_airship_shipyard_dim, 1.0f, 0);
-  char16_t* p = wstr_copy_bounded(line, end, base_cat(1306));
-  p = base_fmt_tenths(p, end, step_tenths(t));
-  p = wstr_copy_bounded(p, end, base_cat(1307));
-  p = base_fmt_tenths(p, end, base_airship_fuel_cost(t));
-  wstr_copy_bounded(p, end, base_cat(1169));
+  char16_t* p = base_airship_step_text(line, end, step_tenths(t), base_airship_fuel_cost(t));
   roster_text(x + 438, y + 14, 14, line, k_airship_shipyard_dim, 1.0f, 2);
   base_fit_text(x + 14, y + 40, 15, 10.5f, 424, base_lt(k_descriptions[t]), k_airship_shipyard_dim, 0);
   if (!owned) {

@@ -96,7 +96,10 @@ void battle_hud_pips(float x, float y, int32_t filled, int32_t count, float step
 }
 
 float ui_fit_size(const char16_t* text, float size, float width, float floor) {
-  while (size > floor && ui_text_width(size * ui_scale, text) > width) size -= 0.5f;
+  // Measured in pixels, compared in units: on a screen below 1080 lines a text measured in
+  // pixels looks narrower than it is and would keep a size that runs past its room.
+  float s = ui_scale;
+  while (size > floor && ui_text_width(size * s, text) > width * s) size -= 0.5f;
   return size;
 }
 
@@ -208,8 +211,10 @@ static void mission_panel(float wu) {
   objective_part(p, line + 256);
   bool op = battle_obj == 15;
   float ts = ui_fit_size(title, 26, op ? 450 : wu - 338, 15);
-  float ls = ui_fit_size(line, 20, op ? 450 : wu - 338, 13);
-  if (op) ls = ui_fit_size(line, ls, wu - 338, 13);
+  // Every objective line fits the panel's narrowest width first, as an operation's does: a long
+  // one shrinks there instead of widening the panel until it runs into the frame's corner rivets.
+  float ls = ui_fit_size(line, 20, 450, 13);
+  ls = ui_fit_size(line, ls, wu - 338, 13);
   float widest = math_fmax(ui_text_width(ts * s, title), ui_text_width(ls * s, line)) / s;
   ui_panel(20 * s, 20 * s, math_clamp(widest + 28, 480, wu - 310) * s, 70 * s, 0.6f);
   ui_text(34 * s, (28 + (26 - ts) / 2) * s, ts * s, title, 0.6f, 0.95f, 1.0f, 1, 0);

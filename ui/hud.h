@@ -15,7 +15,8 @@ float ui_hud_row_left();
 void battle_hud_card_frame(float x, float y, float w, float h, int32_t flag, int32_t hover, int32_t lit);
 // A row of count pips (pixels), the first `filled` bright: red variant for the machines.
 void battle_hud_pips(float x, float y, int32_t filled, int32_t count, float step, float h, int32_t red);
-// The largest size from `size` down to `floor` (0.5 steps) at which the text fits `width`.
+// The largest size from `size` down to `floor` (0.5 steps) at which the text fits `width`; sizes
+// and width in interface units.
 float ui_fit_size(const char16_t* text, float size, float width, float floor);
 // Bounded text building: append a text or a decimal number at p (end is one past the buffer);
 // the result stays terminated; returns the new end of the text.

@@ -8,6 +8,7 @@
 #include "app/input.h"
 #include "app/update.h"
 #include "core/math.h"
+#include "core/text.h"
 #include "data/datafile.h"
 #include "net/net.h"
 #include "net/pump.h"
@@ -81,7 +82,9 @@ enum {
   L_OWN_BEST = 71456,
   L_START = 71484,
   L_CLOSE = 71500,
-  L_RACERS_UNIT = 59690,
+  // After the form's racer count: one racer, or any other number of them.
+  L_RACER = 68464,
+  L_RACERS = 68484,
 };
 const int32_t k_alert_texts[7] = {69116, 69134, 69188, 69250, 69298, 69362, 69422};
 
@@ -227,6 +230,11 @@ int32_t race_next_create_count(int32_t current) {
   return form_param(2, 1);
 }
 
+char16_t* race_create_count_text(char16_t* dst, char16_t* end, int32_t count) {
+  char16_t* p = fmt_int_bounded(wstr_copy_bounded(dst, end, lang(L_FORM_COUNT)), end, count);
+  return wstr_copy_bounded(p, end, lang(count == 1 ? L_RACER : L_RACERS));
+}
+
 int32_t race_next_create_option(int32_t current) { return current + 1 > form_param(4, 2) ? 2 : current + 1; }
 
 void race_open_panel_at(int32_t x, int32_t y) {
@@ -303,7 +311,7 @@ float race_schedule_panel(float y, float s, float W, float cx) {
   if (e < 0) {
     if (race_create_count == 0) race_create_count = form_param(10, 1);
     Line count;
-    count.add(lang(L_FORM_COUNT)).num(race_create_count).add(lang(L_RACERS_UNIT));
+    count.p = race_create_count_text(count.b, count.end, race_create_count);
     if (ui_button(cx - 410.0f, y + 4.0f, 190.0f, 50.0f, count.text(), 1, 19.0f))
       race_create_count = race_next_create_count(race_create_count);
     Line option;

@@ -6,6 +6,7 @@
 #include "app/input.h"
 #include "app/log.h"
 #include "core/math.h"
+#include "core/text.h"
 #include "data/datafile.h"
 #include "data/rules.h"
 #include "net/handlers.h"
@@ -42,6 +43,9 @@ enum {
   TEXT_DASH = 27560,
   TEXT_GROUP_OPEN = 55130,
   TEXT_GROUP_CLOSE = 55158,
+  // Before a machine airship's power: the record's level (byte 37) is the level the map label,
+  // the radio and the dialog name, so the byte this line compares is named its power.
+  TEXT_POWER = 55768,
   RULE_CARDS = 2697,
 };
 
@@ -180,6 +184,11 @@ float wui_ship_cards(float x, float y, float width, uint32_t player_id) {
 // The airship whose pop-up placement was logged since the camera last turned to a cell.
 static uint32_t s_placed_logged = 0;
 
+char16_t* wui_ship_power_text(char16_t* dst, char16_t* end, int32_t power, int32_t own) {
+  char16_t* p = fmt_int_bounded(wstr_copy_bounded(dst, end, lang(TEXT_POWER)), end, power);
+  return fmt_int_bounded(wstr_copy_bounded(p, end, cat(1728)), end, own);
+}
+
 int32_t wui_ship_popup() {
   int32_t fx, fy;
   if (!wui_focus_target(&fx, &fy)) {
@@ -235,13 +244,13 @@ int32_t wui_ship_popup() {
 
   int32_t acted = 0;
   if (npc) {
-    int32_t level = ship[69], power = wui_own_ship_power();
+    int32_t power = ship[69], own = wui_own_ship_power();
     Line l;
-    l.add(cat(1727)).num(level).add(cat(1728)).num(power);
-    text_at(x + 14.0f, y + 60.0f, 16.0f, l.text(), level < power ? BELOW_POWER : ABOVE_POWER, 1.0f, 0);
+    l.p = wui_ship_power_text(l.b, l.end, power, own);
+    text_at(x + 14.0f, y + 60.0f, 16.0f, l.text(), power < own ? BELOW_POWER : ABOVE_POWER, 1.0f, 0);
     if (!reserved) {
       int32_t kind = ship[70];
-      int32_t about = kind == 1 ? 1729 : kind == 2 ? 1730 : level >= power ? 1731 : 1732;
+      int32_t about = kind == 1 ? 1729 : kind == 2 ? 1730 : power >= own ? 1731 : 1732;
       ui_text_wrapped(x + 14.0f, y + 84.0f, (float)INNER_W, 14.0f, cat(about), NORMAL[0], NORMAL[1], NORMAL[2]);
     }
     if (popup_button(x, y + 238.0f, 40.0f, 19.0f, cat(1733), !(reserved && protect))) {

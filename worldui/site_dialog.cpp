@@ -61,7 +61,7 @@ Line& yield_line(Line& l, int32_t kind, int64_t hundredths, int32_t interval_kin
   n[0] = 0;
   wui_append_hundredths(n, clamp_int(hundredths));
   const char16_t* name = amount_name(kind, hundredths);
-  // The names come as plain words: a blank keeps them apart from the amount.
+  // The names are units that bring their own blank; one that comes without it gets one.
   l.add(u"+").add(n);
   if (name[0] != 0 && name[0] != u' ') l.add(u" ");
   return l.add(name).add(cat(1173)).num(wui_income_interval(interval_kind, tier)).add(cat(846));

@@ -53,6 +53,8 @@ int32_t wui_goal_claim_waiting();
 
 // ---- the airship pop-up ----
 int32_t wui_ship_popup();
+// A machine airship's power against the own airship's: "Power 40 · your power 3"; returns the end.
+char16_t* wui_ship_power_text(char16_t* dst, char16_t* end, int32_t power, int32_t own);
 // Approaches the airship record: travel toward a distant one, the airship dialog beside it.
 void wui_ship_approach(const uint8_t* ship);
 // The card strip of a player's active cards at (x, y); its height (0 when none is drawn).

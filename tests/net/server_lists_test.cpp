@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "app/update.h"
 #include "data/rules.h"
+#include "net/catalogue.h"
 #include "net/handlers.h"
 #include "net/net.h"
 #include "net/server_lists.h"
@@ -307,6 +309,8 @@ TEST_F(ServerListsWire, OffersAndObjectNotices) {
   deliver(offers.msg(194));
   EXPECT_EQ(ui_notice_count, notices + 1);
   EXPECT_FLOAT_EQ(ui_notice_time, 7.0f);
+  // The kind's name is the unit after the amount.
+  EXPECT_EQ(std::u16string(ui_notice_text), u"+25" + std::u16string(catalog_text[1170]));
   std::string kind8 = offers.msg(194);
   kind8[5 + 18] = 8;
   expect_refused(kind8, "amount kind 8");

@@ -1,6 +1,6 @@
 // The battle frame's action bar: the card row's pitch and left edge on wide and narrow screens,
 // the cursor picking finding each drawn card, the cards drawn where the picking looks, and the
-// target panel while aiming.
+// target panel while aiming; the mission panel's objective line and its fit inside the frame.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -163,6 +163,38 @@ TEST_F(BattleFrameTest, AimingShowsTheTargetPanelWithTheChance) {
     if (!t.empty() && t.back() == u'%') chance = true;
   }
   EXPECT_TRUE(chance);
+}
+
+// A long objective shrinks to the panel's narrowest width instead of widening the panel until its
+// end meets the frame's lower right rivet (6 units wide, its centre 8 units in from the corner),
+// on a small screen as on a large one.
+TEST_F(BattleFrameTest, ALongObjectiveLineStaysClearOfTheFramesCornerRivets) {
+  for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 20;  // the line measures 513 units at size 20
+  put_text(18902, u"Ход ");
+  data_text[18902 + 4] = 0;
+  const char16_t* flare = u"Подойдите к сигнальной ракете, пока рядом нет машин";
+  put_text(18951, flare);
+  data_text[18951 + std::char_traits<char16_t>::length(flare)] = 0;
+  battle_obj = 4, battle_flare = 1, battle_turn = 1;
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    set_screen(w, h);
+    ui_fake_clear();
+    ui_battle_frame();
+    float s = ui_scale;
+    const UiFakeOp* line = text_op(u"Ход 1 · " + std::u16string(flare));
+    ASSERT_NE(line, nullptr) << w;
+    const UiFakeOp* panel = nullptr;
+    for (const UiFakeOp* r : ui_fake_state.rects())
+      if (!panel && r->x == 20 * s && r->y == 20 * s && r->h == 70 * s) panel = r;
+    ASSERT_NE(panel, nullptr) << w;
+    float size = line->glyphs[0].side * 46.0f / 64.0f / s;
+    float line_end = 34.0f + ui_text_width(size * s, line->text().c_str()) / s;
+    float rivet_left = (panel->x + panel->w) / s - 8.0f - 3.0f;
+    EXPECT_LE(line_end, 450.0f + 34.0f + 0.01f) << w << ": shrunk to the narrowest panel";
+    EXPECT_GE(size, 13.0f) << w;
+    EXPECT_LE(line_end, rivet_left - 4.0f) << w << ": clear of the rivet";
+  }
+  battle_obj = 0, battle_flare = 0;
 }
 
 TEST_F(BattleFrameTest, ALongLabelShrinksButNotBelowTheFloor) {

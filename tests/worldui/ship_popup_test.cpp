@@ -250,7 +250,7 @@ TEST_F(ShipPopup, ApproachOpensTheDialogBesideAndFliesToADistantAirship) {
   }
 }
 
-TEST_F(ShipPopup, BotsShowTheirLevelAgainstThePowerAndReservedProtectedOnesCannotBeApproached) {
+TEST_F(ShipPopup, BotsShowTheirPowerAgainstTheOwnAndReservedProtectedOnesCannotBeApproached) {
   int32_t power = wui_own_ship_power();
   struct Case {
     uint32_t id;
@@ -271,7 +271,7 @@ TEST_F(ShipPopup, BotsShowTheirLevelAgainstThePowerAndReservedProtectedOnesCanno
     world_ships[0][69] = (uint8_t)(below ? power - 1 : power);
     world_ships[0][70] = 0;
     frame();
-    auto line = panel_text(cat16(1727));
+    auto line = panel_text(lang16(55768));  // its power, not a second level beside the map label's
     ASSERT_TRUE(line);
     EXPECT_EQ(line->g > 0.9f, below == 1) << "green below the own power";
     EXPECT_TRUE(panel_text(cat16(below ? 1732 : 1731)));
