@@ -24,11 +24,24 @@
 # so a parallel build starts the longest compiles first and ends on short ones, not on one long
 # group left running alone.
 #
-# dv_test_unity_sources(<out_var> <group_bytes> <files...>) sets out_var to the sources to compile.
+# dv_test_unity_sources(<out_var> <group_bytes> [DIR <name>] [ANY_FOLDER] <files...>
+#                       [RENAME <names...>])
+# sets out_var to the sources to compile: the groups are written under unity/ of the current build
+# folder, or under <name>/ for a second set of files (the groups of each call replace that folder's
+# files). ANY_FOLDER groups files of different folders together, for files that are compiled once
+# and never rebuilt one folder at a time.
+# RENAME names functions each file may define with C linkage (a fuzz target's entry points): around
+# each member of a group each is #defined to a name of that member's own and #undef'd after it, so
+# one group holds one of each per member, and an `extern` line naming one keeps no file alone.
 function(dv_test_unity_sources out_var group_bytes)
-  set(files ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 2 arg "ANY_FOLDER" "DIR" "RENAME")
+  set(files ${arg_UNPARSED_ARGUMENTS})
+  set(unity_name unity)
+  if(arg_DIR)
+    set(unity_name ${arg_DIR})
+  endif()
   list(SORT files)
-  set(unity_dir ${CMAKE_CURRENT_BINARY_DIR}/unity)
+  set(unity_dir ${CMAKE_CURRENT_BINARY_DIR}/${unity_name})
   file(MAKE_DIRECTORY ${unity_dir})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
 
@@ -39,12 +52,19 @@ function(dv_test_unity_sources out_var group_bytes)
   foreach(src IN LISTS files)
     file(SIZE ${src} bytes)
     file(STRINGS ${src} global_lines REGEX "^[ \t]*(extern[ \t]|#[ \t]*define[ \t])")
+    if(arg_RENAME)
+      list(JOIN arg_RENAME "|" renamed)
+      list(FILTER global_lines EXCLUDE REGEX "^[ \t]*extern[ \t].*[^A-Za-z0-9_](${renamed})[ \t]*\\(")
+    endif()
     if(global_lines)
       math(EXPR key "1000000000 + ${bytes}")
       list(APPEND sized "${key}|${src}")
       continue()
     endif()
     get_filename_component(dir ${src} DIRECTORY)
+    if(arg_ANY_FOLDER)
+      set(dir "")
+    endif()
     string(MD5 dir_key "${dir}")
     if(NOT dir_key IN_LIST dirs)
       list(APPEND dirs ${dir_key})
@@ -100,7 +120,13 @@ function(dv_test_unity_sources out_var group_bytes)
             endif()
             string(APPEND head "${line}\n")
           endforeach()
+          foreach(name IN LISTS arg_RENAME)
+            string(APPEND body "#define ${name} ${name}_${file_index}\n")
+          endforeach()
           string(APPEND body "namespace {\nnamespace dv_unity_${file_index} {\n#include \"${member}\"\n}  // namespace dv_unity_${file_index}\n}  // namespace\n")
+          foreach(name IN LISTS arg_RENAME)
+            string(APPEND body "#undef ${name}\n")
+          endforeach()
           math(EXPR file_index "${file_index} + 1")
         endforeach()
         set(unity_file ${unity_dir}/tests_${group_index}.cpp)

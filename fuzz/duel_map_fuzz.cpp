@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 16384) return 0;
   uint8_t choice = data[0];
-  size_t body = size - 1 < DUEL_MAP_BYTES ? size - 1 : DUEL_MAP_BYTES;
+  size_t body = size - 1 < DUEL_MAP_BYTES ? size - 1 : (size_t)DUEL_MAP_BYTES;
   std::vector<uint8_t> map;
   if (choice & 2) {
     map = s_map;

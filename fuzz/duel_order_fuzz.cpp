@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t held_n = take(held, battle_unit_count);
   for (size_t at = 0; at < size; at += DUEL_ORDER_BYTES) {
     uint8_t order[DUEL_ORDER_BYTES];
-    size_t len = size - at < DUEL_ORDER_BYTES ? size - at : DUEL_ORDER_BYTES;
+    size_t len = size - at < DUEL_ORDER_BYTES ? size - at : (size_t)DUEL_ORDER_BYTES;
     std::memcpy(order, data + at, len);
     order[0] = DUEL_PAY_ORDER;
     duel_on_relay(order, (int32_t)len);

@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size -= 1;
 
   // The stream as the socket thread leaves it: at most its capacity.
-  size_t n = size > NET_RX_STREAM_BYTES ? NET_RX_STREAM_BYTES : size;
+  size_t n = size > NET_RX_STREAM_BYTES ? (size_t)NET_RX_STREAM_BYTES : size;
   std::memcpy(net_rx_stream, data, n);
   net_rx_len = (int32_t)n;
   size_t at = 0;  // where the next message starts in the input

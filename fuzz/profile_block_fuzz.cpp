@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first byte may lay a valid world block head over the input, so that the checks past
   // the magic words are reached.
-  size_t len = size > NET_PROFILE_PAYLOAD_MAX ? NET_PROFILE_PAYLOAD_MAX : size;
+  size_t len = size > NET_PROFILE_PAYLOAD_MAX ? (size_t)NET_PROFILE_PAYLOAD_MAX : size;
   std::memset(net_profile_payload, 0, sizeof net_profile_payload);
   std::memcpy(net_profile_payload, data, len);
   if (size > 0 && (data[0] & 1) && len >= 1652) {
