@@ -214,6 +214,13 @@ struct BoardingRetryLoop : ::testing::Test {
     f->stashed = squad_stash_count_item(f->item);
     f->stash_len = squad_stash_len;
   }
+  // The boarding fought as above, then its retry, which the server receives and never answers.
+  void retry_unanswered(Fought* f) {
+    ASSERT_NO_FATAL_FAILURE(fight_boarding(f));
+    retry_answer = SILENT;
+    battle_retry();
+    ASSERT_TRUE(run([&] { return count_146(4) == 1; })) << "the retry did not ask the server";
+  }
   // The battle on the result screen and what the campaign kept are as they were fought.
   static void expect_as_fought(const Fought& f) {
     EXPECT_EQ(base_kills_total, f.kills_total) << "the kill total rolled back";
@@ -340,10 +347,7 @@ TEST_F(BoardingRetryLoop, ARefusedRetryLeavesTheBattleAsFought) {
 // the answer that comes afterwards starts nothing.
 TEST_F(BoardingRetryLoop, NextWhileTheRetryIsAwaitedReportsTheBattleAsFought) {
   Fought f;
-  ASSERT_NO_FATAL_FAILURE(fight_boarding(&f));
-  retry_answer = SILENT;
-  battle_retry();
-  ASSERT_TRUE(run([&] { return count_146(4) == 1; })) << "the retry did not ask the server";
+  ASSERT_NO_FATAL_FAILURE(retry_unanswered(&f));
   run([] { return false; }, 30);
   EXPECT_EQ(battle_retry_waiting, 1);
   expect_as_fought(f);
@@ -359,10 +363,7 @@ TEST_F(BoardingRetryLoop, NextWhileTheRetryIsAwaitedReportsTheBattleAsFought) {
 // left: the next engagement sends its own request.
 TEST_F(BoardingRetryLoop, ARetryNeverAnsweredDoesNotHoldBackTheNextEngagement) {
   Fought f;
-  ASSERT_NO_FATAL_FAILURE(fight_boarding(&f));
-  retry_answer = SILENT;
-  battle_retry();
-  ASSERT_TRUE(run([&] { return count_146(4) == 1; })) << "the retry did not ask the server";
+  ASSERT_NO_FATAL_FAILURE(retry_unanswered(&f));
   battle_finish(f.won ? 1 : 0);
   ASSERT_TRUE(run([&] { return reported() == 1 && net_pending_count == 0 && net_sync_block == 0; }));
   world_engage_ship(0);
