@@ -39,16 +39,17 @@ int32_t app_speed_steps_apply(uint32_t state, int32_t encounter_approach, int32_
 // for about one part in n of the time: after a frame that took t to draw, the next (n - 1) * t
 // are not drawn, while the update, the input and the log still run every frame (unset, empty or
 // anything else: 1, every frame drawn, as a player's game always runs). A frame with new input
-// (app_event_is_new_input) or a new state is always drawn, and so is the frame after one that
-// took a click or a key: the interface reads its clicks and keys while it draws, so the frame
-// that reads one still shows the screen as it stood, and the next shows what the input did.
+// (app_event_is_new_input) or a new state is always drawn, and so is the frame after one whose
+// interface took a click (a mouse click, or Enter or Space on a button): the interface reads its
+// clicks while it draws, so the frame that takes one still shows the screen as it stood, and the
+// next shows what the click did. (Keys and typed text act as they arrive, before the update.)
 int32_t app_draw_share_from_env();
 // Whether the loop draws this frame under the seam: share 1 always; else when input arrived,
 // the state changed since the last drawn frame, or the clock reached due (ticks).
 int32_t app_draw_due(int32_t share, int32_t input, int32_t state_changed, int64_t now, int64_t due);
 // Set by a screen that has come to wait on the player with something new to show (a crew
 // fight's order offered or its result, the camera come to rest on a cell whose pop-up places
-// itself then), and by the loop after a frame that took a click or a key: under the draw seam
+// itself then), and by the loop after a frame whose interface took a click: under the draw seam
 // the next frame is drawn, as a frame with input is, instead of after the rest of a slow frame's
 // share; the loop clears it once a frame is drawn. Without the seam every frame is drawn and it
 // changes nothing.
@@ -76,6 +77,7 @@ struct AppDrawSeam {
   int32_t events;   // new input events
   int32_t keys;     // key presses among them
   int32_t clicked;  // the pump stopped at a left press
+  int32_t click_to_draw;  // a click waited for the interface as the frame began to draw
 };
 // The seam as at start-up, before the first frame, with its share.
 void app_draw_seam_start(AppDrawSeam* seam, int32_t share);
@@ -87,10 +89,11 @@ int32_t app_draw_seam_pump(AppDrawSeam* seam, bool (*next)(PlatEvent*));
 int32_t app_draw_seam_due(const AppDrawSeam* seam, int64_t now);
 // Right before drawing, after the update: whether the frame is drawn, due (app_draw_seam_due) or
 // with a state the update changed. A frame to draw clears app_draw_requested (it shows what was
-// asked) and keeps the state and wmode it shows.
+// asked), keeps the state and wmode it shows and whether a click waits for the interface.
 int32_t app_draw_seam_begin_draw(AppDrawSeam* seam, int32_t due);
-// After a frame drawn from begin to end (ticks): when the next one is due, and when this one
-// took a click or a key, the next one at once (app_draw_requested).
+// After a frame drawn from begin to end (ticks): when the next one is due, and when its
+// interface took the click that waited (input_click cleared), the next one at once
+// (app_draw_requested).
 void app_draw_seam_end_draw(AppDrawSeam* seam, int64_t begin, int64_t end);
 
 // Whole milliseconds an undrawn frame that began at frame_begin sleeps under the draw seam, so

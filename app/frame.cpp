@@ -233,16 +233,18 @@ int32_t app_draw_seam_begin_draw(AppDrawSeam* seam, int32_t due) {
   app_draw_requested = 0;
   seam->drawn_state = game_state;
   seam->drawn_wmode = wmode;
+  seam->click_to_draw = input_click;
   return 1;
 }
 
 void app_draw_seam_end_draw(AppDrawSeam* seam, int64_t begin, int64_t end) {
   if (seam->share <= 1) return;
   seam->due = app_draw_next_due(seam->share, begin, end);
-  // The interface took this frame's click or key as it drew, after drawing what lay under it: the
-  // screen shows what the press did only from the next frame on, which must not wait for the
-  // rest of the share (the player would take the press for lost and press again).
-  if (seam->clicked || seam->keys > 0) app_draw_requested = 1;
+  // The interface took a click as it drew, after drawing what lay under it: the screen shows what
+  // the click did only from the next frame on, which must not wait for the rest of the share (the
+  // player would take the click for lost and click again). Keys act as they arrive, before the
+  // update, and their own frame shows them; so do clicks the update or a drag takes.
+  if (seam->click_to_draw && !input_click) app_draw_requested = 1;
 }
 
 uint32_t app_undrawn_sleep_ms(int64_t frame_begin, int64_t now, int64_t frequency) {

@@ -392,16 +392,19 @@ bool screen_shows_text(const std::u16string& text) {
 
 }  // namespace
 
-// The interface reads a click or a key while it draws, so the frame that takes one still shows
-// the screen as it stood: the seam draws the next frame at once, whatever is due, and only that
-// one. A click that waited for the rest of a slow frame's share to be shown looked lost, and the
-// player's second click went to what lay beneath. Each press arrives while frames go undrawn.
-TEST(DrawSeam, TheFrameAfterAClickOrAKeyShowsWhatItDid) {
+// The interface reads a click while it draws (a mouse click, or Enter on a button), so the frame
+// that takes one still shows the screen as it stood: the seam draws the next frame at once,
+// whatever is due, and only that one. A click that waited for the rest of a slow frame's share to
+// be shown looked lost, and the player's second click went to what lay beneath. A key that acts as
+// it arrives is shown by its own frame, and the seam spares the next. Each press arrives while
+// frames go undrawn.
+TEST(DrawSeam, TheFrameAfterTheInterfaceTakesAClickShowsWhatItDid) {
   struct Case {
     const char* name;
     std::function<void()> screen;         // the screen before the press
     std::vector<PlatEvent> press;         // arriving on an undrawn frame
     std::function<bool()> shows_it_done;  // the screen shows what the press did
+    bool interface_takes_it = true;       // the interface takes it as it draws
   } cases[] = {
       {"the recovery code's go-on button",
        [] {
@@ -431,6 +434,14 @@ TEST(DrawSeam, TheFrameAfterAClickOrAKeyShowsWhatItDid) {
            if (r->w > 859.0f && r->w < 861.0f && r->h > 299.0f && r->h < 301.0f) return true;
          return false;
        }},
+      {"Esc closing the menu's settings: a key that acts as it arrives",
+       [] {
+         game_state = MENU;
+         ui_report_visible = ui_menu_open = online_mode = 0;
+         ui_settings_open = 1;
+       },
+       {seam_key(PLAT_EVENT_KEY_DOWN, 0x1B), seam_key(PLAT_EVENT_CHAR, 0x1B), seam_key(PLAT_EVENT_KEY_UP, 0x1B)},
+       [] { return ui_settings_open == 0; }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -447,8 +458,10 @@ TEST(DrawSeam, TheFrameAfterAClickOrAKeyShowsWhatItDid) {
     EXPECT_FALSE(c.shows_it_done());
     ASSERT_FALSE(loop.frame({})) << "the rest of the frame's share goes undrawn";
     ASSERT_TRUE(loop.frame(c.press)) << "a frame with input is drawn";
-    EXPECT_FALSE(c.shows_it_done()) << "the frame that took the press shows the screen as it stood";
-    EXPECT_TRUE(loop.frame({})) << "the next frame is drawn at once";
+    if (c.interface_takes_it) {
+      EXPECT_FALSE(c.shows_it_done()) << "the frame that took the press shows the screen as it stood";
+      EXPECT_TRUE(loop.frame({})) << "the next frame is drawn at once";
+    }
     EXPECT_TRUE(c.shows_it_done());
     EXPECT_FALSE(loop.frame({})) << "and then the seam spares frames again";
     EXPECT_TRUE(s_waiting.empty());
