@@ -288,7 +288,7 @@ static void local_start(int32_t kind, int32_t flag) {
   battle_first_turn_bonus = profile_airship_type() == 6 && kind != 3 && kind != 5;
   battle_is_auto = flag;
   // Every start keeps its own record, so that a retry always replays the battle it follows.
-  if (s_retry_starting && battle_retry_save.valid) restore_for_retry();
+  if (s_retry_starting) restore_for_retry();
   save_for_retry(kind);
   battle_world_mission = battle_gear_need = battle_special_mode = battle_garrison = 0;
   battle_site_kind = -1;
