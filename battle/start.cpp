@@ -387,7 +387,8 @@ void battle_retry() {
 }
 
 void battle_retry_abandon() {
-  if (!battle_retry_waiting) return;
+  // The base's way back to the world passes here too: the world's own requests stay then.
+  if (game_state != PLAY && game_state != WIN && game_state != LOSE) return;
   battle_retry_waiting = 0;
   net_encounter_abandon();
 }
