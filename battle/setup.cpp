@@ -718,11 +718,14 @@ void battle_reset() {
   unit_carry_reset();
 }
 
+int32_t battle_begin_allowed() {
+  if (duel_rules_load()) return 1;
+  ui_show_banner(data_text + 13633);
+  return 0;
+}
+
 void battle_begin() {
-  if (!duel_rules_load()) {
-    ui_show_banner(data_text + 13633);
-    return;
-  }
+  if (!battle_begin_allowed()) return;
   battle_rs = rng_state;
   // 2. per-battle resets
   // The end screen shows the server's report number of this battle only, and the stock gained

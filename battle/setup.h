@@ -72,6 +72,9 @@ void battle_place_garrison();
 // VIP; none when the kind is not a soldier kind or no slot is free.
 struct Unit;
 Unit* battle_rescue_person(int32_t x, int32_t y, int32_t kind);
+// Whether battle_begin will run: 0, with banner 13633 shown, while the battle rules are
+// incomplete. A start asks first, so that a start refused here changes nothing of its own.
+int32_t battle_begin_allowed();
 // Starts a battle; shows banner 13633 and changes nothing when the battle rules are incomplete.
 void battle_begin();
 // No battle under way and the squad's auto-play off, as at start-up: a new campaign starts here.

@@ -76,8 +76,9 @@ static const char16_t* catalogue(int32_t n) {
 }
 
 // Set while a retry runs its start again: the local start then puts back what the retried
-// battle began with before it saves anew. Online the start may instead wait for the server's
-// permission, and until that comes the battle on the end screen stays as it was fought.
+// battle began with before it saves anew, once the set-up can no longer refuse. Online the start
+// may instead wait for the server's permission, and until that comes the battle on the end
+// screen stays as it was fought.
 static bool s_retry_starting = false;
 
 static void restore_for_retry() {
@@ -285,6 +286,14 @@ static void local_start(int32_t kind, int32_t flag) {
   uint32_t ship_id = 0;
   const char16_t* ship_name = u"";
   if (kind == 3 && battle_duel != 1 && !world_ship_record_at(x, y, ship_squad, &ship_id, &ship_name)) return;
+  // Without the battle rules the set-up refuses. That is asked before anything of the start
+  // changes: a retry refused here leaves the battle on the end screen as it was fought (its
+  // record, the campaign's kills and the stash), and the permission it came with is used up.
+  if (!battle_begin_allowed()) {
+    battle_query_ok = battle_reply_ok = 0;
+    battle_retry_waiting = 0;
+    return;
+  }
   battle_first_turn_bonus = profile_airship_type() == 6 && kind != 3 && kind != 5;
   battle_is_auto = flag;
   // Every start keeps its own record, so that a retry always replays the battle it follows.
@@ -318,7 +327,7 @@ static void local_start(int32_t kind, int32_t flag) {
   if (game_state == PLAY) world_apply_fatigue();
   battle_auto_play = 0;
   battle_site_kind = -1;
-  if (game_state != PLAY) {  // the set-up refused (rules missing)
+  if (game_state != PLAY) {  // the set-up refused: no world battle runs
     world_battle_flag = 0;
     return;
   }
@@ -387,7 +396,8 @@ void battle_retry() {
 }
 
 void battle_retry_abandon() {
-  if (!battle_retry_waiting) return;
+  // The base's way back to the world passes here too: the world's own requests stay then.
+  if (game_state != PLAY && game_state != WIN && game_state != LOSE) return;
   battle_retry_waiting = 0;
   net_encounter_abandon();
 }

@@ -37,8 +37,10 @@ void battle_retry();
 // battle starts, when the battle is left and when the connection closes. Until an accepted answer
 // runs the retry, the battle on the end screen stays as it was fought.
 extern int32_t battle_retry_waiting;
-// The player leaves the end screen: a retry still waiting for the server is given up, and its
-// request with it, so that the next battle start asks on its own; a late answer starts nothing.
+// The player leaves a battle (its end screen, or the battle itself): whatever its retry asked of
+// the server is given up, whether or not the retry still waits for an answer: the request, the
+// permission of an accepted reply and the query that followed it. The next battle start asks the
+// server with a request of its own, and a late answer starts nothing.
 void battle_retry_abandon();
 // Whether the end screen offers the retry: a saved battle, and online a connection that is up with
 // no record waiting for the server (a start then waits for them, which only the world does).

@@ -182,7 +182,12 @@ int32_t net_on_encounter_answer(const uint8_t* m, int32_t len) {
   int32_t kind = q.kind, value = q.value;
   q.kind = 0;
   bool retry = take_retry();
-  if (!m[12] || !may_start_battle(retry)) return 1;
+  if (!m[12] || !may_start_battle(retry)) {
+    // Nothing starts: the permission of the reply that this query followed goes with it, so
+    // that the next start, a retry included, asks the server with a request of its own.
+    battle_reply_ok = 0;
+    return 1;
+  }
   battle_query_mods[0] = (int8_t)m[13];
   battle_query_mods[1] = (int8_t)m[14];  // both modifiers are signed percents: 0xEC lowers by 20
   battle_query_delta = m[15];

@@ -14,8 +14,10 @@
 // and returns 0.
 int32_t net_battle_permission(int32_t kind, int32_t flag);
 // Gives up the request and the query still outstanding, and a permission not yet used, for a
-// start that no longer waits for them (a retry left on the end screen): the next start sends
-// its own, whether or not their answers come; an answer that comes later is dropped.
+// start that no longer waits for them (a battle left after its retry asked): the next start
+// sends its own, whether or not their answers come. A late answer to the query is dropped (it
+// names its kind and cell); a late reply is dropped while no request is outstanding, but the
+// reply names neither, so one that comes after the next request went out is taken as its answer.
 void net_encounter_abandon();
 enum { NET_BATTLE_REQUEST_KINDS = 0x9256, NET_QUERY_GAP_MS = 10000 };
 // The request sent (MSG_ENCOUNTER_START; outstanding while battle_request_sent is set).

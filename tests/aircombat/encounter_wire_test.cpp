@@ -15,6 +15,7 @@
 #include "battle/battle.h"
 #include "battle/start.h"
 #include "battle/unit.h"
+#include "data/datafile.h"
 #include "net/net.h"
 #include "net/pump.h"
 #include "net/world_calls.h"
@@ -222,17 +223,17 @@ TEST_F(AirEncounterServerWire, AWonAttackGoesAboardWithoutAskingAgain) {
   TestAirEncounterSetup s = quick();
   s.own_damage = 80;  // the enemy goes down on the second volley
   serve(s);
-  world_encounter_kind = 0;
+  ui_banner_text = nullptr;
   world_engage_ship(0);
   ASSERT_TRUE(until([] { return air_enc_active == 1; }));
   EXPECT_EQ(air_enc_extra_crew, 1) << "a big airship of no player carries extra crew";
   ASSERT_TRUE(until([] { return air_enc[4] != 0; }));
   EXPECT_EQ(air_enc[4], 1);
   // The server lets the engagement go ahead: the boarding battle (kind 4) starts here at once
-  // instead of sending the request again (the battle's own set-up needs the game's data, which
-  // this fixture does not load).
+  // instead of sending the request again, as far as its set-up, which needs the game's battle
+  // rules (this fixture loads none) and refuses with its banner.
   ASSERT_TRUE(until([&] { return enc->ended() && battle_request_sent == 0; })) << test_received_types(server);
-  ASSERT_TRUE(until([] { return world_encounter_kind == 4; }));
+  ASSERT_TRUE(until([] { return ui_banner_text == data_text + 13633; }));
   for (int i = 0; i < 20; i++) frame();
   EXPECT_EQ(server.count_received(146), 1);
   EXPECT_EQ(battle_reply_ok, 0);

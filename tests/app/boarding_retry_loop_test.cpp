@@ -2,7 +2,9 @@
 // against the loopback server: the player attacks a ship of no player, the server fights the
 // encounter out and lets the boarding go ahead, the battle ends on its result screen, and the
 // screen's retry asks the server again and, with its permission, replays the same battle; leaving
-// it at last reports the engagement to the server as a retry.
+// it at last reports the engagement to the server as a retry. A battle on a cell asks twice (the
+// start and then the query): its retry left with the query refused or unanswered leaves no
+// permission for the next start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,10 +25,12 @@
 #include "battle/combat.h"
 #include "battle/grid.h"
 #include "battle/loot.h"
+#include "battle/mapgen.h"
 #include "battle/start.h"
 #include "battle/unit.h"
 #include "data/datafile.h"
 #include "net/account.h"
+#include "net/encounters.h"
 #include "net/net.h"
 #include "net/pump.h"
 #include "net/server_address.h"
@@ -72,9 +76,16 @@ std::string start_reply(bool allowed) {
   return TestWire().u8(0).u8(allowed ? 1 : 0).u8(2).u8(1).u8(30).bytes("SESSION1").u8(4).u8(2).u8(0).u8(0).u32(77).msg(146);
 }
 
+// The server's answer to the query of a battle on a cell: it repeats kind and cell, allowed or
+// refused, with no modifiers.
+std::string query_answer_for(uint32_t kind, int32_t x, int32_t y, bool allowed) {
+  return TestWire().u8(kind).i32(x).i32(y).u8(allowed ? 1 : 0).u8(0).u8(0).u8(0).msg(135);
+}
+
 struct BoardingRetryLoop : ::testing::Test {
   enum { ALLOW, REFUSE, SILENT };
   std::atomic<int> retry_answer{ALLOW};
+  std::atomic<int> query_answer{ALLOW};
   TempDir dir;
   TestGameServer server;
   std::unique_ptr<TestAccountServer> accounts;
@@ -108,6 +119,12 @@ struct BoardingRetryLoop : ::testing::Test {
       if (m.size() != 20) return;
       int answer = (uint8_t)m[3] == 4 ? retry_answer.load() : ALLOW;
       if (answer != SILENT) s.send(start_reply(answer == ALLOW));
+    });
+    // The query of a battle on a cell is answered as the case says.
+    server.on(135, [this](TestGameSession& s, const std::string& m) {
+      if (m.size() != 12 || query_answer == SILENT) return;
+      s.send(query_answer_for((uint8_t)m[3], (int32_t)test_read_u32(m, 4), (int32_t)test_read_u32(m, 8),
+                              query_answer == ALLOW));
     });
     ASSERT_TRUE(server.start(false));
     write_whole_file(dir.file("server.txt"), server.server_txt());
@@ -227,6 +244,43 @@ struct BoardingRetryLoop : ::testing::Test {
     EXPECT_EQ(base_kills_total - battle_kills_at_start, f.kills) << "the battle's kills are gone";
     EXPECT_EQ(squad_stash_count_item(f.item), f.stashed) << "the picked item left the stash";
     EXPECT_EQ(squad_stash_len, f.stash_len);
+  }
+  // A battle of kind 1 on the cell, which the server's reply and query allow, lost at once: its
+  // result screen.
+  void lose_cell_battle(int32_t x, int32_t y) {
+    ASSERT_TRUE(log_in(u"Застава", u"вал-и-ров"));
+    battle_cell_x = x;
+    battle_cell_y = y;
+    battle_start(1, 0);
+    ASSERT_TRUE(run([] { return game_state == PLAY; }, 600)) << "the server received: " << test_received_types(server);
+    battle_landing_snap();  // the squad on its cells at once: the battle is decided without the landing
+    for (int32_t i = 0; i < battle_squad_count; i++) battle_apply_damage(i, 100000, 0, -1);
+    ASSERT_TRUE(run(decided, 600)) << "the battle was not decided";
+  }
+  // Its retry: the server allows the start again, and the query that follows is answered as the
+  // case says.
+  void retry_cell_battle(int answer) {
+    query_answer = answer;
+    battle_retry();
+    ASSERT_TRUE(run([&] { return count_146(1) == 2 && server.count_received(135) == 2; }))
+        << "the retry did not ask twice; the server received: " << test_received_types(server);
+  }
+  // Next on the result screen, and the battle's report acknowledged.
+  void leave_cell_battle() {
+    const size_t before = accounts->pending_records().size();
+    battle_finish(game_state == WIN ? 1 : 0);
+    ASSERT_EQ(game_state, (uint32_t)WORLD);
+    ASSERT_TRUE(run([&] { return accounts->pending_records().size() > before && net_pending_count == 0 && net_sync_block == 0; }));
+  }
+  // A battle of kind 1 on the cell asks the server with a start of its own.
+  void expect_start_asks(int32_t x, int32_t y) {
+    const int starts = count_146(1);
+    battle_cell_x = x;
+    battle_cell_y = y;
+    battle_start(1, 0);
+    EXPECT_EQ(game_state, (uint32_t)WORLD);
+    ASSERT_TRUE(run([&] { return count_146(1) == starts + 1; }, 120))
+        << "the start rode on the left battle's permission; the server received: " << test_received_types(server);
   }
   // Next on the result screen: the engagement's battle (kind 4, not a retry) is reported with
   // its result and its kills, and the campaign keeps what the battle won.
@@ -369,4 +423,28 @@ TEST_F(BoardingRetryLoop, ARetryNeverAnsweredDoesNotHoldBackTheNextEngagement) {
   world_engage_ship(0);
   ASSERT_TRUE(run([&] { return count_146(11) == 2; })) << "the next engagement sent no request";
   ASSERT_TRUE(run([] { return battle_request_sent == 0; })) << "the engagement's answer did not come";
+}
+
+// The retry of a battle on a cell whose query the server refuses: the battle stays on its result
+// screen, and once it is left the reply's permission is gone with it.
+TEST_F(BoardingRetryLoop, ACellBattlesRetryWithItsQueryRefusedLeavesNoPermission) {
+  ASSERT_NO_FATAL_FAILURE(lose_cell_battle(6, -4));
+  ASSERT_NO_FATAL_FAILURE(retry_cell_battle(REFUSE));
+  ASSERT_TRUE(run([] { return net_encounter_query.kind == 0 && battle_retry_waiting == 0; })) << "no answer";
+  EXPECT_TRUE(decided());
+  ASSERT_NO_FATAL_FAILURE(leave_cell_battle());
+  expect_start_asks(9, -4);
+}
+
+// Left while the retry's query is awaited: the answer that comes late, allowing the battle, starts
+// nothing, and the next start asks on its own.
+TEST_F(BoardingRetryLoop, ACellBattlesRetryLeftWhileItsQueryIsAwaitedLeavesNoPermission) {
+  ASSERT_NO_FATAL_FAILURE(lose_cell_battle(6, -4));
+  ASSERT_NO_FATAL_FAILURE(retry_cell_battle(SILENT));
+  EXPECT_EQ(battle_retry_waiting, 1);
+  ASSERT_NO_FATAL_FAILURE(leave_cell_battle());
+  server.last_session()->send(query_answer_for(1, 6, -4, true));
+  run([] { return false; }, 60);
+  EXPECT_EQ(game_state, (uint32_t)WORLD) << "the late answer started a battle";
+  expect_start_asks(9, -4);
 }

@@ -177,6 +177,37 @@ TEST(BattleStart, RetryingTwiceReplaysTheSameBattle) {
   EXPECT_TRUE(same(first, snapshot()));
 }
 
+// A retry that the set-up refuses (the battle rules incomplete) leaves the battle on the end
+// screen as it was fought, a world battle still, with the record a later retry replays.
+TEST(BattleStart, ARetryTheSetUpRefusesLeavesTheBattleAsFought) {
+  fresh_world_squad();
+  rng_state = 0x1234567u;
+  squad_stash_len = 2;
+  squad_stash[0] = 11;
+  squad_stash[1] = 12;
+  base_losses_total = 3;
+  battle_start(1, 0);
+  const Snapshot first = snapshot();
+  const BattleRetrySave saved = battle_retry_save;
+  for (int i = 0; i < 50; i++) rng_next();
+  squad_stash_len = 1;
+  base_losses_total = 4;
+  const uint32_t fought = rng_state;
+  game_state = LOSE;
+  const int32_t rule = data_rules[303];
+  data_rules[303] = 0;
+  battle_retry();
+  data_rules[303] = rule;
+  EXPECT_EQ(game_state, (uint32_t)LOSE);
+  EXPECT_EQ(rng_state, fought);
+  EXPECT_EQ(squad_stash_len, 1);
+  EXPECT_EQ(base_losses_total, 4);
+  EXPECT_EQ(world_battle_flag, 1);
+  EXPECT_EQ(std::memcmp(&battle_retry_save, &saved, sizeof saved), 0);
+  battle_retry();
+  EXPECT_TRUE(same(first, snapshot()));
+}
+
 TEST(BattleStart, ARetryWithNothingSavedForItRestoresNothing) {
   fresh_world_squad();
   squad_stash_len = 5;

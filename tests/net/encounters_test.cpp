@@ -118,6 +118,35 @@ TEST_F(EncounterWire, AnswersThatMatchNoOutstandingRequestChangeNothing) {
   game_state = WORLD;
 }
 
+// A query the server refuses takes the permission of the reply before it along: whatever starts
+// next, a battle that asks a query or one that does not, asks with a start request of its own.
+TEST_F(EncounterWire, ARefusedQueryLeavesNoPermissionForTheNextStart) {
+  squad_of_four();
+  // The battle on (12, -3) is refused at its query; every other battle is allowed.
+  server.on(135, [](TestGameSession& s, const std::string& m) {
+    if (m.size() != 12) return;
+    int32_t x = (int32_t)test_read_u32(m, 4), y = (int32_t)test_read_u32(m, 8);
+    s.send(TestWire().u8((uint8_t)m[3]).i32(x).i32(y).u8(x == 12 ? 0 : 1).u8(0).u8(0).u8(0).msg(135));
+  });
+  for (int kind : {1, 4, 12}) {
+    SCOPED_TRACE(kind);
+    game_state = WORLD;
+    const int starts = server.count_received(146), queries = server.count_received(135);
+    battle_cell_x = 12, battle_cell_y = -3;
+    battle_start(1, 0);
+    ASSERT_TRUE(pump_until([&] { return server.count_received(135) == queries + 1 && net_encounter_query.kind == 0; }));
+    EXPECT_EQ(game_state, (uint32_t)WORLD);
+    battle_cell_x = 20, battle_cell_y = 5;
+    battle_start(kind, 0);
+    EXPECT_EQ(game_state, (uint32_t)WORLD) << "started without asking the server";
+    ASSERT_TRUE(pump_until([&] { return server.count_received(146) == starts + 2; }, 1))
+        << "no start request of its own; the server received: " << test_received_types(server);
+    EXPECT_EQ((uint8_t)last_received(146)[3], kind);
+    ASSERT_TRUE(pump_until([] { return game_state == PLAY; })) << "its own answers start it";
+  }
+  game_state = WORLD;
+}
+
 TEST_F(EncounterWire, SiteEntryReplyStartsTheSiteModeOnlyForTheRequestMade) {
   poi_request = 2;
   poi_request_x = 4, poi_request_y = 9;
