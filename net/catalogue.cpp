@@ -4,13 +4,24 @@
 
 #include <cstring>
 
+#include "app/settings.h"
 #include "core/lz.h"
+#include "core/plural.h"
+#include "core/text.h"
 #include "data/datafile.h"
 #include "net/handlers.h"
 #include "net/net.h"
 
 // The unit after one cell, " cell" (a position of the language block chosen for it).
 enum { TEXT_ONE_CELL = 38760 };
+
+// The units the catalogue puts after a count of an amount kind, each with its one, few and many
+// forms at positions of the language block chosen for them: fuel, supplies, parts, money, gold,
+// scrap and points. The many form is the unit as the catalogue says it.
+static const int32_t k_counted_units[][PLURAL_FORMS] = {
+    {3192, 3204, 3216}, {3228, 3240, 3252}, {3264, 3276, 3288}, {3300, 3312, 3324},
+    {3336, 3348, 3360}, {5796, 5808, 5820}, {5832, 5844, 5856},
+};
 
 char16_t catalog_text[CATALOG_SLOTS][CATALOG_SLOT_UNITS];
 uint32_t catalog_flags = 0;
@@ -41,6 +52,26 @@ static uint32_t catalogue_get_u32(const uint8_t* p) {
 const char16_t* catalog_cells_unit(int32_t count, int32_t slot) {
   if (count == 1) return data_text + TEXT_ONE_CELL;
   return slot >= 0 && slot < CATALOG_SLOTS ? catalog_text[slot] : u"";
+}
+
+// A slot that says a unit as its many form takes the form the count asks for. A slot the server
+// words otherwise keeps its own text after every count: the language block's forms are of
+// another word and would contradict it ("1 fuel" beside "5 coal").
+static const char16_t* unit_form(int32_t slot, int32_t form) {
+  if (slot < 0 || slot >= CATALOG_SLOTS) return u"";
+  const char16_t* said = catalog_text[slot];
+  if (said[0] == 0) return said;
+  for (const auto& unit : k_counted_units)
+    if (wstr_equal(said, data_text + unit[PLURAL_MANY])) return data_text + unit[form];
+  return said;
+}
+
+const char16_t* catalog_count_unit(int32_t slot, int64_t count) {
+  return unit_form(slot, plural_form(cfg_language, count));
+}
+
+const char16_t* catalog_tenths_unit(int32_t slot, int64_t tenths) {
+  return unit_form(slot, plural_form_tenths(cfg_language, tenths));
 }
 
 int32_t catalog_slot_max(int32_t slot) {

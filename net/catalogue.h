@@ -32,6 +32,13 @@ extern uint32_t catalog_flags;
 // The unit after a count of cells: the catalogue text of the slot (the server's plural) for any
 // count but one, which takes the language block's singular unit.
 const char16_t* catalog_cells_unit(int32_t count, int32_t slot);
+// The unit in a slot after a whole count of an amount ("1 part", "5 parts"; "2 детали"): when
+// the slot says an amount kind's unit as the game's own catalogue does, its form for the count
+// in the interface language's plural rule, else the slot's text as the server wrote it. "" for
+// a bad slot.
+const char16_t* catalog_count_unit(int32_t slot, int64_t count);
+// The same after an amount given in tenths, which may be shown with a fraction ("0,8 fuel").
+const char16_t* catalog_tenths_unit(int32_t slot, int64_t tenths);
 // The greatest length of a slot's text: the static data file's limit, or for a limit of 255 the
 // built-in exception table (a 255 slot not in the table allows no text). 0 for a bad slot.
 int32_t catalog_slot_max(int32_t slot);

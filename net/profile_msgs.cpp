@@ -15,6 +15,7 @@
 #include "core/text.h"
 #include "data/rules.h"
 #include "data/tables.h"
+#include "net/catalogue.h"
 #include "net/handlers.h"
 #include "net/msg_read.h"
 #include "net/net.h"
@@ -356,9 +357,10 @@ static void on_status_block(const uint8_t* m) {
     ui_notify(net_cat(k_texts[kind]));
   }
   uint32_t a = msg_u32(m, 12), b = msg_u32(m, 16);
-  if (a || b)
-    MsgLine().add(net_cat(2216)).num(clamp_u32(a, SQUAD_AMOUNT_MAX)).add(net_cat(2191)).add(u", ")
-        .num(clamp_u32(b, SQUAD_AMOUNT_MAX)).add(net_cat(2192)).show();
+  if (a == 0 && b == 0) return;
+  int32_t fuel = clamp_u32(a, SQUAD_AMOUNT_MAX), supplies = clamp_u32(b, SQUAD_AMOUNT_MAX);
+  MsgLine().add(net_cat(2216)).num(fuel).add(catalog_count_unit(2191, fuel)).add(u", ")
+      .num(supplies).add(catalog_count_unit(2192, supplies)).show();
 }
 
 static void on_counter_notice(const uint8_t* m) {
@@ -690,9 +692,10 @@ char16_t* msg_amounts_text(char16_t* dst, char16_t* end, const int32_t* amounts)
     if (amounts[i] == 0) continue;
     if (!first) dst = wstr_copy_bounded(dst, end, u", ");
     first = false;
-    // The kind's name is the unit after the amount, its blank included: "5 fuel".
+    // The kind's name is the unit after the amount, its blank included, in the count's form:
+    // "5 fuel", "1 part".
     dst = fmt_int_bounded(dst, end, amounts[i]);
-    dst = wstr_copy_bounded(dst, end, net_cat(k_names[i]));
+    dst = wstr_copy_bounded(dst, end, catalog_count_unit(k_names[i], amounts[i]));
   }
   return dst;
 }

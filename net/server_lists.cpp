@@ -10,6 +10,7 @@
 #include "app/update.h"
 #include "core/text.h"
 #include "data/rules.h"
+#include "net/catalogue.h"
 #include "net/encounters.h"
 #include "net/handlers.h"
 #include "net/msg_read.h"
@@ -484,9 +485,9 @@ static int32_t on_offers(const uint8_t* m, int32_t len) {
   if (ui_notice_time > 0.0f && ui_notice_text[0]) {
     while (*p && p < end - 1) p++;
     p = fmt_int_bounded(wstr_copy_bounded(p, end, u", +"), end, amount);
-    wstr_copy_bounded(p, end, net_cat(k_amount_names[kind]));
+    wstr_copy_bounded(p, end, catalog_count_unit(k_amount_names[kind], amount));
   } else {
-    MsgLine().add(u"+").num(amount).add(net_cat(k_amount_names[kind])).show();
+    MsgLine().add(u"+").num(amount).add(catalog_count_unit(k_amount_names[kind], amount)).show();
   }
   ui_notice_time = 7.0f;
   snd_tone(600.0f, 1200.0f, 0.15f, 0.25f, WAVEFORM_SQUARE);

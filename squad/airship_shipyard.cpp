@@ -99,8 +99,9 @@ char16_t* base_airship_step_text(char16_t* dst, char16_t* end, int32_t seconds, 
   p = base_fmt_tenths(p, end, seconds);
   p = wstr_copy_bounded(p, end, base_cat(1307));
   p = base_fmt_tenths(p, end, fuel);
-  // The fuel's name is the unit after the amount: "8 fuel".
-  return wstr_copy_bounded(p, end, base_cat(1169));
+  // The fuel's name is the unit after the amount, in the form the amount shown asks for: "8 fuel",
+  // "1 топливо", "0,8 топлива".
+  return wstr_copy_bounded(p, end, catalog_tenths_unit(1169, fuel));
 }
 
 static int32_t type_card(int32_t t, float x, float y) {

@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "data/rules.h"
 #include "data/tables.h"
+#include "net/catalogue.h"
 #include "net/net.h"
 #include "sound/sound.h"
 #include "squad/base.h"
@@ -317,8 +318,9 @@ void base_equipment_stock_page(float x0, float width) {
       fmt_int_bounded(wstr_copy_bounded(line, le, ws_cat(1404)), le, squad_gear_grade_free(g));
       squad_card_buttons(1, 220.0f);
       squad_equipment_card(x, y, f, 118.0f, 110.0f, 1100 + g, item_module_entry_name(g), line, desc, 0);
-      fmt_int_bounded(wstr_copy_bounded(label, lb, ws_cat(1390)), lb, item_gear_grade_dismantle_value(g));
-      wstr_copy_bounded(label + std::char_traits<char16_t>::length(label), lb, ws_cat(1391));
+      int32_t scrap = item_gear_grade_dismantle_value(g);
+      fmt_int_bounded(wstr_copy_bounded(label, lb, ws_cat(1390)), lb, scrap);
+      wstr_copy_bounded(label + std::char_traits<char16_t>::length(label), lb, catalog_count_unit(1391, scrap));
       if (squad_card_button(label, online_mode && squad_gear_grades_received, 16.0f)) {
         squad_send_gear_grade_action(1, g);
         return;

@@ -38,7 +38,7 @@ static void rewards_block(float top) {
   if (r.has_table) {
     static const int32_t k_table_text[6] = {2191, 2192, 2218, 2219, 2194, 2220};
     for (int32_t i = 0; i < 6; i++) {
-      ui_put_text(ui_put_int(line, e, r.table[i]), e, catalogue(k_table_text[i]));
+      ui_put_text(ui_put_int(line, e, r.table[i]), e, catalog_count_unit(k_table_text[i], r.table[i]));
       float x = W / 2 + (280.0f * (float)(i % 3) - 280.0f) * s, y = top + 432 * s + (34.0f + 30.0f * (float)(i / 3)) * s;
       ui_text(x, y, 22 * s, line, 1.0f, 0.65f, 0.45f, 1, 1);
     }
@@ -47,8 +47,10 @@ static void rewards_block(float top) {
   if (r.kind != 1) return;
   for (int32_t i = 0; i < 3; i++) {
     char16_t reward[32];
-    int32_t at = i == 0 ? 2191 : i == 1 ? 2192 : r.rewards[2] == 1 ? 2193 : 2194;
-    ui_put_text(ui_put_int(ui_put_text(reward, reward + 32, u"+"), reward + 32, r.rewards[i]), reward + 32, catalogue(at));
+    const char16_t* unit = catalog_count_unit(i == 0 ? 2191 : i == 1 ? 2192 : 2194, r.rewards[i]);
+    // A server that words the parts otherwise gives its own unit after one part.
+    if (i == 2 && r.rewards[2] == 1 && unit == catalogue(2194)) unit = catalogue(2193);
+    ui_put_text(ui_put_int(ui_put_text(reward, reward + 32, u"+"), reward + 32, r.rewards[i]), reward + 32, unit);
     ui_text(W / 2 + (240.0f * (float)i - 240.0f) * s, top + 464 * s, 24 * s, reward, 0.75f, 1.0f, 0.8f, 1, 1);
   }
   int32_t gain0 = math_imax(0, base_stocks[0] - base_stocks_at_start[0]);
@@ -56,10 +58,10 @@ static void rewards_block(float top) {
   if (gain0 || gain1) {
     char16_t* p = ui_put_text(line, e, catalogue(2223));
     p = ui_put_int(p, e, gain0);
-    p = ui_put_text(p, e, catalogue(2191));
+    p = ui_put_text(p, e, catalog_count_unit(2191, gain0));
     p = ui_put_text(p, e, u", ");
     p = ui_put_int(p, e, gain1);
-    ui_put_text(p, e, catalogue(2192));
+    ui_put_text(p, e, catalog_count_unit(2192, gain1));
     ui_text(W / 2, top + 496 * s, 18 * s, line, 0.7f, 1.0f, 0.8f, 1, 1);
   }
   int32_t k = 0;

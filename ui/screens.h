@@ -29,8 +29,10 @@ void ui_set_language(int32_t lang);
 // ---- small helpers ----
 // The WORLD toolbar slot in window pixels.
 void ui_world_tool_rect(float* x, float* y, float* size);
-// The name of an amount kind; kind 5 takes the amount in hundredths (a count x 100).
-const char16_t* ui_amount_kind_text(int32_t kind, int32_t amount);
+// The unit of an amount kind after an amount given in hundredths (a count x 100), in the form
+// the amount shown to tenths asks for ("1 part", "1,5 parts"; "2 детали"); kinds other than
+// 0..6 are resource units.
+const char16_t* ui_amount_kind_text(int32_t kind, int32_t hundredths);
 float ui_scale_get();
 // A circle of n segments (3..UI_CIRCLE_MAX) around (cx, cy) pixels, radius r, starting at the
 // top and running clockwise on screen: filled (a fan) or an outline; another n draws nothing.

@@ -6,6 +6,7 @@
 #include "app/log.h"
 #include "app/settings.h"
 #include "battle/battle.h"
+#include "core/plural.h"
 #include "data/datafile.h"
 #include "net/catalogue.h"
 #include "net/net.h"
@@ -148,20 +149,16 @@ int32_t ui_world_tool_hit(int32_t px, int32_t py) {
   return x <= mx && mx < x + side && y <= my && my < y + side;
 }
 
-const char16_t* ui_amount_kind_text(int32_t kind, int32_t amount) {
+const char16_t* ui_amount_kind_text(int32_t kind, int32_t hundredths) {
+  // Amounts are shown to tenths ("1,5"): the form follows the amount as shown.
+  int64_t tenths = hundredths / 10;
   static const int32_t k_catalog[5] = {1169, 1170, 1171, 1172, 1391};
-  if (kind >= 0 && kind < 5) return catalog_text[k_catalog[kind]];
-  if (kind == 6) return catalog_text[2220];
+  if (kind >= 0 && kind < 5) return catalog_tenths_unit(k_catalog[kind], tenths);
+  if (kind == 6) return catalog_tenths_unit(2220, tenths);
   if (kind != 5) return data_text + 28132;
-  if (amount == 100) return data_text + 28107;
-  if (amount % 100 != 0) return data_text + 28115;
-  // Whole counts: the last digit and the last two decide, as in Russian plural forms. A
-  // negative amount is named by its size.
-  int64_t count = amount / 100;
-  if (count < 0) count = -count;
-  int64_t last = count % 10, last2 = count % 100;
-  if (last >= 2 && last <= 4 && !(last2 >= 12 && last2 <= 14)) return data_text + 28115;
-  return data_text + 28123;
+  // Kind 5 has its three forms in the language block itself.
+  static const int32_t k_pieces[PLURAL_FORMS] = {28107, 28115, 28123};
+  return data_text + k_pieces[plural_form_tenths(cfg_language, tenths)];
 }
 
 float ui_scale_get() { return ui_scale; }

@@ -552,7 +552,7 @@ static bool add_nearest_source(int32_t what, int32_t* sx, int32_t* sy) {
     add_num(data_rules[232]);
     add(cat(1468));
     add_num(data_rules[233]);
-    add(cat(1170));
+    add(catalog_count_unit(1170, data_rules[233]));
   }
   return false;
 }

@@ -6,8 +6,10 @@
 
 #include "app/app_main.h"
 #include "app/input.h"
+#include "app/settings.h"
 #include "app/update.h"
 #include "core/math.h"
+#include "core/plural.h"
 #include "core/text.h"
 #include "data/datafile.h"
 #include "net/net.h"
@@ -82,10 +84,9 @@ enum {
   L_OWN_BEST = 71456,
   L_START = 71484,
   L_CLOSE = 71500,
-  // After the form's racer count: one racer, or any other number of them.
-  L_RACER = 68464,
-  L_RACERS = 68484,
 };
+// After the form's racer count "Up to N": the unit's one, few and many forms.
+const int32_t k_racer_forms[PLURAL_FORMS] = {68464, 68508, 68484};
 const int32_t k_alert_texts[7] = {69116, 69134, 69188, 69250, 69298, 69362, 69422};
 
 enum { RACE_ICON = 8, RACE_NEAR_RINGS = 48 };
@@ -232,7 +233,7 @@ int32_t race_next_create_count(int32_t current) {
 
 char16_t* race_create_count_text(char16_t* dst, char16_t* end, int32_t count) {
   char16_t* p = fmt_int_bounded(wstr_copy_bounded(dst, end, lang(L_FORM_COUNT)), end, count);
-  return wstr_copy_bounded(p, end, lang(count == 1 ? L_RACER : L_RACERS));
+  return wstr_copy_bounded(p, end, lang(k_racer_forms[plural_form(cfg_language, count)]));
 }
 
 int32_t race_next_create_option(int32_t current) { return current + 1 > form_param(4, 2) ? 2 : current + 1; }

@@ -45,10 +45,8 @@ bool site_dialog_online() { return net_state == NET_ONLINE; }
 const char16_t* unit_name(int32_t kind) {
   return kind >= 0 && kind < UNIT_KIND_COUNT && data_unit_types[kind].name ? data_unit_types[kind].name : u"";
 }
-// The name of an amount kind for a count given in hundredths.
-const char16_t* amount_name(int32_t kind, int64_t hundredths) {
-  return ui_amount_kind_text(kind, kind == 5 ? clamp_int(hundredths) : clamp_int(hundredths / 100));
-}
+// The unit of an amount kind after a count given in hundredths.
+const char16_t* amount_name(int32_t kind, int64_t hundredths) { return ui_amount_kind_text(kind, clamp_int(hundredths)); }
 
 void text_line(float x, float y, float size, const char16_t* t, float r, float g, float b) {
   const float rgb[3] = {r, g, b};

@@ -16,6 +16,7 @@
 #include "net/server_tables.h"
 #include "squad/airship.h"
 #include "squad/save_blocks.h"
+#include "support/catalogue_file.h"
 #include "support/net_wire.h"
 #include "ui/notify.h"
 #include "world/cells.h"
@@ -304,13 +305,18 @@ TEST_F(ServerListsWire, OffersAndObjectNotices) {
   EXPECT_EQ(server_sites[0].client_byte, 3);
   ASSERT_EQ(world_offer_cell_count, 1);
   EXPECT_EQ(world_offer_cells[0].value, 4);
+  // The notice's units as the game's catalogue says them: the kind's name is the unit after the
+  // amount, with its blank, in the form the count asks for; a second offer while the notice
+  // shows is added to it.
+  test_load_content_language("en");
   int notices = ui_notice_count;
   offers.u8(1).zeros(8).u16(25);
   deliver(offers.msg(194));
   EXPECT_EQ(ui_notice_count, notices + 1);
   EXPECT_FLOAT_EQ(ui_notice_time, 7.0f);
-  // The kind's name is the unit after the amount.
-  EXPECT_EQ(std::u16string(ui_notice_text), u"+25" + std::u16string(catalog_text[1170]));
+  EXPECT_EQ(std::u16string(ui_notice_text), u"+25 supplies");
+  deliver(TestWire().u8(0).u8(0).u8(2).zeros(8).u16(1).msg(194));
+  EXPECT_EQ(std::u16string(ui_notice_text), u"+25 supplies, +1 part");
   std::string kind8 = offers.msg(194);
   kind8[5 + 18] = 8;
   expect_refused(kind8, "amount kind 8");

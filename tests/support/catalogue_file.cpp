@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "app/settings.h"
 #include "core/text.h"
 #include "data/datafile.h"
 #include "data/rules.h"
@@ -41,6 +42,8 @@ std::map<int32_t, std::u16string> test_read_catalogue(const std::string& name) {
 }
 
 void test_load_content_language(const std::string& lang) {
+  // The interface language follows, as the game's language block follows it.
+  cfg_language = lang == "en" ? 1 : 0;
   std::memset(data_text, 0, sizeof data_text);
   for (const auto& [at, text] : test_read_catalogue("texts-" + lang + ".tsv"))
     if (at >= 0 && at + (int32_t)text.size() < (int32_t)(sizeof data_text / sizeof data_text[0]))

@@ -11,6 +11,7 @@ std::map<int32_t, std::u16string> test_read_catalogue(const std::string& name);
 // Installs the rules values authored in content/rules.tsv, as the data file the build ships has them.
 void test_load_content_rules();
 
-// Installs the content of one language ("ru" or "en") into the live game: the language block's
-// texts, the server catalogue and the rules values, as the picture tests draw with them.
+// Installs the content of one language ("ru" or "en") into the live game: the interface language,
+// the language block's texts, the server catalogue and the rules values, as the picture tests
+// draw with them.
 void test_load_content_language(const std::string& lang);

@@ -16,6 +16,8 @@
 #include "data/tables.h"
 #include "net/catalogue.h"
 #include "squad/goals.h"
+#include "squad/workshop.h"
+#include "support/catalogue_file.h"
 #include "world/world.h"
 #include "support/ui_fake.h"
 #include "ui/screens.h"
@@ -187,4 +189,49 @@ TEST_F(EndScreenTest, AContractShowsTheEventItBringsOrTheRecruit) {
   ui_fake_clear();
   ui_end_screen();
   EXPECT_EQ(starting(u"Контракт: "), nullptr);
+}
+
+// The rewards block's counts with the game's own catalogue: each unit in the form its count asks
+// for. A server that words the parts otherwise keeps its words, its own unit after one part.
+TEST_F(EndScreenTest, RewardUnitsTakeTheFormTheirCountAsks) {
+  test_load_content_language("ru");
+  game_state = WIN;
+  squad(1);
+  base_offer_chosen = 0;
+  auto shown = [](const std::u16string& t) {
+    for (const UiFakeOp* o : ui_fake_state.colour_passes())
+      if (o->text() == t) return true;
+    return false;
+  };
+  world_battle_report = WorldBattleReport{};
+  world_battle_report.shown = 1, world_battle_report.kind = 1;
+  world_battle_report.rewards[0] = 1, world_battle_report.rewards[1] = 2, world_battle_report.rewards[2] = 21;
+  base_stocks_at_start[0] = 10, base_stocks[0] = 32, base_stocks_at_start[1] = 4, base_stocks[1] = 5;
+  ui_end_screen();
+  EXPECT_TRUE(shown(u"+1 топливо"));
+  EXPECT_TRUE(shown(u"+2 припаса"));
+  EXPECT_TRUE(shown(u"+21 деталь"));
+  EXPECT_TRUE(shown(u"22 топлива, 1 припас")) << "the stock's gain";
+
+  ui_fake_state.ops.clear();
+  world_battle_report.has_table = 1;
+  const int32_t table[6] = {1, 5, 0, 0, 12, 22};
+  for (int32_t i = 0; i < 6; i++) world_battle_report.table[i] = table[i];
+  ui_end_screen();
+  EXPECT_TRUE(shown(u"1 топливо"));
+  EXPECT_TRUE(shown(u"5 припасов"));
+  EXPECT_TRUE(shown(u"12 деталей"));
+  EXPECT_TRUE(shown(u"22 очка"));
+
+  ui_fake_state.ops.clear();
+  world_battle_report.has_table = 0;
+  wstr_copy(catalog_text[2193], u" шестерня");
+  wstr_copy(catalog_text[2194], u" шест.");
+  for (int32_t parts : {1, 21}) {
+    world_battle_report.rewards[2] = parts;
+    ui_end_screen();
+  }
+  EXPECT_TRUE(shown(u"+1 шестерня"));
+  EXPECT_TRUE(shown(u"+21 шест."));
+  world_battle_report = WorldBattleReport{};
 }

@@ -163,12 +163,21 @@ TEST_F(SettingsPanelTest, LanguageUnderlineMarksTheActiveLanguage) {
 }
 
 TEST(AmountKindText, PluralFormsAndKinds) {
+  // Kind 5's one, few and many forms at 28107, 28115 and 28123; English says one after 1 only,
+  // and both languages say a shown fraction with the few form (English's repeats its many).
   struct Case {
-    int32_t amount, at;
-  } cases[] = {{100, 28107}, {200, 28115}, {500, 28123}, {1200, 28123}, {2100, 28123}, {2200, 28115},
-               {150, 28115}, {300, 28115}, {400, 28115}, {1100, 28123}, {1300, 28123}, {1400, 28123},
-               {11200, 28123}, {2400, 28115}, {0, 28123}};
-  for (const Case& c : cases) EXPECT_EQ(ui_amount_kind_text(5, c.amount), data_text + c.at) << c.amount;
+    int32_t amount, ru, en;
+  } cases[] = {{100, 28107, 28107},   {200, 28115, 28123},   {500, 28123, 28123},   {1200, 28123, 28123},
+               {2100, 28107, 28123},  {2200, 28115, 28123},  {150, 28115, 28123},   {300, 28115, 28123},
+               {400, 28115, 28123},   {1100, 28123, 28123},  {1300, 28123, 28123},  {1400, 28123, 28123},
+               {11200, 28123, 28123}, {2400, 28115, 28123},  {0, 28123, 28123},     {105, 28107, 28107},
+               {-100, 28107, 28107},  {-250, 28115, 28123}};
+  for (const Case& c : cases) {
+    cfg_language = 0;
+    EXPECT_EQ(ui_amount_kind_text(5, c.amount), data_text + c.ru) << c.amount << ", Russian";
+    cfg_language = 1;
+    EXPECT_EQ(ui_amount_kind_text(5, c.amount), data_text + c.en) << c.amount << ", English";
+  }
   EXPECT_EQ(ui_amount_kind_text(7, 100), data_text + 28132);
   EXPECT_EQ(ui_amount_kind_text(-1, 100), data_text + 28132);
 }
