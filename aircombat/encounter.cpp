@@ -333,8 +333,12 @@ void side_column(float x, float H, int32_t side, int32_t group) {
   else name.units(air_enc + 32, 12);
   if (!group) name.add(net_lang(35958)).add(base_airship_name(cls));
   text(x, H - ROW_NAME, 18.0f, name.b, side == 0 ? k_own : k_other, 0);
+  // While the fight runs the hull bar eases after each volley, one step a drawn frame. Once the
+  // result is in, the bar stands at the hull the result states: the verdict is shown at once, and a
+  // bar still easing (few frames drawn since the last volley, or a result that ends the fight
+  // away from its volleys) would show a beaten ship with most of its hull beside it.
   float reported = (float)air_enc_u16(8 + o);
-  air_enc_hp_shown[side] = air_enc_ease(air_enc_hp_shown[side], reported);
+  air_enc_hp_shown[side] = air_enc[4] != 0 ? reported : air_enc_ease(air_enc_hp_shown[side], reported);
   float bars = H - ROW_BARS;
   hp_bar(x, bars, 310.0f, air_enc_hp_shown[side], (float)air_enc_u16(10 + o), cat(2026));
   ui_value_bar(x, bars + 19.0f, 310.0f, air_enc[12 + o], air_enc[13 + o], 0.45f, 0.6f, 0.85f, cat(2019));
@@ -413,8 +417,10 @@ int32_t air_enc_panel(float scale, float width) {
   int32_t fight =
       buttons && data_rules[2818] != 0 && air_enc_id >= WORLD_NON_PLAYER_ID && !group && (air_enc[29] & 1);
   // The step report sits above the buttons, its second line between them, or above the status
-  // line once that shows.
-  if (air_enc[3] > 1) {
+  // line once that shows. A step in which neither side acted (a stretch of a retreat, or the
+  // result of a fight flown in real time) has nothing to report.
+  int32_t acted = air_enc[6] != 0 || air_enc[7] != 0 || air_enc[66] != 0 || air_enc[67] != 0;
+  if (air_enc[3] > 1 && acted) {
     float room = !buttons ? PANEL_WIDTH : fight ? BETWEEN_FIGHT_AND_RETREAT : LEFT_OF_RETREAT;
     step_report(c, H - (buttons ? ROW_STEPS : ROW_STEPS_ENDED), room);
   }

@@ -18,6 +18,7 @@
 #include "data/rules.h"
 #include "net/catalogue.h"
 #include "net/dispatch.h"
+#include "net/msg_read.h"
 #include "net/net.h"
 #include "net/social.h"
 #include "net/world_calls.h"
@@ -213,6 +214,76 @@ TEST_F(AirEncounterWire, PanelShowsTheRecordAndDropsAStaleRequest) {
   for (const UiFakeOp* t : ui_fake_state.colour_passes())
     retreat_value |= t->text().find(u"3,0") != std::u16string::npos;
   EXPECT_TRUE(retreat_value) << "a retreat value keeps its tenths";
+}
+
+// The verdict shows over the hulls its result states from the first frame it is drawn: a result
+// away from the last volley's hulls (a fight flown in real time, or volleys the bars had few
+// frames to ease after) moves the bars there at once, and the armour and crew bars with them.
+// The step report under it tells the volley of the result's step, and is left out when nothing
+// was fired in it.
+TEST_F(AirEncounterWire, TheVerdictShowsTheHullsTheResultStates) {
+  game_state = WORLD;
+  test_load_content_language("en");
+  ui_fake_install();
+  for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 10;
+  screen_w = 1920, screen_h = 1080, ui_scale = 1.0f;
+  // The value bars of a frame of the panel, in the order drawn (own hull, armour, crew, then the
+  // enemy's): "value / maximum" at the end of each label, and the hull bars' filled widths.
+  struct Frame {
+    std::vector<std::u16string> bars;
+    std::vector<float> hull_fill;
+    bool own_step = false;  // the step report's own line
+  };
+  auto frame = [] {
+    ui_fake_clear();
+    air_enc_panel(1.0f, 1920.0f);
+    Frame f;
+    for (const UiFakeOp* t : ui_fake_state.colour_passes()) {
+      std::u16string s = t->text();
+      size_t at = s.rfind(u"  ");
+      if (at != std::u16string::npos && s.find(u" / ", at) != std::u16string::npos) f.bars.push_back(s.substr(at + 2));
+      f.own_step |= s.rfind(net_cat(2036), 0) == 0;
+    }
+    // A bar's fill is drawn at 0.9 over its dark ground; the hull bars stand on the row 232 units
+    // above the bottom.
+    for (const UiFakeOp* r : ui_fake_state.rects())
+      if (r->h == 16.0f && r->a == 0.9f && r->y == 1080.0f - 232.0f) f.hull_fill.push_back(r->w);
+    return f;
+  };
+  // Won and lost by the result's own volley; an ending of a fight flown in real time, whose step
+  // fired nothing.
+  struct Case {
+    int result, own_hp, enemy_hp;
+    bool volley;
+  } cases[] = {{1, 12, 0, true}, {2, 0, 95, true}, {4, 130, 60, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    air_enc_end();
+    deliver(report(1, 0, 180, 140));
+    frame();
+    deliver(report(2, 0, 150, 120));
+    Frame volley = frame();
+    ASSERT_EQ(volley.bars.size(), 6u);
+    EXPECT_NE(volley.bars[0], u"150 / 200") << "while the fight runs the bar eases after the volley";
+    // The result, with the armour and crew it leaves.
+    std::string r = report(3, c.result, c.own_hp, c.enemy_hp);
+    r[12] = 2, r[14] = 1, r[20] = 0, r[22] = 0;
+    if (!c.volley) r[6] = r[7] = 0;
+    deliver(r);
+    Frame verdict = frame();
+    auto digits = [](int v) {
+      std::string d = std::to_string(v);
+      return std::u16string(d.begin(), d.end());
+    };
+    std::u16string own = digits(c.own_hp) + u" / 200", enemy = digits(c.enemy_hp) + u" / 150";
+    std::vector<std::u16string> bars = {own, u"2 / 10", u"1 / 3", enemy, u"0 / 8", u"0 / 3"};
+    EXPECT_EQ(verdict.bars, bars);
+    EXPECT_EQ(verdict.own_step, c.volley);
+    ASSERT_EQ(verdict.hull_fill.size(), 2u);
+    EXPECT_FLOAT_EQ(verdict.hull_fill[0], 310.0f * (float)c.own_hp / 200.0f);
+    EXPECT_FLOAT_EQ(verdict.hull_fill[1], 310.0f * (float)c.enemy_hp / 150.0f);
+    EXPECT_EQ(frame().bars, bars) << "and stays there";
+  }
 }
 
 // The real-time fight is offered while the rules value switches it on: the raw value, so that a

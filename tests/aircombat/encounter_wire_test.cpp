@@ -18,6 +18,7 @@
 #include "data/datafile.h"
 #include "net/net.h"
 #include "net/pump.h"
+#include "net/social.h"
 #include "net/world_calls.h"
 #include "render/camera.h"
 #include "render/model_kit.h"
@@ -197,6 +198,9 @@ TEST_F(AirEncounterServerWire, TheEncounterIsFoughtInRealTime) {
   enc->start(*server.last_session());
   ASSERT_TRUE(until([] { return air_enc_active == 1; }));
   ASSERT_EQ(air_enc[29] & 1, 1);
+  // A volley first, so that the fight's result follows a step that fired.
+  ASSERT_TRUE(until([] { return air_enc[3] >= 2; }));
+  ASSERT_EQ(air_enc[6], 1);
   air_enc_request_combat();
   ASSERT_TRUE(server.wait_received(57, 1, 2000));
   EXPECT_EQ(last_received(57), std::string("\x05\x00\x39\x05\x03", 5));
@@ -213,9 +217,39 @@ TEST_F(AirEncounterServerWire, TheEncounterIsFoughtInRealTime) {
   std::string result = last_received(57);
   ASSERT_EQ(result.size(), 12u);
   EXPECT_EQ((uint8_t)result[3], 6);
+  // The result's step fired no volley: the hulls are those the fight left, and no volley of the
+  // step before is reported (or played) again beside them.
+  EXPECT_EQ(air_enc_u16(8), (int32_t)test_read_u16(result, 6));
+  EXPECT_EQ(air_enc_u16(16), (int32_t)test_read_u16(result, 8));
+  EXPECT_EQ(air_enc[6], 0);
+  EXPECT_EQ(air_enc[7], 0);
+  EXPECT_EQ(air_enc_u16(24), 0);
+  EXPECT_EQ(air_enc_u16(26), 0);
   ASSERT_TRUE(until([] { return air_enc_active == 0; }));
   EXPECT_EQ(air_combat_active, 0);
   EXPECT_EQ(game_state, WORLD);
+}
+
+// In a group encounter the list (73) follows every report with its hulls: at the verdict it
+// shows the beaten enemy sunk, as the columns do.
+TEST_F(AirEncounterServerWire, TheGroupListKeepsToTheReportedHulls) {
+  TestAirEncounterSetup s = quick();
+  s.own_damage = 80;  // the enemy goes down on the second volley
+  s.wingmen = {0x5151u};
+  serve(s);
+  enc->start(*server.last_session());
+  ASSERT_TRUE(until([] { return air_enc_active == 1 && air_enc_list_count == 3; }));
+  auto entry = [](uint32_t flags) {
+    for (int32_t i = 0; i < air_enc_list_count; i++)
+      if (air_enc_list[i].d & flags) return (int32_t)air_enc_list[i].a;
+    return -1;
+  };
+  ASSERT_TRUE(until([] { return air_enc[4] != 0; }));
+  EXPECT_EQ(air_enc[4], 1);
+  EXPECT_TRUE(until([&] { return entry(16) == air_enc_u16(16) && entry(8) == air_enc_u16(8); }))
+      << "the list shows enemy " << entry(16) << " and own " << entry(8) << ", the result " << air_enc_u16(16)
+      << " and " << air_enc_u16(8);
+  EXPECT_EQ(entry(16), 0);
 }
 
 TEST_F(AirEncounterServerWire, AWonAttackGoesAboardWithoutAskingAgain) {

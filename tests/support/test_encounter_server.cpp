@@ -79,8 +79,9 @@ void TestAirEncounterServer::on_encounter_message(TestGameSession& s, const std:
       // The real-time fight's result: 1 won, 2 lost, anything else an ending of its own.
       int r = (uint8_t)m[4];
       report_.result = (uint8_t)(r == 1 ? 1 : r == 2 ? 2 : 4);
-      report_.side[0].hp = (uint16_t)test_read_u16(m, 6);
-      report_.side[1].hp = (uint16_t)test_read_u16(m, 8);
+      // The hulls it left are the result's, no higher than each ship's whole hull.
+      for (int side = 0; side < 2; side++)
+        report_.side[side].hp = std::min(report_.side[side].max_hp, (uint16_t)test_read_u16(m, 6 + 2 * side));
       fighting_ = false;
       step_now_ = true;
       wake_.notify_all();
@@ -109,12 +110,6 @@ void TestAirEncounterServer::begin(TestGameSession& session, bool attacked) {
   ended_ = false;
   reports_ = 0;
   send_locked(test_air_report(report_));
-  if (!setup_.wingmen.empty()) {
-    std::vector<TestAirGroupEntry> g = {{0, report_.side[0].hp, report_.side[0].max_hp, 1, 8},
-                                        {setup_.enemy_id, setup_.enemy.hp, setup_.enemy.max_hp, 1, 16}};
-    for (uint32_t id : setup_.wingmen) g.push_back({id, 100, 100, 1, 0});
-    session_->send(test_air_group(g));
-  }
   pacer_ = std::thread([this] { run(); });
 }
 
@@ -150,6 +145,16 @@ void TestAirEncounterServer::send_locked(const std::string& m) {
   last_ = m;
   reports_++;
   session_->send(m);
+  if (!setup_.wingmen.empty()) send_group_locked();
+}
+
+// The group list after each report: the own airship and the enemy with the hulls the report
+// states, so that the list never shows a beaten ship whole; the wingmen keep theirs.
+void TestAirEncounterServer::send_group_locked() {
+  std::vector<TestAirGroupEntry> g = {{0, report_.side[0].hp, report_.side[0].max_hp, 1, 8},
+                                      {setup_.enemy_id, report_.side[1].hp, report_.side[1].max_hp, 1, 16}};
+  for (uint32_t id : setup_.wingmen) g.push_back({id, 100, 100, 1, 0});
+  session_->send(test_air_group(g));
 }
 
 // One step: a volley of both sides, or a stretch of the player's retreat.
@@ -175,6 +180,19 @@ void TestAirEncounterServer::step_locked() {
   else if (r.side[0].hp == 0) r.result = 2;
 }
 
+// The real-time fight's result is a step of its own, with no volley in it: the last volley's
+// actions, damage, misses and special shots were played at their own step, and the hulls are the
+// fight's.
+void TestAirEncounterServer::result_step_locked() {
+  TestAirReport& r = report_;
+  r.counter++;
+  r.bits = 0;
+  r.damage[0] = r.damage[1] = 0;
+  r.action[0] = r.action[1] = 0;
+  r.extra[0] = r.extra[1] = 0;
+  r.special[0] = r.special[1] = 0;
+}
+
 void TestAirEncounterServer::run() {
   std::unique_lock<std::mutex> hold(mutex_);
   while (!stopping_) {
@@ -183,7 +201,7 @@ void TestAirEncounterServer::run() {
     bool now = step_now_;
     step_now_ = false;
     if (fighting_) continue;
-    if (now) report_.counter++;  // the real-time fight's result is a step of its own
+    if (now) result_step_locked();
     else step_locked();
     send_locked(test_air_report(report_));
     if (report_.result != 0) break;

@@ -69,7 +69,7 @@ struct TestAirEncounterSetup {
   bool realtime = true;          // the encounter may be fought in real time
   int step_ms = 700;             // between two volleys
   int end_ms = 3500;             // from the result to the status that ends the encounter
-  std::vector<uint32_t> wingmen; // with them a group list (73) follows the first report
+  std::vector<uint32_t> wingmen; // with them a group list (73) follows every report
   // Only an attack on this cell meets the airship (else any kind-11 start does).
   bool only_at_cell = false;
   int32_t cell_x = 0, cell_y = 0;
@@ -112,7 +112,9 @@ class TestAirEncounterServer {
   void begin(TestGameSession& session, bool attacked);
   void run();
   void step_locked();
+  void result_step_locked();
   void send_locked(const std::string& m);
+  void send_group_locked();
 
   TestAirEncounterSetup setup_;
   mutable std::mutex mutex_;
