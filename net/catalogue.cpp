@@ -74,6 +74,26 @@ const char16_t* catalog_tenths_unit(int32_t slot, int64_t tenths) {
   return unit_form(slot, plural_form_tenths(cfg_language, tenths));
 }
 
+const char16_t* catalog_count_lead(int32_t slot, int64_t count, const char16_t** rest) {
+  *rest = u"";
+  if (slot < 0 || slot >= CATALOG_SLOTS) return u"";
+  const char16_t* said = catalog_text[slot];
+  *rest = said;
+  for (const auto& unit : k_counted_units) {
+    const char16_t* many = data_text + unit[PLURAL_MANY];
+    int32_t n = 0;
+    while (many[n] && said[n] == many[n]) n++;
+    // The whole unit, and not the start of a longer word ("parts" in "partsmith").
+    char16_t next = said[n];
+    bool word_ends = next == 0 || (next < 0x80 && !(next >= u'a' && next <= u'z') && !(next >= u'A' && next <= u'Z'));
+    if (n > 0 && many[n] == 0 && word_ends) {
+      *rest = said + n;
+      return data_text + unit[plural_form(cfg_language, count)];
+    }
+  }
+  return u"";
+}
+
 int32_t catalog_slot_max(int32_t slot) {
   if (slot < 0 || slot >= CATALOG_SLOTS) return 0;
   int32_t limit = catalog_max_len[slot];

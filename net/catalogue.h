@@ -39,6 +39,11 @@ const char16_t* catalog_cells_unit(int32_t count, int32_t slot);
 const char16_t* catalog_count_unit(int32_t slot, int64_t count);
 // The same after an amount given in tenths, which may be shown with a fraction ("0,8 fuel").
 const char16_t* catalog_tenths_unit(int32_t slot, int64_t tenths);
+// A slot whose text goes on after the unit of a count (" supplies. Raise the depot for more."):
+// when it starts with an amount kind's unit as the game's own catalogue says it, that unit's form
+// for the count, with *rest set to what follows the unit; otherwise "" with *rest the slot's
+// whole text (a bad slot: both ""). Written one after the other they read as the slot would.
+const char16_t* catalog_count_lead(int32_t slot, int64_t count, const char16_t** rest);
 // The greatest length of a slot's text: the static data file's limit, or for a limit of 255 the
 // built-in exception table (a 255 slot not in the table allows no text). 0 for a bad slot.
 int32_t catalog_slot_max(int32_t slot);

@@ -84,6 +84,9 @@ extern int32_t base_sites_page;
 extern float base_airship_view[3];      // x, y, scale of the hangar's airship model
 extern int32_t base_airship_hover;      // the mouse is on the hangar's airship model
 extern int32_t base_server_counter;     // the server's infirmary counter
+// The infirmary's line on where supplies come from, at a level of the refinery (base building 16):
+// how much fuel one conversion takes and how many supplies it gives; returns its end.
+char16_t* base_infirmary_supply_text(char16_t* dst, char16_t* end, int32_t refinery_level);
 extern int32_t base_pending_purchase;   // item id of the shop purchase awaiting the server, -1 none
 extern int32_t base_currency2_cap;      // the server's limit of the second currency, 0 none
 // The site records the server sends: cell x, cell y (i32), kind (bits 0..1 category), flags

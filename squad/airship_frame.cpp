@@ -376,6 +376,17 @@ static void shop_page(float W) {
 }
 
 // 1 when a heal changed the roster (the frame ends).
+char16_t* base_infirmary_supply_text(char16_t* dst, char16_t* end, int32_t refinery_level) {
+  int32_t r = base_level_rule_index(refinery_level);
+  int32_t supplies = math_imax(1, data_rules[r + 1]);
+  char16_t* p = fmt_int_bounded(wstr_copy_bounded(dst, end, base_cat(1467)), end, math_imax(1, data_rules[r]));
+  p = fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(1468)), end, supplies);
+  // The sentence's end starts with the unit of the supplies counted before it: "1 supply", "4 припаса".
+  const char16_t* rest;
+  p = wstr_copy_bounded(p, end, catalog_count_lead(1469, supplies, &rest));
+  return wstr_copy_bounded(p, end, rest);
+}
+
 static int32_t infirmary_page() {
   float cw = content_w(), H = units_h();
   int32_t supplies = profile_words[PROFILE_CURRENCY3];
@@ -390,10 +401,7 @@ static int32_t infirmary_page() {
   float y0 = 152;
   if (total > supplies) {
     base_panel(290, 152, cw, 108);
-    int32_t p_ = base_level_rule_index(base_building_level(16));
-    char16_t* p = fmt_int_bounded(wstr_copy_bounded(line, end, base_cat(1467)), end, math_imax(1, data_rules[p_]));
-    p = fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(1468)), end, math_imax(1, data_rules[p_ + 1]));
-    wstr_copy_bounded(p, end, base_cat(1469));
+    base_infirmary_supply_text(line, end, base_building_level(16));
     ui_text_wrapped(306, 160, cw - 32, 18, line, k_dim[0], k_dim[1], k_dim[2]);
     if (ui_button(306, 216, cw - 32, 34, base_cat(1470), 1, 19)) {
       base_tab = BASE_TAB_BUILDINGS;

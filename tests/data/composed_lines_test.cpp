@@ -67,6 +67,14 @@ TEST(ComposedLines, ReadAsOnePhraseInBothLanguages) {
        u"Up to 1 racer", u"До 1 гонщика"},
       {"live race form: racers", [](char16_t* p, char16_t* e) { return race_create_count_text(p, e, 15); },
        u"Up to 15 racers", u"До 15 гонщиков"},
+      {"infirmary: where supplies come from, one supply a conversion",
+       [](char16_t* p, char16_t* e) { return base_infirmary_supply_text(p, e, 1); },
+       u"Supplies come from the depot: it turns 4 fuel into 1 supply. Raise the depot for more.",
+       u"Припасы даёт склад: он превращает 4 топлива в 1 припас. Улучшите склад, чтобы получать больше."},
+      {"infirmary: a few supplies a conversion",
+       [](char16_t* p, char16_t* e) { return base_infirmary_supply_text(p, e, 4); },
+       u"Supplies come from the depot: it turns 5 fuel into 4 supplies. Raise the depot for more.",
+       u"Припасы даёт склад: он превращает 5 топлива в 4 припаса. Улучшите склад, чтобы получать больше."},
       {"airship pop-up: a machine's power", [](char16_t* p, char16_t* e) { return wui_ship_power_text(p, e, 40, 3); },
        u"Power 40 · your power 3", u"Сила 40 · ваша сила 3"},
   };
@@ -133,5 +141,29 @@ TEST(ComposedLines, CountedUnitsTakeTheFormTheirCountAsks) {
             << lang << ": " << u.what << " after " << counts[i];
       }
     }
+  }
+}
+
+// A slot whose sentence goes on after the counted unit takes the unit's form only while it says the
+// unit as the game's own catalogue does, as a whole word; a server's own wording stays as it is.
+TEST(ComposedLines, ASentenceAfterACountTakesItsUnitsFormOnlyFromTheGamesOwnWord) {
+  test_load_content_language("en");
+  const struct {
+    const char16_t* slot;
+    const char16_t* end;
+  } cases[] = {
+      {u" supplies. Raise the depot for more.", u"into 1 supply. Raise the depot for more."},
+      {u" supplies", u"into 1 supply"},
+      {u" suppliesmen wait.", u"into 1 suppliesmen wait."},
+      {u" crates of supplies.", u"into 1 crates of supplies."},
+      {u"", u"into 1"},
+  };
+  for (const auto& c : cases) {
+    wstr_copy_bounded(catalog_text[1469], catalog_text[1469] + CATALOG_SLOT_UNITS, c.slot);
+    char16_t line[3 * CATALOG_SLOT_UNITS];
+    char16_t* end = base_infirmary_supply_text(line, line + 3 * CATALOG_SLOT_UNITS, 1);
+    std::u16string got(line, end), want(c.end);
+    EXPECT_TRUE(got.size() >= want.size() && got.compare(got.size() - want.size(), want.size(), want) == 0)
+        << utf8(c.slot) << " gave " << utf8(got);
   }
 }
