@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
+#include "battle/result.h"
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/text.h"
@@ -526,7 +527,7 @@ static void key_result(int32_t vk) {
   bool won = game_state == WIN;
   bool leavable = world_battle_can_leave() != 0;
   if (vk == VK_ESCAPE || (vk == VK_RETURN && leavable)) {
-    battle_finish(won ? 1 : 0);
+    battle_leave_end_screen(won ? 1 : 0);
   } else if (vk == VK_RETURN || vk == VK_SPACE) {
     input_click_dispatch();
   } else if (vk == 'M') {

@@ -255,6 +255,13 @@ static void rescue(int32_t won) {
 }
 
 int32_t battle_finish(int32_t won) {
+  // An engagement already reported from its end screen: the finish only returns to the world.
+  if (world_engagement_report == ENGAGEMENT_REPORTED) {
+    world_engagement_report = ENGAGEMENT_NONE;
+    world_ship_battle_retry = 0;
+    battle_enter_world();
+    return 1;
+  }
   if (wmode && world_encounter_kind != 7) {
     for (int32_t i = 0; i < battle_squad_count && i < 7; i++) {
       int32_t row = battle_squad_rows[i];
@@ -421,6 +428,15 @@ void battle_world_report(int32_t won) {
     int32_t extra = kind == 6 ? (int32_t)world_engage_target.id : retry_engagement ? battle_report_result : 0;
     world_report_event(type, won, k, rx, ry, extra);
     X = c = 0;
+    // The money and parts the squad picked up are the player's, as the items found are (the
+    // stash keeps them): the report carries only those items, so the server cannot pay what it
+    // never hears of. A won battle credits them here, as a won battle offline pays them within
+    // its reward; the server asks for the player's figures before it answers the report and
+    // pays its own share on top of them.
+    if (won) {
+      profile_money = squad_add_capped(profile_money, battle_money, SQUAD_AMOUNT_MAX);
+      profile_parts = squad_add_capped(profile_parts, battle_parts, SQUAD_AMOUNT_MAX);
+    }
   }
   profile[PROFILE_CURRENCY2] = squad_add_capped(profile[PROFILE_CURRENCY2], X, PROFILE_CURRENCY2_MAX);
   profile[PROFILE_CURRENCY3] = squad_add_capped(profile[PROFILE_CURRENCY3], c, PROFILE_CURRENCY3_MAX);
@@ -485,7 +501,9 @@ void battle_world_report(int32_t won) {
   world_delay_arrival_notice(was_auto);
   world_battle_flag = 0;
   world_local_ship_battle = 0;
-  battle_enter_world();
+  // A reported engagement keeps its end screen up for the server's answer.
+  if (world_engagement_report == ENGAGEMENT_REPORTING) world_engagement_report = ENGAGEMENT_REPORTED;
+  else battle_enter_world();
   if (won && (kind == 1 || kind == 2 || kind == 6 || kind == 15)) {
     world_victories = squad_add_capped(world_victories, 1, SQUAD_AMOUNT_MAX);
     net_send_ship_state();
@@ -493,6 +511,17 @@ void battle_world_report(int32_t won) {
   ui_notify(battle_result_text);
   battle_world_mission = 0;
   save_world();
+}
+
+int32_t battle_leave_end_screen(int32_t won) {
+  if (online_mode && wmode && world_engagement_report == ENGAGEMENT_NONE && world_encounter_kind == 4 &&
+      world_battle_can_leave()) {
+    // The retry the screen may have asked for is dropped first: its late answer must not start
+    // the battle again once this one is reported.
+    battle_retry_abandon();
+    world_engagement_report = ENGAGEMENT_REPORTING;
+  }
+  return battle_finish(won);
 }
 
 // ---- leaving the battle ----

@@ -27,5 +27,9 @@ int32_t battle_result_variant(int32_t tier);
 char16_t* battle_apply_campaign_event(char16_t* text, char16_t* end, int32_t event, int32_t duration);
 // The world battle's end: rewards, the report text, and the way back to the world.
 void battle_world_report(int32_t won);
+// The end screen's Next (its button, or Enter): finishes the battle. An online engagement is
+// reported and its end screen stays up for the server's answer (world_engagement_report) until
+// the next finish; every other battle leaves at once. Returns what battle_finish returns.
+int32_t battle_leave_end_screen(int32_t won);
 // Clears the battle and lines the roster up in the hangar.
 void battle_reset_for_base();

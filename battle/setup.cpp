@@ -728,9 +728,11 @@ void battle_begin() {
   if (!battle_begin_allowed()) return;
   battle_rs = rng_state;
   // 2. per-battle resets
-  // The end screen shows the server's report number of this battle only, and the stock gained
-  // since now.
+  // The end screen shows the server's report number and rewards of this battle only, and the
+  // stock gained since now.
   net_battle_report_number = 0;
+  world_battle_report = {};
+  world_engagement_report = ENGAGEMENT_NONE;
   base_stocks_at_start[0] = base_stocks[0], base_stocks_at_start[1] = base_stocks[1];
   battle_enemy_hp_percent = battle_query_mods[0];
   battle_enemy_damage_percent = battle_query_mods[1];

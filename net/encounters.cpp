@@ -499,6 +499,12 @@ int32_t net_on_counters(const uint8_t* m, int32_t len) {
     c.small[i] = (int32_t)msg_u16(m, 16 + 2 * i);
   }
   c.received = 1;
+  // The counters are the battle's report on its end screen: the server's answer to the report of
+  // an engagement comes while that screen is still up, and says what the server paid for it.
+  WorldBattleReport& r = world_battle_report;
+  r.shown = 1;
+  r.kind = c.kind;
+  for (int32_t i = 0; i < 3; i++) r.rewards[i] = c.values[i], r.further[i] = c.small[i];
   return 1;
 }
 

@@ -134,7 +134,7 @@ void ui_end_screen() {
     float wu = W / s, y = (float)screen_h / s - 130.0f;
     if (y > 860.0f) y = 860.0f;
     if (ui_button(wu / 2 - 390, y, 360, 64, data_text + 22465, 1, 28)) {
-      battle_finish(won ? 1 : 0);
+      battle_leave_end_screen(won ? 1 : 0);
       return;
     }
     // The retry, where it can be made; while the server's answer to it is awaited it stays

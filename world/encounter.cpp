@@ -44,7 +44,6 @@
 #include "world/world.h"
 
 int32_t world_encounter_kind = 0;
-// No message of this protocol fills the report, so the end screen shows no rewards block.
 WorldBattleReport world_battle_report;
 int32_t world_encounter_pending = ENC_NONE;
 WorldEncounter world_encounter;
@@ -57,6 +56,7 @@ int32_t world_ship_battle_variant = 1;
 int32_t world_battle_flag = 0;
 int32_t world_pod_landing = 0;
 int32_t world_ship_battle_retry = 0;
+int32_t world_engagement_report = ENGAGEMENT_NONE;
 
 static const char16_t* encounter_cat(int32_t n) { return n >= 0 && n < CATALOG_SLOTS ? catalog_text[n] : u""; }
 

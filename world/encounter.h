@@ -68,6 +68,11 @@ extern int32_t world_ship_battle_variant;
 extern int32_t world_battle_flag;
 // The next ship engagement re-enters the one a retry replays (its target stays).
 extern int32_t world_ship_battle_retry;
+// An online engagement (a boarding, or an ambush met on the way) left by its end screen's Next:
+// the finish reports it (REPORTING) and the end screen stays up (REPORTED), without its buttons,
+// for the server's answer and the rewards it pays, until the next finish returns to the world.
+enum { ENGAGEMENT_NONE = 0, ENGAGEMENT_REPORTING = 1, ENGAGEMENT_REPORTED = 2 };
+extern int32_t world_engagement_report;
 int32_t world_battle_can_leave();
 int32_t world_battle_kind();
 // Battle modifiers 10 and 11 from a captured site's level and garrison (its 16-bit entry:

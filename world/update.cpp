@@ -157,6 +157,8 @@ void world_reequip_after_stock() {
 
 void world_finish_online_battle() {
   if (!online_mode || world_finish_under_way) return;
+  // A reported engagement's end screen waits for the player, who reads what the server paid.
+  if (world_engagement_report != ENGAGEMENT_NONE) return;
   int32_t kind = world_encounter_kind;
   if (kind == 4 && world_battle_can_leave()) return;
   if (kind != 4 && !world_local_ship_battle) return;
@@ -377,6 +379,7 @@ void world_reset() {
   world_arrival_notice = {};
   world_battle_flag = 0;
   world_battle_report = {};
+  world_engagement_report = ENGAGEMENT_NONE;
   world_deck_x = world_deck_y = -1;
   world_encounter = {};
   world_encounter_kind = 0;

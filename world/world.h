@@ -148,8 +148,11 @@ const char16_t* world_object_name(int32_t index);
 const char16_t* world_object_kind_name(int32_t kind);
 enum { WORLD_TEXT_OUTPOST = 16822 };
 // ---- what the battle's end screen reads of the world ----
-// The world battle's report from the server's world message: shown while flagged; its kind,
-// three reward amounts, three further amounts, and the six-amount table with its own flag.
+// The world battle's report, from the counters the server sends while an online battle runs
+// (its answer to the battle's report among them): shown while flagged; its kind (1 the server
+// pays the battle: fuel, supplies and parts, then money, glory and resource as the further
+// amounts), three reward amounts, three further amounts, and the six-amount table with its own
+// flag (no message fills the table). Cleared when a battle begins.
 struct WorldBattleReport {
   int32_t shown;
   int32_t kind;

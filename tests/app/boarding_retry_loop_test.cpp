@@ -19,6 +19,7 @@
 #include "aircombat/aircombat.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
+#include "app/input.h"
 #include "app/settings.h"
 #include "app/update.h"
 #include "battle/battle.h"
@@ -27,6 +28,7 @@
 #include "battle/loot.h"
 #include "battle/mapgen.h"
 #include "battle/start.h"
+#include "battle/turns.h"
 #include "battle/unit.h"
 #include "data/datafile.h"
 #include "net/account.h"
@@ -42,6 +44,8 @@
 #include "support/test_encounter_server.h"
 #include "support/test_game_server.h"
 #include "support/test_world_server.h"
+#include "support/ui_fake.h"
+#include "ui/screens.h"
 #include "world/encounter.h"
 #include "world/events.h"
 #include "world/ship.h"
@@ -447,4 +451,68 @@ TEST_F(BoardingRetryLoop, ACellBattlesRetryLeftWhileItsQueryIsAwaitedLeavesNoPer
   run([] { return false; }, 60);
   EXPECT_EQ(game_state, (uint32_t)WORLD) << "the late answer started a battle";
   expect_start_asks(9, -4);
+}
+
+// Left by Enter (the end screen's Next), a won boarding is reported and its end screen stays up
+// for the server's answer: the rewards the server paid show there, beside the money the squad
+// picked up, and the player's money afterwards has grown by exactly what the screen showed.
+TEST_F(BoardingRetryLoop, TheEndScreenShowsWhatTheServerPaidAndTheMoneyGrowsByWhatItShowed) {
+  constexpr int32_t ENTER = 0x0D;
+  ASSERT_TRUE(log_in(u"Абордаж", u"крюк-и-трос"));
+  server.last_session()->send(enemy_list(true));
+  ASSERT_TRUE(run(enemy_listed));
+  const int32_t money = profile_money;
+  world_engage_ship(0);
+  ASSERT_TRUE(run(boarding, 3000)) << "the server received: " << test_received_types(server);
+  input_key_down(ENTER);  // the landing is skipped
+  // A soldier picks up 12 money on the deck and a machine falls; then the boarding is won.
+  const Unit& u = battle_units[0];
+  ASSERT_LT(battle_loot_count, BATTLE_LOOT_MAX);
+  battle_loot[battle_loot_count++] = LootDrop{u.cell_x, u.cell_y, LOOT_MONEY, 12, game_time};
+  battle_loot_take(battle_loot_count - 1, 0);
+  for (int32_t i = battle_squad_count; i < battle_unit_count; i++) {
+    const Unit& m = battle_units[i];
+    if (!m.alive || m.side == 0 || m.kind == 31 || m.kind == 32) continue;
+    battle_apply_damage(i, 100000, 0, 0);
+    break;
+  }
+  const int32_t picked = battle_money, kills = base_kills_total - battle_kills_at_start;
+  ASSERT_EQ(picked, 12);
+  ASSERT_EQ(kills, 1);
+  battle_achieved = 1;
+  ASSERT_TRUE(run(decided, 600));
+  ASSERT_EQ(game_state, (uint32_t)WIN);
+
+  input_key_down(ENTER);
+  EXPECT_EQ(game_state, (uint32_t)WIN) << "the end screen left before the server's answer";
+  ASSERT_TRUE(run([&] { return reported() == 1 && net_pending_count == 0 && world_battle_report.shown; }));
+  run([] { return false; }, 30);
+  EXPECT_EQ(game_state, (uint32_t)WIN) << "the end screen did not wait for the player";
+  EXPECT_EQ(world_battle_report.kind, 1);
+  const int32_t paid = world_battle_report.further[0];
+  EXPECT_EQ(paid, 30 + 5 * kills) << "the pay of a won boarding";
+  EXPECT_EQ(profile_money, money + picked + paid);
+
+  // What the screen says: the money picked up in its counters, the server's pay in its rewards.
+  ui_fake_install();
+  screen_w = 1280, screen_h = 720, ui_scale = 720.0f / 1080.0f;
+  ui_end_screen();
+  auto drawn = [](const std::u16string& part) {
+    for (const UiFakeOp* o : ui_fake_state.colour_passes())
+      if (o->text().find(part) != std::u16string::npos) return true;
+    return false;
+  };
+  auto number = [](int32_t v) {
+    std::string d = std::to_string(v);
+    return std::u16string(d.begin(), d.end());
+  };
+  EXPECT_TRUE(drawn(u" · деньги " + number(picked) + u" · ")) << "the money picked up";
+  EXPECT_TRUE(drawn(u"Награда за бой"));
+  EXPECT_TRUE(drawn(u"Деньги +" + number(paid))) << "the server's pay";
+
+  // A click goes back to the world, and the money stays what the screen showed.
+  input_click_dispatch();
+  EXPECT_EQ(game_state, (uint32_t)WORLD);
+  run([] { return false; }, 30);
+  EXPECT_EQ(profile_money, money + picked + paid);
 }

@@ -14,9 +14,11 @@
 #include "battle/unit.h"
 #include "battle_map.h"
 #include "core/rng.h"
+#include "net/net.h"
 #include "platform/plat.h"
 #include "squad/squad.h"
 #include "support/temp_dir.h"
+#include "world/encounter.h"
 
 // A soldier at (12, 12) and a machine at (12, 20); objective, turn and limit as given.
 static void field(int obj, int turn, int limit) {
@@ -178,5 +180,34 @@ TEST(BattleFinish, AWonFreeBattlePaysRaisesTheLevelAndReplacesTheFallen) {
   EXPECT_EQ(squad_roster[1].kind, 1);
   EXPECT_NE(squad_roster[1].name, old_name);
   EXPECT_EQ(game_state, (uint32_t)BASE);
+  plat_test_set_exe_path(nullptr);
+}
+
+// Online the server pays a world battle; the money and parts the squad picked up are the
+// player's own once the battle is won (the report cannot carry them), and a lost battle leaves
+// them behind, as offline.
+TEST(BattleFinish, OnlineAWonWorldBattleKeepsWhatTheSquadPickedUpALostOneLeavesIt) {
+  TempDir dir;
+  plat_test_set_exe_path(dir.file("dunvarrowick").c_str());  // the world save goes there
+  plat_test_set_appdata_root(dir.file("appdata").c_str());
+  for (int won : {1, 0}) {
+    wmode = online_mode = 1;
+    world_encounter_kind = 1;
+    squad_count = 1;
+    unit_init_recruit(&squad_roster[0], 0);
+    field(0, 4, 0);
+    battle_squad_count = 1;
+    battle_squad_rows[0] = 0;
+    game_state = won ? WIN : LOSE;
+    battle_money = 12;
+    battle_parts = 2;
+    profile_money = 100;
+    profile_parts = 5;
+    battle_finish(won);
+    EXPECT_EQ(profile_money, won ? 112 : 100) << won;
+    EXPECT_EQ(profile_parts, won ? 7 : 5) << won;
+  }
+  online_mode = wmode = 0;
+  plat_test_set_appdata_root(nullptr);
   plat_test_set_exe_path(nullptr);
 }

@@ -18,7 +18,7 @@ enum {
   C_LOGIN = 1, C_SHIP_STATE = 2, C_UPLOAD = 5, C_PENDING = 25, C_ACTION = 27, C_BASE_REPORT = 28, C_DELETE = 31,
   C_CODE_LOGIN = 88, C_NEW_CODE = 89, C_STATUS = 102, C_LANGUAGE = 229,
   S_LOGIN_OK = 10, S_CHAT_LINE = 22, S_BATTLE_REPORT = 26, S_REJECT = 14, S_PROFILE = 15, S_NEW_CODE = 87, S_HEAD = 129,
-  S_PART = 132,
+  S_PART = 132, S_BATTLE_COUNTERS = 131,
   // A type the client takes without effect: the server's answer to a keep-alive, so that a quiet
   // session still shows signs of life.
   S_ALIVE = 200,
@@ -334,6 +334,14 @@ std::string figures_report(const std::string& base, int code, uint32_t money, in
   return test_battle_report(r);
 }
 
+// The counters of an online battle (131, 24 bytes) as the battle's pay: [3] kind 1 (paid), three
+// u32 reward amounts from [4] (fuel, supplies, parts: none of them here), three u16 further
+// amounts from [16] (money, glory, resource), two bytes left 0.
+std::string battle_pay_counters(uint32_t money) {
+  uint32_t paid = std::min<uint32_t>(money, 65535);
+  return TestWire().u8(1).u32(0).u32(0).u32(0).u16(paid).u16(0).u16(0).u16(0).msg(S_BATTLE_COUNTERS);
+}
+
 // The battle report that asks the client for its base report (code 9).
 std::string base_report_request() {
   std::string report(115, '\0');
@@ -416,7 +424,10 @@ void TestAccountServer::on_pending(TestGameSession& s, const std::string& m) {
   if (type == 4 || type == 11) battle = engaged_.erase(&s) > 0;
   Owed o;
   o.code = 1;
-  if (battle && (uint8_t)m[4] == 1) o.money = 30 + 5 * (uint32_t)(uint8_t)m[5];
+  if (battle && (uint8_t)m[4] == 1) {
+    o.money = 30 + 5 * (uint32_t)(uint8_t)m[5];
+    o.battle_paid = true;
+  }
   owed_[&s].push_back(o);
   s.send(base_report_request());
 }
@@ -454,6 +465,8 @@ void TestAccountServer::on_base_report(TestGameSession& s, const std::string& m)
   std::string base = m;
   for (const Owed& o : it->second) {
     std::string report = figures_report(base, o.code, o.money, o.levels, o.parts, o.fuel, rules_);
+    // A paid battle's end screen is told what the battle brought just before the figures change.
+    if (o.battle_paid) s.send(battle_pay_counters(o.money));
     s.send(report);
     // A second answer in the same batch starts from the figures the first one left.
     std::string next = base;

@@ -60,6 +60,8 @@ class TestAccountServer {
   // An attack of the session's player won in the air and led aboard: the boarding report that
   // follows (its battle kind 4, or 11 for a retried boarding) is paid once it is won. A boarding
   // report without such an engagement pays nothing, and every report closes the engagement.
+  // A won battle's pay goes out as the online battle's counters (131: kind 1, the money as its
+  // first further amount) just before the battle report that carries the figures.
   void open_engagement(const TestGameSession* s);
   // Grants the session's player the amounts (a won fight's spoils), as the game server does: it
   // asks the game for its figures first and answers with a battle report of the code that carries
@@ -116,6 +118,7 @@ class TestAccountServer {
     uint32_t money = 0;  // added to the player's money
     int levels = 0;      // added to the player's level
     uint16_t parts = 0, fuel = 0;  // added to the parts and to the fuel
+    bool battle_paid = false;      // a won battle's pay: its counters (131) go first
   };
   std::map<const TestGameSession*, std::vector<Owed>> owed_;
   std::map<const TestGameSession*, bool> engaged_;  // an engagement waits for its report
