@@ -211,7 +211,7 @@ TEST_F(EndScreenTest, RewardUnitsTakeTheFormTheirCountAsks) {
   EXPECT_TRUE(shown(u"+1 топливо"));
   EXPECT_TRUE(shown(u"+2 припаса"));
   EXPECT_TRUE(shown(u"+21 деталь"));
-  EXPECT_TRUE(shown(u"22 топлива, 1 припас")) << "the stock's gain";
+  EXPECT_TRUE(shown(u"На склад: 22 топлива, 1 припас")) << "the stock's gain";
 
   ui_fake_state.ops.clear();
   world_battle_report.has_table = 1;
