@@ -542,7 +542,9 @@ void input_key_down(int32_t vk) {
     return;
   }
   if (game_state == WORLD) input_world_recentre();
-  if (battle_crit_film && is_confirm_key(vk)) {
+  // Only a replay still running takes the key: the flag stays up after its two seconds, and an
+  // Enter or Esc on the end screen must not go to a replay long over.
+  if (battle_crit_film_active() && is_confirm_key(vk)) {
     battle_crit_film = 0;
     return;
   }
@@ -634,7 +636,9 @@ void input_click_dispatch() {
     return;
   }
   if (net_sync_block) return;
-  if (battle_crit_film) {
+  // A running replay of a killing hit takes the click that ends it. Its flag stays up once the
+  // replay is over, and a click after that (on a cell, on the end screen's Next) is the player's.
+  if (battle_crit_film_active()) {
     battle_crit_film = 0;
     input_click = 0;
     return;

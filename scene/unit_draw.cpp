@@ -122,7 +122,8 @@ void draw_unit(Unit* u) {
   if (game_state == BASE && slot >= 0 && squad_recovery_left(slot) > 0) return;
 
   mdl_identity();
-  mdl_glow = u->hit_flash > 0.0f ? u->hit_flash * (battle_crit_film ? 0.12f : 0.8f) : 0.0f;
+  // A hit flashes dimmer while the replay of a killing hit runs, and as bright as ever after it.
+  mdl_glow = u->hit_flash > 0.0f ? u->hit_flash * (battle_crit_film_active() ? 0.12f : 0.8f) : 0.0f;
   mdl_seed = (float)u->kind;
   int32_t v = data_unit_variant(u);
   float f = (u->side != 0 && u->level) ? 1.07f : 1.0f;

@@ -104,19 +104,22 @@ static float marked_member_line(float x, float y) {
   return ui_text_wrapped(x + 18, y, 524, 15, line, k_airship_page_dim[0], k_airship_page_dim[1], k_airship_page_dim[2]);
 }
 
-// One module row; 1 when its button sent a request.
+// One module row; 1 when its button sent a request. The top line holds the name on the left and
+// the level right-aligned before the button, each fitted to its own part of the line, so that
+// neither runs under the button in either language; the cost line under it keeps clear of the
+// row's right-hand rivets.
 static int32_t module_row(int32_t t, int32_t s, float x, float y, float step) {
   int32_t level = math_imin(base_airship_modules[t][s], AIRSHIP_MODULE_MAX);
   bool usable = base_airship_module_usable(t, s) != 0;
   float rh = step - 6;
   base_panel(x + 14, y, 532, rh);
-  roster_text(x + 28, y + 6, 18, base_cat(2072 + s), k_airship_page_text, 1.0f, 0);
+  base_fit_text(x + 28, y + 6, 18, 13, 200, base_cat(2072 + s), k_airship_page_text);
   base_fit_text(x + 28, y + 28, 13, 9.5f, 300, base_cat(usable ? 2078 + s : 2092), k_airship_page_dim);
   char16_t line[160];
   char16_t* end = line + 160;
   char16_t* p = wstr_copy_bounded(line, end, base_cat(1727));
   wstr_copy_bounded(fmt_int_bounded(p, end, level), end, u" / 10");
-  roster_text(x + 350, y + 6, 14, line, k_airship_page_text, 1.0f, 0);
+  base_fit_text(x + 410, y + 8, 14, 10.5f, 166, line, k_airship_page_text, 2);
   float py = math_fmin(y + 48, y + rh - 16);
   for (int32_t k = 0; k < AIRSHIP_MODULE_MAX; k++) {
     bool lit = k < level;
@@ -134,7 +137,7 @@ static int32_t module_row(int32_t t, int32_t s, float x, float y, float step) {
   p = ui_append_checked_number(p, gate, counter);
   p = fmt_int_bounded(wstr_copy_bounded(p, end, base_cat(2093)), end, counter);
   wstr_copy_bounded(p, end, u")");
-  base_fit_text(x + 268, py - 4, 15, 11.5f, 300, line, k_airship_page_text);
+  base_fit_text(x + 268, py - 4, 15, 11.5f, 260, line, k_airship_page_text);
   bool can = requests_open() && !world_server_managed() && profile_money >= cm && profile_parts >= cp && counter >= gate;
   if (ui_button(x + 420, y + 4, 116, 26, base_cat(s == 0 ? 1424 : 2083 + s), can, 14)) {
     net_send_action(PA_UPGRADE_SHIP_MODULE, s, 0);

@@ -89,6 +89,13 @@ int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int
   int32_t hovered = X <= mx && mx < (x + w) * s && Y <= my && my < (y + h) * s;
   if (hovered && enabled) ui_hover = 1;
   float label_r, label_g, label_b, label_a;
+  // The label keeps 6 units clear of the rivets (which reach 10 units in from each end), or of the
+  // edges of a button without them: a label wider than that room is drawn as much smaller as it
+  // must be, so that no button's text runs onto its frame in either language.
+  bool rivets = ui_theme != 0 && h > 26.0f && w > 60.0f;
+  float room = w - (rivets ? 32.0f : 12.0f), label_size = size;
+  float label_w = ui_text_width(size, label);
+  if (room > 0.0f && label_w > room) label_size = size * room / label_w;
   if (ui_theme != 0) {
     if (enabled) {
       ui_fill_rect(X, Y, W, H, 0.2f, 0.13f, 0.06f, 0.95f);
@@ -102,7 +109,7 @@ int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int
     ui_fill_rect(X, Y + H - t, W, t, 0.4f, 0.27f, 0.1f, e);
     ui_fill_rect(X, Y, t, H, 0.7f, 0.5f, 0.2f, e);
     ui_fill_rect(X + W - t, Y, t, H, 0.55f, 0.38f, 0.14f, e);
-    if (h > 26.0f && w > 60.0f) {
+    if (rivets) {
       float ra = enabled ? 1.0f : 0.4f;
       ui_rivet((x + 7.0f) * s, Y + H / 2.0f, ra);
       ui_rivet((x + w) * s - 7.0f * s, Y + H / 2.0f, ra);
@@ -122,7 +129,8 @@ int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int
     label_r = label_g = label_b = 1.0f;
     label_a = enabled ? 1.0f : 0.4f;
   }
-  ui_text(X + W / 2.0f, Y + (H - 1.2f * size * s) / 2.0f, size * s, label, label_r, label_g, label_b, label_a, 1);
+  float ls = label_size * s;
+  ui_text(X + W / 2.0f, Y + (H - 1.2f * ls) / 2.0f, ls, label, label_r, label_g, label_b, label_a, 1);
   // A disabled button leaves the click for whatever is drawn after it.
   if (hovered && enabled && input_click) {
     input_click = 0;

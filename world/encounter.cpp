@@ -271,6 +271,14 @@ void world_place_ship_crew(bool move_squad, int32_t enemy_type) {
       // Toward the squad's start area at the near edge.
       u->facing = u->facing_target = MATH_PI;
     }
+    // The battle's start aimed the camera at the near rows, where a squad lands; this squad stands
+    // on the far deck, so the camera goes to its first member, as each of the player's turns does.
+    for (int32_t i = 0; i < battle_squad_count && i < BATTLE_UNIT_SLOTS; i++) {
+      const Unit* u = &battle_units[i];
+      if (!u->alive || u->side != 0) continue;
+      cam_set_focus(u->pos_x, u->pos_z);
+      break;
+    }
   }
   if (air_enc_extra_crew) world_place_extra_crew();
   // Every patrol group of the enemy crew keeps to its deck: home and patrol target just inside

@@ -14,8 +14,11 @@
 #include "app/input.h"
 #include "app/log.h"
 #include "app/settings.h"
+#include "app/update.h"
 #include "battle/battle.h"
+#include "battle/combat.h"
 #include "net/net.h"
+#include "net/pump.h"
 #include "net/recovery_code.h"
 #include "platform/plat.h"
 #include "render/gfx.h"
@@ -24,6 +27,7 @@
 #include "ui/frame.h"
 #include "ui/report.h"
 #include "ui/ui.h"
+#include "world/encounter.h"
 
 namespace {
 
@@ -390,6 +394,29 @@ bool screen_shows_text(const std::u16string& text) {
   return false;
 }
 
+// A boarding lost online, its end screen up; the replay of the killing hit that ended it ran
+// its two seconds long ago, and its flag is still up.
+void defeat_screen_after_a_replay() {
+  game_state = LOSE;
+  ui_report_visible = ui_menu_open = 0;
+  wmode = 1;
+  online_mode = 1;
+  net_state = NET_ONLINE;
+  net_test_capture = 1;
+  world_battle_flag = 1;
+  world_encounter_kind = 4;
+  game_time = 100.0f;
+  battle_crit_film = 1;
+  battle_crit_film_start = 60.0f;
+}
+
+// The end screen's Next button, 360 x 64 units, was drawn.
+bool defeat_screen_shown() {
+  for (const UiFakeOp* r : ui_fake_state.rects())
+    if (r->x == 570.0f && r->y == 860.0f && r->w == 360.0f && r->h == 64.0f) return true;
+  return false;
+}
+
 }  // namespace
 
 // The interface reads a click while it draws (a mouse click, or Enter on a button), so the frame
@@ -434,6 +461,16 @@ TEST(DrawSeam, TheFrameAfterTheInterfaceTakesAClickShowsWhatItDid) {
            if (r->w > 859.0f && r->w < 861.0f && r->h > 299.0f && r->h < 301.0f) return true;
          return false;
        }},
+      // The last kill of a lost battle was replayed; long after the replay, the defeat screen's
+      // Next button (570, 860), 360 x 64, is clicked: the click is the player's, not the replay's.
+      {"Next on the defeat screen after the replay of the last kill",
+       [] { defeat_screen_after_a_replay(); },
+       {seam_event(PLAT_EVENT_MOUSE_MOVE, 750, 890), seam_event(PLAT_EVENT_BUTTON_DOWN, 750, 890)},
+       [] { return game_state == WORLD && !defeat_screen_shown(); }},
+      {"Enter on the defeat screen after the replay of the last kill: a key that acts as it arrives",
+       [] { defeat_screen_after_a_replay(); },
+       {seam_key(PLAT_EVENT_KEY_DOWN, 0x0D), seam_key(PLAT_EVENT_CHAR, 0x0D), seam_key(PLAT_EVENT_KEY_UP, 0x0D)},
+       [] { return game_state == WORLD && !defeat_screen_shown(); }, false},
       {"Esc closing the menu's settings: a key that acts as it arrives",
        [] {
          game_state = MENU;

@@ -12,7 +12,9 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/settings.h"
+#include "app/update.h"
 #include "battle/battle.h"
+#include "battle/combat.h"
 #include "battle/start.h"
 #include "battle/unit.h"
 #include "data/tables.h"
@@ -647,10 +649,17 @@ TEST_F(Input, LeftClicksGoToTheLatchOrTheScreen) {
   battle_intro_timer = 3.0f;
   mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 10, 10);
   EXPECT_FLOAT_EQ(battle_intro_timer, 0.0f);
-  // A click ends a crit film and is used up by it.
+  // A click ends a running replay of a killing hit (auto-play off, or none runs) and is used up
+  // by it; once the replay's two seconds are over, its flag still up, the click is the screen's.
+  battle_auto_play = 0;
   battle_crit_film = 1;
+  battle_crit_film_start = game_time - 0.5f;
   mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 1920 - 200, 24 + 68 * 2 + 10);
   EXPECT_EQ(battle_crit_film, 0);
+  EXPECT_EQ(battle_auto_play, 0);
+  battle_crit_film = 1;
+  battle_crit_film_start = game_time - 5.0f;
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 1920 - 200, 24 + 68 * 2 + 10);
   EXPECT_EQ(battle_auto_play, 1);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "app/app_main.h"
 #include "app/game_state.h"
@@ -19,6 +20,7 @@
 #include "battle/mapgen.h"
 #include "net/net.h"
 #include "net/pump.h"
+#include "render/camera.h"
 #include "squad/squad.h"
 #include "world/encounter.h"
 #include "scene/fx.h"
@@ -219,6 +221,45 @@ TEST(BattleStart, ARetryWithNothingSavedForItRestoresNothing) {
   EXPECT_EQ(squad_stash_len, 5);
   EXPECT_EQ(base_losses_total, 9);
   EXPECT_EQ(rng_state, rs);
+}
+
+// A battle starts with the camera aimed at the squad: at the near rows where a squad lands, and on
+// the enemy's deck at the far edge where the boarding sets it down, also when the boarding is
+// retried. The aim is within two cells of a squad member.
+TEST(BattleStart, TheCameraStartsOnTheSquad) {
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+  } cases[] = {
+      {"a site battle", [] { battle_start(1, 0); }},
+      {"the boarding", [] { world_engage_ship(0); }},
+      {"the boarding retried",
+       [] {
+         world_engage_ship(0);
+         cam_focus_x = cam_focus_z = 13.0f;  // looking elsewhere when the battle was lost
+         game_state = LOSE;
+         battle_retry();
+       }},
+  };
+  for (const Case& c : cases) {
+    fresh_world_squad();
+    rng_state = 0x5EA1u;
+    c.start();
+    ASSERT_EQ(game_state, (uint32_t)PLAY) << c.name;
+    battle_landing_snap();
+    float nearest = 1e9f;
+    int32_t members = 0;
+    for (int32_t i = 0; i < battle_squad_count; i++) {
+      const Unit& u = battle_units[i];
+      if (!u.alive || u.side != 0) continue;
+      float dx = u.pos_x - cam_focus_x, dz = u.pos_z - cam_focus_z;
+      float d = math_sqrt(dx * dx + dz * dz);
+      nearest = math_fmin(nearest, d);
+      members++;
+    }
+    ASSERT_GT(members, 0) << c.name;
+    EXPECT_LE(nearest, 2.0f) << c.name;
+  }
 }
 
 TEST(BattleStart, AnAutomaticBattleHoldsAndStandsOnItsCells) {

@@ -1,5 +1,6 @@
-// The unit drawer's choices for one unit: the hit reaction by the hit record's variant, and the
-// units kept out of sight (a squad member before its landing turn, a wounded member in the base).
+// The unit drawer's choices for one unit: the hit reaction by the hit record's variant, the units
+// kept out of sight (a squad member before its landing turn, a wounded member in the base), and
+// the hit flash dimmed while the replay of a killing hit runs.
 #include <gtest/gtest.h>
 
 #include "../render/battle_view.h"
@@ -78,4 +79,34 @@ TEST(UnitDraw, UnitsKeptOutOfSight) {
   EXPECT_GT(mdl_instance_count, 0) << "recovered";
   wmode = 0;
   game_state = PLAY;
+}
+
+// A hit flashes dimmer while the replay of a killing hit runs; once the replay's two seconds are
+// over (its flag still up until the next click) hits flash as bright as before it.
+TEST(UnitDraw, AHitFlashesDimmerOnlyWhileTheReplayRuns) {
+  test_battle_view_on_concrete();
+  battle_unit_count = 0;
+  Unit* u = anim_test::place_unit(0, 1, 5.5f, 5.5f);
+  game_state = PLAY;
+  game_time = 50.0f;
+  u->hit_flash = 1.0f;
+  struct Case {
+    const char* name;
+    int32_t film;
+    float started;
+    float glow;
+  } cases[] = {
+      {"no replay", 0, 0.0f, 0.8f},
+      {"a replay half a second in", 1, 49.5f, 0.12f},
+      {"a replay over long ago", 1, 20.0f, 0.8f},
+  };
+  for (const Case& c : cases) {
+    battle_crit_film = c.film;
+    battle_crit_film_start = c.started;
+    mdl_instance_count = 0;
+    draw_unit(u);
+    ASSERT_GT(mdl_instance_count, 0) << c.name;
+    EXPECT_FLOAT_EQ(mdl_instances[0].ie[0], c.glow) << c.name;
+  }
+  battle_crit_film = 0;
 }

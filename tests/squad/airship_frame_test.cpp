@@ -4,6 +4,8 @@
 // the airship page's module costs, unusable module, level panel and tactics panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "squad/base.h"
 #include "squad/cards.h"
 #include "squad/squad.h"
+#include "support/catalogue_file.h"
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"
 #include "ui/frame.h"
@@ -240,6 +243,78 @@ TEST_F(AirshipFrame, AirshipPageModulesLevelPanelAndTactics) {
   base_airship_level = 3;
   frame();
   EXPECT_TRUE(has(drawn(), "C1440|"));
+}
+
+// Each module row in both languages, at 1920 x 1080 and 1280 x 720, with the interface font's own
+// advances: the level ("Уровень 9 / 10") ends before the row's button and starts after the name,
+// and the cost line ends clear of the row's right-hand rivets with figures of five digits.
+TEST_F(AirshipFrame, ModuleRowsKeepTheLevelOffTheButtonAndTheCostInsideTheRow) {
+  static std::vector<uint8_t> atlas(1024 * 1024);
+  ASSERT_EQ(ui_font_rasterise(atlas.data()), 1);
+  online_mode = 1, net_state = NET_ONLINE;
+  base_tab = BASE_TAB_AIRSHIP;
+  base_airship_subtab = 0;
+  profile_money = 2000000000, profile_parts = 0;
+  const uint8_t levels[AIRSHIP_MODULES] = {0, 9, 9, 10, 5, 9};
+  for (int32_t s = 0; s < AIRSHIP_MODULES; s++) base_stock_counters[s] = 99999;
+  // The ink of a drawn line in pixels: the quad is 64/46 of the size and starts 4/46 of it
+  // before the pen.
+  auto ink = [](const UiFakeOp* o, float* left, float* right) {
+    *left = 1e9f, *right = -1e9f;
+    for (const UiFakeGlyph& g : o->glyphs) {
+      float size = g.side * 46.0f / 64.0f, pen = g.x + size * 4.0f / 46.0f;
+      *left = std::min(*left, pen);
+      *right = std::max(*right, pen + (float)ui_glyph_advance[g.glyph] * size / 46.0f);
+    }
+  };
+  for (const char* lang : {"ru", "en"}) {
+    test_load_content_language(lang);
+    data_rules[49] = 1500;  // money costs of five digits
+    for (int32_t t = 0; t < AIRSHIP_TYPES; t++) std::memcpy(base_airship_modules[t], levels, sizeof levels);
+    std::u16string level_word = catalog_text[1727], cost_word = catalog_text[1012];
+    for (int32_t h : {1080, 720}) {
+      screen_w = h * 16 / 9, screen_h = h, ui_scale = (float)h / 1080.0f;
+      float sc = ui_scale;
+      frame();
+      std::vector<const UiFakeOp*> buttons, rows;
+      for (const UiFakeOp* r : ui_fake_state.rects()) {
+        if (std::fabs(r->w - 116 * sc) < 0.01f && std::fabs(r->h - 26 * sc) < 0.01f) buttons.push_back(r);
+        if (std::fabs(r->w - 532 * sc) < 0.01f && r->h > 60 * sc) rows.push_back(r);
+      }
+      ASSERT_EQ(rows.size(), (size_t)AIRSHIP_MODULES) << lang << " " << h;
+      int32_t levels_seen = 0, costs_seen = 0;
+      for (const UiFakeOp* o : ui_fake_state.colour_passes()) {
+        std::u16string text = o->text();
+        float y = o->glyphs.empty() ? 0 : o->glyphs[0].y, left, right;
+        ink(o, &left, &right);
+        const UiFakeOp* row = nullptr;
+        for (const UiFakeOp* r : rows)
+          if (y >= r->y && y < r->y + r->h) row = r;
+        if (!row) continue;
+        if (text.rfind(level_word, 0) == 0) {
+          levels_seen++;
+          // The level's line holds the name before it and the button after it.
+          for (const UiFakeOp* b : buttons)
+            if (b->y >= row->y && b->y < row->y + row->h) {
+              EXPECT_LE(right, b->x - 4 * sc) << lang << " " << h;
+            }
+          for (int32_t s = 0; s < AIRSHIP_MODULES; s++)
+            for (const UiFakeOp* n : ui_fake_state.colour_passes())
+              if (n->text() == catalog_text[2072 + s] && n->glyphs[0].y >= row->y && n->glyphs[0].y < row->y + row->h) {
+                float name_left, name_right;
+                ink(n, &name_left, &name_right);
+                EXPECT_LE(name_right + 8 * sc, left) << lang << " " << h << " module " << s;
+              }
+        } else if (text.rfind(cost_word, 0) == 0) {
+          costs_seen++;
+          // The row's rivets reach 11 units in from its right edge.
+          EXPECT_LE(right, row->x + row->w - 11 * sc) << lang << " " << h;
+        }
+      }
+      EXPECT_EQ(levels_seen, AIRSHIP_MODULES) << lang << " " << h;
+      EXPECT_GE(costs_seen, 4) << lang << " " << h;
+    }
+  }
 }
 
 TEST_F(AirshipFrame, TacticsClickStoresTheOptionAndAsksTheServer) {

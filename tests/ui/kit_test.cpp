@@ -1,7 +1,9 @@
 // The widget kit through the recording backend: rectangles with the offset and the filter,
-// panels in both looks, buttons' hit test, looks and click latch, and the shift of tall
+// panels in both looks, buttons' hit test, looks, label room and click latch, and the shift of tall
 // layouts with the mouse moved to match.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "app/app_main.h"
 #include "app/input.h"
@@ -177,6 +179,46 @@ TEST_F(KitTest, ButtonLooks) {
   ui_button(100, 100, 200, 26, u"", 1, 20);
   ui_button(100, 100, 60, 40, u"", 1, 20);
   EXPECT_EQ(ui_fake_state.rects().size(), 10u);
+}
+
+// A label wider than the room inside its button's rivets (10 units in from each end, with 6 more
+// clear), or inside the edges of a button without them, is drawn smaller, centred as before; a
+// label that fits keeps its size. Each glyph advances half the size here.
+TEST_F(KitTest, AButtonsLabelKeepsClearOfItsRivets) {
+  struct Case {
+    const char* name;
+    int32_t theme;
+    float w, h;
+    const char16_t* label;
+    float given, drawn;  // the size asked for and the size the label is drawn at
+    float left, right;   // where the label's ink may run, in units from the button's left edge
+  } cases[] = {
+      {"fits: its own size", 1, 200, 40, u"Fits the room", 20, 20, 16, 184},
+      {"too wide for the rivets", 1, 150, 36, u"Keep the distance now", 15, 15 * 118.0f / 157.5f, 16, 134},
+      {"too wide, a low button without rivets", 1, 116, 26, u"Upgrade the module", 14, 14 * 104.0f / 126.0f, 6, 110},
+      {"too wide, the flat look", 0, 150, 36, u"Keep the distance now", 15, 15 * 138.0f / 157.5f, 6, 144},
+  };
+  for (const Case& c : cases) {
+    ui_fake_clear();
+    ui_theme = c.theme;
+    ui_scale = 2.0f;
+    ui_button(100, 100, c.w, c.h, c.label, 1, c.given);
+    auto t = ui_fake_state.colour_passes();
+    ASSERT_EQ(t.size(), 1u) << c.name;
+    float ink_left = 1e9f, ink_right = -1e9f;
+    for (const UiFakeGlyph& q : t[0]->glyphs) {
+      // The quad is 64/46 of the size and starts 4/46 of it before the pen.
+      float px = q.side * 46.0f / 64.0f, pen = q.x + px * 4.0f / 46.0f;
+      EXPECT_NEAR(px, 2 * c.drawn, 0.01f) << c.name;
+      ink_left = std::min(ink_left, pen);
+      ink_right = std::max(ink_right, pen + (float)ui_glyph_advance[q.glyph] * px / 46.0f);
+    }
+    EXPECT_GE(ink_left, 2 * (100 + c.left) - 0.01f) << c.name;
+    EXPECT_LE(ink_right, 2 * (100 + c.right) + 0.01f) << c.name;
+    EXPECT_NEAR(ink_left + ink_right, 2 * (200 + c.w), 0.01f) << c.name << ": centred";
+    // The 1.2 x size cell of the label stays centred on the button's height.
+    EXPECT_NEAR(t[0]->glyphs[0].y, 2 * (100 + (c.h - 1.2f * c.drawn) / 2 - c.drawn * 2 / 46), 0.01f) << c.name;
+  }
 }
 
 TEST_F(KitTest, TallOffsetShiftsDrawingUpAndTheMouseDown) {
