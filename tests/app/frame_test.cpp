@@ -405,6 +405,7 @@ void defeat_screen_after_a_replay() {
   net_test_capture = 1;
   world_battle_flag = 1;
   world_encounter_kind = 4;
+  world_engagement_report = ENGAGEMENT_NONE;
   game_time = 100.0f;
   battle_crit_film = 1;
   battle_crit_film_start = 60.0f;
@@ -415,6 +416,12 @@ bool defeat_screen_shown() {
   for (const UiFakeOp* r : ui_fake_state.rects())
     if (r->x == 570.0f && r->y == 860.0f && r->w == 360.0f && r->h == 64.0f) return true;
   return false;
+}
+
+// Next took the click: the boarding is reported, and its end screen stays up without its buttons
+// for the rewards the server pays for it.
+bool defeat_screen_left() {
+  return world_engagement_report == ENGAGEMENT_REPORTED && !defeat_screen_shown();
 }
 
 }  // namespace
@@ -466,11 +473,11 @@ TEST(DrawSeam, TheFrameAfterTheInterfaceTakesAClickShowsWhatItDid) {
       {"Next on the defeat screen after the replay of the last kill",
        [] { defeat_screen_after_a_replay(); },
        {seam_event(PLAT_EVENT_MOUSE_MOVE, 750, 890), seam_event(PLAT_EVENT_BUTTON_DOWN, 750, 890)},
-       [] { return game_state == WORLD && !defeat_screen_shown(); }},
+       [] { return defeat_screen_left(); }},
       {"Enter on the defeat screen after the replay of the last kill: a key that acts as it arrives",
        [] { defeat_screen_after_a_replay(); },
        {seam_key(PLAT_EVENT_KEY_DOWN, 0x0D), seam_key(PLAT_EVENT_CHAR, 0x0D), seam_key(PLAT_EVENT_KEY_UP, 0x0D)},
-       [] { return game_state == WORLD && !defeat_screen_shown(); }, false},
+       [] { return defeat_screen_left(); }, false},
       {"Esc closing the menu's settings: a key that acts as it arrives",
        [] {
          game_state = MENU;
