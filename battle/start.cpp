@@ -235,7 +235,9 @@ static void apply_kind(int32_t kind, int32_t x, int32_t y) {
       set_title(catalogue(1052));
       if (battle_duel == 1) battle_enemy_name = duel_opponent_name;
       break;
-    case 4: set_title(catalogue(1046)); break;
+    // Kind 4 is the engagement of another airship, or the raid on the own one that an ambush
+    // sets off: that battle is titled as the raid.
+    case 4: set_title(world_raid_alarm ? data_text + 16729 : catalogue(1046)); break;
     case 9:
       set_title(catalogue(1051));
       battle_world_obj = 2;

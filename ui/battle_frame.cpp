@@ -124,8 +124,9 @@ char16_t* ui_put_int(char16_t* p, char16_t* end, int32_t v) {
 
 // ---- mission panel and squad list ----------------------------------------------------------
 
-// The objective's description under the panel, by objective type 0..14.
-enum { OBJECTIVE_TEXT_FIRST = 2060, OBJECTIVE_TEXT_PITCH = 55 };
+// The objective's description under the panel, by objective type 0..14; while the signal flare
+// is on, the flare's own (the goal the objective line names then).
+enum { OBJECTIVE_TEXT_FIRST = 2060, OBJECTIVE_TEXT_PITCH = 55, OBJECTIVE_TEXT_FLARE = 21030 };
 
 static char16_t* put_turns_left(char16_t* p, char16_t* end, int32_t until) {
   p = ui_put_text(p, end, data_text + 16109);
@@ -221,7 +222,8 @@ static void mission_panel(float wu) {
   ui_text(34 * s, (59 + (20 - ls) / 2) * s, ls * s, line, 0.8f, 0.85f, 0.9f, 1, 0);
   ui_text(34 * s, 98 * s, 19 * s, battle_map_name(), 0.65f, 0.75f, 0.8f, 1, 0);
   if (battle_obj >= 0 && battle_obj < 15) {
-    const char16_t* desc = data_text + OBJECTIVE_TEXT_FIRST + OBJECTIVE_TEXT_PITCH * battle_obj;
+    int32_t at = battle_flare ? OBJECTIVE_TEXT_FLARE : OBJECTIVE_TEXT_FIRST + OBJECTIVE_TEXT_PITCH * battle_obj;
+    const char16_t* desc = data_text + at;
     ui_text_wrapped(34, 118, wu - 340, 17, desc, 0.65f, 0.95f, 0.8f);
   } else {
     mission_hud_markers();

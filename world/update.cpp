@@ -54,6 +54,7 @@ int32_t world_attack_ship = -1;
 int32_t world_recentre_pending = 0;
 WorldBombardment world_bombardment;
 float world_ambush_timer = 0.0f;
+int32_t world_raid_alarm = 0;
 int32_t world_sight_radius = 0;
 int32_t world_finish_under_way = 0;
 int32_t world_battle_deferred = 0;
@@ -314,6 +315,10 @@ static void run_bombardment(float dt) {
 }
 
 static void run_ambush(float dt) {
+  // The raid ends with its battle: back in the world with nothing open and nothing asked.
+  if (world_raid_alarm && world_ambush_timer <= 0.0f && world_substate == 0 && world_encounter_pending == ENC_NONE &&
+      !world_battle_deferred && !net_encounter_pending())
+    world_raid_alarm = 0;
   if (world_ambush_timer <= 0.0f) return;
   float before = world_ambush_timer;
   world_ambush_timer -= dt;
@@ -331,6 +336,7 @@ static void run_ambush(float dt) {
   }
   world_ambush_timer = 0.0f;
   world_substate = 4;
+  world_raid_alarm = 1;
   ui_show_center_banner(update_cat(1081));
   snd_tone(700.0f, 180.0f, 0.6f, 0.3f, 0);
 }
@@ -405,6 +411,7 @@ void world_reset() {
   // This file's step.
   s_server_clock_memo = 0;
   world_ambush_timer = 0.0f;
+  world_raid_alarm = 0;
   world_attack_ship = -1;
   world_battle_deferred = 0;
   world_bombard_timer = 0.0f;

@@ -170,6 +170,10 @@ extern WorldBattleReport world_battle_report;
 extern int32_t world_substate;
 // Seconds of the ambush that runs after a first visit went wrong; 0 none.
 extern float world_ambush_timer;
+// Set when an ambush lands: machines raid the own airship, and the kind-4 battle fought against
+// them (and every retry of it) is that raid, not the boarding of another airship. It holds until
+// the world is quiet again: no dialog open, no encounter under way, nothing asked of the server.
+extern int32_t world_raid_alarm;
 // The radius within which other airships are seen (recomputed by the world update).
 extern int32_t world_sight_radius;
 

@@ -319,7 +319,7 @@ int32_t wui_own_ship_power() {
   const uint8_t* row = k < 6 ? net_ship_stats + 6 * k : net_ship_stats2;
   int32_t sum = 0;
   for (int32_t i = 0; i < 6; i++) sum += row[i];
-  // The heavier the airship's class, the more its hull adds.
+  // Each type's built-in share is its class number and one.
   return sum / 5 + ship_type_class(k) + 1;
 }
 

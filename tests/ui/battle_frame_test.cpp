@@ -1,6 +1,7 @@
 // The battle frame's action bar: the card row's pitch and left edge on wide and narrow screens,
 // the cursor picking finding each drawn card, the cards drawn where the picking looks, and the
-// target panel while aiming; the mission panel's objective line and its fit inside the frame.
+// target panel while aiming; the mission panel's objective line, its fit inside the frame and the
+// description under it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "battle/turns.h"
 #include "battle/unit.h"
 #include "data/datafile.h"
+#include "support/catalogue_file.h"
 #include "support/ui_fake.h"
 #include "ui/hud.h"
 #include "ui/screens.h"
@@ -251,4 +253,22 @@ TEST_F(BattleFrameTest, MissionPanelObjectivePartByObjectiveType) {
     EXPECT_EQ(t.substr(t.size() - std::min(t.size(), c.tail.size())), c.tail) << c.obj;
   }
   battle_obj = 0, battle_flare = 0, battle_units[1].alerted = 0;
+}
+
+// While the signal flare is on (the boarding of another airship), the objective line names the
+// flare, and the description under the panel names the same goal instead of its objective's.
+TEST_F(BattleFrameTest, TheDescriptionNamesTheFlareAsTheObjectiveLineDoes) {
+  for (const char* lang : {"en", "ru"}) {
+    test_load_content_language(lang);
+    const std::u16string flare = lang[0] == 'e' ? u"flare" : u"ракет";
+    for (int32_t on : {1, 0}) {
+      battle_obj = 0, battle_flare = on, battle_turn = 1;
+      ui_fake_clear();
+      ui_battle_frame();
+      int32_t naming = 0;  // the objective line and one line of the description
+      for (const UiFakeOp* o : ui_fake_state.colour_passes()) naming += o->text().find(flare) != std::u16string::npos;
+      EXPECT_EQ(naming, on ? 2 : 0) << lang << " flare " << on;
+    }
+  }
+  battle_obj = 0, battle_flare = 0;
 }

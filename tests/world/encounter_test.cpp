@@ -1,10 +1,18 @@
 // Whether a world battle's end screen offers its own leave and retry: by the battle's kind, and
-// for a site battle (kind 1) only once the autopilot has let go of a battle it started.
+// for a site battle (kind 1) only once the autopilot has let go of a battle it started. The two
+// battles of kind 4: the raid an ambush sets off and the boarding of another airship.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "battle/battle.h"
 #include "battle/duel.h"
+#include "battle/start.h"
+#include "data/datafile.h"
+#include "net/catalogue.h"
+#include "support/catalogue_file.h"
 #include "support/world_sim.h"
+#include "ui/notify.h"
 
 namespace {
 
@@ -32,6 +40,43 @@ TEST(WorldBattleLeave, ByKindAndTheAutopilotsLockOnItsOwnSiteBattle) {
   EXPECT_EQ(world_battle_can_leave(), 1) << "the autopilot stopped: the lock is gone";
   world_autopilot = WorldAutopilot{};
   world_battle_flag = 0;
+}
+
+// Runs the world until the battle it is about to start is on, at most 10 s of frames.
+bool world_until_battle() {
+  for (int32_t i = 0; i < 100 && game_state != PLAY; i++) world_sim_frames(1, 0.1f);
+  return game_state == PLAY;
+}
+
+// An ambush met on the way lands as a raid on the own airship: the fight the raid's dialog starts
+// (kind 4) and its retries are titled as the raid. Back in the world the raid is over, and the
+// engagement of another airship (kind 4 too) is a boarding, with the boarding's goal in its banner.
+TEST(WorldRaid, AnAmbushIsFoughtAsTheRaidAndAnEngagementAsTheBoarding) {
+  for (const char* lang : {"en", "ru"}) {
+    test_load_content_language(lang);
+    ASSERT_TRUE(world_sim_reset(1));
+    const std::u16string raid = data_text + 16729, boarding = catalog_text[1046];
+    ASSERT_NE(raid, boarding);
+    world_ambush_timer = 0.5f;
+    world_sim_frames(8, 0.1f);
+    ASSERT_EQ(world_substate, 4) << "the ambush landed";
+    world_begin_encounter(4, 0);  // the raid dialog's fight by hand
+    ASSERT_TRUE(world_until_battle());
+    EXPECT_EQ(std::u16string(battle_title), raid) << lang;
+    battle_retry();
+    ASSERT_EQ(game_state, (uint32_t)PLAY);
+    EXPECT_EQ(std::u16string(battle_title), raid) << lang << ": the retry";
+
+    battle_enter_world();
+    world_sim_frames(2, 0.1f);
+    world_engage_ship(0);
+    ASSERT_EQ(game_state, (uint32_t)PLAY);
+    EXPECT_EQ(std::u16string(battle_title), boarding) << lang;
+    EXPECT_EQ(battle_flare, 1);
+    ASSERT_NE(ui_banner_text, nullptr);
+    EXPECT_NE(std::u16string(ui_banner_text).find(lang[0] == 'e' ? u"flare" : u"ракет"), std::u16string::npos)
+        << lang << ": the banner names the boarding's goal, the signal flare";
+  }
 }
 
 }  // namespace
