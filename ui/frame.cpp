@@ -40,11 +40,14 @@ static void ui_failure_dialog() {
 
 // The slow replay of a killing hit: letterbox bars and two captions.
 static void ui_crit_film_bars() {
-  float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
-  ui_fill_rect(0, 0, W, 42 * s, 0, 0, 0, 0.85f);
-  ui_fill_rect(0, H - 42 * s, W, 42 * s, 0, 0, 0, 0.85f);
-  ui_text(32 * s, 26 * s, 21 * s, data_text + 18816, 1.0f, 0.75f, 0.3f, 1.0f, 0);
-  ui_text(W - 24 * s, H - 16 * s, 18 * s, data_text + 18821, 0.8f, 0.85f, 0.9f, 1.0f, 2);
+  float s = ui_scale, W = (float)screen_w, H = (float)screen_h, bar = 42 * s;
+  ui_fill_rect(0, 0, W, bar, 0, 0, 0, 0.85f);
+  ui_fill_rect(0, H - bar, W, bar, 0, 0, 0, 0.85f);
+  // Each caption stands in the middle of its bar (a line is 1.2 times its size tall, as on a
+  // button), so that neither reaches past its bar nor past the screen's edge.
+  float upper = 21 * s, lower = 18 * s;  // the captions' sizes
+  ui_text(32 * s, (bar - 1.2f * upper) / 2, upper, data_text + 18816, 1.0f, 0.75f, 0.3f, 1.0f, 0);
+  ui_text(W - 24 * s, H - bar + (bar - 1.2f * lower) / 2, lower, data_text + 18821, 0.8f, 0.85f, 0.9f, 1.0f, 2);
 }
 
 // The battle's pause overlay: the language switch, the bug-report button when online, the

@@ -1,5 +1,6 @@
 // The interface frame's choice of screen: the failure and waiting dialogs take every state
-// and the click, the pause overlay dims the battle, the menu dims its backdrop less.
+// and the click, the pause overlay dims the battle, the menu dims its backdrop less, the replay
+// of a killing hit keeps its captions inside its letterbox bars.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +8,10 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
+#include "app/settings.h"
+#include "app/update.h"
 #include "battle/battle.h"
+#include "battle/combat.h"
 #include "data/datafile.h"
 #include "net/net.h"
 #include "support/ui_fake.h"
@@ -101,6 +105,35 @@ TEST_F(FrameTest, WaitingDialogHasNoButton) {
     EXPECT_EQ(drew_text(u"Ждём сервер"), c.dialog) << c.state << " " << c.net;
     EXPECT_FALSE(drew_quit_button());
   }
+}
+
+// Each caption's line (from its top to 1.2 times its size below) lies inside its bar, in both
+// languages' lengths and at both sizes: the lower one had run past the screen's lower edge.
+TEST_F(FrameTest, TheKillReplaysCaptionsStandInsideTheirBars) {
+  put_text(18816, u"Удар");
+  put_text(18821, u"Повтор решающего выстрела");
+  game_state = PLAY;
+  battle_hold = 0, battle_auto_play = 0, cfg_no_crit_film = 0;
+  battle_crit_film = 1, battle_crit_film_start = game_time;
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    screen_w = w, screen_h = h, ui_scale = (float)h / 1080.0f;
+    ui_fake_clear();
+    ui_frame();
+    float s = ui_scale, bar = 42 * s;
+    int32_t captions = 0;
+    for (const UiFakeOp* t : ui_fake_state.colour_passes()) {
+      ASSERT_FALSE(t->glyphs.empty());
+      float size = t->glyphs[0].side * 46.0f / 64.0f, top = t->glyphs[0].y + size * 2.0f / 46.0f;
+      float lo = t->text() == u"Удар" ? 0.0f : (float)h - bar;
+      EXPECT_GE(top, lo) << w;
+      EXPECT_LE(top + 1.2f * size, lo + bar) << w;
+      EXPECT_LE(top + 1.2f * size, (float)h) << w;
+      captions++;
+    }
+    EXPECT_EQ(captions, 2) << w;
+  }
+  battle_crit_film = 0;
+  screen_w = 1920, screen_h = 1080, ui_scale = 1.0f;
 }
 
 TEST_F(FrameTest, PauseOverlayDimsTheBattle) {
