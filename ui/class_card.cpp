@@ -148,7 +148,9 @@ void ui_draw_item_tooltips() {
   int32_t n = ui_class_card_lines(kind, s_card_unit, lines);
   float s = ui_scale, widest = ui_text_width(21 * s, lines[0]);
   for (int32_t i = 1; i < n; i++) widest = math_fmax(widest, ui_text_width(17 * s, lines[i]));
-  float W = 32 * s + widest, Hc = (24.0f * n + 16) * s;
+  // Lines stand 24 units apart from 14 units under the heading; below the last line the card keeps
+  // 12 units, so that its descenders stay clear of the frame's inner line 7 units above the edge.
+  float W = 32 * s + widest, Hc = (24.0f * n + 22) * s;
   float x = math_clamp(s_card_x, 8 * s, (float)screen_w - W - 8 * s);
   float y = s_card_y + s_card_h + 6 * s;
   if (s_card_y + s_card_h + Hc + 6 * s > (float)screen_h - 8 * s) y = math_fmax(8 * s, s_card_y - Hc - 6 * s);

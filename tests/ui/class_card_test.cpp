@@ -1,9 +1,11 @@
 // The soldier-class card: machines register no card, a card near the bottom opens above its
 // anchor but never above 8s, the perk system off leaves two lines, the ability line's numbers
-// by kind; and the cursor kind over own and enemy units and over the world's cells.
+// by kind, the last line clear of the lower border; and the cursor kind over own and enemy units and over the world's cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/app_main.h"
 #include "app/game_state.h"
@@ -71,7 +73,7 @@ TEST_F(ClassCardTest, CardNearTheBottomOpensAboveButNeverAboveTheMargin) {
     float anchor_y, anchor_h, want_y;
   } cases[] = {
       {100, 60, 166},          // room below: 6 under the anchor
-      {1000, 60, 1000 - 64 - 6},  // two lines: 64 high, above the anchor
+      {1000, 60, 1000 - 70 - 6},  // two lines: 70 high, above the anchor
       {40, 1030, 8},           // no room either way: held at 8
   };
   for (const Case& c : cases) {
@@ -84,6 +86,30 @@ TEST_F(ClassCardTest, CardNearTheBottomOpensAboveButNeverAboveTheMargin) {
     for (const UiFakeOp* r : ui_fake_state.rects()) top = std::min(top, r->y);
     EXPECT_NEAR(top, c.want_y, 1.0f) << c.anchor_y;
   }
+}
+
+// The last line (1.2 times its size tall) ends at least 3 units above the frame's inner line 7
+// units over the card's lower edge, with and without the perk line, at both screen sizes.
+TEST_F(ClassCardTest, TheLastLineStaysClearOfTheLowerBorder) {
+  for (int32_t perks : {0, 1}) {
+    for (float scale : {1.0f, 720.0f / 1080.0f}) {
+      data_rules[2358] = perks, data_rules[2476] = 0;
+      ui_scale = scale;
+      ui_fake_state.ops.clear();
+      mouse_x = 10, mouse_y = 101;
+      ui_hover_tooltip(0, nullptr, 0, 100, 300, 60);
+      ui_draw_item_tooltips();
+      const UiFakeOp* card = nullptr;
+      for (const UiFakeOp* r : ui_fake_state.rects())
+        if (!card && r->a == 0.96f) card = r;
+      std::vector<const UiFakeOp*> texts = ui_fake_state.colour_passes();
+      ASSERT_TRUE(card && !texts.empty());
+      const UiFakeGlyph& g = texts.back()->glyphs.at(0);
+      float size = g.side * 46.0f / 64.0f, bottom = g.y + size * 2.0f / 46.0f + 1.2f * size;
+      EXPECT_LE(bottom, card->y + card->h - 7.0f * scale - 3.0f * scale) << perks << " " << scale;
+    }
+  }
+  data_rules[2358] = 0, ui_scale = 1.0f;
 }
 
 TEST_F(ClassCardTest, AbilityLineByKindAndTwoLinesWithPerksOff) {
