@@ -155,10 +155,13 @@ int32_t battle_crit_film_view(CamCritFilm* out);
 
 // ---- what the interface frame draws of the battle ----
 // The landing intro's captions, whether the slow replay of a killing hit is showing, and the
-// radio chatter with its speech bubbles (s: the interface scale).
+// radio chatter (s: the interface scale): battle_radio_lines speaks and times the lines, and
+// draws their speech bubbles over the victory screen; in the battle the frame draws them with
+// battle_radio_bubbles, over the units' labels and not where its panels stand.
 void battle_hud_intro();
 int32_t battle_crit_film_active();
 void battle_radio_lines(float s);
+void battle_radio_bubbles(float s);
 
 // ---- what the bug report describes of the battle ----
 extern uint32_t battle_prev_state;  // the game state before the base was entered

@@ -404,6 +404,7 @@ static void speech_bubble(const VoiceSubtitle& v, float now, float s) {
     float y0 = 0.2f * (float)screen_h, lines = (float)(battle_squad_count > 4 ? 32 : 44) * (float)battle_squad_count;
     if (top + 37 * s > y0 - 60 * s && top < y0 + (200.0f + lines) * s) return;
   }
+  if (game_state == PLAY && ui_battle_panels_cover(X - w / 2, top, X + w / 2, top + 37 * s)) return;
   ui_fill_rect(X - w / 2, top, w, 31 * s, 0.96f, 0.96f, 0.92f, 0.92f * a);
   if (ui_backend && ui_backend->polygon) {
     float tail[6] = {X - 5 * s, top + 31 * s, X + 5 * s, top + 31 * s, X, top + 37 * s};
@@ -446,10 +447,14 @@ void battle_radio_lines(float s) {
     if (v.slot < 0) continue;
     float age = game_time - v.start;
     bool alive = v.slot < battle_unit_count && battle_units[v.slot].alive;
-    if (age >= 3.2f || (!alive && age >= 0.5f)) {
-      v.slot = -1;  // the bubble has had its time
-      continue;
-    }
-    speech_bubble(v, game_time, s);
+    if (age >= 3.2f || (!alive && age >= 0.5f)) v.slot = -1;  // the bubble has had its time
   }
+  // In the battle the frame draws the bubbles after the units' labels, so that a speaker's own
+  // name and pips do not cover its words.
+  if (state == WIN) battle_radio_bubbles(s);
+}
+
+void battle_radio_bubbles(float s) {
+  for (int32_t i = 0; i < VOICE_SUBTITLES; i++)
+    if (voice_subtitles[i].slot >= 0) speech_bubble(voice_subtitles[i], game_time, s);
 }

@@ -187,10 +187,23 @@ static void objective_part(char16_t* p, char16_t* end) {
   }
 }
 
-static void mission_panel(float wu) {
-  float s = ui_scale;
+// The mission panel's two lines, their sizes and the panel's width in units, laid out before the
+// units' labels are drawn so that the labels can keep off the panel.
+struct MissionPanel {
   char16_t title[128], line[256];
+  float title_size, line_size, width;
+  float block_w, block_h;  // the panel with the lines under it and the report button, in units from (20, 20)
+};
+
+static const char16_t* mission_description() {
+  if (battle_obj < 0 || battle_obj >= 15) return nullptr;
+  return data_text + (battle_flare ? OBJECTIVE_TEXT_FLARE : OBJECTIVE_TEXT_FIRST + OBJECTIVE_TEXT_PITCH * battle_obj);
+}
+
+static void mission_panel_layout(float wu, MissionPanel* m) {
+  float s = ui_scale;
   char16_t* p;
+  char16_t *title = m->title, *line = m->line;
   if (online_mode) {
     p = ui_put_text(title, title + 128, data_text + 18869);
   } else {
@@ -211,19 +224,33 @@ static void mission_panel(float wu) {
   }
   objective_part(p, line + 256);
   bool op = battle_obj == 15;
-  float ts = ui_fit_size(title, 26, op ? 450 : wu - 338, 15);
-  // Every objective line fits the panel's narrowest width first, as an operation's does: a long
-  // one shrinks there instead of widening the panel until it runs into the frame's corner rivets.
-  float ls = ui_fit_size(line, 20, 450, 13);
-  ls = ui_fit_size(line, ls, wu - 338, 13);
+  // The texts start 14 units in; on the right the panel keeps 20 units past their end, so that
+  // the corner rivets (reaching 11 units in) stand 9 units clear of the longest line at any width.
+  const float room = wu - 310 - 34;
+  float ts = ui_fit_size(title, 26, op ? 450 : room, 15);
+  float ls = ui_fit_size(line, 20, op ? 450 : room, 13);
+  if (op) ls = ui_fit_size(line, ls, room, 13);
   float widest = math_fmax(ui_text_width(ts * s, title), ui_text_width(ls * s, line)) / s;
-  ui_panel(20 * s, 20 * s, math_clamp(widest + 28, 480, wu - 310) * s, 70 * s, 0.6f);
-  ui_text(34 * s, (28 + (26 - ts) / 2) * s, ts * s, title, 0.6f, 0.95f, 1.0f, 1, 0);
-  ui_text(34 * s, (59 + (20 - ls) / 2) * s, ls * s, line, 0.8f, 0.85f, 0.9f, 1, 0);
+  m->title_size = ts, m->line_size = ls, m->width = math_clamp(widest + 34, 480, wu - 310);
+  // Under the panel: the map's name, the objective's description and, online, the report button.
+  float right = math_fmax(m->width, 14 + ui_text_width(19 * s, battle_map_name()) / s), bottom = 121;
+  if (const char16_t* desc = mission_description()) {
+    right = math_fmax(right, 14 + math_fmin(wu - 340, ui_text_width(17 * s, desc) / s));
+    ui_wrap_measure_only = 1;
+    bottom = math_fmax(bottom, ui_text_wrapped(34, 118, wu - 340, 17, desc, 0, 0, 0));
+    ui_wrap_measure_only = 0;
+  }
+  if (online_mode && !ui_report_visible && !ui_menu_open && !battle_hold) bottom = math_fmax(bottom, 178);
+  m->block_w = right, m->block_h = bottom - 20;
+}
+
+static void mission_panel(float wu, const MissionPanel& m) {
+  float s = ui_scale, ts = m.title_size, ls = m.line_size;
+  ui_panel(20 * s, 20 * s, m.width * s, 70 * s, 0.6f);
+  ui_text(34 * s, (28 + (26 - ts) / 2) * s, ts * s, m.title, 0.6f, 0.95f, 1.0f, 1, 0);
+  ui_text(34 * s, (59 + (20 - ls) / 2) * s, ls * s, m.line, 0.8f, 0.85f, 0.9f, 1, 0);
   ui_text(34 * s, 98 * s, 19 * s, battle_map_name(), 0.65f, 0.75f, 0.8f, 1, 0);
-  if (battle_obj >= 0 && battle_obj < 15) {
-    int32_t at = battle_flare ? OBJECTIVE_TEXT_FLARE : OBJECTIVE_TEXT_FIRST + OBJECTIVE_TEXT_PITCH * battle_obj;
-    const char16_t* desc = data_text + at;
+  if (const char16_t* desc = mission_description()) {
     ui_text_wrapped(34, 118, wu - 340, 17, desc, 0.65f, 0.95f, 0.8f);
   } else {
     mission_hud_markers();
@@ -505,12 +532,34 @@ static void mode_hint(const Unit& u) {
 // bubble, so that a bubble (3.2 s) covers the label's status word as little as it can.
 static const float k_label_over_model = 0.0f;
 
+// The panels the frame draws this frame, in pixels (x0, y0, x1, y1): the mission panel with the
+// lines and the button under it, and the squad list's rows. They are drawn translucent, over the
+// labels: a label showing through one would read as written on it.
+static float s_panel_rects[2][4];
+
+int32_t ui_battle_panels_cover(float x0, float y0, float x1, float y1) {
+  for (const float* r : s_panel_rects)
+    if (x0 < r[2] && r[0] < x1 && y0 < r[3] && r[1] < y1) return 1;
+  return 0;
+}
+
 static void unit_label(int32_t i, int32_t tip_slot) {
   const Unit& u = battle_units[i];
   float s = ui_scale, X, Y;
   int32_t kind = u.kind < 0 || u.kind > UNIT_KIND_MAX ? 0 : u.kind;
   Vec3 at{u.pos_x, bmap_ground_height(u.pos_x, u.pos_z) + unit_kind_height[kind] + k_label_over_model, u.pos_z};
   if (!gfx_project(at, &X, &Y)) return;
+  // The label's extent: the pip bar with its backing and the name or status word over it; one
+  // that meets a panel is left out whole.
+  float pw = math_fmin(9.0f, 170.0f / (float)math_imax(1, u.max_hp)) * s, total = (float)u.max_hp * pw;
+  bool status = u.overwatch || u.hunker || (u.side != 0 && !u.alerted);
+  float name_y = Y - 24 * s - (u.overwatch || u.hunker ? 18 * s : 0.0f);
+  const char16_t* name = wmode && u.side != 0 && battle_special_mode && battle_enemy_name ? battle_enemy_name
+                         : wmode && online_mode && u.side == 0                              ? u.name
+                                                                                            : nullptr;
+  float half = math_fmax(total / 2 + 3 * s, name ? ui_text_width(16 * s, name) / 2 : 0.0f);
+  float top = name ? name_y : status ? Y - 24 * s : Y - 3 * s;
+  if (ui_battle_panels_cover(X - half, top, X + half, Y + 12 * s)) return;
   if (u.side != 0 && tip_slot >= 0) {
     char16_t tip[128];
     if (battle_hud_cursor_tip(tip_slot, battle_hover_x, battle_hover_y, i, tip, tip + 128))
@@ -521,13 +570,9 @@ static void unit_label(int32_t i, int32_t tip_slot) {
     if (reason && reason[0]) ui_text(X, Y, 18 * s, reason, 1.0f, 0.4f, 0.25f, 1, 1);
     return;
   }
-  float pw = math_fmin(9.0f, 170.0f / (float)math_imax(1, u.max_hp)) * s, total = (float)u.max_hp * pw;
   float x0 = X - total / 2;
-  float name_y = Y - 24 * s - (u.overwatch || u.hunker ? 18 * s : 0.0f);
-  if (wmode && u.side != 0 && battle_special_mode && battle_enemy_name)
-    ui_text(X, name_y, 16 * s, battle_enemy_name, 1.0f, 0.5f, 0.4f, 1, 1);
-  else if (wmode && online_mode && u.side == 0 && u.name)
-    ui_text(X, name_y, 16 * s, u.name, 0.4f, 1.0f, 0.8f, 1, 1);
+  if (name && u.side != 0) ui_text(X, name_y, 16 * s, name, 1.0f, 0.5f, 0.4f, 1, 1);
+  else if (name) ui_text(X, name_y, 16 * s, name, 0.4f, 1.0f, 0.8f, 1, 1);
   ui_fill_rect(x0 - 3 * s, Y - 3 * s, total + 5 * s, 13 * s, 0, 0, 0, 0.55f);
   battle_hud_pips(x0, Y, u.hp, u.max_hp, pw, 7 * s, u.side != 0);
   if (u.side != 0 && u.level != 0) ui_fill_rect(x0 - 3 * s, Y + 9 * s, total + 5 * s, 2.5f * s, 1.0f, 0.75f, 0.2f, 1);
@@ -568,10 +613,19 @@ static void floating_texts() {
 }
 
 void ui_battle_frame() {
-  float wu = (float)screen_w / ui_scale;
+  float s = ui_scale, wu = (float)screen_w / s;
+  static MissionPanel mission;
+  mission_panel_layout(wu, &mission);
+  int32_t rows = 0;
+  for (int32_t i = 0; i < battle_unit_count; i++) rows += battle_units[i].side == 0;
+  float* m = s_panel_rects[0];
+  m[0] = 20 * s, m[1] = 20 * s, m[2] = (20 + mission.block_w) * s, m[3] = (20 + mission.block_h) * s;
+  float* q = s_panel_rects[1];
+  q[0] = (wu - 270) * s, q[1] = 20 * s, q[2] = (wu - 20) * s, q[3] = rows > 0 ? (12 + 68.0f * rows) * s : 0.0f;
   unit_labels();
   floating_texts();
-  mission_panel(wu);
+  battle_radio_bubbles(s);
+  mission_panel(wu, mission);
   if (!ui_menu_open && !battle_hold) ui_report_button(20, 152);
   int32_t r = squad_list(wu);
   toggles(wu, r);

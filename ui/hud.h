@@ -37,6 +37,10 @@ const float* battle_hud_kind_colour(int32_t kind);
 // 1 when status badge 0..10 shows for the unit in slot (overwatch, ambush, hunkered,
 // burning, stunned, marked, singled out, perk gadget, sprint, tired, in smoke).
 int32_t battle_hud_status_shown(int32_t slot, int32_t badge);
+// 1 when the rectangle (pixels, corners x0 y0 and x1 y1) meets the battle frame's mission panel
+// (with the lines and the report button under it) or a row of its squad list, as this frame lays
+// them out: a unit's label or speech bubble there is not drawn, as the panel would hide it.
+int32_t ui_battle_panels_cover(float x0, float y0, float x1, float y1);
 // The bottom-left panel of the selected soldier and the weapon boxes at the bottom right.
 void battle_hud_unit_panel(int32_t slot);
 void battle_hud_weapons(int32_t slot);

@@ -221,6 +221,7 @@ TEST_F(HudTest, OnTheVictoryScreenABubbleKeepsClearOfTheSummary) {
     cam_viewproj[13] = c.lift;
     ui_fake_clear();
     battle_radio_lines(1.0f);
+    if (c.state == PLAY) battle_radio_bubbles(1.0f);  // in the battle the frame draws them
     EXPECT_EQ(text_op(u"Ha") != nullptr, c.drawn) << c.state << " " << c.lift;
   }
   game_state = MENU;

@@ -1,22 +1,30 @@
 // The battle frame's action bar: the card row's pitch and left edge on wide and narrow screens,
 // the cursor picking finding each drawn card, the cards drawn where the picking looks, and the
 // target panel while aiming; the mission panel's objective line, its fit inside the frame and the
-// description under it.
+// description under it; the units' labels and speech bubbles kept off the panels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
+#include "app/update.h"
 #include "battle/battle.h"
 #include "battle/orders.h"
 #include "battle/setup.h"
 #include "battle/turns.h"
 #include "battle/unit.h"
 #include "data/datafile.h"
+#include "net/net.h"
+#include "render/camera.h"
+#include "sound/sound.h"
 #include "support/catalogue_file.h"
 #include "support/ui_fake.h"
+#include "ui/frame.h"
 #include "ui/hud.h"
 #include "ui/screens.h"
 #include "ui/ui.h"
@@ -167,34 +175,41 @@ TEST_F(BattleFrameTest, AimingShowsTheTargetPanelWithTheChance) {
   EXPECT_TRUE(chance);
 }
 
-// A long objective shrinks to the panel's narrowest width instead of widening the panel until its
-// end meets the frame's lower right rivet (6 units wide, its centre 8 units in from the corner),
-// on a small screen as on a large one.
+// The mission panel widens with a long objective line and keeps the frame's lower right rivet (6
+// units wide, its centre 8 units in from the corner) 9 units clear of the line's end: a line the
+// screen has room for keeps its size, a longer one shrinks to what the widest panel leaves, on a
+// small screen as on a large one.
 TEST_F(BattleFrameTest, ALongObjectiveLineStaysClearOfTheFramesCornerRivets) {
-  for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 20;  // the line measures 513 units at size 20
   put_text(18902, u"Ход ");
   data_text[18902 + 4] = 0;
   const char16_t* flare = u"Подойдите к сигнальной ракете, пока рядом нет машин";
   put_text(18951, flare);
   data_text[18951 + std::char_traits<char16_t>::length(flare)] = 0;
   battle_obj = 4, battle_flare = 1, battle_turn = 1;
-  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
-    set_screen(w, h);
+  struct Case {
+    int32_t w, h, advance;  // the line measures 513 units at size 20 with advance 20, 1796 with 70
+    bool keeps_size;
+  };
+  for (const Case& c : {Case{1280, 720, 20, true}, Case{1920, 1080, 20, true}, Case{1024, 768, 20, true},
+                        Case{1280, 720, 70, false}, Case{1920, 1080, 70, false}}) {
+    for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = c.advance;
+    set_screen(c.w, c.h);
     ui_fake_clear();
     ui_battle_frame();
     float s = ui_scale;
     const UiFakeOp* line = text_op(u"Ход 1 · " + std::u16string(flare));
-    ASSERT_NE(line, nullptr) << w;
+    ASSERT_NE(line, nullptr) << c.w;
     const UiFakeOp* panel = nullptr;
     for (const UiFakeOp* r : ui_fake_state.rects())
       if (!panel && r->x == 20 * s && r->y == 20 * s && r->h == 70 * s) panel = r;
-    ASSERT_NE(panel, nullptr) << w;
+    ASSERT_NE(panel, nullptr) << c.w;
     float size = line->glyphs[0].side * 46.0f / 64.0f / s;
     float line_end = 34.0f + ui_text_width(size * s, line->text().c_str()) / s;
     float rivet_left = (panel->x + panel->w) / s - 8.0f - 3.0f;
-    EXPECT_LE(line_end, 450.0f + 34.0f + 0.01f) << w << ": shrunk to the narrowest panel";
-    EXPECT_GE(size, 13.0f) << w;
-    EXPECT_LE(line_end, rivet_left - 4.0f) << w << ": clear of the rivet";
+    if (c.keeps_size) EXPECT_NEAR(size, 20.0f, 0.01f) << c.w << " advance " << c.advance;
+    else EXPECT_LT(size, 20.0f) << c.w << " advance " << c.advance;
+    EXPECT_GE(size, 13.0f) << c.w;
+    EXPECT_LE(line_end, rivet_left - 9.0f + 0.01f) << c.w << " advance " << c.advance << ": clear of the rivet";
   }
   battle_obj = 0, battle_flare = 0;
 }
@@ -271,4 +286,53 @@ TEST_F(BattleFrameTest, TheDescriptionNamesTheFlareAsTheObjectiveLineDoes) {
     }
   }
   battle_obj = 0, battle_flare = 0;
+}
+
+// A unit's label (its name and pips) meeting the mission panel (with the lines under it) or a row
+// of the squad list is left out, as the panel over it would hide it, and a speech bubble there too; in the open a bubble is
+// drawn after its speaker's label, over the name and pips its anchor stands on.
+TEST_F(BattleFrameTest, LabelsKeepOffThePanelsAndABubbleCoversItsSpeakersLabel) {
+  wmode = 1, online_mode = 1;
+  battle_units[1].alive = 0;  // the soldier alone, so that every label is hers
+  std::memset(cam_viewproj, 0, sizeof cam_viewproj);
+  cam_viewproj[15] = 1.0f;  // every point lands where the offsets put it
+  const std::u16string said = u"Иду вперёд!";
+  struct Case {
+    float x, y;  // the label's anchor in units from the top left
+    bool drawn;
+  };
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    set_screen(w, h);
+    float s = ui_scale, wu = (float)w / s;
+    // In the squad's one row, under it, in the mission panel, on the map's name under it, under
+    // the lines and the report button below it, in the open.
+    for (const Case& c : {Case{wu - 150, 60, false}, Case{wu - 150, 150, true}, Case{200, 70, false},
+                          Case{200, 120, false}, Case{200, 230, true}, Case{wu / 2, 540, true}}) {
+      cam_viewproj[12] = 2.0f * c.x * s / (float)w - 1.0f;
+      cam_viewproj[13] = 1.0f - 2.0f * c.y * s / (float)h;
+      game_state = MENU;
+      battle_radio_lines(s);
+      game_state = PLAY;
+      battle_radio_lines(s);  // into the battle: its start clears the bubbles
+      voice_subtitles[0].slot = 0, voice_subtitles[0].start = game_time - 1.0f;
+      std::copy(said.begin(), said.end() + 1, voice_subtitles[0].text);
+      ui_fake_clear();
+      ui_frame();
+      int32_t name = -1, bubble = -1, k = 0;
+      for (const UiFakeOp& o : ui_fake_state.ops) {
+        // The label's name is drawn at size 16, the squad list's at 21.
+        bool label_size = !o.glyphs.empty() && std::abs(o.glyphs[0].side - 16 * s * 64.0f / 46.0f) < 0.01f;
+        if (o.kind == UiFakeOp::TEXT && label_size && o.text() == u"Ворон") name = k;
+        if (o.kind == UiFakeOp::TEXT && o.text() == said) bubble = k;
+        k++;
+      }
+      EXPECT_EQ(name >= 0, c.drawn) << w << " " << c.x << "," << c.y;
+      EXPECT_EQ(bubble >= 0, c.drawn) << w << " " << c.x << "," << c.y;
+      if (c.drawn) {
+        EXPECT_GT(bubble, name) << w << ": the bubble over the name";
+      }
+    }
+  }
+  for (VoiceSubtitle& v : voice_subtitles) v.slot = -1;
+  wmode = 0, online_mode = 0, game_state = PLAY;
 }
