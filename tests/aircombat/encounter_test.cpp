@@ -27,6 +27,7 @@
 #include "support/net_wire.h"
 #include "support/test_encounter_server.h"
 #include "support/ui_fake.h"
+#include "support/utf8_text.h"
 #include "ui/notify.h"
 #include "ui/ui.h"
 #include "world/world.h"
@@ -389,16 +390,6 @@ LayoutBox ink_of(const UiFakeOp* t, float s) {
   return b;
 }
 
-std::string utf8(const std::u16string& t) {
-  std::string out;
-  for (char16_t c : t) {
-    if (c < 0x80) out.push_back((char)c);
-    else if (c < 0x800) out += {(char)(0xC0 | c >> 6), (char)(0x80 | (c & 0x3F))};
-    else out += {(char)(0xE0 | c >> 12), (char)(0x80 | (c >> 6 & 0x3F)), (char)(0x80 | (c & 0x3F))};
-  }
-  return out;
-}
-
 // The frame just drawn: every text lies inside its panel's frame, on no bar or button but its
 // own label's, and on no other text; the bars and buttons lie inside the panel and apart.
 void expect_clear_layout(float s, const std::string& what) {
@@ -431,7 +422,7 @@ void expect_clear_layout(float s, const std::string& what) {
   for (const UiFakeOp* t : texts) inks.push_back(ink_of(t, s));
   for (size_t i = 0; i < texts.size(); i++) {
     const LayoutBox& b = inks[i];
-    std::string name = "\"" + utf8(texts[i]->text()) + "\"";
+    std::string name = "\"" + test_utf8(texts[i]->text()) + "\"";
     const LayoutBox* p = panel_of(b);
     EXPECT_TRUE(p && inner(*p).holds(b)) << name << " leaves its panel: " << b.x0 << ".." << b.x1 << ", " << b.y0
                                          << ".." << b.y1;
@@ -445,7 +436,7 @@ void expect_clear_layout(float s, const std::string& what) {
         }
       }
     for (size_t k = i + 1; k < texts.size(); k++)
-      EXPECT_FALSE(b.meets(inks[k], 0.0f)) << name << " on \"" << utf8(texts[k]->text()) << "\"";
+      EXPECT_FALSE(b.meets(inks[k], 0.0f)) << name << " on \"" << test_utf8(texts[k]->text()) << "\"";
   }
 }
 

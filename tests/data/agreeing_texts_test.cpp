@@ -11,24 +11,11 @@
 #include "squad/airship.h"
 #include "squad/goals.h"
 #include "support/catalogue_file.h"
+#include "support/utf8_text.h"
 #include "world/world.h"
 #include "worldui/toolbar_panels.h"
 
 namespace {
-
-std::string utf8(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80) {
-      out += (char)c;
-    } else if (c < 0x800) {
-      out += (char)(0xC0 | c >> 6), out += (char)(0x80 | (c & 0x3F));
-    } else {
-      out += (char)(0xE0 | c >> 12), out += (char)(0x80 | (c >> 6 & 0x3F)), out += (char)(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 std::u16string lower(std::u16string s) {
   for (char16_t& c : s) {
@@ -58,16 +45,16 @@ TEST(AgreeingTexts, EveryAirshipTypeNamesTheWeightOfItsClassOnly) {
     bool en = lang[0] == 'e';
     for (int32_t t = 0; t < AIRSHIP_TYPES; t++) {
       int32_t cls = ship_type_class(t);
-      std::string who = std::string(lang) + " " + utf8(base_airship_name(t));
+      std::string who = std::string(lang) + " " + test_utf8(base_airship_name(t));
       const char16_t* word = base_airship_status_word(cls);
-      EXPECT_TRUE(names(word, en ? weight[cls].en : weight[cls].ru)) << who << ": " << utf8(word);
+      EXPECT_TRUE(names(word, en ? weight[cls].en : weight[cls].ru)) << who << ": " << test_utf8(word);
       const char16_t* texts[5] = {word, data_text + descriptions[t], catalog_text[1969 + t],
                                   roles[t] ? data_text + roles[t] : u"", base_airship_status_text(t)};
       for (const char16_t* text : texts) {
         for (int32_t other = 0; other < 3; other++) {
           if (other == cls) continue;
           EXPECT_FALSE(names(text, en ? weight[other].en : weight[other].ru))
-              << who << " is " << utf8(word) << ": " << utf8(text);
+              << who << " is " << test_utf8(word) << ": " << test_utf8(text);
         }
       }
     }
@@ -130,13 +117,13 @@ TEST(AgreeingTexts, EveryGoalsTitleNamesWhatItsSentenceAsks) {
     LevelGoal g;
     for (const Case& c : cases) {
       profile_goal_for(c.level, &g);
-      EXPECT_EQ(utf8(goal_text(g.title)), utf8(en ? c.en_title : c.ru_title)) << lang << " level " << c.level;
-      EXPECT_EQ(utf8(asks(g)), utf8(en ? c.en_asks : c.ru_asks)) << lang << " level " << c.level;
+      EXPECT_EQ(test_utf8(goal_text(g.title)), test_utf8(en ? c.en_title : c.ru_title)) << lang << " level " << c.level;
+      EXPECT_EQ(test_utf8(asks(g)), test_utf8(en ? c.en_asks : c.ru_asks)) << lang << " level " << c.level;
     }
     for (const Site& c : sites) {
       profile_goal_for(c.level, &g);
-      EXPECT_EQ(utf8(goal_text(g.title)), utf8(en ? c.en_title : c.ru_title)) << lang << " level " << c.level;
-      EXPECT_EQ(utf8(goal_text(g.description)), utf8(en ? c.en_description : c.ru_description))
+      EXPECT_EQ(test_utf8(goal_text(g.title)), test_utf8(en ? c.en_title : c.ru_title)) << lang << " level " << c.level;
+      EXPECT_EQ(test_utf8(goal_text(g.description)), test_utf8(en ? c.en_description : c.ru_description))
           << lang << " level " << c.level;
     }
     for (const Generated& c : generated) {
@@ -144,9 +131,9 @@ TEST(AgreeingTexts, EveryGoalsTitleNamesWhatItsSentenceAsks) {
       for (profile_goal_for(level, &g); g.type != c.type && level < 2000; profile_goal_for(++level, &g)) {
       }
       ASSERT_EQ(g.type, c.type) << "a generated goal of type " << c.type;
-      EXPECT_EQ(utf8(goal_text(g.title)), utf8(en ? c.en_title : c.ru_title)) << lang << " type " << c.type;
-      EXPECT_EQ(utf8(asks(g).substr(0, (en ? c.en_asks : c.ru_asks).size())), utf8(en ? c.en_asks : c.ru_asks))
-          << lang << " type " << c.type;
+      EXPECT_EQ(test_utf8(goal_text(g.title)), test_utf8(en ? c.en_title : c.ru_title)) << lang << " type " << c.type;
+      const std::u16string& want = en ? c.en_asks : c.ru_asks;
+      EXPECT_EQ(test_utf8(asks(g).substr(0, want.size())), test_utf8(want)) << lang << " type " << c.type;
     }
   }
 }

@@ -13,6 +13,7 @@
 #include "race/race_world.h"
 #include "squad/airship.h"
 #include "support/catalogue_file.h"
+#include "support/utf8_text.h"
 #include "ui/screens.h"
 #include "worldui/toolbar_panels.h"
 #include "worldui/world_panels.h"
@@ -20,20 +21,6 @@
 namespace {
 
 using Builder = std::function<char16_t*(char16_t*, char16_t*)>;
-
-std::string utf8(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c < 0x80) {
-      out += (char)c;
-    } else if (c < 0x800) {
-      out += (char)(0xC0 | c >> 6), out += (char)(0x80 | (c & 0x3F));
-    } else {
-      out += (char)(0xE0 | c >> 12), out += (char)(0x80 | (c >> 6 & 0x3F)), out += (char)(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -84,7 +71,8 @@ TEST(ComposedLines, ReadAsOnePhraseInBothLanguages) {
       // The income line asks for room for three catalogue texts.
       char16_t line[3 * CATALOG_SLOT_UNITS + 40];
       char16_t* end = c.build(line, line + 3 * CATALOG_SLOT_UNITS + 40);
-      EXPECT_EQ(utf8(std::u16string(line, end)), utf8(lang[0] == 'e' ? c.en : c.ru)) << lang << ": " << c.what;
+      EXPECT_EQ(test_utf8(std::u16string(line, end)), test_utf8(lang[0] == 'e' ? c.en : c.ru))
+          << lang << ": " << c.what;
     }
   }
 }
@@ -137,7 +125,7 @@ TEST(ComposedLines, CountedUnitsTakeTheFormTheirCountAsks) {
         for (char c : std::to_string(counts[i])) count += (char16_t)c;
         char16_t line[128];
         char16_t* end = u.build(line, line + 128, counts[i]);
-        EXPECT_EQ(utf8(std::u16string(line, end)), utf8((en ? u.en_before : u.ru_before) + count + unit))
+        EXPECT_EQ(test_utf8(std::u16string(line, end)), test_utf8((en ? u.en_before : u.ru_before) + count + unit))
             << lang << ": " << u.what << " after " << counts[i];
       }
     }
@@ -164,6 +152,6 @@ TEST(ComposedLines, ASentenceAfterACountTakesItsUnitsFormOnlyFromTheGamesOwnWord
     char16_t* end = base_infirmary_supply_text(line, line + 3 * CATALOG_SLOT_UNITS, 1);
     std::u16string got(line, end), want(c.end);
     EXPECT_TRUE(got.size() >= want.size() && got.compare(got.size() - want.size(), want.size(), want) == 0)
-        << utf8(c.slot) << " gave " << utf8(got);
+        << test_utf8(c.slot) << " gave " << test_utf8(got);
   }
 }
