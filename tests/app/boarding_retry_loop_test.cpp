@@ -200,15 +200,21 @@ struct BoardingRetryLoop : ::testing::Test {
     int32_t kills_total = 0, kills = 0;
     int32_t item = -1, stashed = 0, stash_len = 0;
   };
+  // Logs in, has the ship of no player listed and attacks it, until the boarding battle begins;
+  // *money_before (when given) is the player's money before the attack.
+  void board_listed_ship(int32_t* money_before = nullptr) {
+    ASSERT_TRUE(log_in(u"Абордаж", u"крюк-и-трос"));
+    server.last_session()->send(enemy_list(true));
+    ASSERT_TRUE(run(enemy_listed));
+    if (money_before) *money_before = profile_money;
+    world_engage_ship(0);
+    ASSERT_TRUE(run(boarding, 3000)) << "the server received: " << test_received_types(server);
+  }
   // Logs in, attacks the ship of no player and boards it; in the boarding battle the first
   // soldier kills a machine and picks up an item that goes to the stash, and the squad plays
   // the rest itself to the result screen.
   void fight_boarding(Fought* f) {
-    ASSERT_TRUE(log_in(u"Абордаж", u"крюк-и-трос"));
-    server.last_session()->send(enemy_list(true));
-    ASSERT_TRUE(run(enemy_listed));
-    world_engage_ship(0);
-    ASSERT_TRUE(run(boarding, 3000)) << "the server received: " << test_received_types(server);
+    ASSERT_NO_FATAL_FAILURE(board_listed_ship());
     int32_t enemy = -1;
     for (int32_t i = battle_squad_count; i < battle_unit_count && enemy < 0; i++)
       if (battle_units[i].alive && battle_units[i].side != 0 && battle_units[i].kind != 31 && battle_units[i].kind != 32)
@@ -304,13 +310,8 @@ struct BoardingRetryLoop : ::testing::Test {
 }  // namespace
 
 TEST_F(BoardingRetryLoop, TheRetryAsksTheServerReplaysTheSameBattleAndIsReportedAsARetry) {
-  ASSERT_TRUE(log_in(u"Абордаж", u"крюк-и-трос"));
-  server.last_session()->send(enemy_list(true));
-  ASSERT_TRUE(run(enemy_listed));
-
   // The attack: the encounter is fought out and won, and the boarding battle follows.
-  world_engage_ship(0);
-  ASSERT_TRUE(run(boarding, 3000)) << "the server received: " << test_received_types(server);
+  ASSERT_NO_FATAL_FAILURE(board_listed_ship());
   EXPECT_EQ(count_146(11), 1);
   const uint64_t first = battle_fingerprint();
   battle_auto_play = 1;  // the squad plays itself
@@ -347,12 +348,8 @@ TEST_F(BoardingRetryLoop, TheRetryAsksTheServerReplaysTheSameBattleAndIsReported
 // engagement's battle and paid, once; the beaten airship leaves the map, and an attack on it
 // while it rests is refused.
 TEST_F(BoardingRetryLoop, TheBeatenAirshipIsPaidOnceLeavesTheMapAndAnotherAttackIsRefused) {
-  ASSERT_TRUE(log_in(u"Абордаж", u"крюк-и-трос"));
-  server.last_session()->send(enemy_list(true));
-  ASSERT_TRUE(run(enemy_listed));
-  const int32_t money = profile_money;
-  world_engage_ship(0);
-  ASSERT_TRUE(run(boarding, 3000)) << "the server received: " << test_received_types(server);
+  int32_t money = 0;
+  ASSERT_NO_FATAL_FAILURE(board_listed_ship(&money));
   battle_auto_play = 1;
   ASSERT_TRUE(run(decided, 12000)) << "the boarding battle was not decided";
   const bool won = game_state == WIN;
@@ -458,12 +455,8 @@ TEST_F(BoardingRetryLoop, ACellBattlesRetryLeftWhileItsQueryIsAwaitedLeavesNoPer
 // picked up, and the player's money afterwards has grown by exactly what the screen showed.
 TEST_F(BoardingRetryLoop, TheEndScreenShowsWhatTheServerPaidAndTheMoneyGrowsByWhatItShowed) {
   constexpr int32_t ENTER = 0x0D;
-  ASSERT_TRUE(log_in(u"Абордаж", u"крюк-и-трос"));
-  server.last_session()->send(enemy_list(true));
-  ASSERT_TRUE(run(enemy_listed));
-  const int32_t money = profile_money;
-  world_engage_ship(0);
-  ASSERT_TRUE(run(boarding, 3000)) << "the server received: " << test_received_types(server);
+  int32_t money = 0;
+  ASSERT_NO_FATAL_FAILURE(board_listed_ship(&money));
   input_key_down(ENTER);  // the landing is skipped
   // A soldier picks up 12 money on the deck and a machine falls; then the boarding is won.
   const Unit& u = battle_units[0];

@@ -153,7 +153,9 @@ TEST(BattleStart, OnlineKindsOfTheRequestSetWaitForPermission) {
   online_mode = 0;
 }
 
-TEST(BattleStart, RetryingTwiceReplaysTheSameBattle) {
+// A kind-1 world battle started from a known random state, with two items in the stash and three
+// losses counted: what a retry must bring back.
+static void start_stashed_world_battle() {
   fresh_world_squad();
   rng_state = 0x1234567u;
   squad_stash_len = 2;
@@ -161,6 +163,10 @@ TEST(BattleStart, RetryingTwiceReplaysTheSameBattle) {
   squad_stash[1] = 12;
   base_losses_total = 3;
   battle_start(1, 0);
+}
+
+TEST(BattleStart, RetryingTwiceReplaysTheSameBattle) {
+  start_stashed_world_battle();
   Snapshot first = snapshot();
   // The battle is played on: draws taken, an item used, a loss counted.
   for (int i = 0; i < 50; i++) rng_next();
@@ -182,13 +188,7 @@ TEST(BattleStart, RetryingTwiceReplaysTheSameBattle) {
 // A retry that the set-up refuses (the battle rules incomplete) leaves the battle on the end
 // screen as it was fought, a world battle still, with the record a later retry replays.
 TEST(BattleStart, ARetryTheSetUpRefusesLeavesTheBattleAsFought) {
-  fresh_world_squad();
-  rng_state = 0x1234567u;
-  squad_stash_len = 2;
-  squad_stash[0] = 11;
-  squad_stash[1] = 12;
-  base_losses_total = 3;
-  battle_start(1, 0);
+  start_stashed_world_battle();
   const Snapshot first = snapshot();
   const BattleRetrySave saved = battle_retry_save;
   for (int i = 0; i < 50; i++) rng_next();

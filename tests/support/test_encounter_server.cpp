@@ -157,13 +157,19 @@ void TestAirEncounterServer::send_group_locked() {
   session_->send(test_air_group(g));
 }
 
-// One step: a volley of both sides, or a stretch of the player's retreat.
-void TestAirEncounterServer::step_locked() {
+// The report of the next step: its number counted on, no misses, damage or actions yet.
+TestAirReport& TestAirEncounterServer::next_report_locked() {
   TestAirReport& r = report_;
   r.counter++;
   r.bits = 0;
   r.damage[0] = r.damage[1] = 0;
   r.action[0] = r.action[1] = 0;
+  return r;
+}
+
+// One step: a volley of both sides, or a stretch of the player's retreat.
+void TestAirEncounterServer::step_locked() {
+  TestAirReport& r = next_report_locked();
   if (r.retreats & 1) {
     r.progress = (uint8_t)std::min(100, r.progress + 34);
     if (r.progress >= 100) r.result = 3;  // got away
@@ -184,11 +190,7 @@ void TestAirEncounterServer::step_locked() {
 // actions, damage, misses and special shots were played at their own step, and the hulls are the
 // fight's.
 void TestAirEncounterServer::result_step_locked() {
-  TestAirReport& r = report_;
-  r.counter++;
-  r.bits = 0;
-  r.damage[0] = r.damage[1] = 0;
-  r.action[0] = r.action[1] = 0;
+  TestAirReport& r = next_report_locked();
   r.extra[0] = r.extra[1] = 0;
   r.special[0] = r.special[1] = 0;
 }

@@ -111,6 +111,7 @@ class TestAirEncounterServer {
  private:
   void begin(TestGameSession& session, bool attacked);
   void run();
+  TestAirReport& next_report_locked();
   void step_locked();
   void result_step_locked();
   void send_locked(const std::string& m);
