@@ -56,6 +56,7 @@ inline void fuzz_net_state(uint8_t s) {
   battle_request_sent = (s >> 4) & 1;
   net_encounter_request = NetEncounterRequest{11, 0, 3, 4};
   battle_reply_ok = 0;
+  net_requests_given_up = (s >> 7) & 1;  // a left request's reply due first
   net_encounter_query = NetEncounterQuery{(s >> 5) & 1 ? 4 : 0, 0, 3, 4, 777};
   poi_request = (s >> 6) & 3;
   poi_request_x = 3, poi_request_y = 4;

@@ -46,6 +46,7 @@ NetEncounterRequest net_encounter_request;
 NetEncounterQuery net_encounter_query;
 NetEncounterReply net_encounter_reply;
 NetDeferredStart net_deferred_start;
+int32_t net_requests_given_up = 0;
 int32_t poi_request = 0;
 int32_t poi_request_x = 0, poi_request_y = 0;
 NetSiteSession net_site_session;
@@ -124,8 +125,24 @@ static void send_encounter_query(int32_t kind, int32_t x, int32_t y) {
   net_send(m, 12);
 }
 
+int32_t net_battle_permitted(int32_t kind, int32_t x, int32_t y) {
+  if (!battle_reply_ok) return 0;
+  const NetEncounterRequest& q = net_encounter_request;
+  if (q.kind == 11) return kind == 11 || kind == 4;
+  return q.kind == kind && q.x == x && q.y == y;
+}
+
+// The permission in hand and the query asked on it go: the start they were for no longer waits.
+static void give_up_permission() {
+  battle_reply_ok = 0;
+  net_encounter_query.kind = 0;
+  battle_query_ok = 0;
+  battle_retry_waiting = 0;
+}
+
 int32_t net_battle_permission(int32_t kind, int32_t flag) {
   int32_t x = battle_cell_x, y = battle_cell_y;
+  if (battle_reply_ok && !net_battle_permitted(kind, x, y)) give_up_permission();
   if (!battle_reply_ok) {
     if (net_pending_count > 0) {
       // Records from an earlier event wait for the server: the start waits for them.
@@ -150,11 +167,19 @@ int32_t net_battle_permission(int32_t kind, int32_t flag) {
   return 1;
 }
 
+void net_engagement_request(int32_t value, int32_t x, int32_t y) {
+  if (battle_reply_ok) give_up_permission();
+  if (battle_request_sent) return;
+  battle_request_sent = 1;
+  // The server's answer finds the engagement by this record.
+  net_encounter_request = NetEncounterRequest{11, value, x, y};
+  send_encounter_start(11, x, y);
+}
+
 void net_encounter_abandon() {
+  if (battle_request_sent) net_requests_given_up++;
   battle_request_sent = 0;
-  battle_reply_ok = 0;
-  net_encounter_query.kind = 0;
-  battle_query_ok = 0;
+  give_up_permission();
 }
 
 // ---- MSG_ENCOUNTER_ANSWER (135) and MSG_ENCOUNTER_REPLY (146) ----
@@ -200,7 +225,14 @@ int32_t net_on_encounter_answer(const uint8_t* m, int32_t len) {
 }
 
 static int32_t on_encounter_reply(const uint8_t* m, int32_t len) {
-  if (len != REPLY_BYTES || !battle_request_sent) return 1;
+  if (len != REPLY_BYTES) return 1;
+  if (net_requests_given_up > 0) {
+    // The reply of the oldest request given up: it starts nothing, and the request still out (if
+    // any) waits for the next reply.
+    net_requests_given_up--;
+    return 1;
+  }
+  if (!battle_request_sent) return 1;
   battle_request_sent = 0;
   bool retry = take_retry();
   if (!m[4] || !may_start_battle(retry)) return 1;
@@ -732,6 +764,7 @@ int32_t net_encounter_pending() { return battle_request_sent || net_encounter_qu
 void net_requests_clear() {
   poi_request = 0;
   battle_request_sent = 0;
+  net_requests_given_up = 0;
   battle_reply_ok = 0;
   battle_retry_waiting = 0;
   net_encounter_reply = NetEncounterReply{};
@@ -740,6 +773,7 @@ void net_requests_clear() {
 
 void net_requests_on_close() {
   net_encounter_query.kind = 0;
+  net_requests_given_up = 0;  // their replies never come
   battle_query_ok = 0;
   net_timed_value.received = 0;
 }

@@ -9,18 +9,31 @@
 
 // ---- the battle start's request to the server ----
 // Called by battle_start online for the kinds that need the server's permission: 1 when the
-// battle may start now (the reply, and for kinds 1, 2 and 15 the answer to the query, has come);
-// otherwise it sends the request or the query, or defers the start while pending records wait,
-// and returns 0.
+// battle may start now (the reply to a request for this kind and cell, and for kinds 1, 2 and 15
+// the answer to the query, has come); otherwise it sends the request or the query, or defers the
+// start while pending records wait, and returns 0. A permission asked for another battle goes:
+// the start it was for waits no longer, and its query's answer starts nothing.
 int32_t net_battle_permission(int32_t kind, int32_t flag);
+// The engagement of another airship (kind 11) on its cell asks the server, unless a request is
+// out; a permission in hand for another battle goes first. The reply boards the airship.
+void net_engagement_request(int32_t value, int32_t x, int32_t y);
 // Gives up the request and the query still outstanding, and a permission not yet used, for a
 // start that no longer waits for them (a battle left after its retry asked): the next start
-// sends its own, whether or not their answers come. A late answer to the query is dropped (it
-// names its kind and cell); a late reply is dropped while no request is outstanding, but the
-// reply names neither, so one that comes after the next request went out is taken as its answer.
+// sends its own at once, and what was given up starts nothing when its answer comes. A late
+// answer to the query is dropped (it names its kind and cell). The reply names nothing, but the
+// connection keeps the order of messages: a request given up stays counted until its reply comes
+// (or the connection closes), and the replies that arrive while any is counted are theirs.
 void net_encounter_abandon();
+// Requests given up whose replies have not come yet; the next replies are theirs, oldest first.
+extern int32_t net_requests_given_up;
+// Whether the permission in hand (battle_reply_ok) is the one asked for a start of this kind on
+// this cell: a permission belongs to the battle its request named. The engagement's (kind 11)
+// lets its boarding battle (kind 4) start wherever the engaged airship now is; it is held only
+// while the reply that brought it boards.
+int32_t net_battle_permitted(int32_t kind, int32_t x, int32_t y);
 enum { NET_BATTLE_REQUEST_KINDS = 0x9256, NET_QUERY_GAP_MS = 10000 };
-// The request sent (MSG_ENCOUNTER_START; outstanding while battle_request_sent is set).
+// The request sent (MSG_ENCOUNTER_START; outstanding while battle_request_sent is set), and
+// while battle_reply_ok is set the one its accepted reply answered.
 struct NetEncounterRequest {
   int32_t kind, value;  // kind 11 is the engagement of another airship
   int32_t x, y;

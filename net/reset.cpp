@@ -80,6 +80,7 @@ void net_reset() {
   net_encounter_query = {};
   net_encounter_reply = {};
   net_encounter_request = {};
+  net_requests_given_up = 0;
   net_engaged_event = {};
   std::memset(net_four_bytes, 0, sizeof net_four_bytes);
   std::memset(net_four_levels, 0, sizeof net_four_levels);

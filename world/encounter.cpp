@@ -345,16 +345,8 @@ void world_engage_ship(int32_t value) {
       world_target_y = ship_cell_y;
     }
   }
-  if (online_mode && !world_local_ship_battle && !battle_reply_ok) {
-    if (battle_request_sent) return;
-    uint8_t m[20];
-    int32_t members = 0;
-    for (int32_t i = 0; i < SQUAD_ROSTER_MAX; i++)
-      if (squad_selected[i]) members |= 1 << i;
-    net_send(m, msg_encounter_start(m, 11, world_target_x, world_target_y, 0, members, 0));
-    battle_request_sent = 1;
-    // The server's answer finds the engagement by this record.
-    net_encounter_request = NetEncounterRequest{11, value, world_target_x, world_target_y};
+  if (online_mode && !world_local_ship_battle && !net_battle_permitted(11, world_target_x, world_target_y)) {
+    net_engagement_request(value, world_target_x, world_target_y);
     return;
   }
   crew_fight_active = 0;

@@ -89,6 +89,7 @@ std::string query_answer_for(uint32_t kind, int32_t x, int32_t y, bool allowed) 
 struct BoardingRetryLoop : ::testing::Test {
   enum { ALLOW, REFUSE, SILENT };
   std::atomic<int> retry_answer{ALLOW};
+  std::atomic<int> other_answer{ALLOW};  // starts of kinds other than 4
   std::atomic<int> query_answer{ALLOW};
   TempDir dir;
   TestGameServer server;
@@ -117,11 +118,11 @@ struct BoardingRetryLoop : ::testing::Test {
     air.listing = [this](bool listed) { server.last_session()->send(enemy_list(listed)); };
     air.engaged = [this](TestGameSession& s) { accounts->open_engagement(&s); };
     encounter = std::make_unique<TestAirEncounterServer>(air);
-    // Every other battle start is allowed, but for the boarding's retry (a start of kind 4: the
-    // first boarding follows the encounter's own answer) the server answers as the case says.
+    // The boarding's retry (a start of kind 4: the first boarding follows the encounter's own
+    // answer) and every other battle start are answered as the case says.
     encounter->install(server, [this](TestGameSession& s, const std::string& m) {
       if (m.size() != 20) return;
-      int answer = (uint8_t)m[3] == 4 ? retry_answer.load() : ALLOW;
+      int answer = (uint8_t)m[3] == 4 ? retry_answer.load() : other_answer.load();
       if (answer != SILENT) s.send(start_reply(answer == ALLOW));
     });
     // The query of a battle on a cell is answered as the case says.
@@ -407,23 +408,95 @@ TEST_F(BoardingRetryLoop, NextWhileTheRetryIsAwaitedReportsTheBattleAsFought) {
   EXPECT_EQ(battle_retry_waiting, 1);
   expect_as_fought(f);
   leave_and_expect_report(f);
-  EXPECT_EQ(battle_request_sent, 0) << "the left retry's request still counts as outstanding";
+  EXPECT_EQ(battle_request_sent, 0) << "the left retry's request still waits as the one out";
+  EXPECT_EQ(net_requests_given_up, 1) << "the left retry's request is no longer counted";
   server.last_session()->send(start_reply(true));
-  run([] { return false; }, 120);
+  ASSERT_TRUE(run([] { return net_requests_given_up == 0; }, 120)) << "the late answer was not taken as its";
+  run([] { return false; }, 60);
   EXPECT_EQ(game_state, (uint32_t)WORLD) << "the late answer started a battle";
   expect_as_fought(f);
 }
 
-// A retry the server never answers does not hold back the next battle start once the battle is
-// left: the next engagement sends its own request.
-TEST_F(BoardingRetryLoop, ARetryNeverAnsweredDoesNotHoldBackTheNextEngagement) {
+// A request given up stays counted: the server answers in order, so the reply that comes after the
+// left retry's request is that request's, also when the next engagement has asked meanwhile. A
+// retry the server never answers therefore takes the next engagement's reply for its own, and the
+// engagement waits, until the connection closes; on the next connection the engagement's reply is
+// its own again.
+TEST_F(BoardingRetryLoop, ARetryNeverAnsweredStaysCountedUntilTheConnectionCloses) {
   Fought f;
   ASSERT_NO_FATAL_FAILURE(retry_unanswered(&f));
   battle_finish(f.won ? 1 : 0);
   ASSERT_TRUE(run([&] { return reported() == 1 && net_pending_count == 0 && net_sync_block == 0; }));
+  EXPECT_EQ(net_requests_given_up, 1);
   world_engage_ship(0);
-  ASSERT_TRUE(run([&] { return count_146(11) == 2; })) << "the next engagement sent no request";
-  ASSERT_TRUE(run([] { return battle_request_sent == 0; })) << "the engagement's answer did not come";
+  ASSERT_TRUE(run([&] { return count_146(11) == 2; })) << "the next engagement waited to ask";
+  ASSERT_TRUE(run([] { return net_requests_given_up == 0; })) << "no reply came";
+  EXPECT_EQ(battle_request_sent, 1) << "the left retry's reply was taken for the engagement's";
+  ASSERT_TRUE(log_in(u"Абордажник", u"крюк-и-трос"));
+  EXPECT_EQ(battle_request_sent, 0);
+  world_engage_ship(0);
+  ASSERT_TRUE(run([&] { return count_146(11) == 3; }));
+  ASSERT_TRUE(run([] { return battle_request_sent == 0; })) << "the engagement's reply was not taken";
+  EXPECT_EQ(game_state, (uint32_t)WORLD) << "the resting airship's refusal boarded it";
+}
+
+// Left while its retry's request is out, the boarding's retry is answered late, allowing it, after
+// the next engagement has asked: that reply is the left request's and boards nothing, and the
+// engagement's own reply, a refusal (the beaten airship rests), leaves the player in the world.
+TEST_F(BoardingRetryLoop, ALeftRetrysLateAllowingReplyBoardsNothing) {
+  Fought f;
+  ASSERT_NO_FATAL_FAILURE(retry_unanswered(&f));
+  ASSERT_NO_FATAL_FAILURE(leave_and_expect_report(f));
+  // The reply is on its way before the engagement asks.
+  server.last_session()->send(start_reply(true));
+  world_engage_ship(0);
+  ASSERT_TRUE(run([&] { return count_146(11) == 2; }, 60)) << "the engagement waited to ask";
+  ASSERT_TRUE(run([] { return battle_request_sent == 0; })) << "the engagement's reply did not come";
+  run([] { return false; }, 60);
+  EXPECT_EQ(game_state, (uint32_t)WORLD) << "the left retry's reply boarded an airship";
+  EXPECT_EQ(net_requests_given_up, 0);
+}
+
+// The same with the late reply refusing the left retry and the next engagement allowed (the
+// airship is back and the attack is won in the air): the refusal is the left request's, and the
+// engagement's own reply boards.
+TEST_F(BoardingRetryLoop, ALeftRetrysLateRefusalLeavesTheNextEngagementItsOwnReply) {
+  Fought f;
+  ASSERT_NO_FATAL_FAILURE(retry_unanswered(&f));
+  ASSERT_NO_FATAL_FAILURE(leave_and_expect_report(f));
+  encounter->end_rest();
+  ASSERT_TRUE(run(enemy_listed));
+  server.last_session()->send(start_reply(false));
+  world_engage_ship(0);
+  ASSERT_TRUE(run(boarding, 3000)) << "the engagement's own reply boarded nothing; the server received: "
+                                   << test_received_types(server);
+  EXPECT_EQ(count_146(11), 2);
+  EXPECT_EQ(net_requests_given_up, 0);
+}
+
+// The same with a battle on a cell: its query goes out on its own request's reply only. The left
+// retry's late reply allows; the cell battle's own is refused, so no query goes out; the next
+// start's, allowed, asks its query and the battle begins.
+TEST_F(BoardingRetryLoop, ALeftRetrysLateReplyAsksNoQueryForTheNextCellBattle) {
+  Fought f;
+  ASSERT_NO_FATAL_FAILURE(retry_unanswered(&f));
+  ASSERT_NO_FATAL_FAILURE(leave_and_expect_report(f));
+  // The report acknowledged: the start goes out at once instead of waiting for it.
+  ASSERT_TRUE(run([] { return net_pending_count == 0 && net_sync_block == 0; }));
+  const int queries = server.count_received(135);
+  other_answer = REFUSE;
+  server.last_session()->send(start_reply(true));
+  battle_cell_x = 6, battle_cell_y = -4;
+  battle_start(1, 0);
+  ASSERT_TRUE(run([&] { return count_146(1) == 1 && battle_request_sent == 0; })) << "no reply to the cell battle";
+  run([] { return false; }, 60);
+  EXPECT_EQ(server.count_received(135), queries) << "a query went out on the left retry's reply";
+  EXPECT_EQ(game_state, (uint32_t)WORLD);
+  other_answer = ALLOW;
+  battle_start(1, 0);
+  ASSERT_TRUE(run([] { return game_state == PLAY; }, 600)) << "the server received: " << test_received_types(server);
+  EXPECT_EQ(server.count_received(135), queries + 1);
+  EXPECT_EQ(world_battle_kind(), 1);
 }
 
 // The retry of a battle on a cell whose query the server refuses: the battle stays on its result

@@ -28,6 +28,7 @@
 #include "net/net.h"
 #include "net/pump.h"
 #include "net/server_tables.h"
+#include "platform/plat.h"
 #include "net/world_calls.h"
 #include "factory/coop.h"
 #include "factory/rivals.h"
@@ -36,6 +37,7 @@
 #include "support/net_wire.h"
 #include "ui/notify.h"
 #include "world/cells.h"
+#include "world/encounter.h"
 #include "world/world.h"
 
 namespace {
@@ -145,6 +147,76 @@ TEST_F(EncounterWire, ARefusedQueryLeavesNoPermissionForTheNextStart) {
     ASSERT_TRUE(pump_until([] { return game_state == PLAY; })) << "its own answers start it";
   }
   game_state = WORLD;
+}
+
+// A permission belongs to the battle its request named. While a battle on one cell waits for
+// its query's answer, an engagement, a raid of another kind and a battle on another cell (once
+// the query may be asked again) each ask with a request of their own and begin only on its
+// accepted reply; the left query's answer, allowing its battle, starts nothing.
+TEST_F(EncounterWire, APermissionStartsOnlyTheBattleItWasAskedFor) {
+  squad_of_four();
+  // Starts of kind 1 are allowed at once; every other start and every query waits for the case.
+  const std::string allowed = TestWire().u8(0).u8(1).u8(2).u8(1).u8(30).bytes("SESSION2").u8(4).u8(2).u8(0).u8(0).u32(78).msg(146);
+  server.on(146, [allowed](TestGameSession& s, const std::string& m) {
+    if (m.size() == 20 && (uint8_t)m[3] == 1) s.send(allowed);
+  });
+  server.on(135, [](TestGameSession&, const std::string&) {});
+  auto starts_of = [this](int kind) {
+    int n = 0;
+    for (const std::string& m : server.received())
+      if (m.size() == 20 && (uint8_t)m[2] == 146 && (uint8_t)m[3] == kind) n++;
+    return n;
+  };
+  auto query_answer = [](int32_t x, int32_t y) { return TestWire().u8(1).i32(x).i32(y).u8(1).u8(0).u8(0).u8(0).msg(135); };
+  struct Case {
+    const char* what;
+    int kind;  // 11: the engagement of another airship
+    int32_t x, y;
+    uint32_t later_ms;
+  };
+  const Case cases[] = {
+      {"an engagement", 11, 0, 0, 0},
+      {"a raid of kind 4 on another cell", 4, 20, 5, 0},
+      {"a battle of kind 1 on another cell after the query's gap", 1, 20, 5, NET_QUERY_GAP_MS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game_state = WORLD;
+    world_local_ship_battle = 0;
+    // The battle on (12, -3): its start is allowed and its query is out.
+    const int queries = server.count_received(135);
+    battle_cell_x = 12, battle_cell_y = -3;
+    battle_start(1, 0);
+    ASSERT_TRUE(pump_until([&] { return server.count_received(135) == queries + 1 && battle_reply_ok; }));
+    plat_test_advance_tick(c.later_ms);
+    tick += c.later_ms;
+    const int asked = starts_of(c.kind);
+    if (c.kind == 11) {
+      world_engage_ship(0);
+    } else {
+      battle_cell_x = c.x, battle_cell_y = c.y;
+      battle_start(c.kind, 0);
+    }
+    EXPECT_EQ(game_state, (uint32_t)WORLD) << "began on the permission of the battle on (12, -3)";
+    ASSERT_TRUE(pump_until([&] { return starts_of(c.kind) == asked + 1; }, 1))
+        << "no request of its own; the server received: " << test_received_types(server);
+    deliver(query_answer(12, -3));
+    EXPECT_EQ(game_state, (uint32_t)WORLD) << "the left query's answer started a battle";
+    if (c.kind == 1) {
+      ASSERT_TRUE(pump_until([&] { return server.count_received(135) == queries + 2; }));
+      EXPECT_EQ((int32_t)test_read_u32(last_received(135), 4), c.x);
+      deliver(query_answer(c.x, c.y));
+    } else {
+      deliver(allowed);
+    }
+    ASSERT_EQ(game_state, (uint32_t)PLAY) << "its own answers did not start it";
+    EXPECT_EQ(world_battle_kind(), c.kind == 11 ? 4 : c.kind);
+    if (c.kind != 11) {
+      EXPECT_EQ(battle_cell_x, c.x);
+    }
+  }
+  game_state = WORLD;
+  world_local_ship_battle = 0;
 }
 
 TEST_F(EncounterWire, SiteEntryReplyStartsTheSiteModeOnlyForTheRequestMade) {

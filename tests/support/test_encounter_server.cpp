@@ -141,6 +141,14 @@ void TestAirEncounterServer::poll() {
   if (setup_.listing) setup_.listing(true);
 }
 
+void TestAirEncounterServer::end_rest() {
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    back_at_ = std::chrono::steady_clock::now();
+  }
+  poll();
+}
+
 void TestAirEncounterServer::send_locked(const std::string& m) {
   last_ = m;
   reports_++;

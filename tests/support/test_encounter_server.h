@@ -107,6 +107,8 @@ class TestAirEncounterServer {
   // hand-run server's loop calls it).
   bool resting() const;
   void poll();
+  // Ends the rest at once: the airship is listed again and may be attacked.
+  void end_rest();
 
  private:
   void begin(TestGameSession& session, bool attacked);
