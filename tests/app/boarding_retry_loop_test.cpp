@@ -499,7 +499,7 @@ TEST_F(BoardingRetryLoop, TheEndScreenShowsWhatTheServerPaidAndTheMoneyGrowsByWh
     std::string d = std::to_string(v);
     return std::u16string(d.begin(), d.end());
   };
-  EXPECT_TRUE(drawn(u" · деньги " + number(picked) + u" · ")) << "the money picked up";
+  EXPECT_TRUE(drawn(u" · найдено: деньги " + number(picked) + u", ")) << "the money picked up";
   EXPECT_TRUE(drawn(u"Награда за бой"));
   EXPECT_TRUE(drawn(u"Деньги +" + number(paid))) << "the server's pay";
 
