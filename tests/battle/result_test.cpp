@@ -148,6 +148,17 @@ TEST(CampaignEvents, EventFifteenStrikesTheSoldierOfTheSlotItDrew) {
   }
 }
 
+// The flare a boarding set up goes with the battle: reached by a soldier with no machine near,
+// it would win the next battle's check whatever its objective.
+TEST(ResultCheck, AResetLeavesNoFlareOfTheLastBattle) {
+  field(0, 3, 0);  // a machine left: open
+  battle_flare = 1, battle_flare_x = 12, battle_flare_y = 12;  // under the soldier
+  ASSERT_EQ(battle_check_result(), 1);
+  battle_reset();
+  field(0, 3, 0);
+  EXPECT_EQ(battle_check_result(), 0);
+}
+
 TEST(BattleFinish, AWonFreeBattlePaysRaisesTheLevelAndReplacesTheFallen) {
   TempDir dir;
   plat_test_set_exe_path(dir.file("dunvarrowick").c_str());  // the squad save goes there
