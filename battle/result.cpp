@@ -427,16 +427,12 @@ void battle_world_report(int32_t won) {
     int32_t rx = kind == 3 || kind == 5 ? ship_cell_x : x, ry = kind == 3 || kind == 5 ? ship_cell_y : y;
     int32_t extra = kind == 6 ? (int32_t)world_engage_target.id : retry_engagement ? battle_report_result : 0;
     world_report_event(type, won, k, rx, ry, extra);
+    // The server grants what the battle brings and answers with the player's new figures: the
+    // client adds nothing of its own, neither the points nor the money and parts the squad found
+    // (offline these are paid within the won battle's reward below). Credited here, they would
+    // vanish with the server's next figures, or become money the client gave itself with a
+    // server that builds on the figures the game reports.
     X = c = 0;
-    // The money and parts the squad picked up are the player's, as the items found are (the
-    // stash keeps them): the report carries only those items, so the server cannot pay what it
-    // never hears of. A won battle credits them here, as a won battle offline pays them within
-    // its reward; the server asks for the player's figures before it answers the report and
-    // pays its own share on top of them.
-    if (won) {
-      profile_money = squad_add_capped(profile_money, battle_money, SQUAD_AMOUNT_MAX);
-      profile_parts = squad_add_capped(profile_parts, battle_parts, SQUAD_AMOUNT_MAX);
-    }
   }
   profile[PROFILE_CURRENCY2] = squad_add_capped(profile[PROFILE_CURRENCY2], X, PROFILE_CURRENCY2_MAX);
   profile[PROFILE_CURRENCY3] = squad_add_capped(profile[PROFILE_CURRENCY3], c, PROFILE_CURRENCY3_MAX);

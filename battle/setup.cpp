@@ -688,6 +688,9 @@ void battle_reset() {
   battle_obj = 0;
   battle_exit_mode = 0;
   battle_special_mode = 0;  // the last battle's special kind
+  // A boarding's signal flare and an encounter's VIP rule: the result check reads both.
+  battle_flare = 0;
+  battle_vip_rule = 0;
   battle_loot_count = 0;
   battle_loot_reset();
   battle_deployed_mask = 0;

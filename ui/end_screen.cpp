@@ -102,6 +102,8 @@ void ui_end_screen() {
   }
   if (won) ui_text(W / 2, top, 92 * s, data_text + 22274, 0.6f, 1.0f, 0.8f, 1, 1);
   else ui_text(W / 2, top, 92 * s, data_text + 22293, 1.0f, 0.35f, 0.3f, 1, 1);
+  // The counters: the last turn, then what the squad found. The line says found, not earned:
+  // online the server pays the battle (the rewards block) and the finds are not credited.
   char16_t line[160], *e = line + 160;
   char16_t* p = ui_put_text(line, e, data_text + 22310);
   p = ui_put_int(p, e, battle_turn);

@@ -524,26 +524,33 @@ TEST_F(BoardingRetryLoop, ACellBattlesRetryLeftWhileItsQueryIsAwaitedLeavesNoPer
 }
 
 // Left by Enter (the end screen's Next), a won boarding is reported and its end screen stays up
-// for the server's answer: the rewards the server paid show there, beside the money the squad
-// picked up, and the player's money afterwards has grown by exactly what the screen showed.
-TEST_F(BoardingRetryLoop, TheEndScreenShowsWhatTheServerPaidAndTheMoneyGrowsByWhatItShowed) {
+// for the server's answer: the rewards the server paid show there, below what the squad found,
+// and the player's money afterwards is what it was plus that pay: online the money and parts
+// found are not credited, and the server's figures are the player's.
+TEST_F(BoardingRetryLoop, TheEndScreenShowsWhatTheServerPaidAndOnlyThatIsCredited) {
   constexpr int32_t ENTER = 0x0D;
   int32_t money = 0;
   ASSERT_NO_FATAL_FAILURE(board_listed_ship(&money));
+  const int32_t parts = profile_parts;
   input_key_down(ENTER);  // the landing is skipped
-  // A soldier picks up 12 money on the deck and a machine falls; then the boarding is won.
+  // A soldier picks up 12 money and 2 parts on the deck and a machine falls; then the boarding
+  // is won.
   const Unit& u = battle_units[0];
-  ASSERT_LT(battle_loot_count, BATTLE_LOOT_MAX);
-  battle_loot[battle_loot_count++] = LootDrop{u.cell_x, u.cell_y, LOOT_MONEY, 12, game_time};
-  battle_loot_take(battle_loot_count - 1, 0);
+  for (LootDrop d : {LootDrop{u.cell_x, u.cell_y, LOOT_MONEY, 12, game_time},
+                     LootDrop{u.cell_x, u.cell_y, LOOT_BONUS, 2, game_time}}) {
+    ASSERT_LT(battle_loot_count, BATTLE_LOOT_MAX);
+    battle_loot[battle_loot_count++] = d;
+    battle_loot_take(battle_loot_count - 1, 0);
+  }
   for (int32_t i = battle_squad_count; i < battle_unit_count; i++) {
     const Unit& m = battle_units[i];
     if (!m.alive || m.side == 0 || m.kind == 31 || m.kind == 32) continue;
     battle_apply_damage(i, 100000, 0, 0);
     break;
   }
-  const int32_t picked = battle_money, kills = base_kills_total - battle_kills_at_start;
-  ASSERT_EQ(picked, 12);
+  const int32_t kills = base_kills_total - battle_kills_at_start;
+  ASSERT_EQ(battle_money, 12);
+  ASSERT_EQ(battle_parts, 2);
   ASSERT_EQ(kills, 1);
   battle_achieved = 1;
   ASSERT_TRUE(run(decided, 600));
@@ -557,9 +564,11 @@ TEST_F(BoardingRetryLoop, TheEndScreenShowsWhatTheServerPaidAndTheMoneyGrowsByWh
   EXPECT_EQ(world_battle_report.kind, 1);
   const int32_t paid = world_battle_report.further[0];
   EXPECT_EQ(paid, 30 + 5 * kills) << "the pay of a won boarding";
-  EXPECT_EQ(profile_money, money + picked + paid);
+  EXPECT_EQ(profile_money, money + paid) << "the money found was credited";
+  EXPECT_EQ(profile_parts, parts) << "the parts found were credited";
 
-  // What the screen says: the money picked up in its counters, the server's pay in its rewards.
+  // What the screen says: what the squad found on its counter line, the server's pay in its
+  // rewards.
   ui_fake_install();
   screen_w = 1280, screen_h = 720, ui_scale = 720.0f / 1080.0f;
   ui_end_screen();
@@ -572,13 +581,14 @@ TEST_F(BoardingRetryLoop, TheEndScreenShowsWhatTheServerPaidAndTheMoneyGrowsByWh
     std::string d = std::to_string(v);
     return std::u16string(d.begin(), d.end());
   };
-  EXPECT_TRUE(drawn(u" · деньги " + number(picked) + u" · ")) << "the money picked up";
+  EXPECT_TRUE(drawn(u" · найдено: деньги 12, детали 2, трофеи ")) << "what the squad found";
   EXPECT_TRUE(drawn(u"Награда за бой"));
   EXPECT_TRUE(drawn(u"Деньги +" + number(paid))) << "the server's pay";
 
-  // A click goes back to the world, and the money stays what the screen showed.
+  // A click goes back to the world, and the figures stay what the server made them.
   input_click_dispatch();
   EXPECT_EQ(game_state, (uint32_t)WORLD);
   run([] { return false; }, 30);
-  EXPECT_EQ(profile_money, money + picked + paid);
+  EXPECT_EQ(profile_money, money + paid);
+  EXPECT_EQ(profile_parts, parts);
 }

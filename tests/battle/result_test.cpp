@@ -1,8 +1,9 @@
 // The result check per objective type (the winning condition, the losing one and one still
-// open), simultaneous last deaths, and the campaign finish.
+// open), simultaneous last deaths, the campaign finish and what a world battle's finish pays.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 #include "app/app_main.h"
 #include "app/game_state.h"
@@ -14,6 +15,7 @@
 #include "battle/unit.h"
 #include "battle_map.h"
 #include "core/rng.h"
+#include "data/rules.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "squad/squad.h"
@@ -146,6 +148,17 @@ TEST(CampaignEvents, EventFifteenStrikesTheSoldierOfTheSlotItDrew) {
   }
 }
 
+// The flare a boarding set up goes with the battle: reached by a soldier with no machine near,
+// it would win the next battle's check whatever its objective.
+TEST(ResultCheck, AResetLeavesNoFlareOfTheLastBattle) {
+  field(0, 3, 0);  // a machine left: open
+  battle_flare = 1, battle_flare_x = 12, battle_flare_y = 12;  // under the soldier
+  ASSERT_EQ(battle_check_result(), 1);
+  battle_reset();
+  field(0, 3, 0);
+  EXPECT_EQ(battle_check_result(), 0);
+}
+
 TEST(BattleFinish, AWonFreeBattlePaysRaisesTheLevelAndReplacesTheFallen) {
   TempDir dir;
   plat_test_set_exe_path(dir.file("dunvarrowick").c_str());  // the squad save goes there
@@ -183,29 +196,54 @@ TEST(BattleFinish, AWonFreeBattlePaysRaisesTheLevelAndReplacesTheFallen) {
   plat_test_set_exe_path(nullptr);
 }
 
-// Online the server pays a world battle; the money and parts the squad picked up are the
-// player's own once the battle is won (the report cannot carry them), and a lost battle leaves
-// them behind, as offline.
-TEST(BattleFinish, OnlineAWonWorldBattleKeepsWhatTheSquadPickedUpALostOneLeavesIt) {
+// What the squad found (12 money, 2 parts) after the end screen's Next: online the server pays
+// the battle and the client credits none of it, won or lost; offline a won battle pays it within
+// its reward (at plain rates, exactly), a lost one does not. Each case is played twice from the
+// same draws, once with the finds and once without, and the difference is what the finds paid.
+TEST(BattleFinish, WhatTheSquadFoundIsPaidOnlyWithinAnOfflineWin) {
   TempDir dir;
   plat_test_set_exe_path(dir.file("dunvarrowick").c_str());  // the world save goes there
   plat_test_set_appdata_root(dir.file("appdata").c_str());
-  for (int won : {1, 0}) {
-    wmode = online_mode = 1;
+  for (int32_t i = 177; i <= 178; i++) data_rules[i] = 100;  // money and parts rewards at 100 %
+  struct Case {
+    const char* what;
+    int online, won;
+    int32_t money, parts;  // what the finds add
+  } cases[] = {
+      {"online, won", 1, 1, 0, 0},
+      {"online, lost", 1, 0, 0, 0},
+      {"offline, won", 0, 1, 12, 2},
+      {"offline, lost", 0, 0, 0, 0},
+  };
+  // The money and parts a battle left the player with, from 100 and 5.
+  auto finish = [](const Case& c, int32_t money, int32_t parts) {
+    wmode = 1;
+    online_mode = c.online;
     world_encounter_kind = 1;
     squad_count = 1;
     unit_init_recruit(&squad_roster[0], 0);
     field(0, 4, 0);
     battle_squad_count = 1;
     battle_squad_rows[0] = 0;
-    game_state = won ? WIN : LOSE;
-    battle_money = 12;
-    battle_parts = 2;
+    game_state = c.won ? WIN : LOSE;
+    battle_money = money;
+    battle_parts = parts;
     profile_money = 100;
     profile_parts = 5;
-    battle_finish(won);
-    EXPECT_EQ(profile_money, won ? 112 : 100) << won;
-    EXPECT_EQ(profile_parts, won ? 7 : 5) << won;
+    rng_state = 2024;
+    battle_leave_end_screen(c.won);
+    EXPECT_EQ(game_state, (uint32_t)WORLD) << c.what;
+    return std::pair<int32_t, int32_t>{profile_money, profile_parts};
+  };
+  for (const Case& c : cases) {
+    auto [money, parts] = finish(c, 12, 2);
+    auto [money_without, parts_without] = finish(c, 0, 0);
+    EXPECT_EQ(money - money_without, c.money) << c.what;
+    EXPECT_EQ(parts - parts_without, c.parts) << c.what;
+    if (c.online) {
+      EXPECT_EQ(money, 100) << c.what << ": the money stays as it was";
+      EXPECT_EQ(parts, 5) << c.what << ": the parts stay as they were";
+    }
   }
   online_mode = wmode = 0;
   plat_test_set_appdata_root(nullptr);

@@ -20,6 +20,7 @@
 #include "support/catalogue_file.h"
 #include "world/world.h"
 #include "support/ui_fake.h"
+#include "support/utf8_text.h"
 #include "ui/screens.h"
 #include "ui/ui.h"
 
@@ -84,6 +85,23 @@ TEST_F(EndScreenTest, WinShowsTitleCountersAndRoomySquadLines) {
   // No leave button offered: the hint at 0.2 of the height + 490.
   const UiFakeOp* hint = starting(u"Щёлкните");
   ASSERT_NE(hint, nullptr);
+}
+
+// The counter line with the game's own texts: after the turn, one list of what the squad found,
+// which online is not the battle's pay.
+TEST_F(EndScreenTest, TheCountersListWhatTheSquadFoundInBothLanguages) {
+  game_state = WIN;
+  squad(1);
+  for (const char* lang : {"en", "ru"}) {
+    test_load_content_language(lang);
+    ui_fake_clear();
+    ui_end_screen();
+    bool en = lang[0] == 'e';
+    const UiFakeOp* counters = starting(en ? u"Turn " : u"Ход ");
+    ASSERT_NE(counters, nullptr) << lang;
+    EXPECT_EQ(test_utf8(counters->text()), en ? "Turn 7 · found: money 120, parts 3, items 2"
+                                               : "Ход 7 · найдено: деньги 120, детали 3, трофеи 2");
+  }
 }
 
 TEST_F(EndScreenTest, FiveMembersAreCompactAndTheFallenAreRedOnLose) {
