@@ -33,10 +33,10 @@ TEST(ComposedLines, ReadAsOnePhraseInBothLanguages) {
     std::u16string en, ru;
   } cases[] = {
       {"shipyard card: step time and fuel per step",
-       [](char16_t* p, char16_t* e) { return base_airship_step_text(p, e, 30, 8); }, u"Step 3 s · 0,8 fuel",
+       [](char16_t* p, char16_t* e) { return base_airship_step_text(p, e, 30, 8); }, u"Step 3 s · 0.8 fuel",
        u"Шаг 3 с · 0,8 топлива"},
       {"shipyard card: tenths of both",
-       [](char16_t* p, char16_t* e) { return base_airship_step_text(p, e, 25, 12); }, u"Step 2,5 s · 1,2 fuel",
+       [](char16_t* p, char16_t* e) { return base_airship_step_text(p, e, 25, 12); }, u"Step 2.5 s · 1.2 fuel",
        u"Шаг 2,5 с · 1,2 топлива"},
       {"amounts line", [&](char16_t* p, char16_t* e) { return msg_amounts_text(p, e, fuel_and_gold); },
        u"5 fuel, 3 gold", u"5 топлива, 3 золота"},
@@ -49,7 +49,7 @@ TEST(ComposedLines, ReadAsOnePhraseInBothLanguages) {
       {"income line: one unit", [](char16_t* p, char16_t* e) { return wui_income_text(p, 1, 1); },
        u"+1 supply every 240 min", u"+1 припас каждые 240 мин"},
       {"income line: a fraction", [](char16_t* p, char16_t* e) { return wui_income_text(p, 1, 3); },
-       u"+1,5 supplies every 192 min", u"+1,5 припаса каждые 192 мин"},
+       u"+1.5 supplies every 192 min", u"+1,5 припаса каждые 192 мин"},
       {"live race form: one racer", [](char16_t* p, char16_t* e) { return race_create_count_text(p, e, 1); },
        u"Up to 1 racer", u"До 1 гонщика"},
       {"live race form: racers", [](char16_t* p, char16_t* e) { return race_create_count_text(p, e, 15); },
