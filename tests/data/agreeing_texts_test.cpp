@@ -1,6 +1,6 @@
 // Texts that different places show about the same thing, from the content as the game ships it,
 // in both languages: every text about an airship type names the weight of its class and no
-// other, and every level goal's title names what its sentence asks.
+// other, every level goal's title names what its sentence asks, and the money counts in one unit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "squad/goals.h"
 #include "support/catalogue_file.h"
 #include "support/utf8_text.h"
+#include "ui/screens.h"
 #include "world/world.h"
 #include "worldui/toolbar_panels.h"
 
@@ -134,6 +135,18 @@ TEST(AgreeingTexts, EveryGoalsTitleNamesWhatItsSentenceAsks) {
       EXPECT_EQ(test_utf8(goal_text(g.title)), test_utf8(en ? c.en_title : c.ru_title)) << lang << " type " << c.type;
       const std::u16string& want = en ? c.en_asks : c.ru_asks;
       EXPECT_EQ(test_utf8(asks(g).substr(0, want.size())), test_utf8(want)) << lang << " type " << c.type;
+    }
+  }
+}
+
+// The money has one unit: the amounts lines, the income line and the rewards count it in the
+// unit the loot picked up in battle and the prices show, after every count.
+TEST(AgreeingTexts, TheMoneyCountsInOneUnit) {
+  for (const char* lang : {"en", "ru"}) {
+    test_load_content_language(lang);
+    for (int32_t count : {1, 2, 5, 21}) {
+      EXPECT_EQ(test_utf8(catalog_count_unit(1171, count)), test_utf8(data_text + 12959)) << lang << " after " << count;
+      EXPECT_EQ(test_utf8(ui_amount_kind_text(2, count * 100)), test_utf8(data_text + 12959)) << lang << " after " << count;
     }
   }
 }
