@@ -9,6 +9,7 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/log.h"
+#include "app/settings.h"
 #include "app/update.h"
 #include "battle/battle.h"
 #include "core/math.h"
@@ -89,7 +90,7 @@ char16_t* air_enc_fmt_tenths(char16_t* p, char16_t* end, int32_t tenths, int32_t
   p = fmt_int_bounded(p, end, tenths / 10);
   int32_t t = tenths % 10;
   if (t != 0 || always_tenths) {
-    p = wstr_copy_bounded(p, end, u",");
+    p = wstr_copy_bounded(p, end, fmt_decimal_mark(cfg_language));
     p = fmt_int_bounded(p, end, t < 0 ? -t : t);
   }
   return p;

@@ -19,8 +19,8 @@ int32_t air_enc_u16(int32_t at);
 // it), a new step's volley sounds, and the first result's notice and the following battle's
 // start wounds.
 void air_enc_on_report(const uint8_t* m, int32_t was_active);
-// Tenths as the panel writes them: whole units, then "," and the tenths when not whole (a speed)
-// or always (a retreat value, "3,0").
+// Tenths as the panel writes them: whole units, then the language's decimal mark and the tenths
+// when not whole (a speed) or always (a retreat value, "3.0"; "3,0" in Russian).
 char16_t* air_enc_fmt_tenths(char16_t* p, char16_t* end, int32_t tenths, int32_t always_tenths);
 // Leave (the retreat and the group leave buttons).
 void air_enc_send_leave();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/app_main.h"
+#include "app/settings.h"
 #include "battle/actions.h"
 #include "battle/ai.h"
 #include "battle/battle.h"
@@ -179,10 +180,10 @@ const char16_t* unit_perk_name(int32_t perk) {
   return text_at(k_perk_names[perk]);
 }
 
-// A mobility value in cells: half the value, and ",5" for an odd one.
+// A mobility value in cells: half the value, and ".5" (",5" in Russian) for an odd one.
 static char16_t* put_cells(char16_t* dst, char16_t* end, int32_t v) {
   dst = fmt_int_bounded(dst, end, v / 2);
-  if (v % 2 != 0) dst = wstr_copy_bounded(dst, end, u",5");
+  if (v % 2 != 0) dst = wstr_copy_bounded(wstr_copy_bounded(dst, end, fmt_decimal_mark(cfg_language)), end, u"5");
   return dst;
 }
 

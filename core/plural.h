@@ -14,6 +14,6 @@ enum { PLURAL_RUSSIAN = 0, PLURAL_ENGLISH = 1 };
 // (0, 5..20, 25 …). English: one after 1, many otherwise. Any other language reads as English.
 int32_t plural_form(int32_t language, int64_t count);
 // The form after an amount given in tenths: a whole amount as its count; one shown with a
-// fraction ("1,5") takes many in English ("1,5 points") and the few form, the genitive
+// fraction ("1.5") takes many in English ("1.5 points") and the few form, the genitive
 // singular, in Russian ("1,5 очка").
 int32_t plural_form_tenths(int32_t language, int64_t tenths);

@@ -75,6 +75,8 @@ char16_t* fmt_int_bounded(char16_t* dst, char16_t* end, int32_t value) {
   return wstr_copy_bounded(dst, end, text);
 }
 
+const char16_t* fmt_decimal_mark(int32_t language) { return language == 0 ? u"," : u"."; }
+
 enum { CAT_HOUR_UNIT = 2570, CAT_MINUTE_UNIT = 2571, CAT_SECOND_UNIT = 2572 };
 
 char16_t* fmt_duration(char16_t* dst, int32_t s) {

@@ -16,6 +16,10 @@ int32_t wstr_equal(const char16_t* a, const char16_t* b);
 // Signed decimal, '-' when negative, no padding (at most 12 units with the zero).
 char16_t* fmt_int(char16_t* dst, int32_t value);
 char16_t* fmt_int_bounded(char16_t* dst, char16_t* end, int32_t value);
+// The mark between the whole part of an amount and its fraction in an interface language,
+// numbered as the settings number it (0 Russian, 1 English): "," in Russian ("0,3 км"), "." in
+// English ("0.3 km") and any other language.
+const char16_t* fmt_decimal_mark(int32_t language);
 // A duration in whole seconds with the catalogue's hour, minute and second words: hours and
 // minutes from an hour up, minutes (plus seconds below ten minutes) from a minute up, else
 // seconds.

@@ -19,7 +19,7 @@ enum { TEXT_ONE_CELL = 38760 };
 // forms at positions of the language block chosen for them: fuel, supplies, parts, money, gold,
 // scrap and points. The many form is the unit as the catalogue says it.
 static const int32_t k_counted_units[][PLURAL_FORMS] = {
-    {3192, 3204, 3216}, {3228, 3240, 3252}, {3264, 3276, 3288}, {3300, 3312, 3324},
+    {5940, 5956, 5972}, {3228, 3240, 3252}, {3264, 3276, 3288}, {3300, 3312, 3324},
     {3336, 3348, 3360}, {5796, 5808, 5820}, {5832, 5844, 5856},
 };
 

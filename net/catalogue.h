@@ -37,7 +37,7 @@ const char16_t* catalog_cells_unit(int32_t count, int32_t slot);
 // in the interface language's plural rule, else the slot's text as the server wrote it. "" for
 // a bad slot.
 const char16_t* catalog_count_unit(int32_t slot, int64_t count);
-// The same after an amount given in tenths, which may be shown with a fraction ("0,8 fuel").
+// The same after an amount given in tenths, which may be shown with a fraction ("0.8 fuel").
 const char16_t* catalog_tenths_unit(int32_t slot, int64_t tenths);
 // A slot whose text goes on after the unit of a count (" supplies. Raise the depot for more."):
 // when it starts with an amount kind's unit as the game's own catalogue says it, that unit's form

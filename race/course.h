@@ -236,7 +236,7 @@ int32_t race_driver_of_name(const char16_t* name);
 int32_t race_player_driver();
 int32_t race_pack_look(const uint8_t* entry);  // the 46-byte relayed racer entry
 int32_t race_name_colour(const char16_t* name);
-// "a,b" and the unit text; returns the end (its terminating zero).
+// "a.b" ("a,b" in Russian) and the unit text; returns the end (its terminating zero).
 char16_t* race_fmt_km(char16_t* out, float v);
 // "m:ss.hh"; returns the end (its terminating zero).
 char16_t* race_fmt_time(char16_t* out, float seconds);

@@ -2,6 +2,7 @@
 // coordinates (progress along the centre line, lateral offset from it), the nearest point, the
 // water surface and the land beside it, the two landmark spots, the drivers' codes and colours
 // from names and squad members, and the time and speed texts.
+#include "app/settings.h"
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/rng.h"
@@ -309,7 +310,7 @@ char16_t* race_fmt_km(char16_t* out, float v) {
     a = -a;
   }
   out = fmt_int(out, a / 10);
-  *out++ = u',';
+  *out++ = *fmt_decimal_mark(cfg_language);
   *out++ = (char16_t)(u'0' + a % 10);
   return wstr_copy(out, &data_text[RACE_TEXT_KM_UNIT]);
 }

@@ -52,6 +52,7 @@ int32_t base_select_airship(int32_t t);
 int32_t base_airship_construction_tick();
 int32_t base_airship_fuel_cost(int32_t t);
 void base_airship_stats(int32_t t, int32_t out[AIRSHIP_STATS]);
+// v / 10 and, when v is not whole, the language's decimal mark and the tenth ("12.5"; "12,5").
 char16_t* base_fmt_tenths(char16_t* dst, char16_t* end, int32_t v);
 // The stats line of a type into dst (AIRSHIP_TEXT_UNITS units); returns its end.
 char16_t* base_airship_stats_text(char16_t* dst, int32_t t);
@@ -63,7 +64,7 @@ void base_set_emblem(int32_t e);
 // ---- shipyard ----
 void base_shipyard_page();
 // A card's step line from the seconds per cell and the fuel per step, both in tenths ("Step 3 s ·
-// 0,8 fuel"); returns its end.
+// 0.8 fuel"); returns its end.
 char16_t* base_airship_step_text(char16_t* dst, char16_t* end, int32_t seconds, int32_t fuel);
 int32_t base_emblem_picker(float x, float y, float w);
 

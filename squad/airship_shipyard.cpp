@@ -99,8 +99,8 @@ char16_t* base_airship_step_text(char16_t* dst, char16_t* end, int32_t seconds, 
   p = base_fmt_tenths(p, end, seconds);
   p = wstr_copy_bounded(p, end, base_cat(1307));
   p = base_fmt_tenths(p, end, fuel);
-  // The fuel's name is the unit after the amount, in the form the amount shown asks for: "8 fuel",
-  // "1 топливо", "0,8 топлива".
+  // The fuel's name is the unit after the amount, in the form the amount shown asks for, as the
+  // catalogue words it: "0.8 fuel", "1 ед. топлива".
   return wstr_copy_bounded(p, end, catalog_tenths_unit(1169, fuel));
 }
 

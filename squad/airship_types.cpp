@@ -5,6 +5,7 @@
 #include "app/app_main.h"
 #include "app/clock.h"
 #include "app/save_files.h"
+#include "app/settings.h"
 #include "core/math.h"
 #include "core/text.h"
 #include "data/datafile.h"
@@ -180,7 +181,7 @@ void base_airship_stats(int32_t t, int32_t out[AIRSHIP_STATS]) {
 char16_t* base_fmt_tenths(char16_t* dst, char16_t* end, int32_t v) {
   char16_t* p = fmt_int_bounded(dst, end, v / 10);
   if (v % 10 != 0) {
-    p = wstr_copy_bounded(p, end, u",");
+    p = wstr_copy_bounded(p, end, fmt_decimal_mark(cfg_language));
     p = fmt_int_bounded(p, end, v % 10 < 0 ? -(v % 10) : v % 10);
   }
   return p;

@@ -178,6 +178,15 @@ int32_t base_building_upgrade_button(int32_t b, float x, float y, float w, float
   return 0;
 }
 
+// The supplies a conversion gives and their unit, in the form the count asks for ("1 supply",
+// "2 припаса"), as the game's own catalogue words the unit; a server's own word stays as it is.
+static char16_t* put_supplies(char16_t* p, char16_t* end, int32_t supplies) {
+  const char16_t* rest;
+  p = fmt_int_bounded(p, end, supplies);
+  p = wstr_copy_bounded(p, end, catalog_count_lead(1428, supplies, &rest));
+  return wstr_copy_bounded(p, end, rest);
+}
+
 // The two lines and two buttons of building 16's fuel conversion; 1 when a button was clicked.
 static int32_t conversion_controls(float x, float y, float w, int32_t level, float lift) {
   int32_t i = base_level_rule_index(level);
@@ -187,8 +196,7 @@ static int32_t conversion_controls(float x, float y, float w, int32_t level, flo
   char16_t* p = wstr_copy_bounded(first, end, catalog_text[1426]);
   p = fmt_int(p, fuel);
   p = wstr_copy_bounded(p, end, catalog_text[1427]);
-  p = fmt_int(p, gain);
-  wstr_copy_bounded(p, end, catalog_text[1428]);
+  put_supplies(p, end, gain);
   end = second + ROW_TEXT_UNITS - 16;
   if (level < 5) {
     int32_t n = base_level_rule_index(level + 1);
@@ -197,8 +205,7 @@ static int32_t conversion_controls(float x, float y, float w, int32_t level, flo
     p = wstr_copy_bounded(p, end, u": ");
     p = fmt_int(p, math_imax(1, data_rules[n]));
     p = wstr_copy_bounded(p, end, catalog_text[1427]);
-    p = fmt_int(p, math_imax(1, data_rules[n + 1]));
-    wstr_copy_bounded(p, end, catalog_text[1428]);
+    put_supplies(p, end, math_imax(1, data_rules[n + 1]));
   } else {
     wstr_copy_bounded(second, end, catalog_text[2282]);
   }

@@ -132,7 +132,7 @@ int32_t card_slot_requirement(int32_t i) { return data_rules[2700 + math_imin(ma
 char16_t* card_fmt_permille(char16_t* dst, char16_t* end, int32_t v) {
   char16_t* p = fmt_int_bounded(dst, end, v / 10);
   if (v < 100 && v % 10 != 0) {
-    p = wstr_copy_bounded(p, end, cfg_language == 1 ? u"." : u",");
+    p = wstr_copy_bounded(p, end, fmt_decimal_mark(cfg_language));
     p = fmt_int_bounded(p, end, v % 10 < 0 ? -(v % 10) : v % 10);
   }
   return wstr_copy_bounded(p, end, u"%");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/app_main.h"
+#include "app/settings.h"
 #include "battle/battle.h"
 #include "battle/combat.h"
 #include "battle/unit.h"
@@ -173,9 +174,9 @@ void squad_skill_text(char16_t* out, int32_t unit_kind, const SkillEntry* entry)
   if (kind >= 23 && kind <= 25) p = wstr_copy_bounded(p, end, data_text + (unit_kind == 19 ? 11263 : 11271));
   else p = wstr_copy_bounded(p, end, s.prefix ? data_text + s.prefix : u"+");
   if (kind == 4) {
-    // Mobility counts half cells: 3 shows as "1,5".
+    // Mobility counts half cells: 3 shows as "1.5" ("1,5" in Russian).
     p = fmt_int_bounded(p, end, amount / 2);
-    if (amount % 2) p = wstr_copy_bounded(p, end, u",5");
+    if (amount % 2) p = wstr_copy_bounded(wstr_copy_bounded(p, end, fmt_decimal_mark(cfg_language)), end, u"5");
   } else if (s.show) {
     p = fmt_int_bounded(p, end, amount);
   }
@@ -285,7 +286,8 @@ void item_stats_line(char16_t* out, int32_t item) {
     int32_t mob = item_equip_stat(item, 9);
     if (mob < 0) {
       p = wstr_copy_bounded(p, end, data_text + 17503);
-      wstr_copy_bounded(p, end, mob == -1 ? u"0,5" : u"1");
+      if (mob == -1) wstr_copy_bounded(wstr_copy_bounded(wstr_copy_bounded(p, end, u"0"), end, fmt_decimal_mark(cfg_language)), end, u"5");
+      else wstr_copy_bounded(p, end, u"1");
     } else if (mob > 0) {
       wstr_copy_bounded(p, end, data_text + 17520);
     }

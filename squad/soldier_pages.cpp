@@ -7,6 +7,7 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/save_files.h"
+#include "app/settings.h"
 #include "battle/abilities.h"
 #include "battle/battle.h"
 #include "battle/combat.h"
@@ -98,7 +99,7 @@ void squad_chip(const char16_t* text, int32_t delta, int32_t halves, int32_t goo
   int64_t a = delta < 0 ? -(int64_t)delta : delta;
   if (a > 2147483647) a = 2147483647;
   p = fmt_int_bounded(p, end, (int32_t)(halves ? a / 2 : a));
-  if (halves && (a & 1)) wstr_copy_bounded(p, end, u",5");
+  if (halves && (a & 1)) wstr_copy_bounded(wstr_copy_bounded(p, end, fmt_decimal_mark(cfg_language)), end, u"5");
   c.good = good != 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/input.h"
+#include "app/settings.h"
 #include "app/update.h"
 #include "battle/abilities.h"
 #include "battle/unit.h"
@@ -117,7 +118,7 @@ void item_module_stats_text(char16_t* out, int32_t k) {
     p = wstr_copy_bounded(p, end, v < 0 ? u"-" : u"+");
     if (col == 8) {
       p = fmt_int_bounded(p, end, (int32_t)(mag / 2));
-      if (mag & 1) p = wstr_copy_bounded(p, end, u",5");
+      if (mag & 1) p = wstr_copy_bounded(wstr_copy_bounded(p, end, fmt_decimal_mark(cfg_language)), end, u"5");
     } else {
       p = fmt_int_bounded(p, end, (int32_t)mag);
     }

@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "app/update.h"
 #include "battle/battle.h"
+#include "core/text.h"
 #include "data/datafile.h"
 #include "net/net.h"
 #include "platform/plat.h"
@@ -58,8 +59,7 @@ void ui_menu_size_text(uint32_t size, char16_t* out) {
   // The built-in pieces are short; each is clipped so the line never passes 64 units.
   char16_t* p = menu_put_text(out, app_builtin_text(37), 24);
   p = menu_put_number(p, size / 1024);
-  // The decimal mark of the language: a comma in Russian, a point in English.
-  *p++ = cfg_applied_language == 1 ? u'.' : u',';
+  *p++ = *fmt_decimal_mark(cfg_applied_language);
   p = menu_put_number(p, (uint32_t)(((uint64_t)(size % 1024) * 10) / 1024));
   p = menu_put_text(p, app_builtin_text(38), 8);
   *p = 0;

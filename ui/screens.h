@@ -30,7 +30,7 @@ void ui_set_language(int32_t lang);
 // The WORLD toolbar slot in window pixels.
 void ui_world_tool_rect(float* x, float* y, float* size);
 // The unit of an amount kind after an amount given in hundredths (a count x 100), in the form
-// the amount shown to tenths asks for ("1 part", "1,5 parts"; "2 детали"); kinds other than
+// the amount shown to tenths asks for ("1 part", "1.5 parts"; "2 детали"); kinds other than
 // 0..6 are resource units.
 const char16_t* ui_amount_kind_text(int32_t kind, int32_t hundredths);
 float ui_scale_get();

@@ -150,7 +150,7 @@ int32_t ui_world_tool_hit(int32_t px, int32_t py) {
 }
 
 const char16_t* ui_amount_kind_text(int32_t kind, int32_t hundredths) {
-  // Amounts are shown to tenths ("1,5"): the form follows the amount as shown.
+  // Amounts are shown to tenths ("1.5"): the form follows the amount as shown.
   int64_t tenths = hundredths / 10;
   static const int32_t k_catalog[5] = {1169, 1170, 1171, 1172, 1391};
   if (kind >= 0 && kind < 5) return catalog_tenths_unit(k_catalog[kind], tenths);

@@ -362,7 +362,7 @@ void race_panel(float s, float W) {
           h ? k_title_marked : k_title, 1.0f, 1);
   Line length;
   int32_t len = math_imax(0, race_lobby_length);
-  length.add(lang(seeded ? L_LENGTH_SEEDED : L_LENGTH)).num(len / 1000).add(u",").num(len / 100 % 10).add(lang(L_KM));
+  length.add(lang(seeded ? L_LENGTH_SEEDED : L_LENGTH)).num(len / 1000).add(fmt_decimal_mark(cfg_language)).num(len / 100 % 10).add(lang(L_KM));
   if (h) length.add(lang(L_BONUS)).num(race_param(22) / 100);
   text_at(cx, T + 50.0f, 19.0f, length.text(), k_plain, 1.0f, 1);
 

@@ -8,8 +8,10 @@
 
 #include "app/app_main.h"
 #include "app/input.h"
+#include "app/settings.h"
 #include "app/update.h"
 #include "core/math.h"
+#include "core/text.h"
 #include "data/rules.h"
 #include "data/tables.h"
 #include "net/net.h"
@@ -100,7 +102,7 @@ char16_t* wui_append_hundredths(char16_t* dst, int32_t value) {
   int32_t rest = value % 100;
   if (rest < 0) rest = -rest;
   if (rest > 9) {
-    *p++ = u',';
+    *p++ = *fmt_decimal_mark(cfg_language);
     *p++ = (char16_t)(u'0' + rest / 10);
     *p = 0;
   }

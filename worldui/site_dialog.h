@@ -14,8 +14,9 @@ int32_t wui_income_percent(int32_t tier);
 // a tier above the first, never below 1 minute).
 int32_t wui_income_interval_base(int32_t kind);
 int32_t wui_income_interval(int32_t kind, int32_t tier);
-// Appends value / 100 and, when value % 100 > 9, a comma and the tenths digit (1234 -> "12,3",
-// 1205 -> "12"); returns the end. dst needs room for 14 units.
+// Appends value / 100 and, when value % 100 > 9, the language's decimal mark and the tenths digit
+// (1234 -> "12.3" in English, "12,3" in Russian; 1205 -> "12"); returns the end. dst needs room
+// for 14 units.
 char16_t* wui_append_hundredths(char16_t* dst, int32_t value);
 // Turns the camera toward the cell for 10 s (the map marks the site action cells meanwhile).
 void wui_look_at_cell(int32_t x, int32_t y);

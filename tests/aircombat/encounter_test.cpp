@@ -13,6 +13,7 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
+#include "app/settings.h"
 #include "app/update.h"
 #include "core/text.h"
 #include "data/rules.h"
@@ -57,18 +58,21 @@ std::string bytes(std::initializer_list<int> v) {
 
 }  // namespace
 
-// A speed drops a zero decimal, a retreat value keeps it.
+// A speed drops a zero decimal, a retreat value keeps it; the decimal mark is the language's.
 TEST(AirEncounterText, TenthsAsThePanelWritesThem) {
   struct Case {
-    int32_t tenths, always;
+    int32_t language, tenths, always;
     const char16_t* text;
-  } cases[] = {{35, 0, u"3,5"}, {30, 0, u"3"}, {0, 0, u"0"}, {7, 0, u"0,7"}, {255, 0, u"25,5"},
-               {30, 1, u"3,0"}, {0, 1, u"0,0"}, {35, 1, u"3,5"}};
+  } cases[] = {{0, 35, 0, u"3,5"}, {0, 30, 0, u"3"},   {0, 0, 0, u"0"},   {0, 7, 0, u"0,7"}, {0, 255, 0, u"25,5"},
+               {0, 30, 1, u"3,0"}, {0, 0, 1, u"0,0"},  {0, 35, 1, u"3,5"}, {1, 35, 0, u"3.5"}, {1, 30, 1, u"3.0"},
+               {1, 30, 0, u"3"}};
   for (const Case& c : cases) {
+    cfg_language = c.language;
     char16_t b[16];
     *air_enc_fmt_tenths(b, b + 15, c.tenths, c.always) = 0;
-    EXPECT_EQ(std::u16string(b), std::u16string(c.text)) << c.tenths << " " << c.always;
+    EXPECT_EQ(std::u16string(b), std::u16string(c.text)) << c.tenths << " " << c.always << " in language " << c.language;
   }
+  cfg_language = 0;
 }
 
 TEST(AirEncounterPanelValues, RetreatChargesAndTheEasedHitPoints) {

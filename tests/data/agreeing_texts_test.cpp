@@ -1,9 +1,10 @@
 // Texts that different places show about the same thing, from the content as the game ships it,
 // in both languages: every text about an airship type names the weight of its class and no
-// other, and every level goal's title names what its sentence asks.
+// other, every level goal's title names what its sentence asks, and the money counts in one unit.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/app_main.h"
 #include "data/datafile.h"
@@ -12,6 +13,7 @@
 #include "squad/goals.h"
 #include "support/catalogue_file.h"
 #include "support/utf8_text.h"
+#include "ui/screens.h"
 #include "world/world.h"
 #include "worldui/toolbar_panels.h"
 
@@ -34,10 +36,14 @@ bool names(const char16_t* text, const char16_t* stem) { return lower(text).find
 // fires heavy missiles, class 1 is the nimblest, class 2 lies between. Its word stands after the
 // type's name on the shipyard card, the airship page and the blueprint crate, and the type's
 // description, blurb and role line stand beside it; the queue panel says the class's status.
+// None of them uses the words of another class: a medium ship is not nimble.
 TEST(AgreeingTexts, EveryAirshipTypeNamesTheWeightOfItsClassOnly) {
   struct Weight {
     const char16_t *en, *ru;
-  } weight[3] = {{u"heavy", u"тяжёл"}, {u"light", u"лёгк"}, {u"medium", u"средн"}};
+    std::vector<std::u16string> en_also, ru_also;
+  } weight[3] = {{u"heavy", u"тяжёл", {u"slow"}, {u"неповорот", u"медлен"}},
+                 {u"light", u"лёгк", {u"nimble", u"swift", u"quick"}, {u"вёртк", u"юрк", u"быстр", u"шустр"}},
+                 {u"medium", u"средн", {}, {}}};
   const int32_t descriptions[AIRSHIP_TYPES] = {12149, 12506, 12539, 12564, 12604, 12641, 12674};
   const int32_t roles[AIRSHIP_TYPES] = {12149, 12166, 12212, 12252, 12285, 12326, 0};
   for (const char* lang : {"en", "ru"}) {
@@ -55,6 +61,9 @@ TEST(AgreeingTexts, EveryAirshipTypeNamesTheWeightOfItsClassOnly) {
           if (other == cls) continue;
           EXPECT_FALSE(names(text, en ? weight[other].en : weight[other].ru))
               << who << " is " << test_utf8(word) << ": " << test_utf8(text);
+          for (const std::u16string& also : en ? weight[other].en_also : weight[other].ru_also)
+            EXPECT_FALSE(names(text, also.c_str()))
+                << who << " is " << test_utf8(word) << " but says " << test_utf8(also) << ": " << test_utf8(text);
         }
       }
     }
@@ -76,7 +85,7 @@ TEST(AgreeingTexts, EveryGoalsTitleNamesWhatItsSentenceAsks) {
       {6, u"Landmark", u"Take and hold: Landmarks", u"Ориентир", u"Захватите и удержите: Ориентиры"},
       {11, u"Factory run", u"Clear a factory site", u"Заход на завод", u"Пройдите заводской объект"},
       {13, u"World event", u"Win battles of world events", u"Событие мира", u"Выиграйте бои мировых событий"},
-      {21, u"Network", u"Take and hold: Mines", u"Сеть владений", u"Захватите и удержите: Шахты"},
+      {21, u"Mine network", u"Take and hold: Mines", u"Сеть шахт", u"Захватите и удержите: Шахты"},
       {26, u"Own contract", u"Win this goal's own operation", u"Свой контракт", u"Выиграйте операцию этой цели"},
       {27, u"Open skies", u"Claim the reward and fly on", u"Открытое небо", u"Заберите награду и летите дальше"},
   };
@@ -134,6 +143,18 @@ TEST(AgreeingTexts, EveryGoalsTitleNamesWhatItsSentenceAsks) {
       EXPECT_EQ(test_utf8(goal_text(g.title)), test_utf8(en ? c.en_title : c.ru_title)) << lang << " type " << c.type;
       const std::u16string& want = en ? c.en_asks : c.ru_asks;
       EXPECT_EQ(test_utf8(asks(g).substr(0, want.size())), test_utf8(want)) << lang << " type " << c.type;
+    }
+  }
+}
+
+// The money has one unit: the amounts lines, the income line and the rewards count it in the
+// unit the loot picked up in battle and the prices show, after every count.
+TEST(AgreeingTexts, TheMoneyCountsInOneUnit) {
+  for (const char* lang : {"en", "ru"}) {
+    test_load_content_language(lang);
+    for (int32_t count : {1, 2, 5, 21}) {
+      EXPECT_EQ(test_utf8(catalog_count_unit(1171, count)), test_utf8(data_text + 12959)) << lang << " after " << count;
+      EXPECT_EQ(test_utf8(ui_amount_kind_text(2, count * 100)), test_utf8(data_text + 12959)) << lang << " after " << count;
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/text.h"
+#include "data/rules.h"
 #include "net/catalogue.h"
 #include "net/net.h"
 #include "race/race_world.h"
@@ -33,23 +34,23 @@ TEST(ComposedLines, ReadAsOnePhraseInBothLanguages) {
     std::u16string en, ru;
   } cases[] = {
       {"shipyard card: step time and fuel per step",
-       [](char16_t* p, char16_t* e) { return base_airship_step_text(p, e, 30, 8); }, u"Step 3 s · 0,8 fuel",
-       u"Шаг 3 с · 0,8 топлива"},
+       [](char16_t* p, char16_t* e) { return base_airship_step_text(p, e, 30, 8); }, u"Step 3 s · 0.8 fuel",
+       u"Шаг 3 с · 0,8 ед. топлива"},
       {"shipyard card: tenths of both",
-       [](char16_t* p, char16_t* e) { return base_airship_step_text(p, e, 25, 12); }, u"Step 2,5 s · 1,2 fuel",
-       u"Шаг 2,5 с · 1,2 топлива"},
+       [](char16_t* p, char16_t* e) { return base_airship_step_text(p, e, 25, 12); }, u"Step 2.5 s · 1.2 fuel",
+       u"Шаг 2,5 с · 1,2 ед. топлива"},
       {"amounts line", [&](char16_t* p, char16_t* e) { return msg_amounts_text(p, e, fuel_and_gold); },
-       u"5 fuel, 3 gold", u"5 топлива, 3 золота"},
+       u"5 fuel, 3 gold", u"5 ед. топлива, 3 ед. золота"},
       {"amounts line: counted kinds",
        [&](char16_t* p, char16_t* e) { return msg_amounts_text(p, e, supplies_parts_points); },
        u"2 supplies, 4 parts, 7 points", u"2 припаса, 4 детали, 7 очков"},
       {"shipyard card: a whole unit of fuel",
        [](char16_t* p, char16_t* e) { return base_airship_step_text(p, e, 30, 10); }, u"Step 3 s · 1 fuel",
-       u"Шаг 3 с · 1 топливо"},
+       u"Шаг 3 с · 1 ед. топлива"},
       {"income line: one unit", [](char16_t* p, char16_t* e) { return wui_income_text(p, 1, 1); },
        u"+1 supply every 240 min", u"+1 припас каждые 240 мин"},
       {"income line: a fraction", [](char16_t* p, char16_t* e) { return wui_income_text(p, 1, 3); },
-       u"+1,5 supplies every 192 min", u"+1,5 припаса каждые 192 мин"},
+       u"+1.5 supplies every 192 min", u"+1,5 припаса каждые 192 мин"},
       {"live race form: one racer", [](char16_t* p, char16_t* e) { return race_create_count_text(p, e, 1); },
        u"Up to 1 racer", u"До 1 гонщика"},
       {"live race form: racers", [](char16_t* p, char16_t* e) { return race_create_count_text(p, e, 15); },
@@ -87,6 +88,8 @@ TEST(ComposedLines, CountedUnitsTakeTheFormTheirCountAsks) {
     const char* what;
     std::function<char16_t*(char16_t*, char16_t*, int32_t)> build;
     std::u16string en_before, en_one, en_many, ru_before, ru_one, ru_few, ru_many;
+    // What a sentence says after the unit, when it goes on.
+    std::u16string en_after = u"", ru_after = u"";
   };
   // An amounts line of one kind: that kind's amount alone.
   auto amount_of = [](int32_t kind) {
@@ -97,18 +100,29 @@ TEST(ComposedLines, CountedUnitsTakeTheFormTheirCountAsks) {
     };
   };
   const Unit units[] = {
-      {"fuel", amount_of(0), u"", u" fuel", u" fuel", u"", u" топливо", u" топлива", u" топлива"},
+      // Fuel, gold and scrap do not count in Russian ("1 лом" is a crowbar): they are counted in units.
+      {"fuel", amount_of(0), u"", u" fuel", u" fuel", u"", u" ед. топлива", u" ед. топлива", u" ед. топлива"},
       {"supplies", amount_of(1), u"", u" supply", u" supplies", u"", u" припас", u" припаса", u" припасов"},
       {"parts", amount_of(2), u"", u" part", u" parts", u"", u" деталь", u" детали", u" деталей"},
-      {"money", amount_of(3), u"", u" money", u" money", u"", u" монета", u" монеты", u" монет"},
-      {"gold", amount_of(4), u"", u" gold", u" gold", u"", u" золото", u" золота", u" золота"},
-      {"scrap", amount_of(5), u"", u" scrap", u" scrap", u"", u" лом", u" лома", u" лома"},
+      // Money counts in the unit the loot and the prices show ("30 cr").
+      {"money", amount_of(3), u"", u" cr", u" cr", u"", u" кр", u" кр", u" кр"},
+      {"gold", amount_of(4), u"", u" gold", u" gold", u"", u" ед. золота", u" ед. золота", u" ед. золота"},
+      {"scrap", amount_of(5), u"", u" scrap", u" scrap", u"", u" ед. лома", u" ед. лома", u" ед. лома"},
       {"points", amount_of(6), u"", u" point", u" points", u"", u" очко", u" очка", u" очков"},
       {"income line's pieces",
        [](char16_t* p, char16_t* e, int32_t n) {
          return wstr_copy_bounded(fmt_int_bounded(p, e, n), e, ui_amount_kind_text(5, n * 100));
        },
        u"", u" pc", u" pcs", u"", u" штука", u" штуки", u" штук"},
+      // A money building's income as its world cell and the base's building list say it, the pay
+      // being a tunable number.
+      {"money building's income",
+       [](char16_t* p, char16_t* e, int32_t n) {
+         data_rules[182] = n;
+         return wstr_copy_bounded(p, e, base_stats_text(0));
+       },
+       u"+", u" cr", u" cr", u"+", u" кр", u" кр", u" кр", u" per cell every 360 min",
+       u" с клетки каждые 360 мин"},
       // "До" asks for the genitive: "до 1 гонщика", "до 2 гонщиков".
       {"racers", [](char16_t* p, char16_t* e, int32_t n) { return race_create_count_text(p, e, n); }, u"Up to ",
        u" racer", u" racers", u"До ", u" гонщика", u" гонщиков", u" гонщиков"},
@@ -125,7 +139,7 @@ TEST(ComposedLines, CountedUnitsTakeTheFormTheirCountAsks) {
         for (char c : std::to_string(counts[i])) count += (char16_t)c;
         char16_t line[128];
         char16_t* end = u.build(line, line + 128, counts[i]);
-        EXPECT_EQ(test_utf8(std::u16string(line, end)), test_utf8((en ? u.en_before : u.ru_before) + count + unit))
+        EXPECT_EQ(test_utf8(std::u16string(line, end)), test_utf8((en ? u.en_before : u.ru_before) + count + unit + (en ? u.en_after : u.ru_after)))
             << lang << ": " << u.what << " after " << counts[i];
       }
     }

@@ -202,10 +202,10 @@ TEST_F(RaceQuery, TimeAndSpeedTexts) {
   }
   install_data(1);
   char16_t* end = race_fmt_km(out, 1.0f);
-  EXPECT_EQ(text(out), u"3,6 km/h");
+  EXPECT_EQ(text(out), u"3.6 km/h") << "English writes a decimal point";
   EXPECT_EQ(*end, 0);
   race_fmt_km(out, 27.78f);
-  EXPECT_EQ(text(out), u"100,0 km/h");
+  EXPECT_EQ(text(out), u"100.0 km/h");
   install_data(0);
   race_fmt_km(out, 1.0f);
   EXPECT_EQ(text(out), u"3,6 км/ч");

@@ -9,6 +9,7 @@
 
 #include "app/app_main.h"
 #include "app/clock.h"
+#include "app/settings.h"
 #include "data/datafile.h"
 #include "data/rules.h"
 #include "data/tables.h"
@@ -219,6 +220,10 @@ TEST_F(AirshipTypes, TenthsAndStatsTextCapStat3) {
   EXPECT_EQ(std::u16string(buf), u"12,5");
   base_fmt_tenths(buf, buf + 32, 120);
   EXPECT_EQ(std::u16string(buf), u"12");
+  cfg_language = 1;
+  base_fmt_tenths(buf, buf + 32, 125);
+  EXPECT_EQ(std::u16string(buf), u"12.5") << "English writes a decimal point";
+  cfg_language = 0;
   // Type 1 adds 10 to stat 3 before the cap of 75.
   data_rules[8 * 1 + 1 + 3] = 70;
   std::memset(data_text, 0, sizeof data_text);

@@ -3,8 +3,10 @@
 // through the recording kit; and the base screens' shared state, keys and cost line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/app_main.h"
 #include "app/clock.h"
@@ -18,6 +20,7 @@
 #include "platform/plat.h"
 #include "squad/base.h"
 #include "squad/squad.h"
+#include "support/catalogue_file.h"
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"
 #include "world/world.h"
@@ -195,6 +198,28 @@ TEST_F(BaseBuildings, BuildingRowShowsLevelCostAndProgress) {
   ui_fake_clear();
   base_building_row(14, 10.0f, 20.0f, 600.0f, 120.0f);
   EXPECT_EQ(row_texts().back(), u"Top level");
+}
+
+// The refinery's row says what a conversion gives at this level and at the next, the supplies in
+// the form their count asks for in both languages (level 1 gives one, level 2 two).
+TEST_F(BaseBuildings, TheRefineryRowCountsTheSuppliesItsConversionGives) {
+  ui_fake_install();
+  ui_scale = 1.0f;
+  mouse_x = mouse_y = -100;
+  online_mode = 1;
+  world_set_module_level(16, 1);
+  for (const char* lang : {"en", "ru"}) {
+    test_load_content_language(lang);
+    ui_fake_clear();
+    base_building_row(16, 10.0f, 20.0f, 600.0f, 120.0f);
+    std::vector<std::u16string> t = row_texts();
+    bool en = lang[0] == 'e';
+    const std::u16string now = en ? u"Convert 4 fuel into 1 supply" : u"Перегнать 4 топлива в 1 припас";
+    const std::u16string next = en ? u"At level 2: 4 fuel into 2 supplies" : u"На уровне 2: 4 топлива в 2 припаса";
+    EXPECT_TRUE(std::find(t.begin(), t.end(), now) != t.end()) << lang << ": the conversion button";
+    EXPECT_TRUE(std::find(t.begin(), t.end(), next) != t.end()) << lang << ": the next level's conversion";
+  }
+  online_mode = 0;
 }
 
 TEST_F(BaseBuildings, SharedStateKeysAndCostLine) {

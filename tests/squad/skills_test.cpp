@@ -7,6 +7,7 @@
 
 #include "app/app_main.h"
 #include "app/clock.h"
+#include "app/settings.h"
 #include "core/text.h"
 #include "data/datafile.h"
 #include "data/rules.h"
@@ -184,16 +185,19 @@ TEST(SquadSkills, SkillLines) {
     SkillEntry e;
     const char16_t* want;
   } cases[] = {
-      {0, {0, 4, 0}, u"+4 acc"},      {0, {4, 3, 0}, u"+1,5 mob"},   {0, {4, 4, 0}, u"+2 mob"},
+      {0, {0, 4, 0}, u"+4 acc"},      {0, {4, 3, 0}, u"+1.5 mob"},   {0, {4, 4, 0}, u"+2 mob"},
       {0, {17, 1, 0}, u"Immune"},     {1, {35, 20, 0}, u"Crit 20%"}, {0, {9, 2, 0}, u"Surge cd -2"},
       {0, {9, 1, 0}, u"Surge cd less 1"}, {18, {8, 2, 0}, u"Charges +2"}, {3, {9, 1, 0}, u"cd less 1"},
       {19, {23, 5, 0}, u"Bot 5 hp"},  {20, {23, 5, 0}, u"Turret 5 hp"}, {0, {41, 1, 0}, u""},
   };
+  // The texts are English, which writes a half cell with a decimal point.
+  cfg_language = 1;
   for (const Case& c : cases) {
     char16_t out[SQUAD_LINE_UNITS];
     squad_skill_text(out, c.unit_kind, &c.e);
     EXPECT_TRUE(wstr_equal(out, c.want)) << "kind " << c.e.kind << " amount " << c.e.amount;
   }
+  cfg_language = 0;
 }
 
 TEST(SquadSkills, PricesAndRecovery) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app_main.h"
+#include "app/settings.h"
 #include "core/text.h"
 #include "data/datafile.h"
 #include "data/rules.h"
@@ -346,13 +347,16 @@ TEST_F(Workshop, DeliveryCellSearch) {
 }
 
 TEST_F(Workshop, SpeedText) {
-  struct Case { float seconds; const char16_t* text; };
-  const Case cases[] = {{2.0f, u"2"}, {2.5f, u"2,5"}, {2.96f, u"3"}, {0.3f, u"0,3"}};
+  struct Case { int32_t language; float seconds; const char16_t* text; };
+  const Case cases[] = {{0, 2.0f, u"2"}, {0, 2.5f, u"2,5"}, {0, 2.96f, u"3"}, {0, 0.3f, u"0,3"}, {1, 0.3f, u"0.3"},
+                        {1, 2.0f, u"2"}};
   for (const Case& c : cases) {
+    cfg_language = c.language;
     char16_t out[16];
     base_speed_text(out, out + 16, c.seconds);
-    EXPECT_EQ(std::u16string(out), std::u16string(c.text)) << c.seconds;
+    EXPECT_EQ(std::u16string(out), std::u16string(c.text)) << c.seconds << " in language " << c.language;
   }
+  cfg_language = 0;
 }
 
 TEST_F(Workshop, StockUnitsAndProductionChoice) {

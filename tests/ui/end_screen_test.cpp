@@ -226,17 +226,17 @@ TEST_F(EndScreenTest, RewardUnitsTakeTheFormTheirCountAsks) {
   world_battle_report.rewards[0] = 1, world_battle_report.rewards[1] = 2, world_battle_report.rewards[2] = 21;
   base_stocks_at_start[0] = 10, base_stocks[0] = 32, base_stocks_at_start[1] = 4, base_stocks[1] = 5;
   ui_end_screen();
-  EXPECT_TRUE(shown(u"+1 топливо"));
+  EXPECT_TRUE(shown(u"+1 ед. топлива"));
   EXPECT_TRUE(shown(u"+2 припаса"));
   EXPECT_TRUE(shown(u"+21 деталь"));
-  EXPECT_TRUE(shown(u"На склад: 22 топлива, 1 припас")) << "the stock's gain";
+  EXPECT_TRUE(shown(u"На склад: 22 ед. топлива, 1 припас")) << "the stock's gain";
 
   ui_fake_state.ops.clear();
   world_battle_report.has_table = 1;
   const int32_t table[6] = {1, 5, 0, 0, 12, 22};
   for (int32_t i = 0; i < 6; i++) world_battle_report.table[i] = table[i];
   ui_end_screen();
-  EXPECT_TRUE(shown(u"1 топливо"));
+  EXPECT_TRUE(shown(u"1 ед. топлива"));
   EXPECT_TRUE(shown(u"5 припасов"));
   EXPECT_TRUE(shown(u"12 деталей"));
   EXPECT_TRUE(shown(u"22 очка"));

@@ -50,7 +50,8 @@ bool world_until_battle() {
 
 // An ambush met on the way lands as a raid on the own airship: the fight the raid's dialog starts
 // (kind 4) and its retries are titled as the raid. Back in the world the raid is over, and the
-// engagement of another airship (kind 4 too) is a boarding, with the boarding's goal in its banner.
+// engagement of another airship (kind 4 too) is a boarding, with the boarding's goal in both its
+// banners.
 TEST(WorldRaid, AnAmbushIsFoughtAsTheRaidAndAnEngagementAsTheBoarding) {
   for (const char* lang : {"en", "ru"}) {
     test_load_content_language(lang);
@@ -74,8 +75,12 @@ TEST(WorldRaid, AnAmbushIsFoughtAsTheRaidAndAnEngagementAsTheBoarding) {
     EXPECT_EQ(std::u16string(battle_title), boarding) << lang;
     EXPECT_EQ(battle_flare, 1);
     ASSERT_NE(ui_banner_text, nullptr);
-    EXPECT_NE(std::u16string(ui_banner_text).find(lang[0] == 'e' ? u"flare" : u"ракет"), std::u16string::npos)
+    const char16_t* flare = lang[0] == 'e' ? u"flare" : u"ракет";
+    EXPECT_NE(std::u16string(ui_banner_text).find(flare), std::u16string::npos)
         << lang << ": the banner names the boarding's goal, the signal flare";
+    ASSERT_NE(ui_center_banner_text, nullptr);
+    EXPECT_NE(std::u16string(ui_center_banner_text).find(flare), std::u16string::npos)
+        << lang << ": the centre banner names the same goal";
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/game_state.h"
+#include "app/settings.h"
 #include "app/update.h"
 #include "net/handlers.h"
 #include "net/net.h"
@@ -79,6 +80,15 @@ TEST_F(RacePanel, OfflineShowsTheSeededCourseAndStartsTheRaceThenEscReturnsToWor
   ASSERT_TRUE(len);
   std::u16string km = lang_str(71160);
   EXPECT_EQ(len->text.substr(len->text.size() - km.size()), km);
+  // The length's tenths follow the interface language's decimal mark: "0.3 km", "0,3 км".
+  for (int32_t language : {1, 0}) {
+    cfg_language = language;
+    frame();
+    len = panel_text(lang_str(71042));
+    ASSERT_TRUE(len);
+    size_t mark_at = len->text.size() - km.size() - 2;
+    EXPECT_EQ(len->text[mark_at], language == 1 ? u'.' : u',') << "language " << language;
+  }
   EXPECT_TRUE(panel_text(lang_str(71194)));
   EXPECT_FALSE(panel_text(lang_str(69636)));  // no live-race form offline
 

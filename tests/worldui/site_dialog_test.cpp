@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/settings.h"
 #include "app/update.h"
 #include "data/rules.h"
 #include "net/net.h"
@@ -32,11 +33,15 @@ std::u16string hundredths(int32_t v) {
 TEST(SiteIncome, HundredthsPercentsIntervalsAndLevelPrices) {
   struct Case {
     int32_t value;
-    const char16_t* text;
+    const char16_t *ru, *en;
   };
-  for (const Case& c : {Case{100, u"1"}, Case{150, u"1,5"}, Case{105, u"1"}, Case{1234, u"12,3"}, Case{1205, u"12"},
-                        Case{0, u"0"}, Case{9, u"0"}})
-    EXPECT_EQ(hundredths(c.value), c.text) << c.value;
+  for (const Case& c : {Case{100, u"1", u"1"}, Case{150, u"1,5", u"1.5"}, Case{105, u"1", u"1"},
+                        Case{1234, u"12,3", u"12.3"}, Case{1205, u"12", u"12"}, Case{0, u"0", u"0"}, Case{9, u"0", u"0"}})
+    for (int32_t language : {0, 1}) {
+      cfg_language = language;
+      EXPECT_EQ(hundredths(c.value), language == 1 ? c.en : c.ru) << c.value << " in language " << language;
+    }
+  cfg_language = 0;
 
   data_rules[1430] = 25;
   data_rules[1431] = 10;
