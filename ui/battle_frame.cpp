@@ -716,9 +716,12 @@ static void unit_labels() {
 }
 
 // The rising texts over the battle (damage numbers, notices), fading over their last half second.
+// Only the pool's first fx_text_count are alive: the slots past them hold texts that have gone
+// (copies the ageing moved down, or a battle's numbers that a new battle's start let go).
 static void floating_texts() {
   float s = ui_scale;
-  for (int32_t i = 0; i < FX_TEXTS; i++) {
+  int32_t n = math_imin(math_imax(0, fx_text_count), (int32_t)FX_TEXTS);
+  for (int32_t i = 0; i < n; i++) {
     const FloatingText& t = fx_text_pool[i];
     if (t.life <= 0.0f || !t.text[0]) continue;
     float x, y;

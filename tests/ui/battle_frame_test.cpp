@@ -2,7 +2,7 @@
 // the cursor picking finding each drawn card, the cards drawn where the picking looks, and the
 // target panel while aiming; the mission panel's objective line, its fit inside the frame and the
 // description under it; the units' labels and speech bubbles kept off the panels, the cursor tips
-// shown whole and laid apart.
+// shown whole and laid apart, and the rising texts drawn only while they live.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,16 +17,20 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/update.h"
+#include "../battle/mapgen_support.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
 #include "battle/orders.h"
 #include "battle/setup.h"
+#include "battle/start.h"
 #include "battle/turns.h"
 #include "battle/unit.h"
 #include "data/datafile.h"
 #include "net/net.h"
 #include "render/camera.h"
+#include "scene/fx.h"
 #include "sound/sound.h"
+#include "squad/squad.h"
 #include "support/catalogue_file.h"
 #include "support/ui_fake.h"
 #include "ui/frame.h"
@@ -475,4 +479,36 @@ TEST_F(BattleFrameTest, TheTipsOfMachinesSideBySideStayReadable) {
     EXPECT_FALSE(a[0].meets(b[0])) << w << ": laid apart";
     EXPECT_NEAR((a[0].x0 + a[0].x1) / 2, wu / 2 * s, 0.01f) << w << ": the first keeps its place";
   }
+}
+
+// The rising texts drawn are the live ones, the first fx_text_count of the pool: a retried
+// battle starts without the damage number ("-3") that hung over the battle it replaces on the end
+// screen, and a text the ageing moved down a slot leaves no frozen copy in the slot it left.
+TEST_F(BattleFrameTest, OnlyTheLiveRisingTextsAreDrawn) {
+  std::memset(cam_viewproj, 0, sizeof cam_viewproj);
+  cam_viewproj[15] = 1.0f;  // every point lands in the middle of the screen
+  ASSERT_TRUE(mapgen_load_content_rules());
+  wmode = 1, online_mode = 0;
+  squad_count = 4;
+  for (int32_t i = 0; i < 4; i++) unit_init_recruit(&squad_roster[i], i), squad_selected[i] = 1;
+  game_state = WORLD;
+  std::memset(&battle_retry_save, 0, sizeof battle_retry_save);
+  battle_start(1, 0);
+  ASSERT_EQ(game_state, (uint32_t)PLAY);
+  fx_text_add(Vec3{battle_units[0].pos_x, 1.0f, battle_units[0].pos_z}, u"-3", 1.0f, 0.3f, 0.2f);
+  game_state = LOSE;
+  battle_retry();
+  ASSERT_EQ(game_state, (uint32_t)PLAY);
+  ui_fake_clear();
+  ui_battle_frame();
+  EXPECT_TRUE(drawn(u"-3").empty()) << "the retried battle's start";
+
+  // Two texts, the older gone: the younger moved to slot 0, its old slot still holds it.
+  fx_text_add(Vec3{0.0f, 1.0f, 0.0f}, u"-5", 1.0f, 0.3f, 0.2f);
+  fx_text_pool[1] = fx_text_pool[0];
+  fx_text_count = 1;
+  ui_fake_clear();
+  ui_battle_frame();
+  EXPECT_EQ(drawn(u"-5").size(), 1u);
+  wmode = 0;
 }
