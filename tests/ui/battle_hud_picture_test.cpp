@@ -4,7 +4,7 @@
 // soldier's panel (skill and status badges, a badge's tooltip) and weapon boxes; then the end
 // screen with the contract line. Saved as battle_hud_{ru,en}.png and battle_hud_end_{ru,en}.png at
 // 1280 x 720, with the suffix _360 at 640 x 360 and _1080 at 1920 x 1080. By hand also the cursor's
-// tips of machines by the panels and side by side.
+// tips of machines by the panels and side by side, and the boarding's start and its retry.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,10 +20,14 @@
 #include "battle/grid.h"
 #include "core/math.h"
 #include "battle/setup.h"
+#include "battle/start.h"
 #include "battle/unit.h"
 #include "render/camera.h"
 #include "render/gfx.h"
 #include "data/datafile.h"
+#include "core/rng.h"
+#include "net/net.h"
+#include "scene/fx.h"
 #include "scene/scene.h"
 #include "sound/sound.h"
 #include "squad/goals.h"
@@ -35,6 +39,7 @@
 #include "ui/notify.h"
 #include "ui/screens.h"
 #include "ui/ui.h"
+#include "world/encounter.h"
 
 namespace {
 
@@ -204,7 +209,63 @@ void tip_pictures(const char* screen, const std::string& tag) {
   }
 }
 
+// The boarding of another airship as it starts, its squad of four spread over the enemy's deck and
+// named (as online), and the same boarding retried from its end screen with a damage number ("-3")
+// still rising over the lost battle. Saved as battle_boarding_{ru,en} and
+// battle_boarding_retried_{ru,en}.
+void boarding_pictures(const char* screen, const std::string& tag) {
+  XDisplay display(true, screen);
+  if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
+  ASSERT_EQ(scene_test_gl_start(display, "boarding"), "");
+  ASSERT_EQ(battle_picture_prepare(), "");
+  wmode = 1, online_mode = 0;
+  game_state = WORLD;
+  std::memset(&battle_retry_save, 0, sizeof battle_retry_save);
+  rng_state = 0x5EA2u;
+  ui_scale = (float)screen_h * (1.0f / 1080.0f);
+  world_engage_ship(0);
+  ASSERT_EQ(game_state, (uint32_t)PLAY);
+  for (int32_t retried : {0, 1}) {
+    if (retried) {
+      fx_text_add(Vec3{battle_units[0].pos_x, 1.6f, battle_units[0].pos_z}, u"-3", 1.0f, 0.3f, 0.2f);
+      game_state = LOSE;
+      online_mode = 0;
+      battle_retry();
+      ASSERT_EQ(game_state, (uint32_t)PLAY);
+    }
+    battle_landing_snap();
+    battle_deploy_phase = 0;
+    ui_banner_time = ui_center_banner_time = 0.0f;
+    cam_focus_eased_x = cam_focus_x, cam_focus_eased_z = cam_focus_z;
+    cam_dist = cam_dist_target, cam_yaw = cam_yaw_target, cam_shake = 0.0f;
+    online_mode = 1;  // the squad's names over its members
+    mouse_x = mouse_y = -100;
+    for (int32_t lang : {0, 1}) {
+      cfg_language = lang;
+      data_apply_language();
+      for (int32_t f = 0; f < 3; f++) {
+        game_time += 1.0f / 60.0f;
+        cam_update();
+        scene_build();
+      }
+      std::string name = std::string(retried ? "battle_boarding_retried_" : "battle_boarding_") + (lang ? "en" : "ru");
+      name += tag + ".png";
+      scene_test_render(name.c_str());
+    }
+  }
+  online_mode = 0, wmode = 0;
+}
+
 }  // namespace
+
+TEST(BattleHudPicture, BoardingStartAndItsRetryAt1280x720) {
+  if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
+  boarding_pictures("1280x720x24", "");
+}
+TEST(BattleHudPicture, BoardingStartAndItsRetryOnAFullHdScreen) {
+  if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
+  boarding_pictures("1920x1080x24", "_1080");
+}
 
 TEST(BattleHudPicture, CursorTipsByThePanelsAt1280x720) {
   if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
