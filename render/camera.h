@@ -128,6 +128,10 @@ float cam_air_enc_shake_of(const CamAirEncounter* enc, Vec3 target, float t);
 // else the hit point and its cell, and whether the cell lies on the 26 x 26 grid.
 int32_t cam_mouse_ground_hit(int32_t* cx, int32_t* cy, float* x, float* z);
 void cam_set_focus(float x, float z);
+// Aims the battle camera at the middle of the points (world units) and sets its distance, from
+// `nearest` up to `farthest`, so that from the yaw it turns to every point stands in the part of
+// the screen that the battle's panels and action bar leave free.
+void cam_frame_battle_points(const Vec3* points, int32_t n, float nearest, float farthest);
 // The WORLD focus as a whole-cell offset from the airship (at 11): axis 0 x, 1 z.
 int32_t cam_focus_cell(int32_t axis);
 // The hangar view class of an airship-base tab (0 leaves the orbit camera).

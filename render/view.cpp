@@ -41,6 +41,79 @@ void cam_set_focus(float x, float z) {
   cam_focus_z = z;
 }
 
+// The part of the battle view that the frame's panels leave free, in the screen's -1..1 range:
+// the squad list takes the right 270 of the 1920 units of a wide screen; the mission panel the
+// top ones down to some 180, and a label's name stands 44 over the label's point; the action bar
+// the lowest 150 (its weapon boxes reach higher at the right only).
+static const float k_free_side = 0.68f, k_free_top = 0.58f, k_free_bottom = 0.72f;
+
+// The battle orbit's view from its target (0.6 over the ground at the focus): pitch 0.9 and the
+// field of view's tan 0.36, at the yaw the camera turns to.
+struct BattleView {
+  Vec3 target, right, up, forward;
+  float tan_x, tan_y;
+};
+
+// The distance at which every point stands in the free part, from `nearest` to `farthest`; with
+// where the points' extents then stand off the free part's middle, across and up.
+static float fit_distance(const BattleView& v, const Vec3* points, int32_t n, float nearest, float farthest,
+                          float* off_x, float* off_y) {
+  // The eye stands d back from the target along the view: a point at depth c past the target and
+  // offsets a (across) and b (up) stays inside while |a| <= side x tan_x x (c + d), and so on.
+  float d = nearest;
+  for (int32_t i = 0; i < n; i++) {
+    Vec3 p = vec3_sub(points[i], v.target);
+    float a = vec3_dot(p, v.right), b = vec3_dot(p, v.up), c = vec3_dot(p, v.forward);
+    d = math_fmax(d, math_fabs(a) / (k_free_side * v.tan_x) - c);
+    d = math_fmax(d, (b > 0.0f ? b / k_free_top : -b / k_free_bottom) / v.tan_y - c);
+  }
+  d = math_fmin(d, farthest);
+  float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+  for (int32_t i = 0; i < n; i++) {
+    Vec3 p = vec3_sub(points[i], v.target);
+    float depth = math_fmax(0.5f, vec3_dot(p, v.forward) + d);
+    float x = vec3_dot(p, v.right) / (v.tan_x * depth), y = vec3_dot(p, v.up) / (v.tan_y * depth);
+    x0 = math_fmin(x0, x), x1 = math_fmax(x1, x), y0 = math_fmin(y0, y), y1 = math_fmax(y1, y);
+  }
+  *off_x = (x0 + x1) * 0.5f;
+  *off_y = (y0 + y1) * 0.5f - (k_free_top - k_free_bottom) * 0.5f;
+  return d;
+}
+
+void cam_frame_battle_points(const Vec3* points, int32_t n, float nearest, float farthest) {
+  if (n <= 0) return;
+  float x0 = points[0].x, x1 = x0, z0 = points[0].z, z1 = z0;
+  for (int32_t i = 1; i < n; i++) {
+    x0 = math_fmin(x0, points[i].x), x1 = math_fmax(x1, points[i].x);
+    z0 = math_fmin(z0, points[i].z), z1 = math_fmax(z1, points[i].z);
+  }
+  const float pitch = 0.9f, tan_y = 0.36f;
+  float aspect = screen_w > 0 && screen_h > 0 ? (float)screen_w / (float)screen_h : 16.0f / 9.0f;
+  float cp = math_cos(pitch), sp = math_sin(pitch);
+  BattleView v;
+  v.forward = Vec3{-math_sin(cam_yaw_target) * cp, -sp, -math_cos(cam_yaw_target) * cp};
+  v.right = vec3_normalize(vec3_cross(v.forward, Vec3{0.0f, 1.0f, 0.0f}));
+  v.up = vec3_cross(v.right, v.forward);
+  v.tan_y = tan_y, v.tan_x = tan_y * aspect;
+  Vec3 ahead = vec3_normalize(Vec3{v.forward.x, 0.0f, v.forward.z});  // the view's way over the ground
+  // From the middle of the points on the ground the focus moves until their extents on the
+  // screen stand in the middle of the free part: perspective draws the far ones smaller, and the
+  // labels stand over the feet.
+  float fx = (x0 + x1) * 0.5f, fz = (z0 + z1) * 0.5f, d = nearest;
+  for (int32_t k = 0; k < 6; k++) {
+    v.target = Vec3{fx, bmap_ground_height(fx, fz) + 0.6f, fz};
+    float off_x, off_y;
+    d = fit_distance(v, points, n, nearest, farthest, &off_x, &off_y);
+    float across = off_x * v.tan_x * d, along = off_y * v.tan_y * d / sp;
+    fx += v.right.x * across + ahead.x * along;
+    fz += v.right.z * across + ahead.z * along;
+  }
+  v.target = Vec3{fx, bmap_ground_height(fx, fz) + 0.6f, fz};
+  float off_x, off_y;
+  cam_set_focus(fx, fz);
+  cam_dist = cam_dist_target = fit_distance(v, points, n, nearest, farthest, &off_x, &off_y);
+}
+
 int32_t cam_focus_cell(int32_t axis) {
   // One world cell is 1.5 units and the airship sits at 11.
   if (axis == 0) return math_floor_int((cam_focus_x - 11.0f) * (2.0f / 3.0f) + 0.5f);

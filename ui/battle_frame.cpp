@@ -1,6 +1,6 @@
-// The battle frame over the 3D battle in PLAY: the mission panel, the squad list with its two
-// toggles, the action bar of the selected soldier with its order cards, the target panel while
-// aiming, the order-mode hints and the banners.
+// The battle frame over the 3D battle in PLAY: the units' labels with the cursor's tips, the
+// mission panel, the squad list with its two toggles, the action bar of the selected soldier with
+// its order cards, the target panel while aiming, the order-mode hints and the banners.
 #include "app/app_main.h"
 #include "app/input.h"
 #include "app/settings.h"
@@ -19,6 +19,7 @@
 #include "squad/campaign_base.h"
 #include "squad/goals.h"
 #include "core/math.h"
+#include "core/text.h"
 #include "data/datafile.h"
 #include "data/rules.h"
 #include "data/tables.h"
@@ -289,9 +290,10 @@ void ui_battle_loot_toggle() {
   ui_banner_time = 6.0f;
 }
 
-static void toggles(float wu, int32_t r) {
+// Returns whether the two buttons are shown.
+static bool toggles(float wu, int32_t r) {
   float s = ui_scale;
-  if (battle_duel || battle_intro_timer > 0.0f || battle_result_countdown > 0) return;
+  if (battle_duel || battle_intro_timer > 0.0f || battle_result_countdown > 0) return false;
   // The clicks on both buttons are taken by the battle's click handling (the input), which
   // never passes them on as a button click in PLAY.
   ui_button(wu - 270, 68.0f * r + 24, 250, 40, data_text + (battle_auto_play ? 19611 : 19630), 1, 17);
@@ -301,6 +303,7 @@ static void toggles(float wu, int32_t r) {
     ui_fill_rect((wu - 270) * s, (68.0f * r + 62) * s, 250 * s, 3 * s, 0.3f, 1.0f, 0.5f, a);
     ui_text((float)screen_w / 2, 150 * s, 20 * s, data_text + 19856, 0.5f, 1.0f, 0.7f, 1, 1);
   }
+  return true;
 }
 
 // ---- action bar ----------------------------------------------------------------------------
@@ -532,15 +535,124 @@ static void mode_hint(const Unit& u) {
 // bubble, so that a bubble (3.2 s) covers the label's status word as little as it can.
 static const float k_label_over_model = 0.0f;
 
-// The panels the frame draws this frame, in pixels (x0, y0, x1, y1): the mission panel with the
-// lines and the button under it, and the squad list's rows. They are drawn translucent, over the
-// labels: a label showing through one would read as written on it.
-static float s_panel_rects[2][4];
+// A box on the screen in pixels, corners (x0, y0) and (x1, y1).
+struct ScreenBox {
+  float x0, y0, x1, y1;
+};
+
+static bool boxes_meet(const ScreenBox& a, const ScreenBox& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// The panels the frame draws this frame: the mission panel with the lines and the button under
+// it, and the squad list's rows. They are drawn translucent, over the labels: a label showing
+// through one would read as written on it.
+static ScreenBox s_panel_boxes[2];
 
 int32_t ui_battle_panels_cover(float x0, float y0, float x1, float y1) {
-  for (const float* r : s_panel_rects)
-    if (x0 < r[2] && r[0] < x1 && y0 < r[3] && r[1] < y1) return 1;
+  ScreenBox b{x0, y0, x1, y1};
+  for (const ScreenBox& p : s_panel_boxes)
+    if (boxes_meet(b, p)) return 1;
   return 0;
+}
+
+// ---- texts over the units --------------------------------------------------------------------
+
+// The cursor tips and blocked reasons placed over the units this frame, each with its text, so
+// that the next one keeps clear of them: machines side by side would stack theirs into one
+// unreadable line.
+struct OverText {
+  ScreenBox box;
+  const char16_t* text;
+};
+static OverText s_over_texts[2 * BATTLE_UNIT_SLOTS];
+static int32_t s_over_text_count = 0;
+
+// The cursor tips of the frame, kept while the labels are drawn and placed after the panels and
+// buttons: the tip answers where the cursor points, so it shows whole also for a unit whose label
+// a panel leaves out.
+struct CursorTip {
+  float x, y;  // centre of the top edge as the unit's label places it, pixels
+  char16_t text[128];
+};
+static CursorTip s_tips[BATTLE_UNIT_SLOTS];
+static int32_t s_tip_count = 0;
+
+// Places a text of the given size centred on *x with its top at *y, moving it the least way that
+// keeps it clear of the texts placed so far and of the boxes given (and inside the screen when
+// asked): the position goes back through x and y, and the text joins the placed ones. Returns 0,
+// placing nothing, when the same text already stands where this one would meet it: the one shown
+// says it for both units.
+static int32_t over_text_place(const char16_t* text, float size, float* x, float* y, const ScreenBox* keep_off,
+                               int32_t keep_off_count, bool inside) {
+  float s = ui_scale, W = (float)screen_w, H = (float)screen_h, gap = 2 * s, w = ui_text_width(size, text);
+  ScreenBox at{*x - w / 2, *y, *x + w / 2, *y + 1.25f * size};
+  if (inside) {
+    float edge = 4 * s, dx = 0.0f, dy = 0.0f;
+    if (at.x1 > W - edge) dx = W - edge - at.x1;
+    if (at.x0 + dx < edge) dx = edge - at.x0;
+    if (at.y1 > H - edge) dy = H - edge - at.y1;
+    if (at.y0 + dy < edge) dy = edge - at.y0;
+    at = ScreenBox{at.x0 + dx, at.y0 + dy, at.x1 + dx, at.y1 + dy};
+  }
+  int32_t placed = s_over_text_count;
+  for (int32_t i = 0; i < placed; i++)
+    if (boxes_meet(at, s_over_texts[i].box) && wstr_equal(text, s_over_texts[i].text)) return 0;
+  auto obstacle = [&](int32_t k) -> const ScreenBox& {
+    return k < keep_off_count ? keep_off[k] : s_over_texts[k - keep_off_count].box;
+  };
+  int32_t obstacles = keep_off_count + placed;
+  auto clear = [&](const ScreenBox& b) {
+    if (inside && (b.x0 < 0.0f || b.y0 < 0.0f || b.x1 > W || b.y1 > H)) return false;
+    for (int32_t k = 0; k < obstacles; k++)
+      if (boxes_meet(b, obstacle(k))) return false;
+    return true;
+  };
+  ScreenBox best = at;
+  if (!clear(at)) {
+    // Beside each box it meets: to its left or right, above or below it; the nearest place
+    // that meets nothing wins. Where none is free the text stays where it was.
+    float best_d = -1.0f;
+    for (int32_t k = 0; k < obstacles; k++) {
+      const ScreenBox& o = obstacle(k);
+      if (!boxes_meet(at, o)) continue;
+      const float moves[4][2] = {{o.x0 - gap - at.x1, 0.0f}, {o.x1 + gap - at.x0, 0.0f}, {0.0f, o.y0 - gap - at.y1},
+                                 {0.0f, o.y1 + gap - at.y0}};
+      for (const float* m : moves) {
+        ScreenBox b{at.x0 + m[0], at.y0 + m[1], at.x1 + m[0], at.y1 + m[1]};
+        float d = m[0] * m[0] + m[1] * m[1];
+        if ((best_d < 0.0f || d < best_d) && clear(b)) best = b, best_d = d;
+      }
+    }
+  }
+  if (s_over_text_count < 2 * BATTLE_UNIT_SLOTS) s_over_texts[s_over_text_count++] = OverText{best, text};
+  *x = (best.x0 + best.x1) / 2, *y = best.y0;
+  return 1;
+}
+
+// Draws the cursor tips kept this frame, each whole: inside the screen and clear of the panels
+// and buttons drawn before them (the mission panel, the squad list with its two toggles and, while
+// it shows, the action bar) and of the texts over the other units.
+static void cursor_tips(float wu, int32_t rows, bool toggles_shown, bool action_bar_shown) {
+  float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
+  ScreenBox keep_off[3] = {s_panel_boxes[0], s_panel_boxes[1], {0, 0, 0, 0}};
+  if (toggles_shown) keep_off[1] = ScreenBox{(wu - 270) * s, 20 * s, (wu - 20) * s, (68.0f * rows + 98) * s};
+  int32_t n = 2;
+  if (action_bar_shown) {
+    // The bar's highest part: the weapon boxes, or the overwatch choice above the cards.
+    float x, y, w, h;
+    ui_hud_button_rect(battle_overwatch_menu ? 11 : 6, &x, &y, &w, &h);
+    keep_off[n++] = ScreenBox{0.0f, y, W, H};
+  }
+  for (int32_t i = 0; i < s_tip_count; i++) {
+    const CursorTip& t = s_tips[i];
+    float w = ui_text_width(18 * s, t.text);
+    // A unit far off the screen leaves its tip there.
+    if (t.x + w / 2 < 0.0f || t.x - w / 2 > W || t.y + 1.25f * 18 * s < 0.0f || t.y > H) continue;
+    float x = t.x, y = t.y;
+    if (over_text_place(t.text, 18 * s, &x, &y, keep_off, n, true))
+      ui_text(x, y, 18 * s, t.text, 1.0f, 0.85f, 0.4f, 1, 1);
+  }
 }
 
 static void unit_label(int32_t i, int32_t tip_slot) {
@@ -549,6 +661,11 @@ static void unit_label(int32_t i, int32_t tip_slot) {
   int32_t kind = u.kind < 0 || u.kind > UNIT_KIND_MAX ? 0 : u.kind;
   Vec3 at{u.pos_x, bmap_ground_height(u.pos_x, u.pos_z) + unit_kind_height[kind] + k_label_over_model, u.pos_z};
   if (!gfx_project(at, &X, &Y)) return;
+  if (u.side != 0 && tip_slot >= 0 && s_tip_count < BATTLE_UNIT_SLOTS) {
+    CursorTip& t = s_tips[s_tip_count];
+    if (battle_hud_cursor_tip(tip_slot, battle_hover_x, battle_hover_y, i, t.text, t.text + 128))
+      t.x = X, t.y = Y - 48 * s, s_tip_count++;
+  }
   // The label's extent: the pip bar with its backing and the name or status word over it; one
   // that meets a panel is left out whole.
   float pw = math_fmin(9.0f, 170.0f / (float)math_imax(1, u.max_hp)) * s, total = (float)u.max_hp * pw;
@@ -560,14 +677,11 @@ static void unit_label(int32_t i, int32_t tip_slot) {
   float half = math_fmax(total / 2 + 3 * s, name ? ui_text_width(16 * s, name) / 2 : 0.0f);
   float top = name ? name_y : status ? Y - 24 * s : Y - 3 * s;
   if (ui_battle_panels_cover(X - half, top, X + half, Y + 12 * s)) return;
-  if (u.side != 0 && tip_slot >= 0) {
-    char16_t tip[128];
-    if (battle_hud_cursor_tip(tip_slot, battle_hover_x, battle_hover_y, i, tip, tip + 128))
-      ui_text(X, Y - 48 * s, 18 * s, tip, 1.0f, 0.85f, 0.4f, 1, 1);
-  }
   if (scene_is_target(&u)) {
     const char16_t* reason = unit_blocked_reason(&battle_units[battle_selected_unit], &u);
-    if (reason && reason[0]) ui_text(X, Y, 18 * s, reason, 1.0f, 0.4f, 0.25f, 1, 1);
+    float x = X, y = Y;
+    if (reason && reason[0] && over_text_place(reason, 18 * s, &x, &y, nullptr, 0, false))
+      ui_text(x, y, 18 * s, reason, 1.0f, 0.4f, 0.25f, 1, 1);
     return;
   }
   float x0 = X - total / 2;
@@ -594,6 +708,7 @@ static void unit_labels() {
                              battle_hover_slot < 0
                          ? sel
                          : -1;
+  s_over_text_count = s_tip_count = 0;
   for (int32_t i = 0; i < battle_unit_count && i < BATTLE_UNIT_SLOTS; i++) {
     const Unit& u = battle_units[i];
     if (u.alive && unit_visible_to_player(&u)) unit_label(i, tip_slot);
@@ -601,9 +716,12 @@ static void unit_labels() {
 }
 
 // The rising texts over the battle (damage numbers, notices), fading over their last half second.
+// Only the pool's first fx_text_count are alive: the slots past them hold texts that have gone
+// (copies the ageing moved down, or a battle's numbers that a new battle's start let go).
 static void floating_texts() {
   float s = ui_scale;
-  for (int32_t i = 0; i < FX_TEXTS; i++) {
+  int32_t n = math_imin(math_imax(0, fx_text_count), (int32_t)FX_TEXTS);
+  for (int32_t i = 0; i < n; i++) {
     const FloatingText& t = fx_text_pool[i];
     if (t.life <= 0.0f || !t.text[0]) continue;
     float x, y;
@@ -618,20 +736,20 @@ void ui_battle_frame() {
   mission_panel_layout(wu, &mission);
   int32_t rows = 0;
   for (int32_t i = 0; i < battle_unit_count; i++) rows += battle_units[i].side == 0;
-  float* m = s_panel_rects[0];
-  m[0] = 20 * s, m[1] = 20 * s, m[2] = (20 + mission.block_w) * s, m[3] = (20 + mission.block_h) * s;
-  float* q = s_panel_rects[1];
-  q[0] = (wu - 270) * s, q[1] = 20 * s, q[2] = (wu - 20) * s, q[3] = rows > 0 ? (12 + 68.0f * rows) * s : 0.0f;
+  s_panel_boxes[0] = ScreenBox{20 * s, 20 * s, (20 + mission.block_w) * s, (20 + mission.block_h) * s};
+  s_panel_boxes[1] = ScreenBox{(wu - 270) * s, 20 * s, (wu - 20) * s, rows > 0 ? (12 + 68.0f * rows) * s : 0.0f};
   unit_labels();
   floating_texts();
   battle_radio_bubbles(s);
   mission_panel(wu, mission);
   if (!ui_menu_open && !battle_hold) ui_report_button(20, 152);
   int32_t r = squad_list(wu);
-  toggles(wu, r);
+  bool toggles_shown = toggles(wu, r);
   int32_t sel = battle_selected_unit;
-  if (!ui_menu_open && battle_orders_allowed() && sel >= 0 && sel < battle_unit_count && battle_units[sel].alive &&
-      battle_units[sel].side == 0) {
+  bool bar = !ui_menu_open && battle_orders_allowed() && sel >= 0 && sel < battle_unit_count &&
+             battle_units[sel].alive && battle_units[sel].side == 0;
+  cursor_tips(wu, r, toggles_shown, bar);
+  if (bar) {
     const Unit& u = battle_units[sel];
     action_bar(u);
     if (battle_order_mode == 1 && battle_target_unit >= 0 && battle_target_unit < battle_unit_count) target_panel(u);

@@ -272,13 +272,19 @@ void world_place_ship_crew(bool move_squad, int32_t enemy_type) {
       u->facing = u->facing_target = MATH_PI;
     }
     // The battle's start aimed the camera at the near rows, where a squad lands; this squad stands
-    // on the far deck, so the camera goes to its first member, as each of the player's turns does.
+    // spread over the far deck (no two members within 4 cells), so the camera frames all of it:
+    // each member from its feet to its label, at the start's distance or as far as the wheel goes.
+    Vec3 points[2 * BATTLE_UNIT_SLOTS];
+    int32_t n = 0;
     for (int32_t i = 0; i < battle_squad_count && i < BATTLE_UNIT_SLOTS; i++) {
       const Unit* u = &battle_units[i];
       if (!u->alive || u->side != 0) continue;
-      cam_set_focus(u->pos_x, u->pos_z);
-      break;
+      float ground = bmap_ground_height(u->pos_x, u->pos_z);
+      float height = unit_kind_height[u->kind < 0 || u->kind > UNIT_KIND_MAX ? 0 : u->kind];
+      points[n++] = Vec3{u->pos_x, ground, u->pos_z};
+      points[n++] = Vec3{u->pos_x, ground + height, u->pos_z};
     }
+    cam_frame_battle_points(points, n, 15.0f, 20.0f);
   }
   if (air_enc_extra_crew) world_place_extra_crew();
   // Every patrol group of the enemy crew keeps to its deck: home and patrol target just inside

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "app/app_main.h"
 #include "app/game_state.h"
@@ -21,6 +22,7 @@
 #include "net/net.h"
 #include "net/pump.h"
 #include "render/camera.h"
+#include "render/gfx.h"
 #include "squad/squad.h"
 #include "world/encounter.h"
 #include "scene/fx.h"
@@ -223,42 +225,63 @@ TEST(BattleStart, ARetryWithNothingSavedForItRestoresNothing) {
   EXPECT_EQ(rng_state, rs);
 }
 
-// A battle starts with the camera aimed at the squad: at the near rows where a squad lands, and on
-// the enemy's deck at the far edge where the boarding sets it down, also when the boarding is
-// retried. The aim is within two cells of a squad member.
-TEST(BattleStart, TheCameraStartsOnTheSquad) {
+// A battle starts with the camera on the squad: at the near rows where a squad lands, and on the
+// enemy's deck at the far edge where the boarding sets it down spread out (no two within 4 cells),
+// also when the boarding is retried; a squad spread wider has the camera draw back. Every member
+// stands where the frame leaves the battle in sight, feet and label: off the screen's left edge,
+// left of the squad list (270 units), under the top's panels (some 180 units, and the label's name
+// 44 over its point) and over the action bar's cards and the soldier's panel (150 units), on a
+// small screen as on a large one.
+TEST(BattleStart, TheCameraStartsOnTheWholeSquad) {
   struct Case {
     const char* name;
+    uint32_t seed;
     std::function<void()> start;
-  } cases[] = {
-      {"a site battle", [] { battle_start(1, 0); }},
-      {"the boarding", [] { world_engage_ship(0); }},
-      {"the boarding retried",
-       [] {
-         world_engage_ship(0);
-         cam_focus_x = cam_focus_z = 13.0f;  // looking elsewhere when the battle was lost
-         game_state = LOSE;
-         battle_retry();
-       }},
   };
-  for (const Case& c : cases) {
-    fresh_world_squad();
-    rng_state = 0x5EA1u;
-    c.start();
-    ASSERT_EQ(game_state, (uint32_t)PLAY) << c.name;
-    battle_landing_snap();
-    float nearest = 1e9f;
-    int32_t members = 0;
-    for (int32_t i = 0; i < battle_squad_count; i++) {
-      const Unit& u = battle_units[i];
-      if (!u.alive || u.side != 0) continue;
-      float dx = u.pos_x - cam_focus_x, dz = u.pos_z - cam_focus_z;
-      float d = math_sqrt(dx * dx + dz * dz);
-      nearest = math_fmin(nearest, d);
-      members++;
+  auto retried = [] {
+    world_engage_ship(0);
+    cam_focus_x = cam_focus_z = 13.0f;  // looking elsewhere when the battle was lost
+    cam_dist = cam_dist_target = 9.0f;
+    game_state = LOSE;
+    battle_retry();
+  };
+  const Case cases[] = {
+      {"a site battle", 0x5EA1u, [] { battle_start(1, 0); }},
+      {"the boarding", 0x5EA1u, [] { world_engage_ship(0); }},
+      {"the boarding retried", 0x5EA1u, retried},
+      {"a wider boarding", 0x5EA2u, [] { world_engage_ship(0); }},
+      {"a wider boarding retried", 0x5EA2u, retried},
+  };
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    screen_w = w, screen_h = h;
+    float s = (float)h / 1080.0f;
+    for (const Case& c : cases) {
+      fresh_world_squad();
+      rng_state = c.seed;
+      c.start();
+      ASSERT_EQ(game_state, (uint32_t)PLAY) << c.name;
+      battle_landing_snap();
+      // The camera come to rest where the start aimed it.
+      cam_focus_eased_x = cam_focus_x, cam_focus_eased_z = cam_focus_z;
+      cam_dist = cam_dist_target, cam_yaw = cam_yaw_target, cam_shake = 0.0f;
+      EXPECT_GE(cam_dist, 15.0f) << c.name;
+      EXPECT_LE(cam_dist, 20.0f) << c.name << ": no farther than the wheel takes it";
+      cam_update();
+      int32_t members = 0;
+      for (int32_t i = 0; i < battle_squad_count; i++) {
+        const Unit& u = battle_units[i];
+        if (!u.alive || u.side != 0) continue;
+        float ground = bmap_ground_height(u.pos_x, u.pos_z), x, feet, label;
+        ASSERT_TRUE(gfx_project(Vec3{u.pos_x, ground, u.pos_z}, &x, &feet)) << c.name;
+        ASSERT_TRUE(gfx_project(Vec3{u.pos_x, ground + unit_kind_height[u.kind], u.pos_z}, &x, &label)) << c.name;
+        EXPECT_GE(x, 60 * s) << w << " " << c.name << " member " << i;
+        EXPECT_LE(x, w - 290 * s) << w << " " << c.name << " member " << i;
+        EXPECT_GE(label, 224 * s) << w << " " << c.name << " member " << i;
+        EXPECT_LE(feet, h - 150 * s) << w << " " << c.name << " member " << i;
+        members++;
+      }
+      EXPECT_EQ(members, 4) << c.name;
     }
-    ASSERT_GT(members, 0) << c.name;
-    EXPECT_LE(nearest, 2.0f) << c.name;
   }
 }
 

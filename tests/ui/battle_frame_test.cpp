@@ -1,27 +1,36 @@
 // The battle frame's action bar: the card row's pitch and left edge on wide and narrow screens,
 // the cursor picking finding each drawn card, the cards drawn where the picking looks, and the
 // target panel while aiming; the mission panel's objective line, its fit inside the frame and the
-// description under it; the units' labels and speech bubbles kept off the panels.
+// description under it; the units' labels and speech bubbles kept off the panels, the cursor tips
+// shown whole and laid apart, and the rising texts drawn only while they live.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/update.h"
+#include "../battle/mapgen_support.h"
 #include "battle/battle.h"
+#include "battle/grid.h"
 #include "battle/orders.h"
 #include "battle/setup.h"
+#include "battle/start.h"
 #include "battle/turns.h"
 #include "battle/unit.h"
 #include "data/datafile.h"
 #include "net/net.h"
 #include "render/camera.h"
+#include "scene/fx.h"
 #include "sound/sound.h"
+#include "squad/squad.h"
 #include "support/catalogue_file.h"
 #include "support/ui_fake.h"
 #include "ui/frame.h"
@@ -335,4 +344,171 @@ TEST_F(BattleFrameTest, LabelsKeepOffThePanelsAndABubbleCoversItsSpeakersLabel) 
   }
   for (VoiceSubtitle& v : voice_subtitles) v.slot = -1;
   wmode = 0, online_mode = 0, game_state = PLAY;
+}
+
+namespace {
+
+// A text with its end mark.
+void put_line(int32_t at, const char16_t* text) {
+  int32_t i = 0;
+  for (; text[i]; i++) data_text[at + i] = text[i];
+  data_text[at + i] = 0;
+}
+
+// Every point of the battle lands on the screen at (pos_x, pos_z) x 100 pixels.
+void project_in_hundreds() {
+  std::memset(cam_viewproj, 0, sizeof cam_viewproj);
+  cam_viewproj[0] = 200.0f / (float)screen_w, cam_viewproj[12] = -1.0f;
+  cam_viewproj[9] = -200.0f / (float)screen_h, cam_viewproj[13] = 1.0f;
+  cam_viewproj[15] = 1.0f;
+}
+
+// Puts a unit's label point at (x, y) units on the screen.
+void label_at(Unit& u, float x, float y) {
+  u.pos_x = x * ui_scale / 100.0f;
+  u.pos_z = y * ui_scale / 100.0f;
+}
+
+struct TextBox {
+  float x0, y0, x1, y1;  // pixels
+  bool meets(const TextBox& b) const { return x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1; }
+};
+
+// Where a drawn text stands: from its pen start and size, the glyphs of this test each 10 of 46
+// wide; as tall as its size.
+TextBox text_box(const UiFakeOp& o) {
+  float size = o.glyphs[0].side * 46.0f / 64.0f;
+  float x = o.glyphs[0].x + size * 4.0f / 46.0f, y = o.glyphs[0].y + size * 2.0f / 46.0f;
+  return {x, y, x + (float)o.glyphs.size() * 10.0f * size / 46.0f, y + size};
+}
+
+std::vector<TextBox> drawn(const std::u16string& text) {
+  std::vector<TextBox> out;
+  for (const UiFakeOp* o : ui_fake_state.colour_passes())
+    if (o->text() == text) out.push_back(text_box(*o));
+  return out;
+}
+
+const std::u16string k_no_points = u"Не хватит очков действий";
+const std::u16string k_unseen = u"Не видно цели";
+
+// The soldier (slot 0) at cell (12, 12) with one action point, the cursor on cell (8, 12): a
+// move there leaves no point to fire, so every machine she can see from there shows
+// k_no_points; one she sees only from where she stands shows k_unseen. The machines take the
+// slots from 1 on, their cells in `cells` (x, y pairs), and see nothing of their own.
+void tips_battle(std::initializer_list<std::pair<int32_t, int32_t>> cells) {
+  put_line(607, k_unseen.c_str());
+  put_line(624, k_no_points.c_str());
+  battle_rule_const[1] = 8;  // how far a unit sees on flat ground
+  Unit& a = battle_units[0];
+  a.cell_x = a.cell_y = 12, a.ap = 1;
+  battle_unit_count = 1;
+  for (auto [x, y] : cells) {
+    Unit& m = battle_units[battle_unit_count];
+    m = Unit{};
+    m.side = 1, m.kind = 5, m.alive = 1, m.alerted = 1, m.hp = m.max_hp = 6, m.cell_x = x, m.cell_y = y;
+    battle_visibility[0][battle_unit_count++] = 1;
+  }
+  battle_hover_x = 8, battle_hover_y = 12;
+  bmap_reach_cost[12 * BATTLE_GRID + 8] = 1;
+  project_in_hundreds();
+}
+
+}  // namespace
+
+// The cursor's tip over a machine is the player's answer to where the cursor points: a machine
+// whose label the mission panel or the squad list leaves out still shows it, whole, inside the
+// screen and clear of the panels and of the squad list's two toggles ("Автобой: выкл" at the
+// right edge); in the open it stands where the label puts it, 48 units over the label's point.
+TEST_F(BattleFrameTest, ACursorTipShowsWholeWhereTheLabelIsLeftOut) {
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    set_screen(w, h);
+    float s = ui_scale, wu = (float)w / s;
+    struct Case {
+      const char* where;
+      float x, y;  // the label's point in units
+      bool in_place;
+    };
+    for (const Case& c : {Case{"under the mission panel", 200, 70, false},
+                          Case{"at the right edge by the auto-battle toggle", wu - 10, 160, false},
+                          Case{"in the open", wu / 2, 540, true}}) {
+      tips_battle({{9, 12}});
+      label_at(battle_units[1], c.x, c.y);
+      ui_fake_clear();
+      ui_battle_frame();
+      std::vector<TextBox> tips = drawn(k_no_points);
+      ASSERT_EQ(tips.size(), 1u) << w << " " << c.where;
+      const TextBox& t = tips[0];
+      EXPECT_GE(t.x0, 0.0f) << w << " " << c.where;
+      EXPECT_LE(t.x1, (float)w) << w << " " << c.where;
+      EXPECT_GE(t.y0, 0.0f) << w << " " << c.where;
+      EXPECT_FALSE(ui_battle_panels_cover(t.x0, t.y0, t.x1, t.y1)) << w << " " << c.where;
+      // The two toggles under the squad's one row: 250 units wide from 92 down to 166.
+      TextBox toggles{(wu - 270) * s, 92 * s, (wu - 20) * s, 166 * s};
+      EXPECT_FALSE(t.meets(toggles)) << w << " " << c.where;
+      if (c.in_place) {
+        EXPECT_NEAR((t.x0 + t.x1) / 2, c.x * s, 0.01f) << w;
+        EXPECT_NEAR(t.y0, (c.y - 48) * s, 0.01f) << w;
+      }
+    }
+  }
+}
+
+// Machines side by side whose tips say the same ("Не хватит очков действий", which speaks of the
+// move, not of the machine) show it once instead of stacking the lines into one unreadable
+// smear; tips that differ are laid apart, the first where its label puts it.
+TEST_F(BattleFrameTest, TheTipsOfMachinesSideBySideStayReadable) {
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    set_screen(w, h);
+    float s = ui_scale, wu = (float)w / s;
+    tips_battle({{9, 12}, {10, 12}, {11, 12}});
+    for (int32_t i = 1; i <= 3; i++) label_at(battle_units[i], wu / 2 + 30.0f * (float)(i - 2), 540);
+    ui_fake_clear();
+    ui_battle_frame();
+    EXPECT_EQ(drawn(k_no_points).size(), 1u) << w << ": one line for the three";
+
+    // The second machine stands where the soldier sees it from her own cell only.
+    tips_battle({{9, 12}, {19, 12}});
+    label_at(battle_units[1], wu / 2, 540);
+    label_at(battle_units[2], wu / 2 + 40, 540);
+    ui_fake_clear();
+    ui_battle_frame();
+    std::vector<TextBox> a = drawn(k_no_points), b = drawn(k_unseen);
+    ASSERT_EQ(a.size(), 1u) << w;
+    ASSERT_EQ(b.size(), 1u) << w;
+    EXPECT_FALSE(a[0].meets(b[0])) << w << ": laid apart";
+    EXPECT_NEAR((a[0].x0 + a[0].x1) / 2, wu / 2 * s, 0.01f) << w << ": the first keeps its place";
+  }
+}
+
+// The rising texts drawn are the live ones, the first fx_text_count of the pool: a retried
+// battle starts without the damage number ("-3") that hung over the battle it replaces on the end
+// screen, and a text the ageing moved down a slot leaves no frozen copy in the slot it left.
+TEST_F(BattleFrameTest, OnlyTheLiveRisingTextsAreDrawn) {
+  std::memset(cam_viewproj, 0, sizeof cam_viewproj);
+  cam_viewproj[15] = 1.0f;  // every point lands in the middle of the screen
+  ASSERT_TRUE(mapgen_load_content_rules());
+  wmode = 1, online_mode = 0;
+  squad_count = 4;
+  for (int32_t i = 0; i < 4; i++) unit_init_recruit(&squad_roster[i], i), squad_selected[i] = 1;
+  game_state = WORLD;
+  std::memset(&battle_retry_save, 0, sizeof battle_retry_save);
+  battle_start(1, 0);
+  ASSERT_EQ(game_state, (uint32_t)PLAY);
+  fx_text_add(Vec3{battle_units[0].pos_x, 1.0f, battle_units[0].pos_z}, u"-3", 1.0f, 0.3f, 0.2f);
+  game_state = LOSE;
+  battle_retry();
+  ASSERT_EQ(game_state, (uint32_t)PLAY);
+  ui_fake_clear();
+  ui_battle_frame();
+  EXPECT_TRUE(drawn(u"-3").empty()) << "the retried battle's start";
+
+  // Two texts, the older gone: the younger moved to slot 0, its old slot still holds it.
+  fx_text_add(Vec3{0.0f, 1.0f, 0.0f}, u"-5", 1.0f, 0.3f, 0.2f);
+  fx_text_pool[1] = fx_text_pool[0];
+  fx_text_count = 1;
+  ui_fake_clear();
+  ui_battle_frame();
+  EXPECT_EQ(drawn(u"-5").size(), 1u);
+  wmode = 0;
 }
