@@ -3,16 +3,19 @@
 // button, the base button before everything below it, the approach and the centre message
 // before any panel, a dialog and the details view before the map); the selection and the
 // double click that sets the destination; the landing guards; the details request; the focus on
-// near and far cells; the events list and the status and travel lines.
+// near and far cells; the events list and the status and travel lines; the air combat queue
+// panel below the out-of-fuel line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "aircombat/aircombat.h"
+#include "aircombat/messages.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
@@ -448,6 +451,44 @@ TEST_F(WorldScreen, TheReportButtonStandsBelowTheCellPanelOfAnUnexploredCell) {
   ASSERT_FALSE(report->glyphs.empty());
   EXPECT_GT(report->glyphs[0].y, 170.0f) << "the report button covers the cell panel";
   EXPECT_GT(report->glyphs[0].y, title->glyphs[0].y + 60.0f);
+}
+
+// Online with the air combat queue open and the tank empty, in both languages at 1920 x 1080 and
+// 1280 x 720 with the interface font's own advances: the queue panel stands below the goal panel
+// and the red line under it ("Out of fuel: one cell every minute."), which it covered.
+TEST_F(WorldScreen, TheQueuePanelLeavesTheOutOfFuelLineReadable) {
+  static std::vector<uint8_t> atlas(1024 * 1024);
+  ASSERT_EQ(ui_font_rasterise(atlas.data()), 1);
+  online_mode = 1, net_state = NET_ONLINE;
+  int32_t queue_rule = data_rules[2874];
+  data_rules[2874] = 1;
+  world_fuel = 0, world_fuel_tenth = 0;
+  profile_words[PROFILE_TRAVEL_RESUME] = 0;
+  for (const char* lang : {"ru", "en"}) {
+    test_load_content_language(lang);
+    for (int32_t h : {1080, 720}) {
+      screen_w = h * 16 / 9, screen_h = h, ui_scale = (float)h / 1080.0f;
+      float sc = ui_scale;
+      air_queue_open = 1;
+      frame();
+      frame();  // the queue icon's column is known from the first frame on
+      ASSERT_EQ(air_queue_open, 1) << lang << " " << h;
+      const UiFakeOp* line = drawn(catalog_text[1213]);
+      ASSERT_NE(line, nullptr) << lang << " " << h;
+      const UiFakeGlyph &first = line->glyphs.front(), &last = line->glyphs.back();
+      float left = first.x, right = last.x + last.side, top = first.y, bottom = first.y + first.side;
+      const UiFakeOp* panel = nullptr;
+      for (const UiFakeOp* r : ui_fake_state.rects())
+        if (std::fabs(r->w - 440 * sc) < 0.01f && std::fabs(r->h - 214 * sc) < 0.01f) panel = r;
+      ASSERT_NE(panel, nullptr) << lang << " " << h;
+      bool apart = panel->x >= right || panel->x + panel->w <= left || panel->y >= bottom || panel->y + panel->h <= top;
+      EXPECT_TRUE(apart) << lang << " " << h << ": the line spans " << left << ".." << right << " x " << top << ".."
+                         << bottom << ", the panel starts at " << panel->x << ", " << panel->y;
+    }
+  }
+  air_queue_open = 0;
+  data_rules[2874] = queue_rule;
+  online_mode = 0, net_state = NET_OFFLINE;
 }
 
 TEST_F(WorldScreen, TheRouteLineStandsBelowTheGoalsDescription) {
