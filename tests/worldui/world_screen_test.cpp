@@ -4,7 +4,8 @@
 // before any panel, a dialog and the details view before the map); the selection and the
 // double click that sets the destination; the landing guards; the details request; the focus on
 // near and far cells; the events list and the status and travel lines; the air combat queue
-// panel below the out-of-fuel line.
+// panel below the out-of-fuel line, and the refused step's notice left to that line when the
+// two say the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -451,6 +452,41 @@ TEST_F(WorldScreen, TheReportButtonStandsBelowTheCellPanelOfAnUnexploredCell) {
   ASSERT_FALSE(report->glyphs.empty());
   EXPECT_GT(report->glyphs[0].y, 170.0f) << "the report button covers the cell panel";
   EXPECT_GT(report->glyphs[0].y, title->glyphs[0].y + 60.0f);
+}
+
+// A step refused for want of fuel is said by the notice while the fuel line shows the wait; the
+// creep that brings the airship to its destination clears the wait while the notice still shows,
+// and the fuel line then says the notice's very sentence: it is said once, by the line.
+TEST_F(WorldScreen, OutOfFuelIsSaidOnceWhenTheWaitIsClearedUnderTheNotice) {
+  world_fuel = 0, world_fuel_tenth = 0;
+  ship_dest_set = 1, ship_dest_x = 1, ship_dest_y = 0;
+  world_sim_frames(1, 0.1f);
+  ASSERT_GT(ui_notice_time, 0.0f) << "the refused step's notice";
+  ASSERT_NE(profile_words[PROFILE_TRAVEL_RESUME], 0) << "the wait began";
+  const std::u16string out = catalog_text[1213];
+  auto saying_out = [&] {
+    std::vector<const UiFakeOp*> found;
+    for (const UiFakeOp* o : ui_fake_state.colour_passes())
+      if (o->text().rfind(out, 0) == 0) found.push_back(o);
+    return found;
+  };
+  frame();
+  EXPECT_EQ(saying_out().size(), 1u) << "the notice";
+  EXPECT_NE(drawn(catalog_text[1212]), nullptr) << "and the fuel line with the wait, both";
+  // The airship stands on its destination: the wait is cleared, the notice still shows.
+  ship_dest_x = ship_cell_x, ship_dest_y = ship_cell_y;
+  world_sim_frames(1, 0.1f);
+  ASSERT_EQ(profile_words[PROFILE_TRAVEL_RESUME], 0);
+  ASSERT_GT(ui_notice_time, 0.0f);
+  frame();
+  std::vector<const UiFakeOp*> said = saying_out();
+  ASSERT_EQ(said.size(), 1u) << "once";
+  EXPECT_LT(said[0]->glyphs[0].y, 190.0f) << "by the line under the goal panel, not the notice's band below it";
+  // Another notice meanwhile is shown as ever.
+  ui_notify(u"Another notice");
+  frame();
+  EXPECT_NE(drawn(u"Another notice"), nullptr);
+  EXPECT_EQ(saying_out().size(), 1u);
 }
 
 // Online with the air combat queue open and the tank empty, in both languages at 1920 x 1080 and
