@@ -102,6 +102,12 @@ void cost_label(char16_t* out, int32_t label, int32_t money, int32_t parts) {
 // The largest size from 16 down in half steps at which the text fits; 9 when even 9.5 does not.
 float card_line_size(const char16_t* t, float width) { return roster_fit(t, 16.0f, 9.0f, width); }
 
+// A contract card's text column: its rivets reach 11 units in from each side, and the text keeps
+// 6 units clear of them (as a button's label does of its own), at the bottom rivets' height too.
+constexpr float CARD_W = 410.0f, CARD_TEXT_IN = 17.0f, CARD_TEXT_ROOM = CARD_W - 2.0f * CARD_TEXT_IN;
+// The reward line shares its height with the card's button and ends 6 units before it.
+constexpr float CARD_BUTTON_IN = 300.0f, CARD_REWARD_ROOM = CARD_BUTTON_IN - 6.0f - CARD_TEXT_IN;
+
 // ---- the left column ----
 
 void money_line() {
@@ -198,23 +204,23 @@ void briefing(float x0) {
 }
 
 // Contract card k; 1 when its button started the battle.
-int32_t contract_card(int32_t k, float x0, float W) {
+int32_t contract_card(int32_t k, float x0) {
   const CampaignOffer* o = offer(k);
-  float y = 106.0f * (float)k;
-  panel_units(x0, 602 + y, 410, 101);
+  float y = 106.0f * (float)k, tx = x0 + CARD_TEXT_IN;
+  panel_units(x0, 602 + y, CARD_W, 101);
   int32_t recruit = offer_is_recruit(o), hard = offer_tier(o);
   const char16_t* title = base_offer_title(k);
-  text_at(W - 428, 607 + y, 23, title, recruit ? 0.4f : 1.0f, hard ? 0.5f : 1.0f, hard ? 0.4f : 1.0f);
+  text_at(tx, 607 + y, 23, title, recruit ? 0.4f : 1.0f, hard ? 0.5f : 1.0f, hard ? 0.4f : 1.0f);
   if (o->second_flag) {
     float after = ui_text_width(23.0f * ui_scale, title) / ui_scale;
-    text_at(W - 428 + after + 10, 611 + y, 17, txt(T_URGENT), 1.0f, 0.75f, 0.2f);
+    text_at(tx + after + 10, 611 + y, 17, txt(T_URGENT), 1.0f, 0.75f, 0.2f);
   }
   char16_t reward[BASE_LINE_UNITS], gain[BASE_LINE_UNITS], risk[BASE_LINE_UNITS];
   base_offer_lines(k, reward, gain, risk);
-  text_at(W - 428, 634 + y, card_line_size(reward, 282), reward, 0.8f, 0.75f, 0.55f);
-  text_at(W - 428, 656 + y, card_line_size(gain, 388), gain, 0.45f, 1.0f, 0.65f);
-  text_at(W - 428, 678 + y, card_line_size(risk, 388), risk, 1.0f, 0.5f, 0.42f);
-  if (!ui_button(W - 140, 609 + y, 100, 38, txt(k_contract_button[k]), 1, 20)) return 0;
+  text_at(tx, 634 + y, card_line_size(reward, CARD_REWARD_ROOM), reward, 0.8f, 0.75f, 0.55f);
+  text_at(tx, 656 + y, card_line_size(gain, CARD_TEXT_ROOM), gain, 0.45f, 1.0f, 0.65f);
+  text_at(tx, 678 + y, card_line_size(risk, CARD_TEXT_ROOM), risk, 1.0f, 0.5f, 0.42f);
+  if (!ui_button(x0 + CARD_BUTTON_IN, 609 + y, 100, 38, txt(k_contract_button[k]), 1, 20)) return 0;
   base_offer_chosen = k + 1;
   battle_begin();
   // A battle that could not begin (the rules are incomplete) leaves the base as it was.
@@ -223,10 +229,10 @@ int32_t contract_card(int32_t k, float x0, float W) {
 }
 
 // The contracts and the level's own mission; 1 when the battle started.
-int32_t contracts(float x0, float W) {
+int32_t contracts(float x0) {
   text_at(x0, 572, 22, txt(T_CONTRACTS), 0.75f, 0.97f, 1.0f);
   for (int32_t k = 0; k < BASE_OFFERS; k++)
-    if (contract_card(k, x0, W)) return 1;
+    if (contract_card(k, x0)) return 1;
   if (!ui_button(x0, 960, 410, 84, txt(T_START), 1, 36)) return 0;
   base_offer_chosen = 0;
   battle_begin();
@@ -394,7 +400,7 @@ void base_campaign_screen() {
   left_column();
   right_column(W);
   base_event_chips(490, 16, math_trunc_int(W - 490));
-  if (contracts(W - 440, W)) return;
+  if (contracts(W - 440)) return;
   squad_roster_panel(490, W - 980);
   ui_text((float)screen_w / 2, 1054 * s, 16 * s, txt(T_FOOTER), 0.6f, 0.7f, 0.75f, 1.0f, 1);
   input_click = 0;

@@ -264,12 +264,13 @@ static void designated_line(float W) {
   if (left == 0) net_world_status[3] = 0;
 }
 
-// The fuel line while the airship waits for fuel, else the travel line while it travels.
-static void fuel_and_travel_lines(float W) {
+// The fuel line while the airship waits for fuel, else the travel line while it travels; the
+// line drawn is left in line ("" when none).
+static void fuel_and_travel_lines(float W, char16_t (&line)[LINE_UNITS]) {
   // Below the goal's description while the pointer holds it open, never over it.
   float y = math_fmax(144.0f, goal_tip_bottom + 6.0f);
-  char16_t line[LINE_UNITS];
   char16_t* end = line + LINE_UNITS;
+  line[0] = 0;
   if (world_fuel_tenths() < world_base_fuel_cost()) {
     int32_t resume = profile_words[PROFILE_TRAVEL_RESUME];
     char16_t* p;
@@ -374,9 +375,13 @@ static void notice_band(float W, float y, float height, float size, const char16
   text_at(W / 2.0f, y + 7.0f, size, text, k_normal, a, 1);
 }
 
-static void notice_lines(float W) {
+// The notice and the result bands. A notice that says word for word what the line under the goal
+// panel says is left to the line: the refusal to fly on with an empty tank reads as the fuel line
+// does once the wait is cleared while the notice still shows (the airship reached its
+// destination, or a dialog holds it), and the same sentence stood twice.
+static void notice_lines(float W, const char16_t* line_above) {
   float goal_bottom = math_fmax(142.0f, goal_tip_bottom);  // the goal panel, or its description
-  bool notice = ui_notice_time > 0.0f;
+  bool notice = ui_notice_time > 0.0f && !(line_above[0] && wstr_equal(ui_notice_text, line_above));
   if (notice) notice_band(W, math_fmax(190.0f, goal_bottom + 10.0f), 46.0f, 24.0f, ui_notice_text, ui_notice_time);
   if (ui_result_time > 0.0f) {
     float y = math_fmax(242.0f, goal_bottom + 10.0f + (notice ? 52.0f : 0.0f));
@@ -499,7 +504,8 @@ static int32_t toolbar_chain(float s, float W) {
 // adviser, the notices, the dialog and the click on the map.
 static int32_t screen_body(float s, float W, float H) {
   designated_line(W);
-  fuel_and_travel_lines(W);
+  char16_t line_above[LINE_UNITS];
+  fuel_and_travel_lines(W, line_above);
   int32_t listed = events_list();
   int32_t r;
   if ((r = wui_task_panel(s, listed ? 394.0f + 25.0f * (float)listed : 346.0f)) != 0) return r;
@@ -544,7 +550,7 @@ static int32_t screen_body(float s, float W, float H) {
     if ((r = wui_world_option_button(s, W, H)) != 0) return r;
     if (world_boost_available() && (r = wui_boost_button(s, W, H)) != 0) return r;
   }
-  notice_lines(W);
+  notice_lines(W, line_above);
   int32_t sub = world_substate;
   if (sub == 12) race_panel(s, W);
   else if (sub == 10) wui_poi_dialog(s, W);

@@ -1,6 +1,6 @@
 // The WORLD screen's air combat queue through the recording backend: when the icon shows and
-// where, the panel's buttons and the bytes they send, the wait that counts down and stops at 0,
-// and the match start that closes the panel.
+// where, where the panel stands beside the goal panel, the panel's buttons and the bytes they
+// send, the wait that counts down and stops at 0, and the match start that closes the panel.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,6 +19,7 @@
 #include "squad/airship.h"
 #include "squad/squad.h"
 #include "worldui/panel_probe.h"
+#include "worldui/toolbar_panels.h"
 
 namespace {
 
@@ -110,18 +111,29 @@ TEST_F(AirQueuePanel, OpeningAsksForTheStatusAndClosingSendsNothing) {
   EXPECT_EQ(click(W - 650.0f, 40.0f), 1);
   EXPECT_EQ(air_queue_open, 0);
   EXPECT_EQ(net_test_sent_count, 2) << "only the second opening asked again";
-  // On a narrow screen the panel comes as far left as the server's tasks: it moves down below them.
-  net_task_panel.count = 2;
-  air_queue_open = 1;
-  ui_fake_clear();
-  air_queue_panel(1.0f, 1280.0f);
-  ASSERT_TRUE(panel_text(lang16(76966)));
-  EXPECT_FLOAT_EQ(panel_text(lang16(76966))->x, 1280.0f - 870.0f + 16.0f);
-  EXPECT_FLOAT_EQ(panel_text(lang16(76966))->y, 176.0f + 10.0f);
+  // Where the goal panel at the top reaches over the panel's left edge (within 8 units), the
+  // panel stands below the goal panel and the line under it; the server's tasks at the left
+  // never move it.
+  struct Case {
+    float width, goal_right;
+    int32_t tasks;
+    float top;
+  } cases[] = {{1280.0f, 1280.0f - 870.0f - 8.0f, 2, 118.0f},
+               {1280.0f, 1280.0f - 870.0f - 7.0f, 0, 176.0f},
+               {W, 1258.0f, 0, 176.0f},  // the goal panel at 1920 units beside the queue icon
+               {W, 1041.0f, 2, 118.0f}};
+  for (const Case& c : cases) {
+    goal_panel_right = c.goal_right;
+    net_task_panel.count = c.tasks;
+    air_queue_open = 1;
+    ui_fake_clear();
+    air_queue_panel(1.0f, c.width);
+    ASSERT_TRUE(panel_text(lang16(76966)));
+    EXPECT_FLOAT_EQ(panel_text(lang16(76966))->x, c.width - 870.0f + 16.0f) << c.width;
+    EXPECT_FLOAT_EQ(panel_text(lang16(76966))->y, c.top + 10.0f) << c.width << " " << c.goal_right;
+  }
+  goal_panel_right = 0.0f;
   net_task_panel.count = 0;
-  ui_fake_clear();
-  air_queue_panel(1.0f, 1280.0f);
-  EXPECT_FLOAT_EQ(panel_text(lang16(76966))->y, 118.0f + 10.0f);
 }
 
 TEST_F(AirQueuePanel, TheJoinButtonsSendTheChoiceWithTheCaveAndPickupBits) {

@@ -1,12 +1,16 @@
 // The campaign base screen over the shipped data file: upgrade and weapon prices and purchases
-// (refusals change nothing), the contract cards' promises, the briefing beyond the story levels,
-// the expected machines, the event chips, the click latch, and the whole round of the offline
-// campaign: a contract starts the battle, its end brings the report, the money and the next
-// offers back to the base, and Continue restores all of it from the save.
+// (refusals change nothing), the contract cards' promises and their lines kept between the
+// card's rivets, the briefing beyond the story levels, the expected machines, the event chips,
+// the click latch, and the whole round of the offline campaign: a contract starts the battle,
+// its end brings the report, the money and the next offers back to the base, and Continue
+// restores all of it from the save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/app_main.h"
 #include "app/game_state.h"
@@ -170,6 +174,72 @@ TEST_F(CampaignBase, AHardContractPromisesDoubleAndFourBattles) {
   ASSERT_NE(hard_title, nullptr);
   EXPECT_FLOAT_EQ(hard_title->g, 0.5f) << "a hard contract's title is reddish";
   EXPECT_NE(drawn(str(data_text + 18501)), nullptr) << "the urgent mark";
+}
+
+// Every contract kind, urgent or not, hard or not, on every map, and the recruit offers, in both
+// languages at 1920 x 1080 and 1280 x 720 with the interface font's own advances: each line of a
+// card stays inside the room between the card's rivets (which reach 11 units in from its sides)
+// with 6 units to spare, also on the last line, which stands beside the lower rivets ("Отказ или
+// провал: Элита: чаще элитные машины (2 боя)" ran onto the right one); a line beside the card's
+// button ends 6 units before it.
+TEST_F(CampaignBase, ContractCardLinesStayBetweenTheRivetsAndClearOfTheButton) {
+  static std::vector<uint8_t> atlas(1024 * 1024);
+  ASSERT_EQ(ui_font_rasterise(atlas.data()), 1);
+  ui_theme = 1;
+  base_campaign_level = 3;
+  std::vector<CampaignOffer> offers;
+  int32_t map = 0;
+  for (int32_t kind = 0; kind < 15; kind++)
+    for (int32_t flags = 0; flags < 4 && kind != 4; flags++)
+      offers.push_back(CampaignOffer{kind, map++ % 21, flags & 1, flags >> 1, 0});
+  for (int32_t recruit = 18; recruit <= 20; recruit++) offers.push_back(CampaignOffer{0, 7, 0, 0, recruit});
+  // The ink of a drawn line in pixels: the quad is 64/46 of the size and starts 4/46 of it
+  // before the pen.
+  auto ink = [](const UiFakeOp* o, float* left, float* right) {
+    *left = 1e9f, *right = -1e9f;
+    for (const UiFakeGlyph& g : o->glyphs) {
+      float size = g.side * 46.0f / 64.0f, pen = g.x + size * 4.0f / 46.0f;
+      *left = std::min(*left, pen);
+      *right = std::max(*right, pen + (float)ui_glyph_advance[g.glyph] * size / 46.0f);
+    }
+  };
+  for (int32_t lang : {0, 1}) {
+    cfg_language = lang;
+    data_apply_language();
+    for (int32_t h : {1080, 720}) {
+      screen_w = h * 16 / 9, screen_h = h, ui_scale = (float)h / 1080.0f;
+      float sc = ui_scale;
+      int32_t lines_seen = 0;
+      for (size_t first = 0; first < offers.size(); first += BASE_OFFERS) {
+        for (int32_t k = 0; k < BASE_OFFERS; k++) base_offers[k] = offers[std::min(first + k, offers.size() - 1)];
+        frame();
+        std::vector<const UiFakeOp*> cards, buttons;
+        for (const UiFakeOp* r : ui_fake_state.rects()) {
+          if (std::fabs(r->w - 410 * sc) < 0.01f && std::fabs(r->h - 101 * sc) < 0.01f) cards.push_back(r);
+          if (std::fabs(r->w - 100 * sc) < 0.01f && std::fabs(r->h - 38 * sc) < 0.01f) buttons.push_back(r);
+        }
+        ASSERT_EQ(cards.size(), (size_t)BASE_OFFERS) << lang << " " << h;
+        ASSERT_EQ(buttons.size(), (size_t)BASE_OFFERS) << lang << " " << h;
+        for (int32_t k = 0; k < BASE_OFFERS; k++) {
+          const UiFakeOp *card = cards[k], *button = buttons[k];
+          for (const UiFakeOp* o : ui_fake_state.colour_passes()) {
+            if (o->glyphs.empty()) continue;
+            float top = o->glyphs[0].y, start = o->glyphs[0].x, left, right;
+            if (top < card->y || top >= card->y + card->h || start < card->x || start >= button->x) continue;
+            ink(o, &left, &right);
+            std::string at = std::to_string(lang) + " " + std::to_string(h) + " offer " +
+                             std::to_string(std::min(first + k, offers.size() - 1));
+            EXPECT_GE(left, card->x + 17 * sc - 0.01f) << at;
+            EXPECT_LE(right, card->x + card->w - 17 * sc + 0.01f) << at;
+            if (top < button->y + button->h) { EXPECT_LE(right, button->x - 6 * sc + 0.01f) << at; }
+            lines_seen++;
+          }
+        }
+      }
+      // A title, the reward line and two more lines on every card; an urgent mark on some.
+      EXPECT_GE(lines_seen, 4 * (int32_t)offers.size()) << lang << " " << h;
+    }
+  }
 }
 
 TEST_F(CampaignBase, BeyondTheStoryTheLevelAndAreaLinesChange) {

@@ -1,21 +1,26 @@
 // The screens a new player meets online, drawn in a real OpenGL context with the texts of
 // content/ in both languages at 1280 x 720 and 1920 x 1080: the WORLD screen with an unexplored
 // cell selected (the report button below its panel) and the goal's description open over the
-// route line, the joint events panel with a place left unnamed, the failure dialog over that
-// panel, a goal claim on its way, and the update notice of a server without TLS on the menu;
-// read back, checked where the point is, and saved as new_player_*.png.
+// route line, the WORLD screen out of fuel with the air combat queue open below the fuel line,
+// the joint events panel with a place left unnamed, the failure dialog over that panel, a goal
+// claim on its way, and the update notice of a server without TLS on the menu; read back,
+// checked where the point is, and saved as new_player_*.png.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "aircombat/messages.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/settings.h"
 #include "app/update.h"
+#include "core/text.h"
 #include "data/datafile.h"
+#include "data/rules.h"
+#include "net/catalogue.h"
 #include "net/encounters.h"
 #include "net/net.h"
 #include "net/pump.h"
@@ -28,6 +33,7 @@
 #include "support/world_sim.h"
 #include "support/x_session.h"
 #include "ui/frame.h"
+#include "ui/notify.h"
 #include "ui/ui.h"
 #include "world/cells.h"
 #include "world/goals.h"
@@ -83,6 +89,26 @@ void pictures(const char* screen, const std::string& size) {
     EXPECT_TRUE(painted(image, W - 300.0f, 190.0f)) << lang << size << ": the report button below the panel";
     ship_dest_set = 0;
     wui_selected = 0;
+
+    // Out of fuel with the air combat queue open: the panel stands below the goal panel and the
+    // fuel line, and the refused step's notice, its wait cleared by the arrival, is left to
+    // that line, which says the same.
+    int32_t queue_rule = data_rules[2874];
+    data_rules[2874] = 1;
+    air_queue_open = 1;
+    world_fuel = 0, world_fuel_tenth = 0;
+    profile_words[PROFILE_TRAVEL_RESUME] = 0;
+    char16_t refused[160];
+    world_timer_text(wstr_copy(refused, catalog_text[1037]), refused + 160);
+    ui_notify(refused);
+    wui_world_screen();  // the queue icon's column is known from the first frame on
+    image = shot("new_player_fuel" + tail, 2.0f, 2.0f, [] { wui_world_screen(); });
+    EXPECT_TRUE(painted(image, W - 870.0f + 220.0f, 300.0f)) << lang << size << ": the queue panel";
+    EXPECT_FALSE(painted(image, W / 2.0f - 150.0f, 200.0f)) << lang << size << ": no notice band under the line";
+    ui_notice_time = 0.0f;
+    air_queue_open = 0;
+    data_rules[2874] = queue_rule;
+    world_fuel = world_fuel_capacity();
 
     // The joint events panel: a row whose second place has no name.
     coop_event_count = 1;

@@ -3,16 +3,20 @@
 // button, the base button before everything below it, the approach and the centre message
 // before any panel, a dialog and the details view before the map); the selection and the
 // double click that sets the destination; the landing guards; the details request; the focus on
-// near and far cells; the events list and the status and travel lines.
+// near and far cells; the events list and the status and travel lines; the air combat queue
+// panel below the out-of-fuel line, and the refused step's notice left to that line when the
+// two say the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "aircombat/aircombat.h"
+#include "aircombat/messages.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
@@ -448,6 +452,79 @@ TEST_F(WorldScreen, TheReportButtonStandsBelowTheCellPanelOfAnUnexploredCell) {
   ASSERT_FALSE(report->glyphs.empty());
   EXPECT_GT(report->glyphs[0].y, 170.0f) << "the report button covers the cell panel";
   EXPECT_GT(report->glyphs[0].y, title->glyphs[0].y + 60.0f);
+}
+
+// A step refused for want of fuel is said by the notice while the fuel line shows the wait; the
+// creep that brings the airship to its destination clears the wait while the notice still shows,
+// and the fuel line then says the notice's very sentence: it is said once, by the line.
+TEST_F(WorldScreen, OutOfFuelIsSaidOnceWhenTheWaitIsClearedUnderTheNotice) {
+  world_fuel = 0, world_fuel_tenth = 0;
+  ship_dest_set = 1, ship_dest_x = 1, ship_dest_y = 0;
+  world_sim_frames(1, 0.1f);
+  ASSERT_GT(ui_notice_time, 0.0f) << "the refused step's notice";
+  ASSERT_NE(profile_words[PROFILE_TRAVEL_RESUME], 0) << "the wait began";
+  const std::u16string out = catalog_text[1213];
+  auto saying_out = [&] {
+    std::vector<const UiFakeOp*> found;
+    for (const UiFakeOp* o : ui_fake_state.colour_passes())
+      if (o->text().rfind(out, 0) == 0) found.push_back(o);
+    return found;
+  };
+  frame();
+  EXPECT_EQ(saying_out().size(), 1u) << "the notice";
+  EXPECT_NE(drawn(catalog_text[1212]), nullptr) << "and the fuel line with the wait, both";
+  // The airship stands on its destination: the wait is cleared, the notice still shows.
+  ship_dest_x = ship_cell_x, ship_dest_y = ship_cell_y;
+  world_sim_frames(1, 0.1f);
+  ASSERT_EQ(profile_words[PROFILE_TRAVEL_RESUME], 0);
+  ASSERT_GT(ui_notice_time, 0.0f);
+  frame();
+  std::vector<const UiFakeOp*> said = saying_out();
+  ASSERT_EQ(said.size(), 1u) << "once";
+  EXPECT_LT(said[0]->glyphs[0].y, 190.0f) << "by the line under the goal panel, not the notice's band below it";
+  // Another notice meanwhile is shown as ever.
+  ui_notify(u"Another notice");
+  frame();
+  EXPECT_NE(drawn(u"Another notice"), nullptr);
+  EXPECT_EQ(saying_out().size(), 1u);
+}
+
+// Online with the air combat queue open and the tank empty, in both languages at 1920 x 1080 and
+// 1280 x 720 with the interface font's own advances: the queue panel stands below the goal panel
+// and the red line under it ("Out of fuel: one cell every minute."), which it covered.
+TEST_F(WorldScreen, TheQueuePanelLeavesTheOutOfFuelLineReadable) {
+  static std::vector<uint8_t> atlas(1024 * 1024);
+  ASSERT_EQ(ui_font_rasterise(atlas.data()), 1);
+  online_mode = 1, net_state = NET_ONLINE;
+  int32_t queue_rule = data_rules[2874];
+  data_rules[2874] = 1;
+  world_fuel = 0, world_fuel_tenth = 0;
+  profile_words[PROFILE_TRAVEL_RESUME] = 0;
+  for (const char* lang : {"ru", "en"}) {
+    test_load_content_language(lang);
+    for (int32_t h : {1080, 720}) {
+      screen_w = h * 16 / 9, screen_h = h, ui_scale = (float)h / 1080.0f;
+      float sc = ui_scale;
+      air_queue_open = 1;
+      frame();
+      frame();  // the queue icon's column is known from the first frame on
+      ASSERT_EQ(air_queue_open, 1) << lang << " " << h;
+      const UiFakeOp* line = drawn(catalog_text[1213]);
+      ASSERT_NE(line, nullptr) << lang << " " << h;
+      const UiFakeGlyph &first = line->glyphs.front(), &last = line->glyphs.back();
+      float left = first.x, right = last.x + last.side, top = first.y, bottom = first.y + first.side;
+      const UiFakeOp* panel = nullptr;
+      for (const UiFakeOp* r : ui_fake_state.rects())
+        if (std::fabs(r->w - 440 * sc) < 0.01f && std::fabs(r->h - 214 * sc) < 0.01f) panel = r;
+      ASSERT_NE(panel, nullptr) << lang << " " << h;
+      bool apart = panel->x >= right || panel->x + panel->w <= left || panel->y >= bottom || panel->y + panel->h <= top;
+      EXPECT_TRUE(apart) << lang << " " << h << ": the line spans " << left << ".." << right << " x " << top << ".."
+                         << bottom << ", the panel starts at " << panel->x << ", " << panel->y;
+    }
+  }
+  air_queue_open = 0;
+  data_rules[2874] = queue_rule;
+  online_mode = 0, net_state = NET_OFFLINE;
 }
 
 TEST_F(WorldScreen, TheRouteLineStandsBelowTheGoalsDescription) {
