@@ -43,6 +43,20 @@
 
 namespace {
 
+// The campaign battle the pictures show, begun and landed: the squad's turn, its first soldier
+// selected, no order given.
+void begin_picture_battle() {
+  battle_begin();
+  game_state = PLAY;
+  battle_landing_snap();
+  battle_intro_timer = 0;
+  battle_deploy_phase = 0;
+  battle_side_to_move = 0;
+  battle_action_count = 0;
+  battle_selected_unit = 0;
+  battle_order_mode = 0;
+}
+
 // Draws the pictures on a private screen of the given size; tag ends the file names.
 void hud_pictures(const char* screen, const std::string& tag) {
   XDisplay display(true, screen);
@@ -54,15 +68,7 @@ void hud_pictures(const char* screen, const std::string& tag) {
   squad_roster[0].look = (squad_roster[0].look & 0xFFF) | (1 << 12) | (2 << 14);
   wmode = 0;
   base_campaign_level = 3;
-  battle_begin();
-  game_state = PLAY;
-  battle_landing_snap();
-  battle_intro_timer = 0;
-  battle_deploy_phase = 0;
-  battle_side_to_move = 0;
-  battle_action_count = 0;
-  battle_selected_unit = 0;
-  battle_order_mode = 0;
+  begin_picture_battle();
   ASSERT_GT(battle_unit_count, battle_squad_count);
   // Bring the first machine in sight, a few cells in front of the squad.
   Unit& lead = battle_units[0];
@@ -154,15 +160,7 @@ void tip_pictures(const char* screen, const std::string& tag) {
   ASSERT_EQ(battle_picture_prepare(), "");
   wmode = 0;
   base_campaign_level = 3;
-  battle_begin();
-  game_state = PLAY;
-  battle_landing_snap();
-  battle_intro_timer = 0;
-  battle_deploy_phase = 0;
-  battle_side_to_move = 0;
-  battle_action_count = 0;
-  battle_selected_unit = 0;
-  battle_order_mode = 0;
+  begin_picture_battle();
   battle_hover_slot = -1;
   ui_banner_time = ui_center_banner_time = 0.0f;
   game_time = 5.0f;
