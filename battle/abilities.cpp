@@ -182,9 +182,7 @@ const char16_t* unit_perk_name(int32_t perk) {
 
 // A mobility value in cells: half the value, and ".5" (",5" in Russian) for an odd one.
 static char16_t* put_cells(char16_t* dst, char16_t* end, int32_t v) {
-  dst = fmt_int_bounded(dst, end, v / 2);
-  if (v % 2 != 0) dst = wstr_copy_bounded(wstr_copy_bounded(dst, end, fmt_decimal_mark(cfg_language)), end, u"5");
-  return dst;
+  return fmt_fraction_bounded(dst, end, v, 2, cfg_language);
 }
 
 char16_t* unit_perk_text(char16_t* dst, char16_t* end, int32_t perk) {

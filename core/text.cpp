@@ -77,6 +77,17 @@ char16_t* fmt_int_bounded(char16_t* dst, char16_t* end, int32_t value) {
 
 const char16_t* fmt_decimal_mark(int32_t language) { return language == 0 ? u"," : u"."; }
 
+char16_t* fmt_fraction_bounded(char16_t* dst, char16_t* end, int32_t amount, int32_t parts, int32_t language) {
+  // The magnitude in 64 bits: the lowest 32-bit amount has none of its own.
+  int64_t a = amount < 0 ? -(int64_t)amount : amount;
+  if (amount < 0) dst = wstr_copy_bounded(dst, end, u"-");
+  dst = fmt_int_bounded(dst, end, (int32_t)(a / parts));
+  int64_t rest = a % parts;
+  if (rest == 0) return dst;
+  dst = wstr_copy_bounded(dst, end, fmt_decimal_mark(language));
+  return fmt_int_bounded(dst, end, (int32_t)(rest * 10 / parts));
+}
+
 enum { CAT_HOUR_UNIT = 2570, CAT_MINUTE_UNIT = 2571, CAT_SECOND_UNIT = 2572 };
 
 char16_t* fmt_duration(char16_t* dst, int32_t s) {

@@ -20,6 +20,10 @@ char16_t* fmt_int_bounded(char16_t* dst, char16_t* end, int32_t value);
 // numbered as the settings number it (0 Russian, 1 English): "," in Russian ("0,3 км"), "." in
 // English ("0.3 km") and any other language.
 const char16_t* fmt_decimal_mark(int32_t language);
+// An amount of a unit split into `parts` (10: tenths, 2: halves): '-' when negative, the whole
+// units and, when there is a rest, the language's decimal mark and the rest as tenths ("1.5",
+// "0,3"); bounded as fmt_int_bounded.
+char16_t* fmt_fraction_bounded(char16_t* dst, char16_t* end, int32_t amount, int32_t parts, int32_t language);
 // A duration in whole seconds with the catalogue's hour, minute and second words: hours and
 // minutes from an hour up, minutes (plus seconds below ten minutes) from a minute up, else
 // seconds.

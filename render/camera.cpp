@@ -219,7 +219,7 @@ void cam_update() {
                           bmap_ground_height(cam_focus_eased_x, cam_focus_eased_z) + 0.6f + s * (r2 - 0.5f),
                           cam_focus_eased_z + s * (r1 - 0.5f));
   // 2. Pitch.
-  float pitch = state == MENU ? 0.5f : state == WORLD ? cam_world_pitch : 0.9f;
+  float pitch = state == MENU ? 0.5f : state == WORLD ? cam_world_pitch : CAM_BATTLE_PITCH;
   if (state == BASE) {
     pitch = 0.19f;
     target.y = 1.08f;

@@ -32,6 +32,8 @@ extern float cam_dist;  // initially 15
 extern float cam_dist_target;
 extern float cam_shake;        // decays by 2.5 per second
 extern float cam_world_pitch;  // the WORLD view's pitch, 0.9 at start
+// The battle view's pitch (and the other orbit views' but the menu's and the base's).
+constexpr float CAM_BATTLE_PITCH = 0.9f;
 extern float fac_cam_zoom;     // the FAC field-of-view divisor, 1 normally
 extern int32_t cam_jitter_index;  // the temporal frame counter
 

@@ -47,8 +47,8 @@ void cam_set_focus(float x, float z) {
 // the lowest 150 (its weapon boxes reach higher at the right only).
 static const float k_free_side = 0.68f, k_free_top = 0.58f, k_free_bottom = 0.72f;
 
-// The battle orbit's view from its target (0.6 over the ground at the focus): pitch 0.9 and the
-// field of view's tan 0.36, at the yaw the camera turns to.
+// The battle orbit's view from its target (0.6 over the ground at the focus): the battle's pitch and
+// the camera's field of view, at the yaw the camera turns to.
 struct BattleView {
   Vec3 target, right, up, forward;
   float tan_x, tan_y;
@@ -87,7 +87,7 @@ void cam_frame_battle_points(const Vec3* points, int32_t n, float nearest, float
     x0 = math_fmin(x0, points[i].x), x1 = math_fmax(x1, points[i].x);
     z0 = math_fmin(z0, points[i].z), z1 = math_fmax(z1, points[i].z);
   }
-  const float pitch = 0.9f, tan_y = 0.36f;
+  const float pitch = CAM_BATTLE_PITCH, tan_y = cam_tan_y;
   float aspect = screen_w > 0 && screen_h > 0 ? (float)screen_w / (float)screen_h : 16.0f / 9.0f;
   float cp = math_cos(pitch), sp = math_sin(pitch);
   BattleView v;

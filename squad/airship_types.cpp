@@ -179,12 +179,7 @@ void base_airship_stats(int32_t t, int32_t out[AIRSHIP_STATS]) {
 }
 
 char16_t* base_fmt_tenths(char16_t* dst, char16_t* end, int32_t v) {
-  char16_t* p = fmt_int_bounded(dst, end, v / 10);
-  if (v % 10 != 0) {
-    p = wstr_copy_bounded(p, end, fmt_decimal_mark(cfg_language));
-    p = fmt_int_bounded(p, end, v % 10 < 0 ? -(v % 10) : v % 10);
-  }
-  return p;
+  return fmt_fraction_bounded(dst, end, v, 10, cfg_language);
 }
 
 char16_t* base_airship_stats_text(char16_t* dst, int32_t t) {

@@ -175,8 +175,7 @@ void squad_skill_text(char16_t* out, int32_t unit_kind, const SkillEntry* entry)
   else p = wstr_copy_bounded(p, end, s.prefix ? data_text + s.prefix : u"+");
   if (kind == 4) {
     // Mobility counts half cells: 3 shows as "1.5" ("1,5" in Russian).
-    p = fmt_int_bounded(p, end, amount / 2);
-    if (amount % 2) p = wstr_copy_bounded(wstr_copy_bounded(p, end, fmt_decimal_mark(cfg_language)), end, u"5");
+    p = fmt_fraction_bounded(p, end, amount, 2, cfg_language);
   } else if (s.show) {
     p = fmt_int_bounded(p, end, amount);
   }
@@ -286,8 +285,7 @@ void item_stats_line(char16_t* out, int32_t item) {
     int32_t mob = item_equip_stat(item, 9);
     if (mob < 0) {
       p = wstr_copy_bounded(p, end, data_text + 17503);
-      if (mob == -1) wstr_copy_bounded(wstr_copy_bounded(wstr_copy_bounded(p, end, u"0"), end, fmt_decimal_mark(cfg_language)), end, u"5");
-      else wstr_copy_bounded(p, end, u"1");
+      fmt_fraction_bounded(p, end, mob == -1 ? 1 : 2, 2, cfg_language);  // half a cell, else a whole one
     } else if (mob > 0) {
       wstr_copy_bounded(p, end, data_text + 17520);
     }

@@ -98,8 +98,7 @@ void squad_chip(const char16_t* text, int32_t delta, int32_t halves, int32_t goo
   p = wstr_copy_bounded(p, end, delta < 0 ? u"-" : u"+");
   int64_t a = delta < 0 ? -(int64_t)delta : delta;
   if (a > 2147483647) a = 2147483647;
-  p = fmt_int_bounded(p, end, (int32_t)(halves ? a / 2 : a));
-  if (halves && (a & 1)) wstr_copy_bounded(wstr_copy_bounded(p, end, fmt_decimal_mark(cfg_language)), end, u"5");
+  fmt_fraction_bounded(p, end, (int32_t)a, halves ? 2 : 1, cfg_language);
   c.good = good != 0;
 }
 

@@ -71,9 +71,7 @@ int32_t base_crate_find_cell(int32_t* x, int32_t* y) {
 
 char16_t* base_speed_text(char16_t* dst, char16_t* end, float seconds) {
   int32_t tenths = math_round_int(seconds * 10.0f);
-  dst = fmt_int_bounded(dst, end, tenths / 10);
-  if (tenths % 10 != 0) dst = fmt_int_bounded(wstr_copy_bounded(dst, end, fmt_decimal_mark(cfg_language)), end, math_iabs(tenths % 10));
-  return dst;
+  return fmt_fraction_bounded(dst, end, tenths, 10, cfg_language);
 }
 
 // ---- pictures ----

@@ -117,8 +117,7 @@ void item_module_stats_text(char16_t* out, int32_t k) {
     if (mag > 2147483647) mag = 2147483647;
     p = wstr_copy_bounded(p, end, v < 0 ? u"-" : u"+");
     if (col == 8) {
-      p = fmt_int_bounded(p, end, (int32_t)(mag / 2));
-      if (mag & 1) p = wstr_copy_bounded(wstr_copy_bounded(p, end, fmt_decimal_mark(cfg_language)), end, u"5");
+      p = fmt_fraction_bounded(p, end, (int32_t)mag, 2, cfg_language);
     } else {
       p = fmt_int_bounded(p, end, (int32_t)mag);
     }

@@ -74,6 +74,22 @@ TEST(Text, FormatInt) {
   EXPECT_EQ(end, small + 2);
 }
 
+// Amounts in tenths and halves with the language's decimal mark (0 Russian, 1 English): a rest
+// shows as its tenth, a whole amount without one, and the sign stays on amounts below one.
+TEST(Text, FractionsTakeTheLanguagesDecimalMark) {
+  struct Case {
+    int32_t amount, parts, language;
+    const char16_t* out;
+  } cases[] = {{15, 10, 0, u"1,5"}, {15, 10, 1, u"1.5"},   {20, 10, 1, u"2"},     {-5, 10, 1, u"-0.5"},
+               {3, 2, 0, u"1,5"},   {3, 2, 1, u"1.5"},     {1, 2, 0, u"0,5"},     {-3, 2, 1, u"-1.5"},
+               {4, 2, 1, u"2"},     {7, 1, 0, u"7"},       {INT32_MIN, 10, 1, u"-214748364.8"}};
+  for (const Case& c : cases) {
+    char16_t buf[24];
+    fmt_fraction_bounded(buf, buf + 24, c.amount, c.parts, c.language);
+    EXPECT_EQ(str(buf), c.out) << c.amount << " in " << c.parts << " parts, language " << c.language;
+  }
+}
+
 static void set_slot(int slot, const char16_t* text) { wstr_copy(catalog_text[slot], text); }
 
 TEST(Text, DurationUsesTheCatalogueUnitWords) {
