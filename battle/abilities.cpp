@@ -56,6 +56,10 @@ void battle_perks_reset() {
   std::memset(battle_smoke, 0, sizeof battle_smoke);
   battle_smoke_zones = 0;
   unit_perk_cover_applied = 0;
+  // Each slot's perk marks: a primed perk, a sprint used and its recovery.
+  std::memset(unit_perk_primed, 0, sizeof unit_perk_primed);
+  std::memset(unit_perk_sprint, 0, sizeof unit_perk_sprint);
+  std::memset(unit_perk_countdown, 0, sizeof unit_perk_countdown);
 }
 
 // ---- the perk records ----------------------------------------------------------------------

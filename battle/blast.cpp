@@ -35,6 +35,14 @@ static Vec3 s_film_shooter, s_film_target;
 // The barrage announcement of a kind-29 machine (cleared by its shell and its death).
 uint8_t unit_barrage_announced[40];
 
+void battle_crit_film_reset() {
+  battle_crit_film = 0;
+  battle_crit_film_start = 0.0f;
+  battle_crit_film_shooter = battle_crit_film_target = -1;
+  battle_crit_film_weapon = 0;
+  s_film_shooter = s_film_target = Vec3{};
+}
+
 static int32_t blast_slot_count() { return math_imax(0, math_imin(battle_unit_count, BATTLE_UNIT_SLOTS)); }
 static int32_t blast_slot_valid(int32_t i) { return i >= 0 && i < blast_slot_count(); }
 static Vec3 blast_over(const Unit* u, float h) { return bmap_ground_point(u->pos_x, u->pos_z, h); }

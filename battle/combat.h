@@ -142,3 +142,5 @@ extern UnitHitRecord battle_hit_records[40];
 // The slow replay of a critical hit: its start, shooter, target and weapon, and the camera points.
 extern float battle_crit_film_start;
 extern int32_t battle_crit_film_shooter, battle_crit_film_target, battle_crit_film_weapon;
+// No critical hit's film and none of its shooter, target, weapon or points.
+void battle_crit_film_reset();

@@ -23,6 +23,9 @@
 #include "battle/loot.h"
 #include "battle/mapgen.h"
 #include "battle/operation.h"
+#include "battle/orders.h"
+#include "battle/result.h"
+#include "battle/start.h"
 #include "battle/unit.h"
 #include "core/math.h"
 #include "core/rng.h"
@@ -691,6 +694,9 @@ void battle_reset() {
   // A boarding's signal flare and an encounter's VIP rule: the result check reads both.
   battle_flare = 0;
   battle_vip_rule = 0;
+  // No escorted or marked unit and none bound for the exit: the scene's rule markers and the
+  // mission panel read both before any battle starts.
+  battle_vip_unit = battle_exit_unit = -1;
   battle_loot_count = 0;
   battle_loot_reset();
   battle_deployed_mask = 0;
@@ -719,6 +725,47 @@ void battle_reset() {
   mission_reset();
   battle_perks_reset();
   unit_carry_reset();
+  // What the last battle's set-up chose and counted: its objective points and enemy groups, the
+  // spawn budget, the flare's cell and ship, the machines' traits and marks, the squad's rows,
+  // the trial member and the enemy's strength, the first turn's score point and the retry's copy
+  // of its start.
+  battle_point_count = battle_group_count = 0;
+  std::memset(battle_points, 0, sizeof battle_points);
+  std::memset(battle_groups, 0, sizeof battle_groups);
+  battle_budget_left = battle_enemies_placed = battle_transport_placed = 0;
+  battle_bio = battle_craft_mode = battle_machine_mix = battle_kills_at_start = 0;
+  battle_flare_x = battle_flare_y = battle_flare_ship_type = 0;
+  battle_turn_limit = 0;
+  battle_trial_member = -1;
+  battle_rs = 0;
+  std::memset(battle_squad_rows, 0, sizeof battle_squad_rows);
+  battle_squad_count = 4;
+  battle_enemy_hp_percent = battle_enemy_damage_percent = 0;
+  battle_query_delta = 0;
+  battle_retry_save = {};
+  battle_op_contract = 0;
+  std::memset(unit_trait, 0, sizeof unit_trait);
+  std::memset(unit_escorted, 0, sizeof unit_escorted);
+  std::memset(unit_seen_before, 0, sizeof unit_seen_before);
+  std::memset(unit_slot_row, 0, sizeof unit_slot_row);
+  std::memset(battle_unit_flash, 0, sizeof battle_unit_flash);
+  battle_score_mode = 0;
+  battle_score_x = battle_score_y = 0;
+  battle_score_target = battle_score_start_turn = 8;
+  // The player's orders, the deployment's drag, the landing ship, a critical hit's film and the
+  // end screen's text: the next battle starts with none of them.
+  battle_order_mode = battle_order_sub = 0;
+  battle_target_unit = -1;
+  battle_barrage_calls = 0;
+  battle_weapon_swap_time = -100.0f;
+  battle_deploy_grab = battle_deploy_pick = -1;
+  battle_deploy_dragged = battle_deploy_press_x = battle_deploy_press_y = 0;
+  battle_intro_ship = 0;
+  air_start_wounds_mode = 0;
+  battle_crit_film_reset();
+  battle_loot_recorded = 0;
+  battle_prev_state = MENU;
+  battle_result_text[0] = 0;
 }
 
 int32_t battle_begin_allowed() {
