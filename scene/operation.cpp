@@ -14,7 +14,10 @@
 #include "scene/map_kit.h"
 #include "scene/operation.h"
 
-OperationSceneState scene_op = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, {}, 0, {-1, -1, 0, 0}, 77u};
+static const OperationSceneState k_scene_op_start = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, {}, 0, {-1, -1, 0, 0}, 77u};
+OperationSceneState scene_op = k_scene_op_start;
+
+void scene_op_reset() { scene_op = k_scene_op_start; }
 
 static const int8_t k_dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 static const float k_dark[3] = {0.1f, 0.11f, 0.12f};

@@ -50,6 +50,8 @@ struct OperationSceneState {
   uint32_t cosmetic_seed;  // 77 at start
 };
 extern OperationSceneState scene_op;
+// The cart, its path and the cosmetic stream as the program starts them.
+void scene_op_reset();
 
 struct Vec3;
 // The per-frame drawing of an operation battle (cart, hold frames, point props and beacons,

@@ -4,6 +4,8 @@
 // sample of their step.
 #include "sound/mixer.h"
 
+#include <cstring>
+
 #include "core/math.h"
 #include "core/rng.h"
 #include "platform/plat.h"
@@ -36,6 +38,18 @@ static int16_t s_block[SND_BLOCK];
 // ---- output -----------------------------------------------------------------------------
 
 void snd_open() { snd_output_open = plat_audio_open() ? 1 : 0; }
+
+void snd_mixer_reset() {
+  std::memset(snd_voices, 0, sizeof snd_voices);
+  snd_voice_victim = 0;
+  std::memset(snd_pcm, 0, sizeof snd_pcm);
+  std::memset(snd_echo_ring, 0, sizeof snd_echo_ring);
+  snd_echo_index = 0;
+  snd_echo_feedback = 0.0f;
+  std::memset(snd_drone, 0, sizeof snd_drone);
+  snd_drone_hold = 0;
+  snd_delay = snd_echo_send = 0.0f;
+}
 
 void snd_pump() {
   if (!snd_output_open) return;

@@ -73,6 +73,10 @@ extern float music_step_slow;
 // The output is open (false: the game runs silent, the in-memory state still works).
 extern int32_t snd_output_open;
 
+// Silences the mixer as the program starts it: no voice, clip, echo or engine drone sounding,
+// the next voice taken from slot 0, and no delay or echo send for the voices to come.
+void snd_mixer_reset();
+
 // Computes 512 output samples in place.
 void snd_mix_buffer(int16_t* samples);
 // One sample of both engine drone channels.

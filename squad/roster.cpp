@@ -11,6 +11,7 @@
 #include "data/datafile.h"
 #include "data/rules.h"
 #include "data/tables.h"
+#include "squad/airship.h"
 #include "squad/base.h"
 #include "squad/cards.h"
 #include "squad/goals.h"
@@ -106,6 +107,10 @@ void squad_reset() {
   std::memset(base_materials, 0, sizeof base_materials);
   std::memset(base_material_counters, 0, sizeof base_material_counters);
   std::memset(base_airship_parts, 0, sizeof base_airship_parts);
+  // The airship's level the server reported and the air tactics chosen for it.
+  base_airship_level = 0;
+  static const uint8_t k_tactics_start[4] = {0, 1, 1, 1};
+  std::memcpy(base_air_tactics, k_tactics_start, sizeof base_air_tactics);
 }
 
 const char16_t* const squad_name_table[SQUAD_NAME_SLOTS] = {

@@ -138,13 +138,19 @@ bool ship_on(int32_t x, int32_t y) { return ship_cell_x == x && ship_cell_y == y
 }  // namespace
 
 void race_world_reset() {
+  race_lobby_cell_x = race_lobby_cell_y = 0;
+  std::memset(race_lobby_rows, 0, sizeof race_lobby_rows);
   race_lobby_ready = race_lobby_count = 0;
   race_lobby_a = race_lobby_b = race_lobby_c = 0;
   race_lobby_length = 0;
   race_toolbar_shown = race_column_shown = 0;
-  race_travel_target_set = 0;
+  race_travel_target_x = race_travel_target_y = race_travel_target_set = 0;
+  // The race form's count and option as before it was first opened.
+  race_create_count = 0;
+  race_create_option = 4;
   race_keepalive_time = -99.0f;
-  race_marked_flag = 0;
+  race_marked_x = race_marked_y = race_marked_flag = 0;
+  std::memset(race_schedule, 0, sizeof race_schedule);
   race_schedule_count = 0;
   race_schedule_time = -1.0e9f;
   // The live race the server announced: the next session's server names its own.
@@ -154,7 +160,9 @@ void race_world_reset() {
   race_live_cell_x = race_live_cell_y = 0;
   race_schedule_alert = 0;
   race_schedule_alert_time = -1.0e9f;
+  std::memset(race_results, 0, sizeof race_results);
   race_results_count = race_results_own = 0;
+  race_results_x = race_results_y = 0;
   race_results_time = -1.0e9f;
   race_server_cell_count = race_site_count = 0;
   race_site_time = -1.0e9f;
