@@ -13,6 +13,9 @@ extern uint32_t air_enc_id;     // the id of the airship met in the air encounte
 // key press.
 void air_leave();
 void crew_leave();
+// The crew fight as before the first one: a fight under way, its fighters, log and result gone
+// without the leaving's bookkeeping (log-out; the caller puts the screen back).
+void crew_reset();
 void air_update(float dt);
 void air_draw_ships();
 void air_draw_hud();
@@ -32,6 +35,9 @@ extern int32_t air_enc_combat_requested;
 extern int32_t air_enc_pending, air_enc_pending_mode;
 // Ends a shown air encounter: its state words cleared, no ship shown.
 void air_enc_end();
+// The air encounter as before the first one (log-out): ended, and nothing waits to begin; its
+// clocks, the initiator, the enemy's class and the panel's shown hit points put back.
+void air_enc_reset();
 // The enemy met is a big airship of no player: its boarding battle has extra crew (set when the
 // encounter starts).
 extern int32_t air_enc_extra_crew;

@@ -480,6 +480,38 @@ const char16_t* crew_special_name(int32_t kind) {
 
 // ---- leaving ------------------------------------------------------------------------------
 
+void crew_reset() {
+  crew_fight_active = 0;
+  std::memset(crew_fighters, 0, sizeof crew_fighters);
+  crew_fighter_count = 0;
+  std::memset(crew_events, 0, sizeof crew_events);
+  crew_event_count = crew_event_pos = 0;
+  crew_event_timer = 0.0f;
+  std::memset(crew_log, 0, sizeof crew_log);
+  crew_log_count = 0;
+  crew_staged = CrewStaged{};
+  crew_phase = 0;
+  crew_playing = 0;
+  crew_awaiting = 0;
+  crew_selected = 255;
+  crew_target_sel = -1;
+  crew_hover = 0;
+  crew_target_mode = 0;
+  crew_result = 0;
+  crew_turn_number = crew_turn_token = 0;
+  crew_offered_token = -1;
+  std::memset(crew_order, 0, sizeof crew_order);
+  crew_order_count = 0;
+  crew_special_kind = 0;
+  std::memset(crew_banner_text, 0, sizeof crew_banner_text);
+  crew_banner_time = crew_end_time = 0.0f;
+  crew_enemy_id = 0;
+  crew_enemy_class = crew_enemy_spare = 0;
+  std::memset(crew_enemy_nick, 0, sizeof crew_enemy_nick);
+  crew_reward = CrewReward{};
+  s_start_time = 0.0f;
+}
+
 void crew_leave() {
   if (!crew_fight_active) return;
   crew_fight_active = 0;

@@ -170,6 +170,17 @@ void air_enc_end() {
   g_result = 0;
 }
 
+void air_enc_reset() {
+  air_enc_end();
+  air_enc_pending = air_enc_pending_mode = 0;
+  air_enc_request_time = air_enc_start_time = air_enc_result_time = 0.0f;
+  air_enc_volley_time = air_enc_sink_time = -100.0f;
+  air_enc_initiator = 0;
+  world_enemy_ship_class = 0;
+  air_enc_hp_shown[0] = air_enc_hp_shown[1] = 0.0f;
+  air_enc_rumble_time = 0.0f;
+}
+
 void air_enc_send_leave() { send_sub(4, -1); }
 
 void air_enc_request_combat() {

@@ -383,6 +383,8 @@ void air_match_reset() {
   std::memset(air_damage_keys, 0, sizeof air_damage_keys);
   std::memset(air_damage_amounts, 0, sizeof air_damage_amounts);
   air_damage_count = 0;
+  // Nothing of the last match in flight.
+  air_pools_clear();
   // The queue the session waited in ends with it: the next login is not in any queue.
   air_queue_joined = air_queue_size = air_queue_wait = 0;
   air_queue_mode = -1;

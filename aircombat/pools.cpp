@@ -28,4 +28,7 @@ void air_pools_clear() {
   // A burst remembered from the last match would hide the blast of a new shot with its id.
   std::memset(air_exploded_ring, 0, sizeof air_exploded_ring);
   air_exploded_cursor = 0;
+  // The ability blasts of the last match, whose ring the next one fills from its start.
+  std::memset(air_blast_records, 0, sizeof air_blast_records);
+  air_blast_counter = 0;
 }

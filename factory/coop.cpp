@@ -137,6 +137,9 @@ void fac_coop_reset() {
   fac_host_index = -1;
   std::memset(fac_coop_players, 0, sizeof fac_coop_players);
   fac_pending_hit_bytes = 0;
+  std::memset(fac_pending_hits, 0, sizeof fac_pending_hits);
+  fac_state_send_timer = fac_host_send_timer = 0.0f;
+  fac_coop_event_value = 0;
   fac_revive_timer = 0.0f;
   fac_revive_target = 0;
   fac_rival_received = 0;

@@ -216,6 +216,23 @@ void fac_run_reset() {
   fac_focus_pickup = -1;
   fac_fire_delay = fac_weapon_kick = fac_weapon_ready = 0.0f;
   fac_aim_held = fac_fire_held = 0;
+  // The player where the program starts it: standing still at the origin, no hit taken or
+  // landed, no gear grade, and no level lights picked.
+  fac_player_x = fac_player_z = fac_player_yaw = fac_player_pitch = 0.0f;
+  fac_player_h = fac_player_vy = 0.0f;
+  fac_bob_phase = fac_aim = 0.0f;
+  fac_gear_grade = 0;
+  fac_since_hit = fac_armour_flash = 0.0f;
+  fac_hit_dir = fac_hit_dir_time = fac_hit_marker = 0.0f;
+  fac_spawn_x = fac_spawn_z = 0.0f;
+  fac_noise_timer = 0.0f;
+  fac_light_count = 0;
+  fac_lights = fac_picked_lights;
+  // The fight's marks, the pull's damages and the boss's plates.
+  std::memset(fac_marks, 0, sizeof fac_marks);
+  std::memset(fac_shot_damage, 0, sizeof fac_shot_damage);
+  std::memset(fac_boss_armour, 0, sizeof fac_boss_armour);
+  fac_boss_exposed = 0;
   fac_view_reset();
   poi_factory_run = 0;
 }

@@ -67,7 +67,9 @@ void net_reset() {
   air_enc_id = 0;
   air_enc_extra_crew = 0;
   air_enc_received = 0;
-  air_enc_end();
+  air_enc_reset();
+  // A crew fight is fought against the server's airship: it ends with the session.
+  crew_reset();
   // An air match the server ran ends with it, and its arena goes.
   air_reset();
   coop_called_event = {};
@@ -80,7 +82,8 @@ void net_reset() {
   net_encounter_query = {};
   net_encounter_reply = {};
   net_encounter_request = {};
-  net_requests_given_up = 0;
+  // No battle start waits for its answer, holds a permission or waits to retry.
+  net_requests_clear();
   net_engaged_event = {};
   std::memset(net_four_bytes, 0, sizeof net_four_bytes);
   std::memset(net_four_levels, 0, sizeof net_four_levels);

@@ -253,6 +253,53 @@ void race_leave() {
   fac_mode_end(FAC_MODE_RACE);
 }
 
+void race_reset() {
+  race_leave();
+  race_course_clear();
+  race_live = 0;
+  std::memset(race_racers, 0, sizeof race_racers);
+  race_racer_count = 0;
+  race_state = RACE_COUNTDOWN;
+  race_timer = race_clock = 0.0f;
+  race_start_cell_x = race_start_cell_y = 0;
+  race_seed = 0;
+  race_best_time = race_best_at_start = race_best_pace = 0.0f;
+  std::memset(race_throttle_in, 0, sizeof race_throttle_in);
+  std::memset(race_steer_in, 0, sizeof race_steer_in);
+  race_mouse_steer = 0.0f;
+  race_fire_request = race_boost_request = 0;
+  race_raw_ok = race_lbutton_prev = 0;
+  race_finish_count = race_player_place = 0;
+  std::memset(race_overtake_gap, 0, sizeof race_overtake_gap);
+  std::memset(race_trace_progress, 0, sizeof race_trace_progress);
+  std::memset(race_trace_lateral, 0, sizeof race_trace_lateral);
+  race_trace_count = 0;
+  race_trace_ok = 1;
+  race_trace_timer = 0.0f;
+  race_result_sent = race_hits_scored = 0;
+  race_result_state = race_result_number = race_result_reward = 0;
+  race_time_scale = 1.0f;
+  race_jump_slowmo = race_jump_slowmo_wait = 0.0f;
+  race_photo_timer = race_photo_gap = 0.0f;
+  race_photo_rival = -1;
+  std::memset(race_fireworks, 0, sizeof race_fireworks);
+  race_firework_count = 0;
+  race_win_show = race_rival_show = 0.0f;
+  race_rival_slot = -1;
+  race_music = -1;
+  race_rng_play_state = 777u;
+  race_rng_track_state = 0u;
+  race_rng_fx_state = 12345u;
+  s_view_file_read = 0;
+  s_raw_tried = 0;
+  race_hazards_reset();
+  race_remotes_reset();
+  race_net_reset();
+  race_origin_x = race_origin_z = race_height_base = 0.0f;
+  race_cam_yaw = race_cam_roll = 0.0f;
+  race_effects_reset();
+}
+
 // ---- the player's controls ----
 
 void race_player_input(float* throttle, float* steer) {

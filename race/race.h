@@ -222,6 +222,10 @@ int32_t race_substep_count(float h);
 void race_on_key(int32_t vk);
 // Back to WORLD (Esc, and the close-down path).
 void race_leave();
+// The race as before the first one: a race under way left, its course cleared, and its field,
+// clocks, results, controls, hazards, effects and random streams put back; the view option file
+// is read again at the next start.
+void race_reset();
 void race_finish();
 // Reads (write 0) or writes (write 1) the view option file.
 void race_view_file(int32_t write);

@@ -32,8 +32,11 @@
 #include "race/course.h"
 #include "race/race.h"
 #include "render/camera.h"
+#include "render/model_kit.h"
 #include "scene/fx.h"
+#include "scene/operation.h"
 #include "scene/ship_model.h"
+#include "scene/soldier.h"
 #include "sound/mixer.h"
 #include "sound/music.h"
 #include "sound/voice_bank.h"
@@ -135,13 +138,11 @@ void game_reset_for_test() {
   cfg_reset();
   fx_reset();
   battle_reset();
-  // A race a test left running, and its course: the next race builds its own, but the cameras
-  // read it between.
-  race_leave();
-  race_course_clear();
-  // The live race's mark, which only leaving a running race clears: a test may set it on a race
-  // it never started, and the next race would start as a live one, the player alone on the water.
-  race_live = 0;
+  // A race a test left running, its course (the next race builds its own, but the cameras read it
+  // between), its field, clocks and effects, and the live race's mark, which only leaving a
+  // running race clears: a test may set it on a race it never started, and the next race would
+  // start as a live one, the player alone on the water.
+  race_reset();
   // The music and the radio as at start-up: the menu song and no message given yet.
   music_reset();
   voice_lines_reset();
@@ -185,7 +186,16 @@ void game_reset_for_test() {
   ui_menu_open = 0;
   app_quit = 0;
   // The synthesiser as at start-up: full group gain and no tones copied into a duel's effect
-  // stream (the copy would stand in front of the next duel's states).
+  // stream (the copy would stand in front of the next duel's states), and nothing of the last
+  // case's tones, clips, echo and engine drones left sounding in the mix.
   snd_gain = 1.0f;
   snd_duel_mirror = 0;
+  snd_mixer_reset();
+  // The model kit as a frame starts it: no instances, marks or pushed matrices of a scene the
+  // last case drew; figures and airships at their own size, and the operation's cart, its path
+  // and its cosmetic stream as at start-up.
+  mdl_begin_frame();
+  draw_unit_scale = 1.0f;
+  ship_draw_scale = 1.0f;
+  scene_op_reset();
 }
