@@ -6,9 +6,17 @@
 
 #include <cstdint>
 
+#include "aircombat/aircombat.h"
 #include "app/clock.h"
 #include "app/game_state.h"
+#include "battle/battle.h"
+#include "battle/start.h"
 #include "core/rng.h"
+#include "factory/factory.h"
+#include "race/race.h"
+#include "render/model_kit.h"
+#include "scene/ship_model.h"
+#include "sound/mixer.h"
 
 namespace {
 
@@ -21,6 +29,29 @@ void expect_start_state_then_change_it() {
   game_state = WORLD;
   app_clock_offset = 4321;
   rng_state ^= 0x5a5a5a5au;
+  // What a battle, the modes, the mixer and the drawing kits leave behind, as a case that plays
+  // them does: the escorted and exit units the scene's markers read, a crew fight, an air
+  // encounter and a battle start waiting, a race under way, the factory player in the air, a
+  // voice taken from the mixer, instances drawn and an airship drawn small.
+  struct Left {
+    const char* name;
+    int32_t* value;
+    int32_t start, left;
+  };
+  const Left lefts[] = {
+      {"battle_vip_unit", &battle_vip_unit, -1, 2},      {"battle_exit_unit", &battle_exit_unit, -1, 3},
+      {"crew_fight_active", &crew_fight_active, 0, 1}, {"air_enc_pending", &air_enc_pending, 0, 1},
+      {"battle_request_sent", &battle_request_sent, 0, 1}, {"race_state", &race_state, RACE_COUNTDOWN, RACE_RUNNING},
+      {"snd_voice_victim", &snd_voice_victim, 0, 5},     {"mdl_instance_count", &mdl_instance_count, 0, 40},
+  };
+  for (const Left& l : lefts) {
+    EXPECT_EQ(*l.value, l.start) << l.name << ": a case before this one left it: the per-test reset misses it";
+    *l.value = l.left;
+  }
+  EXPECT_EQ(fac_player_h, 0.0f) << "a case before this one left the factory player in the air";
+  EXPECT_EQ(ship_draw_scale, 1.0f) << "a case before this one left airships drawn at its scale";
+  fac_player_h = 2.5f;
+  ship_draw_scale = 0.25f;
 }
 
 TEST(GameReset, FirstCaseFindsTheStartStateAndChangesIt) { expect_start_state_then_change_it(); }
