@@ -5,9 +5,9 @@
 #include "net/dispatch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1) return 0;
-  fuzz_net_state(data[0]);
-  fuzz_net_messages(data + 1, size - 1, data[0], [](const uint8_t* m, int32_t len) {
+  if (size < FUZZ_NET_HEAD) return 0;
+  fuzz_net_state(data[0], data[1]);
+  fuzz_net_messages(data + FUZZ_NET_HEAD, size - FUZZ_NET_HEAD, data[0], [](const uint8_t* m, int32_t len) {
     net_dispatch(m, len);
     fuzz_net_check_tables();
   });

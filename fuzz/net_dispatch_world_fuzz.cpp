@@ -24,9 +24,9 @@ static bool world_type(int32_t t, int32_t n) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1) return 0;
-  fuzz_net_state(data[0]);
-  fuzz_net_messages(data + 1, size - 1, data[0], [](const uint8_t* m, int32_t len) {
+  if (size < FUZZ_NET_HEAD) return 0;
+  fuzz_net_state(data[0], data[1]);
+  fuzz_net_messages(data + FUZZ_NET_HEAD, size - FUZZ_NET_HEAD, data[0], [](const uint8_t* m, int32_t len) {
     int32_t taken = net_dispatch_world(m, len);
     if (taken && !world_type(m[2], len)) abort();
     fuzz_net_check_tables();

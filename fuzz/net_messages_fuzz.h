@@ -26,10 +26,17 @@
 #include "fuzz_exe_dir.h"
 #include "fuzz_modes.h"
 
-// Sets the states the handlers look at from one byte, and forgets what an earlier input left
-// (so that an input replays the same way): a mode an earlier input started (an air match, a
-// race, a factory level) has ended and the rules the server sent are gone.
-inline void fuzz_net_state(uint8_t s) {
+// An input starts with two bytes before its messages: the state byte (the connection, the game
+// screen, the requests out and the build choice) and the given-up byte, whose low two bits are
+// how many battle requests were given up with their replies still due. The count has a byte of
+// its own so that replies meet it with no request out, with a battle or site-entry request out,
+// and not at all, in every combination.
+enum { FUZZ_NET_HEAD = 2 };
+
+// Sets the states the handlers look at from the input's two head bytes, and forgets what an
+// earlier input left (so that an input replays the same way): a mode an earlier input started
+// (an air match, a race, a factory level) has ended and the rules the server sent are gone.
+inline void fuzz_net_state(uint8_t s, uint8_t given_up) {
   // Answers are kept, never sent, and a payment page is recorded, never opened; a battle report
   // saves the world, a login reply the account: into a private folder of the run (memory-backed
   // where it can be), never beside the program or in the player's data.
@@ -56,7 +63,7 @@ inline void fuzz_net_state(uint8_t s) {
   battle_request_sent = (s >> 4) & 1;
   net_encounter_request = NetEncounterRequest{11, 0, 3, 4};
   battle_reply_ok = 0;
-  net_requests_given_up = (s >> 7) & 1;  // a left request's reply due first
+  net_requests_given_up = given_up & 3;  // left requests' replies due first, oldest first
   net_encounter_query = NetEncounterQuery{(s >> 5) & 1 ? 4 : 0, 0, 3, 4, 777};
   poi_request = (s >> 6) & 3;
   poi_request_x = 3, poi_request_y = 4;
@@ -69,7 +76,7 @@ inline void fuzz_net_state(uint8_t s) {
   }
 }
 
-// The input after its state byte, cut into whole messages: a type byte, a 16-bit length of the
+// The input after its head bytes, cut into whole messages: a type byte, a 16-bit length of the
 // payload (the head's length is 3 more, at most 65535), the payload (zeros past the input's end).
 // each(type, at, n, have) sees the payload of n bytes at offset at, of which have are in the
 // input, and returns how many it leaves there (more than have only for the input's last message,
@@ -175,15 +182,17 @@ inline size_t fuzz_net_steer_world_objects(uint8_t* p, size_t n, size_t have, si
 // cuts them. Returns the input's size, which grows only to complete a cut-off event, never past
 // max_size.
 inline size_t fuzz_net_steer(uint8_t* data, size_t size, size_t max_size) {
-  if (size < 1) return size;
-  size_t rest = size - 1;  // after the state byte
-  fuzz_net_cut(data + 1, rest, [&](int32_t type, size_t at, size_t n, size_t have) {
+  if (size < FUZZ_NET_HEAD) return size;
+  size_t rest = size - FUZZ_NET_HEAD;  // after the head bytes
+  uint8_t* messages = data + FUZZ_NET_HEAD;
+  fuzz_net_cut(messages, rest, [&](int32_t type, size_t at, size_t n, size_t have) {
     if (type != 92) return have;
-    size_t now = fuzz_net_steer_world_objects(data + 1 + at, n, have, max_size > rest + 1 ? max_size - rest - 1 : 0);
+    size_t room = max_size > rest + FUZZ_NET_HEAD ? max_size - rest - FUZZ_NET_HEAD : 0;
+    size_t now = fuzz_net_steer_world_objects(messages + at, n, have, room);
     rest += now - have;
     return now;
   });
-  return rest + 1;
+  return rest + FUZZ_NET_HEAD;
 }
 
 // libFuzzer's own mutation, then the result steered but for one mutation in 8192.

@@ -56,8 +56,10 @@
 #undef LLVMFuzzerTestOneInput
 
 #include "aircombat/pools.h"
+#include "battle/start.h"
 #include "fuzz/net_messages_fuzz.h"
 #include "net/dispatch.h"
+#include "net/encounters.h"
 #include "ui/notify.h"
 
 namespace {
@@ -219,8 +221,9 @@ TEST(FuzzModeSeeds, DispatchSeedsCarryEveryModeMessage) {
           at += length;
         }
       } else {
-        size_t size = data.size() - 1;
-        fuzz_net_cut(data.data() + 1, size, [&](int32_t type, size_t, size_t, size_t have) {
+        if (data.size() < FUZZ_NET_HEAD) continue;
+        size_t size = data.size() - FUZZ_NET_HEAD;
+        fuzz_net_cut(data.data() + FUZZ_NET_HEAD, size, [&](int32_t type, size_t, size_t, size_t have) {
           types.insert(type);
           return have;
         });
@@ -233,18 +236,51 @@ TEST(FuzzModeSeeds, DispatchSeedsCarryEveryModeMessage) {
 
 TEST(FuzzModeSeeds, ADispatchInputLeavesNoModeRunningForTheNext) {
   std::vector<uint8_t> modes = read_seed(seed_folder("net_dispatch") + "/modes");
-  ASSERT_GT(modes.size(), 1u);
-  fuzz_net_state(modes[0]);
+  ASSERT_GT(modes.size(), size_t{FUZZ_NET_HEAD});
+  fuzz_net_state(modes[0], modes[1]);
   bool match = false;
-  fuzz_net_messages(modes.data() + 1, modes.size() - 1, modes[0], [&](const uint8_t* m, int32_t len) {
+  fuzz_net_messages(modes.data() + FUZZ_NET_HEAD, modes.size() - FUZZ_NET_HEAD, modes[0], [&](const uint8_t* m, int32_t len) {
     net_dispatch(m, len);
     match = match || air_combat_active;
   });
   ASSERT_TRUE(match) << "the seed starts an air match";
-  fuzz_net_state(modes[0]);
+  fuzz_net_state(modes[0], modes[1]);
   EXPECT_FALSE(air_combat_active);
   EXPECT_FALSE(race_active || crew_fight_active || air_enc_active);
   EXPECT_EQ(game_state, WORLD);
+}
+
+// The dispatch targets' head: the given-up byte counts requests given up whatever else is out, so
+// a reply (here a refusal, which starts nothing) meets the count alone, beside a battle request,
+// beside a site-entry request, or no count at all; each reply goes to the oldest given-up request
+// first, and only then to the request still out.
+TEST(FuzzDispatchHead, TheGivenUpCountMeetsRepliesWithAndWithoutARequestOut) {
+  enum : uint8_t { ONLINE = 0x01, BATTLE_REQUEST = 0x10, SITE_REQUEST = 0x40 };
+  struct Case {
+    uint8_t state, given_up;
+    int32_t given_up_after, battle_request_after, site_request_after;
+  };
+  const Case cases[] = {
+      {ONLINE, 0, 0, 0, 0},
+      {ONLINE, 1, 0, 0, 0},
+      {ONLINE | BATTLE_REQUEST, 0, 0, 0, 0},
+      {ONLINE | BATTLE_REQUEST, 1, 0, 1, 0},
+      {ONLINE | BATTLE_REQUEST, 2, 1, 1, 0},
+      {ONLINE | SITE_REQUEST, 1, 0, 0, 1},
+      {ONLINE | SITE_REQUEST | BATTLE_REQUEST, 3, 2, 1, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> in = {c.state, c.given_up, 146, 21, 0};
+    in.resize(in.size() + 21);  // a refusal: every byte of the reply 0
+    fuzz_net_state(in[0], in[1]);
+    EXPECT_EQ(net_requests_given_up, c.given_up);
+    fuzz_net_messages(in.data() + FUZZ_NET_HEAD, in.size() - FUZZ_NET_HEAD, in[0],
+                      [](const uint8_t* m, int32_t len) { net_dispatch(m, len); });
+    SCOPED_TRACE(testing::Message() << "state " << (int)c.state << ", given up " << (int)c.given_up);
+    EXPECT_EQ(net_requests_given_up, c.given_up_after);
+    EXPECT_EQ(battle_request_sent, c.battle_request_after);
+    EXPECT_EQ(poi_request, c.site_request_after);
+  }
 }
 
 // An input whose choice leaves the fields as it has them builds what they name when the value is
