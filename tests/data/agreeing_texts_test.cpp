@@ -1,6 +1,7 @@
 // Texts that different places show about the same thing, from the content as the game ships it,
 // in both languages: every text about an airship type names the weight of its class and no
-// other, every level goal's title names what its sentence asks, and the money counts in one unit.
+// other, every level goal's title names what its sentence asks, the money counts in one unit and
+// the campaign level has one name.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -156,5 +157,26 @@ TEST(AgreeingTexts, TheMoneyCountsInOneUnit) {
       EXPECT_EQ(test_utf8(catalog_count_unit(1171, count)), test_utf8(data_text + 12959)) << lang << " after " << count;
       EXPECT_EQ(test_utf8(ui_amount_kind_text(2, count * 100)), test_utf8(data_text + 12959)) << lang << " after " << count;
     }
+  }
+}
+
+// The campaign level is one thing wherever it shows: the campaign base's level line (also beyond
+// the last story level), the battle's mission panel and the bug report's header name it with the
+// one word the language has for it, written out or cut short where the line has little room
+// ("Ур. 4" over the briefing, "Уровень 4" over the battle). A stage of an operation is another
+// thing and keeps its own word: the base said "Этап 4" where the battle said "Уровень 4".
+TEST(AgreeingTexts, TheCampaignLevelHasOneName) {
+  struct Lang {
+    const char* lang;
+    const char16_t *word, *short_word, *stage;
+  } langs[] = {{"en", u"level", u"lvl", u"stage"}, {"ru", u"уровень", u"ур.", u"этап"}};
+  for (const Lang& l : langs) {
+    test_load_content_language(l.lang);
+    const char16_t* texts[4] = {data_text + 18372, data_text + 18352, data_text + 18892, catalog_text[1938]};
+    for (const char16_t* text : texts) {
+      EXPECT_TRUE(names(text, l.word) || names(text, l.short_word)) << l.lang << ": " << test_utf8(text);
+      EXPECT_FALSE(names(text, l.stage)) << l.lang << ": " << test_utf8(text);
+    }
+    EXPECT_FALSE(names(data_text + 5250, l.word)) << l.lang << ": " << test_utf8(data_text + 5250);
   }
 }

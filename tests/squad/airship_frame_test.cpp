@@ -1,7 +1,7 @@
 // The airship base frame and the airship page through the recording kit: healing costs and the
 // infirmary's buttons, the sites list's order and pages, the tab column (a switch shows the new
 // page from the next frame; a short screen keeps every button above the airship button), and
-// the airship page's module costs, unusable module, level panel and tactics panel.
+// the airship page's stats lines, module costs, unusable module, level panel and tactics panel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "core/text.h"
+#include "data/datafile.h"
 #include "data/rules.h"
 #include "net/catalogue.h"
 #include "net/net.h"
@@ -26,6 +27,7 @@
 #include "squad/squad.h"
 #include "support/catalogue_file.h"
 #include "support/temp_dir.h"
+#include "support/utf8_text.h"
 #include "support/ui_fake.h"
 #include "ui/frame.h"
 #include "world/world.h"
@@ -313,6 +315,41 @@ TEST_F(AirshipFrame, ModuleRowsKeepTheLevelOffTheButtonAndTheCostInsideTheRow) {
       }
       EXPECT_EQ(levels_seen, AIRSHIP_MODULES) << lang << " " << h;
       EXPECT_GE(costs_seen, 4) << lang << " " << h;
+    }
+  }
+}
+
+// The airship page's two stats lines in both languages, for every type: the first shows the
+// airship's handling (the rating its rudders raise), the second the dodge chance in air combat it
+// gives (ten more for the escort, at most 75), and only that one is called the dodge: both said
+// "dodge", "… crew 6, dodge 15" over "… volley 6, dodge 25%" for the escort.
+TEST_F(AirshipFrame, TheStatsLinesSayTheDodgeOnce) {
+  base_tab = BASE_TAB_AIRSHIP;
+  base_airship_subtab = 0;
+  for (const char* lang : {"en", "ru"}) {
+    test_load_content_language(lang);
+    std::u16string dodge = lang[0] == 'e' ? u"dodge" : u"уклон";
+    for (int32_t t = 0; t < AIRSHIP_TYPES; t++) {
+      profile_words[PROFILE_AIRSHIP] = t << 8;
+      int32_t s[AIRSHIP_STATS];
+      base_airship_stats(t, s);
+      frame();
+      std::u16string first, second;
+      for (const UiFakeOp* o : ui_fake_state.colour_passes()) {
+        if (o->text().rfind(data_text + 28257, 0) == 0) first = o->text();
+        if (o->text().rfind(catalog_text[2033], 0) == 0) second = o->text();
+      }
+      std::string at = std::string(lang) + " type " + std::to_string(t) + ": " + test_utf8(first) + " / " +
+                       test_utf8(second);
+      char16_t n[12];
+      fmt_int(n, s[3]);
+      EXPECT_NE(first.find(std::u16string(catalog_text[2066]) + n), std::u16string::npos) << at;
+      fmt_int(n, std::min(s[3] + (t == 1 ? 10 : 0), 75));
+      EXPECT_NE(second.find(std::u16string(data_text + 28227) + n + u"%"), std::u16string::npos) << at;
+      size_t said = 0;
+      for (const std::u16string& line : {first, second})
+        for (size_t at_ = line.find(dodge); at_ != std::u16string::npos; at_ = line.find(dodge, at_ + 1)) said++;
+      EXPECT_EQ(said, 1u) << at;
     }
   }
 }

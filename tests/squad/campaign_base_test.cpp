@@ -21,6 +21,7 @@
 #include "battle/result.h"
 #include "battle/setup.h"
 #include "battle/loot.h"
+#include "battle/mapgen.h"
 #include "battle/unit.h"
 #include "core/text.h"
 #include "data/datafile.h"
@@ -177,22 +178,27 @@ TEST_F(CampaignBase, AHardContractPromisesDoubleAndFourBattles) {
 }
 
 // Every contract kind, urgent or not, hard or not, on every map, and the recruit offers, in both
-// languages at 1920 x 1080 and 1280 x 720 with the interface font's own advances: each line of a
-// card stays inside the room between the card's rivets (which reach 11 units in from its sides)
-// with 6 units to spare, also on the last line, which stands beside the lower rivets ("Отказ или
-// провал: Элита: чаще элитные машины (2 боя)" ran onto the right one); a line beside the card's
-// button ends 6 units before it.
-TEST_F(CampaignBase, ContractCardLinesStayBetweenTheRivetsAndClearOfTheButton) {
+// languages at 1920 x 1080 and 1280 x 720 with the interface font's own advances, in a story level
+// and deep in the endless war (a hard reward of 998): each line of a card stays inside the room
+// between the card's rivets (which reach 11 units in from its sides) with 6 units to spare, also
+// on the last line, which stands beside the lower rivets ("Отказ или провал: Элита: чаще элитные
+// машины (2 боя)" ran onto the right one); a line beside the card's button ends 6 units before
+// it. And no line is shrunk below 15 units, 10 pixels at 1280 x 720, the size of the battle's hint
+// lines, the smallest text the game gives a player to read: the hard reward line "Закрытый
+// комплекс · тяжело · награда 74 + дет." fell to 13 units, a blur beside the lines under it.
+TEST_F(CampaignBase, ContractCardLinesStayReadableBetweenTheRivetsAndClearOfTheButton) {
   static std::vector<uint8_t> atlas(1024 * 1024);
   ASSERT_EQ(ui_font_rasterise(atlas.data()), 1);
   ui_theme = 1;
-  base_campaign_level = 3;
   std::vector<CampaignOffer> offers;
   int32_t map = 0;
   for (int32_t kind = 0; kind < 15; kind++)
     for (int32_t flags = 0; flags < 4 && kind != 4; flags++)
-      offers.push_back(CampaignOffer{kind, map++ % 21, flags & 1, flags >> 1, 0});
+      offers.push_back(CampaignOffer{kind, map++ % MAPGEN_KIND_COUNT, flags & 1, flags >> 1, 0});
+  // The reward line is longest on a hard contract: one on every map.
+  for (int32_t m = 0; m < MAPGEN_KIND_COUNT; m++) offers.push_back(CampaignOffer{0, m, 1, 0, 0});
   for (int32_t recruit = 18; recruit <= 20; recruit++) offers.push_back(CampaignOffer{0, 7, 0, 0, recruit});
+  const float k_readable = 15.0f;
   // The ink of a drawn line in pixels: the quad is 64/46 of the size and starts 4/46 of it
   // before the pen.
   auto ink = [](const UiFakeOp* o, float* left, float* right) {
@@ -206,7 +212,9 @@ TEST_F(CampaignBase, ContractCardLinesStayBetweenTheRivetsAndClearOfTheButton) {
   for (int32_t lang : {0, 1}) {
     cfg_language = lang;
     data_apply_language();
-    for (int32_t h : {1080, 720}) {
+    for (int32_t h : {1080, 720})
+    for (int32_t level : {4, 87}) {
+      base_campaign_level = level;
       screen_w = h * 16 / 9, screen_h = h, ui_scale = (float)h / 1080.0f;
       float sc = ui_scale;
       int32_t lines_seen = 0;
@@ -227,17 +235,18 @@ TEST_F(CampaignBase, ContractCardLinesStayBetweenTheRivetsAndClearOfTheButton) {
             float top = o->glyphs[0].y, start = o->glyphs[0].x, left, right;
             if (top < card->y || top >= card->y + card->h || start < card->x || start >= button->x) continue;
             ink(o, &left, &right);
-            std::string at = std::to_string(lang) + " " + std::to_string(h) + " offer " +
-                             std::to_string(std::min(first + k, offers.size() - 1));
+            std::string at = std::to_string(lang) + " " + std::to_string(h) + " level " + std::to_string(level) +
+                             " offer " + std::to_string(std::min(first + k, offers.size() - 1));
             EXPECT_GE(left, card->x + 17 * sc - 0.01f) << at;
             EXPECT_LE(right, card->x + card->w - 17 * sc + 0.01f) << at;
             if (top < button->y + button->h) { EXPECT_LE(right, button->x - 6 * sc + 0.01f) << at; }
+            EXPECT_GE(o->glyphs[0].side * 46.0f / 64.0f, k_readable * sc - 0.01f) << at;
             lines_seen++;
           }
         }
       }
       // A title, the reward line and two more lines on every card; an urgent mark on some.
-      EXPECT_GE(lines_seen, 4 * (int32_t)offers.size()) << lang << " " << h;
+      EXPECT_GE(lines_seen, 4 * (int32_t)offers.size()) << lang << " " << h << " " << level;
     }
   }
 }
