@@ -333,8 +333,7 @@ void app_update(float dt) {
 
   // 2. Clocks and decaying timers.
   game_time += dt;
-  ui_banner_time -= dt;
-  ui_center_banner_time -= dt;
+  ui_banner_clocks(dt);
   fx_vignette = decay(fx_vignette, 1.5f, dt);
   cam_shake = decay(cam_shake, 2.5f, dt);
 

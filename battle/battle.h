@@ -74,6 +74,14 @@ void battle_begin_side_turn(int32_t side);
 void battle_update_smoke(float dt);
 void battle_landing_intro(float dt);
 void battle_end_intro();
+// Shows a battle start's centre banner and banner (for `seconds`; either may be null). While the
+// landing intro hides the battle they wait for its end, and the turn's banner then follows the
+// centre one; a snap of the intro shows them at once.
+void battle_start_banners(const char16_t* center, const char16_t* banner, float seconds);
+// Shows the start's banners that wait, if any (false: none waited), and lets them go.
+bool battle_start_banners_show();
+// Lets the waiting start banners go unseen: a new battle begins.
+void battle_start_banners_drop();
 void battle_deploy_press();
 void battle_deploy_release();
 void battle_deploy_finish();

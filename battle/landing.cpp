@@ -27,6 +27,12 @@ int32_t battle_deploy_pick = -1;
 int32_t battle_deploy_press_x = 0, battle_deploy_press_y = 0;
 int32_t battle_deploy_dragged = 0;
 
+// The banners a battle's start raised while the landing intro hid the battle, and the banner's
+// seconds: they wait for the intro to end or be cut short.
+static const char16_t* s_start_center = nullptr;
+static const char16_t* s_start_banner = nullptr;
+static float s_start_seconds = 0.0f;
+
 static const float INTRO_LENGTH = 11.2f;
 static const float RUMBLE_PERIOD = 0.15f;
 static const float RAMP_OPENS = 4.3f;
@@ -170,9 +176,35 @@ void battle_end_intro() {
   battle_intro_timer = 0.0f;
   battle_intro_ship = 0;
   battle_lineup_mode = 0;
-  if (!battle_duel) ui_show_center_banner(data_text + (battle_deploy_phase ? 21668 : 13531));
-  else duel_announce_stances(battle_duel == 2 || battle_duel == 5);
+  // The start's own banners, which the intro hid, come first: the turn's banner follows the
+  // start's centre banner once that has had its time.
+  bool start_banners = battle_start_banners_show();
+  const char16_t* turn = data_text + (battle_deploy_phase ? 21668 : 13531);
+  if (battle_duel) duel_announce_stances(battle_duel == 2 || battle_duel == 5);
+  else if (start_banners) ui_show_center_banner_next(turn);
+  else ui_show_center_banner(turn);
   snd_tone(330.0f, 660.0f, 0.25f, 0.15f, 0);
+}
+
+void battle_start_banners(const char16_t* center, const char16_t* banner, float seconds) {
+  s_start_center = center, s_start_banner = banner, s_start_seconds = seconds;
+  if (battle_intro_timer <= 0.0f) battle_start_banners_show();
+}
+
+bool battle_start_banners_show() {
+  if (!s_start_center && !s_start_banner) return false;
+  if (s_start_center) ui_show_center_banner(s_start_center);
+  if (s_start_banner) {
+    ui_show_banner(s_start_banner);
+    ui_banner_time = s_start_seconds;
+  }
+  battle_start_banners_drop();
+  return true;
+}
+
+void battle_start_banners_drop() {
+  s_start_center = s_start_banner = nullptr;
+  s_start_seconds = 0.0f;
 }
 
 int32_t battle_deploy_allowed() {

@@ -231,11 +231,13 @@ void battle_crit_film_clear() {
 void battle_landing_start() {
   battle_crit_film_clear();
   battle_lineup_mode = 0;
+  battle_start_banners_drop();
   if (!battle_landing_intro_on) return;
   battle_intro_timer = 0.001f;
   // The airship that brings the squad flies for as long as the intro runs.
   battle_intro_ship = 1;
   ui_center_banner_time = 0.0f;
+  ui_center_banner_next = nullptr;
   // The duel guest's view and the world's pod landing drop the squad in a row onto its cells;
   // otherwise the squad waits behind the near edge to walk out of the landed craft.
   if (battle_duel == 2 || world_pod_landing) battle_lineup_mode = 1;
@@ -262,6 +264,7 @@ void battle_landing_snap() {
   battle_intro_timer = 0.0f;
   battle_intro_ship = 0;
   battle_lineup_mode = 0;
+  battle_start_banners_show();
 }
 
 void battle_auto_resolve() {

@@ -684,6 +684,7 @@ void battle_reset() {
   battle_turn = 0;
   battle_selected_unit = 0;
   battle_intro_timer = 0.0f;
+  battle_start_banners_drop();
   battle_deploy_phase = 0;
   battle_hold = 0;
   battle_crit_film = 0;

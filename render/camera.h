@@ -132,7 +132,8 @@ int32_t cam_mouse_ground_hit(int32_t* cx, int32_t* cy, float* x, float* z);
 void cam_set_focus(float x, float z);
 // Aims the battle camera at the middle of the points (world units) and sets its distance, from
 // `nearest` up to `farthest`, so that from the yaw it turns to every point stands in the part of
-// the screen that the battle's panels and action bar leave free.
+// the screen that the battle's panels and action bar leave free, with its label under the band
+// of the centre banner that names the battle's goal at its start.
 void cam_frame_battle_points(const Vec3* points, int32_t n, float nearest, float farthest);
 // The WORLD focus as a whole-cell offset from the airship (at 11): axis 0 x, 1 z.
 int32_t cam_focus_cell(int32_t axis);

@@ -41,11 +41,14 @@ void cam_set_focus(float x, float z) {
   cam_focus_z = z;
 }
 
-// The part of the battle view that the frame's panels leave free, in the screen's -1..1 range:
-// the squad list takes the right 270 of the 1920 units of a wide screen; the mission panel the
-// top ones down to some 180, and a label's name stands 44 over the label's point; the action bar
+// The part of the battle view that the frame's panels and the start's centre banner leave free,
+// in the screen's -1..1 range, of the 1080 units of the screen's height: the squad list takes the
+// right 270 of the 1920 units of a wide screen; the centre banner that names the battle's goal at
+// its start, and the turn's after it, the whole width from 216 (a fifth of the height) down to 300,
+// below the mission panel's 180; a label's name stands 24 over the label's point (42 with a status
+// word, which nobody has as the battle starts), so the points stay under 330; the action bar takes
 // the lowest 150 (its weapon boxes reach higher at the right only).
-static const float k_free_side = 0.68f, k_free_top = 0.58f, k_free_bottom = 0.72f;
+static const float k_free_side = 0.68f, k_free_top = 1.0f - 2.0f * 330.0f / 1080.0f, k_free_bottom = 0.72f;
 
 // The battle orbit's view from its target (0.6 over the ground at the focus): the battle's pitch and
 // the camera's field of view, at the yaw the camera turns to.

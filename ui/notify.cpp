@@ -18,6 +18,7 @@ const char16_t* ui_banner_text = nullptr;
 float ui_banner_time = 0.0f;
 const char16_t* ui_center_banner_text = nullptr;
 float ui_center_banner_time = 0.0f;
+const char16_t* ui_center_banner_next = nullptr;
 
 int32_t ui_notice_slot(int32_t n) { return (int32_t)((uint32_t)n % (uint32_t)UI_NOTICE_HISTORY); }
 
@@ -45,6 +46,18 @@ void ui_show_banner(const char16_t* text) {
 void ui_show_center_banner(const char16_t* text) {
   ui_center_banner_text = text;
   ui_center_banner_time = 2.2f;
+  ui_center_banner_next = nullptr;
+}
+
+void ui_show_center_banner_next(const char16_t* text) {
+  if (ui_center_banner_time > 0.0f) ui_center_banner_next = text;
+  else ui_show_center_banner(text);
+}
+
+void ui_banner_clocks(float dt) {
+  ui_banner_time -= dt;
+  ui_center_banner_time -= dt;
+  if (ui_center_banner_time <= 0.0f && ui_center_banner_next) ui_show_center_banner(ui_center_banner_next);
 }
 
 void ui_draw_banners() {
@@ -81,4 +94,5 @@ void ui_notify_reset() {
   ui_banner_time = 0.0f;
   ui_center_banner_text = nullptr;
   ui_center_banner_time = 0.0f;
+  ui_center_banner_next = nullptr;
 }

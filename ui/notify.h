@@ -30,6 +30,9 @@ extern const char16_t* ui_banner_text;
 extern float ui_banner_time;
 extern const char16_t* ui_center_banner_text;
 extern float ui_center_banner_time;
+// The centre banner that takes the current one's place once that has run out (null: none). A
+// new centre banner drops it.
+extern const char16_t* ui_center_banner_next;
 
 // Shows a notification line for four seconds (at most 118 characters are kept) and keeps it
 // in the history.
@@ -37,6 +40,10 @@ void ui_notify(const char16_t* text);
 // Shows the banner for 2 s, the centre banner for 2.2 s.
 void ui_show_banner(const char16_t* text);
 void ui_show_center_banner(const char16_t* text);
+// Shows the text as the centre banner once the current one has run out, at once when none shows.
+void ui_show_center_banner_next(const char16_t* text);
+// Counts both banners' times down by dt; a waiting centre banner follows the one that ran out.
+void ui_banner_clocks(float dt);
 // The history slot the line of raise number n sits in.
 int32_t ui_notice_slot(int32_t n);
 // Draws the centre banner and the banner while their times last (the battle frame, in PLAY).

@@ -375,9 +375,8 @@ void world_engage_ship(int32_t value) {
   if (variant == 1) world_place_ship_crew(true, enemy_type);
   else world_place_crashed_ship();
   battle_apply_start_wounds();
-  ui_show_center_banner(encounter_cat(variant == 2 ? 1998 : 1999));
-  ui_show_banner(encounter_cat(variant == 2 ? 2000 : 2001));
-  ui_banner_time = 8.0f;
+  // The landing intro, which the first start plays (a retry cuts it short), would hide them.
+  battle_start_banners(encounter_cat(variant == 2 ? 1998 : 1999), encounter_cat(variant == 2 ? 2000 : 2001), 8.0f);
 }
 
 // ---- the running world battle ----------------------------------------------------------------

@@ -237,6 +237,7 @@ TEST(BattleStart, TheCameraStartsOnTheWholeSquad) {
     const char* name;
     uint32_t seed;
     std::function<void()> start;
+    bool framed;  // the boarding frames its squad; a site battle's camera starts where its landing does
   };
   auto retried = [] {
     world_engage_ship(0);
@@ -246,11 +247,11 @@ TEST(BattleStart, TheCameraStartsOnTheWholeSquad) {
     battle_retry();
   };
   const Case cases[] = {
-      {"a site battle", 0x5EA1u, [] { battle_start(1, 0); }},
-      {"the boarding", 0x5EA1u, [] { world_engage_ship(0); }},
-      {"the boarding retried", 0x5EA1u, retried},
-      {"a wider boarding", 0x5EA2u, [] { world_engage_ship(0); }},
-      {"a wider boarding retried", 0x5EA2u, retried},
+      {"a site battle", 0x5EA1u, [] { battle_start(1, 0); }, false},
+      {"the boarding", 0x5EA1u, [] { world_engage_ship(0); }, true},
+      {"the boarding retried", 0x5EA1u, retried, true},
+      {"a wider boarding", 0x5EA2u, [] { world_engage_ship(0); }, true},
+      {"a wider boarding retried", 0x5EA2u, retried, true},
   };
   for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
     screen_w = w, screen_h = h;
@@ -278,6 +279,10 @@ TEST(BattleStart, TheCameraStartsOnTheWholeSquad) {
         EXPECT_LE(x, w - 290 * s) << w << " " << c.name << " member " << i;
         EXPECT_GE(label, 224 * s) << w << " " << c.name << " member " << i;
         EXPECT_LE(feet, h - 150 * s) << w << " " << c.name << " member " << i;
+        // The name over the label (24 over its point) stands under the band of the centre banner
+        // that names the boarding's goal as it starts (84 from a fifth of the height).
+        if (c.framed)
+          EXPECT_GE(label - 24 * s, 0.2f * h + 84 * s) << w << " " << c.name << " member " << i;
         members++;
       }
       EXPECT_EQ(members, 4) << c.name;

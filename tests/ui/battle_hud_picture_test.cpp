@@ -33,6 +33,7 @@
 #include "squad/goals.h"
 #include "squad/squad.h"
 #include "battle_pictures.h"
+#include "support/catalogue_file.h"
 #include "support/headless_battle.h"
 #include "ui/backend.h"
 #include "ui/hud.h"
@@ -209,7 +210,9 @@ void tip_pictures(const char* screen, const std::string& tag) {
 
 // The boarding of another airship as it starts, its squad of four spread over the enemy's deck and
 // named (as online), and the same boarding retried from its end screen with a damage number ("-3")
-// still rising over the lost battle. Saved as battle_boarding_{ru,en} and
+// still rising over the lost battle; each as the battle first shows, under the banners that name
+// the signal flare (the first start's once its landing intro is over), and the first start's turn
+// banner that follows. Saved as battle_boarding_{ru,en}, battle_boarding_turn_{ru,en} and
 // battle_boarding_retried_{ru,en}.
 void boarding_pictures(const char* screen, const std::string& tag) {
   XDisplay display(true, screen);
@@ -221,6 +224,7 @@ void boarding_pictures(const char* screen, const std::string& tag) {
   std::memset(&battle_retry_save, 0, sizeof battle_retry_save);
   rng_state = 0x5EA2u;
   ui_scale = (float)screen_h * (1.0f / 1080.0f);
+  test_load_content_language("ru");  // the banners' texts are the server catalogue's
   world_engage_ship(0);
   ASSERT_EQ(game_state, (uint32_t)PLAY);
   for (int32_t retried : {0, 1}) {
@@ -231,16 +235,14 @@ void boarding_pictures(const char* screen, const std::string& tag) {
       battle_retry();
       ASSERT_EQ(game_state, (uint32_t)PLAY);
     }
-    battle_landing_snap();
     battle_deploy_phase = 0;
-    ui_banner_time = ui_center_banner_time = 0.0f;
+    battle_end_intro();  // the retry has cut it short already
     cam_focus_eased_x = cam_focus_x, cam_focus_eased_z = cam_focus_z;
     cam_dist = cam_dist_target, cam_yaw = cam_yaw_target, cam_shake = 0.0f;
     online_mode = 1;  // the squad's names over its members
     mouse_x = mouse_y = -100;
     for (int32_t lang : {0, 1}) {
-      cfg_language = lang;
-      data_apply_language();
+      test_load_content_language(lang ? "en" : "ru");
       for (int32_t f = 0; f < 3; f++) {
         game_time += 1.0f / 60.0f;
         cam_update();
@@ -249,6 +251,14 @@ void boarding_pictures(const char* screen, const std::string& tag) {
       std::string name = std::string(retried ? "battle_boarding_retried_" : "battle_boarding_") + (lang ? "en" : "ru");
       name += tag + ".png";
       scene_test_render(name.c_str());
+    }
+    if (retried) continue;
+    // The first start's turn banner, once the flare's centre banner has had its time.
+    ui_banner_clocks(2.3f);
+    for (int32_t lang : {0, 1}) {
+      test_load_content_language(lang ? "en" : "ru");
+      scene_build();
+      scene_test_render((std::string("battle_boarding_turn_") + (lang ? "en" : "ru") + tag + ".png").c_str());
     }
   }
   online_mode = 0, wmode = 0;

@@ -117,3 +117,30 @@ TEST(UiBanners, ShowAndDraw) {
   ui_draw_banners();
   EXPECT_TRUE(ui_fake_state.ops.empty());
 }
+
+// A centre banner raised to follow another waits for that one's time to run out, then shows for
+// its own 2.2 s; with none showing it shows at once; a new centre banner meanwhile drops it.
+TEST(UiBanners, AFollowingCentreBannerWaitsForTheCurrentOne) {
+  static const char16_t* k_goal = u"Board them";
+  static const char16_t* k_turn = u"Your turn";
+  static const char16_t* k_alarm = u"Contact";
+  ui_show_center_banner(k_goal);
+  ui_show_center_banner_next(k_turn);
+  ui_banner_clocks(2.1f);
+  EXPECT_EQ(ui_center_banner_text, k_goal);
+  ui_banner_clocks(0.2f);
+  EXPECT_EQ(ui_center_banner_text, k_turn);
+  EXPECT_FLOAT_EQ(ui_center_banner_time, 2.2f);
+  EXPECT_EQ(ui_center_banner_next, nullptr);
+
+  ui_banner_clocks(3.0f);
+  ui_show_center_banner_next(k_goal);
+  EXPECT_EQ(ui_center_banner_text, k_goal) << "none showing: at once";
+  EXPECT_FLOAT_EQ(ui_center_banner_time, 2.2f);
+
+  ui_show_center_banner_next(k_turn);
+  ui_show_center_banner(k_alarm);
+  ui_banner_clocks(2.5f);
+  EXPECT_EQ(ui_center_banner_text, k_alarm);
+  EXPECT_LE(ui_center_banner_time, 0.0f) << "the alarm replaced both";
+}

@@ -1,10 +1,14 @@
 // Whether a world battle's end screen offers its own leave and retry: by the battle's kind, and
 // for a site battle (kind 1) only once the autopilot has let go of a battle it started. The two
-// battles of kind 4: the raid an ambush sets off and the boarding of another airship.
+// battles of kind 4: the raid an ambush sets off and the boarding of another airship, and the
+// boarding's banners as its first start and its retry show them.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/update.h"
 #include "battle/battle.h"
 #include "battle/duel.h"
 #include "battle/start.h"
@@ -13,6 +17,7 @@
 #include "support/catalogue_file.h"
 #include "support/world_sim.h"
 #include "ui/notify.h"
+#include "world/encounter.h"
 
 namespace {
 
@@ -74,6 +79,7 @@ TEST(WorldRaid, AnAmbushIsFoughtAsTheRaidAndAnEngagementAsTheBoarding) {
     ASSERT_EQ(game_state, (uint32_t)PLAY);
     EXPECT_EQ(std::u16string(battle_title), boarding) << lang;
     EXPECT_EQ(battle_flare, 1);
+    battle_end_intro();  // the banners show once the landing intro is over (here: skipped)
     ASSERT_NE(ui_banner_text, nullptr);
     const char16_t* flare = lang[0] == 'e' ? u"flare" : u"ракет";
     EXPECT_NE(std::u16string(ui_banner_text).find(flare), std::u16string::npos)
@@ -81,6 +87,47 @@ TEST(WorldRaid, AnAmbushIsFoughtAsTheRaidAndAnEngagementAsTheBoarding) {
     ASSERT_NE(ui_center_banner_text, nullptr);
     EXPECT_NE(std::u16string(ui_center_banner_text).find(flare), std::u16string::npos)
         << lang << ": the centre banner names the same goal";
+  }
+}
+
+// The boarding names its goal, the signal flare, as soon as the battle shows: its first start
+// after the landing intro (which hides the battle), with the turn's banner once the flare's has
+// had its time; its retry at once, the intro cut short. The line under the band stays 8 s.
+TEST(WorldBoarding, TheFlareBannersShowAsTheBattleFirstShowsAndTheTurnsBannerFollows) {
+  for (const char* lang : {"en", "ru"}) {
+    test_load_content_language(lang);
+    ASSERT_TRUE(world_sim_reset(1));
+    const std::u16string flare = catalog_text[1999], goal = catalog_text[2001], turn = data_text + 13531;
+    world_engage_ship(0);
+    ASSERT_EQ(game_state, (uint32_t)PLAY);
+    for (int32_t retried : {0, 1}) {
+      if (retried) {
+        game_state = LOSE;
+        battle_retry();
+        ASSERT_EQ(game_state, (uint32_t)PLAY);
+      } else {
+        ASSERT_GT(battle_intro_timer, 0.0f) << "the first start plays the landing intro";
+        for (int32_t i = 0; i < 200 && battle_intro_timer > 0.0f; i++) app_update(0.1f);
+        ASSERT_EQ(battle_intro_timer, 0.0f) << lang;
+      }
+      const char* start = retried ? "the retry" : "the first start";
+      ASSERT_NE(ui_center_banner_text, nullptr);
+      EXPECT_EQ(std::u16string(ui_center_banner_text), flare) << lang << ": " << start;
+      EXPECT_GT(ui_center_banner_time, 2.0f) << lang << ": " << start;
+      ASSERT_NE(ui_banner_text, nullptr);
+      EXPECT_EQ(std::u16string(ui_banner_text), goal) << lang << ": " << start;
+      EXPECT_GT(ui_banner_time, 7.8f) << lang << ": " << start;
+      for (int32_t i = 0; i < 23; i++) app_update(0.1f);
+      if (retried) {
+        EXPECT_LE(ui_center_banner_time, 0.0f) << lang << ": a retry announces no turn";
+      } else {
+        ASSERT_NE(ui_center_banner_text, nullptr);
+        EXPECT_EQ(std::u16string(ui_center_banner_text), turn) << lang << ": the turn's banner follows";
+        EXPECT_GT(ui_center_banner_time, 1.5f) << lang;
+      }
+      EXPECT_EQ(std::u16string(ui_banner_text), goal) << lang << ": " << start;
+      EXPECT_GT(ui_banner_time, 5.0f) << lang << ": " << start;
+    }
   }
 }
 
