@@ -237,6 +237,22 @@ static int32_t emblem_cell(float x, float y, bool chosen, int32_t shape, int32_t
   return 0;
 }
 
+// Where the save button, the note under it and the undo button stand in a picker panel w wide.
+// The column stands right of the first row when the panel is wide enough (820 units, from a
+// screen 2074 units wide). A narrower panel (666 units on every 16:9 screen) leaves too little
+// room there, so the column moves under the end of the first row, right of the colours, with
+// lower buttons, keeping 12 units clear of the panel's right border and its rivets.
+struct EmblemColumn {
+  float x, w, h, label;          // the column's left edge and width, the buttons' height, label size
+  float save_y, note_y, undo_y;  // the tops of the save button, the note and the undo button
+};
+static EmblemColumn emblem_column(float x, float y, float w) {
+  if (w >= 648 + 150 + 12) return {x + 648, 150, 40, 17, y + 14, y + 60, y + 86};
+  // The first row's cells end at x + 630 and y + 60, the colours' at x + 572.
+  float cw = math_fmax(60.0f, math_fmin(150.0f, w - 592.0f));
+  return {x + w - 12 - cw, cw, 25, 15, y + 65, y + 91, y + 107};
+}
+
 int32_t base_emblem_picker(float x, float y, float w) {
   int32_t shown = base_emblem_choice >= 0 ? base_emblem_choice : base_emblem;
   shown = math_imin(math_imax(shown, 0), BASE_EMBLEM_MAX);
@@ -263,13 +279,14 @@ int32_t base_emblem_picker(float x, float y, float w) {
     }
   bool differs = shown != base_emblem;
   bool can = differs && (!online_mode || net_state == NET_ONLINE);
-  if (ui_button(x + 648, y + 14, 150, 40, base_lt(30792), can, 17)) {
+  EmblemColumn col = emblem_column(x, y, w);
+  if (ui_button(col.x, col.save_y, col.w, col.h, base_lt(30792), can, col.label)) {
     base_set_emblem(shown);
     base_emblem_choice = -1;
     return 1;
   }
-  base_fit_text(x + 723, y + 60, 13, 9.0f, 150, base_lt(30802), k_airship_shipyard_dim, 1);
-  if (differs && ui_button(x + 648, y + 86, 150, 40, base_lt(30812), 1, 17)) {
+  base_fit_text(col.x + col.w / 2, col.note_y, 13, 9.0f, col.w, base_lt(30802), k_airship_shipyard_dim, 1);
+  if (differs && ui_button(col.x, col.undo_y, col.w, col.h, base_lt(30812), 1, col.label)) {
     base_emblem_choice = -1;
     return 1;
   }

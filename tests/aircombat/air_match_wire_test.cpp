@@ -2,8 +2,9 @@
 // player (a recording player on the same server) joins too, the server fills the match with bots
 // and starts it on both with the game as host, relays states, shots, countermeasures, bursts and
 // kills, and ends it with one result that both see; the bots handed to the other player when the
-// game's connection ends. And the server's side alone: the queue, the host handed on when the host
-// leaves, the pickups of a cave match and the abilities they give.
+// game's connection ends; the bots named in the language each game asked for. And the server's
+// side alone: the queue, the host handed on when the host leaves, the pickups of a cave match and
+// the abilities they give.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "app/update.h"
 #include "data/rules.h"
 #include "net/net.h"
+#include "net/outgoing.h"
 #include "net/pump.h"
 #include "net/transport.h"
 #include "support/headless_battle.h"
@@ -227,6 +229,65 @@ TEST_F(AirMatchWire, AHostWhoseConnectionEndsHandsTheBotsToTheOtherPlayer) {
   EXPECT_EQ((uint8_t)other.of(247, 5)[0][5], 0) << "the departed ship is down";
   EXPECT_FALSE(air.known(game.get()));
   EXPECT_EQ(air.seen().results, 0) << "bot 2 still flies for the game's team";
+  if (air_combat_active) air_leave();
+}
+
+// The server names its bots itself, so it names them in the language each game asked for: the
+// game's login (Russian here) or its language switch since, and the other player's own; the
+// players' nicks go out as they are. The game draws every name as it came.
+TEST_F(AirMatchWire, TheServerNamesItsBotsInTheLanguageEachGameAskedFor) {
+  ASSERT_TRUE(headless_load_rules());
+  data_rules[2846] = 1;  // open arenas
+  air.ships = 4;
+  test_air_server_install(server, air);
+  game_state = WORLD;
+  game_time = 50.0f;
+  struct Case {
+    int switch_to;  // the game's language switch before it joins, -1 none
+    int other;      // the other player's language
+    const char16_t *game_bots, *other_bots;
+  } cases[] = {{-1, 1, u"Бот ", u"Bot "}, {1, 0, u"Bot ", u"Бот "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.switch_to);
+    if (air_combat_active) {  // Esc out of the last case's match
+      air_send_leave();
+      air_leave();
+      ASSERT_TRUE(pump_until([this] { return !air.in_match(server.session(0).get()); }));
+    }
+    if (c.switch_to >= 0) {
+      uint8_t m[4];
+      net_send(m, msg_byte(m, MSG_SET_LANGUAGE, c.switch_to));
+      ASSERT_TRUE(server.wait_received(MSG_SET_LANGUAGE, 1, 5000));
+    }
+    Recorder other_player;
+    int key = 0;
+    air.add_player(&key, 3902, u"Wasp", other_player.send(), nullptr, [&c] { return c.other; });
+    air_queue_send(1);
+    ASSERT_TRUE(pump_until([] { return air_queue_joined == 1; }));
+    air.handle(&key, join(1));
+    air.poll_at(0.0);
+    ASSERT_TRUE(pump_until([] { return air_combat_active == 1; }));
+    air.remove_player(&key);
+    // The game's own ship, the other player, then the bots at places 2 and 3.
+    ASSERT_EQ(air_ship_count, 4);
+    EXPECT_EQ(std::u16string(air_ships[1].name), u"Wasp");
+    EXPECT_EQ(std::u16string(air_ships[2].name), std::u16string(c.game_bots) + u"2");
+    EXPECT_EQ(std::u16string(air_ships[3].name), std::u16string(c.game_bots) + u"3");
+    ASSERT_EQ(other_player.of(246, 2).size(), 1u);
+    std::string start = other_player.of(246, 2)[0];
+    auto name = [&start](int place) {
+      std::u16string n;
+      for (size_t u = 0; u < 12; u++) {
+        char16_t ch = (char16_t)test_read_u16(start, 16 + 44 * (size_t)place + 20 + 2 * u);
+        if (!ch) break;
+        n += ch;
+      }
+      return n;
+    };
+    EXPECT_EQ(name(1), u"Wasp");
+    EXPECT_EQ(name(2), std::u16string(c.other_bots) + u"2");
+    EXPECT_EQ(name(3), std::u16string(c.other_bots) + u"3");
+  }
   if (air_combat_active) air_leave();
 }
 

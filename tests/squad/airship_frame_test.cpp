@@ -413,6 +413,114 @@ TEST_F(AirshipFrame, TheShipyardShowsTheStepTimeWithCard13Once) {
   }
 }
 
+// The emblem picker below the shipyard's cards, with a shape chosen (so the colours' row shows)
+// that differs from the saved emblem (so the undo button shows), with the interface font's own
+// advances. On 16:9 screens the panel is 666 units wide: the save button, the note under it and
+// the undo button stand inside it, clear of its border, the rivets and the cells, each label
+// inside its button, in both languages and at both sizes. A panel at its full 820 units keeps the
+// column beside the first row at x + 648. A click on each button still does what it says.
+TEST_F(AirshipFrame, EmblemPickerKeepsItsButtonsAndNoteInsideThePanel) {
+  static std::vector<uint8_t> atlas(1024 * 1024);
+  ASSERT_EQ(ui_font_rasterise(atlas.data()), 1);
+  ui_theme = 1;
+  base_tab = BASE_TAB_SHIPYARD;
+  const int32_t saved = 1 + 7 * 2 + 4, chosen = 1 + 7 * 5 + 1;
+  // The extent of a drawn line: from the pen's start to its last advance, one line (1.2 of the
+  // size) high from the top of its line.
+  struct Box {
+    float l, t, r, b;
+  };
+  auto ink = [](const UiFakeOp* o) {
+    Box k{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const UiFakeGlyph& g : o->glyphs) {
+      float size = g.side * 46.0f / 64.0f, pen = g.x + size * 4.0f / 46.0f, top = g.y + size * 2.0f / 46.0f;
+      k.l = std::min(k.l, pen), k.t = std::min(k.t, top);
+      k.r = std::max(k.r, pen + (float)ui_glyph_advance[g.glyph] * size / 46.0f);
+      k.b = std::max(k.b, top + 1.2f * size);
+    }
+    return k;
+  };
+  auto inside = [](const Box& in, const Box& out) { return in.l >= out.l && in.r <= out.r && in.t >= out.t && in.b <= out.b; };
+  auto apart = [](const Box& a, const Box& b) { return a.r <= b.l || b.r <= a.l || a.b <= b.t || b.b <= a.t; };
+  struct Case {
+    int32_t w, h;
+    float panel_w;  // min(820, W - 1254) in units
+  } cases[] = {{1920, 1080, 666}, {1280, 720, 666}, {2560, 1080, 820}};
+  for (const char* lang : {"ru", "en"}) {
+    test_load_content_language(lang);
+    const std::u16string save = data_text + 30792, note = data_text + 30802, undo = data_text + 30812;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(lang) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+      screen_w = c.w, screen_h = c.h, ui_scale = (float)c.h / 1080.0f;
+      float sc = ui_scale, px = 290 * sc, py = (1080 - 156) * sc;
+      base_emblem = saved, base_emblem_choice = chosen;
+      frame();
+      const std::vector<UiFakeOp>& ops = ui_fake_state.ops;
+      // The panel's fill, then everything drawn in it up to the next panel.
+      size_t first = ops.size();
+      for (size_t i = 0; i < ops.size() && first == ops.size(); i++)
+        if (ops[i].kind == UiFakeOp::RECT && std::fabs(ops[i].x - px) < 0.01f && std::fabs(ops[i].y - py) < 0.01f &&
+            std::fabs(ops[i].h - 140 * sc) < 0.01f && ops[i].w > 100 * sc)
+          first = i;
+      ASSERT_LT(first, ops.size()) << "no picker panel";
+      ASSERT_NEAR(ops[first].w, c.panel_w * sc, 0.01f);
+      // Inside the border (2.5 units) and clear of the corner rivets (3 units around 8 in).
+      Box panel{px + 2.5f * sc, py + 2.5f * sc, px + (c.panel_w - 2.5f) * sc, py + 137.5f * sc};
+      std::vector<Box> rivets, cells;
+      for (float rx : {8.0f, c.panel_w - 8.0f})
+        for (float ry : {8.0f, 132.0f}) rivets.push_back({px + (rx - 3) * sc, py + (ry - 3) * sc, px + (rx + 3) * sc, py + (ry + 3) * sc});
+      for (int32_t j = 0; j <= 8; j++) cells.push_back({px + (120 + 58 * j) * sc, py + 14 * sc, px + (166 + 58 * j) * sc, py + 60 * sc});
+      for (int32_t j = 0; j < 7; j++) cells.push_back({px + (178 + 58 * j) * sc, py + 80 * sc, px + (224 + 58 * j) * sc, py + 126 * sc});
+      // A button's fill (alpha 0.95) is the last such rectangle before its label's shadow pass.
+      auto button = [&](const std::u16string& label, Box* body, Box* text) {
+        for (size_t i = first; i + 1 < ops.size(); i++) {
+          if (ops[i + 1].kind != UiFakeOp::TEXT || ops[i + 1].text() != label) continue;
+          *text = ink(&ops[i + 1]);
+          for (size_t k = i; k > first; k--)
+            if (ops[k].kind == UiFakeOp::RECT && std::fabs(ops[k].a - 0.95f) < 0.001f) {
+              *body = {ops[k].x, ops[k].y, ops[k].x + ops[k].w, ops[k].y + ops[k].h};
+              return true;
+            }
+        }
+        return false;
+      };
+      Box save_box, save_text, undo_box, undo_text;
+      ASSERT_TRUE(button(save, &save_box, &save_text));
+      ASSERT_TRUE(button(undo, &undo_box, &undo_text));
+      const UiFakeOp* note_op = nullptr;
+      for (const UiFakeOp* o : ui_fake_state.colour_passes())
+        if (o->text() == note) note_op = o;
+      ASSERT_NE(note_op, nullptr);
+      Box note_box = ink(note_op);
+      for (const Box* b : {&save_box, &undo_box, &note_box}) {
+        EXPECT_TRUE(inside(*b, panel)) << "in the panel: " << b->l / sc - 290 << ".." << b->r / sc - 290 << " of " << c.panel_w;
+        for (const Box& r : rivets) EXPECT_TRUE(apart(*b, r)) << "off the rivets";
+        for (const Box& cell : cells) EXPECT_TRUE(apart(*b, cell)) << "off the cells";
+      }
+      EXPECT_TRUE(inside(save_text, save_box)) << "the save label in its button";
+      EXPECT_TRUE(inside(undo_text, undo_box)) << "the undo label in its button";
+      // The note stands under the save button, centred on it, above the undo button.
+      EXPECT_GE(note_box.t, save_box.b);
+      EXPECT_LE(note_box.b, undo_box.t);
+      EXPECT_NEAR((note_box.l + note_box.r) / 2, (save_box.l + save_box.r) / 2, 0.5f * sc);
+      if (c.panel_w == 820) {
+        EXPECT_NEAR(save_box.l, px + 648 * sc, 0.01f) << "the column beside the first row";
+        EXPECT_NEAR(save_box.t, py + 14 * sc, 0.01f);
+      }
+      // Undo drops the choice; Save keeps it as the emblem.
+      frame((undo_box.l + undo_box.r) / 2, (undo_box.t + undo_box.b) / 2);
+      EXPECT_EQ(base_emblem_choice, -1);
+      EXPECT_EQ(base_emblem, saved);
+      base_emblem_choice = chosen;
+      frame((save_box.l + save_box.r) / 2, (save_box.t + save_box.b) / 2);
+      EXPECT_EQ(base_emblem, chosen);
+      EXPECT_EQ(base_emblem_choice, -1);
+    }
+  }
+  base_emblem = 0;
+  base_emblem_choice = -1;
+}
+
 // Resting the mouse on an infirmary row opens that soldier's card after the frame's widgets.
 TEST_F(AirshipFrame, AnInfirmaryRowShowsItsSoldiersCard) {
   base_tab = BASE_TAB_INFIRMARY;

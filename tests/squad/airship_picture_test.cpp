@@ -174,6 +174,8 @@ TEST(AirshipPicture, EveryTabInBothLanguages) {
       base_airship_subtab = t.tab == BASE_TAB_AIRSHIP ? t.subtab : 0;
       card_screen_open = t.tab == BASE_TAB_SHIPYARD && t.subtab == 1;
       card_group_filter = 0;
+      // The shipyard's emblem picker with an unsaved choice: the colours' row and the undo button.
+      base_emblem_choice = t.tab == BASE_TAB_SHIPYARD ? 1 + 7 * 5 + 1 : -1;
       std::vector<uint8_t> image = draw_frame(std::string("airship_") + t.name + "_" + lang + ".png");
       EXPECT_EQ(base_tab, t.tab) << t.name;
       // The current tab's accent bar (the airship button for the airship tab).
@@ -191,6 +193,8 @@ TEST(AirshipPicture, EveryTabInBothLanguages) {
       }
     }
   }
+  base_emblem = 0;
+  base_emblem_choice = -1;
   wmode = 0;
   online_mode = 0;
   net_state = NET_OFFLINE;

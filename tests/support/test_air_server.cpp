@@ -18,6 +18,11 @@ std::string name24(const std::u16string& n) {
 std::string m246(int sub, const std::string& body) { return test_msg(246, b8(sub) + body); }
 std::string m247(int sub, const std::string& body) { return test_msg(247, b8(sub) + body); }
 
+// A bot's name in the player's language (0 Russian, else English): the word and its place.
+std::u16string bot_name(int language, int place) {
+  return std::u16string(language == 0 ? u"Бот " : u"Bot ") + (char16_t)(u'0' + place % 10);
+}
+
 // Positions travel as u16 tenths of a unit.
 double unit(const std::string& s, size_t at) { return (double)test_read_u16(s, at) * 0.1; }
 uint16_t tenths(double v) { return (uint16_t)std::clamp(v * 10.0, 0.0, 65535.0); }
@@ -98,13 +103,15 @@ std::string test_air_pickups(uint8_t ship, uint8_t kind, const std::vector<TestA
 
 // ---- the server ----------------------------------------------------------------------------
 
-void TestAirServer::add_player(Key key, uint32_t id, const std::u16string& nick, Send send, Gone gone) {
+void TestAirServer::add_player(Key key, uint32_t id, const std::u16string& nick, Send send, Gone gone,
+                               Language language) {
   std::lock_guard<std::mutex> lock(mutex_);
   Player& p = players_[key];
   p.id = id;
   p.nick = nick;
   p.send = std::move(send);
   p.gone = std::move(gone);
+  p.language = std::move(language);
 }
 
 bool TestAirServer::known(Key key) const {
@@ -197,7 +204,7 @@ void TestAirServer::start_match(double now) {
       m.players.push_back(s.player);
     } else {
       s.id = 90000u + (uint32_t)i;
-      s.name = u"Bot " + std::u16string(1, (char16_t)(u'0' + i));
+      s.name = bot_name(1, i);
       e.bot = 1;
     }
     e.player_id = s.id;
@@ -221,11 +228,17 @@ void TestAirServer::start_match(double now) {
     m.ships.push_back(s);
   }
   choose_host(m);
-  std::vector<TestAirShipEntry> entries;
-  for (const Ship& s : m.ships) entries.push_back(s.entry);
-  for (size_t i = 0; i < m.ships.size(); i++)
-    if (m.ships[i].player)
-      players_[m.ships[i].player].send(test_air_start((uint8_t)i, (uint8_t)m.host, seed, (uint16_t)match_seconds, m.caves, entries));
+  for (size_t i = 0; i < m.ships.size(); i++) {
+    if (!m.ships[i].player) continue;
+    Player& p = players_[m.ships[i].player];
+    int language = p.language ? p.language() : -1;
+    std::vector<TestAirShipEntry> entries;
+    for (size_t k = 0; k < m.ships.size(); k++) {
+      entries.push_back(m.ships[k].entry);
+      if (!m.ships[k].player) entries.back().name = bot_name(language, (int)k);
+    }
+    p.send(test_air_start((uint8_t)i, (uint8_t)m.host, seed, (uint16_t)match_seconds, m.caves, entries));
+  }
   matches_.push_back(std::move(m));
   seen_.matches++;
   for (const auto& [k, p] : players_)
@@ -568,7 +581,7 @@ void test_air_server_install(TestGameServer& server, TestAirServer& air, TestGam
         *srv, [&air](TestGameSession* p) { return air.known(p); }, u"Pilot",
         [&air](std::shared_ptr<TestGameSession> held, int i, const std::u16string& nick) {
           air.add_player(held.get(), 3000u + (uint32_t)i, nick, [held](const std::string& out) { held->send(out); },
-                         [held] { return held->ended(); });
+                         [held] { return held->ended(); }, [held] { return held->language(); });
         });
     if (!air.handle(&s, m) && other) other(s, m);
   });

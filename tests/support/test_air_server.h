@@ -70,10 +70,15 @@ class TestAirServer {
   using Send = std::function<void(const std::string& message)>;
   // True once the player's connection has ended.
   using Gone = std::function<bool()>;
+  // The language the player's game asked for (0 Russian, 1 English, -1 none).
+  using Language = std::function<int()>;
   using Key = const void*;
 
-  // A player whose connection may end (gone) is removed at the next poll once it has.
-  void add_player(Key key, uint32_t id, const std::u16string& nick, Send send, Gone gone = nullptr);
+  // A player whose connection may end (gone) is removed at the next poll once it has. The bots of
+  // the match start it is sent are named in its language ("Бот 2", "Bot 2"; without a language
+  // in English).
+  void add_player(Key key, uint32_t id, const std::u16string& nick, Send send, Gone gone = nullptr,
+                  Language language = nullptr);
   bool known(Key key) const;
   // A player that is gone: out of the queue, its ship left behind as destroyed, the bots handed
   // to another host when it flew them.
@@ -119,6 +124,7 @@ class TestAirServer {
     std::u16string nick;
     Send send;
     Gone gone;
+    Language language;
     bool queued = false;
     int choice = 0, flags = 0;
     double since = 0.0;
@@ -184,5 +190,5 @@ class TestAirServer {
 
 // Installs the air combat on a game server for message 57 (subs 6..9; the others go to `other`
 // when it is set); every session is a player, the n-th with id 3000 + n and the nick of the n-th
-// login, gone when its connection ends.
+// login, in the language its game asked for, gone when its connection ends.
 void test_air_server_install(TestGameServer& server, TestAirServer& air, TestGameServer::Exchange other = nullptr);

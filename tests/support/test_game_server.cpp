@@ -246,10 +246,13 @@ bool TestGameSession::handle_frame(TestConnection& conn, int opcode, bool fin, c
       in_message_ = !fin;
       if (fin) {
         std::string m = message_;
+        int type = m.size() >= 3 ? (uint8_t)m[2] : -1;
+        if (type == 1 && m.size() == 40) language_ = (uint8_t)m[38];
+        if (type == 88 && m.size() == 51) language_ = (uint8_t)m[34];
+        if (type == 229 && m.size() == 4) language_ = (uint8_t)m[3];
         server_->record(m, message_frames_);
         TestGameServer::Exchange exchange;
         std::vector<std::string> script;
-        int type = m.size() >= 3 ? (uint8_t)m[2] : -1;
         {
           std::lock_guard<std::mutex> lock(server_->mutex_);
           auto it = server_->exchanges_.find(type);

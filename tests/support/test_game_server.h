@@ -126,6 +126,10 @@ class TestGameSession {
   // close status the client sent (-1 none).
   int pongs() const { return pongs_.load(); }
   int client_close_status() const { return client_close_.load(); }
+  // The language the client asked for: byte 38 of its login (1), byte 34 of its login by recovery
+  // code (88), or the byte of its language switch (229) since; 0 Russian, 1 English, -1 none yet.
+  // The server words what it names itself (its bots) in it.
+  int language() const { return language_.load(); }
 
  private:
   friend class TestGameServer;
@@ -140,6 +144,7 @@ class TestGameSession {
   std::atomic<bool> ended_{false};
   std::atomic<int> pongs_{0};
   std::atomic<int> client_close_{-1};
+  std::atomic<int> language_{-1};
   std::string message_;  // a data message being reassembled
   int message_frames_ = 0;
   bool in_message_ = false;
