@@ -281,8 +281,9 @@ TEST(BattleStart, TheCameraStartsOnTheWholeSquad) {
         EXPECT_LE(feet, h - 150 * s) << w << " " << c.name << " member " << i;
         // The name over the label (24 over its point) stands under the band of the centre banner
         // that names the boarding's goal as it starts (84 from a fifth of the height).
-        if (c.framed)
+        if (c.framed) {
           EXPECT_GE(label - 24 * s, 0.2f * h + 84 * s) << w << " " << c.name << " member " << i;
+        }
         members++;
       }
       EXPECT_EQ(members, 4) << c.name;
