@@ -142,6 +142,37 @@ static void place_racer(Racer* r, float progress, float lateral) {
 static const float k_grid[4][2] = {{3.0f, -3.2f}, {11.0f, -3.2f}, {11.0f, 3.2f}, {3.0f, 3.2f}};
 static const int32_t k_look_kinds[4] = {0, 2, 1, 0};
 
+// The run's clocks, controls, results and every pool of effects, as a race starts them (the
+// effects take each racer's heading as it stands).
+static void clear_run() {
+  race_mouse_steer = 0.0f;
+  race_fire_request = 0;
+  race_boost_request = 0;
+  race_state = RACE_COUNTDOWN;
+  race_clock = 0.0f;
+  race_timer = 0.0f;
+  race_trace_count = 0;
+  race_trace_ok = 1;
+  race_trace_timer = 0.0f;
+  race_result_sent = 0;
+  race_finish_count = 0;
+  race_player_place = 0;
+  race_hits_scored = 0;
+  race_jump_slowmo = 0.0f;
+  race_jump_slowmo_wait = 0.0f;
+  race_photo_timer = 0.0f;
+  race_photo_gap = 0.0f;
+  race_photo_rival = -1;
+  race_win_show = 0.0f;
+  race_rival_show = 0.0f;
+  race_rival_slot = -1;
+  memset(race_overtake_gap, 0, sizeof(race_overtake_gap));
+  for (int32_t i = 0; i < RACE_LOCAL_SLOTS; i++) race_throttle_in[i] = race_steer_in[i] = 0.0f;
+  race_effects_reset();
+  race_time_scale = 1.0f;
+  race_cam_roll = 0.0f;
+}
+
 void race_start(int32_t cell_x, int32_t cell_y) {
   // 1.-3. The view option, the best pace of the race that ended, the course.
   if (!s_view_file_read) {
@@ -189,34 +220,10 @@ void race_start(int32_t cell_x, int32_t cell_y) {
       r->driver = ~n;
     }
   }
-  // 11. The race's clocks and every pool of effects.
-  race_mouse_steer = 0.0f;
-  race_fire_request = 0;
-  race_boost_request = 0;
-  race_state = RACE_COUNTDOWN;
-  race_clock = 0.0f;
+  // 11. The race's clocks and every pool of effects; the countdown runs 3.2 s.
+  clear_run();
   race_timer = 3.2f;
-  race_trace_count = 0;
-  race_trace_ok = 1;
-  race_trace_timer = 0.0f;
-  race_result_sent = 0;
-  race_finish_count = 0;
-  race_player_place = 0;
-  race_hits_scored = 0;
-  race_jump_slowmo = 0.0f;
-  race_jump_slowmo_wait = 0.0f;
-  race_photo_timer = 0.0f;
-  race_photo_gap = 0.0f;
-  race_photo_rival = -1;
-  race_win_show = 0.0f;
-  race_rival_show = 0.0f;
-  race_rival_slot = -1;
-  memset(race_overtake_gap, 0, sizeof(race_overtake_gap));
-  for (int32_t i = 0; i < RACE_LOCAL_SLOTS; i++) race_throttle_in[i] = race_steer_in[i] = 0.0f;
-  race_effects_reset();
   race_rng_play_state = race_seed ^ 0x9E3779B9u;
-  race_time_scale = 1.0f;
-  race_cam_roll = 0.0f;
   // 12. The time to beat.
   if (race_track_seed != 0) race_best_time = race_best_pace > 0.0f ? race_track_length / race_best_pace : 0.0f;
   race_best_at_start = race_best_time;
@@ -259,33 +266,15 @@ void race_reset() {
   race_live = 0;
   std::memset(race_racers, 0, sizeof race_racers);
   race_racer_count = 0;
-  race_state = RACE_COUNTDOWN;
-  race_timer = race_clock = 0.0f;
   race_start_cell_x = race_start_cell_y = 0;
   race_seed = 0;
   race_best_time = race_best_at_start = race_best_pace = 0.0f;
-  std::memset(race_throttle_in, 0, sizeof race_throttle_in);
-  std::memset(race_steer_in, 0, sizeof race_steer_in);
-  race_mouse_steer = 0.0f;
-  race_fire_request = race_boost_request = 0;
   race_raw_ok = race_lbutton_prev = 0;
-  race_finish_count = race_player_place = 0;
-  std::memset(race_overtake_gap, 0, sizeof race_overtake_gap);
   std::memset(race_trace_progress, 0, sizeof race_trace_progress);
   std::memset(race_trace_lateral, 0, sizeof race_trace_lateral);
-  race_trace_count = 0;
-  race_trace_ok = 1;
-  race_trace_timer = 0.0f;
-  race_result_sent = race_hits_scored = 0;
   race_result_state = race_result_number = race_result_reward = 0;
-  race_time_scale = 1.0f;
-  race_jump_slowmo = race_jump_slowmo_wait = 0.0f;
-  race_photo_timer = race_photo_gap = 0.0f;
-  race_photo_rival = -1;
   std::memset(race_fireworks, 0, sizeof race_fireworks);
   race_firework_count = 0;
-  race_win_show = race_rival_show = 0.0f;
-  race_rival_slot = -1;
   race_music = -1;
   race_rng_play_state = 777u;
   race_rng_track_state = 0u;
@@ -296,8 +285,8 @@ void race_reset() {
   race_remotes_reset();
   race_net_reset();
   race_origin_x = race_origin_z = race_height_base = 0.0f;
-  race_cam_yaw = race_cam_roll = 0.0f;
-  race_effects_reset();
+  race_cam_yaw = 0.0f;
+  clear_run();
 }
 
 // ---- the player's controls ----

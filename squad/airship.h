@@ -73,6 +73,8 @@ extern int32_t base_airship_subtab;     // 0 modules, 1 and 2 the airship buildi
 extern int32_t base_airship_level;      // 0..9, from the server
 extern uint8_t base_air_tactics[4];     // option bytes 0..2
 int32_t base_airship_level_value(int32_t level);
+// The level the server reported and the air tactics as the program starts them (log-out).
+void base_airship_reset();
 int32_t base_airship_module_money_cost(int32_t level);
 int32_t base_airship_module_parts_cost(int32_t level);
 int32_t base_airship_module_gate(int32_t level);

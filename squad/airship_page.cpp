@@ -1,6 +1,8 @@
 // The airship page of the airship base: the current type with its stats and the marked soldier,
 // the way into the airship's veteran record, the six module upgrades, the airship's buildings
 // and level, and the air tactics that the server uses in air combat.
+#include <cstring>
+
 #include "app/app_main.h"
 #include "app/input.h"
 #include "battle/unit.h"
@@ -22,7 +24,14 @@
 
 int32_t base_airship_subtab = 0;
 int32_t base_airship_level = 0;
-uint8_t base_air_tactics[4] = {0, 1, 1, 1};
+static constexpr uint8_t k_air_tactics_start[4] = {0, 1, 1, 1};
+uint8_t base_air_tactics[4] = {k_air_tactics_start[0], k_air_tactics_start[1], k_air_tactics_start[2],
+                               k_air_tactics_start[3]};
+
+void base_airship_reset() {
+  base_airship_level = 0;
+  std::memcpy(base_air_tactics, k_air_tactics_start, sizeof base_air_tactics);
+}
 
 static const int32_t k_gate_names[AIRSHIP_MODULES] = {12419, 12425, 12432, 12447, 12455, 12460};
 static const float k_airship_page_text[3] = {0.88f, 0.93f, 1.0f};

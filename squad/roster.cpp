@@ -108,9 +108,7 @@ void squad_reset() {
   std::memset(base_material_counters, 0, sizeof base_material_counters);
   std::memset(base_airship_parts, 0, sizeof base_airship_parts);
   // The airship's level the server reported and the air tactics chosen for it.
-  base_airship_level = 0;
-  static const uint8_t k_tactics_start[4] = {0, 1, 1, 1};
-  std::memcpy(base_air_tactics, k_tactics_start, sizeof base_air_tactics);
+  base_airship_reset();
 }
 
 const char16_t* const squad_name_table[SQUAD_NAME_SLOTS] = {
