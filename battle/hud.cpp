@@ -54,7 +54,7 @@ void battle_hud_tooltip(float x, float y, const char16_t* title, const char16_t*
   width += 36;
   float height = has_body ? 70.0f : 42.0f;
   float left = math_clamp(x - width / 2, 8.0f, wu - width - 8.0f), top = y - height;
-  ui_panel(left * s, top * s, width * s, height * s, 0.95f);
+  ui_tip_panel(left * s, top * s, width * s, height * s, 0.95f);
   ui_text((left + 18) * s, (top + 8) * s, 23 * s, title, 1, 1, 1, 1, 0);
   if (has_body) ui_text((left + 18) * s, (top + 40) * s, 18 * s, body, 0.8f, 0.9f, 0.95f, 1, 0);
 }

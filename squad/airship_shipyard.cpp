@@ -109,7 +109,7 @@ static int32_t type_card(int32_t t, float x, float y) {
   float s = ui_scale;
   ui_panel(x * s, y * s, 452 * s, 160 * s, 0.92f);
   if (current) base_fill(x, y, 452, 160, 1.0f, 0.8f, 0.3f, 0.12f);
-  if (roster_mouse_in(x, y, 452, 160)) base_hover_airship = t;
+  if (ui_mouse_over(x, y, 452, 160)) base_hover_airship = t;
   char16_t line[AIRSHIP_TEXT_UNITS];
   char16_t* end = line + AIRSHIP_TEXT_UNITS;
   roster_text(x + 14, y + 7, 25, base_airship_name(t), current ? k_airship_shipyard_gold : k_airship_shipyard_text, 1.0f, 0);

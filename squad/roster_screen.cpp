@@ -688,7 +688,7 @@ void squad_roster_panel(float x, float width) {
   float left = math_clamp(mx - 270.0f, x, x + width - 540.0f);
   float top = mhy - 58.0f - height;
   if (top < 72.0f) top = 72.0f;
-  bool in_panel = squad_panel_open && roster_mouse_in(left, top, 540.0f, height);
+  bool in_panel = squad_panel_open && ui_mouse_over(left, top, 540.0f, height);
   if (!in_panel) squad_hover_member = squad_pick_in_hangar();
   // Recovery changes line the hangar up anew.
   int32_t mask = 0;

@@ -155,7 +155,7 @@ void ui_draw_item_tooltips() {
   float y = s_card_y + s_card_h + 6 * s;
   if (s_card_y + s_card_h + Hc + 6 * s > (float)screen_h - 8 * s) y = math_fmax(8 * s, s_card_y - Hc - 6 * s);
   const float* accent = battle_hud_kind_colour(kind);
-  ui_panel(x, y, W, Hc, 0.96f);
+  ui_tip_panel(x, y, W, Hc, 0.96f);
   ui_fill_rect(x, y, W, 3 * s, accent[0], accent[1], accent[2], 1);
   ui_text(x + 16 * s, y + 8 * s, 21 * s, lines[0], accent[0], accent[1], accent[2], 1, 0);
   for (int32_t i = 1; i < n; i++) {

@@ -139,6 +139,7 @@ void ui_frame() {
 }
 
 void ui_frame_and_event_panel() {
+  ui_click_frame_begin();
   // The WORLD map's labels and airship names stand right under the panels: over the map a panel
   // hides what it covers.
   ui_panel_solid = game_state == WORLD;

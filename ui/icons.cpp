@@ -194,8 +194,7 @@ void unit_rect(float x, float y, float u, float v, float w, float h, float r, fl
 
 int32_t ui_icon_button(float x, float y, int32_t icon, const char16_t* hint, int32_t badge) {
   float s = ui_scale;
-  float mx = (float)mouse_x, my = (float)mouse_y;
-  int32_t hovered = x * s <= mx && mx < (x + 56.0f) * s && y * s <= my && my < (y + 56.0f) * s;
+  int32_t hovered = ui_mouse_in(x, y, 56.0f, 56.0f);
   if (hovered) ui_hover = 1;
   unit_rect(x, y, 0, 0, 56, 56, 0.04f, 0.16f, 0.2f, 0.9f);
   if (hovered) unit_rect(x, y, 0, 0, 56, 56, 0.12f, 0.5f, 0.6f, 0.6f);
@@ -230,11 +229,11 @@ void ui_draw_hint() {
   float hx = ui_hint_x, hy = ui_hint_y;
   if ((float)(screen_w / 2) > hx * s) {
     // Left half: above the button, reading rightwards from its left edge.
-    ui_panel(hx * s, (hy - 36.0f) * s, f * s, 30.0f * s, 0.95f);
+    ui_tip_panel(hx * s, (hy - 36.0f) * s, f * s, 30.0f * s, 0.95f);
     ui_text((hx + 10.0f) * s, (hy - 31.0f) * s, 16.0f * s, ui_hint_text, 1.0f, 0.9f, 0.7f, 1.0f, 0);
   } else {
     // Right half: below the button, ending at its right edge so it stays on the screen.
-    ui_panel((hx + 56.0f - f) * s, (hy + 62.0f) * s, f * s, 30.0f * s, 0.95f);
+    ui_tip_panel((hx + 56.0f - f) * s, (hy + 62.0f) * s, f * s, 30.0f * s, 0.95f);
     ui_text((hx + 46.0f) * s, (hy + 67.0f) * s, 16.0f * s, ui_hint_text, 1.0f, 0.9f, 0.7f, 1.0f, 2);
   }
   ui_hint_text = nullptr;

@@ -24,6 +24,7 @@ void ui_kit_reset() {
   ui_settings_open = 0;
   ui_item_preview_count = 0;
   ui_wrap_measure_only = 0;
+  ui_click_areas_reset();
 }
 
 void ui_theme_color(float* r, float* g, float* b) {
@@ -54,6 +55,11 @@ void ui_rivet(float x, float y, float alpha) {
 }
 
 void ui_panel(float x, float y, float w, float h, float alpha) {
+  ui_claim_clicks(x, y, w, h);
+  ui_tip_panel(x, y, w, h, alpha);
+}
+
+void ui_tip_panel(float x, float y, float w, float h, float alpha) {
   float s = ui_scale;
   float A = ui_panel_solid ? 1.0f : alpha;
   if (ui_theme == 0) {
@@ -85,8 +91,7 @@ void ui_panel(float x, float y, float w, float h, float alpha) {
 int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int32_t enabled, float size) {
   float s = ui_scale;
   float X = x * s, Y = y * s, W = w * s, H = h * s;
-  float mx = (float)mouse_x, my = (float)mouse_y;
-  int32_t hovered = X <= mx && mx < (x + w) * s && Y <= my && my < (y + h) * s;
+  int32_t hovered = ui_mouse_in(x, y, w, h);
   if (hovered && enabled) ui_hover = 1;
   float label_r, label_g, label_b, label_a;
   // The label keeps 6 units clear of the rivets (which reach 10 units in from each end), or of the

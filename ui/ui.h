@@ -70,8 +70,11 @@ void ui_text(float x, float y, float size, const char16_t* text, float r, float 
 void ui_theme_color(float* r, float* g, float* b);
 void ui_fill_rect(float x, float y, float w, float h, float r, float g, float b, float a);
 // A panel background in pixels: framed (stripes, bevelled borders, rivets) or flat; alpha is
-// its opacity (1 while ui_panel_solid is set).
+// its opacity (1 while ui_panel_solid is set). It owns the clicks inside it (ui_claim_clicks).
 void ui_panel(float x, float y, float w, float h, float alpha);
+// The same panel for a hint or a card that follows the mouse: the clicks under it stay with
+// what it covers.
+void ui_tip_panel(float x, float y, float w, float h, float alpha);
 // One decorative rivet centred on the pixel (x, y).
 void ui_rivet(float x, float y, float alpha);
 // A button in units with its label at size units; 1 on the frame it takes the click.
@@ -79,6 +82,50 @@ int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int
 // Shifts a layout taller than 1080 units up so its bottom fits, and the mouse with it; 0 (or
 // any height up to 1080) undoes the shift.
 void ui_set_tall_offset(float design_height);
+
+// ---- click areas ----------------------------------------------------------------------------
+//
+// Every control asks the kit whether the mouse is on it, so that the areas that take clicks are
+// known in one place. A panel owns the clicks inside it: a click there that no control of the
+// panel takes never reaches the soldier, cell or ship drawn behind it. A test can collect every
+// area a screen lays out and check that no two controls share a pixel.
+
+// 1 when the mouse lies in the control's click area: a rectangle in units (ui_mouse_in) or in
+// pixels before the tall shift (ui_mouse_in_px).
+int32_t ui_mouse_in(float x, float y, float w, float h);
+int32_t ui_mouse_in_px(float x, float y, float w, float h);
+// 1 when the mouse lies in a rectangle in units that takes no click of its own (a card whose
+// hover shows something, a panel's whole area): not a click area.
+int32_t ui_mouse_over(float x, float y, float w, float h);
+// A click area that holds controls of its own (a row with its buttons on it): those are asked
+// for the click before it. Units, as ui_mouse_in.
+int32_t ui_mouse_in_holder(float x, float y, float w, float h);
+// A modal layer begins (a dialog over a screen that holds the click back from it): what was laid
+// out before it takes no click while it shows, so the record starts anew.
+void ui_click_modal_layer();
+// Marks a drawn area (pixels before the tall shift) as owning the clicks inside it; ui_panel
+// marks its own rectangle, ui_tip_panel (a hint that follows the mouse) does not.
+void ui_claim_clicks(float x, float y, float w, float h);
+// 1 when the mouse lies in an area marked so far this frame or in the last frame drawn: a click
+// there is the interface's. The last frame counts because a battle click is read before the
+// frame that draws the panels over it.
+int32_t ui_mouse_on_panel();
+// Starts a frame's areas: the marks of the frame before become the last frame's.
+void ui_click_frame_begin();
+// The kit as at start-up: no marks in either frame, nothing recorded, recording off.
+void ui_click_areas_reset();
+
+// What a test collects while ui_click_recording is set: every control's area and every panel's,
+// in window pixels as shown on the screen, in the order they were laid out.
+enum { UI_CLICK_CONTROL = 0, UI_CLICK_PANEL = 1, UI_CLICK_HOLDER = 2 };
+enum { UI_CLICK_AREAS_MAX = 2048, UI_CLAIMS_MAX = 128 };
+struct UiClickArea {
+  float x, y, w, h;  // window pixels, the tall shift applied
+  int32_t kind;      // UI_CLICK_CONTROL, UI_CLICK_PANEL or UI_CLICK_HOLDER
+};
+extern int32_t ui_click_recording;
+extern UiClickArea ui_click_areas[UI_CLICK_AREAS_MAX];
+extern int32_t ui_click_area_count;
 
 // ---- icon buttons, hint, bars and wrapped text ----------------------------------------------
 

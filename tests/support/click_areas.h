@@ -1,0 +1,45 @@
+// The check that a screen works at every shape of screen: it lays the screen out on the
+// recording kit at each size below, collects every area that takes a click (each control's own
+// hit test and each panel), and names each pair that shares pixels and each area that leaves
+// the screen. No GL: the recording backend and the real font's advances.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/ui.h"
+
+struct ScreenShape {
+  int32_t w, h;
+  const char* name;
+};
+// 5:4, 4:3, 16:10, 16:9, 21:9 and 32:9.
+inline constexpr ScreenShape k_screen_shapes[] = {{1280, 1024, "1280x1024"}, {1024, 768, "1024x768"},
+                                                  {1280, 800, "1280x800"},   {1920, 1080, "1920x1080"},
+                                                  {2560, 1080, "2560x1080"}, {3840, 1080, "3840x1080"}};
+
+// The faults among the recorded areas (ui_click_areas), one line each:
+// - two controls share pixels (a click on one lands on whichever is asked first), unless one is
+//   a row that holds the other (ui_mouse_in_holder);
+// - a control crosses a panel's border, or lies under a panel laid out after it (drawn over it);
+// - two panels overlap where neither holds the other;
+// - an area reaches past the screen's edges, or has no size.
+// Areas recorded twice (a hover test and a click test of one control) count once.
+std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h);
+
+// Sets the screen to the shape (screen_w, screen_h, ui_scale) and the mouse far off it.
+void click_areas_set_shape(const ScreenShape& shape);
+// Starts a recording: nothing recorded, recording on, the marks of both frames gone.
+void click_areas_begin();
+// Installs the real font's advances (rasterised once for the whole program), so that controls
+// sized by their text are as wide as on the screen.
+void click_areas_real_font();
+
+// For each language ("ru", "en") and each shape: installs the language's content, the real
+// font and the recording kit, calls draw (which lays the screen out once, with no click), and
+// adds a test failure for every fault, named with the language, the shape and what. draw returns
+// false when it could not reach the screen (a failure of its own). With DV_CLICK_AREAS_DUMP set,
+// every recorded area is printed, in units, with its number.
+
+void check_click_areas_every_shape(const std::string& what, const std::function<bool()>& draw);

@@ -1,0 +1,125 @@
+// Where the interface takes clicks: the panels' marks that keep a click from the scene behind
+// them (this frame's and the last frame's, the tall shift, hints that follow the mouse), and the
+// check of recorded click areas on small layouts, one case per rule.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_main.h"
+#include "app/input.h"
+#include "support/click_areas.h"
+#include "support/ui_fake.h"
+#include "ui/ui.h"
+
+namespace {
+
+struct ClickAreas : ::testing::Test {
+  void SetUp() override {
+    ui_fake_install();
+    ui_scale = 1.0f;
+    screen_w = 1920, screen_h = 1080;
+    mouse_x = mouse_y = -100;
+    input_click = 0;
+  }
+  void TearDown() override {
+    ui_click_areas_reset();
+    ui_set_tall_offset(0);
+    ui_backend = &ui_backend_gl;
+  }
+  static bool on(int32_t x, int32_t y) {
+    mouse_x = x, mouse_y = y;
+    return ui_mouse_on_panel() != 0;
+  }
+};
+
+}  // namespace
+
+TEST_F(ClickAreas, APanelKeepsTheClicksOfThisFrameAndTheNextFromTheScene) {
+  ui_click_frame_begin();
+  ui_panel(100, 100, 200, 100, 0.9f);
+  ui_tip_panel(600, 100, 200, 100, 0.9f);
+  EXPECT_TRUE(on(100, 100)) << "the left and top edges are the panel's";
+  EXPECT_TRUE(on(299, 199));
+  EXPECT_FALSE(on(300, 150)) << "the right edge is not";
+  EXPECT_FALSE(on(700, 150)) << "a hint that follows the mouse leaves the click to what it covers";
+  // A battle click comes before the frame that draws the panel again: the last frame's counts.
+  ui_click_frame_begin();
+  EXPECT_TRUE(on(150, 150));
+  ui_click_frame_begin();
+  EXPECT_FALSE(on(150, 150)) << "two frames without the panel";
+  // A tall layout shifted up: the panel and the mouse are compared as shown.
+  ui_set_tall_offset(1200);
+  mouse_x = 150, mouse_y = 150;
+  ui_click_frame_begin();
+  ui_panel(100, 100, 200, 100, 0.9f);
+  EXPECT_TRUE(ui_mouse_on_panel());
+  ui_click_areas_reset();
+  EXPECT_FALSE(ui_mouse_on_panel());
+}
+
+TEST_F(ClickAreas, TheKitsControlsRecordWhereTheyTakeTheClick) {
+  ui_scale = 0.5f;
+  click_areas_begin();
+  ui_button(100, 200, 300, 40, u"A", 1, 16);
+  ui_icon_button(10, 20, 0, nullptr, 0);
+  ui_mouse_over(0, 0, 4000, 4000);  // a hover that takes no click
+  ui_panel(1, 2, 3, 4, 1.0f);
+  ASSERT_EQ(ui_click_area_count, 3);
+  const UiClickArea& b = ui_click_areas[0];
+  EXPECT_EQ(b.kind, UI_CLICK_CONTROL);
+  EXPECT_FLOAT_EQ(b.x, 50);
+  EXPECT_FLOAT_EQ(b.y, 100);
+  EXPECT_FLOAT_EQ(b.w, 150);
+  EXPECT_FLOAT_EQ(b.h, 20);
+  EXPECT_FLOAT_EQ(ui_click_areas[1].w, 28);
+  EXPECT_EQ(ui_click_areas[2].kind, UI_CLICK_PANEL);
+  // A modal layer leaves only what is laid out after it.
+  ui_click_modal_layer();
+  ui_button(100, 200, 300, 40, u"A", 1, 16);
+  EXPECT_EQ(ui_click_area_count, 1);
+}
+
+TEST_F(ClickAreas, TheCheckNamesEachLayoutFault) {
+  struct Area {
+    char kind;  // 'c' control, 'p' panel, 'h' a row that holds controls
+    float x, y, w, h;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Area> areas;  // in the order laid out
+    const char* fault;        // in the one line expected, or null for none
+  } cases[] = {
+      {"side by side", {{'c', 0, 0, 100, 40}, {'c', 100, 0, 100, 40}}, nullptr},
+      {"a shared strip", {{'c', 0, 0, 100, 40}, {'c', 90, 0, 100, 40}}, "two controls share pixels"},
+      {"within half a pixel", {{'c', 0, 0, 100.4f, 40}, {'c', 100, 0, 100, 40}}, nullptr},
+      {"the same control asked twice", {{'c', 0, 0, 100, 40}, {'c', 0, 0, 100, 40}}, nullptr},
+      {"a button in its panel", {{'p', 0, 0, 400, 300}, {'c', 10, 10, 100, 40}}, nullptr},
+      {"over the border", {{'p', 0, 0, 400, 300}, {'c', 350, 10, 100, 40}}, "crosses the panel's border"},
+      {"under a later panel", {{'c', 10, 10, 100, 40}, {'p', 0, 0, 400, 300}}, "lies under a panel drawn over it"},
+      {"a panel in a panel", {{'p', 0, 0, 400, 300}, {'p', 10, 10, 100, 40}}, nullptr},
+      {"a panel over a panel", {{'p', 10, 10, 100, 40}, {'p', 0, 0, 400, 300}}, "the later panel covers the first"},
+      {"two panels crossing", {{'p', 0, 0, 400, 300}, {'p', 300, 200, 400, 300}}, "panels overlap"},
+      {"a button on its row", {{'h', 0, 0, 400, 40}, {'c', 300, 5, 90, 30}}, nullptr},
+      {"a row after its button", {{'c', 300, 5, 90, 30}, {'h', 0, 0, 400, 40}}, nullptr},
+      {"a button off its row's end", {{'h', 0, 0, 400, 40}, {'c', 350, 5, 90, 30}}, "crosses the border of a row"},
+      {"past the right edge", {{'c', 1900, 0, 100, 40}}, "reaches past the screen's edge"},
+      {"above the top", {{'c', 10, -20, 100, 40}}, "reaches past the screen's edge"},
+      {"no width", {{'p', 10, 10, -40, 40}}, "has no size"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui_click_area_count = 0;
+    for (const Area& a : c.areas) {
+      int32_t kind = a.kind == 'p' ? UI_CLICK_PANEL : a.kind == 'h' ? UI_CLICK_HOLDER : UI_CLICK_CONTROL;
+      ui_click_areas[ui_click_area_count++] = {a.x, a.y, a.w, a.h, kind};
+    }
+    std::vector<std::string> faults = click_area_faults(1920, 1080);
+    if (!c.fault) {
+      EXPECT_TRUE(faults.empty()) << faults[0];
+      continue;
+    }
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+  }
+}
