@@ -403,14 +403,19 @@ void results_block(float W, float H) {
   if (graded) grade_line(cx, lines_end + 162.0f * P, P, math_clamp((race_timer - 2.8f) * 1.5f, 0.0f, 1.0f));
   text(cx, y0 + height - 30.0f * P, 17.0f * P, lang(L_PROMPT), 0.75f, 0.8f, 0.85f, 1.0f, 1);
   if (race_live) {
+    // The live list stands at the right edge where the screen leaves it room beside the results
+    // (16:9 and wider); on a narrower screen it would lie on them, so it stands under them,
+    // centred.
+    float lx = W - 450.0f, ly = 0.12f * H;
+    if (lx < x0 + 680.0f * P + 20.0f) lx = W / 2.0f - 210.0f, ly = y0 + height + 16.0f;
     float age = game_time - race_results_time;
     bool ours = race_results_count > 0 && age >= 0.0f && race_results_x == race_start_cell_x &&
                 race_results_y == race_start_cell_y;
     if (ours) {
-      race_results_panel((W - 450.0f) * s_, 0.12f * H * s_, s_);
+      race_results_panel(lx * s_, ly * s_, s_);
     } else {
-      rect(W - 450.0f, 0.12f * H, 420.0f, 50.0f, 0.0f, 0.03f, 0.05f, 0.6f);
-      text(W - 240.0f, 0.12f * H + 12.0f, 20.0f, lang(L_WAITING), 0.85f, 0.9f, 0.95f, 1.0f, 1);
+      rect(lx, ly, 420.0f, 50.0f, 0.0f, 0.03f, 0.05f, 0.6f);
+      text(lx + 210.0f, ly + 12.0f, 20.0f, lang(L_WAITING), 0.85f, 0.9f, 0.95f, 1.0f, 1);
     }
   }
 }

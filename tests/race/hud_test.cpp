@@ -12,6 +12,7 @@
 #include "race/race_support.h"
 #include "race/race_world.h"
 #include "render/camera.h"
+#include "support/click_areas.h"
 #include "worldui/panel_probe.h"
 
 namespace {
@@ -314,6 +315,56 @@ TEST_F(RaceHud, ResultsShowTheRewardWithItsMarksAndTheGrade) {
   ASSERT_TRUE(report.has_value());
   EXPECT_GT(report->x, 1920.0f - 256.0f);
   EXPECT_LT(report->y, 50.0f);
+  race_result_reward = race_result_grade = race_result_mark_a = race_result_mark_b = 0;
+  race_result_state = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// After a live race with the server's reward and grade: the results panel, the live list and the
+// report button at every shape of screen and in both languages; and the plate that waits for the
+// live list never lies on the results.
+TEST_F(RaceHud, TheResultsAndTheLiveListStandApartAtEveryShape) {
+  race_racer_count = 4;
+  race_state = RACE_FINISHED;
+  race_timer = 4.0f;
+  for (int32_t i = 0; i < 4; i++)
+    race_racers[i].finished = 1, race_racers[i].place = i + 1, race_racers[i].finish_time = 70.0f + (float)i;
+  race_live = 1;
+  online_mode = 1;
+  race_result_state = 3, race_result_reward = 120, race_result_mark_a = race_result_mark_b = 1;
+  race_result_grade = 3, race_result_grade_value = 17;
+  race_results_count = RACE_RESULT_ROWS;
+  for (int32_t i = 0; i < RACE_RESULT_ROWS; i++) {
+    race_results[i] = RaceResultRow{65000 + 1000 * i, 40, i + 1, {}};
+    memcpy(race_results[i].name, u"Громовержец7", 13 * 2);
+  }
+  race_results_own = 2;
+  race_results_x = race_start_cell_x, race_results_y = race_start_cell_y;
+  race_results_time = game_time;
+  check_click_areas_every_shape("the live list", [] {
+    race_hud();
+    return true;
+  });
+  race_results_count = 0;
+  for (const ScreenShape& shape : k_screen_shapes) {
+    SCOPED_TRACE(shape.name);
+    click_areas_set_shape(shape);
+    ui_fake_install();
+    race_hud();
+    const UiFakeOp *results = nullptr, *plate = nullptr;
+    for (const UiFakeOp* r : ui_fake_state.rects()) {
+      if (!results && std::fabs(r->w - 884.0f * ui_scale) < 0.5f) results = r;
+      if (std::fabs(r->w - 420.0f * ui_scale) < 0.5f && std::fabs(r->h - 50.0f * ui_scale) < 0.5f) plate = r;
+    }
+    ASSERT_TRUE(results && plate);
+    bool apart = plate->x >= results->x + results->w || plate->y >= results->y + results->h;
+    EXPECT_TRUE(apart) << "the plate at " << plate->x << ", " << plate->y;
+    EXPECT_LE(plate->x + plate->w, (float)shape.w);
+  }
+  race_results_count = 0;
   race_result_reward = race_result_grade = race_result_mark_a = race_result_mark_b = 0;
   race_result_state = 0;
 }
