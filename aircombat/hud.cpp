@@ -311,7 +311,11 @@ void help_line() {
   help.s(lang(L_HELP));
   if (air_has_special(o)) help.s(lang(o->type_class == 1 ? L_HELP_MISSILES : L_HELP_SPECIAL));
   help.s(lang(air_online ? L_HELP_ONLINE : L_HELP_OFFLINE));
-  text(W / 2.0f, H - 40.0f, fitted(16.0f, 11.5f, W - 30.0f, help.b), help.b, 0.75f, 0.8f, 0.85f, 0.9f, 1);
+  // The cave map (to 252 from the left edge) and the ability box (from W - 128) stand beside the
+  // line: on a screen narrower than 16:9 the line at full size would run over them, so it is
+  // fitted between them, centred as before.
+  float side = air_caves_on ? 260.0f : o->ability != 0 ? 136.0f : 15.0f;
+  text(W / 2.0f, H - 40.0f, fitted(16.0f, 11.5f, W - 2.0f * side, help.b), help.b, 0.75f, 0.8f, 0.85f, 0.9f, 1);
 }
 
 // ---- the start and the end ----

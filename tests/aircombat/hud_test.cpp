@@ -17,6 +17,7 @@
 #include "app/update.h"
 #include "data/rules.h"
 #include "squad/airship.h"
+#include "support/click_areas.h"
 #include "support/headless_battle.h"
 #include "worldui/panel_probe.h"
 
@@ -462,6 +463,68 @@ TEST_F(AirHud, TheOutlineWrapsTheHullJustOutsideIt) {
   ui_fake_clear();
   air_draw_ship_outline(1, 1.0f, 0.3f, 0.2f, 0.9f);
   EXPECT_TRUE(ui_fake_state.polygons().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The help line of the match's first seconds keeps between the cave map and the ability box at
+// every shape of screen, in both languages, and stands at full size at 16:9.
+TEST_F(AirHud, TheHelpLineKeepsOffTheCaveMapAndTheAbilityBoxAtEveryShape) {
+  start({{0, 1, 0, 100, u"Me"}, {1, 3, 0, 100, u"Foe"}}, 0, 1);
+  air_ships[0].ability = AIR_ABILITY_STRIKE;
+  air_match_start_time = game_time - 1.0f;
+  for (const char* lang : {"ru", "en"}) {
+    test_load_content_language(lang);
+    click_areas_real_font();
+    for (const ScreenShape& shape : k_screen_shapes) {
+      SCOPED_TRACE(std::string(lang) + " " + shape.name);
+      click_areas_set_shape(shape);
+      draw();
+      const UiFakeOp* help = nullptr;
+      for (const UiFakeOp* t : ui_fake_state.colour_passes())
+        if (t->text().rfind(L(75930), 0) == 0) help = t;
+      ASSERT_NE(help, nullptr);
+      // Each glyph's pen position and advance (its quad starts 4/46 of the size before the pen).
+      float left = 1e9f, right = -1e9f, size = 0.0f;
+      for (const UiFakeGlyph& g : help->glyphs) {
+        size = g.side * 46.0f / 64.0f;
+        float pen = g.x + size * 4.0f / 46.0f;
+        left = std::fmin(left, pen), right = std::fmax(right, pen + (float)ui_glyph_advance[g.glyph] * size / 46.0f);
+      }
+      EXPECT_GE(left, 252.0f * ui_scale) << "on the cave map";
+      EXPECT_LE(right, (float)shape.w - 128.0f * ui_scale) << "on the ability box";
+      if (shape.w * 9 == shape.h * 16) {
+        EXPECT_NEAR(size / ui_scale, 16.0f, 0.01f);
+      }
+    }
+  }
+}
+
+// A team match of eight in the caves at every shape of screen and in both languages: the own and
+// target panels, the score line, the roster, the cave map, the ability box and the weapons panel
+// lie apart during the countdown, the fight and on the result.
+TEST_F(AirHud, ThePanelsStandApartAtEveryShape) {
+  std::vector<AirHudShip> ships;
+  for (int32_t i = 0; i < 8; i++) ships.push_back({(uint8_t)(i & 1), (uint8_t)(i % 6), 0, 100, u"Громовержец7"});
+  start(ships, 1, 1);
+  air_ships[0].target = 1;
+  air_ships[0].ability = AIR_ABILITY_STRIKE;
+  struct Moment {
+    const char* what;
+    float countdown;
+    int32_t result;
+  } moments[] = {{"the countdown", 2.5f, 0}, {"the fight", 0.0f, 0}, {"the result", 0.0f, 2}};
+  for (const Moment& m : moments) {
+    air_countdown = m.countdown;
+    air_match_result = m.result;
+    air_match_end_time = game_time - 2.0f;
+    check_click_areas_every_shape(m.what, [] {
+      air_draw_hud();
+      return air_combat_active != 0;
+    });
+  }
 }
 
 }  // namespace
