@@ -3,6 +3,7 @@
 // the result panel that waits for the last event.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "aircombat/aircombat.h"
@@ -10,7 +11,9 @@
 #include "app/game_state.h"
 #include "app/update.h"
 #include "battle/unit.h"
+#include "render/camera.h"
 #include "squad/squad.h"
+#include "support/click_areas.h"
 #include "support/test_crew_server.h"
 #include "worldui/panel_probe.h"
 
@@ -134,3 +137,71 @@ TEST_F(CrewHud, TheResultPanelWaitsForTheLastEventAndLeaves) {
 }
 
 }  // namespace
+
+// While a target is chosen, a fighter is picked where the mouse points at it in the open; where
+// the fighter stands under a panel the click is the panel's: an attack is not sent through it.
+TEST_F(CrewHud, AFighterUnderAPanelIsNotPickedThroughIt) {
+  TestCrewState s;
+  s.acting = 0, s.token = 9;
+  s.fighters = {{0, 0, 5, 5, 0, 0, 0, 0}, {1, 1, 5, 5, 0, 0, 0, 0}};
+  s.order = {0, 1};
+  state(s);
+  struct Case {
+    const char* where;
+    float x, y;
+    bool sent;
+  } cases[] = {{"in the open", 960.0f, 500.0f, true},
+               {"under the action bar's panel", 420.0f, 1020.0f, false},
+               {"under the turn list", 1800.0f, 100.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    // Every fighter on the screen at the point.
+    std::memset(cam_viewproj, 0, sizeof cam_viewproj);
+    cam_viewproj[12] = c.x / 960.0f - 1.0f, cam_viewproj[13] = 1.0f - c.y / 540.0f, cam_viewproj[15] = 1.0f;
+    crew_awaiting = 0;
+    crew_target_mode = 1;
+    net_test_sent_count = 0;
+    ui_click_frame_begin();
+    frame();
+    ui_click_frame_begin();
+    panel_press(c.x, c.y);
+    frame();
+    EXPECT_EQ(net_test_sent_count, c.sent ? 1 : 0);
+    EXPECT_EQ(crew_target_sel, c.sent ? 1 : -1);
+  }
+}
+
+// Every control of the crew fight takes its own click and stays inside its panel at every shape
+// of screen, in both languages: the order buttons with a long special's name and its cooldown,
+// the target choice's cancel button beside a full turn list, and both result panels.
+TEST_F(CrewHud, EveryControlTakesItsOwnClickAtEveryShape) {
+  TestCrewState s;
+  s.acting = 0, s.token = 9, s.special_kind = 3;
+  for (int32_t i = 0; i < 7; i++) s.fighters.push_back({0, 0, 5, 5, 0, 2, 0, 0}), s.order.push_back((uint8_t)i);
+  for (int32_t i = 0; i < 7; i++) s.fighters.push_back({1, 1, 5, 5, 0, 0, 0, 0}), s.order.push_back((uint8_t)(7 + i));
+  state(s);
+  check_click_areas_every_shape("the order buttons", [&] {
+    crew_target_mode = 0;
+    crew_draw_hud();
+    return true;
+  });
+  check_click_areas_every_shape("the target choice", [&] {
+    crew_target_mode = 1;
+    crew_draw_hud();
+    return true;
+  });
+  crew_target_mode = 0;
+  for (uint8_t result : {1, 4}) {
+    TestCrewState end;
+    end.acting = 255, end.result = result, end.reward = result == 1;
+    end.reward1 = 123456, end.reward2 = 150, end.reward3 = 40, end.reward4 = 12, end.reward5 = 3;
+    end.reward6 = 60, end.reward7 = 25;
+    end.fighters = {{0, 0, 5, 5, 0, 0, 0, 0}, {1, 1, 0, 5, 0, 0, 0, 0}};
+    state(end);
+    game_time += 2.0f;
+    check_click_areas_every_shape(result == 1 ? "the victory" : "the defeat", [&] {
+      crew_draw_hud();
+      return crew_phase == 2;
+    });
+  }
+}
