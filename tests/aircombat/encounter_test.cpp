@@ -25,6 +25,7 @@
 #include "net/world_calls.h"
 #include "sound/mixer.h"
 #include "support/catalogue_file.h"
+#include "support/click_areas.h"
 #include "support/net_wire.h"
 #include "support/test_encounter_server.h"
 #include "support/ui_fake.h"
@@ -534,6 +535,38 @@ TEST(AirEncounterLayout, NoTextLeavesThePanelOrLiesOnAnother) {
         EXPECT_EQ(buttons, st.buttons) << what;
         expect_clear_layout(ui_scale, what);
       }
+  air_enc_end();
+  online_mode = 0;
+}
+
+// The panel's controls at every shape of screen, in both languages: the fight and retreat buttons
+// of a single encounter and the leave button of a group, each inside the panel and the group list
+// apart from it.
+TEST(AirEncounterLayout, EveryControlTakesItsOwnClickAtEveryShape) {
+  for (bool group : {false, true}) {
+    check_click_areas_every_shape(group ? "a group" : "a single encounter", [&] {
+      online_mode = 1;
+      data_rules[2818] = 1;
+      world_fuel = 100000;
+      air_enc_end();
+      TestAirReport r;
+      r.enemy_id = 0xF0000010u;
+      r.enemy_nick = u"Громовержец7";
+      r.realtime = 1;
+      r.charges[0] = r.charges[1] = 3;
+      std::string first = test_air_report(r);
+      net_dispatch((const uint8_t*)first.data(), (int32_t)first.size());
+      if (group) {
+        std::string g = test_air_group({{0x5150, 1200, 1450, 1, 8}, {0x5151, 700, 1300, 1, 16}, {0x5152, 0, 1300, 0, 0}});
+        net_dispatch((const uint8_t*)g.data(), (int32_t)g.size());
+      }
+      r.counter = 3, r.action[0] = r.action[1] = 1, r.damage[0] = 125, r.damage[1] = 118;
+      std::string step = test_air_report(r);
+      net_dispatch((const uint8_t*)step.data(), (int32_t)step.size());
+      air_enc_panel(ui_scale, (float)screen_w / ui_scale);
+      return air_enc_active == 1;
+    });
+  }
   air_enc_end();
   online_mode = 0;
 }

@@ -20,7 +20,9 @@
 #include "net/dispatch.h"
 #include "net/recovery_code.h"
 #include "net/transport.h"
+#include "net/updater.h"
 #include "platform/plat.h"
+#include "support/click_areas.h"
 #include "support/temp_dir.h"
 #include "support/test_game_server.h"
 #include "support/ui_fake.h"
@@ -266,6 +268,43 @@ TEST_F(AccountScreen, TheRecoveryCodeDialogShowsTheCodeOnceAndWipesIt) {
   acct_new_code_dialog(1.0f, 1920.0f);
   EXPECT_EQ(acct_code_dialog, 0);
   for (char16_t c : acct_new_code) EXPECT_EQ(c, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every form of the account screen with the update banner under it, and the recovery code dialog,
+// at every shape of screen in both languages: each field and button takes its own click, inside
+// its panel, and the banner lies on no control.
+TEST_F(AccountScreen, EveryFormsControlsTakeTheirOwnClickAtEveryShape) {
+  set(acct_nick, ACCT_NICK_UNITS, u"Штурмовик1");
+  set(acct_password, ACCT_PASSWORD_UNITS, u"secret12");
+  update_state.store(UPDATE_DOWNLOADING);
+  struct Form {
+    const char* what;
+    int32_t reg, recovery, deletion;
+  } forms[] = {{"login", 0, 0, 0}, {"registration", 1, 0, 0}, {"recovery", 0, 1, 0}, {"deletion", 0, 0, 1}};
+  for (const Form& f : forms) {
+    acct_register = f.reg, acct_recovery_form = f.recovery, acct_delete_state = f.deletion;
+    check_click_areas_every_shape(f.what, [] {
+      cfg_swap_texts();
+      ui_set_tall_offset(acct_form_top());
+      acct_screen();
+      ui_set_tall_offset(0.0f);
+      update_banner();
+      return game_state == WMENU;
+    });
+  }
+  update_state.store(UPDATE_IDLE);
+  acct_register = acct_recovery_form = acct_delete_state = 0;
+  std::string m = test_msg(87, "ABCDEFGHIJKL");
+  net_dispatch((const uint8_t*)m.data(), (int32_t)m.size());
+  check_click_areas_every_shape("the recovery code", [] {
+    acct_new_code_dialog(ui_scale, (float)screen_w / ui_scale);
+    return acct_code_dialog == 1;
+  });
+  acct_code_dialog_close();
 }
 
 }  // namespace

@@ -20,7 +20,9 @@
 #include "net/net.h"
 #include "net/updater.h"
 #include "platform/plat.h"
+#include "ui/frame.h"
 #include "support/catalogue_file.h"
+#include "support/click_areas.h"
 #include "support/clip_banks.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
@@ -355,6 +357,26 @@ TEST_F(Updater, EveryFailureFitsItsPanel) {
         EXPECT_GT(glyphs, 20u) << lang << " reason " << reason;
       }
     }
+  }
+  cfg_language = 0;
+  cfg_swap_texts();
+}
+
+// The banner under the main menu at every shape of screen and in both languages, while it
+// downloads and once it failed: it lies on none of the menu's buttons.
+TEST_F(Updater, TheBannerLiesOnNoMenuButtonAtEveryShape) {
+  game_state = MENU;
+  data_ready = 1;
+  for (int32_t state : {UPDATE_DOWNLOADING, UPDATE_FAILED}) {
+    update_state.store(state);
+    update_reason.store(UPDATE_REASON_PLAIN_HTTP);
+    dl_progress.store(40);
+    check_click_areas_every_shape(state == UPDATE_FAILED ? "failed" : "downloading", [] {
+      cfg_swap_texts();
+      ui_frame();
+      update_banner();
+      return true;
+    });
   }
   cfg_language = 0;
   cfg_swap_texts();
