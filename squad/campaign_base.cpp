@@ -394,9 +394,13 @@ void base_campaign_screen() {
     input_click = 0;
     return;
   }
+  // The hangar shows through the two side columns, but a click on a column is the column's: it
+  // never opens a soldier who stands behind it.
   const float column = (float)BASE_COLUMN_WIDTH;
   fill_units(0, 0, column, (float)screen_h / s, 0.015f, 0.015f, 0.025f, 0.72f);
   fill_units(W - column, 0, column, (float)screen_h / s, 0.015f, 0.015f, 0.025f, 0.72f);
+  ui_claim_clicks(0, 0, column * s, (float)screen_h);
+  ui_claim_clicks((W - column) * s, 0, column * s, (float)screen_h);
   left_column();
   right_column(W);
   base_event_chips(490, 16, math_trunc_int(W - 490));

@@ -124,15 +124,25 @@ int32_t squad_member_screen_pos(int32_t i, float* x, float* head_y, float* foot_
 
 static int32_t lineup_ready() { return battle_unit_count >= member_count() && member_count() > 0; }
 
-int32_t squad_pick_in_hangar() {
+int32_t squad_pick_in_hangar() { return squad_pick_in_hangar_below(nullptr); }
+
+int32_t squad_pick_in_hangar_below(const float* panel) {
   if (game_state != BASE || !lineup_ready()) return -1;
   float s = ui_scale, mx = (float)mouse_x / s, my = (float)mouse_y / s;
+  // A click on a panel (a side column, a card, the soldier panel) is the panel's: it never opens
+  // the soldier who stands behind it.
+  int32_t on_panel = ui_mouse_on_panel();
   int32_t best = -1;
   float best_score = 9.0f;
   for (int32_t i = 0; i < member_count(); i++) {
     if (recovering(i)) continue;
     float x, hy, fy;
     if (!squad_member_screen_pos(i, &x, &hy, &fy) || fy - hy <= 0.0f) continue;
+    // The soldier's click area: as wide as half its height, from its head (or the bottom of the
+    // panel over it) to its feet.
+    float half = (fy - hy) / 4.0f, top = hy;
+    if (panel && panel[0] < x + half && panel[2] > x - half && panel[1] < fy) top = math_fmax(hy, panel[3]);
+    if (top >= fy || !ui_mouse_in(x - half, top, 2.0f * half, fy - top) || on_panel) continue;
     float e = (mx - x) * 4.0f / (fy - hy);
     if (e * e >= 1.0f || my <= hy || my >= fy) continue;
     float score = e * e + (battle_units[i].pos_z < 11.0f ? 1.0f : 0.0f);
@@ -489,7 +499,7 @@ static void panel_item_card(Unit* u, int32_t slot, float x, float y) {
     roster_text(x + 8.0f, y + 40.0f, roster_fit(line, 14.0f, 9.5f, 236.0f), line, roster_dim, 1.0f, 0);
   }
   roster_text(x + 8.0f, y + 60.0f, 12.0f, txt(18071), roster_dim, 0.8f, 0);
-  if (input_click && roster_mouse_in(x, y, 252.0f, 80.0f)) {
+  if (roster_mouse_in(x, y, 252.0f, 80.0f) && input_click) {
     input_click = 0;
     open_page(slot == 0 ? SQUAD_PAGE_WEAPON : SQUAD_PAGE_ITEM2);
   }
@@ -512,6 +522,8 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
   } else {
     ui_fill_rect(left * s, top * s, panel_w * s, height * s, 0.03f, 0.05f, 0.07f, 0.82f);
     ui_fill_rect(left * s, top * s, panel_w * s, 3.0f * s, 0.35f, 0.75f, 1.0f, 0.6f);
+    // The hangar shows through, but a click on the panel is the panel's.
+    ui_claim_clicks(left * s, top * s, panel_w * s, height * s);
   }
   for (int32_t k = 0; k < 8; k++)
     ui_fill_rect(left * s, (top + height + 2.0f * (float)k) * s, panel_w * s, 2.0f * s, 0.03f, 0.05f, 0.07f,
@@ -549,7 +561,7 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
   if (level >= 8) {
     float vy = top + 340.0f + (perks ? 40.0f : 0.0f);
     squad_veteran_bar(left + 14.0f, vy, 512.0f, m);
-    if (input_click && roster_mouse_in(left + 14.0f, vy, 512.0f, 32.0f)) {
+    if (roster_mouse_in(left + 14.0f, vy, 512.0f, 32.0f) && input_click) {
       input_click = 0;
       squad_veteran_open = 1;
       squad_skills_open = 1;
@@ -582,7 +594,7 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
       save_game();
       net_send_ship_state();
     }
-    if (roster_mouse_in(left + 366.0f, top + 40.0f, 160.0f, 26.0f)) {
+    if (ui_mouse_over(left + 366.0f, top + 40.0f, 160.0f, 26.0f)) {
       char16_t tip[160];
       wstr_copy_bounded(wstr_copy_bounded(tip, tip + 160, txt(17888)), tip + 160, squad_class_bonus_text(cls));
       float tw = ui_text_width(14.0f * s, tip) / s + 16.0f;
@@ -689,7 +701,9 @@ void squad_roster_panel(float x, float width) {
   float top = mhy - 58.0f - height;
   if (top < 72.0f) top = 72.0f;
   bool in_panel = squad_panel_open && ui_mouse_over(left, top, 540.0f, height);
-  if (!in_panel) squad_hover_member = squad_pick_in_hangar();
+  const float panel_box[4] = {left, top, left + 540.0f, top + height};
+  int32_t hover = squad_pick_in_hangar_below(squad_panel_open ? panel_box : nullptr);
+  if (!in_panel) squad_hover_member = hover;
   // Recovery changes line the hangar up anew.
   int32_t mask = 0;
   for (int32_t i = 0; i < n; i++) mask = (mask << 1) | recovering(i);
