@@ -17,6 +17,8 @@ enum {
   SQUAD_CHIP_UNITS = 40,
   SQUAD_BONUS_TEXT_UNITS = 80,
   LOOK_ROWS = 3,
+  SQUAD_TAG_MIN_WIDTH = 96,      // a name tag over a soldier in the hangar is at least this wide (units)
+  SQUAD_TOGGLE_MAX_WIDTH = 132,  // a selection button under a soldier is at most this wide (units)
 };
 
 // ---- screen state ----

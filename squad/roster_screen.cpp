@@ -163,7 +163,7 @@ static const char16_t* tag_name(const Unit* u) {
 static float tag_width(const char16_t* name) {
   float s = ui_scale;
   float w = ui_text_width(20.0f * s, name) / s + 20.0f;
-  return w < 96.0f ? 96.0f : w;
+  return w < (float)SQUAD_TAG_MIN_WIDTH ? (float)SQUAD_TAG_MIN_WIDTH : w;
 }
 
 bool squad_name_tag_box(int32_t i, float box[4]) {
@@ -733,7 +733,7 @@ void squad_roster_panel(float x, float width) {
       }
     int32_t selected = 0;
     for (int32_t i = 0; i < n; i++) selected += squad_selected[i] != 0;
-    float bw = math_clamp(width / (float)squad_count - 8.0f, 0.0f, 132.0f);
+    float bw = math_clamp(width / (float)squad_count - 8.0f, 0.0f, (float)SQUAD_TOGGLE_MAX_WIDTH);
     for (int32_t i = 0; i < n; i++) {
       if (recovering(i)) continue;
       float px, hy, fy;

@@ -1,5 +1,7 @@
-// The offline base and its squad in the hangar: a click on a column, a card or the soldier panel
-// never opens the soldier who stands behind it, while a click on a soldier in the open still does.
+// The offline base at every shape of screen: the squad framed between the side columns (its
+// click areas and name tags clear of both, the view as it always was at 16:9), and the click
+// rule: a click on a column, a card or the soldier panel never opens the soldier who stands
+// behind it, while a click on a soldier in the open still does.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -73,6 +75,49 @@ struct BaseShapes : ::testing::Test {
 };
 
 }  // namespace
+
+TEST_F(BaseShapes, TheSquadStandsBetweenTheColumnsAndAt16To9AsItAlwaysStood) {
+  for (int32_t members : {4, 7}) {
+    if (members == 7) {
+      // A full roster: three recruits more, everyone in the line-up.
+      for (int32_t k = 4; k < 7; k++) squad_roster[k] = squad_roster[k - 4];
+      squad_count = 7;
+      battle_reset_for_base();
+    }
+    for (const ScreenShape& shape : k_screen_shapes) {
+      SCOPED_TRACE(std::to_string(members) + " soldiers, " + shape.name);
+      click_areas_set_shape(shape);
+      camera();
+      float W = (float)shape.w / ui_scale, left = (float)BASE_COLUMN_WIDTH, right = W - (float)BASE_COLUMN_WIDTH;
+      if (members == 4 && shape.w * 9 >= shape.h * 16) {
+        EXPECT_EQ(cam_tan_y, 0.36f) << "the view of 16:9 and wider";
+      }
+      for (int32_t i = 0; i < squad_count; i++) {
+        float x, hy, fy, box[4];
+        ASSERT_TRUE(squad_member_screen_pos(i, &x, &hy, &fy));
+        ASSERT_TRUE(squad_name_tag_box(i, box));
+        float half = (fy - hy) / 4.0f;
+        EXPECT_GE(x - half, left + 20.0f) << "soldier " << i << "'s click area";
+        EXPECT_LE(x + half, right - 20.0f) << "soldier " << i << "'s click area";
+        EXPECT_GE(box[0], left) << "soldier " << i << "'s name tag";
+        EXPECT_LE(box[2], right) << "soldier " << i << "'s name tag";
+      }
+    }
+  }
+  // The four at 1920 x 1080 stand where they always stood.
+  click_areas_set_shape({1920, 1080, "1920x1080"});
+  squad_count = 4;
+  battle_reset_for_base();
+  camera();
+  const float want[4] = {616.0f, 845.0f, 1075.0f, 1304.0f};
+  for (int32_t i = 0; i < 4; i++) {
+    float x, hy, fy;
+    ASSERT_TRUE(squad_member_screen_pos(i, &x, &hy, &fy));
+    EXPECT_NEAR(x, want[i], 1.0f) << i;
+    EXPECT_NEAR(hy, 439.0f, 1.0f) << i;
+    EXPECT_NEAR(fy, 757.0f, 1.0f) << i;
+  }
+}
 
 TEST_F(BaseShapes, AClickOnAPanelNeverOpensTheSoldierBehindIt) {
   click_areas_set_shape({1024, 768, "1024x768"});
