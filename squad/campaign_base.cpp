@@ -406,6 +406,9 @@ void base_campaign_screen() {
   base_event_chips(490, 16, math_trunc_int(W - 490));
   if (contracts(W - 440)) return;
   squad_roster_panel(490, W - 980);
-  ui_text((float)screen_w / 2, 1054 * s, 16 * s, txt(T_FOOTER), 0.6f, 0.7f, 0.75f, 1.0f, 1);
+  // The footer keeps between the columns: on a narrow screen it is drawn smaller.
+  const char16_t* footer = txt(T_FOOTER);
+  ui_text((float)screen_w / 2, 1054 * s, roster_fit(footer, 16.0f, 10.0f, W - 980.0f) * s, footer, 0.6f, 0.7f, 0.75f,
+          1.0f, 1);
   input_click = 0;
 }

@@ -1,7 +1,8 @@
 // The offline base at every shape of screen: the squad framed between the side columns (its
-// click areas and name tags clear of both, the view as it always was at 16:9), and the click
-// rule: a click on a column, a card or the soldier panel never opens the soldier who stands
-// behind it, while a click on a soldier in the open still does.
+// click areas, selection buttons and name tags clear of both, the view as it always was at 16:9),
+// every click area of the base, the open soldier panel and the soldier pages apart and on the
+// screen, and the click rule: a click on a column, a card or the soldier panel never opens the
+// soldier who stands behind it, while a click on a soldier in the open still does.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -119,6 +120,28 @@ TEST_F(BaseShapes, TheSquadStandsBetweenTheColumnsAndAt16To9AsItAlwaysStood) {
   }
 }
 
+TEST_F(BaseShapes, EveryClickAreaOfTheBaseStandsApartAtEveryShape) {
+  auto base = [] {
+    camera();
+    base_campaign_screen();
+    return game_state == BASE;
+  };
+  check_click_areas_every_shape("the base of a new campaign", base);
+  squad_panel_open = 1;
+  for (int32_t m : {0, 3}) {
+    squad_current_member = m;
+    check_click_areas_every_shape("the soldier panel of soldier " + std::to_string(m), base);
+  }
+  squad_skills_open = 1;
+  check_click_areas_every_shape("the skill tree", base);
+  squad_skills_open = 0;
+  squad_current_member = 1;
+  for (int32_t page = SQUAD_PAGE_WEAPON; page <= SQUAD_PAGE_PERK; page++) {
+    squad_detail_page = page;
+    check_click_areas_every_shape("soldier page " + std::to_string(page), base);
+  }
+}
+
 TEST_F(BaseShapes, AClickOnAPanelNeverOpensTheSoldierBehindIt) {
   click_areas_set_shape({1024, 768, "1024x768"});
   float W = (float)screen_w / ui_scale;
@@ -158,4 +181,22 @@ TEST_F(BaseShapes, AClickOnAPanelNeverOpensTheSoldierBehindIt) {
   frame(x, y, true);
   EXPECT_EQ(squad_panel_open, 1);
   EXPECT_EQ(squad_current_member, 2);
+}
+
+TEST_F(BaseShapes, TheAirshipBasesRosterTabStandsApartAtEveryShape) {
+  // The same squad in the world mode's airship base, on its roster tab.
+  wmode = 1;
+  base_tab = BASE_TAB_ROSTER;
+  battle_enter_base();
+  auto base = [] {
+    camera();
+    base_campaign_screen();
+    return game_state == BASE;
+  };
+  check_click_areas_every_shape("the roster tab", base);
+  squad_panel_open = 1;
+  check_click_areas_every_shape("the roster tab's soldier panel", base);
+  squad_detail_page = SQUAD_PAGE_WEAPON;
+  check_click_areas_every_shape("the roster tab's weapon page", base);
+  wmode = 0;
 }
