@@ -19,6 +19,8 @@
 #include "factory/factory.h"
 #include "race/race.h"
 #include "squad/base.h"
+#include "squad/campaign_base.h"
+#include "squad/roster.h"
 #include "squad/squad.h"
 #include "world/world.h"
 
@@ -187,6 +189,56 @@ void cam_crit_film(Vec3* eye, Vec3* target) {
   if (battle_crit_film_view(&film)) cam_crit_film_apply(&film, eye, target);
 }
 
+// ---- the offline base's hangar -------------------------------------------------------------
+
+// The offline base's view of the hangar as it opens (the line-up's middle in focus, yaw 0):
+// target height, pitch, distance and the sway of the target across.
+static const float k_hangar_x = 11.1f, k_hangar_z = 10.6f, k_hangar_y = 1.08f, k_hangar_pitch = 0.19f,
+                   k_hangar_dist = 9.2f, k_hangar_sway = 0.12f, k_hangar_tan_y = 0.36f;
+
+// The offline base stands the squad between its two side columns: the name tags over the heads,
+// the selection buttons under the feet and each soldier's own click area. On a screen narrower
+// than 16:9 that space shrinks while the line-up keeps its width, so the view widens just enough
+// that the line-up as the base opens it, swaying, stays 20 units clear of both columns; a larger
+// squad on any screen the same. Where it fits (a squad of four at 16:9 and wider) the view is as
+// it always was. Sizes in interface units, the screen 1080 high.
+static float base_hangar_tan_y() {
+  if (screen_w <= 0 || screen_h <= 0) return k_hangar_tan_y;
+  float W = 1080.0f * (float)screen_w / (float)screen_h;
+  float room = 0.5f * W - (float)BASE_COLUMN_WIDTH - 20.0f;
+  // The widest of what stands at a fixed size beside each soldier: half the narrowest name tag
+  // and half a selection button (the roster gives the space between the columns, less 20 at
+  // each side, to its buttons).
+  int32_t n = math_imax(1, math_imin(squad_count, SQUAD_ROSTER_MAX));
+  float roster = W - 2.0f * (float)BASE_COLUMN_WIDTH - 40.0f;
+  float button = math_fmin((float)SQUAD_TOGGLE_MAX_WIDTH, roster / (float)n - 8.0f);
+  float beside = math_fmax(0.5f * (float)SQUAD_TAG_MIN_WIDTH, 0.5f * button);
+  float sp = math_sin(k_hangar_pitch), cp = math_cos(k_hangar_pitch);
+  Vec3 eye = vec3_make(k_hangar_x, k_hangar_y + k_hangar_dist * sp, k_hangar_z + k_hangar_dist * cp);
+  Vec3 forward = vec3_make(0.0f, -sp, -cp), up = vec3_make(0.0f, cp, -sp);
+  // Units on the screen per unit of the view's tangent at the opening field of view.
+  float units = 540.0f / k_hangar_tan_y;
+  float scale = 1.0f;
+  int32_t count = math_imin(battle_unit_count, math_imin(n, BATTLE_UNIT_SLOTS));
+  for (int32_t i = 0; i < count; i++) {
+    const Unit& u = battle_units[i];
+    if (u.pos_x < -50.0f) continue;  // recovering, out of sight
+    float ground = bmap_ground_height(u.pos_x, u.pos_z);
+    int32_t kind = u.kind >= 0 && u.kind <= UNIT_KIND_MAX ? u.kind : 0;
+    Vec3 head = vec3_sub(vec3_make(u.pos_x, ground + 0.93f * unit_kind_height[kind], u.pos_z), eye);
+    Vec3 foot = vec3_sub(vec3_make(u.pos_x, ground, u.pos_z), eye);
+    float dh = vec3_dot(head, forward), df = vec3_dot(foot, forward);
+    if (dh < 0.1f || df < 0.1f) continue;
+    // Its middle's distance from the screen's middle, the sway added, and half its click area
+    // (a quarter of its height), at the opening field of view.
+    float centre = units * (math_fabs(u.pos_x - k_hangar_x) + k_hangar_sway) / dh;
+    float half = units * (vec3_dot(head, up) / dh - vec3_dot(foot, up) / df) / 4.0f;
+    if (centre + half > room) scale = math_fmin(scale, room / (centre + half));
+    if (centre + beside > room && centre > 0.0f) scale = math_fmin(scale, (room - beside) / centre);
+  }
+  return k_hangar_tan_y / math_fmax(0.3f, scale);
+}
+
 // ---- the frame's camera -------------------------------------------------------------------
 
 // The far plane of the current mode (outside FAC 90).
@@ -283,6 +335,8 @@ void cam_update() {
   if (state == FAC) {
     float zoom = fac_cam_zoom > 0.01f ? fac_cam_zoom : 1.0f;
     cam_tan_y = 0.58f / zoom + fac_recoil_kick;
+  } else if (state == BASE && !wmode && cam_base_view(base_view_tab()) == 0) {
+    cam_tan_y = base_hangar_tan_y();
   } else {
     cam_tan_y = 0.36f;
   }

@@ -394,14 +394,21 @@ void base_campaign_screen() {
     input_click = 0;
     return;
   }
+  // The hangar shows through the two side columns, but a click on a column is the column's: it
+  // never opens a soldier who stands behind it.
   const float column = (float)BASE_COLUMN_WIDTH;
   fill_units(0, 0, column, (float)screen_h / s, 0.015f, 0.015f, 0.025f, 0.72f);
   fill_units(W - column, 0, column, (float)screen_h / s, 0.015f, 0.015f, 0.025f, 0.72f);
+  ui_claim_clicks(0, 0, column * s, (float)screen_h);
+  ui_claim_clicks((W - column) * s, 0, column * s, (float)screen_h);
   left_column();
   right_column(W);
   base_event_chips(490, 16, math_trunc_int(W - 490));
   if (contracts(W - 440)) return;
   squad_roster_panel(490, W - 980);
-  ui_text((float)screen_w / 2, 1054 * s, 16 * s, txt(T_FOOTER), 0.6f, 0.7f, 0.75f, 1.0f, 1);
+  // The footer keeps between the columns: on a narrow screen it is drawn smaller.
+  const char16_t* footer = txt(T_FOOTER);
+  ui_text((float)screen_w / 2, 1054 * s, roster_fit(footer, 16.0f, 10.0f, W - 980.0f) * s, footer, 0.6f, 0.7f, 0.75f,
+          1.0f, 1);
   input_click = 0;
 }

@@ -17,6 +17,8 @@ enum {
   SQUAD_CHIP_UNITS = 40,
   SQUAD_BONUS_TEXT_UNITS = 80,
   LOOK_ROWS = 3,
+  SQUAD_TAG_MIN_WIDTH = 96,      // a name tag over a soldier in the hangar is at least this wide (units)
+  SQUAD_TOGGLE_MAX_WIDTH = 132,  // a selection button under a soldier is at most this wide (units)
 };
 
 // ---- screen state ----
@@ -57,6 +59,9 @@ void squad_roster_panel(float x, float width);
 // 1 when projected; x is -999 when the member cannot be projected. Interface units.
 int32_t squad_member_screen_pos(int32_t i, float* x, float* head_y, float* foot_y);
 int32_t squad_pick_in_hangar();
+// The same with a panel over the hangar (units: left, top, right, bottom; null for none): a
+// soldier's click area ends at the panel's bottom edge, and a click on the panel picks nobody.
+int32_t squad_pick_in_hangar_below(const float* panel);
 void squad_name_tag(int32_t i, int32_t highlighted);
 // The box member i's name tag covers (units: left, top, right, bottom); false when no tag shows.
 bool squad_name_tag_box(int32_t i, float box[4]);

@@ -124,15 +124,25 @@ int32_t squad_member_screen_pos(int32_t i, float* x, float* head_y, float* foot_
 
 static int32_t lineup_ready() { return battle_unit_count >= member_count() && member_count() > 0; }
 
-int32_t squad_pick_in_hangar() {
+int32_t squad_pick_in_hangar() { return squad_pick_in_hangar_below(nullptr); }
+
+int32_t squad_pick_in_hangar_below(const float* panel) {
   if (game_state != BASE || !lineup_ready()) return -1;
   float s = ui_scale, mx = (float)mouse_x / s, my = (float)mouse_y / s;
+  // A click on a panel (a side column, a card, the soldier panel) is the panel's: it never opens
+  // the soldier who stands behind it.
+  int32_t on_panel = ui_mouse_on_panel();
   int32_t best = -1;
   float best_score = 9.0f;
   for (int32_t i = 0; i < member_count(); i++) {
     if (recovering(i)) continue;
     float x, hy, fy;
     if (!squad_member_screen_pos(i, &x, &hy, &fy) || fy - hy <= 0.0f) continue;
+    // The soldier's click area: as wide as half its height, from its head (or the bottom of the
+    // panel over it) to its feet.
+    float half = (fy - hy) / 4.0f, top = hy;
+    if (panel && panel[0] < x + half && panel[2] > x - half && panel[1] < fy) top = math_fmax(hy, panel[3]);
+    if (top >= fy || !ui_mouse_in(x - half, top, 2.0f * half, fy - top) || on_panel) continue;
     float e = (mx - x) * 4.0f / (fy - hy);
     if (e * e >= 1.0f || my <= hy || my >= fy) continue;
     float score = e * e + (battle_units[i].pos_z < 11.0f ? 1.0f : 0.0f);
@@ -153,7 +163,7 @@ static const char16_t* tag_name(const Unit* u) {
 static float tag_width(const char16_t* name) {
   float s = ui_scale;
   float w = ui_text_width(20.0f * s, name) / s + 20.0f;
-  return w < 96.0f ? 96.0f : w;
+  return w < (float)SQUAD_TAG_MIN_WIDTH ? (float)SQUAD_TAG_MIN_WIDTH : w;
 }
 
 bool squad_name_tag_box(int32_t i, float box[4]) {
@@ -352,20 +362,21 @@ void squad_veteran_view(float x, float y, float width, int32_t row) {
     if (ui_button(cx + cw - 34.0f, cy + 18.0f, 26.0f, 26.0f, u"+", squad_veteran_received && points >= 1 && open, 16.0f))
       squad_veteran_choice = a;
   }
-  float by = y + 240.0f;
+  // Two buttons side by side, 200 wide where the view has the room.
+  float by = y + 240.0f, bw = math_fmin(200.0f, (width - 38.0f) / 2.0f), bx = x + 24.0f + bw;
   if (squad_veteran_choice < 0) {
     if (squad_veteran_avail[row == 7 ? 1 : 0] &&
-        ui_button(x + 14.0f, by, 200.0f, 30.0f, cat(2566), squad_veteran_received, 15.0f))
+        ui_button(x + 14.0f, by, bw, 30.0f, cat(2566), squad_veteran_received, 15.0f))
       squad_veteran_choice = 12;
-    if (squad_veteran_avail[2] && ui_button(x + 224.0f, by, 200.0f, 30.0f, cat(2567), squad_veteran_received, 15.0f))
+    if (squad_veteran_avail[2] && ui_button(bx, by, bw, 30.0f, cat(2567), squad_veteran_received, 15.0f))
       squad_veteran_choice = 13;
   } else {
-    if (ui_button(x + 14.0f, by, 200.0f, 30.0f, cat(squad_veteran_choice < 12 ? 2564 : 2565), 1, 15.0f)) {
+    if (ui_button(x + 14.0f, by, bw, 30.0f, cat(squad_veteran_choice < 12 ? 2564 : 2565), 1, 15.0f)) {
       int32_t kind = squad_veteran_choice < 12 ? 1 : squad_veteran_choice - 10;
       squad_send_skill_point(kind, row, squad_veteran_choice);
       squad_veteran_choice = -1;
     }
-    if (ui_button(x + 224.0f, by, 160.0f, 30.0f, cat(2334), 1, 15.0f)) squad_veteran_choice = -1;
+    if (ui_button(bx, by, math_fmin(160.0f, bw), 30.0f, cat(2334), 1, 15.0f)) squad_veteran_choice = -1;
   }
   if (squad_veteran_seconds != 0) {
     char16_t line[CATALOG_SLOT_UNITS * 2 + 16];
@@ -473,23 +484,25 @@ static void open_page(int32_t page) {
   roster_click_tone();
 }
 
-static void panel_item_card(Unit* u, int32_t slot, float x, float y) {
+// An item card w units wide (252 in a panel of full width).
+static void panel_item_card(Unit* u, int32_t slot, float x, float y, float w) {
   float s = ui_scale;
   int32_t item = slot == 0 ? u->weapon : u->item2;
-  ui_fill_rect(x * s, y * s, 252.0f * s, 80.0f * s, 0.06f, 0.1f, 0.14f, 0.8f);
+  ui_fill_rect(x * s, y * s, w * s, 80.0f * s, 0.06f, 0.1f, 0.14f, 0.8f);
   roster_text(x + 8.0f, y + 2.0f, 13.0f, txt(slot == 0 ? 18053 : 18041), roster_dim, 1.0f, 0);
   if (item < 0 || item > ITEM_ID_MAX) {
-    roster_text(x + 126.0f, y + 10.0f, 34.0f, u"+", roster_white, 0.5f, 1);
-    roster_text(x + 126.0f, y + 46.0f, 14.0f, txt(18065), roster_white, 0.5f, 1);
+    roster_text(x + w / 2.0f, y + 10.0f, 34.0f, u"+", roster_white, 0.5f, 1);
+    roster_text(x + w / 2.0f, y + 46.0f, 14.0f, txt(18065), roster_white, 0.5f, 1);
   } else {
     const char16_t* nm = data_item_types[item].name;
-    roster_text(x + 8.0f, y + 18.0f, roster_fit(nm, 18.0f, 11.0f, 236.0f), nm, roster_white, 1.0f, 0);
+    roster_text(x + 8.0f, y + 18.0f, roster_fit(nm, 18.0f, 11.0f, w - 16.0f), nm, roster_white, 1.0f, 0);
     char16_t line[SQUAD_LINE_UNITS];
     item_stats_line(line, item);
-    roster_text(x + 8.0f, y + 40.0f, roster_fit(line, 14.0f, 9.5f, 236.0f), line, roster_dim, 1.0f, 0);
+    roster_text(x + 8.0f, y + 40.0f, roster_fit(line, 14.0f, 9.5f, w - 16.0f), line, roster_dim, 1.0f, 0);
   }
-  roster_text(x + 8.0f, y + 60.0f, 12.0f, txt(18071), roster_dim, 0.8f, 0);
-  if (input_click && roster_mouse_in(x, y, 252.0f, 80.0f)) {
+  const char16_t* hint = txt(18071);
+  roster_text(x + 8.0f, y + 60.0f, roster_fit(hint, 12.0f, 9.0f, w - 16.0f), hint, roster_dim, 0.8f, 0);
+  if (roster_mouse_in(x, y, w, 80.0f) && input_click) {
     input_click = 0;
     open_page(slot == 0 ? SQUAD_PAGE_WEAPON : SQUAD_PAGE_ITEM2);
   }
@@ -507,11 +520,17 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
   if (!u) return;
   squad_panel_top = top;
   int32_t level = level_of(u);
+  // The rows are laid out for a panel 540 wide; a narrower panel keeps their places in proportion:
+  // f scales the look editor's columns, two cards or buttons side by side share the width less
+  // the margins, and a row alone takes the whole width less the margins.
+  float f = panel_w / 540.0f, pair_w = (panel_w - 36.0f) / 2.0f, pair_x = 22.0f + pair_w, row_w = panel_w - 28.0f;
   if (squad_skills_open) {
     ui_panel(left * s, top * s, panel_w * s, height * s, 0.94f);
   } else {
     ui_fill_rect(left * s, top * s, panel_w * s, height * s, 0.03f, 0.05f, 0.07f, 0.82f);
     ui_fill_rect(left * s, top * s, panel_w * s, 3.0f * s, 0.35f, 0.75f, 1.0f, 0.6f);
+    // The hangar shows through, but a click on the panel is the panel's.
+    ui_claim_clicks(left * s, top * s, panel_w * s, height * s);
   }
   for (int32_t k = 0; k < 8; k++)
     ui_fill_rect(left * s, (top + height + 2.0f * (float)k) * s, panel_w * s, 2.0f * s, 0.03f, 0.05f, 0.07f,
@@ -548,8 +567,8 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
   bool perks = unit_perks_enabled();
   if (level >= 8) {
     float vy = top + 340.0f + (perks ? 40.0f : 0.0f);
-    squad_veteran_bar(left + 14.0f, vy, 512.0f, m);
-    if (input_click && roster_mouse_in(left + 14.0f, vy, 512.0f, 32.0f)) {
+    squad_veteran_bar(left + 14.0f, vy, row_w, m);
+    if (roster_mouse_in(left + 14.0f, vy, row_w, 32.0f) && input_click) {
       input_click = 0;
       squad_veteran_open = 1;
       squad_skills_open = 1;
@@ -569,7 +588,8 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
   int32_t cls = unit_kind_class_index(u->kind);
   if (wmode) {
     bool marked = (uint32_t)u->look >> 28 & 1u;
-    if (ui_button(left + 366.0f, top + 40.0f, 160.0f, 26.0f, txt(marked ? 17843 : 17852), !marked, 14.0f)) {
+    float mark_x = left + panel_w - 174.0f;
+    if (ui_button(mark_x, top + 40.0f, 160.0f, 26.0f, txt(marked ? 17843 : 17852), !marked, 14.0f)) {
       for (int32_t i = 0; i < member_count(); i++) squad_roster[i].look &= ~(1 << 28);
       u->look |= 1 << 28;
       char16_t note[160];
@@ -582,18 +602,19 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
       save_game();
       net_send_ship_state();
     }
-    if (roster_mouse_in(left + 366.0f, top + 40.0f, 160.0f, 26.0f)) {
+    if (ui_mouse_over(mark_x, top + 40.0f, 160.0f, 26.0f)) {
       char16_t tip[160];
       wstr_copy_bounded(wstr_copy_bounded(tip, tip + 160, txt(17888)), tip + 160, squad_class_bonus_text(cls));
       float tw = ui_text_width(14.0f * s, tip) / s + 16.0f;
-      ui_fill_rect((left + 366.0f) * s, (top + 70.0f) * s, tw * s, 24.0f * s, 0.0f, 0.0f, 0.0f, 0.9f);
-      roster_text(left + 374.0f, top + 73.0f, 14.0f, tip, roster_white, 1.0f, 0);
+      ui_fill_rect(mark_x * s, (top + 70.0f) * s, tw * s, 24.0f * s, 0.0f, 0.0f, 0.0f, 0.9f);
+      roster_text(mark_x + 8.0f, top + 73.0f, 14.0f, tip, roster_white, 1.0f, 0);
     }
   }
   // Kind line.
   char16_t kl[128];
   end = kl + 128;
   const UnitType& kt = kind_of(u);
+  float kind_room = math_fmin(340.0f, row_w);
   if (squad_is_hero(u)) {
     int32_t slot = math_imax(16, math_imin(23, u->name_index));
     p = wstr_copy_bounded(kl, end, txt(17963));
@@ -601,12 +622,12 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
     p = wstr_copy_bounded(p, end, txt(17974));
     p = wstr_copy_bounded(p, end, txt(k_hero_title_at + k_hero_title_stride * (slot - 16)));
     wstr_copy_bounded(p, end, txt(11430));
-    roster_text(left + 14.0f, top + 44.0f, roster_fit(kl, 16.0f, 10.0f, 340.0f), kl, k_gold, 1.0f, 0);
+    roster_text(left + 14.0f, top + 44.0f, roster_fit(kl, 16.0f, 10.0f, kind_room), kl, k_gold, 1.0f, 0);
   } else {
     p = wstr_copy_bounded(kl, end, kt.name);
     p = wstr_copy_bounded(p, end, txt(17979));
     wstr_copy_bounded(p, end, kt.text);
-    roster_text(left + 14.0f, top + 44.0f, roster_fit(kl, 16.0f, 10.0f, 340.0f), kl, kind_colour(u), 1.0f, 0);
+    roster_text(left + 14.0f, top + 44.0f, roster_fit(kl, 16.0f, 10.0f, kind_room), kl, kind_colour(u), 1.0f, 0);
   }
   char16_t stats[SQUAD_LINE_UNITS];
   squad_stats_line(stats, u, squad_gear_grades[m]);
@@ -615,12 +636,14 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
   for (int32_t r = 0; r < LOOK_ROWS; r++) {
     const LookRow& row = squad_look_rows[r];
     float ry = top + 94.0f + 39.0f * (float)r;
-    roster_text(left + 14.0f, ry + 9.0f, 16.0f, txt(row.label_at), roster_dim, 1.0f, 0);
+    const char16_t* label = txt(row.label_at);
+    roster_text(left + 14.0f, ry + 9.0f, roster_fit(label, 16.0f, 10.0f, 150.0f * f), label, roster_dim, 1.0f, 0);
     int32_t v = squad_look_value(u->look, r);
     const char16_t* nm = txt(row.names_at + row.stride * v);
-    roster_text(left + 300.0f, ry + 9.0f, 16.0f, nm, roster_white, v == 0 ? 0.6f : 1.0f, 1);
+    roster_text(left + 300.0f * f, ry + 9.0f, roster_fit(nm, 16.0f, 10.0f, 200.0f * f), nm, roster_white,
+                v == 0 ? 0.6f : 1.0f, 1);
     for (int32_t k = 0; k < 2; k++) {
-      if (ui_button(k == 0 ? left + 170.0f : left + 406.0f, ry, 24.0f, 38.0f, k == 0 ? u"<" : u">", 1, 18.0f)) {
+      if (ui_button(left + (k == 0 ? 170.0f : 406.0f) * f, ry, 24.0f, 38.0f, k == 0 ? u"<" : u">", 1, 18.0f)) {
         int32_t nv = squad_look_step(u->look, r, k == 0 ? -1 : 1);
         u->look = (int32_t)(((uint32_t)u->look & ~(15u << row.shift)) | ((uint32_t)nv << row.shift));
         battle_reset_for_base();
@@ -633,7 +656,7 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
   end = bl + 160;
   int32_t grade = squad_gear_grades[m] & 3;
   wstr_copy_bounded(wstr_copy_bounded(bl, end, txt(18001)), end, grade_name(grade));
-  if (ui_button(left + 14.0f, top + 298.0f, 252.0f, 32.0f, bl, online_mode && squad_gear_grades_received, 14.0f))
+  if (ui_button(left + 14.0f, top + 298.0f, pair_w, 32.0f, bl, online_mode && squad_gear_grades_received, 14.0f))
     open_page(SQUAD_PAGE_GRADE);
   p = wstr_copy_bounded(bl, end, txt(18010));
   int32_t m0 = squad_module_slots[m][0], m1 = squad_module_slots[m][1];
@@ -644,22 +667,23 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
     if (m0 && m1) p = wstr_copy_bounded(p, end, u", ");
     if (m1) wstr_copy_bounded(p, end, item_module_name(m1));
   }
-  if (ui_button(left + 274.0f, top + 298.0f, 252.0f, 32.0f, bl, online_mode && squad_modules_received, 14.0f))
+  if (ui_button(left + pair_x, top + 298.0f, pair_w, 32.0f, bl, online_mode && squad_modules_received, 14.0f))
     open_page(SQUAD_PAGE_MODULES);
   if (perks) {
     int32_t perk = squad_perks[m];
     wstr_copy_bounded(wstr_copy_bounded(bl, end, txt(18027)), end, unit_perk_name(perk >= 1 && perk <= 16 ? perk : 0));
-    if (ui_button(left + 14.0f, top + 338.0f, 512.0f, 32.0f, bl, online_mode && squad_perks_received, 14.0f))
+    if (ui_button(left + 14.0f, top + 338.0f, row_w, 32.0f, bl, online_mode && squad_perks_received, 14.0f))
       open_page(SQUAD_PAGE_PERK);
   }
   // The two item cards, under the look editor.
-  panel_item_card(u, 0, left + 14.0f, top + 212.0f);
-  panel_item_card(u, 1, left + 274.0f, top + 212.0f);
+  panel_item_card(u, 0, left + 14.0f, top + 212.0f, pair_w);
+  panel_item_card(u, 1, left + pair_x, top + 212.0f, pair_w);
 }
 
 // ---- the frame ----
 
-static void status_line(float cx) {
+// The status line, centred at cx and no wider than width.
+static void status_line(float cx, float width) {
   int32_t selected = 0;
   for (int32_t i = 0; i < member_count(); i++) selected += squad_selected[i] != 0;
   char16_t line[160];
@@ -670,7 +694,7 @@ static void status_line(float cx) {
   p = fmt_int_bounded(p, end, squad_max_size());
   p = wstr_copy_bounded(p, end, txt(squad_max_size() < 7 ? 18129 : 18163));
   if (!squad_panel_open) wstr_copy_bounded(p, end, txt(18169));
-  roster_text(cx, 1014.0f, 17.0f, line, roster_white, 1.0f, 1);
+  roster_text(cx, 1014.0f, roster_fit(line, 17.0f, 11.0f, width), line, roster_white, 1.0f, 1);
 }
 
 void squad_roster_panel(float x, float width) {
@@ -683,13 +707,18 @@ void squad_roster_panel(float x, float width) {
   if (squad_panel_open && recovering(squad_current_member)) squad_panel_open = 0;
   Unit* cur = member(squad_current_member);
   float height = 440.0f - (unit_perks_enabled() ? 0.0f : 40.0f) - (level_of(cur) < 8 ? 62.0f : 0.0f);
+  // The soldier panel is 540 wide; where the roster has less room (the offline base between its
+  // columns on a 4:3 or 5:4 screen) it is as wide as the room, so that it covers neither column.
+  float panel_w = math_fmin(540.0f, width);
   float mx, mhy, mfy;
   squad_member_screen_pos(squad_current_member, &mx, &mhy, &mfy);
-  float left = math_clamp(mx - 270.0f, x, x + width - 540.0f);
+  float left = math_clamp(mx - panel_w / 2.0f, x, x + width - panel_w);
   float top = mhy - 58.0f - height;
   if (top < 72.0f) top = 72.0f;
-  bool in_panel = squad_panel_open && ui_mouse_over(left, top, 540.0f, height);
-  if (!in_panel) squad_hover_member = squad_pick_in_hangar();
+  bool in_panel = squad_panel_open && ui_mouse_over(left, top, panel_w, height);
+  const float panel_box[4] = {left, top, left + panel_w, top + height};
+  int32_t hover = squad_pick_in_hangar_below(squad_panel_open ? panel_box : nullptr);
+  if (!in_panel) squad_hover_member = hover;
   // Recovery changes line the hangar up anew.
   int32_t mask = 0;
   for (int32_t i = 0; i < n; i++) mask = (mask << 1) | recovering(i);
@@ -712,14 +741,14 @@ void squad_roster_panel(float x, float width) {
         if (recovering(i) || (battle_units[i].pos_z > 11.0f) != (pass == 0)) continue;
         // The soldier panel lets the hangar show through, but no name tag is drawn under it.
         float box[4];
-        if (squad_panel_open && squad_name_tag_box(i, box) && box[0] < left + 540.0f && box[2] > left &&
+        if (squad_panel_open && squad_name_tag_box(i, box) && box[0] < left + panel_w && box[2] > left &&
             box[1] < top + height && box[3] > top)
           continue;
         squad_name_tag(i, i == squad_hover_member || i == squad_current_member);
       }
     int32_t selected = 0;
     for (int32_t i = 0; i < n; i++) selected += squad_selected[i] != 0;
-    float bw = math_clamp(width / (float)squad_count - 8.0f, 0.0f, 132.0f);
+    float bw = math_clamp(width / (float)squad_count - 8.0f, 0.0f, (float)SQUAD_TOGGLE_MAX_WIDTH);
     for (int32_t i = 0; i < n; i++) {
       if (recovering(i)) continue;
       float px, hy, fy;
@@ -739,10 +768,10 @@ void squad_roster_panel(float x, float width) {
     }
   }
   if (squad_panel_open) {
-    soldier_panel(left, top, height, 540.0f);
+    soldier_panel(left, top, height, panel_w);
     if (game_state != BASE) return;
   }
-  status_line(x + width / 2);
+  status_line(x + width / 2, width);
   if (input_click && squad_hover_member >= 0) {
     input_click = 0;
     if (squad_hover_member == squad_current_member && squad_panel_open) {

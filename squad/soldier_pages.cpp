@@ -228,6 +228,8 @@ int32_t squad_page_frame(float x, float top, float width, float height, const ch
   float s = ui_scale, right = x + width, bottom = top + height;
   squad_page_rect[0] = x, squad_page_rect[1] = top, squad_page_rect[2] = right, squad_page_rect[3] = bottom;
   squad_page_rect_valid = 1;
+  // The page lets the hangar show between its cards, but a click anywhere on it is the page's.
+  ui_claim_clicks(x * s, top * s, width * s, height * s);
   // The background leaves the registered cards open: horizontal bands between card rows, and
   // the gaps beside the cards within a row.
   float y = top;
@@ -300,7 +302,8 @@ void squad_page_footer() {
   bool outside = !squad_page_rect_valid || mx < squad_page_rect[0] || mx >= squad_page_rect[2] ||
                  my < squad_page_rect[1] || my >= squad_page_rect[3];
   if (on_roster_tab()) {
-    int32_t hover = outside ? squad_pick_in_hangar() : -1;
+    int32_t hover = squad_pick_in_hangar_below(squad_page_rect_valid ? squad_page_rect : nullptr);
+    if (!outside) hover = -1;
     for (int32_t pass = 0; pass < 2; pass++)
       for (int32_t i = 0; i < member_count(); i++) {
         if (squad_recovery_left(i) > 0 || i >= battle_unit_count || (battle_units[i].pos_z > 11.0f) != (pass == 0)) continue;
