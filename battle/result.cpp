@@ -582,10 +582,10 @@ void battle_enter_base() {
   base_offers_generate();
   battle_order_mode = 0;
   battle_reset_for_base();
-  cam_focus_x = wmode ? 10.4f : 11.1f;
-  cam_focus_z = 10.6f;
+  cam_focus_x = wmode ? 10.4f : CAM_HANGAR_FOCUS_X;
+  cam_focus_z = CAM_HANGAR_FOCUS_Z;
   cam_yaw = cam_yaw_target = 0.0f;
-  cam_dist = cam_dist_target = wmode ? 10.2f : 9.2f;
+  cam_dist = cam_dist_target = wmode ? 10.2f : CAM_HANGAR_DIST;
   save_game();
 }
 

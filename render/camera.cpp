@@ -193,8 +193,8 @@ void cam_crit_film(Vec3* eye, Vec3* target) {
 
 // The offline base's view of the hangar as it opens (the line-up's middle in focus, yaw 0):
 // target height, pitch, distance and the sway of the target across.
-static const float k_hangar_x = 11.1f, k_hangar_z = 10.6f, k_hangar_y = 1.08f, k_hangar_pitch = 0.19f,
-                   k_hangar_dist = 9.2f, k_hangar_sway = 0.12f, k_hangar_tan_y = 0.36f;
+static const float k_hangar_x = CAM_HANGAR_FOCUS_X, k_hangar_z = CAM_HANGAR_FOCUS_Z, k_hangar_y = 1.08f,
+                   k_hangar_pitch = 0.19f, k_hangar_dist = CAM_HANGAR_DIST, k_hangar_sway = 0.12f, k_hangar_tan_y = 0.36f;
 
 // The offline base stands the squad between its two side columns: the name tags over the heads,
 // the selection buttons under the feet and each soldier's own click area. On a screen narrower
@@ -273,9 +273,9 @@ void cam_update() {
   // 2. Pitch.
   float pitch = state == MENU ? 0.5f : state == WORLD ? cam_world_pitch : CAM_BATTLE_PITCH;
   if (state == BASE) {
-    pitch = 0.19f;
-    target.y = 1.08f;
-    target.x += 0.12f * math_sin(0.25f * t);
+    pitch = k_hangar_pitch;
+    target.y = k_hangar_y;
+    target.x += k_hangar_sway * math_sin(0.25f * t);
   }
   // 3. The orbit eye; on relief it never sinks into a hill.
   float cp = math_cos(pitch);

@@ -34,6 +34,9 @@ extern float cam_shake;        // decays by 2.5 per second
 extern float cam_world_pitch;  // the WORLD view's pitch, 0.9 at start
 // The battle view's pitch (and the other orbit views' but the menu's and the base's).
 constexpr float CAM_BATTLE_PITCH = 0.9f;
+// The offline base's view of the hangar as the base opens it: the focus over the line-up's middle
+// and the distance (the airship base of the world mode looks from its own).
+constexpr float CAM_HANGAR_FOCUS_X = 11.1f, CAM_HANGAR_FOCUS_Z = 10.6f, CAM_HANGAR_DIST = 9.2f;
 extern float fac_cam_zoom;     // the FAC field-of-view divisor, 1 normally
 extern int32_t cam_jitter_index;  // the temporal frame counter
 
