@@ -568,3 +568,58 @@ TEST_F(AirshipFrame, TheShipyardTakesEachClickOnOneControlAtEveryShape) {
   base_emblem = 0;
   base_emblem_choice = -1;
 }
+
+// Every page of the airship base online, with something in each list, and the shipyard's card
+// deck bar and card screen: each control takes its own click at every shape.
+TEST_F(AirshipFrame, EachPageTakesEachClickOnOneControlAtEveryShape) {
+  online_mode = 1, net_state = NET_ONLINE;
+  uint8_t deck[94] = {94, 0, 248, 1, 4, 255};
+  const uint8_t active[6] = {0, 5, 9, 255, 255, 255};
+  std::memcpy(deck + 8, active, 6);
+  for (int32_t c = 0; c < CARD_COUNT; c++) deck[14 + c] = (uint8_t)(c % 4);
+  ASSERT_EQ(card_receive(deck, 94), 1);
+  for (int32_t id : {4, 5, 7, 40, 41}) squad_stash_add(id);
+  wound(0, 1800), wound(2, 3600);
+  base_site_count = 13;
+  for (int32_t i = 0; i < 13; i++) {
+    std::memset(base_site_records[i], 0, BASE_SITE_RECORD_BYTES);
+    base_site_records[i][SITE_CELL_X] = (uint8_t)i;
+    base_site_records[i][SITE_KIND] = (uint8_t)(i % 4);
+  }
+  base_blueprint_counts[2] = 1, base_crate_count = 2;
+  struct Page {
+    const char* name;
+    int32_t tab, sub, popup;  // popup: 1 a blueprint's, 2 a crate's
+  } pages[] = {{"hangar", BASE_TAB_HANGAR, 0, 0}, {"upgrades", BASE_TAB_UPGRADES, 0, 0},
+               {"buildings", BASE_TAB_BUILDINGS, 0, 0}, {"weapon shop", BASE_TAB_SHOP, 0, 0},
+               {"recipes", BASE_TAB_SHOP, 1, 0}, {"module workshop", BASE_TAB_SHOP, 2, 0},
+               {"perk workshop", BASE_TAB_SHOP, 3, 0}, {"infirmary", BASE_TAB_INFIRMARY, 0, 0},
+               {"stats", BASE_TAB_STATS, 0, 0}, {"sites", BASE_TAB_SITES, 0, 0},
+               {"airship modules", BASE_TAB_AIRSHIP, 0, 0}, {"airship buildings", BASE_TAB_AIRSHIP, 1, 0},
+               {"airship level", BASE_TAB_AIRSHIP, 2, 0},
+               {"workshop items", BASE_TAB_WORKSHOP, WORKSHOP_TAB_ITEMS, 0},
+               {"blueprints", BASE_TAB_WORKSHOP, WORKSHOP_TAB_BLUEPRINTS, 0},
+               {"resources", BASE_TAB_WORKSHOP, WORKSHOP_TAB_RESOURCES, 0},
+               {"equipment", BASE_TAB_WORKSHOP, WORKSHOP_TAB_EQUIPMENT, 0},
+               {"stocks", BASE_TAB_WORKSHOP, WORKSHOP_TAB_STOCKS, 0},
+               {"blueprint", BASE_TAB_WORKSHOP, WORKSHOP_TAB_BLUEPRINTS, 1},
+               {"crate", BASE_TAB_WORKSHOP, WORKSHOP_TAB_BLUEPRINTS, 2}, {"shipyard", BASE_TAB_SHIPYARD, 0, 0},
+               {"card screen", BASE_TAB_SHIPYARD, 1, 0}};
+  for (const Page& page : pages) {
+    check_click_areas_every_shape(page.name, [&] {
+      data_rules[2697] = 1;
+      data_rules[RULE_PERKS_ON] = 1;
+      base_tab = page.tab;
+      base_shop_subtab = page.sub;
+      base_airship_subtab = page.sub;
+      base_workshop_tab = page.sub;
+      card_screen_open = page.tab == BASE_TAB_SHIPYARD && page.sub == 1;
+      base_blueprint_popup = page.popup == 1 ? 2 : 0;
+      base_crate_popup = page.popup == 2 ? 1 : 0;
+      frame();
+      return base_tab == page.tab;
+    });
+  }
+  card_screen_open = 0;
+  base_blueprint_popup = base_crate_popup = 0;
+}
