@@ -167,9 +167,16 @@ void base_shipyard_page() {
     float x = W - 472 - 462 * (float)(k / 5), y = 78 + 166 * (float)(k % 5);
     if (type_card(types[k], x, y)) return;
   }
-  float w = math_fmin(820.0f, W - 1254.0f);
-  if (card_deck_bar(290, H - 236, w)) return;
-  if (base_emblem_picker(290, H - 156, w)) return;
+  // The deck bar and the emblem picker share a width made for wide screens: 666 units on 16:9,
+  // 820 from 2074 units on. A narrower screen (16:10, 4:3, 5:4) would leave too little of it for
+  // the picker's nine shapes and the bar's six slots, so both keep the 16:9 width there: the
+  // picker stands below every card, and the bar, level with the lowest card, stops 10 units
+  // short of the right-hand column (578 units on 5:4, too narrow for its button: its slots open
+  // the card screen).
+  float w = math_fmin(820.0f, W - 1254.0f), bar_w = w, picker_w = w;
+  if (w < 666.0f) picker_w = 666.0f, bar_w = math_fmin(666.0f, W - 772.0f);
+  if (card_deck_bar(290, H - 236, bar_w)) return;
+  if (base_emblem_picker(290, H - 156, picker_w)) return;
   if (online_mode && n < AIRSHIP_TYPES) {
     float x = W - 472 - 462 * (float)(n / 5), y = 78 + 166 * (float)(n % 5);
     float s = ui_scale;
@@ -185,36 +192,42 @@ void base_shipyard_page() {
 
 // ---- emblem picker ----------------------------------------------------------------------------
 
-// One 46-unit cell: the emblem's shape in its colour (or the label); 1 when clicked.
+// One 46-unit cell: the emblem's shape in its colour (or the label); 1 when clicked. The shapes
+// are drawn in the colours the emblem wears, past the theme's filter, which would show the blue
+// and the purple as salmon and red.
 static const float k_emblem_colours[7][3] = {{0.9f, 0.25f, 0.2f}, {0.95f, 0.6f, 0.15f}, {0.95f, 0.9f, 0.3f},
                                               {0.35f, 0.8f, 0.35f}, {0.3f, 0.6f, 0.95f}, {0.65f, 0.4f, 0.9f},
                                               {0.92f, 0.92f, 0.92f}};
+static void emblem_fill(float x, float y, float w, float h, float r, float g, float b, float a) {
+  float s = ui_scale;
+  ui_fill_rect_as_is(x * s, y * s, w * s, h * s, r, g, b, a);
+}
 static void emblem_shape(float x, float y, float size, int32_t shape, const float* c) {
   float cx = x + size / 2, cy = y + size / 2, r = size * 0.36f;
   switch (shape) {
-    case 0: base_fill(cx - r, cy - r, 2 * r, 2 * r, c[0], c[1], c[2], 1); break;                  // square
-    case 1: base_fill(cx - r, cy - r * 0.3f, 2 * r, r * 0.6f, c[0], c[1], c[2], 1);               // cross
-            base_fill(cx - r * 0.3f, cy - r, r * 0.6f, 2 * r, c[0], c[1], c[2], 1); break;
+    case 0: emblem_fill(cx - r, cy - r, 2 * r, 2 * r, c[0], c[1], c[2], 1); break;                // square
+    case 1: emblem_fill(cx - r, cy - r * 0.3f, 2 * r, r * 0.6f, c[0], c[1], c[2], 1);           // cross
+            emblem_fill(cx - r * 0.3f, cy - r, r * 0.6f, 2 * r, c[0], c[1], c[2], 1); break;
     case 2: for (int32_t i = 0; i < 6; i++) {                                                  // triangle
               float w = 2 * r * (float)(i + 1) / 6;
-              base_fill(cx - w / 2, cy - r + (float)i * r / 3, w, r / 3, c[0], c[1], c[2], 1);
+              emblem_fill(cx - w / 2, cy - r + (float)i * r / 3, w, r / 3, c[0], c[1], c[2], 1);
             }
             break;
     case 3: for (int32_t i = 0; i < 6; i++) {                                                  // diamond
               float w = 2 * r * (float)(i < 3 ? i + 1 : 6 - i) / 3;
-              base_fill(cx - w / 2, cy - r + (float)i * r / 3, w, r / 3, c[0], c[1], c[2], 1);
+              emblem_fill(cx - w / 2, cy - r + (float)i * r / 3, w, r / 3, c[0], c[1], c[2], 1);
             }
             break;
-    case 4: base_fill(cx - r, cy - r, 2 * r, r * 0.5f, c[0], c[1], c[2], 1);                      // stripes
-            base_fill(cx - r, cy - r * 0.25f, 2 * r, r * 0.5f, c[0], c[1], c[2], 1);
-            base_fill(cx - r, cy + r * 0.5f, 2 * r, r * 0.5f, c[0], c[1], c[2], 1); break;
-    case 5: base_fill(cx - r, cy - r, r * 0.6f, 2 * r, c[0], c[1], c[2], 1);                      // gate
-            base_fill(cx + r * 0.4f, cy - r, r * 0.6f, 2 * r, c[0], c[1], c[2], 1);
-            base_fill(cx - r, cy - r, 2 * r, r * 0.6f, c[0], c[1], c[2], 1); break;
-    case 6: base_fill(cx - r, cy - r * 0.3f, 2 * r, r * 0.6f, c[0], c[1], c[2], 1);               // bar and dot
-            base_fill(cx - r * 0.3f, cy - r, r * 0.6f, r * 0.5f, c[0], c[1], c[2], 1); break;
+    case 4: emblem_fill(cx - r, cy - r, 2 * r, r * 0.5f, c[0], c[1], c[2], 1);                    // stripes
+            emblem_fill(cx - r, cy - r * 0.25f, 2 * r, r * 0.5f, c[0], c[1], c[2], 1);
+            emblem_fill(cx - r, cy + r * 0.5f, 2 * r, r * 0.5f, c[0], c[1], c[2], 1); break;
+    case 5: emblem_fill(cx - r, cy - r, r * 0.6f, 2 * r, c[0], c[1], c[2], 1);                    // gate
+            emblem_fill(cx + r * 0.4f, cy - r, r * 0.6f, 2 * r, c[0], c[1], c[2], 1);
+            emblem_fill(cx - r, cy - r, 2 * r, r * 0.6f, c[0], c[1], c[2], 1); break;
+    case 6: emblem_fill(cx - r, cy - r * 0.3f, 2 * r, r * 0.6f, c[0], c[1], c[2], 1);             // bar and dot
+            emblem_fill(cx - r * 0.3f, cy - r, r * 0.6f, r * 0.5f, c[0], c[1], c[2], 1); break;
     default: for (int32_t i = 0; i < 4; i++)                                                   // chequer
-               base_fill(cx - r + (float)(i % 2) * r, cy - r + (float)(i / 2) * r, r, r,
+               emblem_fill(cx - r + (float)(i % 2) * r, cy - r + (float)(i / 2) * r, r, r,
                     (i == 0 || i == 3) ? c[0] : 0.1f, (i == 0 || i == 3) ? c[1] : 0.1f, (i == 0 || i == 3) ? c[2] : 0.1f, 1);
   }
 }

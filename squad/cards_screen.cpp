@@ -40,7 +40,7 @@ static void frame(float x, float y, float w, float h, float r, float g, float b,
   base_fill(x + w - 2, y, 2, h, r, g, b, a);
 }
 static bool take_click(float x, float y, float w, float h) {
-  if (!input_click || !roster_mouse_in(x, y, w, h)) return false;
+  if (!roster_mouse_in(x, y, w, h) || !input_click) return false;
   input_click = 0;
   return true;
 }
@@ -132,12 +132,21 @@ int32_t card_deck_bar(float x, float y, float w) {
 void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group) {
   if (c < 0 || c >= CARD_COUNT) return;
   int32_t level = card_level(c), g = card_group(c);
-  bool active = card_is_active(c) != 0, hover = roster_mouse_in(x, y, w, h);
   base_panel(x, y, w, h);
+  // The tile takes the click its button leaves: it holds the button, which is asked first.
+  bool active = card_is_active(c) != 0, hover = ui_mouse_in_holder(x, y, w, h) != 0;
   if (active) base_fill(x, y, w, h, 1.0f, 0.8f, 0.3f, 0.12f);
   else if (level > 0 && hover) base_fill(x, y, w, h, 1.0f, 1.0f, 1.0f, 0.06f);
   if (show_group) base_fill(x, y, 4, h, k_group_colours[g][0], k_group_colours[g][1], k_group_colours[g][2], 0.95f);
   float side = math_fmin(h - 44, 104), tx = x + 12 + side + 24, tw = w - side - 36;
+  // A tile of the full grid on a 16:9 screen or wider is 176 units high. On a narrower one six
+  // rows share the height and a tile is 126 high, where the value line would run under the
+  // button and the share line over the value line: such a tile sets its lines closer and
+  // smaller, keeps them clear of its right border and puts the share line under the picture.
+  static const float k_full[6] = {8, 10, 34, 58, 76, 86}, k_compact[6] = {5, 7, 27, 45, 61, 66};
+  bool compact = h < 145;
+  const float* at = compact ? k_compact : k_full;  // name, level, description, progress, bar, value
+  float lw = compact ? tw - 12 : tw, ts = compact ? 13 : 14;
   card_icon_draw(x + 12, y + 12, side, c, card_style(c));
   if (level == 0) base_fill(x + 12, y + 12, side, side, 0.0f, 0.0f, 0.0f, 0.45f);
   int32_t rarity = card_rarity(c);
@@ -147,9 +156,9 @@ void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group
     base_fill(x + 8, y + 6, bw, 18, rarity == 2 ? 0.7f : 0.3f, rarity == 2 ? 0.3f : 0.45f, rarity == 2 ? 0.8f : 0.8f, 0.9f);
     roster_text(x + 14, y + 7, 14, badge, k_text, 1.0f, 0);
   }
-  base_fit_text(tx, y + 8, 21, 13.5f, tw * 0.62f, base_lt(k_names[c]), level > 0 ? k_text : k_dim, 0);
-  roster_text(x + w - 12, y + 10, 15, base_lt(k_cards_screen_level_names[level]), k_level_colours[level], 1.0f, 2);
-  base_fit_text(tx, y + 34, 15, 10.5f, tw, base_lt(k_descriptions[c]), k_dim, 0);
+  base_fit_text(tx, y + at[0], compact ? 19 : 21, 13.5f, tw * 0.62f, base_lt(k_names[c]), level > 0 ? k_text : k_dim, 0);
+  roster_text(x + w - 12, y + at[1], ts + 1, base_lt(k_cards_screen_level_names[level]), k_level_colours[level], 1.0f, 2);
+  base_fit_text(tx, y + at[2], ts + 1, 10.5f, lw, base_lt(k_descriptions[c]), k_dim, 0);
   // Progress toward the next level.
   char16_t line[128];
   char16_t* end = line + 128;
@@ -163,18 +172,18 @@ void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group
     p = fmt_int_bounded(p, end, math_imin(card_progress[c], 2000000000));
     if (level < CARD_LEVEL_MAX) fmt_int_bounded(wstr_copy_bounded(p, end, u" / "), end, target);
   }
-  base_fit_text(tx, y + 58, 14, 10.5f, tw, line, k_text, 0);
+  base_fit_text(tx, y + at[3], ts, 10.5f, lw, line, k_text, 0);
   if (level < CARD_LEVEL_MAX) {
     float f = target > 0 ? math_clamp((float)card_progress[c] / (float)target, 0.0f, 1.0f) : 0.0f;
-    base_fill(tx, y + 76, tw, 5, 0.05f, 0.08f, 0.1f, 0.9f);
-    base_fill(tx, y + 76, tw * f, 5, 0.35f, 0.75f, 0.95f, 0.95f);
+    base_fill(tx, y + at[4], lw, 5, 0.05f, 0.08f, 0.1f, 0.9f);
+    base_fill(tx, y + at[4], lw * f, 5, 0.35f, 0.75f, 0.95f, 0.95f);
   }
   // The effect value now and at the top level.
   p = wstr_copy_bounded(line, end, base_lt(k_value_labels[c]));
   p = wstr_copy_bounded(fmt_int_bounded(p, end, card_value(c, math_imax(level, 1))), end, u"%");
   if (level < CARD_LEVEL_MAX)
     wstr_copy_bounded(fmt_int_bounded(wstr_copy_bounded(p, end, base_lt(27137)), end, card_value(c, 3)), end, u"%)");
-  base_fit_text(tx, y + 86, 14, 10.5f, tw, line, k_text, 0);
+  base_fit_text(tx, y + at[5], ts, 10.5f, lw, line, k_text, 0);
   if (card_stats_total != 0 && card_stats_total >= (uint32_t)math_imax(0, data_rules[2801])) {
     if (card_stats_permille[c] == 0) {
       wstr_copy_bounded(line, end, base_lt(27165));
@@ -182,7 +191,8 @@ void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group
       p = card_fmt_permille(wstr_copy_bounded(line, end, base_lt(27148)), end, card_stats_permille[c]);
       wstr_copy_bounded(p, end, base_lt(27156));
     }
-    base_fit_text(tx, y + h - 22, 13, 10.0f, level > 0 ? tw - 146 : tw, line, k_dim, 0);
+    if (compact) base_fit_text(x + 12, y + h - 22, 13, 9.0f, side + 12, line, k_dim, 0);
+    else base_fit_text(tx, y + h - 22, 13, 10.0f, level > 0 ? tw - 146 : tw, line, k_dim, 0);
   }
   if (level > 0) {
     bool can = active || card_free_slots() > 0;
@@ -190,7 +200,10 @@ void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group
       card_toggle_active(c);
       return;
     }
-    if (can && take_click(x, y, w, h)) card_toggle_active(c);
+    if (can && hover && input_click) {
+      input_click = 0;
+      card_toggle_active(c);
+    }
   }
 }
 
@@ -205,7 +218,9 @@ void card_screen(float x, float w) {
     for (int32_t c = 0; c < CARD_COUNT; c++)
       if (card_group(c) == g) list[n++] = c;
   }
-  int32_t nc = math_imin(math_imax((int32_t)(w / 370.0f), 2), 4);
+  // Three columns at least: two (a 5:4 screen) would stack the sixteen tiles eight high, too
+  // short for their lines.
+  int32_t nc = math_imin(math_imax((int32_t)(w / 370.0f), 3), 4);
   int32_t rows = (CARD_COUNT + nc - 1) / nc;
   float th = math_fmin(176.0f, (H - 274.0f) / (float)rows - 8.0f);
   // Header.

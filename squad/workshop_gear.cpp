@@ -234,7 +234,8 @@ static int32_t lay_chips(char16_t (*seg)[SQUAD_CARD_SEGMENT_UNITS], int32_t n, i
 int32_t squad_equipment_card(float x, float y, float w, float h, float p, int32_t preview, const char16_t* name,
                              const char16_t* subtitle, const char16_t* desc, int32_t highlighted) {
   float s = ui_scale;
-  int32_t hover = roster_mouse_in(x, y, w, h);
+  // The card only shows the mouse over it; its buttons take the clicks.
+  int32_t hover = ui_mouse_over(x, y, w, h);
   // The 3D picture is drawn before the interface with its own backdrop, so the card's panels
   // keep clear of its box and only a frame is drawn around it.
   ws_fill(x + p, y, w - p, h, 0.05f, 0.08f, 0.11f, 0.92f);
@@ -414,7 +415,7 @@ void base_module_workshop_screen(float x0, float x1) {
     grid_card(x, y, m - 6.0f, 160.0f, 110.0f, a <= 3 ? 1100 + a : 997 + a, owned == 0 && !item_module_entry_can_make(a, 0),
               item_module_entry_name(a), false, line, a == base_module_selected);
     ws_level_marks(x, y, item_module_entry_level(a));
-    if (input_click && roster_mouse_in(x, y, m - 6.0f, 160.0f)) {
+    if (roster_mouse_in(x, y, m - 6.0f, 160.0f) && input_click) {
       input_click = 0;
       base_module_selected = a;
       roster_click_tone();
@@ -503,7 +504,7 @@ void base_perk_workshop_screen(float x0, float x1) {
       tag = kind >= 0 && kind < UNIT_KIND_COUNT ? data_unit_types[kind].name : data_no_text;
     }
     roster_text(x + m - 14.0f, y + 6.0f, 13.0f, tag, ws_accent, 1.0f, 2);
-    if (input_click && roster_mouse_in(x, y, m - 6.0f, 194.0f)) {
+    if (roster_mouse_in(x, y, m - 6.0f, 194.0f) && input_click) {
       input_click = 0;
       base_perk_selected = p;
       roster_click_tone();

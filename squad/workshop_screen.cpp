@@ -84,7 +84,10 @@ static int32_t item_reach(int32_t item) {
 
 // The details column of the selected item; 1 when a button ended the frame.
 static int32_t item_details(float W, int32_t item, bool recipe_mode) {
-  float T = recipe_mode ? 130.0f : 78.0f, dx = W - 472.0f, tx = W - 458.0f, s = ui_scale;
+  // The picture stands beside the tab bar's end on a screen 16:10 or wider; on a narrower one the
+  // tabs and the storage line would reach under it, so it stands below the bar, as in the
+  // recipe list.
+  float T = recipe_mode || W - 472.0f < 1056.0f ? 130.0f : 78.0f, dx = W - 472.0f, tx = W - 458.0f, s = ui_scale;
   // The 3D picture is drawn before the interface with its own backdrop: its box is only framed.
   ui_add_item_preview(dx * s, T * s, 452.0f * s, 190.0f * s, item);
   ws_frame(dx, T, 452.0f, 190.0f, 2.0f, 0.45f);

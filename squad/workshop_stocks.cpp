@@ -104,8 +104,16 @@ void base_resources_page(float x0, float width) {
   roster_text(x0 + 16.0f, 728.0f, 20.0f, ws_cat(1374), ws_accent, 1.0f, 0);
   for (int32_t j = 0; j < 4; j++)
     ws_text_fit(x0 + 16.0f, 764.0f + 26.0f * (float)j, 16.0f, 10.5f, 3.0f * t - 8.0f, ws_cat(1370 + j), j < 3 ? roster_dim : roster_white, 0);
-  // The airship parts held per type.
-  ws_panel(x0, 454.0f, 3.0f * t + 24.0f, 250.0f);
+  // The airship parts held per type. Online the tier panel is drawn over this panel's empty upper
+  // right corner: the clicks there are the tier panel's, the rest of this panel's.
+  float pw = 3.0f * t + 24.0f, tier_x = x0 + 2.0f * t + 24.0f, s = ui_scale;
+  if (online_mode) {
+    ui_tip_panel(x0 * s, 454.0f * s, pw * s, 250.0f * s, 0.92f);
+    ui_claim_clicks(x0 * s, 454.0f * s, (tier_x - x0) * s, 250.0f * s);
+    ui_claim_clicks(tier_x * s, 478.0f * s, (x0 + pw - tier_x) * s, 226.0f * s);
+  } else {
+    ws_panel(x0, 454.0f, pw, 250.0f);
+  }
   roster_text(x0 + 16.0f, 466.0f, 20.0f, ws_cat(1381), ws_accent, 1.0f, 0);
   static const int32_t k_types[5] = {12481, 12485, 12489, 12493, 429};
   static const int32_t k_parts[4] = {12921, 12926, 12936, 12945};
@@ -119,10 +127,9 @@ void base_resources_page(float x0, float width) {
       roster_text(x0 + 200.0f + 190.0f * (float)l, y, 17.0f, v, n == 0 ? roster_dim : roster_white, n == 0 ? 0.6f : 1.0f, 0);
     }
   }
-  // The tier panel overlaps the parts panel's empty right end, so it is drawn over it.
-  // The workshop tier and its raise (online only).
+  // The workshop tier and its raise (online only), drawn over the parts panel's right end.
   if (online_mode) {
-    float x = x0 + 2.0f * t + 24.0f;
+    float x = tier_x;
     ws_panel(x, 328.0f, t, 150.0f);
     char16_t line[ITEM_COST_UNITS];
     char16_t* end = line + ITEM_COST_UNITS;

@@ -47,6 +47,10 @@ void ui_fill_rect(float x, float y, float w, float h, float r, float g, float b,
   ui_backend->rect(x, y + (float)ui_y_offset, w, h, r, g, b, a);
 }
 
+void ui_fill_rect_as_is(float x, float y, float w, float h, float r, float g, float b, float a) {
+  ui_backend->rect(x, y + (float)ui_y_offset, w, h, r, g, b, a);
+}
+
 void ui_rivet(float x, float y, float alpha) {
   float s = ui_scale;
   ui_fill_rect(x - 3.0f * s, y - 3.0f * s, 6.0f * s, 6.0f * s, 0.4f, 0.28f, 0.1f, alpha);

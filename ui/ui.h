@@ -69,6 +69,9 @@ void ui_text(float x, float y, float size, const char16_t* text, float r, float 
 // Turns the blue palette amber and warms near-white, while ui_theme is on.
 void ui_theme_color(float* r, float* g, float* b);
 void ui_fill_rect(float x, float y, float w, float h, float r, float g, float b, float a);
+// The same rectangle in the colour as given, past the theme's filter: a colour the player picks
+// (an emblem's) shows as it will be worn.
+void ui_fill_rect_as_is(float x, float y, float w, float h, float r, float g, float b, float a);
 // A panel background in pixels: framed (stripes, bevelled borders, rivets) or flat; alpha is
 // its opacity (1 while ui_panel_solid is set). It owns the clicks inside it (ui_claim_clicks).
 void ui_panel(float x, float y, float w, float h, float alpha);

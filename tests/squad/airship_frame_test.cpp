@@ -14,6 +14,7 @@
 #include "app/clock.h"
 #include "app/game_state.h"
 #include "app/input.h"
+#include "battle/abilities.h"
 #include "core/text.h"
 #include "data/datafile.h"
 #include "data/rules.h"
@@ -25,7 +26,9 @@
 #include "squad/base.h"
 #include "squad/cards.h"
 #include "squad/squad.h"
+#include "squad/workshop.h"
 #include "support/catalogue_file.h"
+#include "support/click_areas.h"
 #include "support/temp_dir.h"
 #include "support/utf8_text.h"
 #include "support/ui_fake.h"
@@ -415,10 +418,13 @@ TEST_F(AirshipFrame, TheShipyardShowsTheStepTimeWithCard13Once) {
 
 // The emblem picker below the shipyard's cards, with a shape chosen (so the colours' row shows)
 // that differs from the saved emblem (so the undo button shows), with the interface font's own
-// advances. On 16:9 screens the panel is 666 units wide: the save button, the note under it and
-// the undo button stand inside it, clear of its border, the rivets and the cells, each label
-// inside its button, in both languages and at both sizes. A panel at its full 820 units keeps the
-// column beside the first row at x + 648. A click on each button still does what it says.
+// advances. On 16:9 screens the panel is 666 units wide, and it keeps that width on the narrower
+// 16:10, 4:3 and 5:4 screens: the cells, the save button, the note under it and the undo button
+// stand inside it, clear of its border, the rivets and the cells, each label inside its button,
+// in both languages and at every shape. A panel at its full 820 units keeps the column beside the
+// first row at x + 648. A click on each button still does what it says (on 16:10 a click on Undo
+// picked the fifth colour that stood under it), and the colours show as the emblem wears them,
+// not turned amber by the interface's theme.
 TEST_F(AirshipFrame, EmblemPickerKeepsItsButtonsAndNoteInsideThePanel) {
   static std::vector<uint8_t> atlas(1024 * 1024);
   ASSERT_EQ(ui_font_rasterise(atlas.data()), 1);
@@ -445,7 +451,8 @@ TEST_F(AirshipFrame, EmblemPickerKeepsItsButtonsAndNoteInsideThePanel) {
   struct Case {
     int32_t w, h;
     float panel_w;  // min(820, W - 1254) in units
-  } cases[] = {{1920, 1080, 666}, {1280, 720, 666}, {2560, 1080, 820}};
+  } cases[] = {{1920, 1080, 666}, {1280, 720, 666}, {1680, 1050, 666}, {1280, 800, 666}, {1024, 768, 666},
+               {1280, 1024, 666}, {2560, 1080, 820}, {3440, 1440, 820}, {3840, 1080, 820}};
   for (const char* lang : {"ru", "en"}) {
     test_load_content_language(lang);
     const std::u16string save = data_text + 30792, note = data_text + 30802, undo = data_text + 30812;
@@ -463,7 +470,7 @@ TEST_F(AirshipFrame, EmblemPickerKeepsItsButtonsAndNoteInsideThePanel) {
             std::fabs(ops[i].h - 140 * sc) < 0.01f && ops[i].w > 100 * sc)
           first = i;
       ASSERT_LT(first, ops.size()) << "no picker panel";
-      ASSERT_NEAR(ops[first].w, c.panel_w * sc, 0.01f);
+      EXPECT_NEAR(ops[first].w, c.panel_w * sc, 0.01f);
       // Inside the border (2.5 units) and clear of the corner rivets (3 units around 8 in).
       Box panel{px + 2.5f * sc, py + 2.5f * sc, px + (c.panel_w - 2.5f) * sc, py + 137.5f * sc};
       std::vector<Box> rivets, cells;
@@ -471,6 +478,20 @@ TEST_F(AirshipFrame, EmblemPickerKeepsItsButtonsAndNoteInsideThePanel) {
         for (float ry : {8.0f, 132.0f}) rivets.push_back({px + (rx - 3) * sc, py + (ry - 3) * sc, px + (rx + 3) * sc, py + (ry + 3) * sc});
       for (int32_t j = 0; j <= 8; j++) cells.push_back({px + (120 + 58 * j) * sc, py + 14 * sc, px + (166 + 58 * j) * sc, py + 60 * sc});
       for (int32_t j = 0; j < 7; j++) cells.push_back({px + (178 + 58 * j) * sc, py + 80 * sc, px + (224 + 58 * j) * sc, py + 126 * sc});
+      for (const Box& cell : cells) EXPECT_TRUE(inside(cell, panel)) << "a cell in the panel: " << cell.l / sc - 290;
+      // Each colour's cell shows the chosen shape in that colour as given.
+      static const float k_worn[7][3] = {{0.9f, 0.25f, 0.2f},   {0.95f, 0.6f, 0.15f}, {0.95f, 0.9f, 0.3f}, {0.35f, 0.8f, 0.35f},
+                                         {0.3f, 0.6f, 0.95f},   {0.65f, 0.4f, 0.9f},  {0.92f, 0.92f, 0.92f}};
+      for (int32_t j = 0; j < 7; j++) {
+        const Box& cell = cells[9 + j];
+        bool worn = false;
+        for (size_t i = first; i < ops.size(); i++) {
+          const UiFakeOp& o = ops[i];
+          worn = worn || (o.kind == UiFakeOp::RECT && o.x > cell.l && o.x + o.w < cell.r && o.y > cell.t && o.y + o.h < cell.b &&
+                          o.r == k_worn[j][0] && o.g == k_worn[j][1] && o.b == k_worn[j][2]);
+        }
+        EXPECT_TRUE(worn) << "colour " << j << " as the emblem wears it";
+      }
       // A button's fill (alpha 0.95) is the last such rectangle before its label's shadow pass.
       auto button = [&](const std::u16string& label, Box* body, Box* text) {
         for (size_t i = first; i + 1 < ops.size(); i++) {
@@ -534,4 +555,71 @@ TEST_F(AirshipFrame, AnInfirmaryRowShowsItsSoldiersCard) {
   ui_fake_clear();
   ui_draw_item_tooltips();
   EXPECT_FALSE(ui_fake_state.rects().empty()) << "the card is drawn";
+}
+
+// The shipyard offline, with a shape chosen and not saved, at every shape of screen: each cell
+// and button of the emblem picker takes its own click. On 16:10 the Save, note and Undo column
+// stood on the fifth colour, which took the click first; on 4:3 the cells stood past the panel.
+TEST_F(AirshipFrame, TheShipyardTakesEachClickOnOneControlAtEveryShape) {
+  ui_theme = 1;
+  base_tab = BASE_TAB_SHIPYARD;
+  base_emblem = 1 + 7 * 2 + 4, base_emblem_choice = 1 + 7 * 5 + 1;
+  check_click_areas_every_shape("shipyard", [] { frame(); return true; });
+  base_emblem = 0;
+  base_emblem_choice = -1;
+}
+
+// Every page of the airship base online, with something in each list, and the shipyard's card
+// deck bar and card screen: each control takes its own click at every shape.
+TEST_F(AirshipFrame, EachPageTakesEachClickOnOneControlAtEveryShape) {
+  online_mode = 1, net_state = NET_ONLINE;
+  uint8_t deck[94] = {94, 0, 248, 1, 4, 255};
+  const uint8_t active[6] = {0, 5, 9, 255, 255, 255};
+  std::memcpy(deck + 8, active, 6);
+  for (int32_t c = 0; c < CARD_COUNT; c++) deck[14 + c] = (uint8_t)(c % 4);
+  ASSERT_EQ(card_receive(deck, 94), 1);
+  for (int32_t id : {4, 5, 7, 40, 41}) squad_stash_add(id);
+  wound(0, 1800), wound(2, 3600);
+  base_site_count = 13;
+  for (int32_t i = 0; i < 13; i++) {
+    std::memset(base_site_records[i], 0, BASE_SITE_RECORD_BYTES);
+    base_site_records[i][SITE_CELL_X] = (uint8_t)i;
+    base_site_records[i][SITE_KIND] = (uint8_t)(i % 4);
+  }
+  base_blueprint_counts[2] = 1, base_crate_count = 2;
+  struct Page {
+    const char* name;
+    int32_t tab, sub, popup;  // popup: 1 a blueprint's, 2 a crate's
+  } pages[] = {{"hangar", BASE_TAB_HANGAR, 0, 0}, {"upgrades", BASE_TAB_UPGRADES, 0, 0},
+               {"buildings", BASE_TAB_BUILDINGS, 0, 0}, {"weapon shop", BASE_TAB_SHOP, 0, 0},
+               {"recipes", BASE_TAB_SHOP, 1, 0}, {"module workshop", BASE_TAB_SHOP, 2, 0},
+               {"perk workshop", BASE_TAB_SHOP, 3, 0}, {"infirmary", BASE_TAB_INFIRMARY, 0, 0},
+               {"stats", BASE_TAB_STATS, 0, 0}, {"sites", BASE_TAB_SITES, 0, 0},
+               {"airship modules", BASE_TAB_AIRSHIP, 0, 0}, {"airship buildings", BASE_TAB_AIRSHIP, 1, 0},
+               {"airship level", BASE_TAB_AIRSHIP, 2, 0},
+               {"workshop items", BASE_TAB_WORKSHOP, WORKSHOP_TAB_ITEMS, 0},
+               {"blueprints", BASE_TAB_WORKSHOP, WORKSHOP_TAB_BLUEPRINTS, 0},
+               {"resources", BASE_TAB_WORKSHOP, WORKSHOP_TAB_RESOURCES, 0},
+               {"equipment", BASE_TAB_WORKSHOP, WORKSHOP_TAB_EQUIPMENT, 0},
+               {"stocks", BASE_TAB_WORKSHOP, WORKSHOP_TAB_STOCKS, 0},
+               {"blueprint", BASE_TAB_WORKSHOP, WORKSHOP_TAB_BLUEPRINTS, 1},
+               {"crate", BASE_TAB_WORKSHOP, WORKSHOP_TAB_BLUEPRINTS, 2}, {"shipyard", BASE_TAB_SHIPYARD, 0, 0},
+               {"card screen", BASE_TAB_SHIPYARD, 1, 0}};
+  for (const Page& page : pages) {
+    check_click_areas_every_shape(page.name, [&] {
+      data_rules[2697] = 1;
+      data_rules[RULE_PERKS_ON] = 1;
+      base_tab = page.tab;
+      base_shop_subtab = page.sub;
+      base_airship_subtab = page.sub;
+      base_workshop_tab = page.sub;
+      card_screen_open = page.tab == BASE_TAB_SHIPYARD && page.sub == 1;
+      base_blueprint_popup = page.popup == 1 ? 2 : 0;
+      base_crate_popup = page.popup == 2 ? 1 : 0;
+      frame();
+      return base_tab == page.tab;
+    });
+  }
+  card_screen_open = 0;
+  base_blueprint_popup = base_crate_popup = 0;
 }

@@ -1,15 +1,24 @@
 // The card deck: the slot count limits the active cards, the active list as it is stored and
-// sent, the values the effects read, the bounded slot requirement, and message 248 both ways.
+// sent, the values the effects read, the bounded slot requirement, message 248 both ways, and
+// the card screen's tiles at every shape of screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "app/input.h"
 #include "app/settings.h"
 #include "data/rules.h"
 #include "net/net.h"
 #include "net/pump.h"
 #include "squad/cards.h"
+#include "support/catalogue_file.h"
+#include "support/click_areas.h"
+#include "support/ui_fake.h"
+#include "ui/ui.h"
 
 
 namespace {
@@ -215,4 +224,75 @@ TEST(Cards, FormatsShareAndMinutes) {
   EXPECT_EQ(std::u16string(buf), u"10:05");
   card_fmt_min_sec(buf, buf + 16, 59);
   EXPECT_EQ(std::u16string(buf), u"0:59");
+}
+
+// The card screen's sixteen tiles, each owned (so each has its button) and with the ownership
+// share shown, at every shape and in both languages with the interface font's own advances:
+// every line of a tile stays inside it and clear of its button. Six rows of tiles on a 16:10 or
+// 4:3 screen are 126 units high, where the value line ran under the button; on 5:4, two columns
+// made eight rows of 93, whose lines ran out of the tiles.
+TEST(Cards, TheCardScreensTilesKeepEachLineInsideAndClearOfTheButton) {
+  go_online();
+  struct Box {
+    float l, t, r, b;
+  };
+  auto ink = [](const UiFakeOp& o) {
+    Box k{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const UiFakeGlyph& g : o.glyphs) {
+      float size = g.side * 46.0f / 64.0f, pen = g.x + size * 4.0f / 46.0f, top = g.y + size * 2.0f / 46.0f;
+      k.l = std::min(k.l, pen), k.t = std::min(k.t, top);
+      k.r = std::max(k.r, pen + (float)ui_glyph_advance[g.glyph] * size / 46.0f);
+      k.b = std::max(k.b, top + 1.2f * size);
+    }
+    return k;
+  };
+  auto inside = [](const Box& in, const Box& out) { return in.l >= out.l && in.r <= out.r && in.t >= out.t && in.b <= out.b; };
+  auto apart = [](const Box& a, const Box& b) { return a.r <= b.l || b.r <= a.l || a.b <= b.t || b.b <= a.t; };
+  for (const char* lang : {"ru", "en"}) {
+    test_load_content_language(lang);
+    click_areas_real_font();
+    data_rules[2697] = 1;
+    std::vector<uint8_t> levels(16);
+    for (int32_t c = 0; c < 16; c++) levels[c] = (uint8_t)(1 + c % 3);
+    auto m = deck_message(6, {0, 5}, levels);
+    ASSERT_EQ(card_receive(m.data(), 94), 1);
+    uint8_t stats[40] = {40, 0, 248, 3, 0x10, 0x27};
+    for (int32_t c = 0; c < 16; c++) stats[8 + 2 * c] = (uint8_t)(c * 9 % 60 + 1);
+    ASSERT_EQ(card_receive(stats, 40), 1);
+    for (const ScreenShape& shape : k_screen_shapes) {
+      SCOPED_TRACE(std::string(lang) + " " + shape.name);
+      ui_fake_install();
+      ui_fake_clear();
+      click_areas_set_shape(shape);
+      float s = ui_scale;
+      card_screen(290, (float)shape.w / s - 310);
+      // A tile is a panel (its first fill, alpha 0.92) below the filter tabs; its button the
+      // 136 x 31 fill drawn in it, with its label.
+      const std::vector<UiFakeOp>& ops = ui_fake_state.ops;
+      auto is_tile = [&](const UiFakeOp& o) { return o.kind == UiFakeOp::RECT && o.a == 0.92f && o.y > 250 * s && o.w > 200 * s && o.h > 80 * s; };
+      int32_t tiles = 0;
+      for (size_t i = 0; i < ops.size(); i++) {
+        const UiFakeOp& o = ops[i];
+        if (!is_tile(o)) continue;
+        tiles++;
+        Box tile{o.x + 2.5f * s, o.y + 2.5f * s, o.x + o.w - 2.5f * s, o.y + o.h - 2.5f * s};
+        size_t end = i + 1;
+        while (end < ops.size() && !is_tile(ops[end])) end++;
+        Box button{0, 0, 0, 0};
+        for (size_t k = i + 1; k < end; k++)
+          if (ops[k].kind == UiFakeOp::RECT && std::fabs(ops[k].w - 136 * s) < 0.01f && std::fabs(ops[k].h - 31 * s) < 0.01f)
+            button = {ops[k].x, ops[k].y, ops[k].x + ops[k].w, ops[k].y + ops[k].h};
+        ASSERT_GT(button.r, 0) << "tile " << tiles << " has its button";
+        for (size_t k = i + 1; k < end; k++) {
+          if (ops[k].kind != UiFakeOp::TEXT || ops[k].glyphs.empty()) continue;
+          Box t = ink(ops[k]);
+          std::string what = "tile " + std::to_string(tiles) + ": " + std::to_string(t.l / s) + ", " + std::to_string(t.t / s);
+          EXPECT_TRUE(inside(t, tile)) << what << " inside the tile";
+          EXPECT_TRUE(inside(t, button) || apart(t, button)) << what << " clear of the button";
+        }
+      }
+      EXPECT_EQ(tiles, 16);
+    }
+  }
+  ui_backend = &ui_backend_gl;
 }

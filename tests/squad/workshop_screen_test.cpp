@@ -15,6 +15,7 @@
 #include "squad/base.h"
 #include "squad/squad.h"
 #include "squad/workshop.h"
+#include "support/click_areas.h"
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"
 #include "ui/item_preview.h"
@@ -162,6 +163,28 @@ TEST_F(WorkshopScreen, TheRequirementButtonLeadsToTheBuilding) {
   EXPECT_FLOAT_EQ(base_highlight_until, 14.0f);
   EXPECT_EQ(squad_detail_page, SQUAD_PAGE_NONE);
   data_rules[1813 + 14 * 3 + 9] = data_rules[1813 + 14 * 3 + 10] = 0;
+}
+
+// The selected item's picture stands beside the tab bar's buttons on a screen 16:10 or wider and
+// below the bar on a narrower one (4:3 and 5:4 screens are 1440 and 1350 units wide), where it
+// stood over the Equipment and Stocks buttons.
+TEST_F(WorkshopScreen, TheItemPictureKeepsClearOfTheTabs) {
+  squad_stash_add(4);
+  for (int32_t w : {1350, 1440, 1728, 1920, 2560}) {
+    screen_w = w;
+    click_areas_begin();
+    frame();
+    ui_click_recording = 0;
+    ASSERT_GT(ui_item_preview_count, 0);
+    const ItemPreview& p = ui_item_previews[ui_item_preview_count - 1];
+    for (int32_t i = 0; i < ui_click_area_count; i++) {
+      const UiClickArea& a = ui_click_areas[i];
+      if (a.kind != UI_CLICK_CONTROL) continue;
+      bool apart = a.x + a.w <= p.x || p.x + p.w <= a.x || a.y + a.h <= p.y || p.y + p.h <= a.y;
+      EXPECT_TRUE(apart) << w << " units wide: the control at " << a.x << ", " << a.y;
+    }
+  }
+  ui_click_areas_reset();
 }
 
 }  // namespace
