@@ -119,8 +119,13 @@ int32_t card_deck_bar(float x, float y, float w) {
   char16_t* end = line + 32;
   fmt_int_bounded(wstr_copy_bounded(fmt_int_bounded(line, end, card_owned_count()), end, base_lt(18124)), end, CARD_COUNT);
   roster_text(x + 16, y + 38, 15, line, k_dim, 1.0f, 0);
-  if (card_active_strip(x + 120, y + 8, 56, 8, 0)) return 1;
-  if (w - 526 > 80 && ui_button(x + 510, y + 13, w - 526, 46, base_lt(27105), 1, 17)) {
+  // The slots are 56 units with 8 between and the button takes what is left right of them. A bar
+  // too narrow to leave the button its 80 units (578 units on a 5:4 screen) takes slots of 48 with
+  // 6 between: a squad with no slot unlocked has no other way into the deck.
+  float slot = w - 526 > 80 ? 56.0f : 48.0f, gap = slot == 56.0f ? 8.0f : 6.0f;
+  float button_x = 120 + (slot + gap) * (float)CARD_ACTIVE_MAX + 6;
+  if (card_active_strip(x + 120, y + 36 - slot / 2, slot, gap, 0)) return 1;
+  if (w - button_x - 16 > 80 && ui_button(x + button_x, y + 13, w - button_x - 16, 46, base_lt(27105), 1, 17)) {
     open_card_screen();
     return 1;
   }

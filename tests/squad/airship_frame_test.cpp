@@ -571,6 +571,36 @@ TEST_F(AirshipFrame, TheShipyardTakesEachClickOnOneControlAtEveryShape) {
 
 // Every page of the airship base online, with something in each list, and the shipyard's card
 // deck bar and card screen: each control takes its own click at every shape.
+// A squad with no card slot unlocked has only the deck bar's button into the deck: it stands
+// beside the slots at every shape, the narrow bar of a 5:4 screen included, and opens the deck.
+TEST_F(AirshipFrame, TheDeckBarOffersItsButtonAtEveryShape) {
+  online_mode = 1, net_state = NET_ONLINE;
+  uint8_t deck[94] = {94, 0, 248, 1, 0, 255};
+  std::memset(deck + 8, 255, 6);
+  ASSERT_EQ(card_receive(deck, 94), 1);
+  ASSERT_EQ(card_slot_count, 0);
+  data_rules[2697] = 1;
+  base_tab = BASE_TAB_SHIPYARD;
+  for (const char* lang : {"ru", "en"}) {
+    test_load_content_language(lang);
+    click_areas_real_font();
+    for (const ScreenShape& shape : k_screen_shapes) {
+      SCOPED_TRACE(std::string(lang) + " " + shape.name);
+      click_areas_set_shape(shape);
+      card_screen_open = 0;
+      frame();
+      const UiFakeOp* label = nullptr;
+      for (const UiFakeOp* o : ui_fake_state.colour_passes())
+        if (o->text() == std::u16string(data_text + 27105)) label = o;
+      ASSERT_NE(label, nullptr) << "no button into the deck";
+      const UiFakeGlyph& g = label->glyphs[label->glyphs.size() / 2];
+      frame(g.x + g.side / 2, g.y + g.side / 2);
+      EXPECT_EQ(card_screen_open, 1);
+    }
+  }
+  card_screen_open = 0;
+}
+
 TEST_F(AirshipFrame, EachPageTakesEachClickOnOneControlAtEveryShape) {
   online_mode = 1, net_state = NET_ONLINE;
   uint8_t deck[94] = {94, 0, 248, 1, 4, 255};
