@@ -104,6 +104,7 @@ TEST_F(BattleClickAreas, TheTurnTheDeploymentAndThePause) {
     int32_t order_mode, overwatch, deploy, menu, online, full_bar;
   } cases[] = {
       {"a turn with a soldier selected", 0, 0, 0, 0, 0, 0},
+      {"a turn online, with the report button", 0, 0, 0, 0, 1, 0},
       {"a turn with every button of the bar", 0, 0, 0, 0, 0, 1},
       {"the overwatch choice", 0, 1, 0, 0, 0, 0},
       {"the overwatch choice beside an objective, with a perk", 0, 1, 0, 0, 0, 1},
