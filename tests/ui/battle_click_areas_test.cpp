@@ -11,25 +11,22 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "../battle/mapgen_support.h"
-#include "battle/battle.h"
 #include "battle/abilities.h"
-#include "battle/grid.h"
+#include "battle/battle.h"
 #include "battle/orders.h"
 #include "battle/start.h"
-#include "battle/turns.h"
 #include "battle/unit.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "render/camera.h"
 #include "squad/squad.h"
-#include "world/encounter.h"
-#include "world/world.h"
 #include "support/click_areas.h"
 #include "support/ui_fake.h"
 #include "ui/frame.h"
 #include "ui/hud.h"
-#include "ui/screens.h"
 #include "ui/ui.h"
+#include "world/encounter.h"
+#include "world/world.h"
 
 namespace {
 
@@ -87,7 +84,7 @@ bool cell_behind(float x, float y, float w, float h, int32_t* px, int32_t* py, i
 
 }  // namespace
 
-TEST_F(BattleClickAreas, TheTurnTheDeploymentAndThePause) {
+TEST_F(BattleClickAreas, EachStateOfTheBattleFrame) {
   int32_t machine = -1;
   for (int32_t i = 0; i < battle_unit_count; i++)
     if (machine < 0 && battle_units[i].side != 0 && battle_units[i].alive) machine = i;
@@ -200,6 +197,7 @@ TEST_F(BattleClickAreas, AClickOnAPanelReachesNothingBehindIt) {
     ui_click_areas_reset();  // the panel not drawn
     click_at(x, y);
     EXPECT_FALSE(untouched()) << "with no panel drawn, cell " << cx << "," << cy;
+    battle_deploy_pick = -1;
   }
   // The squad list's auto-play button and the overwatch card take their clicks over the battle.
   battle_deploy_phase = 0, battle_order_mode = 0, battle_selected_unit = 0, battle_auto_play = 0;

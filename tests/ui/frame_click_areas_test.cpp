@@ -5,9 +5,6 @@
 
 #include "app/app_main.h"
 #include "app/game_state.h"
-#include "app/input.h"
-#include "app/save_files.h"
-#include "battle/battle.h"
 #include "data/datafile.h"
 #include "net/net.h"
 #include "platform/plat.h"
@@ -15,7 +12,6 @@
 #include "support/temp_dir.h"
 #include "ui/frame.h"
 #include "ui/report.h"
-#include "ui/screens.h"
 #include "ui/ui.h"
 
 namespace {
