@@ -616,6 +616,11 @@ static void click_play() {
       return;
     }
   }
+  // Online, the report button under the mission panel: the frame's button takes the click.
+  if (online_mode && !ui_report_visible && !battle_hold && ui_mouse_in(20.0f, 152.0f, 236.0f, 26.0f)) {
+    input_click = 1;
+    return;
+  }
   if (battle_deploy_phase && battle_intro_timer <= 0.0f && before_result) {
     battle_deploy_press();
     return;

@@ -24,6 +24,7 @@
 #include "support/ui_fake.h"
 #include "ui/frame.h"
 #include "ui/hud.h"
+#include "ui/report.h"
 #include "ui/ui.h"
 #include "world/encounter.h"
 #include "world/world.h"
@@ -151,7 +152,8 @@ TEST_F(BattleClickAreas, TheDuelAndTheEndScreens) {
 // A click on a panel of the frame (the squad list, the mission panel, the soldier's panel, the
 // target panel) that none of its buttons takes reaches no cell or soldier behind it: the
 // selection, the aim and the deployment's grab stay; with the panels gone the same click would
-// have reached the cell. The squad list's auto-play button and the bar's cards still take theirs.
+// have reached the cell. The report button, the squad list's auto-play button and the bar's
+// cards take theirs.
 TEST_F(BattleClickAreas, AClickOnAPanelReachesNothingBehindIt) {
   click_areas_set_shape({1024, 768, "1024x768"});
   ui_fake_install();
@@ -199,8 +201,21 @@ TEST_F(BattleClickAreas, AClickOnAPanelReachesNothingBehindIt) {
     EXPECT_FALSE(untouched()) << "with no panel drawn, cell " << cx << "," << cy;
     battle_deploy_pick = -1;
   }
-  // The squad list's auto-play button and the overwatch card take their clicks over the battle.
+  // Online, the report button under the mission panel opens the form, and the cell behind it
+  // stays as it was.
   battle_deploy_phase = 0, battle_order_mode = 0, battle_selected_unit = 0, battle_auto_play = 0;
+  online_mode = 1, net_state = NET_ONLINE;
+  int32_t x, y, cx, cy;
+  ASSERT_TRUE(cell_behind(20, 152, 236, 26, &x, &y, &cx, &cy));
+  battle_place_unit(1, cx, cy);
+  ui_click_areas_reset();
+  frame();
+  click_at(x, y);
+  frame();
+  EXPECT_EQ(ui_report_visible, 1);
+  EXPECT_EQ(battle_selected_unit, 0);
+  ui_report_visible = 0, online_mode = 0, net_state = NET_OFFLINE;
+  // The squad list's auto-play button and the overwatch card take their clicks over the battle.
   ui_click_areas_reset();
   frame();
   click_at((int32_t)((wu - 150) * ui_scale), (int32_t)((24 + 68 * 4 + 20) * ui_scale));
