@@ -651,10 +651,13 @@ void input_click_dispatch() {
   }
   uint32_t state = game_state;
   if (state == PLAY && ui_menu_open) {
-    // Online, the overlay's button row takes the click; anything else closes the overlay.
+    // The overlay's buttons take the click (the language switch at the top right, online also the
+    // report button); anything else closes the overlay.
     float wu = (float)screen_w / ui_scale, hu = (float)screen_h / ui_scale;
+    bool language = ui_mouse_in(wu - 180.0f, 24.0f, 150.0f, 44.0f);
     // The report button as the overlay draws it: 360 x 48 units at 0.2 of the height + 166.
-    if (online_mode && ui_mouse_in(wu / 2 - 180.0f, 0.2f * hu + 166.0f, 360.0f, 48.0f)) input_click = 1;
+    bool report = online_mode && ui_mouse_in(wu / 2 - 180.0f, 0.2f * hu + 166.0f, 360.0f, 48.0f);
+    if (language || report) input_click = 1;
     else ui_menu_open = 0;
     return;
   }
