@@ -599,32 +599,34 @@ static int32_t own_unit_count() {
   return count;
 }
 
-static bool in_rect(float px, float py, float x, float y, float w, float h) {
-  return px >= x && px < x + w && py >= y && py < y + h;
-}
-
 static void click_play() {
-  float s = ui_scale;
-  float mx = (float)mouse_x, my = (float)mouse_y;
+  float wu = (float)screen_w / ui_scale;
   bool before_result = battle_result_countdown == 0;
   if (!battle_duel && battle_intro_timer <= 0.0f && before_result) {
     // The auto-play button under the squad list at the right edge.
     float n = (float)own_unit_count();
-    if (in_rect(mx, my, (float)screen_w - 270.0f * s, (24.0f + 68.0f * n) * s, 250.0f * s, 40.0f * s)) {
+    if (ui_mouse_in(wu - 270.0f, 24.0f + 68.0f * n, 250.0f, 40.0f)) {
       battle_auto_play = !battle_auto_play;
       snd_tone(800.0f, 1000.0f, 0.06f, 0.12f, 2);
       return;
     }
     // The loot option button below it.
-    if (in_rect(mx, my, (float)screen_w - 270.0f * s, (70.0f + 68.0f * n) * s, 250.0f * s, 28.0f * s)) {
+    if (ui_mouse_in(wu - 270.0f, 70.0f + 68.0f * n, 250.0f, 28.0f)) {
       ui_battle_loot_toggle();
       return;
     }
+  }
+  // Online, the report button under the mission panel: the frame's button takes the click.
+  if (online_mode && !ui_report_visible && !battle_hold && ui_mouse_in(20.0f, 152.0f, 236.0f, 26.0f)) {
+    input_click = 1;
+    return;
   }
   if (battle_deploy_phase && battle_intro_timer <= 0.0f && before_result) {
     battle_deploy_press();
     return;
   }
+  // A click on a panel that no button of it took stays there: the picking found no cell or unit
+  // under a panel, so nothing behind it is selected, moved to or attacked.
   if (battle_hover_slot == 7) battle_confirm_target();
   else if (battle_hover_slot >= 0) battle_order_key(battle_hover_slot);
   else battle_cell_click(battle_hover_x, battle_hover_y);
@@ -649,13 +651,13 @@ void input_click_dispatch() {
   }
   uint32_t state = game_state;
   if (state == PLAY && ui_menu_open) {
-    // Online, the overlay's button row takes the click; anything else closes the overlay.
-    float s = ui_scale, w = (float)screen_w, h = (float)screen_h;
-    float mx = (float)mouse_x, my = (float)mouse_y;
+    // The overlay's buttons take the click (the language switch at the top right, online also the
+    // report button); anything else closes the overlay.
+    float wu = (float)screen_w / ui_scale, hu = (float)screen_h / ui_scale;
+    bool language = ui_mouse_in(wu - 180.0f, 24.0f, 150.0f, 44.0f);
     // The report button as the overlay draws it: 360 x 48 units at 0.2 of the height + 166.
-    bool on_buttons = mx >= w * 0.5f - 180.0f * s && mx <= w * 0.5f + 180.0f * s && my >= 0.2f * h + 166.0f * s &&
-                      my <= 0.2f * h + 214.0f * s;
-    if (online_mode && on_buttons) input_click = 1;
+    bool report = online_mode && ui_mouse_in(wu / 2 - 180.0f, 0.2f * hu + 166.0f, 360.0f, 48.0f);
+    if (language || report) input_click = 1;
     else ui_menu_open = 0;
     return;
   }
@@ -824,16 +826,18 @@ void input_mouse_release() {
 
 static void pick_hud_button() {
   bool aiming = battle_order_mode == 1;
-  float mx = (float)mouse_x, my = (float)mouse_y;
   for (int32_t id = 0; id < UI_HUD_BUTTONS; id++) {
     if (id == 10 && (battle_barrage_calls <= 0 || aiming)) continue;
     if (id == 13 && (aiming || unit_perk_param(unit_selected_perk(), 0) != 1)) continue;
     if ((id == 11 || id == 12) && !battle_overwatch_menu) continue;
     if (id == 7 && !aiming) continue;
     if (id == 8 && (aiming || mission_point_next_to(battle_selected_unit) < 0)) continue;
+    // The overwatch choice stands where the objective and perk cards do: they wait until it is
+    // answered (their keys still give the order, which closes the choice).
+    if ((id == 8 || id == 13) && battle_overwatch_menu) continue;
     float x, y, w, h;
     ui_hud_button_rect(id, &x, &y, &w, &h);
-    if (in_rect(mx, my, x, y, w, h)) {
+    if (ui_mouse_in_px(x, y, w, h)) {
       battle_hover_slot = id;
       return;
     }
@@ -866,6 +870,8 @@ void input_pick() {
   }
   if (state != PLAY || ui_menu_open || battle_intro_timer > 0.0f) return;
   if (!battle_deploy_phase) pick_hud_button();
+  // Under a panel of the frame the battle is hidden: no unit or cell is picked there.
+  if (ui_mouse_on_panel()) return;
   bool unit_hovered = false;
   if (battle_hover_slot < 0) {
     float best = 30.0f * ui_scale;

@@ -102,11 +102,9 @@ int32_t battle_hud_status_shown(int32_t slot, int32_t badge) {
   }
 }
 
-// The badge under the mouse (within 14 units in x and y of its centre).
-static bool badge_hovered(float x, float y) {
-  float s = ui_scale;
-  return math_fabs((float)mouse_x / s - x) <= 14.0f && math_fabs((float)mouse_y / s - y) <= 14.0f;
-}
+// The badge under the mouse (within 14 units in x and y of its centre): its hover shows its
+// tooltip, it takes no click.
+static bool badge_hovered(float x, float y) { return ui_mouse_over(x - 14.0f, y - 14.0f, 28.0f, 28.0f) != 0; }
 
 void battle_hud_unit_panel(int32_t slot) {
   if (slot < 0 || slot >= battle_unit_count) return;

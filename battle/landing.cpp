@@ -7,6 +7,7 @@
 #include "battle/battle.h"
 #include "battle/duel.h"
 #include "ui/hud.h"
+#include "ui/ui.h"
 #include "battle/grid.h"
 #include "battle/start.h"
 #include "battle/unit.h"
@@ -273,7 +274,7 @@ void battle_deploy_press() {
   if (!battle_deploy_phase) return;
   float bx, by, bw, bh;
   ui_deploy_done_rect(&bx, &by, &bw, &bh);
-  if (mouse_x >= bx && mouse_x < bx + bw && mouse_y >= by && mouse_y < by + bh) {
+  if (ui_mouse_in_px(bx, by, bw, bh)) {
     battle_deploy_finish();
     return;
   }

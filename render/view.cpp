@@ -43,18 +43,30 @@ void cam_set_focus(float x, float z) {
 
 // The part of the battle view that the frame's panels and the start's centre banner leave free,
 // in the screen's -1..1 range, of the 1080 units of the screen's height: the squad list takes the
-// right 270 of the 1920 units of a wide screen; the centre banner that names the battle's goal at
-// its start, and the turn's after it, the whole width from 216 (a fifth of the height) down to 300,
-// below the mission panel's 180; a label's name stands 24 over the label's point (42 with a status
-// word, which nobody has as the battle starts), so the points stay under 330; the action bar takes
-// the lowest 150 (its weapon boxes reach higher at the right only).
-static const float k_free_side = 0.68f, k_free_top = 1.0f - 2.0f * 330.0f / 1080.0f, k_free_bottom = 0.72f;
+// right 270 units at any width, so the free part ends 307.2 units short of the right edge (0.68 of
+// the half-width of a 16:9 screen, 1920 units wide), and as much at the left where the screen is
+// that wide or wider; a squarer screen takes what it lacks of the 1920 off the left margin, down to
+// 80 units (nothing stands at the left edge between the mission panel and the action bar), so that
+// a squad spread over a deck still has room beside the list at the farthest the wheel goes. The centre
+// banner that names the battle's goal at its start, and the turn's after it, takes the whole width
+// from 216 (a fifth of the height) down to 300, below the mission panel's 180; a label's name
+// stands 24 over the label's point (42 with a status word, which nobody has as the battle starts),
+// so the points stay under 330; the action bar takes the lowest 150 (its weapon boxes reach higher
+// at the right only).
+static const float k_free_side_wide = 0.68f, k_free_top = 1.0f - 2.0f * 330.0f / 1080.0f, k_free_bottom = 0.72f;
+
+// The free part's extent right and left of the screen's middle for a screen wu units wide.
+static void free_sides(float wu, float* right, float* left) {
+  *right = 1.0f - (1.0f - k_free_side_wide) * (1920.0f / wu);
+  *left = wu >= 1920.0f ? *right : 1.0f - 2.0f * math_fmax(80.0f, 307.2f - (1920.0f - wu)) / wu;
+}
 
 // The battle orbit's view from its target (0.6 over the ground at the focus): the battle's pitch and
 // the camera's field of view, at the yaw the camera turns to.
 struct BattleView {
   Vec3 target, right, up, forward;
   float tan_x, tan_y;
+  float side_right, side_left;  // the free part's extent right and left of the middle, -1..1 range
 };
 
 // The distance at which every point stands in the free part, from `nearest` to `farthest`; with
@@ -62,12 +74,12 @@ struct BattleView {
 static float fit_distance(const BattleView& v, const Vec3* points, int32_t n, float nearest, float farthest,
                           float* off_x, float* off_y) {
   // The eye stands d back from the target along the view: a point at depth c past the target and
-  // offsets a (across) and b (up) stays inside while |a| <= side x tan_x x (c + d), and so on.
+  // offsets a (across) and b (up) stays inside while a <= side_right x tan_x x (c + d), and so on.
   float d = nearest;
   for (int32_t i = 0; i < n; i++) {
     Vec3 p = vec3_sub(points[i], v.target);
     float a = vec3_dot(p, v.right), b = vec3_dot(p, v.up), c = vec3_dot(p, v.forward);
-    d = math_fmax(d, math_fabs(a) / (k_free_side * v.tan_x) - c);
+    d = math_fmax(d, a > 0.0f ? a / (v.side_right * v.tan_x) - c : -a / (v.side_left * v.tan_x) - c);
     d = math_fmax(d, (b > 0.0f ? b / k_free_top : -b / k_free_bottom) / v.tan_y - c);
   }
   d = math_fmin(d, farthest);
@@ -78,7 +90,11 @@ static float fit_distance(const BattleView& v, const Vec3* points, int32_t n, fl
     float x = vec3_dot(p, v.right) / (v.tan_x * depth), y = vec3_dot(p, v.up) / (v.tan_y * depth);
     x0 = math_fmin(x0, x), x1 = math_fmax(x1, x), y0 = math_fmin(y0, y), y1 = math_fmax(y1, y);
   }
-  *off_x = (x0 + x1) * 0.5f;
+  // Across, the extents stand in the screen's middle where the free part holds them there, else
+  // as near it as the part holds them, else in the part's middle.
+  float half = (x1 - x0) * 0.5f, lo = half - v.side_left, hi = v.side_right - half;
+  float middle = lo <= hi ? math_clamp(0.0f, lo, hi) : (v.side_right - v.side_left) * 0.5f;
+  *off_x = (x0 + x1) * 0.5f - middle;
   *off_y = (y0 + y1) * 0.5f - (k_free_top - k_free_bottom) * 0.5f;
   return d;
 }
@@ -91,17 +107,20 @@ void cam_frame_battle_points(const Vec3* points, int32_t n, float nearest, float
     z0 = math_fmin(z0, points[i].z), z1 = math_fmax(z1, points[i].z);
   }
   const float pitch = CAM_BATTLE_PITCH, tan_y = cam_tan_y;
-  float aspect = screen_w > 0 && screen_h > 0 ? (float)screen_w / (float)screen_h : 16.0f / 9.0f;
+  bool sized = screen_w > 0 && screen_h > 0;
+  float aspect = sized ? (float)screen_w / (float)screen_h : 16.0f / 9.0f;
+  float wu = sized ? (float)screen_w * 1080.0f / (float)screen_h : 1920.0f;
   float cp = math_cos(pitch), sp = math_sin(pitch);
   BattleView v;
   v.forward = Vec3{-math_sin(cam_yaw_target) * cp, -sp, -math_cos(cam_yaw_target) * cp};
   v.right = vec3_normalize(vec3_cross(v.forward, Vec3{0.0f, 1.0f, 0.0f}));
   v.up = vec3_cross(v.right, v.forward);
   v.tan_y = tan_y, v.tan_x = tan_y * aspect;
+  free_sides(wu, &v.side_right, &v.side_left);
   Vec3 ahead = vec3_normalize(Vec3{v.forward.x, 0.0f, v.forward.z});  // the view's way over the ground
   // From the middle of the points on the ground the focus moves until their extents on the
-  // screen stand in the middle of the free part: perspective draws the far ones smaller, and the
-  // labels stand over the feet.
+  // screen stand in the free part (across, in the screen's middle where the part allows it):
+  // perspective draws the far ones smaller, and the labels stand over the feet.
   float fx = (x0 + x1) * 0.5f, fz = (z0 + z1) * 0.5f, d = nearest;
   for (int32_t k = 0; k < 6; k++) {
     v.target = Vec3{fx, bmap_ground_height(fx, fz) + 0.6f, fz};

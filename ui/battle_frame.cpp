@@ -58,7 +58,13 @@ void ui_hud_button_rect(int32_t id, float* x, float* y, float* w, float* h) {
       *x = (f + d - 71.0f) * s, *w = 380.0f * s, *h = 56.0f * s;
       *y = H - 92.0f * s - (id == 11 ? 132.0f : 70.0f) * s;
       return;
-    case 13: *x = (f + 4.0f) * s, *y = H - 172.0f * s, *w = 260.0f * s, *h = 60.0f * s; return;
+    case 13:
+      // Over the row's first cards, left of the objective's button in the middle: a squarer
+      // screen than 4:3 leaves less than its 260 units between them, and it narrows to keep the
+      // cards' gap of 8.
+      *x = (f + 4.0f) * s, *y = H - 172.0f * s, *h = 60.0f * s;
+      *w = math_fmin(260.0f, wu / 2.0f - 130.0f - 8.0f - (f + 4.0f)) * s;
+      return;
     default: break;
   }
   float k = id == 9 ? 6.0f : (float)id;
@@ -392,15 +398,17 @@ static void action_bar(const Unit& u) {
     ui_hud_button_rect(10, &x, &y, &w, &h);
     ui_text(x + w / 2, y + 16 * s, 24 * s, data_text + 20716, 1, 1, 1, 1, 1);
   }
+  // The objective and perk cards stand where the overwatch choice does: they wait for its answer.
   int32_t perk = unit_selected_perk();
-  if (battle_order_mode != 1 && unit_perk_param(perk, 0) == 1) {
+  if (battle_order_mode != 1 && !battle_overwatch_menu && unit_perk_param(perk, 0) == 1) {
     int32_t available = battle_order_available(13);
     int32_t lit = battle_hover_slot == 13 || battle_order_mode == 6;
     band_card(13, 0.1f, 0.35f, 0.55f, !available ? 0.12f : lit ? 0.6f : 0.38f);
     ui_hud_button_rect(13, &x, &y, &w, &h);
     char16_t name[96];
     ui_put_text(ui_put_text(name, name + 96, unit_perk_name(perk)), name + 96, data_text + 20731);
-    ui_text(x + w / 2, y + 6 * s, 22 * s, name, 1, 1, 1, available ? 1.0f : 0.45f, 1);
+    float size = ui_fit_size(name, 22, w / s - 12, 14);
+    ui_text(x + w / 2, y + (6 + (22 - size) / 2) * s, size * s, name, 1, 1, 1, available ? 1.0f : 0.45f, 1);
     ui_text(x + w / 2, y + 34 * s, 15 * s, data_text + 20750, 0.4f, 0.85f, 1.0f, available ? 1.0f : 0.5f, 1);
     if (battle_hover_slot == 13) {
       char16_t text[512];
@@ -408,7 +416,7 @@ static void action_bar(const Unit& u) {
       ui_text((float)screen_w / 2, y - 34 * s, 20 * s, text, 0.85f, 0.95f, 1.0f, 1, 1);
     }
   }
-  if (battle_order_mode != 1 && mission_point_next_to(battle_selected_unit) >= 0) {
+  if (battle_order_mode != 1 && !battle_overwatch_menu && mission_point_next_to(battle_selected_unit) >= 0) {
     band_card(8, 0.05f, 0.5f, 0.42f, battle_hover_slot == 8 ? 0.6f : 0.38f);
     ui_hud_button_rect(8, &x, &y, &w, &h);
     bool hack = battle_obj == 1 || (battle_mission_type() == 19 && battle_point_count > 0 && !battle_points[0].taken);

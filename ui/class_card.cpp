@@ -31,8 +31,8 @@ static float s_card_x, s_card_y, s_card_h;
 
 void ui_hover_tooltip(int32_t kind, const Unit* unit, float x, float y, float w, float h) {
   if (kind < 0 || kind > 32 || !unit_kind_is_soldier(kind)) return;
-  float mx = (float)mouse_x, my = (float)mouse_y;
-  if (mx < x || mx >= x + w || my < y || my >= y + h) return;
+  float s = ui_scale;
+  if (!ui_mouse_over(x / s, y / s, w / s, h / s)) return;
   s_card_kind = kind, s_card_unit = unit, s_card_x = x, s_card_y = y, s_card_h = h;
 }
 

@@ -26,6 +26,7 @@ static int32_t s_nested = 0;
 static void ui_failure_dialog() {
   float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
   float wu = W / s, hu = H / s;
+  ui_click_modal_layer();
   ui_fill_rect(0, 0, W, H, 0, 0, 0, 0.78f);
   ui_panel((wu / 2 - 250) * s, (hu / 2 - 110) * s, 500 * s, 220 * s, 0.98f);
   const char16_t* title = net_fail_modal ? data_text + 18784 : data_text + 18798;
@@ -54,6 +55,8 @@ static void ui_crit_film_bars() {
 // title and the line that says how to go on.
 static void ui_pause_overlay() {
   float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
+  // The battle frame under the dim takes no click while the overlay shows.
+  ui_click_modal_layer();
   if (ui_language_button(W / s - 180, 24)) return;
   // Opening through ui_report_open clears the sent mark, so a second report can be sent.
   if (online_mode && ui_button(W / s / 2 - 180, 0.2f * H / s + 166, 360, 48, data_text + 22095, 1, 20))

@@ -289,8 +289,7 @@ void ui_report_form(float scale, float width_units) {
   ui_fill_rect((c - 430.0f + 248.0f * (float)chosen) * s, 300.0f * s, 240.0f * s, 3.0f * s, 1.0f, 0.6f, 0.2f, 1.0f);
 
   // A click into the text box belongs to the form, not to what lies behind it.
-  float mx = (float)mouse_x / s, my = (float)mouse_y / s;
-  if (input_click && mx >= c - 430.0f && mx < c + 430.0f && my >= 318.0f && my < 618.0f) input_click = 0;
+  if (ui_mouse_over(c - 430.0f, 318.0f, 860.0f, 300.0f) && input_click) input_click = 0;
 
   ui_fill_rect((c - 430.0f) * s, 318.0f * s, 860.0f * s, 300.0f * s, 0.02f, 0.03f, 0.04f, 0.9f);
   int32_t n = text_length(ui_report_text, UI_REPORT_TEXT_MAX);

@@ -231,7 +231,8 @@ TEST(BattleStart, ARetryWithNothingSavedForItRestoresNothing) {
 // stands where the frame leaves the battle in sight, feet and label: off the screen's left edge,
 // left of the squad list (270 units), under the top's panels (some 180 units, and the label's name
 // 44 over its point) and over the action bar's cards and the soldier's panel (150 units), on a
-// small screen as on a large one.
+// small screen as on a large one, and at every shape from 5:4 to 32:9 (the squad list keeps its
+// 270 units at the right of a square screen too).
 TEST(BattleStart, TheCameraStartsOnTheWholeSquad) {
   struct Case {
     const char* name;
@@ -253,7 +254,8 @@ TEST(BattleStart, TheCameraStartsOnTheWholeSquad) {
       {"a wider boarding", 0x5EA2u, [] { world_engage_ship(0); }, true},
       {"a wider boarding retried", 0x5EA2u, retried, true},
   };
-  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{1024, 768}, std::pair{1280, 1024},
+                       std::pair{1680, 1050}, std::pair{1280, 800}, std::pair{2560, 1080}, std::pair{3840, 1080}}) {
     screen_w = w, screen_h = h;
     float s = (float)h / 1080.0f;
     for (const Case& c : cases) {

@@ -275,6 +275,12 @@ TEST(BattleHudPicture, BoardingStartAndItsRetryOnAFullHdScreen) {
   boarding_pictures("1920x1080x24", "_1080");
 }
 
+// A 4:3 screen, whose squad list takes more of the width: every member stands left of it.
+TEST(BattleHudPicture, BoardingStartAndItsRetryAt1024x768) {
+  if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
+  boarding_pictures("1024x768x24", "_768");
+}
+
 TEST(BattleHudPicture, CursorTipsByThePanelsAt1280x720) {
   if (!test_hand_pictures()) GTEST_SKIP() << "a picture for looking at by hand: DV_HAND_PICTURES=1";
   tip_pictures("1280x720x24", "");

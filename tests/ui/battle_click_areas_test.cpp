@@ -1,0 +1,229 @@
+// The battle frame at every shape of screen: where each control takes a click (the squad list's
+// rows and toggles, the action bar's cards and boxes, the target panel's confirm, the overwatch
+// choice, the deployment's done button, the pause overlay, the end screens' buttons), checked for
+// overlaps and for areas off the screen in both languages on a real battle; and a click on a
+// panel of the frame that reaches no cell or soldier behind it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "../battle/mapgen_support.h"
+#include "battle/abilities.h"
+#include "battle/battle.h"
+#include "battle/orders.h"
+#include "battle/start.h"
+#include "battle/unit.h"
+#include "net/net.h"
+#include "platform/plat.h"
+#include "render/camera.h"
+#include "squad/squad.h"
+#include "support/click_areas.h"
+#include "support/ui_fake.h"
+#include "ui/frame.h"
+#include "ui/hud.h"
+#include "ui/report.h"
+#include "ui/ui.h"
+#include "world/encounter.h"
+#include "world/world.h"
+
+namespace {
+
+struct BattleClickAreas : ::testing::Test {
+  void SetUp() override {
+    ASSERT_TRUE(mapgen_load_content_rules());
+    wmode = 1, online_mode = 0;
+    squad_count = 4;
+    for (int32_t i = 0; i < 4; i++) unit_init_recruit(&squad_roster[i], i), squad_selected[i] = 1;
+    game_state = WORLD;
+    std::memset(&battle_retry_save, 0, sizeof battle_retry_save);
+    battle_start(1, 0);
+    ASSERT_EQ(game_state, (uint32_t)PLAY);
+    battle_landing_snap();
+    battle_intro_timer = 0.0f;
+    battle_deploy_phase = 0;
+    battle_selected_unit = 0;
+  }
+  void TearDown() override { wmode = 0, online_mode = 0; }
+};
+
+// One frame as the game runs it: the picking after the update, then the interface.
+bool frame() {
+  input_pick();
+  ui_frame_and_event_panel();
+  return true;
+}
+
+// A left click as the window brings it: press and release at (x, y) pixels.
+void click_at(int32_t x, int32_t y) {
+  PlatEvent e;
+  std::memset(&e, 0, sizeof e);
+  e.kind = PLAT_EVENT_BUTTON_DOWN, e.button = PLAT_BUTTON_LEFT, e.x = x, e.y = y;
+  app_wndproc(&e);
+  e.kind = PLAT_EVENT_BUTTON_UP;
+  app_wndproc(&e);
+}
+
+// A point (pixels) inside the rectangle (units) where the picking finds a cell of the battle
+// when no panel is drawn: what a click there would reach if the panel let it through.
+bool cell_behind(float x, float y, float w, float h, int32_t* px, int32_t* py, int32_t* cx, int32_t* cy) {
+  float s = ui_scale;
+  for (float v = y + 4; v < y + h - 4; v += 8)
+    for (float u = x + 4; u < x + w - 4; u += 8) {
+      mouse_x = (int32_t)(u * s), mouse_y = (int32_t)(v * s);
+      ui_click_areas_reset();
+      input_pick();
+      if (battle_hover_x >= 0 && battle_hover_slot < 0) {
+        *px = mouse_x, *py = mouse_y, *cx = battle_hover_x, *cy = battle_hover_y;
+        return true;
+      }
+    }
+  return false;
+}
+
+}  // namespace
+
+TEST_F(BattleClickAreas, EachStateOfTheBattleFrame) {
+  int32_t machine = -1;
+  for (int32_t i = 0; i < battle_unit_count; i++)
+    if (machine < 0 && battle_units[i].side != 0 && battle_units[i].alive) machine = i;
+  ASSERT_GE(machine, 0);
+  // Every button the bar can show at once: a barrage call, an objective point beside the
+  // soldier and a perk with its own order.
+  int32_t perk = 0;
+  for (int32_t p = 1; p <= PERK_COUNT && !perk; p++)
+    if (unit_perk_param(p, 0) == 1) perk = p;
+  ASSERT_GT(perk, 0);
+  const Unit& soldier = battle_units[0];
+  struct Case {
+    const char* what;
+    int32_t order_mode, overwatch, deploy, menu, online, full_bar;
+  } cases[] = {
+      {"a turn with a soldier selected", 0, 0, 0, 0, 0, 0},
+      {"a turn online, with the report button", 0, 0, 0, 0, 1, 0},
+      {"a turn with every button of the bar", 0, 0, 0, 0, 0, 1},
+      {"the overwatch choice", 0, 1, 0, 0, 0, 0},
+      {"the overwatch choice beside an objective, with a perk", 0, 1, 0, 0, 0, 1},
+      {"aiming at a machine", 1, 0, 0, 0, 0, 0},
+      {"the deployment", 0, 0, 1, 0, 0, 0},
+      {"the pause offline", 0, 0, 0, 1, 0, 0},
+      {"the pause online", 0, 0, 0, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    check_click_areas_every_shape(c.what, [&] {
+      battle_order_mode = c.order_mode, battle_target_unit = c.order_mode == 1 ? machine : -1;
+      battle_overwatch_menu = c.overwatch;
+      battle_deploy_phase = c.deploy;
+      ui_menu_open = c.menu;
+      online_mode = c.online;
+      battle_barrage_calls = c.full_bar;
+      data_rules[RULE_PERKS_ON] = c.full_bar;
+      unit_slot_perk[0] = (uint8_t)(c.full_bar ? perk : 0);
+      battle_point_count = c.full_bar;
+      battle_points[0] = ObjectivePoint{};
+      battle_points[0].cell_x = soldier.cell_x + 1, battle_points[0].cell_y = soldier.cell_y;
+      return frame();
+    });
+  }
+  ui_menu_open = 0;
+}
+
+TEST_F(BattleClickAreas, TheDuelAndTheEndScreens) {
+  check_click_areas_every_shape("a duel's turn with its score", [] {
+    battle_duel = 4, battle_score_mode = 1;
+    return frame();
+  });
+  battle_duel = 0, battle_score_mode = 0;
+  // The world battle's end with its leave and retry buttons, the server's rewards above them.
+  world_battle_flag = 1, world_encounter_kind = 4;
+  battle_retry_save.valid = 1;
+  world_battle_report.shown = 1, world_battle_report.has_table = 1;
+  for (uint32_t state : {(uint32_t)WIN, (uint32_t)LOSE}) {
+    check_click_areas_every_shape(state == WIN ? "the won battle's end" : "the lost battle's end", [&] {
+      game_state = state;
+      return frame();
+    });
+  }
+  world_battle_flag = 0, world_battle_report.shown = 0;
+}
+
+// A click on a panel of the frame (the squad list, the mission panel, the soldier's panel, the
+// target panel) that none of its buttons takes reaches no cell or soldier behind it: the
+// selection, the aim and the deployment's grab stay; with the panels gone the same click would
+// have reached the cell. The report button, the squad list's auto-play button and the bar's
+// cards take theirs.
+TEST_F(BattleClickAreas, AClickOnAPanelReachesNothingBehindIt) {
+  click_areas_set_shape({1024, 768, "1024x768"});
+  ui_fake_install();
+  cam_focus_x = cam_focus_eased_x = 13.0f, cam_focus_z = cam_focus_eased_z = 13.0f;
+  cam_dist = cam_dist_target = 20.0f;
+  cam_yaw = cam_yaw_target = 0.0f, cam_shake = 0.0f;
+  int32_t machine = -1;
+  for (int32_t i = 0; i < battle_unit_count; i++)
+    if (machine < 0 && battle_units[i].side != 0 && battle_units[i].alive) machine = i;
+  ASSERT_GE(machine, 0);
+  float wu = (float)screen_w / ui_scale, hu = (float)screen_h / ui_scale;
+  struct Case {
+    const char* what;
+    int32_t aiming, deploy;
+    float x, y, w, h;  // the panel, units
+  } cases[] = {
+      {"the squad list's last row", 0, 0, wu - 270, 224, 250, 60},
+      {"the mission panel", 0, 0, 20, 20, 480, 70},
+      {"the soldier's panel", 0, 0, 20, hu - 146, 296, 128},
+      {"the target panel", 1, 0, wu / 2 - 270, hu - 350, 540, 168},
+      {"the squad list in the deployment", 0, 1, wu - 270, 224, 250, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto arrange = [&] {
+      battle_selected_unit = 0, battle_deploy_grab = -1, battle_deploy_phase = c.deploy;
+      battle_order_mode = c.aiming, battle_target_unit = c.aiming ? machine : -1;
+    };
+    arrange();
+    int32_t x, y, cx, cy;
+    ASSERT_TRUE(cell_behind(c.x, c.y, c.w, c.h, &x, &y, &cx, &cy));
+    // A soldier of the squad on the cell behind: a click reaching it selects her (or, in the
+    // deployment, takes her up); while aiming, a click on a cell without a target ends the aim.
+    if (!c.aiming) battle_place_unit(1, cx, cy);
+    auto untouched = [&] {
+      return battle_selected_unit == 0 && battle_deploy_grab < 0 && battle_order_mode == c.aiming;
+    };
+    ui_click_areas_reset();
+    frame();
+    click_at(x, y);
+    EXPECT_TRUE(untouched()) << "through the panel to cell " << cx << "," << cy;
+    arrange();
+    ui_click_areas_reset();  // the panel not drawn
+    click_at(x, y);
+    EXPECT_FALSE(untouched()) << "with no panel drawn, cell " << cx << "," << cy;
+    battle_deploy_pick = -1;
+  }
+  // Online, the report button under the mission panel opens the form, and the cell behind it
+  // stays as it was.
+  battle_deploy_phase = 0, battle_order_mode = 0, battle_selected_unit = 0, battle_auto_play = 0;
+  online_mode = 1, net_state = NET_ONLINE;
+  int32_t x, y, cx, cy;
+  ASSERT_TRUE(cell_behind(20, 152, 236, 26, &x, &y, &cx, &cy));
+  battle_place_unit(1, cx, cy);
+  ui_click_areas_reset();
+  frame();
+  click_at(x, y);
+  frame();
+  EXPECT_EQ(ui_report_visible, 1);
+  EXPECT_EQ(battle_selected_unit, 0);
+  ui_report_visible = 0, online_mode = 0, net_state = NET_OFFLINE;
+  // The squad list's auto-play button and the overwatch card take their clicks over the battle.
+  ui_click_areas_reset();
+  frame();
+  click_at((int32_t)((wu - 150) * ui_scale), (int32_t)((24 + 68 * 4 + 20) * ui_scale));
+  EXPECT_EQ(battle_auto_play, 1);
+  battle_auto_play = 0;
+  float bx, by, bw, bh;
+  ui_hud_button_rect(ORDER_OVERWATCH, &bx, &by, &bw, &bh);
+  frame();
+  click_at((int32_t)(bx + bw / 2), (int32_t)(by + bh / 2));
+  EXPECT_TRUE(battle_overwatch_menu || battle_units[0].overwatch);
+}
