@@ -108,6 +108,10 @@ static const char16_t* separator() { return net_lang(35958); }
 
 static bool is_connected() { return net_state == NET_ONLINE; }
 
+// How far the goal panel stands below its place between the status line and the toolbar: the
+// lines under it keep their places under it.
+static float goal_row_drop(float W) { return wui_goal_top(W) - 16.0f; }
+
 // ---- the screen's services ------------------------------------------------------------------
 
 bool wui_in_minimap_area(float px, float py, float scale) { return px < 456.0f * scale && py < 290.0f * scale; }
@@ -260,7 +264,7 @@ static void designated_line(float W) {
   p = wstr_copy_bounded(p, end, net_cat(1210));
   p = fmt_int_bounded(p, end, (int32_t)(left / 60 % 60));
   wstr_copy_bounded(p, end, net_cat(1211));
-  text_at(W / 2.0f, 112.0f, 20.0f, line, k_urgent, 1.0f, 1);
+  text_at(W / 2.0f, goal_row_drop(W) + 112.0f, 20.0f, line, k_urgent, 1.0f, 1);
   if (left == 0) net_world_status[3] = 0;
 }
 
@@ -268,7 +272,7 @@ static void designated_line(float W) {
 // line drawn is left in line ("" when none).
 static void fuel_and_travel_lines(float W, char16_t (&line)[LINE_UNITS]) {
   // Below the goal's description while the pointer holds it open, never over it.
-  float y = math_fmax(144.0f, goal_tip_bottom + 6.0f);
+  float y = math_fmax(goal_row_drop(W) + 144.0f, goal_tip_bottom + 6.0f);
   char16_t* end = line + LINE_UNITS;
   line[0] = 0;
   if (world_fuel_tenths() < world_base_fuel_cost()) {
@@ -380,7 +384,8 @@ static void notice_band(float W, float y, float height, float size, const char16
 // does once the wait is cleared while the notice still shows (the airship reached its
 // destination, or a dialog holds it), and the same sentence stood twice.
 static void notice_lines(float W, const char16_t* line_above) {
-  float goal_bottom = math_fmax(142.0f, goal_tip_bottom);  // the goal panel, or its description
+  // The goal panel, or its description.
+  float goal_bottom = math_fmax(goal_row_drop(W) + 142.0f, goal_tip_bottom);
   bool notice = ui_notice_time > 0.0f && !(line_above[0] && wstr_equal(ui_notice_text, line_above));
   if (notice) notice_band(W, math_fmax(190.0f, goal_bottom + 10.0f), 46.0f, 24.0f, ui_notice_text, ui_notice_time);
   if (ui_result_time > 0.0f) {
@@ -397,6 +402,12 @@ static bool engaged_event_runs_on(int32_t x, int32_t y) {
 }
 
 static void map_click(float scale) {
+  // A click on a panel is the panel's, where no control of it took the click too: the cell,
+  // the airship or the squad's label behind the panel is not picked.
+  if (ui_mouse_on_panel()) {
+    input_click = 0;
+    return;
+  }
   if (input_click) {
     int32_t hx = world_hover_x, hy = world_hover_y;
     bool hovered = world_hover_valid != 0;
@@ -508,7 +519,9 @@ static int32_t screen_body(float s, float W, float H) {
   fuel_and_travel_lines(W, line_above);
   int32_t listed = events_list();
   int32_t r;
-  if ((r = wui_task_panel(s, listed ? 394.0f + 25.0f * (float)listed : 346.0f)) != 0) return r;
+  // Under the events list, or in its place; the energy gauge moves both down alike.
+  float tasks_y = (listed ? 394.0f + 25.0f * (float)listed : 346.0f) + (wui_energy_gauge_shown() ? 18.0f : 0.0f);
+  if ((r = wui_task_panel(s, tasks_y)) != 0) return r;
 
   bool has_cell = wui_selected || world_hover_valid;
   int32_t cx = wui_selected ? wui_selected_x : world_hover_x;

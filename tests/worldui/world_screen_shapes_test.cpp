@@ -1,0 +1,233 @@
+// The WORLD screen at every shape of screen, from 5:4 to 32:9, in both languages: in each of its
+// main states every control takes its own click (no two share pixels, none crosses its panel's
+// border or leaves the screen, no panel covers another), and a click on a panel is the panel's,
+// never the map's behind it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "aircombat/messages.h"
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "data/rules.h"
+#include "net/net.h"
+#include "net/social.h"
+#include "platform/plat.h"
+#include "race/race.h"
+#include "race/race_world.h"
+#include "render/camera.h"
+#include "sound/voice_lines.h"
+#include "squad/goals.h"
+#include "squad/squad.h"
+#include "support/click_areas.h"
+#include "support/temp_dir.h"
+#include "support/world_sim.h"
+#include "ui/frame.h"
+#include "ui/ui.h"
+#include "world/cell_model.h"
+#include "world/cells.h"
+#include "world/events.h"
+#include "world/goals.h"
+#include "world/server_lists.h"
+#include "world/ship.h"
+#include "world/world.h"
+#include "worldui/advisor.h"
+#include "worldui/chat.h"
+#include "worldui/toolbar_panels.h"
+#include "worldui/world_hud.h"
+#include "worldui/world_screen.h"
+
+namespace {
+
+struct WorldScreenShapes : ::testing::Test {
+  TempDir dir;
+  int32_t queue_rule = 0;
+  void SetUp() override {
+    plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
+    ASSERT_TRUE(world_sim_reset(7));
+    world_reveal_around();
+    queue_rule = data_rules[2874];
+  }
+  void TearDown() override {
+    data_rules[2874] = queue_rule;
+    online_mode = 0, net_state = NET_OFFLINE;
+    plat_test_set_exe_path(nullptr);
+  }
+
+  // Online and connected, with every icon the toolbar can show: the race start nearby, the air
+  // combat queue, the timed service, the row list, an outpost of the player's own, and the
+  // energy gauge, three nearby events and the server's tasks on the left.
+  static void online_with_everything() {
+    online_mode = 1, net_state = NET_ONLINE;
+    data_rules[2874] = 1;
+    service_known = 1;
+    net_row_list.shown = 1;
+    outposts[0].present = 1, outposts[0].x = 2, outposts[0].y = 1;
+    wui_energy_enabled = 1, wui_energy_base = 40, wui_energy_base_time = game_time;
+    for (int32_t i = 0; i < 3; i++) world_events[i] = WorldEvent{3 + i, -2, (uint32_t)(5 + i), i, 900};
+    world_event_count = 3;
+    NetTaskPanel& t = net_task_panel;
+    t.count = 3, t.received = 1;
+    for (int32_t i = 0; i < 3; i++) t.tasks[i] = ServerTask{(uint8_t)i, 0, {(uint16_t)(i == 1 ? 4 : 1), 4, 20, 30}};
+  }
+  // The chat with a line from another player that links a cell.
+  static void chat_with_a_line() {
+    chat_ready = 1;
+    chat_add_line(77, u"Wanderer", u"Meet me at [3,-2], the old landing field by the lake");
+  }
+  // The radio operator's message about a cell, in the middle of its time on the screen.
+  static void radio_message() {
+    wui_radio_show_text(u"Landing field found. Fly there and see who holds it.");
+    voice_radio_last_event = 19;
+    voice_radio_last_time = game_time - 3.0f;
+    voice_radio_values[0] = 3, voice_radio_values[1] = -2, voice_radio_values[2] = 1;
+  }
+  // Sets the profile to the first level from `from` whose goal satisfies the test.
+  template <typename F>
+  static bool goal_at_level_from(int32_t from, F wanted) {
+    for (int32_t level = from; level < from + 200; level++) {
+      profile_words[PROFILE_LEVEL] = level;
+      LevelGoal g;
+      profile_goal_for_level(&g);
+      if (wanted(g)) return true;
+    }
+    return false;
+  }
+  // The first explored cell near the airship (not its own) that satisfies the test.
+  template <typename F>
+  static bool find_cell(F wanted, int32_t* x, int32_t* y) {
+    for (int32_t r = 1; r <= 6; r++)
+      for (int32_t dy = -r; dy <= r; dy++)
+        for (int32_t dx = -r; dx <= r; dx++)
+          if ((dx == -r || dx == r || dy == -r || dy == r) && world_cell_explored(dx, dy) && wanted(dx, dy)) {
+            *x = dx, *y = dy;
+            return true;
+          }
+    return false;
+  }
+  // Two interface frames, the areas of the second recorded: the first settles what a frame
+  // learns for the next (the toolbar's columns, the selection's details asked for).
+  static bool world_frames() {
+    // The camera at rest where the screen turned it, as the frame's picking computes it.
+    cam_focus_eased_x = cam_focus_x, cam_focus_eased_z = cam_focus_z;
+    cam_update();
+    ui_frame_and_event_panel();
+    click_areas_begin();
+    ui_frame_and_event_panel();
+    return game_state == WORLD;
+  }
+};
+
+TEST_F(WorldScreenShapes, OfflineWithAndWithoutASelectedCell) {
+  check_click_areas_every_shape("offline world", world_frames);
+  int32_t x, y;
+  ASSERT_TRUE(find_cell([](int32_t cx, int32_t cy) { return world_cell_class(cx, cy) == CELL_SITE_GROUND; }, &x, &y));
+  wui_selected = 1, wui_selected_x = x, wui_selected_y = y;
+  check_click_areas_every_shape("offline world, a site selected", world_frames);
+}
+
+TEST_F(WorldScreenShapes, OnlineWithEveryToolbarIcon) {
+  online_with_everything();
+  check_click_areas_every_shape("online world", world_frames);
+  // A goal reached offers its claim beside the reward; the goal of choosing a radio operator
+  // is a button the width of the panel. Out of fuel, the line under the goal panel says so.
+  world_fuel = 0, world_fuel_tenth = 0;
+  ASSERT_TRUE(goal_at_level_from(12, [](const LevelGoal& g) {
+    profile_words[PROFILE_GOAL_PROGRESS] = g.target;
+    return g.type != 20 && world_goal_progress(&g) >= g.target;
+  }));
+  check_click_areas_every_shape("online world, the goal reached, out of fuel", world_frames);
+  ASSERT_TRUE(goal_at_level_from(0, [](const LevelGoal& g) { return g.type == 20; }));
+  check_click_areas_every_shape("online world, the radio operator's goal", world_frames);
+}
+
+TEST_F(WorldScreenShapes, OnlineWithASelectedCell) {
+  online_with_everything();
+  chat_with_a_line();
+  int32_t x, y;
+  ASSERT_TRUE(find_cell([](int32_t cx, int32_t cy) { return world_cell_class(cx, cy) == CELL_SITE_GROUND; }, &x, &y));
+  wui_selected = 1, wui_selected_x = x, wui_selected_y = y;
+  check_click_areas_every_shape("online world, a site selected", world_frames);
+  wui_selected_x = 60, wui_selected_y = 60;
+  check_click_areas_every_shape("online world, an unexplored cell selected", world_frames);
+}
+
+TEST_F(WorldScreenShapes, OnlineTheDetailsViewTheChatAndTheRadio) {
+  online_with_everything();
+  chat_with_a_line();
+  int32_t x, y;
+  ASSERT_TRUE(find_cell([](int32_t cx, int32_t cy) { return world_cell_class(cx, cy) == CELL_SITE_GROUND; }, &x, &y));
+  wui_selected = 1, wui_selected_x = x, wui_selected_y = y;
+  radio_message();
+  check_click_areas_every_shape("online world, the radio speaking", world_frames);
+  chat_open = 1;
+  check_click_areas_every_shape("online world, the chat open", world_frames);
+  chat_open = 0;
+  check_click_areas_every_shape("online world, the details view", [&] {
+    wui_focus_cell(x, y);
+    return world_frames();
+  });
+}
+
+// Another airship on the cell the camera turned to: its pop-up over the map.
+TEST_F(WorldScreenShapes, OnlineAnAirshipsPopUp) {
+  online_with_everything();
+  int32_t x = 1, y = 0;
+  uint8_t* ship = world_ships[0];
+  std::memset(ship, 0, WORLD_SHIP_BYTES);
+  const uint32_t id = 0x00123456u;
+  std::memcpy(ship, &id, 4);
+  std::memcpy(ship + 4, &x, 4);
+  std::memcpy(ship + 8, &y, 4);
+  ship[12] = 'H';
+  world_ship_count = 1;
+  check_click_areas_every_shape("online world, an airship's pop-up", [&] {
+    wui_selected = 1, wui_selected_x = x, wui_selected_y = y;
+    wui_focus_cell(x, y);
+    return world_frames();
+  });
+  world_ship_count = 0;
+}
+
+// The small group's box in the right column, an invitation and the next live race's notice
+// at the bottom, between the open chat and the radio operator's message.
+TEST_F(WorldScreenShapes, OnlineTheGroupAndTheRaces) {
+  online_with_everything();
+  world_party_count = 3;
+  for (int32_t i = 0; i < 3; i++) {
+    std::memset(world_party[i], 0, WORLD_PARTY_MEMBER_BYTES);
+    uint32_t id = i == 0 ? account_id : 500u + (uint32_t)i;
+    std::memcpy(world_party[i], &id, 4);
+    world_party[i][4] = 'A' + i;
+    world_party[i][28] = 1, world_party[i][38] = 80;
+  }
+  small_group.leader = account_id, small_group.target_flag = 1;
+  net_invitation = NetInvitation{2, 900u, u"Drifter", game_time + 20.0f};
+  race_schedule_count = 1, race_schedule_time = game_time;
+  race_schedule[0] = RaceScheduleEntry{2, 1, 90, 4, 2, 0, u"Lake run"};
+  chat_with_a_line();
+  chat_open = 1;
+  radio_message();
+  check_click_areas_every_shape("online world, the group and the races", world_frames);
+  world_party_count = 0;
+}
+
+// The toolbar's panels that open under their icons: the air combat queue, the timed service
+// and the list of the player's own outposts.
+TEST_F(WorldScreenShapes, OnlineTheToolbarsOpenPanels) {
+  online_with_everything();
+  air_queue_open = 1;
+  check_click_areas_every_shape("online world, the air queue open", world_frames);
+  air_queue_open = 0;
+  service_open = 1;
+  check_click_areas_every_shape("online world, the service open", world_frames);
+  service_open = 0;
+  objects_open = 1;
+  check_click_areas_every_shape("online world, the own objects open", world_frames);
+  objects_open = 0;
+}
+
+}  // namespace
