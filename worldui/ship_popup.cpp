@@ -202,8 +202,9 @@ int32_t wui_ship_popup() {
   world_ship_scene_pos(i, &sx, &sz);
   float px = 0.0f, py = 0.0f;
   gfx_project(vec3_make(sx, 2.95f, sz), &px, &py);
-  float x = math_clamp(px / s + 50.0f, 20.0f, W - 250.0f);
-  // Never over the goal panel and the line under it, wherever that panel stands.
+  // Left of the right-hand column, whose cell buttons and small group stay beside it, and never
+  // over the goal panel and the line under it, wherever that panel stands.
+  float x = math_clamp(px / s + 50.0f, 20.0f, W - 430.0f - (float)POPUP_W);
   float y = math_clamp(py / s - 150.0f, wui_goal_top(W) + 136.0f, H - 420.0f);
   connector(px, py, x * s, (y + 20.0f) * s);
 

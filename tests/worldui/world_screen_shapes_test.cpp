@@ -108,110 +108,94 @@ struct WorldScreenShapes : ::testing::Test {
           }
     return false;
   }
-  // Two interface frames, the areas of the second recorded: the first settles what a frame
-  // learns for the next (the toolbar's columns, the selection's details asked for).
-  static bool world_frames() {
-    // The camera at rest where the screen turned it, as the frame's picking computes it.
+  // One interface frame over the camera at rest where the screen turned it, as the frame's
+  // picking computes it.
+  static bool world_frame() {
     cam_focus_eased_x = cam_focus_x, cam_focus_eased_z = cam_focus_z;
     cam_update();
     ui_frame_and_event_panel();
-    click_areas_begin();
-    ui_frame_and_event_panel();
     return game_state == WORLD;
+  }
+  // A site near the airship, selected.
+  static void select_a_site() {
+    int32_t x, y;
+    ASSERT_TRUE(find_cell([](int32_t cx, int32_t cy) { return world_cell_class(cx, cy) == CELL_SITE_GROUND; }, &x, &y));
+    wui_selected = 1, wui_selected_x = x, wui_selected_y = y;
+  }
+  // Another airship standing on the cell (x, y), as the server's list holds it.
+  static void another_airship_at(int32_t x, int32_t y) {
+    uint8_t* ship = world_ships[0];
+    std::memset(ship, 0, WORLD_SHIP_BYTES);
+    const uint32_t id = 0x00123456u;
+    std::memcpy(ship, &id, 4);
+    std::memcpy(ship + 4, &x, 4);
+    std::memcpy(ship + 8, &y, 4);
+    ship[12] = 'H';
+    world_ship_count = 1;
+  }
+  // A small group of three led by the player, with a target to clear.
+  static void small_group_of_three() {
+    world_party_count = 3;
+    for (int32_t i = 0; i < 3; i++) {
+      std::memset(world_party[i], 0, WORLD_PARTY_MEMBER_BYTES);
+      uint32_t id = i == 0 ? account_id : 500u + (uint32_t)i;
+      std::memcpy(world_party[i], &id, 4);
+      world_party[i][4] = (uint8_t)('A' + i);
+      world_party[i][28] = 1, world_party[i][38] = 80;
+    }
+    small_group.leader = account_id, small_group.target_flag = 1;
   }
 };
 
-TEST_F(WorldScreenShapes, OfflineWithAndWithoutASelectedCell) {
-  check_click_areas_every_shape("offline world", world_frames);
-  int32_t x, y;
-  ASSERT_TRUE(find_cell([](int32_t cx, int32_t cy) { return world_cell_class(cx, cy) == CELL_SITE_GROUND; }, &x, &y));
-  wui_selected = 1, wui_selected_x = x, wui_selected_y = y;
-  check_click_areas_every_shape("offline world, a site selected", world_frames);
+TEST_F(WorldScreenShapes, OfflineWithAndWithoutASelectedSite) {
+  check_click_areas_every_shape("offline world", world_frame);
+  select_a_site();
+  check_click_areas_every_shape("offline world, a site selected", world_frame);
 }
 
+// Every toolbar icon, a site selected with its cell panel and its buttons, the chat's line with
+// its link and the radio operator's message; then an unexplored cell selected with a reached
+// goal's claim and the out-of-fuel line, and the goal of choosing a radio operator (a button the
+// width of the goal panel).
 TEST_F(WorldScreenShapes, OnlineWithEveryToolbarIcon) {
   online_with_everything();
-  check_click_areas_every_shape("online world", world_frames);
-  // A goal reached offers its claim beside the reward; the goal of choosing a radio operator
-  // is a button the width of the panel. Out of fuel, the line under the goal panel says so.
+  chat_with_a_line();
+  radio_message();
+  select_a_site();
+  check_click_areas_every_shape("online world, a site selected", world_frame);
+  wui_selected_x = 60, wui_selected_y = 60;
   world_fuel = 0, world_fuel_tenth = 0;
   ASSERT_TRUE(goal_at_level_from(12, [](const LevelGoal& g) {
     profile_words[PROFILE_GOAL_PROGRESS] = g.target;
     return g.type != 20 && world_goal_progress(&g) >= g.target;
   }));
-  check_click_areas_every_shape("online world, the goal reached, out of fuel", world_frames);
+  check_click_areas_every_shape("online world, an unexplored cell, the goal reached, out of fuel", world_frame);
   ASSERT_TRUE(goal_at_level_from(0, [](const LevelGoal& g) { return g.type == 20; }));
-  check_click_areas_every_shape("online world, the radio operator's goal", world_frames);
+  check_click_areas_every_shape("online world, the radio operator's goal", world_frame);
 }
 
-TEST_F(WorldScreenShapes, OnlineWithASelectedCell) {
+// The open chat with the small group's box, an invitation and the next live race's notice
+// between the chat and the radio operator's message; the details view of a cell where another
+// airship stands, with the airship's pop-up.
+TEST_F(WorldScreenShapes, OnlineTheChatTheGroupAndTheDetailsView) {
   online_with_everything();
   chat_with_a_line();
-  int32_t x, y;
-  ASSERT_TRUE(find_cell([](int32_t cx, int32_t cy) { return world_cell_class(cx, cy) == CELL_SITE_GROUND; }, &x, &y));
-  wui_selected = 1, wui_selected_x = x, wui_selected_y = y;
-  check_click_areas_every_shape("online world, a site selected", world_frames);
-  wui_selected_x = 60, wui_selected_y = 60;
-  check_click_areas_every_shape("online world, an unexplored cell selected", world_frames);
-}
-
-TEST_F(WorldScreenShapes, OnlineTheDetailsViewTheChatAndTheRadio) {
-  online_with_everything();
-  chat_with_a_line();
-  int32_t x, y;
-  ASSERT_TRUE(find_cell([](int32_t cx, int32_t cy) { return world_cell_class(cx, cy) == CELL_SITE_GROUND; }, &x, &y));
-  wui_selected = 1, wui_selected_x = x, wui_selected_y = y;
-  radio_message();
-  check_click_areas_every_shape("online world, the radio speaking", world_frames);
   chat_open = 1;
-  check_click_areas_every_shape("online world, the chat open", world_frames);
-  chat_open = 0;
-  check_click_areas_every_shape("online world, the details view", [&] {
-    wui_focus_cell(x, y);
-    return world_frames();
-  });
-}
-
-// Another airship on the cell the camera turned to: its pop-up over the map.
-TEST_F(WorldScreenShapes, OnlineAnAirshipsPopUp) {
-  online_with_everything();
-  int32_t x = 1, y = 0;
-  uint8_t* ship = world_ships[0];
-  std::memset(ship, 0, WORLD_SHIP_BYTES);
-  const uint32_t id = 0x00123456u;
-  std::memcpy(ship, &id, 4);
-  std::memcpy(ship + 4, &x, 4);
-  std::memcpy(ship + 8, &y, 4);
-  ship[12] = 'H';
-  world_ship_count = 1;
-  check_click_areas_every_shape("online world, an airship's pop-up", [&] {
-    wui_selected = 1, wui_selected_x = x, wui_selected_y = y;
-    wui_focus_cell(x, y);
-    return world_frames();
-  });
-  world_ship_count = 0;
-}
-
-// The small group's box in the right column, an invitation and the next live race's notice
-// at the bottom, between the open chat and the radio operator's message.
-TEST_F(WorldScreenShapes, OnlineTheGroupAndTheRaces) {
-  online_with_everything();
-  world_party_count = 3;
-  for (int32_t i = 0; i < 3; i++) {
-    std::memset(world_party[i], 0, WORLD_PARTY_MEMBER_BYTES);
-    uint32_t id = i == 0 ? account_id : 500u + (uint32_t)i;
-    std::memcpy(world_party[i], &id, 4);
-    world_party[i][4] = 'A' + i;
-    world_party[i][28] = 1, world_party[i][38] = 80;
-  }
-  small_group.leader = account_id, small_group.target_flag = 1;
+  radio_message();
+  small_group_of_three();
   net_invitation = NetInvitation{2, 900u, u"Drifter", game_time + 20.0f};
   race_schedule_count = 1, race_schedule_time = game_time;
   race_schedule[0] = RaceScheduleEntry{2, 1, 90, 4, 2, 0, u"Lake run"};
-  chat_with_a_line();
-  chat_open = 1;
-  radio_message();
-  check_click_areas_every_shape("online world, the group and the races", world_frames);
+  check_click_areas_every_shape("online world, the chat open, the group, an invitation, a race", world_frame);
+  chat_open = 0;
+  net_invitation.deadline = 0.0f;
+  another_airship_at(1, 0);
+  check_click_areas_every_shape("online world, an airship's pop-up", [&] {
+    wui_selected = 1, wui_selected_x = 1, wui_selected_y = 0;
+    wui_focus_cell(1, 0);
+    return world_frame();
+  });
+  world_ship_count = 0;
   world_party_count = 0;
 }
 
@@ -220,13 +204,13 @@ TEST_F(WorldScreenShapes, OnlineTheGroupAndTheRaces) {
 TEST_F(WorldScreenShapes, OnlineTheToolbarsOpenPanels) {
   online_with_everything();
   air_queue_open = 1;
-  check_click_areas_every_shape("online world, the air queue open", world_frames);
+  check_click_areas_every_shape("online world, the air queue open", world_frame);
   air_queue_open = 0;
   service_open = 1;
-  check_click_areas_every_shape("online world, the service open", world_frames);
+  check_click_areas_every_shape("online world, the service open", world_frame);
   service_open = 0;
   objects_open = 1;
-  check_click_areas_every_shape("online world, the own objects open", world_frames);
+  check_click_areas_every_shape("online world, the own objects open", world_frame);
   objects_open = 0;
 }
 
