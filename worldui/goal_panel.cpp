@@ -122,8 +122,11 @@ float wui_goal_left_limit(float width) { return math_clamp(wui_goal_right_limit(
 float wui_goal_top(float width) {
   // Between the status line and the toolbar the panel needs 360 units; on a narrow screen with
   // the optional icons shown there are fewer, and it stands in a row of its own under the
-  // toolbar instead of under its icons, left of the cell panel's column.
-  return wui_goal_right_limit(width) - wui_goal_left_limit(width) < 360.0f ? GOAL_SECOND_ROW_TOP : 16.0f;
+  // toolbar instead of under its icons, left of the cell panel's column. So it does too where a
+  // long status line reaches past the left limit.
+  float L = wui_goal_left_limit(width);
+  bool narrow = wui_goal_right_limit(width) - L < 360.0f || wui_status_line_width(width) > L - 30.0f;
+  return narrow ? GOAL_SECOND_ROW_TOP : 16.0f;
 }
 
 // ---- the goal's sentence ----------------------------------------------------------------------------

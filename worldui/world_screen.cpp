@@ -59,6 +59,8 @@ static float s_last_request = -100.0f;
 static const float k_normal[3] = {0.86f, 0.93f, 1.0f};
 static const float k_warning[3] = {1.0f, 0.5f, 0.35f};
 static const float k_urgent[3] = {1.0f, 0.74f, 0.3f};
+// The status line's text is lowered to this size at the smallest.
+static const float STATUS_SMALLEST = 11.0f;
 
 enum {
   VK_SHIFT = 0x10,
@@ -208,12 +210,10 @@ static char16_t* put_mark(char16_t* p, char16_t* end, int32_t bit) {
   return base_stocks[13] & (1 << bit) ? wstr_copy_bounded(p, end, net_lang(50452)) : p;
 }
 
-static void status_line(float s, float W) {
-  float width = math_fmin(430.0f, wui_goal_left_limit(W) - 30.0f);
-  ui_panel(20.0f * s, 20.0f * s, width * s, 32.0f * s, 0.85f);
+// The status line's text: fuel, supplies and, with the feature on, the action points.
+static void status_text(char16_t (&line)[LINE_UNITS]) {
   bool unlinked = online_mode && !is_connected();
   bool points = online_mode && world_points_enabled;
-  char16_t line[LINE_UNITS];
   char16_t* end = line + LINE_UNITS;
   char16_t* p = wstr_copy_bounded(line, end, net_cat(unlinked ? 1201 : 1202));
   p = fmt_int_bounded(p, end, world_fuel);
@@ -235,10 +235,29 @@ static void status_line(float s, float W) {
     p = put_mark(p, end, 2);
     if (world_flag) wstr_copy_bounded(p, end, net_cat(1205));
   }
+}
+
+float wui_status_line_width(float W) {
+  float width = math_fmin(430.0f, wui_goal_left_limit(W) - 30.0f);
+  // A text that does not fit even at its smallest size widens the panel to the most it takes
+  // on a wide screen; the goal panel then leaves it the top row (wui_goal_top).
+  char16_t line[LINE_UNITS];
+  status_text(line);
+  float need = text_width(line, STATUS_SMALLEST) + 26.0f;
+  return need > width ? math_fmin(430.0f, need) : width;
+}
+
+static void status_line(float s, float W) {
+  float width = wui_status_line_width(W);
+  ui_panel(20.0f * s, 20.0f * s, width * s, 32.0f * s, 0.85f);
+  char16_t line[LINE_UNITS];
+  status_text(line);
+  bool unlinked = online_mode && !is_connected();
+  bool points = online_mode && world_points_enabled;
   int64_t six_cells = 6 * (int64_t)world_base_fuel_cost();
   bool warn = unlinked || (int64_t)world_fuel_tenths() < six_cells || world_server_managed() ||
               (points && (world_action_points == 0 || world_points_fatigue > 0));
-  float size = ui_fit_size(line, 18.0f, width - 26.0f, 11.0f);
+  float size = ui_fit_size(line, 18.0f, width - 26.0f, STATUS_SMALLEST);
   text_at(34.0f, 26.0f, size, line, warn ? k_warning : k_normal, 1.0f, 0);
 }
 
