@@ -403,12 +403,14 @@ static void notice_band(float W, float y, float height, float size, const char16
 // does once the wait is cleared while the notice still shows (the airship reached its
 // destination, or a dialog holds it), and the same sentence stood twice.
 static void notice_lines(float W, const char16_t* line_above) {
-  // The goal panel, or its description.
-  float goal_bottom = math_fmax(goal_row_drop(W) + 142.0f, goal_tip_bottom);
+  // The goal panel, or its description; the bands keep their places under the goal panel and
+  // the line under it wherever that panel stands.
+  float drop = goal_row_drop(W);
+  float goal_bottom = math_fmax(drop + 142.0f, goal_tip_bottom);
   bool notice = ui_notice_time > 0.0f && !(line_above[0] && wstr_equal(ui_notice_text, line_above));
-  if (notice) notice_band(W, math_fmax(190.0f, goal_bottom + 10.0f), 46.0f, 24.0f, ui_notice_text, ui_notice_time);
+  if (notice) notice_band(W, math_fmax(drop + 190.0f, goal_bottom + 10.0f), 46.0f, 24.0f, ui_notice_text, ui_notice_time);
   if (ui_result_time > 0.0f) {
-    float y = math_fmax(242.0f, goal_bottom + 10.0f + (notice ? 52.0f : 0.0f));
+    float y = math_fmax(drop + 242.0f, goal_bottom + 10.0f + (notice ? 52.0f : 0.0f));
     notice_band(W, y, 42.0f, 22.0f, ui_result_text, ui_result_time);
   }
 }

@@ -556,6 +556,36 @@ TEST_F(WorldScreen, TheQueuePanelLeavesTheOutOfFuelLineReadable) {
   online_mode = 0, net_state = NET_OFFLINE;
 }
 
+// On a 4:3 screen with the race and air combat icons the goal panel stands in its own row under
+// the toolbar: the route line and the notice band keep their places under it, one below the
+// other, as they stand under the panel beside the toolbar on a wide screen.
+TEST_F(WorldScreen, TheLinesUnderTheGoalPanelFollowItIntoItsOwnRow) {
+  ASSERT_TRUE(race_find_start_near_ship());
+  online_mode = 1, net_state = NET_ONLINE;
+  int32_t queue_rule = data_rules[2874];
+  data_rules[2874] = 1;
+  ship_dest_set = 1, ship_dest_x = 2, ship_dest_y = 0;
+  ui_notify(u"World event nearby");
+  for (float width : {1920.0f, 1440.0f}) {
+    SCOPED_TRACE(width);
+    screen_w = (int32_t)width;
+    frame();
+    float goal_bottom = wui_goal_top(width) + 126.0f;
+    EXPECT_FLOAT_EQ(goal_bottom, width == 1440.0f ? 226.0f : 142.0f);
+    const UiFakeOp* route = drawn(catalog_text[1214]);
+    const UiFakeOp* notice = drawn(u"World event nearby");
+    ASSERT_NE(route, nullptr);
+    ASSERT_NE(notice, nullptr);
+    float route_top = route->glyphs[0].y, route_bottom = route_top + route->glyphs[0].side;
+    EXPECT_GE(route_top, goal_bottom);
+    EXPECT_GE(notice->glyphs[0].y - 7.0f, route_bottom) << "the band's top under the route line";
+  }
+  screen_w = 1920;
+  data_rules[2874] = queue_rule;
+  online_mode = 0, net_state = NET_OFFLINE;
+  ship_dest_set = 0;
+}
+
 TEST_F(WorldScreen, TheRouteLineStandsBelowTheGoalsDescription) {
   ship_dest_set = 1, ship_dest_x = 2, ship_dest_y = 0;
   frame();
