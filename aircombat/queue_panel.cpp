@@ -54,7 +54,7 @@ bool second_column_used() { return service_known != 0; }
 
 // The panel's top: below the goal panel and the line under it (out of fuel, or the way left to
 // travel) where the goal panel reaches over the panel's left edge, else just below the toolbar.
-float panel_top(float px) { return goal_panel_right + 8.0f > px ? 176.0f : 118.0f; }
+float panel_top(float px, float W) { return goal_panel_right + 8.0f > px ? wui_goal_top(W) + 160.0f : 118.0f; }
 
 }  // namespace
 
@@ -91,13 +91,13 @@ int32_t air_queue_panel(float scale, float W) {
     if (air_queue_open) {
       air_queue_send(3);
       float px = x < W - 870.0f ? x : W - 870.0f;
-      log_printf("AIR queue panel x=%d y=%d", math_trunc_int(px), math_trunc_int(panel_top(px)));
+      log_printf("AIR queue panel x=%d y=%d", math_trunc_int(px), math_trunc_int(panel_top(px, W)));
     }
     return 1;
   }
   if (!air_queue_open) return 0;
   float px = x < W - 870.0f ? x : W - 870.0f;
-  float y = panel_top(px);
+  float y = panel_top(px, W);
   float s = scale;
   ui_panel(px * s, y * s, 440.0f * s, 214.0f * s, 0.92f);
   text(px + 16.0f, y + 10.0f, 22.0f, lang(L_TITLE), 1.0f, 0.85f, 0.45f);

@@ -18,6 +18,9 @@ enum {
   // server's first general line.
   CHAT_TEXT_NOT_READY = 27780,
 };
+// The open panel's top, with its close button above the lines: this many units above the
+// screen's bottom. The panel takes the left column below it.
+constexpr float CHAT_OPEN_TOP = 490.0f;
 
 // Line kinds: what the line came through.
 enum { CHAT_KIND_GENERAL = 0, CHAT_KIND_PRIVATE = 1, CHAT_KIND_GROUP = 2, CHAT_KIND_3 = 3, CHAT_KIND_4 = 4 };

@@ -152,13 +152,6 @@ static void rect_at(float x, float y, float w, float h, float r, float g, float 
   ui_fill_rect(x * s, y * s, w * s, h * s, r, g, b, a);
 }
 
-static float mouse_ux() { return (float)mouse_x / ui_scale; }
-static float mouse_uy() { return (float)mouse_y / ui_scale; }
-static bool mouse_in(float x, float y, float w, float h) {
-  float mx = mouse_ux(), my = mouse_uy();
-  return x <= mx && mx < x + w && y <= my && my < y + h;
-}
-
 // Breaks the text into at most five rows that fit the width at the row size, each at the last
 // blank that fits (inside a word without one); the number of rows.
 static int32_t wrap_rows(const char16_t* text, char16_t rows[WRAP_ROWS][WRAP_ROW_UNITS], int32_t starts[WRAP_ROWS]) {
@@ -228,7 +221,7 @@ static int32_t row_links(const char16_t* row, float y, float alpha) {
     char16_t link[WRAP_ROW_UNITS];
     std::memcpy(link, row + s, (size_t)(e - s) * sizeof(char16_t));
     link[e - s] = 0;
-    bool over = mouse_in(lx, y, lw, ROW_HEIGHT);
+    bool over = ui_mouse_in(lx, y, lw, ROW_HEIGHT);
     text_at(lx, y, ROW_SIZE, link, LINK_RGB, alpha, 0);
     rect_at(lx, y + 20.0f, lw, over ? 2.0f : 1.0f, LINK_RGB[0], LINK_RGB[1], LINK_RGB[2], alpha);
     if (over) {
@@ -279,7 +272,7 @@ static float draw_line(const ChatLine& l, float y, float alpha, float H, int32_t
       float nx = 30.0f + width_of(full, nick_at);
       float nw = width_of(nick, ne - nick_at);
       bool own = (uint32_t)l.sender == account_id;
-      if (!own && mouse_in(nx, top, nw, ROW_HEIGHT)) {
+      if (!own && ui_mouse_in(nx, top, nw, ROW_HEIGHT)) {
         rect_at(nx - 2.0f, top, nw + 4.0f, ROW_HEIGHT, NICK_RGB[0], NICK_RGB[1], NICK_RGB[2], 0.18f * alpha);
         ui_hover = 1;
         if (input_click && !*used) {
@@ -376,7 +369,9 @@ int32_t chat_panel(float scale, float height) {
   }
   int32_t used = 0;
   if (chat_open) {
-    if (ui_button(398.0f, H - 490.0f, 116.0f, 28.0f, chat_panel_cat(1132), 1, 14.0f)) {
+    // The open chat owns its clicks, from the close button above the panel to the input box.
+    ui_claim_clicks(20.0f * scale, (H - CHAT_OPEN_TOP) * scale, 494.0f * scale, (CHAT_OPEN_TOP - 48.0f) * scale);
+    if (ui_button(398.0f, H - CHAT_OPEN_TOP, 116.0f, 28.0f, chat_panel_cat(1132), 1, 14.0f)) {
       chat_open = 0;
       return 1;
     }
@@ -397,7 +392,7 @@ int32_t chat_panel(float scale, float height) {
   }
   if (draw_lines(H)) used = 1;
   // The open panel (and its input box, a text field) keeps its clicks from the map behind it.
-  if (chat_open && input_click && mouse_in(20.0f, H - 490.0f, 494.0f, 442.0f)) {
+  if (chat_open && input_click && ui_mouse_over(20.0f, H - CHAT_OPEN_TOP, 494.0f, CHAT_OPEN_TOP - 48.0f)) {
     input_click = 0;
     used = 1;
   }

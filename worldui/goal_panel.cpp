@@ -56,6 +56,9 @@ enum {
 // A claim the server has not answered is shown as on its way this long at most; then the button
 // comes back, as the server may have lost it.
 constexpr float CLAIM_WAIT_SECONDS = 15.0f;
+// The top of the panel's own row under the toolbar: clear of the icons and of the pulse and the
+// label under the service icon.
+constexpr float GOAL_SECOND_ROW_TOP = 100.0f;
 
 constexpr float HEADING[3] = {1.0f, 0.88f, 0.5f};
 
@@ -81,11 +84,6 @@ char16_t* add_cell(char16_t* p, char16_t* end, int32_t x, int32_t y) {
 void add_capped(int32_t* word, int32_t amount, int64_t cap) {
   int64_t v = (int64_t)*word + amount;
   *word = (int32_t)(v > cap ? cap : v < 0 ? 0 : v);
-}
-
-bool mouse_in(float x, float y, float w, float h) {
-  float mx = (float)mouse_x / ui_scale, my = (float)mouse_y / ui_scale;
-  return mx >= x && mx < x + w && my >= y && my < y + h;
 }
 
 void focus_click(int32_t gx, int32_t gy) {
@@ -120,6 +118,16 @@ float wui_goal_right_limit(float width) {
 }
 
 float wui_goal_left_limit(float width) { return math_clamp(wui_goal_right_limit(width) - 400.0f, 390.0f, 460.0f); }
+
+float wui_goal_top(float width) {
+  // Between the status line and the toolbar the panel needs 360 units; on a narrow screen with
+  // the optional icons shown there are fewer, and it stands in a row of its own under the
+  // toolbar instead of under its icons, left of the cell panel's column. So it does too where a
+  // long status line reaches past the left limit.
+  float L = wui_goal_left_limit(width);
+  bool narrow = wui_goal_right_limit(width) - L < 360.0f || wui_status_line_width(width) > L - 30.0f;
+  return narrow ? GOAL_SECOND_ROW_TOP : 16.0f;
+}
 
 // ---- the goal's sentence ----------------------------------------------------------------------------
 
@@ -212,10 +220,12 @@ int32_t wui_goal_panel(float scale, float width) {
   float w = math_fmax(360.0f, math_fmin(620.0f, R - L));
   float x = math_fmax(L, math_fmin((W - w) / 2.0f, R - w));
   float right = x + w;
+  // Every line below keeps its place in the panel when the panel stands in its own row.
+  float top = wui_goal_top(W), dy = top - 16.0f;
   goal_panel_right = right;
   goal_tip_bottom = 0.0f;
   if (goal_focus_state == 2 && game_time - goal_focus_time > 5.0f) goal_focus_state = 0;
-  ui_panel(x * s, 16.0f * s, w * s, 126.0f * s, 0.9f);
+  ui_panel(x * s, top * s, w * s, 126.0f * s, 0.9f);
 
   LevelGoal goal;
   profile_goal_for_level(&goal);
@@ -230,11 +240,11 @@ int32_t wui_goal_panel(float scale, float width) {
     head.add(lang(TEXT_CHAPTER_END));
   }
   head.add(goal_text(goal.title));
-  text_at(x + 12.0f, 22.0f, shrink(head.text(), 21.0f, 14.5f, room), head.text(), HEADING, 1.0f, 0);
+  text_at(x + 12.0f, dy + 22.0f, shrink(head.text(), 21.0f, 14.5f, room), head.text(), HEADING, 1.0f, 0);
 
   Line what;
   what.p = wui_goal_text(what.p, what.end, &goal);
-  text_at(x + 12.0f, 49.0f, shrink(what.text(), 18.0f, 12.5f, room), what.text(), NORMAL, 1.0f, 0);
+  text_at(x + 12.0f, dy + 49.0f, shrink(what.text(), 18.0f, 12.5f, room), what.text(), NORMAL, 1.0f, 0);
 
   int32_t gx = 0, gy = 0;
   bool has_cell = world_goal_cell(&gx, &gy);
@@ -251,10 +261,10 @@ int32_t wui_goal_panel(float scale, float width) {
   } else {
     how.num(progress).add(u" / ").num(goal.target);
   }
-  text_at(x + 12.0f, 75.0f, shrink(how.text(), 16.0f, 11.5f, room), how.text(), NORMAL, 1.0f, 0);
+  text_at(x + 12.0f, dy + 75.0f, shrink(how.text(), 16.0f, 11.5f, room), how.text(), NORMAL, 1.0f, 0);
 
   if (goal.type == 20) {
-    if (ui_button(x, 102.0f, w, 30.0f, cat(1128), 1, 17.0f)) {
+    if (ui_button(x, dy + 102.0f, w, 30.0f, cat(1128), 1, 17.0f)) {
       battle_enter_base();
       base_tab = 1;
       return 1;
@@ -265,16 +275,18 @@ int32_t wui_goal_panel(float scale, float width) {
     if (goal.reward_a != 0) pay.add(lang(TEXT_REWARD_X)).num(goal.reward_a);
     if (goal.currency3 != 0) pay.add(lang(TEXT_REWARD_CURRENCY3)).num(goal.currency3);
     if (goal.reward_c != 0) pay.add(lang(TEXT_REWARD_Y)).num(goal.reward_c);
-    text_at(x + 12.0f, 109.0f, 14.0f, pay.text(), GOOD, 1.0f, 0);
+    text_at(x + 12.0f, dy + 109.0f, 14.0f, pay.text(), GOOD, 1.0f, 0);
     if (progress >= goal.target && wui_goal_claim_waiting()) {
-      text_at(right - 12.0f, 109.0f, shrink(lang(2 * TEXT_CLAIM_ON_ITS_WAY), 14.0f, 10.0f, w / 2.0f),
+      text_at(right - 12.0f, dy + 109.0f, shrink(lang(2 * TEXT_CLAIM_ON_ITS_WAY), 14.0f, 10.0f, w / 2.0f),
               lang(2 * TEXT_CLAIM_ON_ITS_WAY), HEADING, 1.0f, 2);
-    } else if (progress >= goal.target && ui_button(right - 146.0f, 102.0f, 134.0f, 30.0f, cat(1131), 1, 16.0f)) {
+    } else if (progress >= goal.target && ui_button(right - 146.0f, dy + 102.0f, 134.0f, 30.0f, cat(1131), 1, 16.0f)) {
       return wui_goal_claim();
     }
   }
 
-  bool over = mouse_in(x, 16.0f, w, 84.0f);
+  // The panel's upper part turns the camera to the goal's cell; without a cell it only shows the
+  // goal's description.
+  bool over = has_cell ? ui_mouse_in(x, top, w, 84.0f) : ui_mouse_over(x, top, w, 84.0f);
   if (over && has_cell) {
     ui_hover = 1;
     if (input_click) {
@@ -287,9 +299,10 @@ int32_t wui_goal_panel(float scale, float width) {
     ui_wrap_measure_only = 1;
     float h = ui_text_wrapped(0.0f, 0.0f, room, 17.0f, d, 1.0f, 1.0f, 1.0f);
     ui_wrap_measure_only = 0;
-    goal_tip_bottom = h + 166.0f;
-    ui_panel(x * s, 146.0f * s, w * s, (h + 20.0f) * s, 0.95f);
-    ui_text_wrapped(x + 12.0f, 156.0f, room, 17.0f, d, NORMAL[0], NORMAL[1], NORMAL[2]);
+    goal_tip_bottom = dy + h + 166.0f;
+    // A hint under the pointer's panel: it takes no click of its own.
+    ui_tip_panel(x * s, (dy + 146.0f) * s, w * s, (h + 20.0f) * s, 0.95f);
+    ui_text_wrapped(x + 12.0f, dy + 156.0f, room, 17.0f, d, NORMAL[0], NORMAL[1], NORMAL[2]);
   }
   return 0;
 }

@@ -75,7 +75,6 @@ int32_t wui_own_objects_panel(float scale, float W) {
   if (s_page >= pages || s_page < 0) s_page = 0;
   int32_t rows = math_imin(WUI_OWN_OBJECTS_PAGE, count - WUI_OWN_OBJECTS_PAGE * s_page);
   float L = goal_panel_right + 8.0f, R = W - 430.0f;
-  float mx = (float)mouse_x / scale, my = (float)mouse_y / scale;
   float height = 46.0f * (float)rows + (pages > 1 ? 46.0f : 8.0f);
   ui_panel(L * scale, 84.0f * scale, (R - L) * scale, height * scale, 0.92f);
 
@@ -83,7 +82,7 @@ int32_t wui_own_objects_panel(float scale, float W) {
   for (int32_t i = 0; i < rows; i++) {
     int32_t e = WUI_OWN_OBJECTS_PAGE * s_page + i;
     float y = 88.0f + 46.0f * (float)i;
-    bool over = mx >= L + 4.0f && mx < R - 4.0f && my >= y && my < y + 44.0f;
+    bool over = ui_mouse_in(L + 4.0f, y, R - L - 8.0f, 44.0f);
     if (e == s_selected) ui_fill_rect((L + 4.0f) * scale, y * scale, (R - L - 8.0f) * scale, 44.0f * scale, 1.0f, 0.72f, 0.25f, 0.22f);
     if (over) {
       hovered = e;

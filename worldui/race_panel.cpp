@@ -91,6 +91,9 @@ const int32_t k_alert_texts[7] = {69116, 69134, 69188, 69250, 69298, 69362, 6942
 
 enum { RACE_ICON = 8, RACE_NEAR_RINGS = 48 };
 const float SCHEDULE_LIFE = 30.0f;
+// The notice's room at the bottom of the WORLD screen: right of the open chat (to 514 units)
+// and left of the radio operator's panel (from 570 units before the right edge), 10 units clear.
+const float NOTICE_LEFT = 524.0f, NOTICE_RIGHT = 580.0f;
 
 const float k_plain[3] = {0.8f, 0.85f, 0.9f};
 const float k_own[3] = {1.0f, 0.85f, 0.3f};
@@ -455,7 +458,12 @@ int32_t race_notice_panel(float s, float W) {
   Line l;
   l.add(lang(e.flags & 1 ? L_NOTICE_JOINED : L_NOTICE_NEXT)).add(t).add(lang(L_NOTICE_RACE)).num(e.count_b).add(u"/").num(e.count_a);
   float H = (float)screen_h / s;
-  if (ui_button(W / 2.0f - 165.0f, H - 150.0f, 330.0f, 46.0f, l.text(), 1, 17.0f)) {
+  // Between the open chat on the left and the radio operator's message on the right, which share
+  // its band at the bottom: on a narrow screen it moves aside from the centre, and on a 5:4 one
+  // it narrows to the room between them.
+  float w = math_fmin(330.0f, W - NOTICE_LEFT - NOTICE_RIGHT);
+  float x = math_fmax(NOTICE_LEFT, math_fmin(W / 2.0f - 165.0f, W - NOTICE_RIGHT - w));
+  if (ui_button(x, H - 150.0f, w, 46.0f, l.text(), 1, fit_size(l.text(), 17.0f, 12.0f, w - 20.0f))) {
     input_click = 0;
     if (ship_on(e.x, e.y)) race_open_panel_at(e.x, e.y);
     else send_ship_to(e.x, e.y);

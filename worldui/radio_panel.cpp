@@ -100,6 +100,8 @@ void wui_advisor_draw(float scale, float W, float H) {
   float E = B - (D + 82.0f);
 
   fill(R - 570.0f, E, 550.0f, D + 82.0f, 0.05f, 0.07f, 0.08f, 0.86f * a);
+  // Drawn half see-through, the panel still owns the clicks inside it.
+  ui_claim_clicks((R - 570.0f) * scale, E * scale, 550.0f * scale, (D + 82.0f) * scale);
   fill(R - 570.0f, E, 5.0f, D + 82.0f, 1.0f, 0.72f, 0.3f, a);
   for (int32_t j = 0; j < 4; j++) {
     int32_t bar = ((5 * j + math_floor_int(9.0f * now)) % 7) * (1 + math_floor_int(6.0f * now) % 2) + 4;
@@ -134,8 +136,8 @@ void wui_advisor_draw(float scale, float W, float H) {
     ui_text_wrapped(R - 474.0f, E + 70.0f, 438.0f, 17.0f, second, DIM[0], DIM[1], DIM[2]);
   }
 
-  float mx = (float)mouse_x / scale, my = (float)mouse_y / scale;
-  bool over = mx >= R - 570.0f && mx < R - 20.0f && my >= E && my < E + D + 82.0f;
+  // With a cell to show, the whole panel is its button.
+  bool over = has_cell ? ui_mouse_in(R - 570.0f, E, 550.0f, D + 82.0f) : ui_mouse_over(R - 570.0f, E, 550.0f, D + 82.0f);
   if (!over) return;
   if (has_cell) text_at(R - 32.0f, E + D + 60.0f, 13.0f, cat(1563), INFO, a, 2);
   if (!input_click) return;

@@ -24,6 +24,11 @@ int32_t service_open = 0;
 
 namespace {
 
+// The minimap's block at the top left ends here, and the cell panel's column on the right starts
+// this far from the right edge (10 units clear of it).
+constexpr float LEFT_BLOCK = 456.0f;
+constexpr float RIGHT_COLUMN = 430.0f;
+
 enum {
   PANEL_W = 520,
   ROW_WIDTH = 480,
@@ -145,20 +150,27 @@ int32_t service_body(float X, float W) {
   int32_t n = math_imax(1, count);
   bool active = sv.active != 0;
   float ex = active ? 0.0f : 22.0f;
+  // Under the icon, between the minimap's block and the cell panel's column (on a 5:4 screen
+  // narrower than its 520 units to fit there), and below the goal panel and the line under it
+  // where the goal panel reaches over its left edge, as the air combat queue's panel stands.
+  float pw = math_fmin((float)PANEL_W, W - LEFT_BLOCK - RIGHT_COLUMN);
   float x = math_fmax(8.0f, math_fmin(X - 464.0f, W - 958.0f));
+  x = math_fmax(LEFT_BLOCK, math_fmin(x, W - RIGHT_COLUMN - pw));
+  float top = goal_panel_right + 8.0f > x ? wui_goal_top(W) + 160.0f : 84.0f, dy = top - 84.0f;
+  float narrower = (float)PANEL_W - pw;
   float h = 30.0f * (float)n + ex + 196.0f;
   float s = ui_scale;
-  ui_panel(x * s, 84.0f * s, (float)PANEL_W * s, h * s, 0.94f);
+  ui_panel(x * s, top * s, pw * s, h * s, 0.94f);
 
   Line title;
   title.add(lang(TEXT_TITLE)).add(lang(active ? TEXT_ACTIVE : TEXT_INACTIVE));
-  text_at(x + 16.0f, 94.0f, 21.0f, title.text(), GOLD, 1.0f, 0);
+  text_at(x + 16.0f, dy + 94.0f, 21.0f, title.text(), GOLD, 1.0f, 0);
 
   int32_t variant = sv.variant >= 0 && sv.variant < 3 ? sv.variant : 0;
   Line plan;
   plan.add(lang(TEXT_PLAN)).add(lang(k_variant_names[variant])).add(lang(TEXT_VALUE_A)).num(sv.value_a);
   plan.add(lang(TEXT_VALUE_B)).num(sv.value_b);
-  text_at(x + 16.0f, 126.0f, 16.0f, plan.text(), NORMAL, 1.0f, 0);
+  text_at(x + 16.0f, dy + 126.0f, fit_size(plan.text(), 16.0f, 11.0f, pw - 32.0f), plan.text(), NORMAL, 1.0f, 0);
 
   Line state;
   if (active) {
@@ -167,33 +179,31 @@ int32_t service_body(float X, float W) {
   } else {
     state.add(lang(TEXT_PRICE)).num(math_imax(1, data_rules[RULE_PRICE])).add(lang(TEXT_PRICE_UNIT));
   }
-  text_at(x + 16.0f, 150.0f, 15.0f, state.text(), active ? GOOD : NORMAL, 1.0f, 0);
-  if (!active) text_at(x + 16.0f, 172.0f, 15.0f, lang(TEXT_OFFER), DIM, 1.0f, 0);
+  text_at(x + 16.0f, dy + 150.0f, 15.0f, state.text(), active ? GOOD : NORMAL, 1.0f, 0);
+  if (!active) text_at(x + 16.0f, dy + 172.0f, 15.0f, lang(TEXT_OFFER), DIM, 1.0f, 0);
 
-  text_at(x + 16.0f, 178.0f + ex, 16.0f, lang(TEXT_LOG), TITLE, 1.0f, 0);
-  if (count == 0) text_at(x + 24.0f, 204.0f + ex, 15.0f, lang(TEXT_LOG_EMPTY), DIM, 1.0f, 0);
+  text_at(x + 16.0f, dy + 178.0f + ex, 16.0f, lang(TEXT_LOG), TITLE, 1.0f, 0);
+  if (count == 0) text_at(x + 24.0f, dy + 204.0f + ex, 15.0f, lang(TEXT_LOG_EMPTY), DIM, 1.0f, 0);
   for (int32_t i = 0; i < count; i++) {
     const ServiceEntry& e = sv.entries[i];
     Line row;
     row.p = wui_append_minutes(row.p, row.end, e.minutes_ago);
     row.add(lang(TEXT_SEPARATOR));
     row.p = wui_service_entry_text(row.p, row.end, &e);
-    float size = fit_size(row.text(), 15.0f, 10.5f, (float)ROW_WIDTH);
+    float size = fit_size(row.text(), 15.0f, 10.5f, (float)ROW_WIDTH - narrower);
     bool dim = e.kind == 19 || e.kind == 22;
-    text_at(x + 24.0f, 204.0f + 30.0f * (float)i + ex, size, row.text(), dim ? DIM : NORMAL, 1.0f, 0);
+    text_at(x + 24.0f, dy + 204.0f + 30.0f * (float)i + ex, size, row.text(), dim ? DIM : NORMAL, 1.0f, 0);
   }
-  text_at(x + 16.0f, 210.0f + 30.0f * (float)n + ex, 13.0f, lang(TEXT_FOOTNOTE), DIM, 1.0f, 0);
+  text_at(x + 16.0f, dy + 210.0f + 30.0f * (float)n + ex, 13.0f, lang(TEXT_FOOTNOTE), DIM, 1.0f, 0);
 
   const char16_t* label = lang(service_sent ? TEXT_WAIT : active ? TEXT_STOP : TEXT_START);
-  if (ui_button(x + 16.0f, 232.0f + 30.0f * (float)n + ex, 488.0f, 40.0f, label, !service_sent, 17.0f)) {
+  if (ui_button(x + 16.0f, dy + 232.0f + 30.0f * (float)n + ex, 488.0f - narrower, 40.0f, label, !service_sent, 17.0f)) {
     wui_send_panel_command(1, active ? 0 : 1);
     service_sent = 1;
     return 1;
   }
   if (!input_click) return 0;
-  float mx = (float)mouse_x / s, my = (float)mouse_y / s;
-  bool inside = mx >= x && mx < x + (float)PANEL_W && my >= 84.0f && my < 84.0f + h;
-  if (!inside) {
+  if (!ui_mouse_over(x, top, pw, h)) {
     service_open = 0;  // the click goes on to what lies under it
     return 0;
   }

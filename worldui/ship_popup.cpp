@@ -58,11 +58,6 @@ const int32_t k_group_names[CARD_GROUPS] = {27007, 27011, 27017, 27023, 27029};
 constexpr float BELOW_POWER[3] = {0.55f, 1.0f, 0.62f};
 constexpr float ABOVE_POWER[3] = {1.0f, 0.45f, 0.38f};
 
-bool mouse_in(float x, float y, float w, float h) {
-  float mx = (float)mouse_x / ui_scale, my = (float)mouse_y / ui_scale;
-  return mx >= x && mx < x + w && my >= y && my < y + h;
-}
-
 int32_t ship_x(const uint8_t* ship) { return (int32_t)data_read_u32(ship + 4); }
 int32_t ship_y(const uint8_t* ship) { return (int32_t)data_read_u32(ship + 8); }
 
@@ -164,7 +159,7 @@ float wui_ship_cards(float x, float y, float width, uint32_t player_id) {
     int32_t n = codes[i] & 63;
     float cx = x + 12.0f + (float)i * (h + 4.0f);
     card_icon_draw(cx, y + 26.0f, h, (n - 1) / 3, (n - 1) % 3 + 1 + (codes[i] & 64 ? 8 : 0));
-    if (mouse_in(cx, y + 26.0f, h, h)) hovered = i;
+    if (ui_mouse_over(cx, y + 26.0f, h, h)) hovered = i;  // the card's name shows; no click
   }
   if (hovered >= 0) {
     int32_t n = codes[hovered] & 63, c = (n - 1) / 3;
@@ -175,7 +170,7 @@ float wui_ship_cards(float x, float y, float width, uint32_t player_id) {
     ui_fill_rect(x * s, (y + h + 38.0f) * s, bw * s, 28.0f * s, 0.05f, 0.07f, 0.1f, 0.92f);
     text_at(x + 10.0f, y + h + 44.0f, 14.0f, l.text(), NORMAL, 1.0f, 0);
   }
-  if (input_click && mouse_in(x, y, width, h + 34.0f)) input_click = 0;
+  if (input_click && ui_mouse_over(x, y, width, h + 34.0f)) input_click = 0;
   return h + 34.0f;
 }
 
@@ -207,8 +202,10 @@ int32_t wui_ship_popup() {
   world_ship_scene_pos(i, &sx, &sz);
   float px = 0.0f, py = 0.0f;
   gfx_project(vec3_make(sx, 2.95f, sz), &px, &py);
-  float x = math_clamp(px / s + 50.0f, 20.0f, W - 250.0f);
-  float y = math_clamp(py / s - 150.0f, 152.0f, H - 420.0f);
+  // Left of the right-hand column, whose cell buttons and small group stay beside it, and never
+  // over the goal panel and the line under it, wherever that panel stands.
+  float x = math_clamp(px / s + 50.0f, 20.0f, W - 430.0f - (float)POPUP_W);
+  float y = math_clamp(py / s - 150.0f, wui_goal_top(W) + 136.0f, H - 420.0f);
   connector(px, py, x * s, (y + 20.0f) * s);
 
   uint32_t id = data_read_u32(ship);

@@ -17,6 +17,7 @@
 #include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
+#include "worldui/chat.h"
 #include "worldui/panel_text.h"
 #include "worldui/world_hud.h"
 #include "worldui/worldui.h"
@@ -169,9 +170,11 @@ int32_t wui_task_panel(float scale, float y0) {
   refresh_targets();
   const float s = scale;
   const float height = (float)n * 30.0f + (set_done ? 76.0f : 96.0f);
+  // The open chat takes the left column's lower half: a panel that would reach under it gives
+  // way until the chat is closed again, rather than hold controls under the chat's.
+  if (chat_open && y0 - 8.0f + height > (float)screen_h / s - CHAT_OPEN_TOP) return 0;
   ui_panel(20.0f * s, (y0 - 8.0f) * s, 430.0f * s, height * s, 0.9f);
   text_at(34.0f, y0, 19.0f, cat(2266), k_title, 1.0f, 0);
-  const float mx = (float)mouse_x / s, my = (float)mouse_y / s;
 
   for (int32_t i = 0; i < n; i++) {
     const ServerTask& k = P.tasks[i];
@@ -179,7 +182,9 @@ int32_t wui_task_panel(float scale, float y0) {
     const bool finished = P.flags & (1 << i);
     const int32_t progress = k.values[0], target = k.values[1];
     const bool reached = progress >= target;
-    const bool hovered = s_targets.found[i] && !finished && mx >= 20.0f && mx <= 320.0f && my >= y - 4.0f && my <= y + 26.0f;
+    // A row with a target takes the click left of its claim button, the rows one under the other.
+    const float row_w = reached ? 294.0f : 300.0f;
+    const bool hovered = s_targets.found[i] && !finished && ui_mouse_in(20.0f, y - 4.0f, row_w, 30.0f);
     if (hovered) {
       ui_fill_rect(26.0f * s, (y - 4.0f) * s, 418.0f * s, 28.0f * s, 0.16f, 0.12f, 0.05f, 0.85f);
       ui_hover = 1;

@@ -49,20 +49,21 @@ static bool is_party_member(uint32_t id) {
 
 // ---- the invitation popup ----
 
-// 1 when it was answered.
-static int32_t invitation_popup(float C) {
+// 1 when it was answered. It stands below the goal panel and the line under it, wherever that
+// panel stands.
+static int32_t invitation_popup(float W) {
   NetInvitation& v = net_invitation;
   if (v.deadline <= game_time) return 0;
-  float s = ui_scale;
-  ui_panel((C - 260.0f) * s, 176.0f * s, 520.0f * s, 92.0f * s, 0.95f);
+  float s = ui_scale, C = W / 2.0f, dy = wui_goal_top(W) - 16.0f;
+  ui_panel((C - 260.0f) * s, (dy + 176.0f) * s, 520.0f * s, 92.0f * s, 0.95f);
   char16_t nick[12];
   wui_social_text(nick, v.nick, NICK_MAX);
   Line l;
   l.add(nick).add(cat(v.kind == INVITE_SMALL_GROUP ? 1680 : v.kind == INVITE_EXCHANGE ? 1681 : 1682));
-  text_at(C, 184.0f, fit_size(l.text(), 21.0f, 12.0f, 500.0f), l.text(), WHITE, 1.0f, 1);
+  text_at(C, dy + 184.0f, fit_size(l.text(), 21.0f, 12.0f, 500.0f), l.text(), WHITE, 1.0f, 1);
   int32_t answer = 0;
-  if (ui_button(C - 230.0f, 220.0f, 220.0f, 38.0f, cat(1683), 1, 18.0f)) answer = 2;
-  else if (ui_button(C + 10.0f, 220.0f, 220.0f, 38.0f, cat(1684), 1, 18.0f)) answer = 3;
+  if (ui_button(C - 230.0f, dy + 220.0f, 220.0f, 38.0f, cat(1683), 1, 18.0f)) answer = 2;
+  else if (ui_button(C + 10.0f, dy + 220.0f, 220.0f, 38.0f, cat(1684), 1, 18.0f)) answer = 3;
   if (!answer) return 0;
   if (v.kind == INVITE_SMALL_GROUP) wui_send_point_command(answer, (int32_t)v.inviter, 0, 0);
   else if (v.kind == INVITE_EXCHANGE) wui_send_partner_command(answer, (int32_t)v.inviter);
@@ -238,7 +239,7 @@ void wui_ship_approach_update() {
 
 int32_t wui_toolbar_group(float scale, float width) {
   if (!online_mode) return 0;
-  float W = width, C = W / 2.0f;
+  float W = width;
   int32_t requests = wui_contact_count(1);
   if (ui_icon_button(W - 144.0f, 20.0f, 1, cat(1676), requests)) {
     wui_players_open = !wui_players_open;
@@ -261,7 +262,7 @@ int32_t wui_toolbar_group(float scale, float width) {
     wui_shop_open = 0;
     return 1;
   }
-  if (invitation_popup(C)) return 1;
+  if (invitation_popup(W)) return 1;
   if (air_enc_active) return air_enc_panel(scale, W);
   if (wui_engage_pending && game_state == WORLD) return wui_engage_dialog(scale, W);
   wui_ship_approach_update();
@@ -274,7 +275,7 @@ int32_t wui_toolbar_group(float scale, float width) {
   if (r) {
     // The popup took its click before the panel; drawn again on top, so the panel does not hide
     // it (the panel has used the frame's click).
-    invitation_popup(C);
+    invitation_popup(W);
     return r;
   }
   markers();

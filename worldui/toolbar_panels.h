@@ -41,6 +41,9 @@ extern int32_t goal_focus_x, goal_focus_y;
 int32_t wui_goal_panel(float scale, float width);
 float wui_goal_right_limit(float width);
 float wui_goal_left_limit(float width);
+// The panel's top (units): 16 between the status line and the toolbar, or its own row under the
+// toolbar when the room between its limits is narrower than the panel.
+float wui_goal_top(float width);
 // Appends the goal's sentence at dst (its terminating zero), never past end; returns the new end.
 char16_t* wui_goal_text(char16_t* dst, char16_t* end, const LevelGoal* goal);
 // Claims the reached goal's reward: the server's request online, the reward itself offline.

@@ -59,6 +59,8 @@ static float s_last_request = -100.0f;
 static const float k_normal[3] = {0.86f, 0.93f, 1.0f};
 static const float k_warning[3] = {1.0f, 0.5f, 0.35f};
 static const float k_urgent[3] = {1.0f, 0.74f, 0.3f};
+// The status line's text is lowered to this size at the smallest.
+static const float STATUS_SMALLEST = 11.0f;
 
 enum {
   VK_SHIFT = 0x10,
@@ -107,6 +109,10 @@ static char16_t* put_direction(char16_t* p, char16_t* end, int32_t x, int32_t y)
 static const char16_t* separator() { return net_lang(35958); }
 
 static bool is_connected() { return net_state == NET_ONLINE; }
+
+// How far the goal panel stands below its place between the status line and the toolbar: the
+// lines under it keep their places under it.
+static float goal_row_drop(float W) { return wui_goal_top(W) - 16.0f; }
 
 // ---- the screen's services ------------------------------------------------------------------
 
@@ -204,12 +210,10 @@ static char16_t* put_mark(char16_t* p, char16_t* end, int32_t bit) {
   return base_stocks[13] & (1 << bit) ? wstr_copy_bounded(p, end, net_lang(50452)) : p;
 }
 
-static void status_line(float s, float W) {
-  float width = math_fmin(430.0f, wui_goal_left_limit(W) - 30.0f);
-  ui_panel(20.0f * s, 20.0f * s, width * s, 32.0f * s, 0.85f);
+// The status line's text: fuel, supplies and, with the feature on, the action points.
+static void status_text(char16_t (&line)[LINE_UNITS]) {
   bool unlinked = online_mode && !is_connected();
   bool points = online_mode && world_points_enabled;
-  char16_t line[LINE_UNITS];
   char16_t* end = line + LINE_UNITS;
   char16_t* p = wstr_copy_bounded(line, end, net_cat(unlinked ? 1201 : 1202));
   p = fmt_int_bounded(p, end, world_fuel);
@@ -231,10 +235,29 @@ static void status_line(float s, float W) {
     p = put_mark(p, end, 2);
     if (world_flag) wstr_copy_bounded(p, end, net_cat(1205));
   }
+}
+
+float wui_status_line_width(float W) {
+  float width = math_fmin(430.0f, wui_goal_left_limit(W) - 30.0f);
+  // A text that does not fit even at its smallest size widens the panel to the most it takes
+  // on a wide screen; the goal panel then leaves it the top row (wui_goal_top).
+  char16_t line[LINE_UNITS];
+  status_text(line);
+  float need = text_width(line, STATUS_SMALLEST) + 26.0f;
+  return need > width ? math_fmin(430.0f, need) : width;
+}
+
+static void status_line(float s, float W) {
+  float width = wui_status_line_width(W);
+  ui_panel(20.0f * s, 20.0f * s, width * s, 32.0f * s, 0.85f);
+  char16_t line[LINE_UNITS];
+  status_text(line);
+  bool unlinked = online_mode && !is_connected();
+  bool points = online_mode && world_points_enabled;
   int64_t six_cells = 6 * (int64_t)world_base_fuel_cost();
   bool warn = unlinked || (int64_t)world_fuel_tenths() < six_cells || world_server_managed() ||
               (points && (world_action_points == 0 || world_points_fatigue > 0));
-  float size = ui_fit_size(line, 18.0f, width - 26.0f, 11.0f);
+  float size = ui_fit_size(line, 18.0f, width - 26.0f, STATUS_SMALLEST);
   text_at(34.0f, 26.0f, size, line, warn ? k_warning : k_normal, 1.0f, 0);
 }
 
@@ -260,7 +283,7 @@ static void designated_line(float W) {
   p = wstr_copy_bounded(p, end, net_cat(1210));
   p = fmt_int_bounded(p, end, (int32_t)(left / 60 % 60));
   wstr_copy_bounded(p, end, net_cat(1211));
-  text_at(W / 2.0f, 112.0f, 20.0f, line, k_urgent, 1.0f, 1);
+  text_at(W / 2.0f, goal_row_drop(W) + 112.0f, 20.0f, line, k_urgent, 1.0f, 1);
   if (left == 0) net_world_status[3] = 0;
 }
 
@@ -268,7 +291,7 @@ static void designated_line(float W) {
 // line drawn is left in line ("" when none).
 static void fuel_and_travel_lines(float W, char16_t (&line)[LINE_UNITS]) {
   // Below the goal's description while the pointer holds it open, never over it.
-  float y = math_fmax(144.0f, goal_tip_bottom + 6.0f);
+  float y = math_fmax(goal_row_drop(W) + 144.0f, goal_tip_bottom + 6.0f);
   char16_t* end = line + LINE_UNITS;
   line[0] = 0;
   if (world_fuel_tenths() < world_base_fuel_cost()) {
@@ -380,11 +403,14 @@ static void notice_band(float W, float y, float height, float size, const char16
 // does once the wait is cleared while the notice still shows (the airship reached its
 // destination, or a dialog holds it), and the same sentence stood twice.
 static void notice_lines(float W, const char16_t* line_above) {
-  float goal_bottom = math_fmax(142.0f, goal_tip_bottom);  // the goal panel, or its description
+  // The goal panel, or its description; the bands keep their places under the goal panel and
+  // the line under it wherever that panel stands.
+  float drop = goal_row_drop(W);
+  float goal_bottom = math_fmax(drop + 142.0f, goal_tip_bottom);
   bool notice = ui_notice_time > 0.0f && !(line_above[0] && wstr_equal(ui_notice_text, line_above));
-  if (notice) notice_band(W, math_fmax(190.0f, goal_bottom + 10.0f), 46.0f, 24.0f, ui_notice_text, ui_notice_time);
+  if (notice) notice_band(W, math_fmax(drop + 190.0f, goal_bottom + 10.0f), 46.0f, 24.0f, ui_notice_text, ui_notice_time);
   if (ui_result_time > 0.0f) {
-    float y = math_fmax(242.0f, goal_bottom + 10.0f + (notice ? 52.0f : 0.0f));
+    float y = math_fmax(drop + 242.0f, goal_bottom + 10.0f + (notice ? 52.0f : 0.0f));
     notice_band(W, y, 42.0f, 22.0f, ui_result_text, ui_result_time);
   }
 }
@@ -397,6 +423,12 @@ static bool engaged_event_runs_on(int32_t x, int32_t y) {
 }
 
 static void map_click(float scale) {
+  // A click on a panel is the panel's, where no control of it took the click too: the cell,
+  // the airship or the squad's label behind the panel is not picked.
+  if (ui_mouse_on_panel()) {
+    input_click = 0;
+    return;
+  }
   if (input_click) {
     int32_t hx = world_hover_x, hy = world_hover_y;
     bool hovered = world_hover_valid != 0;
@@ -508,7 +540,9 @@ static int32_t screen_body(float s, float W, float H) {
   fuel_and_travel_lines(W, line_above);
   int32_t listed = events_list();
   int32_t r;
-  if ((r = wui_task_panel(s, listed ? 394.0f + 25.0f * (float)listed : 346.0f)) != 0) return r;
+  // Under the events list, or in its place; the energy gauge moves both down alike.
+  float tasks_y = (listed ? 394.0f + 25.0f * (float)listed : 346.0f) + (wui_energy_gauge_shown() ? 18.0f : 0.0f);
+  if ((r = wui_task_panel(s, tasks_y)) != 0) return r;
 
   bool has_cell = wui_selected || world_hover_valid;
   int32_t cx = wui_selected ? wui_selected_x : world_hover_x;

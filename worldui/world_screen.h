@@ -97,6 +97,10 @@ void wui_event_panel_button();
 int32_t wui_toolbar_group(float scale, float width);
 int32_t wui_goal_panel(float scale, float width);
 float wui_goal_left_limit(float width);
+float wui_goal_top(float width);
+// The status line's width (units): as wide as the goal panel's left limit leaves it, wider where
+// its text would not fit even at its smallest size.
+float wui_status_line_width(float width);
 extern float goal_tip_bottom;
 int32_t wui_world_flag_panel(float scale, float width);
 int32_t wui_autopilot_button(float scale, float width);

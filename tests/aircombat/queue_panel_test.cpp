@@ -113,13 +113,14 @@ TEST_F(AirQueuePanel, OpeningAsksForTheStatusAndClosingSendsNothing) {
   EXPECT_EQ(net_test_sent_count, 2) << "only the second opening asked again";
   // Where the goal panel at the top reaches over the panel's left edge (within 8 units), the
   // panel stands below the goal panel and the line under it; the server's tasks at the left
-  // never move it.
+  // never move it. 1280 units leave the goal panel too little room beside the toolbar's icons:
+  // it stands in its own row under them, 84 units lower, and so does the panel below it.
   struct Case {
     float width, goal_right;
     int32_t tasks;
     float top;
   } cases[] = {{1280.0f, 1280.0f - 870.0f - 8.0f, 2, 118.0f},
-               {1280.0f, 1280.0f - 870.0f - 7.0f, 0, 176.0f},
+               {1280.0f, 1280.0f - 870.0f - 7.0f, 0, 260.0f},
                {W, 1258.0f, 0, 176.0f},  // the goal panel at 1920 units beside the queue icon
                {W, 1041.0f, 2, 118.0f}};
   for (const Case& c : cases) {

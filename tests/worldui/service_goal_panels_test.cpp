@@ -252,15 +252,21 @@ struct GoalPanel : ::testing::Test {
   }
 };
 
+// Where the room between the limits is narrower than the panel's 360 units, the panel would
+// stand under the toolbar's icons: it takes a row of its own under them instead, 84 units lower.
 TEST_F(GoalPanel, WideScreensCentreAtMostSixHundredTwentyNarrowOnesKeepThreeHundredSixty) {
   struct Case {
     float width;
     int32_t race, air, service;
-    float x, w;
+    float x, w, top;
   } cases[] = {
-      {1920.0f, 0, 0, 0, 650.0f, 620.0f},  // R 1322, L 460: centred
-      {1920.0f, 1, 1, 1, 510.0f, 620.0f},  // R 1130, L 460: against the right limit
-      {1280.0f, 0, 0, 0, 390.0f, 360.0f},  // R 682, L 390: past the right limit
+      {1920.0f, 0, 0, 0, 650.0f, 620.0f, 16.0f},   // R 1322, L 460: centred
+      {1920.0f, 1, 1, 1, 510.0f, 620.0f, 16.0f},   // R 1130, L 460: against the right limit
+      {1728.0f, 1, 1, 1, 460.0f, 478.0f, 16.0f},   // 16:10, R 938, L 460: between the limits
+      {1350.0f, 0, 0, 0, 390.0f, 362.0f, 16.0f},   // 5:4, R 752, L 390: just room
+      {1350.0f, 1, 0, 0, 390.0f, 360.0f, 100.0f},  // R 688: its own row
+      {1440.0f, 1, 1, 1, 390.0f, 360.0f, 100.0f},  // 4:3, R 650: its own row
+      {1280.0f, 0, 0, 0, 390.0f, 360.0f, 100.0f},  // R 682, L 390: its own row
   };
   for (const Case& c : cases) {
     race_column_shown = c.race, air_queue_button_shown = c.air;
@@ -268,6 +274,11 @@ TEST_F(GoalPanel, WideScreensCentreAtMostSixHundredTwentyNarrowOnesKeepThreeHund
     frame(c.width);
     EXPECT_FLOAT_EQ(goal_panel_right, c.x + c.w) << c.width << c.race;
     EXPECT_FLOAT_EQ(wui_goal_right_limit(c.width), c.width - 598.0f - 64.0f * (c.race + c.air + c.service));
+    EXPECT_FLOAT_EQ(wui_goal_top(c.width), c.top) << c.width << c.race;
+    ASSERT_FALSE(ui_fake_state.rects().empty());
+    const UiFakeOp* panel = ui_fake_state.rects()[0];
+    EXPECT_FLOAT_EQ(panel->x, c.x) << c.width << c.race;
+    EXPECT_FLOAT_EQ(panel->y, c.top) << c.width << c.race;
   }
   screen_w = 1920;
 }

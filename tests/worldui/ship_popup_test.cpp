@@ -99,7 +99,9 @@ TEST_F(ShipPopup, ItIsPushedInsideTheScreenBesideTheAirship) {
   struct Case {
     float tx, ty;  // where the projection puts the airship, -1..1
     float x, y;
-  } cases[] = {{0.0f, 0.0f, 1010.0f, 390.0f}, {1.0f, -1.0f, 1670.0f, 660.0f}, {-1.0f, 1.0f, 50.0f, 152.0f}};
+  } cases[] = {{0.0f, 0.0f, 1010.0f, 390.0f},
+               {1.0f, -1.0f, 1260.0f, 660.0f},  // left of the right-hand column (from 1500) by 10 units
+               {-1.0f, 1.0f, 50.0f, 152.0f}};
   for (const Case& c : cases) {
     std::memset(cam_viewproj, 0, sizeof cam_viewproj);
     cam_viewproj[15] = 1.0f, cam_viewproj[12] = c.tx, cam_viewproj[13] = c.ty;

@@ -181,6 +181,7 @@ TEST_F(WorldScreen, ADialogOrTheDetailsViewKeepsTheMapFromTheClick) {
   click_cell(x, y);
   EXPECT_FALSE(wui_selected) << "the dialog takes the click";
   world_substate = 0;
+  frame();  // the dialog closed: a click in the frame right after is still its own
   click_cell(x, y);
   ASSERT_TRUE(wui_selected);
   frame();  // the screen asks about the new selection
@@ -234,6 +235,34 @@ TEST_F(WorldScreen, ADoubleClickWithinTheTimeSetsTheDestination) {
   frame();
   std::u16string line = std::u16string(catalog_text[1214]) + (char16_t)(u'0' + std::max(std::abs(x), std::abs(y)));
   EXPECT_NE(drawn(line + catalog_text[1215]), nullptr);
+}
+
+// A click on a panel is the panel's where no control of it takes the click: on the cell panel's
+// title or the status line it picks no cell behind the panel. A click on the open map still
+// selects.
+TEST_F(WorldScreen, AClickOnAPanelPicksNoCellBehindIt) {
+  int32_t x, y, ox, oy;
+  ASSERT_TRUE(find_cell([](int32_t cx, int32_t cy) { return world_cell_class(cx, cy) == CELL_EMPTY; }, &x, &y));
+  ASSERT_TRUE(find_cell([&](int32_t cx, int32_t cy) { return cx != x || cy != y; }, &ox, &oy));
+  click_cell(x, y);
+  ASSERT_TRUE(wui_selected);
+  struct Case {
+    const char* what;
+    float px, py;
+  } cases[] = {{"the cell panel's title", W - 300.0f, 104.0f}, {"the status line", 100.0f, 36.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame();
+    game_time += 1.0f;
+    world_hover_x = ox, world_hover_y = oy, world_hover_valid = 1;
+    click_at(c.px, c.py);
+    EXPECT_EQ(input_click, 0) << "the panel keeps the click";
+    EXPECT_EQ(wui_selected_x * 100 + wui_selected_y, x * 100 + y) << "the cell behind it is not picked";
+    EXPECT_FALSE(ship_dest_set);
+  }
+  click_cell(ox, oy);
+  EXPECT_TRUE(wui_selected) << "the open map takes its click";
+  EXPECT_EQ(wui_selected_x * 100 + wui_selected_y, ox * 100 + oy);
 }
 
 TEST_F(WorldScreen, OnlyExploredCellsOrEventCellsCanBeSelected) {
@@ -525,6 +554,36 @@ TEST_F(WorldScreen, TheQueuePanelLeavesTheOutOfFuelLineReadable) {
   air_queue_open = 0;
   data_rules[2874] = queue_rule;
   online_mode = 0, net_state = NET_OFFLINE;
+}
+
+// On a 4:3 screen with the race and air combat icons the goal panel stands in its own row under
+// the toolbar: the route line and the notice band keep their places under it, one below the
+// other, as they stand under the panel beside the toolbar on a wide screen.
+TEST_F(WorldScreen, TheLinesUnderTheGoalPanelFollowItIntoItsOwnRow) {
+  ASSERT_TRUE(race_find_start_near_ship());
+  online_mode = 1, net_state = NET_ONLINE;
+  int32_t queue_rule = data_rules[2874];
+  data_rules[2874] = 1;
+  ship_dest_set = 1, ship_dest_x = 2, ship_dest_y = 0;
+  ui_notify(u"World event nearby");
+  for (float width : {1920.0f, 1440.0f}) {
+    SCOPED_TRACE(width);
+    screen_w = (int32_t)width;
+    frame();
+    float goal_bottom = wui_goal_top(width) + 126.0f;
+    EXPECT_FLOAT_EQ(goal_bottom, width == 1440.0f ? 226.0f : 142.0f);
+    const UiFakeOp* route = drawn(catalog_text[1214]);
+    const UiFakeOp* notice = drawn(u"World event nearby");
+    ASSERT_NE(route, nullptr);
+    ASSERT_NE(notice, nullptr);
+    float route_top = route->glyphs[0].y, route_bottom = route_top + route->glyphs[0].side;
+    EXPECT_GE(route_top, goal_bottom);
+    EXPECT_GE(notice->glyphs[0].y - 7.0f, route_bottom) << "the band's top under the route line";
+  }
+  screen_w = 1920;
+  data_rules[2874] = queue_rule;
+  online_mode = 0, net_state = NET_OFFLINE;
+  ship_dest_set = 0;
 }
 
 TEST_F(WorldScreen, TheRouteLineStandsBelowTheGoalsDescription) {

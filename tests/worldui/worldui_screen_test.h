@@ -13,6 +13,7 @@
 #include "net/pump.h"
 #include "support/catalogue_file.h"
 #include "support/ui_fake.h"
+#include "ui/ui.h"
 
 struct WorldUiScreenTest : ::testing::Test {
   using Bytes = std::vector<uint8_t>;
@@ -28,10 +29,12 @@ struct WorldUiScreenTest : ::testing::Test {
     net_test_sent_count = 0;
   }
 
-  // One frame of what the test looks at, from an empty recording; its result.
+  // One frame of what the test looks at, from an empty recording; its result. As in the game,
+  // the frame starts the panels' marks anew: a click reads this frame's and the last one's.
   virtual int32_t draw() = 0;
   int32_t frame() {
     ui_fake_clear();
+    ui_click_frame_begin();
     return draw();
   }
   // A frame with a click at the pixel.

@@ -1,0 +1,262 @@
+// The WORLD screen at every shape of screen, from 5:4 to 32:9, in both languages: in each of its
+// main states every control takes its own click (no two share pixels, none crosses its panel's
+// border or leaves the screen, no panel covers another), and a click on a panel is the panel's,
+// never the map's behind it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "aircombat/messages.h"
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "data/rules.h"
+#include "net/net.h"
+#include "net/social.h"
+#include "platform/plat.h"
+#include "race/race.h"
+#include "race/race_world.h"
+#include "render/camera.h"
+#include "sound/voice_lines.h"
+#include "squad/goals.h"
+#include "squad/base.h"
+#include "squad/squad.h"
+#include "squad/workshop.h"
+#include "support/catalogue_file.h"
+#include "support/click_areas.h"
+#include "support/ui_fake.h"
+#include "support/temp_dir.h"
+#include "support/world_sim.h"
+#include "ui/frame.h"
+#include "ui/ui.h"
+#include "world/cell_model.h"
+#include "world/cells.h"
+#include "world/events.h"
+#include "world/goals.h"
+#include "world/server_lists.h"
+#include "world/ship.h"
+#include "world/world.h"
+#include "worldui/advisor.h"
+#include "worldui/chat.h"
+#include "worldui/toolbar_panels.h"
+#include "worldui/world_hud.h"
+#include "worldui/world_screen.h"
+
+namespace {
+
+struct WorldScreenShapes : ::testing::Test {
+  TempDir dir;
+  int32_t queue_rule = 0;
+  void SetUp() override {
+    plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
+    ASSERT_TRUE(world_sim_reset(7));
+    world_reveal_around();
+    queue_rule = data_rules[2874];
+  }
+  void TearDown() override {
+    data_rules[2874] = queue_rule;
+    online_mode = 0, net_state = NET_OFFLINE;
+    plat_test_set_exe_path(nullptr);
+  }
+
+  // Online and connected, with every icon the toolbar can show: the race start nearby, the air
+  // combat queue, the timed service, the row list, an outpost of the player's own, and the
+  // energy gauge, three nearby events and the server's tasks on the left.
+  static void online_with_everything() {
+    online_mode = 1, net_state = NET_ONLINE;
+    data_rules[2874] = 1;
+    service_known = 1;
+    net_row_list.shown = 1;
+    outposts[0].present = 1, outposts[0].x = 2, outposts[0].y = 1;
+    wui_energy_enabled = 1, wui_energy_base = 40, wui_energy_base_time = game_time;
+    for (int32_t i = 0; i < 3; i++) world_events[i] = WorldEvent{3 + i, -2, (uint32_t)(5 + i), i, 900};
+    world_event_count = 3;
+    NetTaskPanel& t = net_task_panel;
+    t.count = 3, t.received = 1;
+    for (int32_t i = 0; i < 3; i++) t.tasks[i] = ServerTask{(uint8_t)i, 0, {(uint16_t)(i == 1 ? 4 : 1), 4, 20, 30}};
+  }
+  // The chat with a line from another player that links a cell.
+  static void chat_with_a_line() {
+    chat_ready = 1;
+    chat_add_line(77, u"Wanderer", u"Meet me at [3,-2], the old landing field by the lake");
+  }
+  // The radio operator's message about a cell, in the middle of its time on the screen.
+  static void radio_message() {
+    wui_radio_show_text(u"Landing field found. Fly there and see who holds it.");
+    voice_radio_last_event = 19;
+    voice_radio_last_time = game_time - 3.0f;
+    voice_radio_values[0] = 3, voice_radio_values[1] = -2, voice_radio_values[2] = 1;
+  }
+  // Sets the profile to the first level from `from` whose goal satisfies the test.
+  template <typename F>
+  static bool goal_at_level_from(int32_t from, F wanted) {
+    for (int32_t level = from; level < from + 200; level++) {
+      profile_words[PROFILE_LEVEL] = level;
+      LevelGoal g;
+      profile_goal_for_level(&g);
+      if (wanted(g)) return true;
+    }
+    return false;
+  }
+  // The first explored cell near the airship (not its own) that satisfies the test.
+  template <typename F>
+  static bool find_cell(F wanted, int32_t* x, int32_t* y) {
+    for (int32_t r = 1; r <= 6; r++)
+      for (int32_t dy = -r; dy <= r; dy++)
+        for (int32_t dx = -r; dx <= r; dx++)
+          if ((dx == -r || dx == r || dy == -r || dy == r) && world_cell_explored(dx, dy) && wanted(dx, dy)) {
+            *x = dx, *y = dy;
+            return true;
+          }
+    return false;
+  }
+  // One interface frame over the camera at rest where the screen turned it, as the frame's
+  // picking computes it.
+  static bool world_frame() {
+    cam_focus_eased_x = cam_focus_x, cam_focus_eased_z = cam_focus_z;
+    cam_update();
+    ui_frame_and_event_panel();
+    return game_state == WORLD;
+  }
+  // A site near the airship, selected.
+  static void select_a_site() {
+    int32_t x, y;
+    ASSERT_TRUE(find_cell([](int32_t cx, int32_t cy) { return world_cell_class(cx, cy) == CELL_SITE_GROUND; }, &x, &y));
+    wui_selected = 1, wui_selected_x = x, wui_selected_y = y;
+  }
+  // Another airship standing on the cell (x, y), as the server's list holds it.
+  static void another_airship_at(int32_t x, int32_t y) {
+    uint8_t* ship = world_ships[0];
+    std::memset(ship, 0, WORLD_SHIP_BYTES);
+    const uint32_t id = 0x00123456u;
+    std::memcpy(ship, &id, 4);
+    std::memcpy(ship + 4, &x, 4);
+    std::memcpy(ship + 8, &y, 4);
+    ship[12] = 'H';
+    world_ship_count = 1;
+  }
+  // A small group of three led by the player, with a target to clear.
+  static void small_group_of_three() {
+    world_party_count = 3;
+    for (int32_t i = 0; i < 3; i++) {
+      std::memset(world_party[i], 0, WORLD_PARTY_MEMBER_BYTES);
+      uint32_t id = i == 0 ? account_id : 500u + (uint32_t)i;
+      std::memcpy(world_party[i], &id, 4);
+      world_party[i][4] = (uint8_t)('A' + i);
+      world_party[i][28] = 1, world_party[i][38] = 80;
+    }
+    small_group.leader = account_id, small_group.target_flag = 1;
+  }
+};
+
+TEST_F(WorldScreenShapes, OfflineWithAndWithoutASelectedSite) {
+  check_click_areas_every_shape("offline world", world_frame);
+  select_a_site();
+  check_click_areas_every_shape("offline world, a site selected", world_frame);
+}
+
+// Every toolbar icon, a site selected with its cell panel and its buttons, the chat's line with
+// its link and the radio operator's message; then an unexplored cell selected with a reached
+// goal's claim and the out-of-fuel line, and the goal of choosing a radio operator (a button the
+// width of the goal panel).
+TEST_F(WorldScreenShapes, OnlineWithEveryToolbarIcon) {
+  online_with_everything();
+  chat_with_a_line();
+  radio_message();
+  select_a_site();
+  check_click_areas_every_shape("online world, a site selected", world_frame);
+  wui_selected_x = 60, wui_selected_y = 60;
+  world_fuel = 0, world_fuel_tenth = 0;
+  ASSERT_TRUE(goal_at_level_from(12, [](const LevelGoal& g) {
+    profile_words[PROFILE_GOAL_PROGRESS] = g.target;
+    return g.type != 20 && world_goal_progress(&g) >= g.target;
+  }));
+  check_click_areas_every_shape("online world, an unexplored cell, the goal reached, out of fuel", world_frame);
+  ASSERT_TRUE(goal_at_level_from(0, [](const LevelGoal& g) { return g.type == 20; }));
+  check_click_areas_every_shape("online world, the radio operator's goal", world_frame);
+}
+
+// The open chat with the small group's box, an invitation and the next live race's notice
+// between the chat and the radio operator's message; the details view of a cell where another
+// airship stands, with the airship's pop-up.
+TEST_F(WorldScreenShapes, OnlineTheChatTheGroupAndTheDetailsView) {
+  online_with_everything();
+  chat_with_a_line();
+  chat_open = 1;
+  radio_message();
+  small_group_of_three();
+  net_invitation = NetInvitation{2, 900u, u"Drifter", game_time + 20.0f};
+  race_schedule_count = 1, race_schedule_time = game_time;
+  race_schedule[0] = RaceScheduleEntry{2, 1, 90, 4, 2, 0, u"Lake run"};
+  check_click_areas_every_shape("online world, the chat open, the group, an invitation, a race", world_frame);
+  chat_open = 0;
+  net_invitation.deadline = 0.0f;
+  another_airship_at(1, 0);
+  check_click_areas_every_shape("online world, an airship's pop-up", [&] {
+    wui_selected = 1, wui_selected_x = 1, wui_selected_y = 0;
+    wui_focus_cell(1, 0);
+    return world_frame();
+  });
+  world_ship_count = 0;
+  world_party_count = 0;
+}
+
+// The toolbar's panels that open under their icons: the air combat queue, the timed service
+// and the list of the player's own outposts.
+TEST_F(WorldScreenShapes, OnlineTheToolbarsOpenPanels) {
+  online_with_everything();
+  air_queue_open = 1;
+  check_click_areas_every_shape("online world, the air queue open", world_frame);
+  air_queue_open = 0;
+  service_open = 1;
+  check_click_areas_every_shape("online world, the service open", world_frame);
+  service_open = 0;
+  objects_open = 1;
+  check_click_areas_every_shape("online world, the own objects open", world_frame);
+  objects_open = 0;
+}
+
+// Online with the action points, the world flag, the supply cap and every collect mark, the
+// status line's Russian text is wider than the panel the goal panel leaves it at 4:3 and 5:4,
+// even at its smallest size: it ran past the panel and under the goal panel. The panel now takes
+// the width its text needs, and the goal panel its own row: the text stays inside its panel
+// and clear of the goal panel at every shape, in both languages.
+TEST_F(WorldScreenShapes, TheStatusLineKeepsItsTextInsideItsPanel) {
+  online_mode = 1, net_state = NET_ONLINE;
+  world_points_enabled = 1, world_flag = 1, base_supply_cap = 500;
+  profile_words[PROFILE_CURRENCY3] = 12345;
+  base_stocks[13] = 7;
+  for (const char* lang : {"ru", "en"}) {
+    test_load_content_language(lang);
+    click_areas_real_font();
+    for (const ScreenShape& shape : k_screen_shapes) {
+      SCOPED_TRACE(std::string(lang) + " " + shape.name);
+      ui_fake_install();
+      click_areas_set_shape(shape);
+      ui_fake_clear();
+      ASSERT_TRUE(world_frame());
+      float s = ui_scale;
+      const UiFakeOp* status = nullptr;  // the panel's background at (20, 20)
+      for (const UiFakeOp* r : ui_fake_state.rects())
+        if (!status && std::fabs(r->x - 20.0f * s) < 0.01f && std::fabs(r->y - 20.0f * s) < 0.01f) status = r;
+      ASSERT_NE(status, nullptr);
+      const UiFakeOp* text = nullptr;  // the line itself, the first text at the panel's left
+      for (const UiFakeOp* o : ui_fake_state.colour_passes())
+        if (!text && !o->glyphs.empty() && o->glyphs[0].x < 40.0f * s && o->glyphs[0].y < 52.0f * s) text = o;
+      ASSERT_NE(text, nullptr);
+      const UiFakeGlyph& last = text->glyphs.back();
+      float right = status->x + status->w;
+      EXPECT_LE(last.x + last.side * 0.6f, right) << "the text runs past its panel's end at " << right / s;
+      float W = (float)screen_w / s;
+      if (wui_goal_top(W) < 50.0f) {
+        EXPECT_LE(right / s + 10.0f, wui_goal_left_limit(W) + 0.5f) << "the goal panel beside it";
+      }
+    }
+  }
+  ui_backend = &ui_backend_gl;
+}
+
+}  // namespace
