@@ -465,6 +465,20 @@ TEST_F(WorldDialogShapes, SiteLandmarkAndOutpostPanelsInTheColumn) {
     }, 1);
 }
 
+// The live results of a race, over the map for 12 s after it, beside the selected cell's panel.
+TEST_F(WorldDialogShapes, TheLiveRaceResultsBesideTheColumn) {
+  set_up_world();
+  race_results_count = 3, race_results_own = 1;
+  race_results_time = game_time - 1.0f;
+  for (int32_t i = 0; i < 3; i++) {
+    race_results[i] = {};
+    race_results[i].time_ms = 71370 + 2210 * i;
+    race_results[i].place = i + 1;
+    put_name(race_results[i].name, k_nicks[i]);
+  }
+  check("the live race results", [&] { wui_selected = 1, wui_selected_x = 6, wui_selected_y = -3; });
+}
+
 TEST_F(WorldDialogShapes, TheOutpostsPageOfTheBase) {
   set_up_outposts();
   for (int view = 0; view < 3; view++)
