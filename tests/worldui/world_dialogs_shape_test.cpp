@@ -436,6 +436,16 @@ TEST_F(WorldDialogShapes, ObjectLandmarkAndRaceDialogsStandBetweenTheChatAndTheC
         world_substate = c.sub;
         world_target_x = c.x, world_target_y = c.y;
       }, chat);
+  // A special contract's event: its taller panel with the generated description.
+  net_special_contracts = 1;
+  check("the object dialog of a special event", [] {
+    data_rules[2890] = 100;
+    wui_selected = 1, wui_selected_x = -3, wui_selected_y = 5;
+    world_substate = 6;
+    world_target_x = -3, world_target_y = 5;
+  }, 1);
+  net_special_contracts = 0;
+  // The landmark's confirmation page follows its squad page at once, as a second click shows it.
   for (int page = 0; page < 2; page++)
     check("the landmark dialog, page " + std::to_string(page), [&] {
       wui_selected = 1, wui_selected_x = 3, wui_selected_y = -2;
