@@ -92,7 +92,7 @@ struct BottomDialog {
   bool narrow() const { return w < full; }
 };
 inline BottomDialog bottom_dialog_place(float W, float width) {
-  const float left = 524.0f, right = W - 430.0f;
+  const float left = 514.0f + 10.0f, right = W - (float)WUI_PANEL_X_FROM_RIGHT - 10.0f;
   float w = math_fmin(width, math_fmax(0.0f, right - left));
   float X = math_fmin(math_fmax(W / 2.0f, left + w / 2.0f), right - w / 2.0f);
   return BottomDialog{X, w, width};

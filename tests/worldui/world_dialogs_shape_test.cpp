@@ -155,7 +155,8 @@ void set_up_market() {
 
 // The online world of the world panels' pictures: the player's building at (4, -3) with a cell
 // bonus, a site of the server's list at (6, -3) with its income tier and bonus, a server airship
-// at (1, 0), a named site at (2, 2), a world event at (-3, 5) and a landmark at (3, -2).
+// at (1, 0), a named site at (2, 2), a world event at (-3, 5) and a landmark at (3, -2) that five
+// have entered.
 void set_up_world() {
   profile_words[PROFILE_CURRENCY2] = 180;
   profile_words[PROFILE_MONEY] = 3000;
@@ -212,6 +213,9 @@ void set_up_world() {
   msg_put_u32(p + 16, 120);
   world_poi_count = 1;
   world_pois_time = game_time;
+  net_poi_details_received = 1;
+  net_poi_detail_count = 5;
+  for (int32_t i = 0; i < 5; i++) net_poi_details[i][0] = (uint8_t)(i * 3);
   net_request_cooldown = 0.0f;
 }
 
