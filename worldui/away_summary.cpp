@@ -82,7 +82,8 @@ void wui_events_summary() {
   float s = ui_scale;
   if (s <= 0.0f) return;
   float C = (float)screen_w / s / 2.0f;
-  float mx = (float)mouse_x / s, my = (float)mouse_y / s;
+  // The world screen beneath was drawn without the click: the popup takes every click.
+  ui_click_modal_layer();
   int32_t n = l.count < 0 ? 0 : l.count > EVENTS_SHOWN ? EVENTS_SHOWN : l.count;
   int32_t m = 0;
   for (int32_t k = 0; k < CHANGES; k++) m += change(k) != 0;
@@ -91,7 +92,7 @@ void wui_events_summary() {
   float left = C - width / 2.0f;
   float column = n > 0 ? (m > 0 ? 230.0f : 0.0f) : 544.0f;
   float height = m == 0 && n == 0 ? 100.0f : math_fmax(32.0f * (float)m, 48.0f * (float)n) + 88.0f;
-  if (mx >= left && mx < left + width && my >= 136.0f && my < 136.0f + height) ui_hint_text = nullptr;
+  if (ui_mouse_over(left, 136.0f, width, height)) ui_hint_text = nullptr;
 
   ui_panel(left * s, 136.0f * s, width * s, height * s, 0.95f);
   const float strip[3] = {1.0f, 0.8f, 0.3f};
@@ -124,7 +125,7 @@ void wui_events_summary() {
     const List170Entry& e = l.entries[i];
     int32_t kind = e.a < KINDS ? e.a : 0;
     float y = 204.0f + 48.0f * (float)i;
-    bool over = e.flag && mx >= x0 && mx < x0 + row_w && my >= y && my < y + 42.0f;
+    bool over = e.flag && ui_mouse_in(x0, y, row_w, 42.0f);
     if (over) {
       hovered = i;
       ui_hover = 1;

@@ -281,8 +281,9 @@ void wui_event_panel() {
   float X = W / 2.0f;
   float h = wui_event_panel_height();
   float shown_h = math_fmin(h, MAX_HEIGHT);
-  float mx = (float)mouse_x / s, my = (float)mouse_y / s;
-  bool over = mx >= X - 430.0f && mx < X + 430.0f && my >= 110.0f && my < 110.0f + shown_h;
+  // The interface beneath was drawn without the click: only this panel takes it.
+  ui_click_modal_layer();
+  bool over = ui_mouse_over(X - 430.0f, 110.0f, 860.0f, shown_h) != 0;
   if (input_click && !over) {
     wui_event_panel_open = 0;
     input_click = 0;

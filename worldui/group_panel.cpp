@@ -52,6 +52,15 @@ static void fill(float x, float y, float w, float h, const float* rgb, float a) 
   ui_fill_rect(x * s, y * s, w * s, h * s, rgb[0], rgb[1], rgb[2], a);
 }
 
+// An emblem colour as the group's emblem wears it: the interface's amber theme would show its
+// blue and purple as the orange and red of two other colours.
+static void fill_emblem_colour(float x, float y, float w, float h, int32_t colour) {
+  int32_t theme = ui_theme;
+  ui_theme = 0;
+  fill(x, y, w, h, wui_emblem_colours[colour & 7], 1.0f);
+  ui_theme = theme;
+}
+
 static const char16_t* rank_name(int32_t rank) { return cat(1810 + (rank < 0 ? 0 : rank > 3 ? 3 : rank)); }
 
 // ---- founding view ----
@@ -100,7 +109,7 @@ static int32_t founding_view(float C) {
     float x = C - 60.0f + 60.0f * (float)j;
     int32_t& colour = wui_group_emblem[j];
     bool clicked = ui_button(x, L + 92.0f, 50.0f, 40.0f, u"", 1, 10.0f);
-    fill(x + 5.0f, L + 96.0f, 42.0f, 32.0f, wui_emblem_colours[colour & 7], 1.0f);
+    fill_emblem_colour(x + 5.0f, L + 96.0f, 42.0f, 32.0f, colour);
     if (clicked) {
       colour = (colour + 1) % 8;
       return 1;
@@ -225,8 +234,11 @@ static int32_t members_tab(float C) {
 int32_t wui_group_panel(float scale, float width) {
   float s = scale, C = width / 2.0f;
   bool member = group_state[GRP_IN_GROUP] != 0;
-  ui_panel((C - 450.0f) * s, 120.0f * s, 900.0f * s, 640.0f * s, 0.95f);
-  fill(C - 450.0f, 120.0f, 900.0f, 4.0f, wui_emblem_colours[member ? group_state[GRP_COLOUR1] & 7 : 4], 1.0f);
+  // The schedule's rows of sites may reach below the panel's usual bottom: it grows to hold them.
+  ui_panel((C - 450.0f) * s, 120.0f * s, 900.0f * s, (wui_group_panel_bottom() - 120.0f) * s, 0.95f);
+  // A member's panel wears the group's first emblem colour along its top.
+  if (member) fill_emblem_colour(C - 450.0f, 120.0f, 900.0f, 4.0f, group_state[GRP_COLOUR1]);
+  else fill(C - 450.0f, 120.0f, 900.0f, 4.0f, wui_emblem_colours[4], 1.0f);
   if (ui_button(C + 310.0f, 130.0f, 124.0f, 34.0f, cat(1338), 1, 15.0f)) {
     wui_group_open = 0;
     return 1;

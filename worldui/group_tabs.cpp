@@ -254,6 +254,33 @@ static void add_site_name(Line& l, uint32_t id) {
 
 static int32_t seconds_left(uint32_t total, int32_t elapsed) { return math_imax(0, (int32_t)total - elapsed); }
 
+// The y of the site value line: below the minutes line and the two site lines the schedule
+// shows.
+static float schedule_value_y() {
+  int32_t flags = group_state[GRP_SCHEDULE_FLAGS];
+  float y = grp_u16(GRP_MINUTES) != 0 ? 384.0f : 356.0f;
+  if (flags & 3) y += 30.0f;
+  if (flags & 0x60) y += 30.0f;
+  return y;
+}
+
+// The named sites listed as rows: those not at the group's own cell, at most nine.
+static int32_t schedule_site_rows() {
+  int32_t gx = grp_i32(GRP_CELL_X), gy = grp_i32(GRP_CELL_Y), k = 0;
+  for (int32_t i = 0; i < world_named_site_count && k < SITE_ROWS; i++) {
+    const uint8_t* site = world_named_sites[i];
+    if (!(msg_i32(site, 0) == gx && msg_i32(site, 4) == gy)) k++;
+  }
+  return k;
+}
+
+float wui_group_panel_bottom() {
+  // Below the last row of sites, which the window's lines push down on the schedule tab.
+  float standard = 760.0f;
+  if (!group_state[GRP_IN_GROUP] || wui_group_tab != 3) return standard;
+  return math_fmax(standard, schedule_value_y() + 114.0f + 38.0f * (float)schedule_site_rows());
+}
+
 static int32_t schedule_tab(float C) {
   const uint8_t* g = group_state;
   int32_t R = own_rank(), flags = g[GRP_SCHEDULE_FLAGS], hour = g[GRP_WINDOW_HOUR] % 24;

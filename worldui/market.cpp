@@ -238,14 +238,15 @@ void price_field(float C) {
   add_money(field, (uint32_t)wui_shop_amount);
   // The caret blinks on during odd half-seconds.
   if (wui_shop_amount_focus && (math_floor_int(game_time * 2.0f) & 1)) field.add(u"_");
-  if (ui_button(C + 210.0f, 376.0f, 200.0f, 38.0f, field.text(), 1, 20.0f)) wui_shop_amount_focus = 1;
-  if (wui_shop_amount_focus) market_fill(C + 220.0f, 412.0f, 180.0f, 3.0f, MARKET_GOLD[0], MARKET_GOLD[1], MARKET_GOLD[2], 1.0f);
+  // The field and its two steps end where the quantity row's last button ends, inside the pane.
+  if (ui_button(C + 210.0f, 376.0f, 180.0f, 38.0f, field.text(), 1, 20.0f)) wui_shop_amount_focus = 1;
+  if (wui_shop_amount_focus) market_fill(C + 220.0f, 412.0f, 160.0f, 3.0f, MARKET_GOLD[0], MARKET_GOLD[1], MARKET_GOLD[2], 1.0f);
   int32_t step = shift_held() ? 100 : 10;
-  if (ui_button(C + 420.0f, 376.0f, 44.0f, 38.0f, u" - ", wui_shop_amount >= 2, 18.0f)) {
+  if (ui_button(C + 396.0f, 376.0f, 44.0f, 38.0f, u" - ", wui_shop_amount >= 2, 18.0f)) {
     wui_shop_amount = math_imax(1, wui_shop_amount - step);
     wui_shop_amount_focus = 0;
   }
-  if (ui_button(C + 470.0f, 376.0f, 44.0f, 38.0f, u"+ ", wui_shop_amount < SHOP_PRICE_MAX, 18.0f)) {
+  if (ui_button(C + 446.0f, 376.0f, 44.0f, 38.0f, u"+ ", wui_shop_amount < SHOP_PRICE_MAX, 18.0f)) {
     wui_shop_amount = math_imin(SHOP_PRICE_MAX, wui_shop_amount + step);
     wui_shop_amount_focus = 0;
   }
@@ -326,8 +327,7 @@ void sell_tab(float C) {
     float x = C - 500.0f + 270.0f * (float)(k / 11), y = 276.0f + 46.0f * (float)(k % 11);
     int32_t code = g.kind << 8 | g.index;
     bool selected = code == wui_shop_context;
-    bool hover = mouse_x >= x * ui_scale && mouse_x < (x + 262.0f) * ui_scale && mouse_y >= y * ui_scale &&
-                 mouse_y < (y + 42.0f) * ui_scale;
+    bool hover = ui_mouse_in(x, y, 262.0f, 42.0f) != 0;
     float shade = selected ? 0.22f : hover ? 0.12f : 0.07f;
     market_fill(x, y, 262.0f, 42.0f, shade * 0.6f, shade * 0.9f, shade * 1.2f, 0.9f);
     wui_shop_item_picture(x + 4.0f, y + 6.0f, g.kind);

@@ -53,12 +53,17 @@ enum {
 };
 constexpr float ABILITY_COOLDOWN_S = 2.6f;
 
-// Where the dialog stands this frame.
+// Where the dialog stands this frame: its centre X and width w (660 where the screen has the
+// room); k scales the offsets and widths of the buttons of a narrowed dialog (1 at full width).
 struct Frame {
-  float s, W, X;
+  float s, W, X, w, k;
 };
 
-void centred(const Frame& F, float y, float size, const char16_t* t, const float* c) { text_at(F.X, y, size, t, c, 1.0f, 1); }
+// A centred line; a narrowed dialog shrinks it to its width.
+void centred(const Frame& F, float y, float size, const char16_t* t, const float* c) {
+  if (F.w < 660.0f) size = fit_size(t, size, 10.0f, F.w - 24.0f);
+  text_at(F.X, y, size, t, c, 1.0f, 1);
+}
 
 bool connected() { return net_state == NET_ONLINE; }
 int32_t ready_members() { return unit_squad_ready_count(); }
@@ -109,7 +114,7 @@ void warning_box(const Frame& F, int32_t sub, int32_t x, int32_t y, const uint8_
              !wui_is_npc_id(data_read_u32(world_sites[i] + 8));
   }
   if (!player) return;
-  ui_panel((F.X - 330.0f) * F.s, 596.0f * F.s, 660.0f * F.s, 44.0f * F.s, 0.95f);
+  ui_panel((F.X - F.w / 2.0f) * F.s, 596.0f * F.s, F.w * F.s, 44.0f * F.s, 0.95f);
   centred(F, 600.0f, 17.0f, cat(2188), WARN);
   centred(F, 622.0f, 14.0f, cat(2189), DIM);
 }
@@ -141,7 +146,8 @@ void detail_line(const Frame& F, int32_t sub, int32_t x, int32_t y, const uint8_
     if (special) {
       Line desc;
       desc.p = contract_description_text(desc.b, desc.end, e.id);
-      if (width_of(18.0f, desc.text()) > 620.0f) ui_text_wrapped(F.X - 310.0f, 646.0f, 620.0f, 18.0f, desc.text(), NORMAL[0], NORMAL[1], NORMAL[2]);
+      float room = F.w - 40.0f;
+      if (width_of(18.0f, desc.text()) > room) ui_text_wrapped(F.X - room / 2.0f, 646.0f, room, 18.0f, desc.text(), NORMAL[0], NORMAL[1], NORMAL[2]);
       else centred(F, 664.0f, 18.0f, desc.text(), NORMAL);
       d.add(visual_name(world_site_type(&e)));
     } else {
@@ -223,26 +229,26 @@ int32_t ship_dialog(const Frame& F, int32_t x, int32_t y, const uint8_t* ship, b
   bool server_ship = data_rules[2656] != 0 && ship && wui_is_npc_id(id) && !world_is_reserved_id(id) && ship[70] != 1;
   if (server_ship) {
     if (!line_taken) centred(F, 724.0f, 14.0f, lang(L_SERVER_SHIP), DIM);
-    if (ui_button(F.X - 320.0f, 750.0f, 210.0f, 50.0f, lang(L_DUEL), f && connected(), 19.0f)) {
+    if (ui_button(F.X - 320.0f * F.k, 750.0f, 210.0f * F.k, 50.0f, lang(L_DUEL), f && connected(), 19.0f)) {
       battle_cell_x = x, battle_cell_y = y;
       wui_dialog_ship_id = id;
       wui_send_challenge(id, 0);
       clicked = true;
     }
-    if (ui_button(F.X - 105.0f, 750.0f, 210.0f, 50.0f, lang(L_BOARD), f && connected() && ready_members() > 0, 19.0f)) {
+    if (ui_button(F.X - 105.0f * F.k, 750.0f, 210.0f * F.k, 50.0f, lang(L_BOARD), f && connected() && ready_members() > 0, 19.0f)) {
       wui_dialog_ship_id = id;
       battle_cell_x = x, battle_cell_y = y;
       crew_start(ship);
       clicked = true;
     }
-    if (ui_button(F.X + 110.0f, 750.0f, 210.0f, 50.0f, cat(1280), 1, 19.0f)) clicked = true;
+    if (ui_button(F.X + 110.0f * F.k, 750.0f, 210.0f * F.k, 50.0f, cat(1280), 1, 19.0f)) clicked = true;
   } else {
     if (!line_taken) centred(F, 724.0f, 16.0f, cat(1278), DIM);
-    if (wui_dialog_button(F.X - 310.0f, 750.0f, 300.0f, cat(1279), f && connected())) {
+    if (wui_dialog_button(F.X - 310.0f * F.k, 750.0f, 300.0f * F.k, cat(1279), f && connected())) {
       wui_send_challenge(id, 0);
       clicked = true;
     }
-    if (wui_dialog_button(F.X + 10.0f, 750.0f, 300.0f, cat(1280), 1)) clicked = true;
+    if (wui_dialog_button(F.X + 10.0f * F.k, 750.0f, 300.0f * F.k, cat(1280), 1)) clicked = true;
   }
   if (clicked) world_substate = 0;
   else input_click = 0;
@@ -260,7 +266,7 @@ bool ability_button(const Frame& F, int32_t x, int32_t y) {
   else if (wui_ability_cooldown > 0.0f) label.add(cat(1282));
   else label.add(cat(1283)).num(charges);
   int32_t enabled = charges >= 1 && !used_here && wui_ability_cooldown <= 0.0f && net_request_cooldown <= 0.0f;
-  if (ui_button(F.X + 140.0f, 682.0f, 180.0f, 40.0f, label.text(), enabled, 16.0f)) {
+  if (ui_button(F.X + 140.0f * F.k, 682.0f, 180.0f * F.k, 40.0f, label.text(), enabled, 16.0f)) {
     net_send_action(ABILITY_ACTION, 0, 0);
     base_workshop_tier = math_imax(0, charges - 1);
     wui_ability_x = x, wui_ability_y = y;
@@ -269,7 +275,7 @@ bool ability_button(const Frame& F, int32_t x, int32_t y) {
     snd_tone(300.0f, 120.0f, 0.3f, 0.3f, WAVEFORM_SAW);
     return true;
   }
-  if (charges <= 0 && !used_here) text_at(F.X + 230.0f, 726.0f, 12.0f, cat(1284), DIM, 1.0f, 1);
+  if (charges <= 0 && !used_here) text_at(F.X + 230.0f * F.k, 726.0f, 12.0f, cat(1284), DIM, 1.0f, 1);
   return false;
 }
 
@@ -288,8 +294,8 @@ int32_t other_dialog(const Frame& F, int32_t sub, int32_t x, int32_t y, bool f) 
   else if (sub == 8) centred(F, 722.0f, 18.0f, cat(1293), NORMAL);
   int32_t kind = sub == 8 ? 12 : sub == 11 ? 15 : sub;
   for (int32_t mode = 0; mode < 2; mode++) {
-    float bx = mode == 0 ? F.X - 310.0f : F.X - 100.0f;
-    if (wui_dialog_button(bx, 750.0f, 200.0f, cat(mode == 0 ? 1295 : 1296), e)) {
+    float bx = F.X + (mode == 0 ? -310.0f : -100.0f) * F.k;
+    if (wui_dialog_button(bx, 750.0f, 200.0f * F.k, cat(mode == 0 ? 1295 : 1296), e)) {
       world_begin_encounter(kind, mode);
       return 1;
     }
@@ -297,7 +303,7 @@ int32_t other_dialog(const Frame& F, int32_t sub, int32_t x, int32_t y, bool f) 
   bool ambush = sub == 1 && wui_ambush_flag;
   if (ambush) centred(F, 722.0f, 19.0f, lang(L_FORCED), WARN);
   bool held = (sub == 4 && !world_event_prompt.raid) || ambush;
-  if (wui_dialog_button(F.X + 110.0f, 750.0f, 200.0f, held ? lang(L_NO_LEAVE) : cat(1280), !held)) {
+  if (wui_dialog_button(F.X + 110.0f * F.k, 750.0f, 200.0f * F.k, held ? lang(L_NO_LEAVE) : cat(1280), !held)) {
     world_substate = 0;
     world_event_prompt.raid = 0;
     return 1;
@@ -327,16 +333,18 @@ int32_t wui_object_dialog(float scale, float W) {
   int32_t sub = world_substate;
   if (sub == 0 || sub == 10 || sub == 12) return 0;
   ui_set_tall_offset(844.0f);
-  Frame F{scale, W, W / 2.0f};
+  // Between the chat and the right-hand column; narrowed where they leave less than 660 units.
+  BottomDialog place = bottom_dialog_place(W, 660.0f);
+  Frame F{scale, W, place.X, place.w, (place.w - 40.0f) / 620.0f};
   int32_t x = world_target_x, y = world_target_y;
   const uint8_t* ship = sub == 3 ? world_ship_at(x, y) : nullptr;
   bool special = special_event(sub);
   warning_box(F, sub, x, y, ship);
   float top = special ? 600.0f : 640.0f;
-  ui_panel((F.X - 330.0f) * scale, top * scale, 660.0f * scale, (special ? 230.0f : 190.0f) * scale, 0.95f);
+  ui_panel((F.X - F.w / 2.0f) * scale, top * scale, F.w * scale, (special ? 230.0f : 190.0f) * scale, 0.95f);
   Line t;
   title_of(sub, x, y, ship, t);
-  float size = special ? fit_size(t.text(), 32.0f, 18.0f, 630.0f) : 32.0f;
+  float size = special || F.w < 660.0f ? fit_size(t.text(), 32.0f, 18.0f, F.w - 30.0f) : 32.0f;
   centred(F, special ? 608.0f : 652.0f, size, t.text(), TITLE);
   detail_line(F, sub, x, y, ship, special);
   // The action points short of an event's cost take the wounded line's place (the fight is
@@ -358,7 +366,7 @@ int32_t wui_object_dialog(float scale, float W) {
     else r.p = world_event_reward_text(r.b, r.end, &target_event());
     int32_t cost = world_event_point_cost(&target_event());
     if (online_mode && world_points_enabled && cost > 0) r.add(cat(1275)).num(cost);
-    centred(F, special ? 720.0f : 722.0f, fit_size(r.text(), 19.0f, 13.0f, 640.0f), r.text(), GOOD);
+    centred(F, special ? 720.0f : 722.0f, fit_size(r.text(), 19.0f, 13.0f, F.w - 20.0f), r.text(), GOOD);
   }
   bool f = fight_allowed(sub, x, y, ship);
   if (sub == 3) return ship_dialog(F, x, y, ship, f);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/math.h"
 #include "core/text.h"
 #include "data/datafile.h"
 #include "net/catalogue.h"
@@ -77,6 +78,25 @@ constexpr float GREY[3] = {0.45f, 0.48f, 0.52f};
 constexpr float GOOD[3] = {0.55f, 1.0f, 0.62f};
 constexpr float WARN[3] = {1.0f, 0.48f, 0.38f};
 constexpr float INFO[3] = {0.62f, 0.85f, 1.0f};
+
+// Where a dialog at the bottom of the WORLD screen stands: between the chat's column at the left,
+// which ends at 514, and the right-hand column from W - 420, 10 units clear of each, since both
+// reach down beside it and take their clicks first. It keeps its width and the screen's centre
+// while it fits there, moves over as little as it must, and narrows to the room between the two
+// columns where it is wider than that (on the narrower screens).
+struct BottomDialog {
+  float X;  // the centre
+  float w;  // the width, at most the dialog's own
+  // The dialog's own width: a narrowed dialog scales the offsets and widths of its buttons.
+  float full;
+  bool narrow() const { return w < full; }
+};
+inline BottomDialog bottom_dialog_place(float W, float width) {
+  const float left = 514.0f + 10.0f, right = W - (float)WUI_PANEL_X_FROM_RIGHT - 10.0f;
+  float w = math_fmin(width, math_fmax(0.0f, right - left));
+  float X = math_fmin(math_fmax(W / 2.0f, left + w / 2.0f), right - w / 2.0f);
+  return BottomDialog{X, w, width};
+}
 
 // x - y on the wrapping cell axis.
 inline int32_t axis_delta(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }

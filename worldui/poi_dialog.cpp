@@ -79,8 +79,6 @@ Line& time_left(Line& l, const uint8_t* r, int32_t at) {
   return l.duration(left > 0.0f ? (int32_t)math_fmin(left, 2.0e9f) : 0);
 }
 
-void centred(float C, float y, float size, const char16_t* t, const float* rgb) { text_at(C, y, size, t, rgb, 1.0f, 1); }
-
 // Sends the entry request (sub 1 alone, sub 4 together) for the point of interest on show.
 void send_entry(int32_t sub) {
   const uint8_t* r = record(wui_poi_dialog_index);
@@ -213,7 +211,16 @@ void wui_poi_info(int32_t poi, float scale, float width) {
 // ---- the dialog ---------------------------------------------------------------------------------
 
 int32_t wui_poi_dialog(float scale, float width) {
-  const float s = scale, C = width / 2.0f;
+  const float s = scale;
+  // Between the chat and the right-hand column: on the narrower screens the dialog is narrowed to
+  // the room between them, its lines shrunk and its buttons scaled to its width.
+  const BottomDialog place = bottom_dialog_place(width, 900.0f);
+  const float C = place.X, w = place.w;
+  const float k = place.narrow() ? math_fmin(1.0f, (w - 40.0f) / 640.0f) : 1.0f;
+  auto centred = [&](float x, float y, float size, const char16_t* t, const float* rgb) {
+    if (place.narrow()) size = fit_size(t, size, 10.0f, w - 24.0f);
+    text_at(x, y, size, t, rgb, 1.0f, 1);
+  };
   // A dialog opened anew starts on the squad page: a confirmation belongs to the visit it was
   // asked in, never to a later one.
   static float s_drawn_at = -1.0f;
@@ -243,7 +250,7 @@ int32_t wui_poi_dialog(float scale, float width) {
   const bool joint = flags & 16;
   // 4-6. Panel, title and the status text.
   const float panel_h = joint ? 330.0f : 256.0f;
-  ui_panel((C - 450.0f) * s, 584.0f * s, 900.0f * s, panel_h * s, 0.94f);
+  ui_panel((C - w / 2.0f) * s, 584.0f * s, w * s, panel_h * s, 0.94f);
   if (open) {
     Line t;
     char16_t g[WUI_TEXT_UNITS];
@@ -272,13 +279,17 @@ int32_t wui_poi_dialog(float scale, float width) {
     st.add(a).add(lang(L_SEPARATOR)).add(b);
     centred(C, 628.0f, 17.0f, st.text(), NORMAL);
     centred(C, 652.0f, 16.0f, S, open ? k_red : INFO);
-    text_at(C - 334.0f, 688.0f, 16.0f, cat(2482), NORMAL, 1.0f, 0);
+    // The soldiers' buttons follow the label; a narrowed dialog starts them right after it.
+    const float label_x = place.narrow() ? C - w / 2.0f + 16.0f : C - 334.0f;
+    text_at(label_x, 688.0f, 16.0f, cat(2482), NORMAL, 1.0f, 0);
+    const float row_x = place.narrow() ? label_x + width_of(16.0f, cat(2482)) + 10.0f : C - 236.0f;
+    const int32_t row_w = place.narrow() ? math_trunc_int(C + w / 2.0f - 16.0f - row_x) : 560;
     const int32_t n = math_imin(squad_count, SQUAD_ROSTER_MAX);
     const int32_t mask = world_poi_member_mask();
     if (n > 0) {
-      const float bw = (float)math_imin(130, 560 / n - 6);
+      const float bw = (float)math_imin(130, row_w / n - 6);
       for (int32_t i = 0; i < n; i++) {
-        const float x = C - 236.0f + (float)i * (bw + 6.0f);
+        const float x = row_x + (float)i * (bw + 6.0f);
         if (i == poi_soldier) ui_fill_rect((x - 3.0f) * s, 677.0f * s, (bw + 6.0f) * s, 40.0f * s, k_poi_dialog_amber[0], k_poi_dialog_amber[1], k_poi_dialog_amber[2], 1.0f);
         if (ui_button(x, 680.0f, bw, 34.0f, soldier_name(i), ready(i), 16.0f)) {
           wui_poi_choose(i);
@@ -313,7 +324,7 @@ int32_t wui_poi_dialog(float scale, float width) {
   const bool free_to_ask = !poi_factory_run && net_world_action_count == 0 && !poi_request && online() && poi_soldier >= 0;
   // 11. The joint entry and how many wait for it.
   if (joint) {
-    if (wui_dialog_button(C - 320.0f, 842.0f, 290.0f, cat(2490), free_to_ask)) {
+    if (wui_dialog_button(C - 320.0f * k, 842.0f, 290.0f * k, cat(2490), free_to_ask)) {
       poi_request = 2;
       send_entry(4);
       acted = 1;
@@ -321,10 +332,11 @@ int32_t wui_poi_dialog(float scale, float width) {
     Line l;
     l.add(cat(2491)).num(math_imax(1, event_leaderboard.count)).add(cat(2421)).num(event_leaderboard.head3);
     l.add(cat(2492)).num(event_leaderboard.head4);
-    text_at(C + 30.0f, 850.0f, 15.0f, l.text(), NORMAL, 1.0f, 0);
+    text_at(C + 30.0f * k, 850.0f, place.narrow() ? fit_size(l.text(), 15.0f, 10.0f, w / 2.0f - 30.0f * k - 16.0f) : 15.0f,
+            l.text(), NORMAL, 1.0f, 0);
   }
   // 12. Enter (or, on an open site, first the confirmation page).
-  if (wui_dialog_button(C - 320.0f, 756.0f, 290.0f, cat(poi_page == 1 ? 2493 : 2494), free_to_ask && (flags & 6) == 4)) {
+  if (wui_dialog_button(C - 320.0f * k, 756.0f, 290.0f * k, cat(poi_page == 1 ? 2493 : 2494), free_to_ask && (flags & 6) == 4)) {
     acted = 1;
     if (poi_page == 0 && open) {
       poi_page = 1;
@@ -337,7 +349,7 @@ int32_t wui_poi_dialog(float scale, float width) {
     }
   }
   // 13. Back, or close.
-  if (wui_dialog_button(C + 30.0f, 756.0f, 290.0f, cat(poi_page == 1 ? 2495 : 2496), 1)) {
+  if (wui_dialog_button(C + 30.0f * k, 756.0f, 290.0f * k, cat(poi_page == 1 ? 2495 : 2496), 1)) {
     acted = 1;
     if (poi_page == 1) {
       poi_page = 0;
@@ -348,7 +360,6 @@ int32_t wui_poi_dialog(float scale, float width) {
     }
   }
   // A click on the dialog goes no further than the dialog.
-  const float mx = (float)mouse_x / s, my = (float)mouse_y / s;
-  if (input_click && mx >= C - 450.0f && mx < C + 450.0f && my >= 584.0f && my < 584.0f + panel_h) input_click = 0;
+  if (ui_mouse_over(C - w / 2.0f, 584.0f, w, panel_h) && input_click) input_click = 0;
   return acted;
 }

@@ -112,6 +112,12 @@ bool schedule_fresh() {
   return race_schedule_count > 0 && age >= 0.0f && age <= SCHEDULE_LIFE;
 }
 
+// A line centred at x; a narrowed panel shrinks it to its width.
+void race_centred(const BottomDialog& place, float x, float y, float size, const char16_t* t, const float* rgb) {
+  if (place.narrow()) size = fit_size(t, size, 10.0f, place.w - 24.0f);
+  text_at(x, y, size, t, rgb, 1.0f, 1);
+}
+
 // A lobby or result value: a finish time on a traced course, an average speed on a seeded one.
 Line& result_value(Line& l, int32_t value, bool seeded) {
   char16_t t[64];
@@ -314,25 +320,28 @@ int32_t race_start_button(float s, float W) {
 
 float race_schedule_panel(float y, float s, float W, float cx) {
   if (!live_enabled() || !online_mode) return 0.0f;
+  // The race panel's width: its three request buttons narrow with a narrowed panel.
+  const BottomDialog place = bottom_dialog_place(W, 840.0f);
+  const float k = place.narrow() ? math_fmin(1.0f, (place.w - 20.0f) / 820.0f) : 1.0f;
   if (race_schedule_alert != 0 && game_time - race_schedule_alert_time < 6.0f &&
       game_time >= race_schedule_alert_time) {
-    int32_t k = math_imin(7, race_schedule_alert);
-    if (k >= 1) text_at(cx, y - 30.0f, 18.0f, lang(k_alert_texts[k - 1]), k_alert, 1.0f, 1);
+    int32_t a = math_imin(7, race_schedule_alert);
+    if (a >= 1) race_centred(place, cx, y - 30.0f, 18.0f, lang(k_alert_texts[a - 1]), k_alert);
   }
   int32_t e = race_schedule_at(race_lobby_cell_x, race_lobby_cell_y);
   if (e < 0) {
     if (race_create_count == 0) race_create_count = form_param(10, 1);
     Line count;
     count.p = race_create_count_text(count.b, count.end, race_create_count);
-    if (ui_button(cx - 410.0f, y + 4.0f, 190.0f, 50.0f, count.text(), 1, 19.0f))
+    if (ui_button(cx - 410.0f * k, y + 4.0f, 190.0f * k, 50.0f, count.text(), 1, 19.0f))
       race_create_count = race_next_create_count(race_create_count);
     Line option;
     option.add(lang(L_FORM_OPTION)).num(race_create_option);
-    if (ui_button(cx - 210.0f, y + 4.0f, 150.0f, 50.0f, option.text(), 1, 19.0f))
+    if (ui_button(cx - 210.0f * k, y + 4.0f, 150.0f * k, 50.0f, option.text(), 1, 19.0f))
       race_create_option = race_next_create_option(race_create_option);
     Line request;
     request.add(lang(L_FORM_REQUEST)).num(race_lobby_param(1));
-    if (ui_button(cx - 50.0f, y + 4.0f, 460.0f, 50.0f, request.text(), 1, 19.0f))
+    if (ui_button(cx - 50.0f * k, y + 4.0f, 460.0f * k, 50.0f, request.text(), 1, 19.0f))
       race_send_msg_ex(8, race_lobby_cell_x, race_lobby_cell_y, race_create_count, race_create_option, 14);
     return 64.0f;
   }
@@ -348,12 +357,13 @@ float race_schedule_panel(float y, float s, float W, float cx) {
     l.add(lang(L_STARTS_IN)).add(t);
   }
   l.add(lang(L_NOTICE_RACE)).num(r.count_b).add(u"/").num(r.count_a).add(lang(L_PRIZE)).num(race_lobby_param(1));
-  text_at(cx, y, 20.0f, l.text(), k_scheduled, 1.0f, 1);
+  race_centred(place, cx, y, 20.0f, l.text(), k_scheduled);
   if (r.flags & 4) return 40.0f;
+  float jw = math_fmin(320.0f, place.w - 40.0f);
   if (r.flags & 1) {
-    if (ui_button(cx - 160.0f, y + 34.0f, 320.0f, 50.0f, lang(r.flags & 2 ? L_LEAVE_OWN : L_LEAVE), 1, 21.0f))
+    if (ui_button(cx - jw / 2.0f, y + 34.0f, jw, 50.0f, lang(r.flags & 2 ? L_LEAVE_OWN : L_LEAVE), 1, 21.0f))
       race_send_msg_ex(9, race_lobby_cell_x, race_lobby_cell_y, 0, 0, 13);
-  } else if (ui_button(cx - 160.0f, y + 34.0f, 320.0f, 50.0f, lang(L_JOIN), r.count_b < r.count_a, 21.0f)) {
+  } else if (ui_button(cx - jw / 2.0f, y + 34.0f, jw, 50.0f, lang(L_JOIN), r.count_b < r.count_a, 21.0f)) {
     race_send_msg_ex(9, race_lobby_cell_x, race_lobby_cell_y, 1, 0, 13);
   }
   return 96.0f;
@@ -364,26 +374,29 @@ void race_panel(float s, float W) {
   bool live = live_enabled();
   float B = live ? 500.0f : 400.0f;
   float T = math_fmin(live ? 440.0f : 520.0f, (float)screen_h / s - B - 16.0f);
-  float cx = W / 2.0f;
-  ui_panel((cx - 420.0f) * s, T * s, 840.0f * s, B * s, 0.95f);
+  // Between the chat and the right-hand column: on the narrower screens the panel is narrowed to
+  // the room between them, its lines shrunk and its buttons scaled to its width.
+  const BottomDialog place = bottom_dialog_place(W, 840.0f);
+  float cx = place.X;
+  ui_panel((cx - place.w / 2.0f) * s, T * s, place.w * s, B * s, 0.95f);
   bool h = (race_lobby_ready && race_lobby_a != 0) ||
            (race_marked_flag && race_marked_x == race_lobby_cell_x && race_marked_y == race_lobby_cell_y);
   bool seeded = panel_seeded();
-  text_at(cx, T + 10.0f, 30.0f, lang(h ? L_TITLE_MARKED : L_TITLE),
-          h ? k_title_marked : k_title, 1.0f, 1);
+  race_centred(place, cx, T + 10.0f, 30.0f, lang(h ? L_TITLE_MARKED : L_TITLE),
+          h ? k_title_marked : k_title);
   Line length;
   int32_t len = math_imax(0, race_lobby_length);
   length.add(lang(seeded ? L_LENGTH_SEEDED : L_LENGTH)).num(len / 1000).add(fmt_decimal_mark(cfg_language)).num(len / 100 % 10).add(lang(L_KM));
   if (h) length.add(lang(L_BONUS)).num(race_param(22) / 100);
-  text_at(cx, T + 50.0f, 19.0f, length.text(), k_plain, 1.0f, 1);
+  race_centred(place, cx, T + 50.0f, 19.0f, length.text(), k_plain);
 
   bool own_row = false;
   if (!online_mode) {
-    text_at(cx, T + 96.0f, 19.0f, lang(seeded ? L_STATUS_SEEDED : L_STATUS_OFFLINE), k_plain, 1.0f, 1);
+    race_centred(place, cx, T + 96.0f, 19.0f, lang(seeded ? L_STATUS_SEEDED : L_STATUS_OFFLINE), k_plain);
   } else if (!race_lobby_ready) {
-    text_at(cx, T + 96.0f, 19.0f, lang(L_STATUS_WAITING), k_waiting, 1.0f, 1);
+    race_centred(place, cx, T + 96.0f, 19.0f, lang(L_STATUS_WAITING), k_waiting);
   } else if (race_lobby_count == 0) {
-    text_at(cx, T + 96.0f, 19.0f, lang(L_STATUS_EMPTY), k_empty, 1.0f, 1);
+    race_centred(place, cx, T + 96.0f, 19.0f, lang(L_STATUS_EMPTY), k_empty);
   } else {
     for (int32_t i = 0; i < race_lobby_count && i < RACE_LOBBY_ROWS; i++) {
       const RaceLobbyRow& r = race_lobby_rows[i];
@@ -393,24 +406,25 @@ void race_panel(float s, float W) {
       if (r.byte != 0) l.add(lang(L_ROW_BYTE)).num(r.byte);
       bool own = i + 1 == race_lobby_b;
       own_row = own_row || own;
-      text_at(cx, T + 86.0f + 30.0f * (float)i, 21.0f, l.text(), own ? k_own : k_other, 1.0f, 1);
+      race_centred(place, cx, T + 86.0f + 30.0f * (float)i, 21.0f, l.text(), own ? k_own : k_other);
     }
   }
   if (race_lobby_ready && race_lobby_c != 0 && race_lobby_b == 0) {
     Line l;
     l.add(lang(L_OWN_BEST));
     result_value(l, race_lobby_c, seeded);
-    text_at(cx, T + 246.0f, 19.0f, l.text(), k_plain, 1.0f, 1);
+    race_centred(place, cx, T + 246.0f, 19.0f, l.text(), k_plain);
   }
   float block = 0.0f;
   if (live) block = math_fmax(64.0f, race_schedule_panel(T + 290.0f, s, W, cx));
   float by = T + 300.0f + block;
-  if (ui_button(cx - 330.0f, by, 320.0f, 70.0f, lang(L_START), 1, 28.0f)) {
+  float k = place.narrow() ? math_fmin(1.0f, (place.w - 40.0f) / 660.0f) : 1.0f;
+  if (ui_button(cx - 330.0f * k, by, 320.0f * k, 70.0f, lang(L_START), 1, 28.0f)) {
     input_click = 0;
     race_start(race_lobby_cell_x, race_lobby_cell_y);
     return;
   }
-  if (ui_button(cx + 10.0f, by, 320.0f, 70.0f, lang(L_CLOSE), 1, 28.0f)) {
+  if (ui_button(cx + 10.0f * k, by, 320.0f * k, 70.0f, lang(L_CLOSE), 1, 28.0f)) {
     input_click = 0;
     world_substate = 0;
     return;
@@ -447,7 +461,9 @@ void race_results_panel(float x, float y, float s) {
 int32_t race_notice_panel(float s, float W) {
   race_keep_alive();
   float age = game_time - race_results_time;
-  if (race_results_count > 0 && age >= 0.0f && age < 12.0f) race_results_panel((W - 440.0f) * s, 150.0f * s, s);
+  // The live results stand left of the right-hand column, 12 units clear of it: the cell panel
+  // drawn there after them, whenever a cell is selected or under the mouse, would hide them.
+  if (race_results_count > 0 && age >= 0.0f && age < 12.0f) race_results_panel((W - 852.0f) * s, 150.0f * s, s);
   if (world_substate == 12 || !schedule_fresh()) return 0;
   const RaceScheduleEntry& e = race_schedule[0];
   int32_t left = race_schedule_secs_left(0);

@@ -32,10 +32,13 @@ int32_t wui_row_list_panel(float scale, float width) {
   float C = width / 2.0f;
   int32_t n = math_imax(0, math_imin(net_row_list.count, ROW_LIST_MAX));
   float h = 96.0f * (float)n + 170.0f;
-  ui_panel((C - 380.0f) * scale, 170.0f * scale, 760.0f * scale, h * scale, 0.96f);
-  ui_fill_rect((C - 380.0f) * scale, 170.0f * scale, 760.0f * scale, 4.0f * scale, 1.0f, 0.78f, 0.3f, 1.0f);
-  text(C - 360.0f, 182.0f, 30.0f, cat(1788), TITLE);
-  if (ui_button(C + 240.0f, 180.0f, 124.0f, 34.0f, cat(1338), 1, 15.0f)) {
+  // Eight rows make the panel taller than the room below 170: it rises to end above the screen's
+  // bottom edge; fewer rows leave it where it stands.
+  float top = math_fmin(170.0f, (float)screen_h / scale - h - 12.0f);
+  ui_panel((C - 380.0f) * scale, top * scale, 760.0f * scale, h * scale, 0.96f);
+  ui_fill_rect((C - 380.0f) * scale, top * scale, 760.0f * scale, 4.0f * scale, 1.0f, 0.78f, 0.3f, 1.0f);
+  text(C - 360.0f, top + 12.0f, 30.0f, cat(1788), TITLE);
+  if (ui_button(C + 240.0f, top + 10.0f, 124.0f, 34.0f, cat(1338), 1, 15.0f)) {
     wui_list70_open = 0;
     input_click = 0;
     return 1;
@@ -43,7 +46,7 @@ int32_t wui_row_list_panel(float scale, float width) {
   for (int32_t i = 0; i < n; i++) {
     int32_t kind = net_row_list.kinds[i];
     int32_t shown = kind < KIND_TEXTS ? kind : 0;
-    float y = 234.0f + 96.0f * (float)i;
+    float y = top + 64.0f + 96.0f * (float)i;
     ui_fill_rect((C - 360.0f) * scale, y * scale, 720.0f * scale, 88.0f * scale, 0.05f, 0.08f, 0.12f, 0.85f);
     text(C - 344.0f, y + 8.0f, 22.0f, cat(KIND_NAMES[shown]), TITLE);
     if (shown == 1) {
@@ -66,7 +69,7 @@ int32_t wui_row_list_panel(float scale, float width) {
       return 1;
     }
   }
-  ui_text_wrapped(C - 356.0f, 96.0f * (float)n + 276.0f, 712.0f, 14.0f, cat(1792), DIM[0], DIM[1], DIM[2]);
+  ui_text_wrapped(C - 356.0f, top + 96.0f * (float)n + 106.0f, 712.0f, 14.0f, cat(1792), DIM[0], DIM[1], DIM[2]);
   input_click = 0;
   return 1;
 }

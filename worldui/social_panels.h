@@ -48,6 +48,8 @@ extern int32_t wui_group_tab;
 extern int32_t wui_group_focus;
 extern char16_t wui_group_name[12];
 extern char16_t wui_group_invite[12];
+// The eight colours a group's emblem can wear (RGB), as the founding view offers them.
+extern const float wui_emblem_colours[8][3];
 // The three donation amounts and the window hour chosen on the schedule tab (-1: the group's).
 extern int32_t wui_group_donation[3];
 extern int32_t wui_group_hour;
@@ -56,6 +58,9 @@ int32_t wui_group_panel(float scale, float width);
 // Tabs 1..4 of a member's panel (treasury, storage, schedule, standing), drawn below the header;
 // each ends the frame (1).
 int32_t wui_group_tab_page(float C, int32_t tab);
+// The bottom of the group panel (units): 760, lower on the schedule tab when its rows of sites
+// reach further.
+float wui_group_panel_bottom();
 // The named site of the server's list with the id (null when none).
 const uint8_t* wui_named_site_find(uint32_t id);
 // The hour of UTC+3 rounded to the nearest hour, at T seconds since 1970 UTC.

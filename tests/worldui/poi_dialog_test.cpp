@@ -30,7 +30,8 @@
 
 namespace {
 
-const float C = 960.0f;
+// The dialog's centre on a 1920-unit screen: 14 units right of the screen's, 10 clear of the chat.
+const float C = 974.0f;
 
 void put_i32(uint8_t* p, int32_t v) {
   for (int i = 0; i < 4; i++) p[i] = (uint8_t)((uint32_t)v >> (8 * i));

@@ -137,8 +137,9 @@ TEST(SiteTaskPicture, SiteDialogTaskPanelAndPointOfInterestInBothLanguages) {
     EXPECT_FALSE(painted(site, 30.0f, 346.0f - 8.0f + 3.0f * 30.0f + 96.0f + 6.0f)) << "below the task panel";
     std::vector<uint8_t> poi = draw_scene(std::string("site_task_panels_poi_") + lang + ".png", true);
     EXPECT_TRUE(painted(poi, W - 410.0f, 240.0f)) << "the point-of-interest box";
-    EXPECT_TRUE(painted(poi, W / 2.0f - 440.0f, 900.0f)) << "the joint dialog's bottom";
-    EXPECT_FALSE(painted(poi, W / 2.0f - 460.0f, 700.0f)) << "left of the dialog";
+    // The dialog's left edge: 10 units clear of the chat's column, which ends at 514.
+    EXPECT_TRUE(painted(poi, 524.0f + 10.0f, 900.0f)) << "the joint dialog's bottom";
+    EXPECT_FALSE(painted(poi, 524.0f - 10.0f, 700.0f)) << "left of the dialog";
   }
   wmode = 0;
   online_mode = 0;

@@ -122,7 +122,7 @@ TEST_F(SiteTaskWire, AnAllowedEntryRunsTheFactoryAndReportsOnLeaving) {
   wui_poi_dialog_index = 0;
   wui_poi_choose(0);
   for (int32_t step = 0; step < 2; step++) {  // the confirmation page, then the request
-    panel_press(960.0f - 320.0f + 10.0f, 766.0f);
+    panel_press(974.0f - 320.0f + 10.0f, 766.0f);  // Enter, the dialog 10 units clear of the chat
     ui_fake_clear();
     wui_poi_dialog(1.0f, 1920.0f);
   }

@@ -466,6 +466,34 @@ TEST_F(SocialPanels, FoundingNeedsEveryRequirementTheNameAndTheFoundingPoint) {
   EXPECT_FALSE(wui_group_focus);
 }
 
+// Under the interface's amber theme the emblem's blue and purple would show as the orange and
+// red of two other colours: every colour is shown as the emblem wears it.
+TEST_F(SocialPanels, EachEmblemColourShowsAsTheEmblemWearsIt) {
+  ui_theme = 1;
+  wui_group_open = 1;
+  const float L = 214.0f + 150.0f;
+  for (int32_t colour = 0; colour < 8; colour++) {
+    wui_group_emblem[0] = colour;
+    frame();
+    const UiFakeOp* chip = nullptr;
+    for (const UiFakeOp* r : ui_fake_state.rects())
+      if (r->x == C - 60.0f + 5.0f && r->y == L + 96.0f && r->w == 42.0f) chip = r;
+    ASSERT_NE(chip, nullptr) << colour;
+    EXPECT_EQ(chip->r, wui_emblem_colours[colour][0]) << colour;
+    EXPECT_EQ(chip->g, wui_emblem_colours[colour][1]) << colour;
+    EXPECT_EQ(chip->b, wui_emblem_colours[colour][2]) << colour;
+  }
+  wui_group_emblem[0] = 1;
+  // A member's panel wears the group's first colour along its top.
+  in_group(2, 3);
+  group_state[GRP_COLOUR1] = 5;
+  frame();
+  const UiFakeOp* strip = ui_fake_state.rects()[0];
+  for (const UiFakeOp* r : ui_fake_state.rects())
+    if (r->y == 120.0f && r->h == 4.0f) strip = r;
+  EXPECT_EQ(strip->b, wui_emblem_colours[5][2]);
+}
+
 TEST_F(SocialPanels, MemberRowsShowTwelveAndFollowTheRankRules) {
   in_group(2, 3);
   member(ME, u"Me", 3);

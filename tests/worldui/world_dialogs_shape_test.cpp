@@ -1,0 +1,509 @@
+// The world's dialogs and panels as the player meets them, laid out at every shape of screen
+// from 5:4 to 32:9 in both languages on the recording kit: each control takes its own click
+// inside its panel and nothing lies under a panel drawn over it. The toolbar's panels (contacts,
+// the group and its tabs, the market, the exchange, the row list), the event question, the joint
+// events panel, the duel popups, the away summary and the admin list are drawn over the WORLD
+// screen through the interface frame; the object, landmark and race dialogs at the bottom and
+// the site, landmark and outpost panels of the right-hand column beside the open chat; the
+// outposts page in the airship base.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
+#include "app/update.h"
+#include "battle/duel.h"
+#include "battle/unit.h"
+#include "core/text.h"
+#include "data/rules.h"
+#include "net/encounters.h"
+#include "net/msg_read.h"
+#include "net/net.h"
+#include "net/pump.h"
+#include "net/server_tables.h"
+#include "net/social.h"
+#include "net/world_calls.h"
+#include "platform/plat.h"
+#include "race/course_support.h"
+#include "race/race.h"
+#include "race/race_world.h"
+#include "squad/base.h"
+#include "squad/squad.h"
+#include "squad/workshop.h"
+#include "support/click_areas.h"
+#include "support/temp_dir.h"
+#include "support/world_sim.h"
+#include "ui/frame.h"
+#include "world/cell_model.h"
+#include "world/cells.h"
+#include "world/events.h"
+#include "world/server_lists.h"
+#include "world/ship.h"
+#include "world/world.h"
+#include "worldui/chat.h"
+#include "worldui/event_panel.h"
+#include "worldui/group_state.h"
+#include "worldui/outposts.h"
+#include "worldui/poi_dialog.h"
+#include "worldui/social_panels.h"
+#include "worldui/trade_panels.h"
+#include "worldui/world_screen.h"
+#include "worldui/worldui.h"
+
+namespace world_dialogs_shape {
+
+void put_nick(uint8_t* at, const char16_t* nick) {
+  for (int i = 0; nick[i] && i < 11; i++) msg_put_u16(at + 2 * i, nick[i]);
+}
+void put_name(char16_t* dst, const char16_t* nick) {
+  for (int i = 0; nick[i] && i < 11; i++) dst[i] = nick[i];
+}
+const char16_t* const k_nicks[12] = {u"Brakka", u"Corvina", u"Dunmore", u"Elowen", u"Jory",  u"Kellagher",
+                                     u"Lune",   u"Mottram",  u"Nessa",   u"Orrin",  u"Pell", u"Quillon"};
+
+// ---- the toolbar's panels ----
+
+void contact(int kind, uint32_t id, const char16_t* nick, int online) {
+  uint8_t* c = world_contacts[world_contact_count++];
+  std::memset(c, 0, WORLD_CONTACT_BYTES);
+  c[0] = (uint8_t)kind;
+  msg_put_u32(c + 1, id);
+  put_nick(c + 5, nick);
+  c[29] = (uint8_t)online;
+  msg_put_u32(c + 30, (uint32_t)(6 * id));
+  msg_put_u32(c + 38, 7300 * id);
+}
+
+// A leader's group of twelve with its treasury, buildings, a storage and the window's every
+// line, and nine named sites to attack; or, outside a group, an invitation to found one.
+void set_up_group(bool in_group) {
+  std::memset(group_state, 0, sizeof group_state);
+  group_member_count = 0;
+  if (!in_group) {
+    group_state[GRP_REQUIREMENTS] = 0x2F;
+    msg_put_u32(group_state + GRP_FOUNDING_SECONDS, 30000);
+    put_nick(group_state + GROUP_INVITER_NAME_AT, u"Iron Veil");
+    msg_put_u32(group_state + GRP_INVITATION, 9);
+    return;
+  }
+  group_state[GRP_IN_GROUP] = 1;
+  group_state[GRP_STATE] = 2;
+  group_state[GRP_OWN_RANK] = 3;
+  group_state[GRP_LEVEL] = 4;
+  group_state[GRP_MEMBER_COUNT] = 12;
+  put_nick(group_state + GROUP_NAME_AT, u"Sky Co");
+  msg_put_u32(group_state + GRP_TREASURY, 12400);
+  msg_put_u32(group_state + GRP_TREASURY + 4, 8800);
+  msg_put_u32(group_state + GRP_TREASURY + 8, 150);
+  const uint8_t levels[9] = {4, 2, 1, 0, 3, 10, 1, 0, 0};
+  std::memcpy(group_state + GRP_BUILDINGS, levels, 9);
+  group_state[GRP_CONSTRUCTION] = 5;
+  msg_put_u32(group_state + GRP_CONSTRUCTION_SECONDS, 4000);
+  group_state[GRP_WINDOW_HOUR] = 19;
+  group_state[GRP_SCHEDULE_FLAGS] = 0x80 | 0x20 | 0x02;
+  msg_put_u16(group_state + GRP_MINUTES, 30);
+  msg_put_u16(group_state + GRP_SITE_SECONDS, 900);
+  for (int i = 0; i < 12; i++) {
+    GroupMember& m = group_members[group_member_count++];
+    m = GroupMember{};
+    m.id = i == 0 ? account_id : 20 + i;
+    wstr_copy_bounded(m.nick, m.nick + 12, i == 0 ? acct_nick : k_nicks[i]);
+    m.rank = (uint8_t)(i == 0 ? 3 : i % 3);
+    m.online = (uint8_t)(i % 2);
+  }
+  group_state_time = game_time;
+  world_named_site_count = 0;
+  for (int i = 0; i < 9; i++) {
+    uint8_t* s = world_named_sites[world_named_site_count++];
+    std::memset(s, 0, WORLD_NAMED_SITE_BYTES);
+    msg_put_u32(s, (uint32_t)(4 + i));
+    s[8] = (uint8_t)(3 + i), s[9] = 2, s[12] = (uint8_t)(19 + i);
+    msg_put_u16(s + 14, (uint16_t)(3 + i));
+    put_nick(s + 16, k_nicks[i]);
+  }
+}
+
+// Eight offers on the first of three pages, six past sales, goods to sell of every kind.
+void set_up_market() {
+  NetMarket& m = net_market;
+  m = NetMarket{};
+  m.pages = 3;
+  m.offer_count = MARKET_OFFERS_MAX;
+  for (int i = 0; i < MARKET_OFFERS_MAX; i++) {
+    MarketOffer& o = m.offers[i];
+    o.id = 100 + i, o.kind = 0, o.index = (uint8_t)(i % 6), o.quantity = (uint16_t)(1 + i);
+    o.price = 1500 + 10 * i;
+    put_name(o.seller, k_nicks[i]);
+    o.own = i == 2;
+    o.seller_level = 12;
+  }
+  m.history_count = MARKET_HISTORY_MAX;
+  for (int i = 0; i < MARKET_HISTORY_MAX; i++) m.history[i] = MarketHistoryRow{0, (uint8_t)i, 3, 400u * i, (uint16_t)(900 * i)};
+  m.active_listings = 2;
+  profile_words[PROFILE_CURRENCY2] = 5000;
+  for (int i = 0; i < 6; i++) base_stock_counters[i] = 5;
+  for (int i = 0; i < 3; i++) base_materials[i] = 9;
+  base_stocks[0] = base_stocks[1] = 4;
+  profile_money = 900, profile_parts = 40;
+}
+
+// ---- the right-hand column and the bottom dialogs ----
+
+// The online world of the world panels' pictures: the player's building at (4, -3) with a cell
+// bonus, a site of the server's list at (6, -3) with its income tier and bonus, a server airship
+// at (1, 0), a named site at (2, 2), a world event at (-3, 5) and a landmark at (3, -2) that five
+// have entered.
+void set_up_world() {
+  profile_words[PROFILE_CURRENCY2] = 180;
+  profile_words[PROFILE_MONEY] = 3000;
+  base_materials[0] = base_materials[1] = 40;
+  world_cell_list_a[0] = ServerCell{4, -3, 1};
+  world_cell_list_a[1] = ServerCell{6, -3, 3};
+  world_cell_list_a_count = 2;
+  world_cell_record(4, -3, 1)->owner = account_id;
+  world_cell_record(6, -3, 1)->owner = account_id;
+  world_explore_mark(4, -3);
+  world_explore_mark(6, -3);
+  world_explore_mark(-3, 5);
+  std::memset(world_sites[0], 0, WORLD_SITE_BYTES);
+  int32_t bx = 4, by = -3;
+  std::memcpy(world_sites[0], &bx, 4);
+  std::memcpy(world_sites[0] + 4, &by, 4);
+  std::memcpy(world_sites[0] + 8, &account_id, 4);
+  world_site_count = 1;
+  world_site_garrison[0] = 4;
+  net_grow_sites(4);
+  cell_bonus_x[0] = 6, cell_bonus_y[0] = -3, cell_bonus_level[0] = 2, cell_bonus_percent[0] = 10;
+  cell_bonus_count = 1;
+  std::memset(&server_sites[0], 0, sizeof(ServerSite));
+  ServerSite& site = server_sites[0];
+  site.x = 6, site.y = -3, site.kind = 1, site.level = 3, site.flags = 3, site.client_byte = 1;
+  server_site_count = 1;
+  uint8_t* s = world_ships[0];
+  std::memset(s, 0, WORLD_SHIP_BYTES);
+  uint32_t npc = 0xF0000020u;
+  int32_t one = 1, zero = 0;
+  std::memcpy(s, &npc, 4);
+  std::memcpy(s + 4, &one, 4);
+  std::memcpy(s + 8, &zero, 4);
+  put_nick(s + 12, u"Rustclaw");
+  s[69] = 14;
+  world_ship_count = 1;
+  uint8_t* r = world_named_sites[0];
+  std::memset(r, 0, WORLD_NAMED_SITE_BYTES);
+  int32_t two = 2;
+  std::memcpy(r, &two, 4);
+  std::memcpy(r + 4, &two, 4);
+  r[8] = 6, r[11] = 18, r[14] = 7;
+  put_nick(r + 16, u"Greyhold");
+  world_named_site_count = 1;
+  world_events[0] = WorldEvent{-3, 5, 0x5003u, 5, 1500};
+  world_event_count = 1;
+  world_engage_target = world_events[0];
+  uint8_t* p = world_pois[0];
+  std::memset(p, 0, WORLD_POI_BYTES);
+  msg_put_u32(p, 3);
+  msg_put_u32(p + 4, (uint32_t)-2);
+  p[8] = 1, p[9] = 3, p[11] = 0x20 | 16 | 4;  // open, joint, entry allowed
+  msg_put_u32(p + 12, 600);
+  msg_put_u32(p + 16, 120);
+  world_poi_count = 1;
+  world_pois_time = game_time;
+  net_poi_details_received = 1;
+  net_poi_detail_count = 5;
+  for (int32_t i = 0; i < 5; i++) net_poi_details[i][0] = (uint8_t)(i * 3);
+  net_request_cooldown = 0.0f;
+}
+
+// The player owns a mine, a sawmill and a depot and one outpost with members, routes and a log
+// at (-6, 5); kind 3 is claimable, kind 5 being claimed.
+void set_up_outposts() {
+  for (int32_t i = 0; i < 3; i++) {
+    uint8_t* r = world_objects[i];
+    std::memset(r, 0, WORLD_OBJECT_BYTES);
+    const int32_t cells[3][2] = {{3, -2}, {-4, 1}, {6, 6}}, kinds[3] = {0, 1, 3};
+    std::memcpy(r, &account_id, 4);
+    std::memcpy(r + 4, &cells[i][0], 4);
+    std::memcpy(r + 8, &cells[i][1], 4);
+    r[12] = (uint8_t)kinds[i], r[13] = 2, r[14] = 1, r[15] = 1;
+  }
+  world_object_count = 3;
+  profile_money = 2500, profile_parts = 40;
+  world_resource = 130;
+  data_rules[1364] = 120;
+  data_rules[1496] = 1;
+  data_rules[2650] = 1;
+  net_timer = NetTimer{0x0B, 5, game_time + 75.0f, 1, 0};
+  for (Outpost& o : outposts) o = Outpost{};
+  Outpost& o = outposts[0];
+  o.present = 1;
+  o.bytes[0] = 1, o.bytes[1] = 1, o.bytes[2] = 3, o.bytes[3] = 4, o.bytes[4] = 2, o.bytes[5] = 5, o.bytes[6] = 6;
+  o.bytes[7] = 8, o.byte14 = 3;
+  o.x = -6, o.y = 5;
+  o.level = 1, o.limit = 2, o.limit2 = 3;
+  o.expiry = game_time + 125.0f;
+  o.arrival = game_time - 300.0f;
+  o.members[0] = 2;
+  o.route_count = 2;
+  o.routes[0] = OutpostRoute{-9, 7, game_time + 200.0f, 2, 0};
+  o.routes[1] = OutpostRoute{-3, 2, game_time + 40.0f, 3, 0};
+  o.log_count = 1;
+  uint8_t* e = o.log[0];
+  int32_t lx = -8, ly = 3;
+  uint32_t secs = 600;
+  std::memcpy(e, &lx, 4), std::memcpy(e + 4, &ly, 4), std::memcpy(e + 8, &secs, 4);
+  e[12] = 3, e[13] = 0, e[14] = 3;
+  world_bases_lock_update();
+  world_explore_mark(-6, 5);
+  wui_tab_object = -1, wui_tab_outpost = 0, wui_tab_page = 0;
+}
+
+struct WorldDialogShapes : ::testing::Test {
+  TempDir dir;
+  void SetUp() override {
+    plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
+    ASSERT_TRUE(world_sim_reset(7));
+    world_reveal_around();
+    online_mode = 1;
+    net_state = NET_ONLINE;
+    net_test_capture = 1;
+    account_id = 0x5150;
+    wstr_copy(acct_nick, u"Aster");
+    for (int32_t i = 0; i < 4; i++) unit_init_recruit(&squad_roster[i], i);
+  }
+  void TearDown() override {
+    plat_test_set_exe_path(nullptr);
+    online_mode = 0;
+    net_state = NET_OFFLINE;
+    net_test_capture = 0;
+    chat_ready = chat_open = 0;
+    world_substate = 0;
+    wui_selected = 0;
+  }
+  // The frame of the WORLD screen with what `scene` opens, at every shape; the chat is there,
+  // open where asked. The air combat queue's rule is off: where its icon stands beside the goal
+  // panel belongs to the toolbar's own check.
+  void check(const std::string& what, const std::function<void()>& scene, int chat = 0) {
+    check_click_areas_every_shape(what, [&] {
+      game_state = WORLD;
+      data_rules[2874] = 0;
+      chat_ready = 1, chat_open = chat;
+      scene();
+      ui_frame_and_event_panel();
+      return true;
+    });
+  }
+};
+
+// ---- the toolbar's panels and the modal ones ----
+
+TEST_F(WorldDialogShapes, ContactsGroupMarketExchangeAndRowList) {
+  for (int i = 0; i < 12; i++) contact(0, 11 + i, k_nicks[i], i % 3);
+  contact(1, 40, u"Fitch", 1);
+  contact(2, 41, u"Grell", 1);
+  for (int tab = 0; tab < 3; tab++) check("contacts, tab " + std::to_string(tab), [&] { wui_players_open = 1, wui_players_tab = tab; });
+  wui_players_open = 0;
+
+  set_up_group(false);
+  check("the group's founding view", [] { wui_group_open = 1; });
+  // The schedule's nine sites below the window's lines reach past the panel's usual bottom.
+  set_up_group(true);
+  for (int tab = 0; tab < 5; tab++) check("the group, tab " + std::to_string(tab), [&] { wui_group_open = 1, wui_group_tab = tab; });
+  wui_group_open = 0;
+
+  // The sell tab's price steps inside the pane, with goods chosen.
+  set_up_market();
+  for (int tab = 0; tab < 3; tab++)
+    check("the market, tab " + std::to_string(tab), [&] {
+      wui_shop_open = 1, wui_shop_tab = tab, wui_shop_context = tab == 1 ? 2 : -1;
+      wui_shop_next_request = game_time + 100.0f;
+    });
+  wui_shop_open = 0;
+
+  net_exchange = NetExchange{};
+  net_exchange.active = 1;
+  put_name(net_exchange.nick, u"Gull");
+  check("the exchange", [] {});
+  net_exchange = NetExchange{};
+
+  // Eight rows: the panel rises to end above the screen's bottom.
+  net_row_list.shown = 1;
+  net_row_list.count = ROW_LIST_MAX;
+  for (int i = 0; i < ROW_LIST_MAX; i++) net_row_list.kinds[i] = (uint8_t)(i % 7), net_row_list.values[i] = (uint16_t)(50 * i);
+  check("the row list", [] { wui_list70_open = 1; });
+  wui_list70_open = 0;
+}
+
+TEST_F(WorldDialogShapes, EventQuestionJointEventsDuelsAwaySummaryAndAdminList) {
+  for (int kind : {1, 3}) {
+    WorldEventPrompt& p = world_event_prompt;
+    p = WorldEventPrompt{};
+    p.active = 1, p.kind = kind, p.default_option = 1, p.duration = 20, p.start_time = game_time;
+    p.value1 = 4, p.value2 = 9;
+    check("the event question, kind " + std::to_string(kind), [] {});
+  }
+  world_event_prompt = WorldEventPrompt{};
+
+  // The joint events panel is drawn over the interface, which gets no click while it shows.
+  data_rules[1186] = 5;
+  coop_event_count = 12;
+  for (int i = 0; i < 12; i++) {
+    CoopEventRow& r = coop_events[i];
+    r = CoopEventRow{};
+    r.x = 10 + i, r.y = -i, r.difficulty = (uint8_t)(1 + i % 4), r.count = (uint8_t)(i % 5);
+    for (int k = 0; k < r.count; k++) put_name(r.nicks[k], k_nicks[k]);
+  }
+  put_name(coop_events[2].nicks[0], acct_nick);
+  coop_event_own = 2;
+  coop_events[2].count = 3;
+  coop_called_event = CoopCalledEvent{};
+  auto events_tab = [](int tab) {
+    return [tab] {
+      wui_event_panel_open = 1, wui_event_tab = tab;
+      net_event_request_time = game_time;
+    };
+  };
+  check("the joint events", events_tab(0));
+  coop_called_event.count = 3, coop_called_event.difficulty = 2, coop_called_event.x = 5, coop_called_event.y = 6;
+  coop_called_event.end_time = game_time + 100.0f;
+  for (int k = 0; k < 3; k++) put_name(coop_called_event.nicks[k], k_nicks[k]);
+  check("the joint events with the called one", events_tab(0));
+  event_leaderboard = EventLeaderboard{};
+  event_leaderboard.count = EVENT_LEADERS_MAX;
+  for (int i = 0; i < EVENT_LEADERS_MAX; i++) put_name(event_leaderboard.nicks[i], k_nicks[i]), event_leaderboard.scores[i] = (uint8_t)(90 - i);
+  event_leaderboard.rank = 14;
+  check("the joint events' leaderboard", events_tab(1));
+  wui_event_panel_open = 0;
+
+  uint8_t nick[24] = {};
+  put_nick(nick, u"Brakka");
+  check("a duel call", [&] { wui_duel_call_set(1, 77, nick); });
+  wui_duel_call_id = 0;
+  check("an agreed duel", [] { duel_invite_time = 10.0f, put_name(duel_invite_nick, u"Brakka"); });
+  duel_invite_time = 0.0f;
+  check("a challenge waiting", [] { duel_challenge_state = 1, duel_wait_time = 12.0f; });
+  duel_challenge_state = 0;
+
+  // The away summary takes every click over the world screen, which gets none.
+  NetList170& l = net_list170;
+  l = NetList170{};
+  l.value = 3725;
+  for (int k = 0; k < 7; k++) msg_put_u32(l.bytes + 4 * k, (uint32_t)(k % 2 ? -40 * k : 120 * k + 5));
+  l.count = 8;
+  for (int i = 0; i < 8; i++) l.entries[i] = List170Entry{(uint8_t)(1 + 2 * i), 3, (uint8_t)(i % 2), 40, (uint32_t)(3 * i), (uint32_t)(-2 * i), {}};
+  check("the away summary", [] { wui_events_summary_open = 1; });
+  wui_events_summary_open = 0;
+
+  NetAdmin& a = net_admin_state;
+  a = NetAdmin{};
+  a.count = ADMIN_ENTRIES_MAX;
+  for (int k = 0; k < ADMIN_ENTRIES_MAX; k++) {
+    msg_put_u32(a.entries[k], 11 + k);
+    put_nick(a.entries[k] + 4, k_nicks[k]);
+    a.entries[k][28] = (uint8_t)(k % 4);
+  }
+  a.page_head[4] = 1, a.page_head[5] = 3;
+  a.list2_count = ADMIN_LIST2_MAX;
+  for (int k = 0; k < ADMIN_LIST2_MAX; k++) {
+    msg_put_u32(a.list2[k], 500 + k);
+    put_nick(a.list2[k] + 9, k_nicks[k]);
+    for (int i = 0; i < 40; i++) msg_put_u16(a.list2[k] + 33 + 2 * i, u'a' + i % 26);
+  }
+  a.list2_head[1] = 2;
+  wstr_copy(a.detail_line, u"#501");
+  wstr_copy(a.detail_texts, u"A report");
+  a.detail_received = 1;
+  for (int view = 0; view < 3; view++)
+    check("the admin list, view " + std::to_string(view), [&] {
+      wui_admin_open = 1, wui_admin_view.tab = view > 0, wui_admin_dialog = view == 2;
+    });
+  wui_admin_open = 0;
+}
+
+// ---- the right-hand column and the dialogs at the bottom, beside the chat ----
+
+TEST_F(WorldDialogShapes, ObjectLandmarkAndRaceDialogsStandBetweenTheChatAndTheColumn) {
+  set_up_world();
+  struct Scene {
+    const char* name;
+    int32_t sub, x, y;
+  } scenes[] = {{"a site", 1, 6, -3}, {"a player's building", 2, 4, -3}, {"a server airship", 3, 1, 0},
+                {"an event", 6, -3, 5}, {"a marked cell", 11, 2, 2}};
+  for (const Scene& c : scenes)
+    for (int chat = 0; chat < 2; chat++)
+      check(std::string("the object dialog of ") + c.name + (chat ? ", the chat open" : ""), [&] {
+        wui_selected = 1, wui_selected_x = c.x, wui_selected_y = c.y;
+        world_substate = c.sub;
+        world_target_x = c.x, world_target_y = c.y;
+      }, chat);
+  // A special contract's event: its taller panel with the generated description.
+  net_special_contracts = 1;
+  check("the object dialog of a special event", [] {
+    data_rules[2890] = 100;
+    wui_selected = 1, wui_selected_x = -3, wui_selected_y = 5;
+    world_substate = 6;
+    world_target_x = -3, world_target_y = 5;
+  }, 1);
+  net_special_contracts = 0;
+  // The landmark's confirmation page follows its squad page at once, as a second click shows it.
+  for (int page = 0; page < 2; page++)
+    check("the landmark dialog, page " + std::to_string(page), [&] {
+      wui_selected = 1, wui_selected_x = 3, wui_selected_y = -2;
+      world_substate = 10;
+      wui_poi_dialog_index = 0;
+      poi_page = page;
+    }, 1);
+
+  race_world_reset();
+  const RaceStartCell start = k_race_long_river;
+  race_test_world(start.world);
+  data_rules[1471] = 1;  // live races: the request form
+  check("the race panel with its request form", [&] {
+    race_open_panel_at(start.x, start.y);
+    race_lobby_ready = 1, race_lobby_count = 3;
+  }, 1);
+}
+
+TEST_F(WorldDialogShapes, SiteLandmarkAndOutpostPanelsInTheColumn) {
+  set_up_world();
+  set_up_outposts();
+  const int32_t cells[3][2] = {{6, -3}, {3, -2}, {-6, 5}};
+  const char* names[3] = {"the site dialog", "the landmark's box", "the outpost panel"};
+  for (int i = 0; i < 3; i++)
+    check(std::string(names[i]) + " in the column", [&] {
+      wui_selected = 1, wui_selected_x = cells[i][0], wui_selected_y = cells[i][1];
+    }, 1);
+}
+
+// The live results of a race, over the map for 12 s after it, beside the selected cell's panel.
+TEST_F(WorldDialogShapes, TheLiveRaceResultsBesideTheColumn) {
+  set_up_world();
+  race_results_count = 3, race_results_own = 1;
+  race_results_time = game_time - 1.0f;
+  for (int32_t i = 0; i < 3; i++) {
+    race_results[i] = {};
+    race_results[i].time_ms = 71370 + 2210 * i;
+    race_results[i].place = i + 1;
+    put_name(race_results[i].name, k_nicks[i]);
+  }
+  check("the live race results", [&] { wui_selected = 1, wui_selected_x = 6, wui_selected_y = -3; });
+}
+
+TEST_F(WorldDialogShapes, TheOutpostsPageOfTheBase) {
+  set_up_outposts();
+  for (int view = 0; view < 3; view++)
+    check_click_areas_every_shape("the outposts page, view " + std::to_string(view), [&] {
+      game_state = BASE;
+      base_tab = BASE_TAB_OUTPOSTS;
+      wui_tab_outpost = view == 1 ? 1 : 0;
+      wui_tab_object = view == 2 ? 1 : -1;
+      ui_frame_and_event_panel();
+      return true;
+    });
+}
+
+}  // namespace world_dialogs_shape
