@@ -55,10 +55,9 @@ static void fill(float x, float y, float w, float h, const float* rgb, float a) 
 // An emblem colour as the group's emblem wears it: the interface's amber theme would show its
 // blue and purple as the orange and red of two other colours.
 static void fill_emblem_colour(float x, float y, float w, float h, int32_t colour) {
-  int32_t theme = ui_theme;
-  ui_theme = 0;
-  fill(x, y, w, h, wui_emblem_colours[colour & 7], 1.0f);
-  ui_theme = theme;
+  float s = ui_scale;
+  const float* c = wui_emblem_colours[colour & 7];
+  ui_fill_rect_as_is(x * s, y * s, w * s, h * s, c[0], c[1], c[2], 1.0f);
 }
 
 static const char16_t* rank_name(int32_t rank) { return cat(1810 + (rank < 0 ? 0 : rank > 3 ? 3 : rank)); }

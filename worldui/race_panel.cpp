@@ -23,6 +23,7 @@
 #include "world/ship.h"
 #include "world/world.h"
 #include "worldui/panel_text.h"
+#include "worldui/toolbar_panels.h"
 
 using namespace wpanel;
 
@@ -462,8 +463,10 @@ int32_t race_notice_panel(float s, float W) {
   race_keep_alive();
   float age = game_time - race_results_time;
   // The live results stand left of the right-hand column, 12 units clear of it: the cell panel
-  // drawn there after them, whenever a cell is selected or under the mouse, would hide them.
-  if (race_results_count > 0 && age >= 0.0f && age < 12.0f) race_results_panel((W - 852.0f) * s, 150.0f * s, s);
+  // drawn there after them, whenever a cell is selected or under the mouse, would hide them. They
+  // move down with the goal panel where it takes a row of its own under the toolbar.
+  float top = 150.0f + wui_goal_top(W) - 16.0f;
+  if (race_results_count > 0 && age >= 0.0f && age < 12.0f) race_results_panel((W - 852.0f) * s, top * s, s);
   if (world_substate == 12 || !schedule_fresh()) return 0;
   const RaceScheduleEntry& e = race_schedule[0];
   int32_t left = race_schedule_secs_left(0);

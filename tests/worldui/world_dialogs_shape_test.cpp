@@ -285,12 +285,10 @@ struct WorldDialogShapes : ::testing::Test {
     wui_selected = 0;
   }
   // The frame of the WORLD screen with what `scene` opens, at every shape; the chat is there,
-  // open where asked. The air combat queue's rule is off: where its icon stands beside the goal
-  // panel belongs to the toolbar's own check.
+  // open where asked.
   void check(const std::string& what, const std::function<void()>& scene, int chat = 0) {
     check_click_areas_every_shape(what, [&] {
       game_state = WORLD;
-      data_rules[2874] = 0;
       chat_ready = 1, chat_open = chat;
       scene();
       ui_frame_and_event_panel();
