@@ -431,21 +431,7 @@ TEST_F(AirshipFrame, EmblemPickerKeepsItsButtonsAndNoteInsideThePanel) {
   ui_theme = 1;
   base_tab = BASE_TAB_SHIPYARD;
   const int32_t saved = 1 + 7 * 2 + 4, chosen = 1 + 7 * 5 + 1;
-  // The extent of a drawn line: from the pen's start to its last advance, one line (1.2 of the
-  // size) high from the top of its line.
-  struct Box {
-    float l, t, r, b;
-  };
-  auto ink = [](const UiFakeOp* o) {
-    Box k{1e9f, 1e9f, -1e9f, -1e9f};
-    for (const UiFakeGlyph& g : o->glyphs) {
-      float size = g.side * 46.0f / 64.0f, pen = g.x + size * 4.0f / 46.0f, top = g.y + size * 2.0f / 46.0f;
-      k.l = std::min(k.l, pen), k.t = std::min(k.t, top);
-      k.r = std::max(k.r, pen + (float)ui_glyph_advance[g.glyph] * size / 46.0f);
-      k.b = std::max(k.b, top + 1.2f * size);
-    }
-    return k;
-  };
+  using Box = UiFakeBox;
   auto inside = [](const Box& in, const Box& out) { return in.l >= out.l && in.r <= out.r && in.t >= out.t && in.b <= out.b; };
   auto apart = [](const Box& a, const Box& b) { return a.r <= b.l || b.r <= a.l || a.b <= b.t || b.b <= a.t; };
   struct Case {
@@ -496,7 +482,7 @@ TEST_F(AirshipFrame, EmblemPickerKeepsItsButtonsAndNoteInsideThePanel) {
       auto button = [&](const std::u16string& label, Box* body, Box* text) {
         for (size_t i = first; i + 1 < ops.size(); i++) {
           if (ops[i + 1].kind != UiFakeOp::TEXT || ops[i + 1].text() != label) continue;
-          *text = ink(&ops[i + 1]);
+          *text = ui_fake_ink(ops[i + 1]);
           for (size_t k = i; k > first; k--)
             if (ops[k].kind == UiFakeOp::RECT && std::fabs(ops[k].a - 0.95f) < 0.001f) {
               *body = {ops[k].x, ops[k].y, ops[k].x + ops[k].w, ops[k].y + ops[k].h};
@@ -512,7 +498,7 @@ TEST_F(AirshipFrame, EmblemPickerKeepsItsButtonsAndNoteInsideThePanel) {
       for (const UiFakeOp* o : ui_fake_state.colour_passes())
         if (o->text() == note) note_op = o;
       ASSERT_NE(note_op, nullptr);
-      Box note_box = ink(note_op);
+      Box note_box = ui_fake_ink(*note_op);
       for (const Box* b : {&save_box, &undo_box, &note_box}) {
         EXPECT_TRUE(inside(*b, panel)) << "in the panel: " << b->l / sc - 290 << ".." << b->r / sc - 290 << " of " << c.panel_w;
         for (const Box& r : rivets) EXPECT_TRUE(apart(*b, r)) << "off the rivets";

@@ -233,19 +233,7 @@ TEST(Cards, FormatsShareAndMinutes) {
 // made eight rows of 93, whose lines ran out of the tiles.
 TEST(Cards, TheCardScreensTilesKeepEachLineInsideAndClearOfTheButton) {
   go_online();
-  struct Box {
-    float l, t, r, b;
-  };
-  auto ink = [](const UiFakeOp& o) {
-    Box k{1e9f, 1e9f, -1e9f, -1e9f};
-    for (const UiFakeGlyph& g : o.glyphs) {
-      float size = g.side * 46.0f / 64.0f, pen = g.x + size * 4.0f / 46.0f, top = g.y + size * 2.0f / 46.0f;
-      k.l = std::min(k.l, pen), k.t = std::min(k.t, top);
-      k.r = std::max(k.r, pen + (float)ui_glyph_advance[g.glyph] * size / 46.0f);
-      k.b = std::max(k.b, top + 1.2f * size);
-    }
-    return k;
-  };
+  using Box = UiFakeBox;
   auto inside = [](const Box& in, const Box& out) { return in.l >= out.l && in.r <= out.r && in.t >= out.t && in.b <= out.b; };
   auto apart = [](const Box& a, const Box& b) { return a.r <= b.l || b.r <= a.l || a.b <= b.t || b.b <= a.t; };
   for (const char* lang : {"ru", "en"}) {
@@ -285,7 +273,7 @@ TEST(Cards, TheCardScreensTilesKeepEachLineInsideAndClearOfTheButton) {
         ASSERT_GT(button.r, 0) << "tile " << tiles << " has its button";
         for (size_t k = i + 1; k < end; k++) {
           if (ops[k].kind != UiFakeOp::TEXT || ops[k].glyphs.empty()) continue;
-          Box t = ink(ops[k]);
+          Box t = ui_fake_ink(ops[k]);
           std::string what = "tile " + std::to_string(tiles) + ": " + std::to_string(t.l / s) + ", " + std::to_string(t.t / s);
           EXPECT_TRUE(inside(t, tile)) << what << " inside the tile";
           EXPECT_TRUE(inside(t, button) || apart(t, button)) << what << " clear of the button";

@@ -114,6 +114,22 @@ inline void ui_fake_polygon_shaded(const float* xy, const float* rgba, int32_t n
   ui_fake_state.ops.push_back(o);
 }
 
+// The extent of a drawn line of text in pixels: from its pen's start to its last advance, one
+// line (1.2 of the size) high from the top of its line.
+struct UiFakeBox {
+  float l, t, r, b;
+};
+inline UiFakeBox ui_fake_ink(const UiFakeOp& o) {
+  UiFakeBox k{1e9f, 1e9f, -1e9f, -1e9f};
+  for (const UiFakeGlyph& g : o.glyphs) {
+    float size = g.side * 46.0f / 64.0f, pen = g.x + size * 4.0f / 46.0f, top = g.y + size * 2.0f / 46.0f;
+    k.l = k.l < pen ? k.l : pen, k.t = k.t < top ? k.t : top;
+    float right = pen + (float)ui_glyph_advance[g.glyph] * size / 46.0f, bottom = top + 1.2f * size;
+    k.r = k.r > right ? k.r : right, k.b = k.b > bottom ? k.b : bottom;
+  }
+  return k;
+}
+
 // Without polygons: what the kit draws with them (circles, the speech tails) is left out.
 inline const UiBackend ui_fake_backend = {ui_fake_rect,  ui_fake_text_begin,  ui_fake_text_colour,
                                           ui_fake_glyph, ui_fake_text_end,    ui_fake_atlas_upload,
