@@ -19,6 +19,7 @@
 #include "squad/airship.h"
 #include "support/click_areas.h"
 #include "support/headless_battle.h"
+#include "support/ui_fake.h"
 #include "worldui/panel_probe.h"
 
 namespace {
@@ -475,31 +476,19 @@ TEST_F(AirHud, TheHelpLineKeepsOffTheCaveMapAndTheAbilityBoxAtEveryShape) {
   start({{0, 1, 0, 100, u"Me"}, {1, 3, 0, 100, u"Foe"}}, 0, 1);
   air_ships[0].ability = AIR_ABILITY_STRIKE;
   air_match_start_time = game_time - 1.0f;
-  for (const char* lang : {"ru", "en"}) {
-    test_load_content_language(lang);
-    click_areas_real_font();
-    for (const ScreenShape& shape : k_screen_shapes) {
-      SCOPED_TRACE(std::string(lang) + " " + shape.name);
-      click_areas_set_shape(shape);
-      draw();
-      const UiFakeOp* help = nullptr;
-      for (const UiFakeOp* t : ui_fake_state.colour_passes())
-        if (t->text().rfind(L(75930), 0) == 0) help = t;
-      ASSERT_NE(help, nullptr);
-      // Each glyph's pen position and advance (its quad starts 4/46 of the size before the pen).
-      float left = 1e9f, right = -1e9f, size = 0.0f;
-      for (const UiFakeGlyph& g : help->glyphs) {
-        size = g.side * 46.0f / 64.0f;
-        float pen = g.x + size * 4.0f / 46.0f;
-        left = std::fmin(left, pen), right = std::fmax(right, pen + (float)ui_glyph_advance[g.glyph] * size / 46.0f);
-      }
-      EXPECT_GE(left, 252.0f * ui_scale) << "on the cave map";
-      EXPECT_LE(right, (float)shape.w - 128.0f * ui_scale) << "on the ability box";
-      if (shape.w * 9 == shape.h * 16) {
-        EXPECT_NEAR(size / ui_scale, 16.0f, 0.01f);
-      }
+  for_each_language_and_shape("", [&](const char*, const ScreenShape& shape) {
+    draw();
+    const UiFakeOp* help = nullptr;
+    for (const UiFakeOp* t : ui_fake_state.colour_passes())
+      if (t->text().rfind(L(75930), 0) == 0) help = t;
+    ASSERT_NE(help, nullptr);
+    UiFakeBox ink = ui_fake_ink(*help);
+    EXPECT_GE(ink.l, 252.0f * ui_scale) << "on the cave map";
+    EXPECT_LE(ink.r, (float)shape.w - 128.0f * ui_scale) << "on the ability box";
+    if (shape.w * 9 == shape.h * 16) {
+      EXPECT_NEAR(help->glyphs.back().side * 46.0f / 64.0f / ui_scale, 16.0f, 0.01f);
     }
-  }
+  });
 }
 
 // A team match of eight in the caves at every shape of screen and in both languages: the own and

@@ -567,23 +567,17 @@ TEST_F(AirshipFrame, TheDeckBarOffersItsButtonAtEveryShape) {
   ASSERT_EQ(card_slot_count, 0);
   data_rules[2697] = 1;
   base_tab = BASE_TAB_SHIPYARD;
-  for (const char* lang : {"ru", "en"}) {
-    test_load_content_language(lang);
-    click_areas_real_font();
-    for (const ScreenShape& shape : k_screen_shapes) {
-      SCOPED_TRACE(std::string(lang) + " " + shape.name);
-      click_areas_set_shape(shape);
-      card_screen_open = 0;
-      frame();
-      const UiFakeOp* label = nullptr;
-      for (const UiFakeOp* o : ui_fake_state.colour_passes())
-        if (o->text() == std::u16string(data_text + 27105)) label = o;
-      ASSERT_NE(label, nullptr) << "no button into the deck";
-      const UiFakeGlyph& g = label->glyphs[label->glyphs.size() / 2];
-      frame(g.x + g.side / 2, g.y + g.side / 2);
-      EXPECT_EQ(card_screen_open, 1);
-    }
-  }
+  for_each_language_and_shape("", [](const char*, const ScreenShape&) {
+    card_screen_open = 0;
+    frame();
+    const UiFakeOp* label = nullptr;
+    for (const UiFakeOp* o : ui_fake_state.colour_passes())
+      if (o->text() == std::u16string(data_text + 27105)) label = o;
+    ASSERT_NE(label, nullptr) << "no button into the deck";
+    const UiFakeGlyph& g = label->glyphs[label->glyphs.size() / 2];
+    frame(g.x + g.side / 2, g.y + g.side / 2);
+    EXPECT_EQ(card_screen_open, 1);
+  });
   card_screen_open = 0;
 }
 

@@ -114,28 +114,35 @@ void click_areas_real_font() {
   std::memcpy(ui_glyph_advance, advances, sizeof advances);
 }
 
-void check_click_areas_every_shape(const std::string& what, const std::function<bool()>& draw) {
+void for_each_language_and_shape(const std::string& what,
+                                 const std::function<void(const char* lang, const ScreenShape& shape)>& fn) {
   for (const char* lang : {"ru", "en"}) {
     test_load_content_language(lang);
     click_areas_real_font();
     for (const ScreenShape& shape : k_screen_shapes) {
-      SCOPED_TRACE(what + ", " + lang + ", " + shape.name);
+      SCOPED_TRACE((what.empty() ? "" : what + ", ") + lang + ", " + shape.name);
       ui_fake_install();
       click_areas_set_shape(shape);
-      click_areas_begin();
-      if (!draw()) {
-        ADD_FAILURE() << "the screen was not reached";
-        continue;
-      }
-      ui_click_recording = 0;
-      if (getenv("DV_CLICK_AREAS_DUMP"))
-        for (int32_t i = 0; i < ui_click_area_count; i++) {
-          const UiClickArea& a = ui_click_areas[i];
-          std::printf("%s %s %s\n", lang, shape.name, name(a, i).c_str());
-        }
-      for (const std::string& f : click_area_faults(shape.w, shape.h)) ADD_FAILURE() << f;
+      fn(lang, shape);
     }
   }
-  ui_click_areas_reset();
   ui_backend = &ui_backend_gl;
+}
+
+void check_click_areas_every_shape(const std::string& what, const std::function<bool()>& draw) {
+  for_each_language_and_shape(what, [&](const char* lang, const ScreenShape& shape) {
+    click_areas_begin();
+    if (!draw()) {
+      ADD_FAILURE() << "the screen was not reached";
+      return;
+    }
+    ui_click_recording = 0;
+    if (getenv("DV_CLICK_AREAS_DUMP"))
+      for (int32_t i = 0; i < ui_click_area_count; i++) {
+        const UiClickArea& a = ui_click_areas[i];
+        std::printf("%s %s %s\n", lang, shape.name, name(a, i).c_str());
+      }
+    for (const std::string& f : click_area_faults(shape.w, shape.h)) ADD_FAILURE() << f;
+  });
+  ui_click_areas_reset();
 }

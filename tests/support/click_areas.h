@@ -36,6 +36,12 @@ void click_areas_begin();
 // sized by their text are as wide as on the screen.
 void click_areas_real_font();
 
+// For each language ("ru", "en") and each shape: installs the language's content, the real font
+// and a fresh recording kit, sets the shape and calls fn, under a trace that names both (and
+// `what` when given). The GL backend is back in place afterwards.
+void for_each_language_and_shape(const std::string& what,
+                                 const std::function<void(const char* lang, const ScreenShape& shape)>& fn);
+
 // For each language ("ru", "en") and each shape: installs the language's content, the real
 // font and the recording kit, calls draw (which lays the screen out once, with no click), and
 // adds a test failure for every fault, named with the language, the shape and what. draw returns

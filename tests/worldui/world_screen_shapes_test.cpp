@@ -229,34 +229,26 @@ TEST_F(WorldScreenShapes, TheStatusLineKeepsItsTextInsideItsPanel) {
   world_points_enabled = 1, world_flag = 1, base_supply_cap = 500;
   profile_words[PROFILE_CURRENCY3] = 12345;
   base_stocks[13] = 7;
-  for (const char* lang : {"ru", "en"}) {
-    test_load_content_language(lang);
-    click_areas_real_font();
-    for (const ScreenShape& shape : k_screen_shapes) {
-      SCOPED_TRACE(std::string(lang) + " " + shape.name);
-      ui_fake_install();
-      click_areas_set_shape(shape);
-      ui_fake_clear();
-      ASSERT_TRUE(world_frame());
-      float s = ui_scale;
-      const UiFakeOp* status = nullptr;  // the panel's background at (20, 20)
-      for (const UiFakeOp* r : ui_fake_state.rects())
-        if (!status && std::fabs(r->x - 20.0f * s) < 0.01f && std::fabs(r->y - 20.0f * s) < 0.01f) status = r;
-      ASSERT_NE(status, nullptr);
-      const UiFakeOp* text = nullptr;  // the line itself, the first text at the panel's left
-      for (const UiFakeOp* o : ui_fake_state.colour_passes())
-        if (!text && !o->glyphs.empty() && o->glyphs[0].x < 40.0f * s && o->glyphs[0].y < 52.0f * s) text = o;
-      ASSERT_NE(text, nullptr);
-      const UiFakeGlyph& last = text->glyphs.back();
-      float right = status->x + status->w;
-      EXPECT_LE(last.x + last.side * 0.6f, right) << "the text runs past its panel's end at " << right / s;
-      float W = (float)screen_w / s;
-      if (wui_goal_top(W) < 50.0f) {
-        EXPECT_LE(right / s + 10.0f, wui_goal_left_limit(W) + 0.5f) << "the goal panel beside it";
-      }
+  for_each_language_and_shape("", [&](const char*, const ScreenShape&) {
+    ui_fake_clear();
+    ASSERT_TRUE(world_frame());
+    float s = ui_scale;
+    const UiFakeOp* status = nullptr;  // the panel's background at (20, 20)
+    for (const UiFakeOp* r : ui_fake_state.rects())
+      if (!status && std::fabs(r->x - 20.0f * s) < 0.01f && std::fabs(r->y - 20.0f * s) < 0.01f) status = r;
+    ASSERT_NE(status, nullptr);
+    const UiFakeOp* text = nullptr;  // the line itself, the first text at the panel's left
+    for (const UiFakeOp* o : ui_fake_state.colour_passes())
+      if (!text && !o->glyphs.empty() && o->glyphs[0].x < 40.0f * s && o->glyphs[0].y < 52.0f * s) text = o;
+    ASSERT_NE(text, nullptr);
+    const UiFakeGlyph& last = text->glyphs.back();
+    float right = status->x + status->w;
+    EXPECT_LE(last.x + last.side * 0.6f, right) << "the text runs past its panel's end at " << right / s;
+    float W = (float)screen_w / s;
+    if (wui_goal_top(W) < 50.0f) {
+      EXPECT_LE(right / s + 10.0f, wui_goal_left_limit(W) + 0.5f) << "the goal panel beside it";
     }
-  }
-  ui_backend = &ui_backend_gl;
+  });
 }
 
 }  // namespace
