@@ -870,8 +870,10 @@ void input_pick() {
   }
   if (state != PLAY || ui_menu_open || battle_intro_timer > 0.0f) return;
   if (!battle_deploy_phase) pick_hud_button();
-  // Under a panel of the frame the battle is hidden: no unit or cell is picked there.
-  if (ui_mouse_on_panel()) return;
+  // Under a panel of the frame on the screen the battle is hidden: no unit or cell is picked
+  // there. The pick runs between frames (at the click, and before each frame is drawn), so the
+  // panels of the frame drawn last are all there; one closed in that frame takes no click.
+  if (ui_mouse_on_drawn_panel()) return;
   bool unit_hovered = false;
   if (battle_hover_slot < 0) {
     float best = 30.0f * ui_scale;

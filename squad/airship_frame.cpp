@@ -276,7 +276,7 @@ static void result_line() {
 
 static void hangar_page() {
   // A soldier behind a panel of this frame or the last is not picked: the click is the panel's.
-  int32_t hover = ui_mouse_on_panel() ? -1 : squad_pick_in_hangar();
+  int32_t hover = ui_mouse_on_panel_before_drawing() ? -1 : squad_pick_in_hangar();
   squad_hover_member = hover;
   if (hover >= 0) {
     squad_name_tag(hover, 1);
@@ -572,7 +572,9 @@ static int32_t airship_framing(float W, float H) {
   lo_x = math_fmax(lo_x, x0 * s), hi_x = math_fmin(hi_x, x1 * s), lo_y = math_fmax(lo_y, y0 * s), hi_y = math_fmin(hi_y, y1 * s);
   if (hi_x - lo_x <= 20 || hi_y - lo_y <= 20) return 0;
   float mx = (float)mouse_x, my = (float)mouse_y;
-  if (mx < lo_x || mx >= hi_x || my < lo_y || my >= hi_y || ui_mouse_on_panel()) return 0;
+  // The model is picked before this frame draws the panels over it: the last frame's stand
+  // for those.
+  if (mx < lo_x || mx >= hi_x || my < lo_y || my >= hi_y || ui_mouse_on_panel_before_drawing()) return 0;
   base_airship_hover = 1;
   ui_hover = 1;
   float ux = mx / s, uy = my / s;

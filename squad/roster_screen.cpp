@@ -130,8 +130,9 @@ int32_t squad_pick_in_hangar_below(const float* panel) {
   if (game_state != BASE || !lineup_ready()) return -1;
   float s = ui_scale, mx = (float)mouse_x / s, my = (float)mouse_y / s;
   // A click on a panel (a side column, a card, the soldier panel) is the panel's: it never opens
-  // the soldier who stands behind it.
-  int32_t on_panel = ui_mouse_on_panel();
+  // the soldier who stands behind it. The soldiers are picked before this frame draws the
+  // panels over them: the last frame's stand for those.
+  int32_t on_panel = ui_mouse_on_panel_before_drawing();
   int32_t best = -1;
   float best_score = 9.0f;
   for (int32_t i = 0; i < member_count(); i++) {

@@ -53,16 +53,20 @@ void ui_claim_clicks(float x, float y, float w, float h) {
   s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_PANEL};
 }
 
-int32_t ui_mouse_on_panel() {
-  // The mouse as shown: while a tall layout is shifted, mouse_y is held in its coordinates.
+// 1 when the mouse as shown lies on a panel marked in frame f (0 or 1 of s_claims).
+static int32_t on_claim_of(int32_t f) {
+  // While a tall layout is shifted, mouse_y is held in its coordinates.
   float mx = (float)mouse_x, my = (float)mouse_y + (float)ui_y_offset;
-  for (int32_t f = 0; f < 2; f++)
-    for (int32_t i = 0; i < s_claim_count[f]; i++) {
-      const UiClickArea& a = s_claims[f][i];
-      if (a.x <= mx && mx < a.x + a.w && a.y <= my && my < a.y + a.h) return 1;
-    }
+  for (int32_t i = 0; i < s_claim_count[f]; i++) {
+    const UiClickArea& a = s_claims[f][i];
+    if (a.x <= mx && mx < a.x + a.w && a.y <= my && my < a.y + a.h) return 1;
+  }
   return 0;
 }
+
+int32_t ui_mouse_on_drawn_panel() { return on_claim_of(s_current); }
+
+int32_t ui_mouse_on_panel_before_drawing() { return on_claim_of(s_current) || on_claim_of(s_current ^ 1); }
 
 void ui_click_frame_begin() {
   s_current ^= 1;

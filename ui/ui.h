@@ -109,10 +109,19 @@ void ui_click_modal_layer();
 // Marks a drawn area (pixels before the tall shift) as owning the clicks inside it; ui_panel
 // marks its own rectangle, ui_tip_panel (a hint that follows the mouse) does not.
 void ui_claim_clicks(float x, float y, float w, float h);
-// 1 when the mouse lies in an area marked so far this frame or in the last frame drawn: a click
-// there is the interface's. The last frame counts because a battle click is read before the
-// frame that draws the panels over it.
-int32_t ui_mouse_on_panel();
+// Whether a click at the mouse is the interface's, asked by a pick of the scene behind the
+// panels. Two questions, for two moments of the frame:
+// - ui_mouse_on_drawn_panel: on a panel drawn so far in this frame; between two frames, on a
+//   panel of the frame on the screen. Right for a pick made after the panels over it are drawn
+//   (the WORLD map's click at the end of its frame, the battle's pick at the click and before
+//   each frame): a panel that has just closed no longer takes the click.
+// - ui_mouse_on_panel_before_drawing: on a panel drawn so far in this frame or in the last frame
+//   drawn. Right only for a pick made inside a frame before the panels over it are drawn (the
+//   base's soldier pick, the airship model, the crew fight's target), where the last frame's
+//   panels stand for those still to come; anywhere else the first click after a panel closes
+//   would be lost to it.
+int32_t ui_mouse_on_drawn_panel();
+int32_t ui_mouse_on_panel_before_drawing();
 // Starts a frame's areas: the marks of the frame before become the last frame's.
 void ui_click_frame_begin();
 // The kit as at start-up: no marks in either frame, nothing recorded, recording off.

@@ -424,8 +424,10 @@ static bool engaged_event_runs_on(int32_t x, int32_t y) {
 
 static void map_click(float scale) {
   // A click on a panel is the panel's, where no control of it took the click too: the cell,
-  // the airship or the squad's label behind the panel is not picked.
-  if (ui_mouse_on_panel()) {
+  // the airship or the squad's label behind the panel is not picked. The map is picked after
+  // every panel of the frame is drawn, so these are the panels on the screen: one that closed a
+  // frame ago no longer takes the click.
+  if (ui_mouse_on_drawn_panel()) {
     input_click = 0;
     return;
   }

@@ -149,6 +149,33 @@ TEST_F(BattleClickAreas, TheDuelAndTheEndScreens) {
   world_battle_flag = 0, world_battle_report.shown = 0;
 }
 
+// The first click after a panel closes reaches the field: the target panel of an aim stands in
+// the last frame drawn but not in the frame on the screen, and the click on the cell it covered
+// selects the soldier there.
+TEST_F(BattleClickAreas, TheFirstClickAfterAPanelClosesReachesTheField) {
+  click_areas_set_shape({1024, 768, "1024x768"});
+  ui_fake_install();
+  cam_focus_x = cam_focus_eased_x = 13.0f, cam_focus_z = cam_focus_eased_z = 13.0f;
+  cam_dist = cam_dist_target = 20.0f;
+  cam_yaw = cam_yaw_target = 0.0f, cam_shake = 0.0f;
+  int32_t machine = -1;
+  for (int32_t i = 0; i < battle_unit_count; i++)
+    if (machine < 0 && battle_units[i].side != 0 && battle_units[i].alive) machine = i;
+  ASSERT_GE(machine, 0);
+  float wu = (float)screen_w / ui_scale, hu = (float)screen_h / ui_scale;
+  int32_t x, y, cx, cy;
+  ASSERT_TRUE(cell_behind(wu / 2 - 270, hu - 350, 540, 168, &x, &y, &cx, &cy));
+  battle_place_unit(1, cx, cy);
+  battle_selected_unit = 0;
+  battle_order_mode = 1, battle_target_unit = machine;
+  ui_click_areas_reset();
+  frame();
+  battle_order_mode = 0, battle_target_unit = -1;  // the aim ends: its panel closes
+  frame();
+  click_at(x, y);
+  EXPECT_EQ(battle_selected_unit, 1) << "the click on cell " << cx << "," << cy << " was lost to the closed panel";
+}
+
 // A click on a panel of the frame (the squad list, the mission panel, the soldier's panel, the
 // target panel) that none of its buttons takes reaches no cell or soldier behind it: the
 // selection, the aim and the deployment's grab stay; with the panels gone the same click would

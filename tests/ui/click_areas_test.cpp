@@ -1,6 +1,7 @@
 // Where the interface takes clicks: the panels' marks that keep a click from the scene behind
-// them (this frame's and the last frame's, the tall shift, hints that follow the mouse), and the
-// check of recorded click areas on small layouts, one case per rule.
+// them (the panels on the screen, and the last frame's for a pick before the panels are drawn;
+// the tall shift, hints that follow the mouse), and the check of recorded click areas on small
+// layouts, one case per rule.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,13 +30,13 @@ struct ClickAreas : ::testing::Test {
   }
   static bool on(int32_t x, int32_t y) {
     mouse_x = x, mouse_y = y;
-    return ui_mouse_on_panel() != 0;
+    return ui_mouse_on_drawn_panel() != 0;
   }
 };
 
 }  // namespace
 
-TEST_F(ClickAreas, APanelKeepsTheClicksOfThisFrameAndTheNextFromTheScene) {
+TEST_F(ClickAreas, APanelKeepsTheClicksFromTheSceneWhileItIsOnTheScreen) {
   ui_click_frame_begin();
   ui_panel(100, 100, 200, 100, 0.9f);
   ui_tip_panel(600, 100, 200, 100, 0.9f);
@@ -43,19 +44,26 @@ TEST_F(ClickAreas, APanelKeepsTheClicksOfThisFrameAndTheNextFromTheScene) {
   EXPECT_TRUE(on(299, 199));
   EXPECT_FALSE(on(300, 150)) << "the right edge is not";
   EXPECT_FALSE(on(700, 150)) << "a hint that follows the mouse leaves the click to what it covers";
-  // A battle click comes before the frame that draws the panel again: the last frame's counts.
+  // Between frames the panel is on the screen for both questions.
+  mouse_x = mouse_y = 150;
+  EXPECT_TRUE(ui_mouse_on_drawn_panel());
+  EXPECT_TRUE(ui_mouse_on_panel_before_drawing());
+  // The next frame has no panel there (it closed). A pick made after the frame's panels are
+  // drawn sees it gone, so the first click after it reaches the scene; a pick made before them
+  // keeps the last frame's panel for the one it cannot see yet.
   ui_click_frame_begin();
-  EXPECT_TRUE(on(150, 150));
+  EXPECT_FALSE(ui_mouse_on_drawn_panel());
+  EXPECT_TRUE(ui_mouse_on_panel_before_drawing());
   ui_click_frame_begin();
-  EXPECT_FALSE(on(150, 150)) << "two frames without the panel";
+  EXPECT_FALSE(ui_mouse_on_panel_before_drawing()) << "two frames without the panel";
   // A tall layout shifted up: the panel and the mouse are compared as shown.
   ui_set_tall_offset(1200);
-  mouse_x = 150, mouse_y = 150;
+  mouse_x = mouse_y = 150;
   ui_click_frame_begin();
   ui_panel(100, 100, 200, 100, 0.9f);
-  EXPECT_TRUE(ui_mouse_on_panel());
+  EXPECT_TRUE(ui_mouse_on_drawn_panel());
   ui_click_areas_reset();
-  EXPECT_FALSE(ui_mouse_on_panel());
+  EXPECT_FALSE(ui_mouse_on_panel_before_drawing());
 }
 
 TEST_F(ClickAreas, TheKitsControlsRecordWhereTheyTakeTheClick) {

@@ -181,9 +181,8 @@ TEST_F(WorldScreen, ADialogOrTheDetailsViewKeepsTheMapFromTheClick) {
   click_cell(x, y);
   EXPECT_FALSE(wui_selected) << "the dialog takes the click";
   world_substate = 0;
-  frame();  // the dialog closed: a click in the frame right after is still its own
   click_cell(x, y);
-  ASSERT_TRUE(wui_selected);
+  ASSERT_TRUE(wui_selected) << "the first click after the dialog closed is the map's";
   frame();  // the screen asks about the new selection
   // The camera turned to the selected cell opens its details view: the map gets no click.
   EXPECT_EQ(wui_focus_cell(x, y), std::max(std::abs(x), std::abs(y)));

@@ -30,7 +30,8 @@ struct WorldUiScreenTest : ::testing::Test {
   }
 
   // One frame of what the test looks at, from an empty recording; its result. As in the game,
-  // the frame starts the panels' marks anew: a click reads this frame's and the last one's.
+  // the frame starts the panels' marks anew (the last frame's are kept for the picks made
+  // before a frame's panels are drawn).
   virtual int32_t draw() = 0;
   int32_t frame() {
     ui_fake_clear();
