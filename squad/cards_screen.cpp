@@ -81,7 +81,8 @@ int32_t card_active_strip(float x, float y, float size, float gap, int32_t on_sc
     base_fill(sx, y, size, size, 0.02f, 0.05f, 0.07f, 0.9f);
     bool unlocked = i < card_slot_count;
     frame(sx, y, size, size, unlocked ? 0.35f : 0.2f, unlocked ? 0.55f : 0.25f, unlocked ? 0.65f : 0.3f, 0.9f);
-    bool hover = roster_mouse_in(sx, y, size, size);
+    // The highlight; a slot's click is asked below, where it takes one.
+    bool hover = ui_mouse_over(sx, y, size, size) != 0;
     if (!unlocked) {
       char16_t req[24];
       char16_t* end = req + 24;

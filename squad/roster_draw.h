@@ -13,7 +13,9 @@ inline constexpr float roster_dim[3] = {0.55f, 0.6f, 0.65f};
 inline void roster_click_tone() { snd_tone(800.0f, 1000.0f, 0.06f, 0.12f, 2); }
 
 // The mouse lies in the control's click area, a rectangle in interface units.
-inline bool roster_mouse_in(float x, float y, float w, float h) { return ui_mouse_in(x, y, w, h) != 0; }
+inline bool roster_mouse_in(float x, float y, float w, float h, UiSite site = UI_HERE) {
+  return ui_mouse_in(x, y, w, h, site) != 0;
+}
 
 // The size, stepped down from size by 0.5 (not below floor), at which the text fits width.
 inline float roster_fit(const char16_t* t, float size, float floor, float width) {

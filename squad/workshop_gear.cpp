@@ -386,7 +386,8 @@ static void grid_card(float x, float y, float w, float h, float preview_h, int32
   ws_text_fit(x + w / 2.0f, y + preview_h + 4.0f, 17.0f, 10.5f, w - 12.0f, name, name_dim ? roster_dim : roster_white, 1);
   ws_text_fit(x + w / 2.0f, y + preview_h + 27.0f, 14.0f, 9.5f, w - 12.0f, line, roster_dim, 1);
   ws_frame(x, y, w, h, selected ? 4.0f : 2.0f, selected ? 0.95f : 0.45f);
-  if (roster_mouse_in(x, y, w, h)) ui_hover = 1;
+  // The hand over the card; its click is asked where the card is laid out.
+  if (ui_mouse_over(x, y, w, h)) ui_hover = 1;
 }
 
 static void details_head(float x1, float panel_h, int32_t preview, const char16_t* name) {

@@ -15,31 +15,48 @@ static UiClickArea s_claims[2][UI_CLAIMS_MAX];
 static int32_t s_claim_count[2] = {0, 0};
 static int32_t s_current = 0;
 
-static void record(float x, float y, float w, float h, int32_t kind) {
-  if (!ui_click_recording || ui_click_area_count >= UI_CLICK_AREAS_MAX) return;
-  ui_click_areas[ui_click_area_count++] = {x, y + (float)ui_y_offset, w, h, kind};
+// The label as recorded: FNV-1a over its units, 0 for none.
+static uint32_t label_hash(const char16_t* label) {
+  if (!label) return 0;
+  uint32_t h = 2166136261u;
+  for (const char16_t* p = label; *p; p++) h = (h ^ (uint32_t)*p) * 16777619u;
+  return h;
 }
 
-int32_t ui_mouse_in_px(float x, float y, float w, float h) {
-  record(x, y, w, h, UI_CLICK_CONTROL);
+static void record(float x, float y, float w, float h, int32_t kind, UiSite site, const char16_t* label) {
+  if (!ui_click_recording || ui_click_area_count >= UI_CLICK_AREAS_MAX) return;
+  ui_click_areas[ui_click_area_count++] = {x, y + (float)ui_y_offset, w, h, kind, site, label_hash(label)};
+}
+
+static int32_t mouse_in_px(float x, float y, float w, float h) {
   float mx = (float)mouse_x, my = (float)mouse_y;
   return x <= mx && mx < x + w && y <= my && my < y + h;
 }
 
+int32_t ui_mouse_in_px(float x, float y, float w, float h, UiSite site) {
+  record(x, y, w, h, UI_CLICK_CONTROL, site, nullptr);
+  return mouse_in_px(x, y, w, h);
+}
+
 int32_t ui_mouse_over(float x, float y, float w, float h) {
-  float s = ui_scale, X = x * s, Y = y * s;
-  float mx = (float)mouse_x, my = (float)mouse_y;
-  return X <= mx && mx < X + w * s && Y <= my && my < Y + h * s;
+  float s = ui_scale;
+  return mouse_in_px(x * s, y * s, w * s, h * s);
 }
 
-int32_t ui_mouse_in(float x, float y, float w, float h) {
+int32_t ui_mouse_in(float x, float y, float w, float h, UiSite site) {
   float s = ui_scale;
-  return ui_mouse_in_px(x * s, y * s, w * s, h * s);
+  return ui_mouse_in_px(x * s, y * s, w * s, h * s, site);
 }
 
-int32_t ui_mouse_in_holder(float x, float y, float w, float h) {
+int32_t ui_mouse_in_labelled(float x, float y, float w, float h, const char16_t* label, UiSite site) {
   float s = ui_scale;
-  record(x * s, y * s, w * s, h * s, UI_CLICK_HOLDER);
+  record(x * s, y * s, w * s, h * s, UI_CLICK_CONTROL, site, label);
+  return mouse_in_px(x * s, y * s, w * s, h * s);
+}
+
+int32_t ui_mouse_in_holder(float x, float y, float w, float h, UiSite site) {
+  float s = ui_scale;
+  record(x * s, y * s, w * s, h * s, UI_CLICK_HOLDER, site, nullptr);
   return ui_mouse_over(x, y, w, h);
 }
 
@@ -47,10 +64,10 @@ void ui_click_modal_layer() {
   if (ui_click_recording) ui_click_area_count = 0;
 }
 
-void ui_claim_clicks(float x, float y, float w, float h) {
-  record(x, y, w, h, UI_CLICK_PANEL);
+void ui_claim_clicks(float x, float y, float w, float h, UiSite site) {
+  record(x, y, w, h, UI_CLICK_PANEL, site, nullptr);
   if (s_claim_count[s_current] >= UI_CLAIMS_MAX) return;
-  s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_PANEL};
+  s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_PANEL, site, 0};
 }
 
 // 1 when the mouse as shown lies on a panel marked in frame f (0 or 1 of s_claims).

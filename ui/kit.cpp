@@ -58,8 +58,8 @@ void ui_rivet(float x, float y, float alpha) {
   ui_fill_rect(x - 2.0f * s, y - 2.0f * s, 3.0f * s, 3.0f * s, 1.0f, 0.86f, 0.5f, alpha);
 }
 
-void ui_panel(float x, float y, float w, float h, float alpha) {
-  ui_claim_clicks(x, y, w, h);
+void ui_panel(float x, float y, float w, float h, float alpha, UiSite site) {
+  ui_claim_clicks(x, y, w, h, site);
   ui_tip_panel(x, y, w, h, alpha);
 }
 
@@ -92,10 +92,11 @@ void ui_tip_panel(float x, float y, float w, float h, float alpha) {
   }
 }
 
-int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int32_t enabled, float size) {
+int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int32_t enabled, float size,
+                  UiSite site) {
   float s = ui_scale;
   float X = x * s, Y = y * s, W = w * s, H = h * s;
-  int32_t hovered = ui_mouse_in(x, y, w, h);
+  int32_t hovered = ui_mouse_in_labelled(x, y, w, h, label, site);
   if (hovered && enabled) ui_hover = 1;
   float label_r, label_g, label_b, label_a;
   // The label keeps 6 units clear of the rivets (which reach 10 units in from each end), or of the

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/ui.h"
+
 // ---- main menu (MENU) ----
 // The main menu for the frame, drawn over the dimmed backdrop battle.
 void ui_main_menu();
@@ -21,7 +23,7 @@ void ui_settings_panel();
 void ui_open_log_folder();
 // The "RU / EN" button at (x, y) units; 1 on the frame it takes the click (the language is
 // switched by then).
-int32_t ui_language_button(float x, float y);
+int32_t ui_language_button(float x, float y, UiSite site = UI_HERE);
 // Switches the interface to language 0 (Russian) or 1 (English); nothing for the current one
 // or any other number.
 void ui_set_language(int32_t lang);

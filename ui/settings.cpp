@@ -96,9 +96,9 @@ void ui_open_log_folder() {
   plat_open_folder(folder);
 }
 
-int32_t ui_language_button(float x, float y) {
+int32_t ui_language_button(float x, float y, UiSite site) {
   float s = ui_scale;
-  int32_t clicked = ui_button(x, y, 150, 44, u"RU / EN", 1, 20);
+  int32_t clicked = ui_button(x, y, 150, 44, u"RU / EN", 1, 20, site);
   float size = 20 * s;
   float full = ui_text_width(size, u"RU / EN");
   float left = (x + 75) * s - full / 2;

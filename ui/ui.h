@@ -66,6 +66,18 @@ void ui_text(float x, float y, float size, const char16_t* text, float r, float 
 
 // ---- rectangles, panels and buttons -------------------------------------------------------
 
+// Where in the code a control asks for the click, or a panel is drawn: its file, function and
+// line. Every
+// hit test, control and panel of the kit takes it as its last argument, filled in at the call by
+// default (UI_HERE), so that the record tells one control asked twice (one place) from two
+// controls laid out on the same rectangle (two places), and names the code of each area.
+struct UiSite {
+  const char* file;
+  const char* function;
+  int32_t line;
+};
+#define UI_HERE {__builtin_FILE(), __builtin_FUNCTION(), __builtin_LINE()}
+
 // Turns the blue palette amber and warms near-white, while ui_theme is on.
 void ui_theme_color(float* r, float* g, float* b);
 void ui_fill_rect(float x, float y, float w, float h, float r, float g, float b, float a);
@@ -74,14 +86,15 @@ void ui_fill_rect(float x, float y, float w, float h, float r, float g, float b,
 void ui_fill_rect_as_is(float x, float y, float w, float h, float r, float g, float b, float a);
 // A panel background in pixels: framed (stripes, bevelled borders, rivets) or flat; alpha is
 // its opacity (1 while ui_panel_solid is set). It owns the clicks inside it (ui_claim_clicks).
-void ui_panel(float x, float y, float w, float h, float alpha);
+void ui_panel(float x, float y, float w, float h, float alpha, UiSite site = UI_HERE);
 // The same panel for a hint or a card that follows the mouse: the clicks under it stay with
 // what it covers.
 void ui_tip_panel(float x, float y, float w, float h, float alpha);
 // One decorative rivet centred on the pixel (x, y).
 void ui_rivet(float x, float y, float alpha);
 // A button in units with its label at size units; 1 on the frame it takes the click.
-int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int32_t enabled, float size);
+int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int32_t enabled, float size,
+                  UiSite site = UI_HERE);
 // Shifts a layout taller than 1080 units up so its bottom fits, and the mouse with it; 0 (or
 // any height up to 1080) undoes the shift.
 void ui_set_tall_offset(float design_height);
@@ -95,20 +108,24 @@ void ui_set_tall_offset(float design_height);
 
 // 1 when the mouse lies in the control's click area: a rectangle in units (ui_mouse_in) or in
 // pixels before the tall shift (ui_mouse_in_px).
-int32_t ui_mouse_in(float x, float y, float w, float h);
-int32_t ui_mouse_in_px(float x, float y, float w, float h);
+int32_t ui_mouse_in(float x, float y, float w, float h, UiSite site = UI_HERE);
+int32_t ui_mouse_in_px(float x, float y, float w, float h, UiSite site = UI_HERE);
+// The same for a kit control that shows a label (a button's text, an icon button's hint): the
+// label is recorded with the area, so that two buttons one helper lays out on one rectangle
+// count as two.
+int32_t ui_mouse_in_labelled(float x, float y, float w, float h, const char16_t* label, UiSite site);
 // 1 when the mouse lies in a rectangle in units that takes no click of its own (a card whose
 // hover shows something, a panel's whole area): not a click area.
 int32_t ui_mouse_over(float x, float y, float w, float h);
 // A click area that holds controls of its own (a row with its buttons on it): those are asked
 // for the click before it. Units, as ui_mouse_in.
-int32_t ui_mouse_in_holder(float x, float y, float w, float h);
+int32_t ui_mouse_in_holder(float x, float y, float w, float h, UiSite site = UI_HERE);
 // A modal layer begins (a dialog over a screen that holds the click back from it): what was laid
 // out before it takes no click while it shows, so the record starts anew.
 void ui_click_modal_layer();
 // Marks a drawn area (pixels before the tall shift) as owning the clicks inside it; ui_panel
 // marks its own rectangle, ui_tip_panel (a hint that follows the mouse) does not.
-void ui_claim_clicks(float x, float y, float w, float h);
+void ui_claim_clicks(float x, float y, float w, float h, UiSite site = UI_HERE);
 // Whether a click at the mouse is the interface's, asked by a pick of the scene behind the
 // panels. Two questions, for two moments of the frame:
 // - ui_mouse_on_drawn_panel: on a panel drawn so far in this frame; between two frames, on a
@@ -134,6 +151,8 @@ enum { UI_CLICK_AREAS_MAX = 2048, UI_CLAIMS_MAX = 128 };
 struct UiClickArea {
   float x, y, w, h;  // window pixels, the tall shift applied
   int32_t kind;      // UI_CLICK_CONTROL, UI_CLICK_PANEL or UI_CLICK_HOLDER
+  UiSite site;       // where the code asked for it or drew it
+  uint32_t label;    // a hash of the kit control's label, 0 for none
 };
 extern int32_t ui_click_recording;
 extern UiClickArea ui_click_areas[UI_CLICK_AREAS_MAX];
@@ -150,7 +169,7 @@ extern int32_t ui_wrap_measure_only;
 
 // A 56 x 56-unit icon button at (x, y) units with icon 0..12 (another number: an empty
 // button), its hint and a count badge (0: none); 1 on the frame it takes the click.
-int32_t ui_icon_button(float x, float y, int32_t icon, const char16_t* hint, int32_t badge);
+int32_t ui_icon_button(float x, float y, int32_t icon, const char16_t* hint, int32_t badge, UiSite site = UI_HERE);
 // Draws the hint bubble of the hovered icon button, if any, and clears it.
 void ui_draw_hint();
 // A labelled bar at (x, y) units, w wide, filled to value / max.

@@ -183,12 +183,12 @@ TEST_F(CrewHud, EveryControlTakesItsOwnClickAtEveryShape) {
   check_click_areas_every_shape("the order buttons", [&] {
     crew_target_mode = 0;
     crew_draw_hud();
-    return true;
+    return click_areas_recorded_panel("bottom_bar");
   });
   check_click_areas_every_shape("the target choice", [&] {
     crew_target_mode = 1;
     crew_draw_hud();
-    return true;
+    return click_areas_recorded_panel("bottom_bar");
   });
   crew_target_mode = 0;
   for (uint8_t result : {1, 4}) {
@@ -201,7 +201,7 @@ TEST_F(CrewHud, EveryControlTakesItsOwnClickAtEveryShape) {
     game_time += 2.0f;
     check_click_areas_every_shape(result == 1 ? "the victory" : "the defeat", [&] {
       crew_draw_hud();
-      return crew_phase == 2;
+      return crew_phase == 2 && click_areas_recorded_panel("result_panel");
     });
   }
 }

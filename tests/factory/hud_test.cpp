@@ -29,13 +29,13 @@ TEST(FacHud, ThePanelsAndTheReportButtonStandApartAtEveryShape) {
     fac_map = map;
     check_click_areas_every_shape(map == 1 ? "the fight" : "the large map", [] {
       fac_level_draw_hud();
-      return true;
+      return click_areas_recorded_panel("draw_panels");
     });
   }
   fac_state = 1, fac_end_time = 3.0f;
   check_click_areas_every_shape("the level won", [] {
     fac_level_draw_hud();
-    return true;
+    return click_areas_recorded_panel("draw_panels");
   });
   fac_state = 0;
   wmode = online_mode = 0;

@@ -375,7 +375,7 @@ TEST_F(Updater, TheBannerLiesOnNoMenuButtonAtEveryShape) {
       cfg_swap_texts();
       ui_frame();
       update_banner();
-      return true;
+      return click_areas_recorded_panel("update_banner");
     });
   }
   cfg_language = 0;

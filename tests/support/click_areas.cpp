@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/app_main.h"
 #include "app/input.h"
@@ -18,9 +19,14 @@ namespace {
 // Less than half a pixel of shared edge is the rounding of two neighbours, not an overlap.
 constexpr float k_slack = 0.5f;
 
+// One area asked twice: the same rectangle from the same place in the code with the same label
+// (a hover test and a click test of one control, a layout measured and then drawn). From two
+// places, or with two labels, it is two controls stacked on each other.
 bool same(const UiClickArea& a, const UiClickArea& b) {
-  return a.kind == b.kind && std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f &&
-         std::fabs(a.w - b.w) < 0.01f && std::fabs(a.h - b.h) < 0.01f;
+  bool same_site = a.site.line == b.site.line &&
+                   (a.site.file == b.site.file || (a.site.file && b.site.file && !std::strcmp(a.site.file, b.site.file)));
+  return a.kind == b.kind && same_site && a.label == b.label && std::fabs(a.x - b.x) < 0.01f &&
+         std::fabs(a.y - b.y) < 0.01f && std::fabs(a.w - b.w) < 0.01f && std::fabs(a.h - b.h) < 0.01f;
 }
 bool overlap(const UiClickArea& a, const UiClickArea& b) {
   float w = std::fmin(a.x + a.w, b.x + b.w) - std::fmax(a.x, b.x);
@@ -37,7 +43,20 @@ std::string name(const UiClickArea& a, int32_t index) {
   char line[160];
   const char* kind = a.kind == UI_CLICK_PANEL ? "panel" : a.kind == UI_CLICK_HOLDER ? "row" : "control";
   std::snprintf(line, sizeof line, "%s #%d (%.0f, %.0f, %.0f x %.0f units)", kind, index, a.x / s, a.y / s, a.w / s, a.h / s);
-  return line;
+  std::string named = line;
+  if (a.site.file) {
+    // The place in the code, from its folder on: "worldui/placement.cpp:301".
+    const char* file = a.site.file;
+    const char* last = std::strrchr(file, '/');
+    for (const char* p = last; p && p > file; p--)
+      if (p[-1] == '/') {
+        file = p;
+        break;
+      }
+    named += std::string(" at ") + file + ":" + std::to_string(a.site.line);
+    if (a.site.function) named += std::string(" in ") + a.site.function;
+  }
+  return named;
 }
 
 }  // namespace
@@ -88,6 +107,14 @@ std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h) {
       }
     }
   return faults;
+}
+
+bool click_areas_recorded_panel(const char* function) {
+  for (int32_t i = 0; i < ui_click_area_count; i++) {
+    const UiClickArea& a = ui_click_areas[i];
+    if (a.kind == UI_CLICK_PANEL && a.site.function && !std::strcmp(a.site.function, function)) return true;
+  }
+  return false;
 }
 
 void click_areas_set_shape(const ScreenShape& shape) {

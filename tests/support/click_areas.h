@@ -25,8 +25,15 @@ inline constexpr ScreenShape k_screen_shapes[] = {{1280, 1024, "1280x1024"}, {10
 // - a control crosses a panel's border, or lies under a panel laid out after it (drawn over it);
 // - two panels overlap where neither holds the other;
 // - an area reaches past the screen's edges, or has no size.
-// Areas recorded twice (a hover test and a click test of one control) count once.
+// An area recorded twice from one place in the code with one label (a control asked for its
+// hover and its click, a layout measured and then drawn) counts once; the same rectangle from
+// two places, or with two labels, is two controls stacked on each other.
 std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h);
+
+// Whether the record holds a panel drawn by the function of that name ("update_banner"). A draw
+// given to the check returns it to say that its screen was reached: a dialog that stopped
+// opening leaves a bare screen, whose areas pass the check all the same.
+bool click_areas_recorded_panel(const char* function);
 
 // Sets the screen to the shape (screen_w, screen_h, ui_scale) and the mouse far off it.
 void click_areas_set_shape(const ScreenShape& shape);
@@ -45,7 +52,8 @@ void for_each_language_and_shape(const std::string& what,
 // For each language ("ru", "en") and each shape: installs the language's content, the real
 // font and the recording kit, calls draw (which lays the screen out once, with no click), and
 // adds a test failure for every fault, named with the language, the shape and what. draw returns
-// false when it could not reach the screen (a failure of its own). With DV_CLICK_AREAS_DUMP set,
+// false when it could not reach the screen (a failure of its own): whether the screen's own panel
+// was recorded (click_areas_recorded_panel), not just true. With DV_CLICK_AREAS_DUMP set,
 // every recorded area is printed, in units, with its number.
 
 void check_click_areas_every_shape(const std::string& what, const std::function<bool()>& draw);

@@ -69,6 +69,7 @@ TEST_F(ClickAreas, APanelKeepsTheClicksFromTheSceneWhileItIsOnTheScreen) {
 TEST_F(ClickAreas, TheKitsControlsRecordWhereTheyTakeTheClick) {
   ui_scale = 0.5f;
   click_areas_begin();
+  const int32_t line = __LINE__ + 1;
   ui_button(100, 200, 300, 40, u"A", 1, 16);
   ui_icon_button(10, 20, 0, nullptr, 0);
   ui_mouse_over(0, 0, 4000, 4000);  // a hover that takes no click
@@ -80,6 +81,12 @@ TEST_F(ClickAreas, TheKitsControlsRecordWhereTheyTakeTheClick) {
   EXPECT_FLOAT_EQ(b.y, 100);
   EXPECT_FLOAT_EQ(b.w, 150);
   EXPECT_FLOAT_EQ(b.h, 20);
+  // Each control is named by where the screen asks for it, not by the kit's own code.
+  ASSERT_NE(b.site.file, nullptr);
+  EXPECT_NE(std::string(b.site.file).find("click_areas_test.cpp"), std::string::npos) << b.site.file;
+  EXPECT_EQ(b.site.line, line);
+  EXPECT_EQ(ui_click_areas[1].site.line, line + 1);
+  EXPECT_NE(b.label, 0u);
   EXPECT_FLOAT_EQ(ui_click_areas[1].w, 28);
   EXPECT_EQ(ui_click_areas[2].kind, UI_CLICK_PANEL);
   // A modal layer leaves only what is laid out after it.
@@ -92,6 +99,8 @@ TEST_F(ClickAreas, TheCheckNamesEachLayoutFault) {
   struct Area {
     char kind;  // 'c' control, 'p' panel, 'h' a row that holds controls
     float x, y, w, h;
+    int32_t line = 1;     // where in the code it was asked
+    uint32_t label = 0;   // its label's hash
   };
   struct Case {
     const char* what;
@@ -102,6 +111,10 @@ TEST_F(ClickAreas, TheCheckNamesEachLayoutFault) {
       {"a shared strip", {{'c', 0, 0, 100, 40}, {'c', 90, 0, 100, 40}}, "two controls share pixels"},
       {"within half a pixel", {{'c', 0, 0, 100.4f, 40}, {'c', 100, 0, 100, 40}}, nullptr},
       {"the same control asked twice", {{'c', 0, 0, 100, 40}, {'c', 0, 0, 100, 40}}, nullptr},
+      {"two controls stacked exactly", {{'c', 0, 0, 100, 40, 1}, {'c', 0, 0, 100, 40, 2}}, "two controls share pixels"},
+      {"two buttons of one helper stacked", {{'c', 0, 0, 100, 40, 1, 7}, {'c', 0, 0, 100, 40, 1, 8}},
+       "two controls share pixels"},
+      {"one panel drawn twice", {{'p', 0, 0, 400, 300, 1}, {'p', 0, 0, 400, 300, 2}}, nullptr},
       {"a button in its panel", {{'p', 0, 0, 400, 300}, {'c', 10, 10, 100, 40}}, nullptr},
       {"over the border", {{'p', 0, 0, 400, 300}, {'c', 350, 10, 100, 40}}, "crosses the panel's border"},
       {"under a later panel", {{'c', 10, 10, 100, 40}, {'p', 0, 0, 400, 300}}, "lies under a panel drawn over it"},
@@ -120,7 +133,7 @@ TEST_F(ClickAreas, TheCheckNamesEachLayoutFault) {
     ui_click_area_count = 0;
     for (const Area& a : c.areas) {
       int32_t kind = a.kind == 'p' ? UI_CLICK_PANEL : a.kind == 'h' ? UI_CLICK_HOLDER : UI_CLICK_CONTROL;
-      ui_click_areas[ui_click_area_count++] = {a.x, a.y, a.w, a.h, kind};
+      ui_click_areas[ui_click_area_count++] = {a.x, a.y, a.w, a.h, kind, {"ui/screen.cpp", "screen", a.line}, a.label};
     }
     std::vector<std::string> faults = click_area_faults(1920, 1080);
     if (!c.fault) {

@@ -285,14 +285,14 @@ struct WorldDialogShapes : ::testing::Test {
     wui_selected = 0;
   }
   // The frame of the WORLD screen with what `scene` opens, at every shape; the chat is there,
-  // open where asked.
-  void check(const std::string& what, const std::function<void()>& scene, int chat = 0) {
+  // open where asked. The screen is reached when the function named `panel` drew its panel.
+  void check(const std::string& what, const std::function<void()>& scene, const char* panel, int chat = 0) {
     check_click_areas_every_shape(what, [&] {
       game_state = WORLD;
       chat_ready = 1, chat_open = chat;
       scene();
       ui_frame_and_event_panel();
-      return true;
+      return click_areas_recorded_panel(panel);
     });
   }
 };
@@ -303,14 +303,14 @@ TEST_F(WorldDialogShapes, ContactsGroupMarketExchangeAndRowList) {
   for (int i = 0; i < 12; i++) contact(0, 11 + i, k_nicks[i], i % 3);
   contact(1, 40, u"Fitch", 1);
   contact(2, 41, u"Grell", 1);
-  for (int tab = 0; tab < 3; tab++) check("contacts, tab " + std::to_string(tab), [&] { wui_players_open = 1, wui_players_tab = tab; });
+  for (int tab = 0; tab < 3; tab++) check("contacts, tab " + std::to_string(tab), [&] { wui_players_open = 1, wui_players_tab = tab; }, "wui_players_panel");
   wui_players_open = 0;
 
   set_up_group(false);
-  check("the group's founding view", [] { wui_group_open = 1; });
+  check("the group's founding view", [] { wui_group_open = 1; }, "wui_group_panel");
   // The schedule's nine sites below the window's lines reach past the panel's usual bottom.
   set_up_group(true);
-  for (int tab = 0; tab < 5; tab++) check("the group, tab " + std::to_string(tab), [&] { wui_group_open = 1, wui_group_tab = tab; });
+  for (int tab = 0; tab < 5; tab++) check("the group, tab " + std::to_string(tab), [&] { wui_group_open = 1, wui_group_tab = tab; }, "wui_group_panel");
   wui_group_open = 0;
 
   // The sell tab's price steps inside the pane, with goods chosen.
@@ -319,20 +319,20 @@ TEST_F(WorldDialogShapes, ContactsGroupMarketExchangeAndRowList) {
     check("the market, tab " + std::to_string(tab), [&] {
       wui_shop_open = 1, wui_shop_tab = tab, wui_shop_context = tab == 1 ? 2 : -1;
       wui_shop_next_request = game_time + 100.0f;
-    });
+    }, "wui_shop_panel");
   wui_shop_open = 0;
 
   net_exchange = NetExchange{};
   net_exchange.active = 1;
   put_name(net_exchange.nick, u"Gull");
-  check("the exchange", [] {});
+  check("the exchange", [] {}, "panel");
   net_exchange = NetExchange{};
 
   // Eight rows: the panel rises to end above the screen's bottom.
   net_row_list.shown = 1;
   net_row_list.count = ROW_LIST_MAX;
   for (int i = 0; i < ROW_LIST_MAX; i++) net_row_list.kinds[i] = (uint8_t)(i % 7), net_row_list.values[i] = (uint16_t)(50 * i);
-  check("the row list", [] { wui_list70_open = 1; });
+  check("the row list", [] { wui_list70_open = 1; }, "wui_row_list_panel");
   wui_list70_open = 0;
 }
 
@@ -342,7 +342,7 @@ TEST_F(WorldDialogShapes, EventQuestionJointEventsDuelsAwaySummaryAndAdminList) 
     p = WorldEventPrompt{};
     p.active = 1, p.kind = kind, p.default_option = 1, p.duration = 20, p.start_time = game_time;
     p.value1 = 4, p.value2 = 9;
-    check("the event question, kind " + std::to_string(kind), [] {});
+    check("the event question, kind " + std::to_string(kind), [] {}, "wui_event_popup");
   }
   world_event_prompt = WorldEventPrompt{};
 
@@ -365,25 +365,25 @@ TEST_F(WorldDialogShapes, EventQuestionJointEventsDuelsAwaySummaryAndAdminList) 
       net_event_request_time = game_time;
     };
   };
-  check("the joint events", events_tab(0));
+  check("the joint events", events_tab(0), "wui_event_panel");
   coop_called_event.count = 3, coop_called_event.difficulty = 2, coop_called_event.x = 5, coop_called_event.y = 6;
   coop_called_event.end_time = game_time + 100.0f;
   for (int k = 0; k < 3; k++) put_name(coop_called_event.nicks[k], k_nicks[k]);
-  check("the joint events with the called one", events_tab(0));
+  check("the joint events with the called one", events_tab(0), "wui_event_panel");
   event_leaderboard = EventLeaderboard{};
   event_leaderboard.count = EVENT_LEADERS_MAX;
   for (int i = 0; i < EVENT_LEADERS_MAX; i++) put_name(event_leaderboard.nicks[i], k_nicks[i]), event_leaderboard.scores[i] = (uint8_t)(90 - i);
   event_leaderboard.rank = 14;
-  check("the joint events' leaderboard", events_tab(1));
+  check("the joint events' leaderboard", events_tab(1), "wui_event_panel");
   wui_event_panel_open = 0;
 
   uint8_t nick[24] = {};
   put_nick(nick, u"Brakka");
-  check("a duel call", [&] { wui_duel_call_set(1, 77, nick); });
+  check("a duel call", [&] { wui_duel_call_set(1, 77, nick); }, "wui_duel_call_popup");
   wui_duel_call_id = 0;
-  check("an agreed duel", [] { duel_invite_time = 10.0f, put_name(duel_invite_nick, u"Brakka"); });
+  check("an agreed duel", [] { duel_invite_time = 10.0f, put_name(duel_invite_nick, u"Brakka"); }, "start_popup");
   duel_invite_time = 0.0f;
-  check("a challenge waiting", [] { duel_challenge_state = 1, duel_wait_time = 12.0f; });
+  check("a challenge waiting", [] { duel_challenge_state = 1, duel_wait_time = 12.0f; }, "waiting_box");
   duel_challenge_state = 0;
 
   // The away summary takes every click over the world screen, which gets none.
@@ -393,7 +393,7 @@ TEST_F(WorldDialogShapes, EventQuestionJointEventsDuelsAwaySummaryAndAdminList) 
   for (int k = 0; k < 7; k++) msg_put_u32(l.bytes + 4 * k, (uint32_t)(k % 2 ? -40 * k : 120 * k + 5));
   l.count = 8;
   for (int i = 0; i < 8; i++) l.entries[i] = List170Entry{(uint8_t)(1 + 2 * i), 3, (uint8_t)(i % 2), 40, (uint32_t)(3 * i), (uint32_t)(-2 * i), {}};
-  check("the away summary", [] { wui_events_summary_open = 1; });
+  check("the away summary", [] { wui_events_summary_open = 1; }, "wui_events_summary");
   wui_events_summary_open = 0;
 
   NetAdmin& a = net_admin_state;
@@ -418,7 +418,7 @@ TEST_F(WorldDialogShapes, EventQuestionJointEventsDuelsAwaySummaryAndAdminList) 
   for (int view = 0; view < 3; view++)
     check("the admin list, view " + std::to_string(view), [&] {
       wui_admin_open = 1, wui_admin_view.tab = view > 0, wui_admin_dialog = view == 2;
-    });
+    }, "wui_admin_list");
   wui_admin_open = 0;
 }
 
@@ -437,7 +437,7 @@ TEST_F(WorldDialogShapes, ObjectLandmarkAndRaceDialogsStandBetweenTheChatAndTheC
         wui_selected = 1, wui_selected_x = c.x, wui_selected_y = c.y;
         world_substate = c.sub;
         world_target_x = c.x, world_target_y = c.y;
-      }, chat);
+      }, "wui_object_dialog", chat);
   // A special contract's event: its taller panel with the generated description.
   net_special_contracts = 1;
   check("the object dialog of a special event", [] {
@@ -445,7 +445,7 @@ TEST_F(WorldDialogShapes, ObjectLandmarkAndRaceDialogsStandBetweenTheChatAndTheC
     wui_selected = 1, wui_selected_x = -3, wui_selected_y = 5;
     world_substate = 6;
     world_target_x = -3, world_target_y = 5;
-  }, 1);
+  }, "wui_object_dialog", 1);
   net_special_contracts = 0;
   // The landmark's confirmation page follows its squad page at once, as a second click shows it.
   for (int page = 0; page < 2; page++)
@@ -454,7 +454,7 @@ TEST_F(WorldDialogShapes, ObjectLandmarkAndRaceDialogsStandBetweenTheChatAndTheC
       world_substate = 10;
       wui_poi_dialog_index = 0;
       poi_page = page;
-    }, 1);
+    }, "wui_poi_dialog", 1);
 
   race_world_reset();
   const RaceStartCell start = k_race_long_river;
@@ -463,7 +463,7 @@ TEST_F(WorldDialogShapes, ObjectLandmarkAndRaceDialogsStandBetweenTheChatAndTheC
   check("the race panel with its request form", [&] {
     race_open_panel_at(start.x, start.y);
     race_lobby_ready = 1, race_lobby_count = 3;
-  }, 1);
+  }, "race_panel", 1);
 }
 
 TEST_F(WorldDialogShapes, SiteLandmarkAndOutpostPanelsInTheColumn) {
@@ -471,10 +471,11 @@ TEST_F(WorldDialogShapes, SiteLandmarkAndOutpostPanelsInTheColumn) {
   set_up_outposts();
   const int32_t cells[3][2] = {{6, -3}, {3, -2}, {-6, 5}};
   const char* names[3] = {"the site dialog", "the landmark's box", "the outpost panel"};
+  const char* panels[3] = {"wui_site_dialog", "wui_poi_info", "own_panel"};
   for (int i = 0; i < 3; i++)
     check(std::string(names[i]) + " in the column", [&] {
       wui_selected = 1, wui_selected_x = cells[i][0], wui_selected_y = cells[i][1];
-    }, 1);
+    }, panels[i], 1);
 }
 
 // The live results of a race, over the map for 12 s after it, beside the selected cell's panel.
@@ -488,11 +489,13 @@ TEST_F(WorldDialogShapes, TheLiveRaceResultsBesideTheColumn) {
     race_results[i].place = i + 1;
     put_name(race_results[i].name, k_nicks[i]);
   }
-  check("the live race results", [&] { wui_selected = 1, wui_selected_x = 6, wui_selected_y = -3; });
+  check("the live race results", [&] { wui_selected = 1, wui_selected_x = 6, wui_selected_y = -3; }, "race_results_panel");
 }
 
 TEST_F(WorldDialogShapes, TheOutpostsPageOfTheBase) {
   set_up_outposts();
+  // The page itself, an outpost's panel on it and an object's.
+  const char* panels[3] = {"wui_outposts_tab", "own_panel", "small_kinds"};
   for (int view = 0; view < 3; view++)
     check_click_areas_every_shape("the outposts page, view " + std::to_string(view), [&] {
       game_state = BASE;
@@ -500,7 +503,7 @@ TEST_F(WorldDialogShapes, TheOutpostsPageOfTheBase) {
       wui_tab_outpost = view == 1 ? 1 : 0;
       wui_tab_object = view == 2 ? 1 : -1;
       ui_frame_and_event_panel();
-      return true;
+      return click_areas_recorded_panel(panels[view]);
     });
 }
 
