@@ -574,7 +574,7 @@ static int32_t airship_framing(float W, float H) {
   float mx = (float)mouse_x, my = (float)mouse_y;
   // The model is picked before this frame draws the panels over it: the last frame's stand
   // for those.
-  if (mx < lo_x || mx >= hi_x || my < lo_y || my >= hi_y || ui_mouse_on_panel_before_drawing()) return 0;
+  if (!ui_mouse_in_px(lo_x, lo_y, hi_x - lo_x, hi_y - lo_y) || ui_mouse_on_panel_before_drawing()) return 0;
   base_airship_hover = 1;
   ui_hover = 1;
   float ux = mx / s, uy = my / s;

@@ -471,7 +471,8 @@ void squad_item_page(float x, float width) {
       if (held >= 0) squad_compare_items(id, held);
       int32_t hit = card(cx, cy, g.card_w, g.card_h, data_item_types[id].name, sub, line, nullptr, held >= 0,
                          txt(18658), 1, nullptr, 0, false);
-      if (!hit && input_click && roster_mouse_in(cx, cy, g.card_w, g.card_h)) {
+      // The card takes a click its button did not: it holds the button, which is asked first.
+      if (!hit && ui_mouse_in_holder(cx, cy, g.card_w, g.card_h) && input_click) {
         input_click = 0;
         hit = 1;
       }

@@ -54,6 +54,12 @@ int32_t ui_mouse_in_labelled(float x, float y, float w, float h, const char16_t*
   return mouse_in_px(x * s, y * s, w * s, h * s);
 }
 
+int32_t ui_mouse_in_round_px(float x, float y, float radius, UiSite site) {
+  record(x - radius, y - radius, 2.0f * radius, 2.0f * radius, UI_CLICK_CONTROL, site, nullptr);
+  float dx = (float)mouse_x - x, dy = (float)mouse_y - y;
+  return dx * dx + dy * dy <= radius * radius;
+}
+
 int32_t ui_mouse_in_holder(float x, float y, float w, float h, UiSite site) {
   float s = ui_scale;
   record(x * s, y * s, w * s, h * s, UI_CLICK_HOLDER, site, nullptr);

@@ -114,6 +114,9 @@ int32_t ui_mouse_in_px(float x, float y, float w, float h, UiSite site = UI_HERE
 // label is recorded with the area, so that two buttons one helper lays out on one rectangle
 // count as two.
 int32_t ui_mouse_in_labelled(float x, float y, float w, float h, const char16_t* label, UiSite site);
+// 1 when the mouse lies within radius of the point (x, y), all in pixels before the tall shift:
+// a round click area (a marker on the map); the square around the circle is recorded.
+int32_t ui_mouse_in_round_px(float x, float y, float radius, UiSite site = UI_HERE);
 // 1 when the mouse lies in a rectangle in units that takes no click of its own (a card whose
 // hover shows something, a panel's whole area): not a click area.
 int32_t ui_mouse_over(float x, float y, float w, float h);

@@ -299,12 +299,10 @@ float wui_squad_target_panel(float x, float y, float width, int32_t cx, int32_t 
 }
 
 int32_t wui_squad_labels(float scale) {
-  float mx = (float)mouse_x, my = (float)mouse_y;
   int32_t n = math_imin(math_imax(0, world_squad_label_count), SQUAD_LABELS_MAX);
   for (int32_t i = 0; i < n; i++) {
     const SquadLabel& q = world_squad_labels[i];
-    float dx = (q.x - mx) / scale, dy = (q.y - my) / scale;
-    if (dx * dx + dy * dy > 28.0f * 28.0f) continue;
+    if (!ui_mouse_in_round_px(q.x, q.y, 28.0f * scale)) continue;
     if (q.base < 0 || q.base >= OUTPOSTS_MAX) return 0;
     ui_hover = 1;
     Line l;

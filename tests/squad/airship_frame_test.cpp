@@ -22,6 +22,7 @@
 #include "net/net.h"
 #include "net/pump.h"
 #include "platform/plat.h"
+#include "render/camera.h"
 #include "squad/airship.h"
 #include "squad/base.h"
 #include "squad/cards.h"
@@ -248,6 +249,27 @@ TEST_F(AirshipFrame, AirshipPageModulesLevelPanelAndTactics) {
   base_airship_level = 3;
   frame();
   EXPECT_TRUE(has(drawn(), "C1440|"));
+}
+
+// The airship model beside the airship page takes a click that launches the airship: wherever
+// the mouse shows the model's hint, the kit knows the click area it lies in.
+TEST_F(AirshipFrame, TheAirshipModelTakesItsClickInARecordedArea) {
+  online_mode = 1, net_state = NET_ONLINE;
+  base_tab = BASE_TAB_AIRSHIP;
+  cam_update();
+  int32_t hovered = 0;
+  // Down the middle of the room right of the page, where the model stands.
+  for (int32_t y = 100; y < 1000; y += 20) {
+    click_areas_begin();
+    ui_fake_clear();
+    mouse_x = 1120, mouse_y = y, input_click = 0;
+    base_airship_frame();
+    if (!base_airship_hover) continue;
+    hovered++;
+    EXPECT_TRUE(click_areas_recorded_control_at(1120.0f, (float)y)) << "the model's hint at y " << y;
+  }
+  ui_click_areas_reset();
+  EXPECT_GT(hovered, 0) << "the model shows its hint down the room";
 }
 
 // Each module row in both languages, at 1920 x 1080 and 1280 x 720, with the interface font's own
@@ -626,6 +648,7 @@ TEST_F(AirshipFrame, EachPageTakesEachClickOnOneControlAtEveryShape) {
       card_screen_open = page.tab == BASE_TAB_SHIPYARD && page.sub == 1;
       base_blueprint_popup = page.popup == 1 ? 2 : 0;
       base_crate_popup = page.popup == 2 ? 1 : 0;
+      cam_update();  // the base's view, where the airship tab places its model
       frame();
       return base_tab == page.tab;
     });

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/app_main.h"
 #include "app/game_state.h"
@@ -16,6 +17,7 @@
 #include "battle/result.h"
 #include "battle/unit.h"
 #include "data/datafile.h"
+#include "data/tables.h"
 #include "platform/plat.h"
 #include "render/camera.h"
 #include "squad/base.h"
@@ -136,9 +138,35 @@ TEST_F(BaseShapes, EveryClickAreaOfTheBaseStandsApartAtEveryShape) {
   check_click_areas_every_shape("the skill tree", base);
   squad_skills_open = 0;
   squad_current_member = 1;
+  // Two weapons and two items soldier 1 can take, in the stash: the weapon and item pages offer
+  // their cards. A card takes a click on its face that its button does not, so the face of
+  // each (its title) lies in a click area.
+  const Unit& u = squad_roster[1];
+  std::vector<int32_t> offered[2];
+  for (int32_t slot = 0; slot < 2; slot++)
+    for (int32_t id = 0; id <= ITEM_ID_MAX && offered[slot].size() < 2; id++)
+      if (item_is_stockable(id) && unit_item_usable(u.kind, slot, id) && id != u.weapon && id != u.item2 &&
+          squad_stash_add(id))
+        offered[slot].push_back(id);
+  ASSERT_EQ(offered[0].size() + offered[1].size(), 4u);
   for (int32_t page = SQUAD_PAGE_WEAPON; page <= SQUAD_PAGE_PERK; page++) {
     squad_detail_page = page;
-    check_click_areas_every_shape("soldier page " + std::to_string(page), base);
+    check_click_areas_every_shape("soldier page " + std::to_string(page), [&] {
+      if (!base()) return false;
+      if (page != SQUAD_PAGE_WEAPON && page != SQUAD_PAGE_ITEM2) return true;
+      for (int32_t id : offered[page == SQUAD_PAGE_ITEM2 ? 1 : 0]) {
+        const UiFakeOp* title = nullptr;
+        for (const UiFakeOp* o : ui_fake_state.colour_passes())
+          if (!title && o->text() == std::u16string(data_item_types[id].name)) title = o;
+        if (!title) {
+          ADD_FAILURE() << "no card of item " << id;
+          continue;
+        }
+        const UiFakeGlyph& g = title->glyphs[0];
+        EXPECT_TRUE(click_areas_recorded_control_at(g.x + g.side / 2, g.y + g.side / 2)) << "the card of item " << id;
+      }
+      return true;
+    });
   }
 }
 

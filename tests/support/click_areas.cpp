@@ -117,6 +117,14 @@ bool click_areas_recorded_panel(const char* function) {
   return false;
 }
 
+bool click_areas_recorded_control_at(float x, float y) {
+  for (int32_t i = 0; i < ui_click_area_count; i++) {
+    const UiClickArea& a = ui_click_areas[i];
+    if (a.kind != UI_CLICK_PANEL && a.x <= x && x < a.x + a.w && a.y <= y && y < a.y + a.h) return true;
+  }
+  return false;
+}
+
 void click_areas_set_shape(const ScreenShape& shape) {
   screen_w = shape.w, screen_h = shape.h;
   ui_scale = (float)shape.h / 1080.0f;

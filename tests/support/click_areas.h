@@ -34,6 +34,9 @@ std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h);
 // given to the check returns it to say that its screen was reached: a dialog that stopped
 // opening leaves a bare screen, whose areas pass the check all the same.
 bool click_areas_recorded_panel(const char* function);
+// Whether a recorded control or row holds the pixel (x, y) (as shown): a control that reacts to
+// the mouse there asked the kit for its area.
+bool click_areas_recorded_control_at(float x, float y);
 
 // Sets the screen to the shape (screen_w, screen_h, ui_scale) and the mouse far off it.
 void click_areas_set_shape(const ScreenShape& shape);

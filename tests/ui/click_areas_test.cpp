@@ -74,7 +74,8 @@ TEST_F(ClickAreas, TheKitsControlsRecordWhereTheyTakeTheClick) {
   ui_icon_button(10, 20, 0, nullptr, 0);
   ui_mouse_over(0, 0, 4000, 4000);  // a hover that takes no click
   ui_panel(1, 2, 3, 4, 1.0f);
-  ASSERT_EQ(ui_click_area_count, 3);
+  ui_mouse_in_round_px(500, 500, 30);
+  ASSERT_EQ(ui_click_area_count, 4);
   const UiClickArea& b = ui_click_areas[0];
   EXPECT_EQ(b.kind, UI_CLICK_CONTROL);
   EXPECT_FLOAT_EQ(b.x, 50);
@@ -89,6 +90,14 @@ TEST_F(ClickAreas, TheKitsControlsRecordWhereTheyTakeTheClick) {
   EXPECT_NE(b.label, 0u);
   EXPECT_FLOAT_EQ(ui_click_areas[1].w, 28);
   EXPECT_EQ(ui_click_areas[2].kind, UI_CLICK_PANEL);
+  // A round area records the square around it and takes the click inside the circle only.
+  const UiClickArea& r = ui_click_areas[3];
+  EXPECT_FLOAT_EQ(r.x, 470);
+  EXPECT_FLOAT_EQ(r.w, 60);
+  mouse_x = mouse_y = 475;
+  EXPECT_FALSE(ui_mouse_in_round_px(500, 500, 30)) << "the square's corner";
+  mouse_x = 500, mouse_y = 529;
+  EXPECT_TRUE(ui_mouse_in_round_px(500, 500, 30));
   // A modal layer leaves only what is laid out after it.
   ui_click_modal_layer();
   ui_button(100, 200, 300, 40, u"A", 1, 16);

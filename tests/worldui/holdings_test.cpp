@@ -20,6 +20,7 @@
 #include "squad/base.h"
 #include "squad/squad.h"
 #include "platform/plat.h"
+#include "support/click_areas.h"
 #include "support/temp_dir.h"
 #include "support/world_sim.h"
 #include "ui/notify.h"
@@ -618,6 +619,12 @@ TEST_F(SquadTarget, AMarchingSquadsLabelSelectsItsBase) {
   EXPECT_EQ(wui_squad_labels(1.0f), 1);
   EXPECT_EQ(input_click, 0);
   EXPECT_EQ(world_base_selected, 1);
+  // The label's round area is a click area of the map, asked with the mouse off it too.
+  click_areas_begin();
+  mouse_x = 500, mouse_y = 300;
+  wui_squad_labels(1.0f);
+  EXPECT_TRUE(click_areas_recorded_control_at(410.0f, 320.0f));
+  ui_click_areas_reset();
   EXPECT_EQ(wui_selected_x, 4);
   EXPECT_EQ(wui_outpost_home, 0);
 }
