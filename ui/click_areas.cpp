@@ -54,8 +54,8 @@ int32_t ui_mouse_in_labelled(float x, float y, float w, float h, const char16_t*
   return mouse_in_px(x * s, y * s, w * s, h * s);
 }
 
-int32_t ui_mouse_in_round_px(float x, float y, float radius, UiSite site) {
-  record(x - radius, y - radius, 2.0f * radius, 2.0f * radius, UI_CLICK_CONTROL, site, nullptr);
+int32_t ui_mouse_on_marker_px(float x, float y, float radius, UiSite site) {
+  record(x - radius, y - radius, 2.0f * radius, 2.0f * radius, UI_CLICK_SCENE, site, nullptr);
   float dx = (float)mouse_x - x, dy = (float)mouse_y - y;
   return dx * dx + dy * dy <= radius * radius;
 }

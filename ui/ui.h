@@ -114,9 +114,11 @@ int32_t ui_mouse_in_px(float x, float y, float w, float h, UiSite site = UI_HERE
 // label is recorded with the area, so that two buttons one helper lays out on one rectangle
 // count as two.
 int32_t ui_mouse_in_labelled(float x, float y, float w, float h, const char16_t* label, UiSite site);
-// 1 when the mouse lies within radius of the point (x, y), all in pixels before the tall shift:
-// a round click area (a marker on the map); the square around the circle is recorded.
-int32_t ui_mouse_in_round_px(float x, float y, float radius, UiSite site = UI_HERE);
+// 1 when the mouse lies within radius of a marker of the scene at (x, y), all in pixels before the
+// tall shift: a round click area of the scene behind the interface (a squad's label on the map),
+// which its pick asks for only where no panel lies (ui_mouse_on_drawn_panel). The square around
+// the circle is recorded as UI_CLICK_SCENE.
+int32_t ui_mouse_on_marker_px(float x, float y, float radius, UiSite site = UI_HERE);
 // 1 when the mouse lies in a rectangle in units that takes no click of its own (a card whose
 // hover shows something, a panel's whole area): not a click area.
 int32_t ui_mouse_over(float x, float y, float w, float h);
@@ -149,11 +151,11 @@ void ui_click_areas_reset();
 
 // What a test collects while ui_click_recording is set: every control's area and every panel's,
 // in window pixels as shown on the screen, in the order they were laid out.
-enum { UI_CLICK_CONTROL = 0, UI_CLICK_PANEL = 1, UI_CLICK_HOLDER = 2 };
+enum { UI_CLICK_CONTROL = 0, UI_CLICK_PANEL = 1, UI_CLICK_HOLDER = 2, UI_CLICK_SCENE = 3 };
 enum { UI_CLICK_AREAS_MAX = 2048, UI_CLAIMS_MAX = 128 };
 struct UiClickArea {
   float x, y, w, h;  // window pixels, the tall shift applied
-  int32_t kind;      // UI_CLICK_CONTROL, UI_CLICK_PANEL or UI_CLICK_HOLDER
+  int32_t kind;      // UI_CLICK_CONTROL, UI_CLICK_PANEL, UI_CLICK_HOLDER or UI_CLICK_SCENE
   UiSite site;       // where the code asked for it or drew it
   uint32_t label;    // a hash of the kit control's label, 0 for none
 };

@@ -302,7 +302,7 @@ int32_t wui_squad_labels(float scale) {
   int32_t n = math_imin(math_imax(0, world_squad_label_count), SQUAD_LABELS_MAX);
   for (int32_t i = 0; i < n; i++) {
     const SquadLabel& q = world_squad_labels[i];
-    if (!ui_mouse_in_round_px(q.x, q.y, 28.0f * scale)) continue;
+    if (!ui_mouse_on_marker_px(q.x, q.y, 28.0f * scale)) continue;
     if (q.base < 0 || q.base >= OUTPOSTS_MAX) return 0;
     ui_hover = 1;
     Line l;

@@ -42,7 +42,10 @@ bool inside(const UiClickArea& in, const UiClickArea& out) {
 std::string name(const UiClickArea& a, int32_t index) {
   float s = ui_scale > 0.0f ? ui_scale : 1.0f;
   char line[160];
-  const char* kind = a.kind == UI_CLICK_PANEL ? "panel" : a.kind == UI_CLICK_HOLDER ? "row" : "control";
+  const char* kind = a.kind == UI_CLICK_PANEL    ? "panel"
+                     : a.kind == UI_CLICK_HOLDER ? "row"
+                     : a.kind == UI_CLICK_SCENE  ? "marker"
+                                                 : "control";
   std::snprintf(line, sizeof line, "%s #%d (%.0f, %.0f, %.0f x %.0f units)", kind, index, a.x / s, a.y / s, a.w / s, a.h / s);
   std::string named = line;
   if (a.site.file) {
@@ -81,14 +84,30 @@ std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h) {
       faults.push_back(name(a, index[i]) + " has no size");
       continue;
     }
-    if (a.x < -k_slack || a.y < -k_slack || a.x + a.w > (float)screen_w + k_slack || a.y + a.h > (float)screen_h + k_slack)
+    // A marker of the scene goes where the camera takes it, half off the screen as well.
+    if (a.kind != UI_CLICK_SCENE && (a.x < -k_slack || a.y < -k_slack || a.x + a.w > (float)screen_w + k_slack ||
+                                     a.y + a.h > (float)screen_h + k_slack))
       faults.push_back(name(a, index[i]) + " reaches past the screen's edge");
   }
+  // Whether an area lies in a panel: a marker of the scene under it is hidden by it.
+  auto in_a_panel = [&](const UiClickArea& c) {
+    for (const UiClickArea& p : areas)
+      if (p.kind == UI_CLICK_PANEL && inside(c, p)) return true;
+    return false;
+  };
   for (size_t i = 0; i < areas.size(); i++)
     for (size_t j = i + 1; j < areas.size(); j++) {
       const UiClickArea &a = areas[i], &b = areas[j];  // a was laid out before b
       if (!(a.w > 0.0f && a.h > 0.0f && b.w > 0.0f && b.h > 0.0f) || !overlap(a, b)) continue;
       std::string pair = name(a, index[i]) + " and " + name(b, index[j]);
+      if (a.kind == UI_CLICK_SCENE || b.kind == UI_CLICK_SCENE) {
+        // The scene lies behind the whole interface: a panel over a marker hides it, and markers
+        // may crowd each other. A control that stands in no panel would answer the mouse with it.
+        const UiClickArea& other = a.kind == UI_CLICK_SCENE ? b : a;
+        if (other.kind != UI_CLICK_SCENE && other.kind != UI_CLICK_PANEL && !in_a_panel(other))
+          faults.push_back(pair + ": a control in no panel lies on a marker of the scene");
+        continue;
+      }
       bool a_panel = a.kind == UI_CLICK_PANEL, b_panel = b.kind == UI_CLICK_PANEL;
       bool a_holder = a.kind == UI_CLICK_HOLDER, b_holder = b.kind == UI_CLICK_HOLDER;
       if (!a_panel && !b_panel) {

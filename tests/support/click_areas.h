@@ -38,7 +38,9 @@ std::vector<ScreenShape> screen_shapes_parse(const char* list, std::string* erro
 //   a row that holds the other (ui_mouse_in_holder);
 // - a control crosses a panel's border, or lies under a panel laid out after it (drawn over it);
 // - two panels overlap where neither holds the other;
-// - an area reaches past the screen's edges, or has no size.
+// - a control in no panel lies on a marker of the scene (ui_mouse_on_marker_px), which panels
+//   hide and other markers may crowd;
+// - an area reaches past the screen's edges (a marker may), or has no size.
 // An area recorded twice from one place in the code with one label (a control asked for its
 // hover and its click, a layout measured and then drawn) counts once; the same rectangle from
 // two places, or with two labels, is two controls stacked on each other.

@@ -77,7 +77,7 @@ TEST_F(ClickAreas, TheKitsControlsRecordWhereTheyTakeTheClick) {
   ui_icon_button(10, 20, 0, nullptr, 0);
   ui_mouse_over(0, 0, 4000, 4000);  // a hover that takes no click
   ui_panel(1, 2, 3, 4, 1.0f);
-  ui_mouse_in_round_px(500, 500, 30);
+  ui_mouse_on_marker_px(500, 500, 30);
   ASSERT_EQ(ui_click_area_count, 4);
   const UiClickArea& b = ui_click_areas[0];
   EXPECT_EQ(b.kind, UI_CLICK_CONTROL);
@@ -93,14 +93,15 @@ TEST_F(ClickAreas, TheKitsControlsRecordWhereTheyTakeTheClick) {
   EXPECT_NE(b.label, 0u);
   EXPECT_FLOAT_EQ(ui_click_areas[1].w, 28);
   EXPECT_EQ(ui_click_areas[2].kind, UI_CLICK_PANEL);
-  // A round area records the square around it and takes the click inside the circle only.
+  // A marker of the scene records the square around it and takes the click inside the circle.
   const UiClickArea& r = ui_click_areas[3];
+  EXPECT_EQ(r.kind, UI_CLICK_SCENE);
   EXPECT_FLOAT_EQ(r.x, 470);
   EXPECT_FLOAT_EQ(r.w, 60);
   mouse_x = mouse_y = 475;
-  EXPECT_FALSE(ui_mouse_in_round_px(500, 500, 30)) << "the square's corner";
+  EXPECT_FALSE(ui_mouse_on_marker_px(500, 500, 30)) << "the square's corner";
   mouse_x = 500, mouse_y = 529;
-  EXPECT_TRUE(ui_mouse_in_round_px(500, 500, 30));
+  EXPECT_TRUE(ui_mouse_on_marker_px(500, 500, 30));
   // A modal layer leaves only what is laid out after it.
   ui_click_modal_layer();
   ui_button(100, 200, 300, 40, u"A", 1, 16);
@@ -109,7 +110,7 @@ TEST_F(ClickAreas, TheKitsControlsRecordWhereTheyTakeTheClick) {
 
 TEST_F(ClickAreas, TheCheckNamesEachLayoutFault) {
   struct Area {
-    char kind;  // 'c' control, 'p' panel, 'h' a row that holds controls
+    char kind;  // 'c' control, 'p' panel, 'h' a row that holds controls, 's' a marker of the scene
     float x, y, w, h;
     int32_t line = 1;     // where in the code it was asked
     uint32_t label = 0;   // its label's hash
@@ -139,12 +140,20 @@ TEST_F(ClickAreas, TheCheckNamesEachLayoutFault) {
       {"past the right edge", {{'c', 1900, 0, 100, 40}}, "reaches past the screen's edge"},
       {"above the top", {{'c', 10, -20, 100, 40}}, "reaches past the screen's edge"},
       {"no width", {{'p', 10, 10, -40, 40}}, "has no size"},
+      {"a marker under a panel and its button",
+       {{'s', 80, 80, 56, 56}, {'p', 0, 0, 400, 300}, {'c', 90, 90, 100, 40}, {'s', 100, 100, 56, 56}}, nullptr},
+      {"a marker half off the screen", {{'s', -28, 500, 56, 56}}, nullptr},
+      {"a marker on a button in no panel", {{'c', 500, 500, 100, 40}, {'s', 540, 500, 56, 56}},
+       "a control in no panel lies on a marker"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ui_click_area_count = 0;
     for (const Area& a : c.areas) {
-      int32_t kind = a.kind == 'p' ? UI_CLICK_PANEL : a.kind == 'h' ? UI_CLICK_HOLDER : UI_CLICK_CONTROL;
+      int32_t kind = a.kind == 'p'   ? UI_CLICK_PANEL
+                     : a.kind == 'h' ? UI_CLICK_HOLDER
+                     : a.kind == 's' ? UI_CLICK_SCENE
+                                     : UI_CLICK_CONTROL;
       ui_click_areas[ui_click_area_count++] = {a.x, a.y, a.w, a.h, kind, {"ui/screen.cpp", "screen", a.line}, a.label};
     }
     std::vector<std::string> faults = click_area_faults(1920, 1080);
