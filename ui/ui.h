@@ -67,10 +67,9 @@ void ui_text(float x, float y, float size, const char16_t* text, float r, float 
 // ---- rectangles, panels and buttons -------------------------------------------------------
 
 // Where in the code a control asks for the click, or a panel is drawn: its file, function and
-// line. Every
-// hit test, control and panel of the kit takes it as its last argument, filled in at the call by
-// default (UI_HERE), so that the record tells one control asked twice (one place) from two
-// controls laid out on the same rectangle (two places), and names the code of each area.
+// line. Every hit test, control and panel of the kit takes it as its last argument, filled in at
+// the call by default (UI_HERE), so that the record tells one control asked twice (one place)
+// from two controls laid out on the same rectangle (two places), and names the code of each area.
 struct UiSite {
   const char* file;
   const char* function;

@@ -24,8 +24,8 @@ constexpr float k_slack = 0.5f;
 // (a hover test and a click test of one control, a layout measured and then drawn). From two
 // places, or with two labels, it is two controls stacked on each other.
 bool same(const UiClickArea& a, const UiClickArea& b) {
-  bool same_site = a.site.line == b.site.line &&
-                   (a.site.file == b.site.file || (a.site.file && b.site.file && !std::strcmp(a.site.file, b.site.file)));
+  bool same_file = a.site.file == b.site.file || (a.site.file && b.site.file && !std::strcmp(a.site.file, b.site.file));
+  bool same_site = same_file && a.site.line == b.site.line;
   return a.kind == b.kind && same_site && a.label == b.label && std::fabs(a.x - b.x) < 0.01f &&
          std::fabs(a.y - b.y) < 0.01f && std::fabs(a.w - b.w) < 0.01f && std::fabs(a.h - b.h) < 0.01f;
 }

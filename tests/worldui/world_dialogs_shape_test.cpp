@@ -303,14 +303,18 @@ TEST_F(WorldDialogShapes, ContactsGroupMarketExchangeAndRowList) {
   for (int i = 0; i < 12; i++) contact(0, 11 + i, k_nicks[i], i % 3);
   contact(1, 40, u"Fitch", 1);
   contact(2, 41, u"Grell", 1);
-  for (int tab = 0; tab < 3; tab++) check("contacts, tab " + std::to_string(tab), [&] { wui_players_open = 1, wui_players_tab = tab; }, "wui_players_panel");
+  for (int tab = 0; tab < 3; tab++)
+    check("contacts, tab " + std::to_string(tab), [&] { wui_players_open = 1, wui_players_tab = tab; },
+          "wui_players_panel");
   wui_players_open = 0;
 
   set_up_group(false);
   check("the group's founding view", [] { wui_group_open = 1; }, "wui_group_panel");
   // The schedule's nine sites below the window's lines reach past the panel's usual bottom.
   set_up_group(true);
-  for (int tab = 0; tab < 5; tab++) check("the group, tab " + std::to_string(tab), [&] { wui_group_open = 1, wui_group_tab = tab; }, "wui_group_panel");
+  for (int tab = 0; tab < 5; tab++)
+    check("the group, tab " + std::to_string(tab), [&] { wui_group_open = 1, wui_group_tab = tab; },
+          "wui_group_panel");
   wui_group_open = 0;
 
   // The sell tab's price steps inside the pane, with goods chosen.
@@ -489,7 +493,8 @@ TEST_F(WorldDialogShapes, TheLiveRaceResultsBesideTheColumn) {
     race_results[i].place = i + 1;
     put_name(race_results[i].name, k_nicks[i]);
   }
-  check("the live race results", [&] { wui_selected = 1, wui_selected_x = 6, wui_selected_y = -3; }, "race_results_panel");
+  check("the live race results", [&] { wui_selected = 1, wui_selected_x = 6, wui_selected_y = -3; },
+        "race_results_panel");
 }
 
 TEST_F(WorldDialogShapes, TheOutpostsPageOfTheBase) {
