@@ -1,9 +1,10 @@
 // The offline base at every shape of screen: the squad framed between the side columns (its
 // click areas, selection buttons and name tags as drawn clear of both in either language and at
-// either end of the view's sway, the view as it always was at 16:9), every click area of the
-// base, the open soldier panel and the soldier pages apart and on the screen, and the click
-// rule: a click on a column, a card or the soldier panel never opens the soldier who stands
-// behind it, while a click on a soldier in the open still does.
+// either end of the view's sway, the view as it always was at 16:9), the base opening on that
+// view from its first frame each way in, every click area of the base, the open soldier panel
+// and the soldier pages apart and on the screen, and the click rule: a click on a column, a card
+// or the soldier panel never opens the soldier who stands behind it, while a click on a soldier
+// in the open still does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,6 +193,62 @@ TEST_F(BaseShapes, TheSquadStandsBetweenTheColumnsAndAt16To9AsItAlwaysStood) {
     EXPECT_NEAR(x, want[i], 1.0f) << i;
     EXPECT_NEAR(hy, 439.0f, 1.0f) << i;
     EXPECT_NEAR(fy, 757.0f, 1.0f) << i;
+  }
+}
+
+// The base opens on the view it keeps, each way in: after New game and after Continue from the
+// menu, whose orbit leaves the camera over the backdrop battle, and back from a battle, whose
+// view and last blasts' shake the camera still holds. The first frame (after the one step of the
+// loop before it) shows every name tag and selection button where the view at rest shows them,
+// at the same moment of its sway, clear of the side columns.
+TEST_F(BaseShapes, TheBaseOpensOnTheViewItKeepsEachWayIn) {
+  const ScreenShape shapes[] = {{1440, 900, "1440x900"},   {2560, 1600, "2560x1600"}, {1280, 1024, "1280x1024"},
+                                {1024, 768, "1024x768"},   {1920, 1080, "1920x1080"}, {3440, 1440, "3440x1440"}};
+  const float dt = 1.0f / 60.0f;
+  for (const char* way : {"new game", "continue", "back from a battle"}) {
+    SCOPED_TRACE(way);
+    if (std::string(way) == "back from a battle") {
+      // The squad lands, the battle runs under its own view, a last blast shakes it and the
+      // end screen's Next brings the squad home.
+      battle_begin();
+      ASSERT_EQ(game_state, (uint32_t)PLAY);
+      for (int32_t f = 0; f < 30; f++) app_update(dt);
+      battle_end_intro();
+      for (int32_t f = 0; f < 30; f++) app_update(dt);
+      cam_shake = 1.0f;
+      battle_finish(1);
+    } else {
+      game_state = MENU;
+      for (int32_t f = 0; f < 30; f++) app_update(dt);
+      if (std::string(way) == "new game") {
+        squad_reset_new_game();
+      } else {
+        ASSERT_TRUE(squad_load_save(1));
+        battle_enter_base();
+      }
+    }
+    ASSERT_EQ(game_state, (uint32_t)BASE);
+    app_update(dt);
+    const float focus[2] = {cam_focus_eased_x, cam_focus_eased_z}, yaw = cam_yaw, dist = cam_dist, shake = cam_shake;
+    for (const ScreenShape& shape : shapes) {
+      SCOPED_TRACE(shape.name);
+      click_areas_set_shape(shape);
+      cam_focus_eased_x = focus[0], cam_focus_eased_z = focus[1], cam_yaw = yaw, cam_dist = dist, cam_shake = shake;
+      cam_update();
+      Lineup first = lineup_as_drawn();
+      Lineup settled = lineup(game_time);
+      float W = (float)shape.w / ui_scale, left = (float)BASE_COLUMN_WIDTH, right = W - (float)BASE_COLUMN_WIDTH;
+      for (int32_t i = 0; i < squad_count; i++) {
+        const Box *a[2] = {&first.tags[i], &first.toggles[i]}, *b[2] = {&settled.tags[i], &settled.toggles[i]};
+        for (int32_t k = 0; k < 2; k++) {
+          std::string what = "soldier " + std::to_string(i) + (k == 0 ? "'s name tag" : "'s selection button");
+          EXPECT_NEAR(a[k]->l, b[k]->l, 0.5f) << what << " in the first frame against the view at rest";
+          EXPECT_NEAR(a[k]->t, b[k]->t, 0.5f) << what << " in the first frame against the view at rest";
+          EXPECT_GE(a[k]->l, left) << what << " in the first frame";
+          EXPECT_LE(a[k]->r, right) << what << " in the first frame";
+        }
+      }
+    }
   }
 }
 
