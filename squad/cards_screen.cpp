@@ -134,6 +134,20 @@ int32_t card_deck_bar(float x, float y, float w) {
 
 // ---- tiles ------------------------------------------------------------------------------------
 
+// The widest the ownership share line can be at size 10: nobody owns the card, all players own
+// it, or a share with a decimal. Every tile of one width places the line the same way, whatever
+// its own share reads.
+static float widest_share_line() {
+  char16_t line[64];
+  char16_t* end = line + 64;
+  float widest = ui_text_width(10.0f, base_lt(27165));
+  for (int32_t share : {1000, 99}) {
+    wstr_copy_bounded(card_fmt_permille(wstr_copy_bounded(line, end, base_lt(27148)), end, share), end, base_lt(27156));
+    widest = math_fmax(widest, ui_text_width(10.0f, line));
+  }
+  return widest;
+}
+
 void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group) {
   if (c < 0 || c >= CARD_COUNT) return;
   int32_t level = card_level(c), g = card_group(c);
@@ -201,13 +215,13 @@ void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group
       p = card_fmt_permille(wstr_copy_bounded(line, end, base_lt(27148)), end, card_stats_permille[c]);
       wstr_copy_bounded(p, end, base_lt(27156));
     }
-    // Beside the button the line stands right of the picture, under the other lines. Where it
-    // does not fit there at 10 units (a narrow tile, a long share in Russian), it starts under
-    // the picture instead and has the tile's width up to the button.
-    float end_x = level > 0 ? button_x - 6 : x + w - 12;
-    if (compact) base_fit_text(x + 12, y + h - 22, 13, 9.0f, side + 12, line, k_dim, 0);
-    else if (ui_text_width(10.0f, line) <= end_x - tx) base_fit_text(tx, y + h - 22, 13, 10.0f, end_x - tx, line, k_dim, 0);
-    else base_fit_text(x + 12, y + h - 22, 13, 10.0f, end_x - x - 12, line, k_dim, 0);
+    // Beside the button the line stands right of the picture, under the other lines. In a
+    // compact tile, or where the widest share line does not fit there at 10 units (a narrow
+    // tile, the Russian wording), it starts under the picture instead and has the tile's width
+    // up to the button.
+    bool beside = !compact && widest_share_line() <= button_x - 6 - tx;
+    float sx = beside ? tx : x + 12, end_x = level > 0 ? button_x - 6 : x + w - 12;
+    base_fit_text(sx, y + h - 22, 13, 10.0f, end_x - sx, line, k_dim, 0);
   }
   if (level > 0) {
     bool can = active || card_free_slots() > 0;
