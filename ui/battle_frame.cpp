@@ -378,6 +378,12 @@ static void band_card(int32_t id, float r, float g, float b, float alpha) {
 
 static void action_bar(const Unit& u) {
   float s = ui_scale, x, y, w, h;
+  // The strip of the order cards, from the first card's left to the last one's right, is the
+  // bar's: a click in a gap between two cards gives no order on the field behind it.
+  float x0, y0, last_x, last_w;
+  ui_hud_button_rect(0, &x0, &y0, &w, &h);
+  ui_hud_button_rect(9, &last_x, &y, &last_w, &h);
+  ui_claim_row_clicks(x0, y0, last_x + last_w - x0, h);
   for (int32_t id : {0, 1, 2, 3, 4, 5, 9}) order_card(id, u);
   if (battle_overwatch_menu) {
     for (int32_t id = 11; id <= 12; id++) {

@@ -53,6 +53,12 @@ void ui_claim_clicks(float x, float y, float w, float h) {
   s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_PANEL};
 }
 
+void ui_claim_row_clicks(float x, float y, float w, float h) {
+  record(x, y, w, h, UI_CLICK_HOLDER);
+  if (s_claim_count[s_current] >= UI_CLAIMS_MAX) return;
+  s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_HOLDER};
+}
+
 int32_t ui_mouse_on_panel() {
   // The mouse as shown: while a tall layout is shifted, mouse_y is held in its coordinates.
   float mx = (float)mouse_x, my = (float)mouse_y + (float)ui_y_offset;

@@ -109,6 +109,10 @@ void ui_click_modal_layer();
 // Marks a drawn area (pixels before the tall shift) as owning the clicks inside it; ui_panel
 // marks its own rectangle, ui_tip_panel (a hint that follows the mouse) does not.
 void ui_claim_clicks(float x, float y, float w, float h);
+// The same for a row of controls drawn without a panel under them (pixels before the tall shift):
+// a click in a gap between them stays with the row. It is recorded as a row that holds controls,
+// which may have been asked before it.
+void ui_claim_row_clicks(float x, float y, float w, float h);
 // 1 when the mouse lies in an area marked so far this frame or in the last frame drawn: a click
 // there is the interface's. The last frame counts because a battle click is read before the
 // frame that draws the panels over it.

@@ -227,3 +227,42 @@ TEST_F(BattleClickAreas, AClickOnAPanelReachesNothingBehindIt) {
   click_at((int32_t)(bx + bw / 2), (int32_t)(by + bh / 2));
   EXPECT_TRUE(battle_overwatch_menu || battle_units[0].overwatch);
 }
+
+// The action bar's strip is the bar's: in the gap between two of its cards the picking finds
+// neither a card nor a cell, and a click there selects no soldier standing behind it. With the
+// bar not drawn the same point reaches the cell.
+TEST_F(BattleClickAreas, TheGapsBetweenTheBarsCardsReachNoCell) {
+  cam_focus_x = cam_focus_eased_x = 13.0f, cam_focus_z = cam_focus_eased_z = 13.0f;
+  cam_dist = cam_dist_target = 20.0f;
+  cam_yaw = cam_yaw_target = 0.0f, cam_shake = 0.0f;
+  const int32_t row[] = {ORDER_FIRE, ORDER_OVERWATCH, ORDER_HUNKER, ORDER_RELOAD, ORDER_GRENADE, ORDER_ABILITY, ORDER_END_TURN};
+  for (const ScreenShape& shape : k_screen_shapes) {
+    SCOPED_TRACE(shape.name);
+    click_areas_set_shape(shape);
+    ui_fake_install();
+    for (size_t k = 0; k + 1 < sizeof row / sizeof row[0]; k++) {
+      SCOPED_TRACE(k);
+      float ax, ay, aw, ah, bx, by, bw, bh;
+      ui_hud_button_rect(row[k], &ax, &ay, &aw, &ah);
+      ui_hud_button_rect(row[k + 1], &bx, &by, &bw, &bh);
+      ASSERT_GT(bx - (ax + aw), 2.0f) << "a gap of two pixels or more";
+      int32_t x = (int32_t)((ax + aw + bx) / 2), y = (int32_t)(ay + ah / 2);
+      mouse_x = x, mouse_y = y;
+      ui_click_areas_reset();  // the bar not drawn
+      input_pick();
+      ASSERT_TRUE(battle_hover_slot < 0 && battle_hover_x >= 0) << "no cell behind the gap";
+      int32_t cx = battle_hover_x, cy = battle_hover_y;
+      frame();
+      input_pick();
+      EXPECT_EQ(battle_hover_slot, -1);
+      EXPECT_EQ(battle_hover_x, -1) << "the gap reaches cell " << cx << "," << cy;
+      if (k != 0) continue;
+      // A soldier of the squad on that cell: a click that reached it would select her.
+      battle_place_unit(1, cx, cy);
+      battle_selected_unit = 0;
+      frame();
+      click_at(x, y);
+      EXPECT_EQ(battle_selected_unit, 0) << "the click in the gap selected the soldier behind it";
+    }
+  }
+}
