@@ -59,9 +59,9 @@ void ui_hud_button_rect(int32_t id, float* x, float* y, float* w, float* h) {
       *y = H - 92.0f * s - (id == 11 ? 132.0f : 70.0f) * s;
       return;
     case 13:
-      // Over the row's first cards, left of the objective's button in the middle: a squarer
-      // screen than 4:3 leaves less than its 260 units between them, and it narrows to keep the
-      // cards' gap of 8.
+      // Over the row's first cards, left of the objective's button in the middle: a screen
+      // narrower than 1456 units (4:3 and squarer) leaves less than its 260 units between them,
+      // and it narrows to keep the cards' gap of 8.
       *x = (f + 4.0f) * s, *y = H - 172.0f * s, *h = 60.0f * s;
       *w = math_fmin(260.0f, wu / 2.0f - 130.0f - 8.0f - (f + 4.0f)) * s;
       return;
