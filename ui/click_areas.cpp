@@ -15,6 +15,12 @@ static UiClickArea s_claims[2][UI_CLAIMS_MAX];
 static int32_t s_claim_count[2] = {0, 0};
 static int32_t s_current = 0;
 
+// The modal layers said to be due this frame that have not begun yet: while one is, what is laid
+// out lies under it and no hit test or hover test finds the mouse on it. And whether a modal
+// layer began this frame, so that what lies under the mouse raises no cursor after it.
+static int32_t s_modal_due = 0;
+static int32_t s_modal_shown = 0;
+
 // The label as recorded: FNV-1a over its units, 0 for none.
 static uint32_t label_hash(const char16_t* label) {
   if (!label) return 0;
@@ -29,6 +35,7 @@ static void record(float x, float y, float w, float h, int32_t kind, UiSite site
 }
 
 static int32_t mouse_in_px(float x, float y, float w, float h) {
+  if (s_modal_due > 0) return 0;
   float mx = (float)mouse_x, my = (float)mouse_y;
   return x <= mx && mx < x + w && y <= my && my < y + h;
 }
@@ -56,6 +63,7 @@ int32_t ui_mouse_in_labelled(float x, float y, float w, float h, const char16_t*
 
 int32_t ui_mouse_on_marker_px(float x, float y, float radius, UiSite site) {
   record(x - radius, y - radius, 2.0f * radius, 2.0f * radius, UI_CLICK_SCENE, site, nullptr);
+  if (s_modal_due > 0) return 0;
   float dx = (float)mouse_x - x, dy = (float)mouse_y - y;
   return dx * dx + dy * dy <= radius * radius;
 }
@@ -66,14 +74,29 @@ int32_t ui_mouse_in_holder(float x, float y, float w, float h, UiSite site) {
   return ui_mouse_over(x, y, w, h);
 }
 
+void ui_modal_layer_due() { s_modal_due++; }
+
 void ui_click_modal_layer() {
   if (ui_click_recording) ui_click_area_count = 0;
+  if (s_modal_due > 0) s_modal_due--;
+  s_modal_shown = 1;
+  // Whatever under the layer asked for a cursor or a hint without the kit's hit tests gives it up.
+  ui_hover = 0;
+  ui_hint_text = nullptr;
 }
+
+int32_t ui_modal_layer_shown() { return s_modal_shown; }
 
 void ui_claim_clicks(float x, float y, float w, float h, UiSite site) {
   record(x, y, w, h, UI_CLICK_PANEL, site, nullptr);
   if (s_claim_count[s_current] >= UI_CLAIMS_MAX) return;
   s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_PANEL, site, 0};
+}
+
+void ui_claim_row_clicks(float x, float y, float w, float h, UiSite site) {
+  record(x, y, w, h, UI_CLICK_HOLDER, site, nullptr);
+  if (s_claim_count[s_current] >= UI_CLAIMS_MAX) return;
+  s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_HOLDER, site, 0};
 }
 
 // 1 when the mouse as shown lies on a panel marked in frame f (0 or 1 of s_claims).
@@ -94,11 +117,13 @@ int32_t ui_mouse_on_panel_before_drawing() { return on_claim_of(s_current) || on
 void ui_click_frame_begin() {
   s_current ^= 1;
   s_claim_count[s_current] = 0;
+  s_modal_due = s_modal_shown = 0;
 }
 
 void ui_click_areas_reset() {
   s_claim_count[0] = s_claim_count[1] = 0;
   s_current = 0;
+  s_modal_due = s_modal_shown = 0;
   ui_click_recording = 0;
   ui_click_area_count = 0;
 }
