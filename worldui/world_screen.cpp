@@ -237,14 +237,66 @@ static void status_text(char16_t (&line)[LINE_UNITS]) {
   }
 }
 
+// The decimal digits of a non-negative value.
+static int32_t digits_of(int64_t v) {
+  int32_t n = 1;
+  for (; v >= 10; v /= 10) n++;
+  return n;
+}
+
+// Appends n of the widest digit at the status line's smallest size.
+static char16_t* put_widest_digits(char16_t* p, char16_t* end, int32_t n) {
+  char16_t widest = u'0';
+  float most = 0.0f;
+  for (char16_t d = u'0'; d <= u'9'; d++) {
+    const char16_t one[2] = {d, 0};
+    float w = text_width(one, STATUS_SMALLEST);
+    if (w > most) most = w, widest = d;
+  }
+  for (int32_t i = 0; i < n && p + 1 < end; i++) *p++ = widest;
+  *p = 0;
+  return p;
+}
+
+float wui_status_line_widest() {
+  bool points = online_mode && world_points_enabled;
+  // The fuel and the points stay within a few digits of their tanks; the supplies hold five.
+  int32_t fuel_digits = math_imax(3, digits_of(math_imax(math_imax(0, world_fuel), world_fuel_capacity())));
+  int32_t point_digits = math_imax(3, digits_of(math_imax(math_imax(0, world_action_points), world_action_point_cap)));
+  int32_t supply_digits = digits_of(PROFILE_CURRENCY3_MAX);
+  char16_t line[LINE_UNITS];
+  char16_t* end = line + LINE_UNITS;
+  // Online the link can be lost, and the line then starts with its own words.
+  const char16_t* lead = net_cat(1202);
+  if (online_mode && text_width(net_cat(1201), STATUS_SMALLEST) > text_width(lead, STATUS_SMALLEST)) lead = net_cat(1201);
+  char16_t* p = wstr_copy_bounded(line, end, lead);
+  p = put_widest_digits(p, end, fuel_digits);
+  p = wstr_copy_bounded(p, end, u" / ");
+  p = put_widest_digits(p, end, fuel_digits);
+  p = wstr_copy_bounded(p, end, net_lang(50452));
+  p = wstr_copy_bounded(p, end, net_cat(1203));
+  p = put_widest_digits(p, end, supply_digits);
+  if (online_mode) {  // the server's cap on the supplies
+    p = wstr_copy_bounded(p, end, u" / ");
+    p = put_widest_digits(p, end, supply_digits);
+  }
+  p = wstr_copy_bounded(p, end, net_lang(50452));
+  if (points) {
+    p = wstr_copy_bounded(p, end, net_cat(1204));
+    p = put_widest_digits(p, end, point_digits);
+    p = wstr_copy_bounded(p, end, u" / ");
+    p = put_widest_digits(p, end, point_digits);
+    p = wstr_copy_bounded(p, end, net_lang(50452));
+    wstr_copy_bounded(p, end, net_cat(1205));
+  }
+  return math_fmin(430.0f, text_width(line, STATUS_SMALLEST) + 26.0f);
+}
+
 float wui_status_line_width(float W) {
   float width = math_fmin(430.0f, wui_goal_left_limit(W) - 30.0f);
-  // A text that does not fit even at its smallest size widens the panel to the most it takes
-  // on a wide screen; the goal panel then leaves it the top row (wui_goal_top).
-  char16_t line[LINE_UNITS];
-  status_text(line);
-  float need = text_width(line, STATUS_SMALLEST) + 26.0f;
-  return need > width ? math_fmin(430.0f, need) : width;
+  // The goal panel leaves the top row to a line that may come to need more (wui_goal_top): the
+  // line then takes that width from the start, so that its panel holds still as its text grows.
+  return wui_goal_top(W) > 16.0f ? math_fmax(width, wui_status_line_widest()) : width;
 }
 
 static void status_line(float s, float W) {

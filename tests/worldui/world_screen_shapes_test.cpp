@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "aircombat/messages.h"
 #include "app/app_main.h"
@@ -249,6 +250,52 @@ TEST_F(WorldScreenShapes, TheStatusLineKeepsItsTextInsideItsPanel) {
       EXPECT_LE(right / s + 10.0f, wui_goal_left_limit(W) + 0.5f) << "the goal panel beside it";
     }
   });
+}
+
+// As the airship flies the status line's numbers and marks change: the fuel from 100 to 99, a
+// collect mark coming, the supplies or the action points gaining a digit, the link lost. The
+// goal panel's row was chosen from the width of that live text, so at 4:3 and 5:4 the panel
+// and the lines under it jumped 84 units between the rows and back. Offline and online with
+// the action points, the goal panel keeps its row and the status line's panel its width, at
+// every shape and in both languages.
+TEST_F(WorldScreenShapes, TheGoalPanelHoldsItsRowWhileTheStatusLineChanges) {
+  struct Session {
+    const char* name;
+    int32_t online;
+  } sessions[] = {{"offline", 0}, {"online with the action points", 1}};
+  const std::function<void()> changes[] = {
+      [] { world_fuel = 99; },
+      [] { base_stocks[13] = 1; },
+      [] { profile_words[PROFILE_CURRENCY3] = 10000; },
+      [] { base_stocks[13] = 7; },
+      [] { world_action_points = 10; },
+      [] { world_flag = 0; },
+      [] { net_state = online_mode ? NET_CONNECTING : NET_OFFLINE; },
+  };
+  for (const Session& session : sessions)
+    for_each_language_and_shape(session.name, [&](const char*, const ScreenShape&) {
+      online_mode = session.online, net_state = session.online ? NET_ONLINE : NET_OFFLINE;
+      world_points_enabled = session.online, world_flag = session.online;
+      world_action_points = 9, world_action_point_cap = 30;
+      base_supply_cap = session.online ? 20000 : 0;
+      profile_words[PROFILE_CURRENCY3] = 9999;
+      base_stocks[13] = 0;
+      world_fuel = 100, world_fuel_tenth = 0;
+      float s = ui_scale, W = (float)screen_w / s;
+      auto layout = [&] {
+        ui_fake_clear();
+        world_frame();
+        float status = 0.0f;  // the status line's panel, at (20, 20)
+        for (const UiFakeOp* r : ui_fake_state.rects())
+          if (status == 0.0f && std::fabs(r->x - 20.0f * s) < 0.01f && std::fabs(r->y - 20.0f * s) < 0.01f) status = r->w / s;
+        return std::vector<float>{wui_goal_top(W), status};
+      };
+      const std::vector<float> first = layout();
+      for (size_t i = 0; i < std::size(changes); i++) {
+        changes[i]();
+        EXPECT_EQ(layout(), first) << "after change " << i << ": the goal panel's top, the status line's width";
+      }
+    });
 }
 
 }  // namespace
