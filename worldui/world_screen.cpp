@@ -42,6 +42,8 @@
 #include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
+#include "worldui/chat.h"
+#include "worldui/task_panel.h"
 #include "worldui/worldui.h"
 
 int32_t wui_selected = 0;
@@ -374,8 +376,9 @@ static void fuel_and_travel_lines(float W, char16_t (&line)[LINE_UNITS]) {
   text_at(W / 2.0f, y, 20.0f, line, k_normal, 1.0f, 1);
 }
 
-// The world events nearest the airship, at most five; returns how many rows are listed.
-static int32_t events_list() {
+// The world events nearest the airship, at most five and at most `most`; returns how many rows
+// are listed.
+static int32_t events_list(int32_t most) {
   int32_t n = math_imax(0, math_imin(world_event_count, WORLD_EVENTS_MAX));
   if (n == 0) return 0;
   // Ordered by distance, nearest first; equal distances keep the list's order.
@@ -392,7 +395,8 @@ static int32_t events_list() {
     dist[j] = d;
     order[j] = i;
   }
-  int32_t shown = math_imin(n, EVENTS_LISTED);
+  int32_t shown = math_imin(n, math_imin(EVENTS_LISTED, most));
+  if (shown <= 0) return 0;
   float y0 = wui_energy_gauge_shown() ? 364.0f : 346.0f;
   float s = ui_scale;
   ui_panel(20.0f * s, (y0 - 8.0f) * s, 430.0f * s, ((float)shown * 25.0f + 40.0f) * s, 0.8f);
@@ -590,11 +594,19 @@ static int32_t screen_body(float s, float W, float H) {
   designated_line(W);
   char16_t line_above[LINE_UNITS];
   fuel_and_travel_lines(W, line_above);
-  int32_t listed = events_list();
+  // The server's tasks stand under the events list, or in its place; the energy gauge moves both
+  // down alike.
+  float gauge = wui_energy_gauge_shown() ? 18.0f : 0.0f;
+  auto tasks_top = [gauge](int32_t listed) { return (listed ? 394.0f + 25.0f * (float)listed : 346.0f) + gauge; };
+  // The open chat takes the left column from H - 490 down: the list then gives its rows to the
+  // tasks, so that their rows and claim buttons keep their room above the chat, 10 units clear.
+  int32_t most = EVENTS_LISTED;
+  float tasks_height = wui_task_panel_height();
+  if (chat_ready && chat_open && tasks_height > 0.0f)
+    while (most > 0 && tasks_top(most) - 8.0f + tasks_height + 10.0f > H - CHAT_OPEN_TOP) most--;
+  int32_t listed = events_list(most);
   int32_t r;
-  // Under the events list, or in its place; the energy gauge moves both down alike.
-  float tasks_y = (listed ? 394.0f + 25.0f * (float)listed : 346.0f) + (wui_energy_gauge_shown() ? 18.0f : 0.0f);
-  if ((r = wui_task_panel(s, tasks_y)) != 0) return r;
+  if ((r = wui_task_panel(s, tasks_top(listed))) != 0) return r;
 
   bool has_cell = wui_selected || world_hover_valid;
   int32_t cx = wui_selected ? wui_selected_x : world_hover_x;

@@ -15,6 +15,7 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "data/rules.h"
+#include "net/msg_read.h"
 #include "net/net.h"
 #include "net/social.h"
 #include "platform/plat.h"
@@ -296,6 +297,44 @@ TEST_F(WorldScreenShapes, TheGoalPanelHoldsItsRowWhileTheStatusLineChanges) {
         EXPECT_EQ(layout(), first) << "after change " << i << ": the goal panel's top, the status line's width";
       }
     });
+}
+
+// With one listed event and three tasks the tasks panel reached under the open chat (411 + 186
+// against the chat's top at 590) and was not drawn: the player lost the task rows and their
+// claim buttons while chatting. With the chat open the events list gives its rows to the tasks:
+// the panel stands clear of the chat, with and without the energy gauge above it, at every shape,
+// and each task's claim button takes its own click.
+TEST_F(WorldScreenShapes, TheTasksKeepTheirClaimButtonsAboveTheOpenChat) {
+  online_with_everything();
+  world_event_count = 1;
+  for (int32_t i = 0; i < 3; i++) net_task_panel.tasks[i].values[0] = net_task_panel.tasks[i].values[1];
+  chat_with_a_line();
+  chat_open = 1;
+  for (int32_t gauge = 0; gauge < 2; gauge++) {
+    wui_energy_enabled = gauge;
+    const std::string what = gauge ? "the chat open over three tasks, the gauge shown" : "the chat open over three tasks";
+    check_click_areas_every_shape(what, world_frame);
+    for_each_language_and_shape(what, [&](const char*, const ScreenShape&) {
+      float s = ui_scale;
+      const std::u16string claim = net_cat(1131);
+      ui_fake_clear();
+      ASSERT_TRUE(world_frame());
+      std::vector<UiFakeBox> buttons;  // the claim labels in the left column, top to bottom
+      for (const UiFakeOp* o : ui_fake_state.colour_passes())
+        if (o->text() == claim && ui_fake_ink(*o).l < 450.0f * s) buttons.push_back(ui_fake_ink(*o));
+      ASSERT_EQ(buttons.size(), 3u) << "a claim button for each task";
+      for (size_t i = 0; i < buttons.size(); i++) {
+        net_task_panel.claimed = 0;
+        mouse_x = (int32_t)((buttons[i].l + buttons[i].r) / 2.0f), mouse_y = (int32_t)((buttons[i].t + buttons[i].b) / 2.0f);
+        input_click = 1;
+        world_frame();
+        EXPECT_EQ(net_task_panel.claimed, 1 << i) << "the claim button of task " << i;
+        EXPECT_EQ(chat_open, 1);
+      }
+      mouse_x = mouse_y = -10000;
+    });
+  }
+  net_task_panel.claimed = 0;
 }
 
 }  // namespace
