@@ -221,6 +221,100 @@ TEST_F(WorldScreenShapes, OnlineTheToolbarsOpenPanels) {
   objects_open = 0;
 }
 
+// The air combat queue, the timed service and the own objects list open under the toolbar's
+// icons, where an invitation and the airship's pop-up stand too, and two of them could be open
+// at once over each other: the queue and the own objects list, the queue and the service, an
+// invitation under the queue or the service, the pop-up over an invitation or a panel. Now the
+// one opened last closes the others (an invitation, waiting for its answer, closes nothing:
+// what opens after it stands below it, and it closes a panel it comes over), at every shape.
+TEST_F(WorldScreenShapes, TwoPanelsUnderTheToolbarNeverStandOverEachOther) {
+  online_with_everything();
+  another_airship_at(1, 0);
+  auto step = [] {
+    game_time += 0.1f;
+    world_frame();
+  };
+  auto click_icon = [&](float x) {
+    mouse_x = (int32_t)((x + 28.0f) * ui_scale), mouse_y = (int32_t)(48.0f * ui_scale);
+    input_click = 1;
+    step();
+    mouse_x = mouse_y = -10000;
+    step();
+  };
+  auto width = [] { return (float)screen_w / ui_scale; };
+  auto queue = [&] { click_icon(wui_toolbar_column2_x(width()) - 64.0f); };
+  auto service = [&] { click_icon(wui_toolbar_column2_x(width())); };
+  auto objects = [&] { click_icon(width() - 592.0f); };
+  auto invitation = [&] {
+    net_invitation = NetInvitation{2, 900u, u"Drifter", game_time + 20.0f};
+    step();
+  };
+  auto popup = [&] {
+    wui_selected = 1, wui_selected_x = 1, wui_selected_y = 0;
+    wui_focus_cell(1, 0);
+    step();
+  };
+  struct Sequence {
+    const char* name;
+    std::function<void()> first, then;
+    int32_t queue, service, objects, popup;  // what is open at the end (-1: as the shape leaves room)
+  } sequences[] = {
+      {"the queue, then the own objects", queue, objects, 0, 0, 1, 0},
+      {"the own objects, then the queue", objects, queue, 1, 0, 0, 0},
+      {"the queue, then the service", queue, service, 0, 1, 0, 0},
+      {"the service, then the queue", service, queue, 1, 0, 0, 0},
+      {"an invitation, then the queue", invitation, queue, 1, 0, 0, 0},
+      {"the queue, then an invitation", queue, invitation, -1, 0, 0, 0},
+      {"the service, then an invitation", service, invitation, 0, -1, 0, 0},
+      {"an invitation, then the service", invitation, service, 0, 1, 0, 0},
+      {"an invitation, then the own objects", invitation, objects, 0, 0, 1, 0},
+      {"an invitation, then an airship's pop-up", invitation, popup, 0, 0, 0, 1},
+      {"the queue, then an airship's pop-up", queue, popup, 0, 0, 0, 1},
+      {"an airship's pop-up, then the service", popup, service, 0, 1, 0, 0},
+  };
+  for (const Sequence& q : sequences)
+    check_click_areas_every_shape(std::string("online world, ") + q.name, [&] {
+      air_queue_open = service_open = objects_open = 0;
+      net_invitation.deadline = 0.0f;
+      wui_focus_flag = 0, wui_selected = 0;
+      ui_click_recording = 0;
+      q.first();
+      q.then();
+      if (q.queue >= 0) {
+        EXPECT_EQ(air_queue_open, q.queue);
+      }
+      if (q.service >= 0) {
+        EXPECT_EQ(service_open, q.service);
+      }
+      EXPECT_EQ(objects_open, q.objects);
+      EXPECT_EQ(wui_focus_flag != 0, q.popup != 0) << "the airship's pop-up";
+      click_areas_begin();
+      return world_frame();
+    });
+  // The queue's panel that came while an invitation waited stays below where it opened once
+  // the invitation is answered; an invitation that comes over an open panel closes it.
+  for_each_language_and_shape("the queue under an answered invitation", [&](const char*, const ScreenShape&) {
+    air_queue_open = service_open = objects_open = 0;
+    wui_focus_flag = 0, wui_selected = 0;
+    invitation();
+    queue();
+    auto queue_panel_top = [] {
+      ui_fake_clear();
+      world_frame();
+      for (const UiFakeOp* r : ui_fake_state.rects())
+        if (std::fabs(r->w - 440.0f * ui_scale) < 0.5f && std::fabs(r->h - 214.0f * ui_scale) < 0.5f) return r->y;
+      return -1.0f;
+    };
+    float below = queue_panel_top();
+    ASSERT_GT(below, 0.0f);
+    net_invitation.deadline = game_time - 1.0f;
+    EXPECT_EQ(queue_panel_top(), below) << "the queue's panel holds its place";
+    air_queue_open = 0;
+    net_invitation.deadline = 0.0f;
+  });
+  world_ship_count = 0;
+}
+
 // Online with the action points, the world flag, the supply cap and every collect mark, the
 // status line's Russian text is wider than the panel the goal panel leaves it at 4:3 and 5:4,
 // even at its smallest size: it ran past the panel and under the goal panel. The panel now takes
