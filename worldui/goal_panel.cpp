@@ -120,6 +120,14 @@ float wui_goal_right_limit(float width) {
 
 float wui_goal_left_limit(float width) { return math_clamp(wui_goal_right_limit(width) - 400.0f, 390.0f, 460.0f); }
 
+float wui_goal_least_room(float width, float* left) {
+  int32_t columns = 1 + (online_mode && data_rules[2874] != 0 ? 1 : 0) + (online_mode && service_known ? 1 : 0);
+  float R = width - 598.0f - 64.0f * (float)columns;
+  float L = math_clamp(R - 400.0f, 390.0f, 460.0f);
+  if (left) *left = L;
+  return R - L;
+}
+
 float wui_goal_top(float width) {
   // Between the status line and the toolbar the panel needs 360 units, and the status line the
   // width of its widest text; where a narrow screen cannot hold both, the panel stands in a row
@@ -128,10 +136,8 @@ float wui_goal_top(float width) {
   // toolbar's columns that can come. The race icon comes and goes as the airship passes starts,
   // the numbers and marks of the status line change as it flies: following them, the panel and
   // every line under it would jump between the rows.
-  int32_t columns = 1 + (online_mode && data_rules[2874] != 0 ? 1 : 0) + (online_mode && service_known ? 1 : 0);
-  float R = width - 598.0f - 64.0f * (float)columns;
-  float L = math_clamp(R - 400.0f, 390.0f, 460.0f);
-  bool narrow = R - L < 360.0f || wui_status_line_widest() > L - 30.0f;
+  float L = 0.0f;
+  bool narrow = wui_goal_least_room(width, &L) < 360.0f || wui_status_line_widest() > L - 30.0f;
   return narrow ? GOAL_SECOND_ROW_TOP : 16.0f;
 }
 

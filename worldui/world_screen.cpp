@@ -295,9 +295,13 @@ float wui_status_line_widest() {
 }
 
 float wui_status_line_width(float W) {
-  float width = math_fmin(430.0f, wui_goal_left_limit(W) - 30.0f);
-  // The goal panel leaves the top row to a line that may come to need more (wui_goal_top): the
-  // line then takes that width from the start, so that its panel holds still as its text grows.
+  // The goal panel's left limit as it is with every icon that can come: the panel keeps its
+  // width as the race icon comes and goes. Where the goal panel leaves the top row to a line that
+  // may come to need more (wui_goal_top), the line takes that width from the start, so that its
+  // panel holds still as its text grows.
+  float left = 0.0f;
+  wui_goal_least_room(W, &left);
+  float width = math_fmin(430.0f, left - 30.0f);
   return wui_goal_top(W) > 16.0f ? math_fmax(width, wui_status_line_widest()) : width;
 }
 
