@@ -1,5 +1,6 @@
 // The social step of the WORLD screen's toolbar: the icons of the contact list, the shop, the
-// large group and the row list; the answer to a pending invitation; the air encounter and the
+// large group and the row list; the answer to a pending invitation, and where the panels under
+// the toolbar's icons stand beside it and beside each other; the air encounter and the
 // engagement choice; a requested approach to another airship; the open modal panel; and, when
 // none is open, the markers of friends and small-group members over the map and the small
 // group's box in the right column.

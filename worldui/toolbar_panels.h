@@ -42,7 +42,8 @@ int32_t wui_goal_panel(float scale, float width);
 float wui_goal_right_limit(float width);
 float wui_goal_left_limit(float width);
 // The panel's top (units): 16 between the status line and the toolbar, or its own row under the
-// toolbar when the room between its limits is narrower than the panel.
+// toolbar where the room between its limits, with every icon shown that can come in this
+// session, is narrower than the panel or than the status line's widest text leaves it.
 float wui_goal_top(float width);
 // Appends the goal's sentence at dst (its terminating zero), never past end; returns the new end.
 char16_t* wui_goal_text(char16_t* dst, char16_t* end, const LevelGoal* goal);
