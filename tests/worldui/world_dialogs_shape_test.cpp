@@ -8,6 +8,7 @@
 // outposts page in the airship base.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -34,7 +35,9 @@
 #include "squad/base.h"
 #include "squad/squad.h"
 #include "squad/workshop.h"
+#include "sound/voice_lines.h"
 #include "support/click_areas.h"
+#include "support/ui_fake.h"
 #include "support/temp_dir.h"
 #include "support/world_sim.h"
 #include "ui/frame.h"
@@ -51,6 +54,7 @@
 #include "worldui/poi_dialog.h"
 #include "worldui/social_panels.h"
 #include "worldui/trade_panels.h"
+#include "worldui/advisor.h"
 #include "worldui/world_screen.h"
 #include "worldui/worldui.h"
 
@@ -464,6 +468,57 @@ TEST_F(WorldDialogShapes, ObjectLandmarkAndRaceDialogsStandBetweenTheChatAndTheC
     race_open_panel_at(start.x, start.y);
     race_lobby_ready = 1, race_lobby_count = 3;
   }, 1);
+}
+
+// The race panel and the landmark dialog reach down beside the radio operator's panel: at
+// 1920 x 1080 the race panel stood 30 units over it, over its radio set, and on the narrower
+// screens over most of it. While one of them is open the radio's message waits, its time on the
+// screen held, and shows once the dialog is closed; on the widest screens, where the dialog
+// leaves the radio's corner free, the message stays beside it.
+TEST_F(WorldDialogShapes, TheRadioMessageWaitsBehindTheRacePanelAndTheLandmarkDialog) {
+  set_up_world();
+  auto radio_message = [] {
+    wui_radio_show_text(u"Landing field found. Fly there and see who holds it.");
+    voice_radio_last_event = 19;
+    voice_radio_last_time = game_time - 3.0f;
+    voice_radio_values[0] = 3, voice_radio_values[1] = -2, voice_radio_values[2] = 1;
+  };
+  check("the landmark dialog over the radio's message", [&] {
+    radio_message();
+    wui_selected = 1, wui_selected_x = 3, wui_selected_y = -2;
+    world_substate = 10;
+    wui_poi_dialog_index = 0;
+  }, 1);
+  race_world_reset();
+  const RaceStartCell start = k_race_long_river;
+  race_test_world(start.world);
+  race_open_panel_at(start.x, start.y);
+  check("the race panel over the radio's message", [&] {
+    radio_message();
+    world_substate = 12;
+  }, 1);
+
+  // A quarter of a minute with the race panel open, twice the message's time left, then closed:
+  // the message is there, as it was.
+  for_each_language_and_shape("the message after the race panel", [&](const char* lang, const ScreenShape& shape) {
+    if (shape.w != 1920 || std::string(lang) != "en") return;
+    float s = ui_scale, W = (float)screen_w / s;
+    game_state = WORLD;
+    radio_message();
+    world_substate = 12;
+    for (int32_t i = 0; i < 16; i++) {
+      game_time += 0.9f;
+      ui_frame_and_event_panel();
+    }
+    world_substate = 0;
+    ui_fake_clear();
+    ui_frame_and_event_panel();
+    bool shown = false;  // the panel's dark background at W - 570
+    for (const UiFakeOp* r : ui_fake_state.rects())
+      shown = shown || (std::fabs(r->x - (W - 570.0f) * s) < 0.5f && std::fabs(r->w - 550.0f * s) < 0.5f);
+    EXPECT_TRUE(shown) << "the radio's message after the race panel closed";
+    EXPECT_EQ(voice_radio_last_event, 19);
+  });
 }
 
 TEST_F(WorldDialogShapes, SiteLandmarkAndOutpostPanelsInTheColumn) {
