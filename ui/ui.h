@@ -82,6 +82,16 @@ void ui_tip_panel(float x, float y, float w, float h, float alpha);
 void ui_rivet(float x, float y, float alpha);
 // A button in units with its label at size units; 1 on the frame it takes the click.
 int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int32_t enabled, float size);
+// The least size in units a control's label is drawn at, so that it stays readable on every
+// screen: a label that would need less runs past its button instead, and its layout gives it
+// room (a second row of buttons, a taller dialog).
+constexpr float UI_LABEL_LEAST = 10.0f;
+// The width in units a button w x h leaves its label (clear of its rivets or its edges), the
+// size it draws the label at (the size, or smaller to fit that room, never under UI_LABEL_LEAST
+// or the size where that is less), and 1 when the label fits at that size.
+float ui_button_label_room(float w, float h);
+float ui_button_label_size(float w, float h, const char16_t* label, float size);
+int32_t ui_button_holds(float w, float h, const char16_t* label, float size);
 // Shifts a layout taller than 1080 units up so its bottom fits, and the mouse with it; 0 (or
 // any height up to 1080) undoes the shift.
 void ui_set_tall_offset(float design_height);
