@@ -139,6 +139,20 @@ struct UiClickArea {
 extern int32_t ui_click_recording;
 extern UiClickArea ui_click_areas[UI_CLICK_AREAS_MAX];
 extern int32_t ui_click_area_count;
+// And every line of text drawn while recording, so that a test can tell which control a text is
+// the label of and whether it stays readable inside it. A modal layer starts both records anew.
+enum { UI_CLICK_TEXTS_MAX = 2048, UI_CLICK_TEXT_UNITS = 32 };
+struct UiClickText {
+  float x, y;     // window pixels as shown: where its first advance starts, the top of its line
+  float w;        // the width of its advances in pixels
+  float size;     // its size in pixels; its line is 1.2 of that high
+  int32_t areas;  // how many click areas were recorded before it, to tell what it was drawn with
+  char16_t text[UI_CLICK_TEXT_UNITS];  // its first characters, to name it by
+};
+extern UiClickText ui_click_texts[UI_CLICK_TEXTS_MAX];
+extern int32_t ui_click_text_count;
+// Records a line of text as ui_text draws it (pixels, the tall shift applied) while recording.
+void ui_click_record_text(float x, float y, float w, float size, const char16_t* text);
 
 // ---- icon buttons, hint, bars and wrapped text ----------------------------------------------
 
