@@ -38,7 +38,10 @@ std::vector<ScreenShape> screen_shapes_parse(const char* list, std::string* erro
 //   a row that holds the other (ui_mouse_in_holder);
 // - a control crosses a panel's border, or lies under a panel laid out after it (drawn over it);
 // - two panels overlap where neither holds the other;
-// - an area reaches past the screen's edges, or has no size.
+// - an area reaches past the screen's edges, or has no size;
+// - a control's text (a line recorded in ui_click_texts whose middle lies on the control, drawn
+//   with it rather than under a panel laid out between them) is under UI_LABEL_LEAST (10 units)
+//   high, or runs past the control's left or right side.
 // Areas recorded twice (a hover test and a click test of one control) count once.
 std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h);
 
