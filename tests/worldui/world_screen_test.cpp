@@ -265,6 +265,50 @@ TEST_F(WorldScreen, AClickOnAPanelPicksNoCellBehindIt) {
   EXPECT_EQ(wui_selected_x * 100 + wui_selected_y, ox * 100 + oy);
 }
 
+// The radar at the top left owns the clicks on it: a click there picks no cell drawn behind it,
+// and one within the double click's time of selecting a cell sends the airship nowhere. Its
+// square is recorded as a panel's area, for the click-area check of every shape.
+TEST_F(WorldScreen, AClickOnTheRadarPicksAndSendsToNoCellBehindIt) {
+  int32_t x, y, ox, oy;
+  ASSERT_TRUE(find_cell([](int32_t cx, int32_t cy) { return world_cell_class(cx, cy) == CELL_EMPTY; }, &x, &y));
+  ASSERT_TRUE(find_cell([&](int32_t cx, int32_t cy) { return cx != x || cy != y; }, &ox, &oy));
+  struct Case {
+    const char* what;
+    float px, py;
+  } cases[] = {{"the own airship at the centre", 122.0f, 182.0f},
+               {"near the rim", 40.0f, 170.0f},
+               {"the scope's lower right", 190.0f, 250.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    click_cell(x, y);
+    ASSERT_TRUE(wui_selected);
+    // Another cell behind the radar.
+    game_time += 1.0f;
+    world_hover_x = ox, world_hover_y = oy, world_hover_valid = 1;
+    click_at(c.px, c.py);
+    EXPECT_EQ(input_click, 0) << "the radar keeps the click";
+    EXPECT_EQ(wui_selected_x * 100 + wui_selected_y, x * 100 + y) << "the cell behind it is not picked";
+    // The selected cell behind it, right after selecting it: no double click.
+    click_cell(x, y);
+    game_time += 0.1f;
+    world_hover_x = x, world_hover_y = y, world_hover_valid = 1;
+    click_at(c.px, c.py);
+    EXPECT_FALSE(ship_dest_set) << "the airship is not sent to the cell behind the radar";
+    ship_dest_set = 0;
+  }
+  ui_click_areas_reset();
+  ui_click_recording = 1;
+  frame();
+  ui_click_recording = 0;
+  bool scope = false;
+  for (int32_t i = 0; i < ui_click_area_count; i++) {
+    const UiClickArea& a = ui_click_areas[i];
+    scope |= a.kind == UI_CLICK_PANEL && a.x == 26.0f && a.y == 86.0f && a.w == 192.0f && a.h == 192.0f;
+  }
+  EXPECT_TRUE(scope) << "the scope's square is recorded";
+  ui_click_areas_reset();
+}
+
 TEST_F(WorldScreen, OnlyExploredCellsOrEventCellsCanBeSelected) {
   int32_t far = 40;
   ASSERT_FALSE(world_cell_explored(far, 0));
