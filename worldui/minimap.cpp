@@ -70,7 +70,9 @@ void rect(float x, float y, float w, float h, float s, float r, float g, float b
 }
 
 void scope(float s, float sweep) {
-  ui_circle(CX * s, CY * s, RIM * s, 48, 1, 0.0f, 0.07f, 0.03f, 0.8f);
+  // The disc is opaque: the radar stands over the world map, and no airship or tree of the map
+  // behind it shows through the scope (as no panel lets the map through, ui_panel_solid).
+  ui_circle(CX * s, CY * s, RIM * s, 48, 1, 0.0f, 0.07f, 0.03f, 1.0f);
   for (int32_t k = 1; k <= 3; k++) ui_circle(CX * s, CY * s, 32.0f * (float)k * s, 48, 0, 0.2f, 0.85f, 0.4f, 0.4f);
   rect(CX - RIM, CY - 0.5f, 2.0f * RIM, 1.0f, s, 0.2f, 0.85f, 0.4f, 0.25f);
   rect(CX - 0.5f, CY - RIM, 1.0f, 2.0f * RIM, s, 0.2f, 0.85f, 0.4f, 0.25f);
