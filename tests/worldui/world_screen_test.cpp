@@ -30,7 +30,9 @@
 #include "net/pump.h"
 #include "platform/plat.h"
 #include "race/course.h"
+#include "race/course_support.h"
 #include "race/race.h"
+#include "race/race_world.h"
 #include "render/camera.h"
 #include "squad/goals.h"
 #include "squad/squad.h"
@@ -307,6 +309,98 @@ TEST_F(WorldScreen, AClickOnTheRadarPicksAndSendsToNoCellBehindIt) {
   }
   EXPECT_TRUE(scope) << "the scope's square is recorded";
   ui_click_areas_reset();
+}
+
+// Under a panel of the WORLD screen no cell of the map is hovered: the pick before the frame
+// finds the panels of the frame on the screen there, so no cell lights up and, with nothing
+// selected, the cell panel shows nothing, frame after frame, over the events list, the goal
+// panel, the radar and three points of the race panel. The cell panel drawn for the cell under
+// the mouse holds still while the mouse rests on it: it keeps describing that cell, where it would
+// flicker between the cell behind it and nothing. Back on the map the cell under the mouse is
+// hovered and described again.
+TEST_F(WorldScreen, UnderAPanelNoCellIsHoveredAndTheCellPanelHoldsStill) {
+  world_events[0] = WorldEvent{3, 1, 11, 2, 900};
+  world_event_count = 1;
+  // A frame with the mouse at the pixel, picked first as the game's loop does; whether a cell was
+  // hovered, and the texts of the right-hand column (the cell panel).
+  struct Look {
+    bool hovered;
+    std::vector<std::u16string> column;
+  };
+  auto look = [&](float px, float py) {
+    mouse_x = (int32_t)px, mouse_y = (int32_t)py;
+    input_pick();
+    Look l{world_hover_valid != 0, {}};
+    frame();
+    for (const UiFakeOp* o : ui_fake_state.colour_passes())
+      if (!o->glyphs.empty() && o->glyphs[0].x >= W - 420.0f && o->glyphs[0].y >= 92.0f && o->glyphs[0].y < 700.0f)
+        l.column.push_back(o->text());
+    return l;
+  };
+  // The panels the frame at the pixel lays out, as the click-area record holds them.
+  auto panels = [&](float px, float py) {
+    ui_click_area_count = 0;
+    ui_click_recording = 1;
+    look(px, py);
+    ui_click_recording = 0;
+    std::vector<UiClickArea> out;
+    for (int32_t i = 0; i < ui_click_area_count; i++)
+      if (ui_click_areas[i].kind == UI_CLICK_PANEL) out.push_back(ui_click_areas[i]);
+    ui_click_area_count = 0;
+    return out;
+  };
+  auto panel_where = [](const std::vector<UiClickArea>& all, float y, float h) {
+    for (const UiClickArea& a : all)
+      if (a.y == y && a.h == h) return a;
+    return UiClickArea{0, 0, 0, 0, -1};
+  };
+
+  const float map_x = 900.0f, map_y = 700.0f;
+  Look on_map = look(map_x, map_y);
+  ASSERT_TRUE(on_map.hovered) << "the open map is hovered";
+  ASSERT_FALSE(on_map.column.empty()) << "the cell panel describes the hovered cell";
+  // Onto the cell panel itself: it keeps the cell it described, and no cell is hovered.
+  for (int32_t f = 0; f < 4; f++) {
+    Look l = look(W - 300.0f, 110.0f);
+    EXPECT_FALSE(l.hovered) << "on the cell panel, frame " << f;
+    EXPECT_EQ(l.column, on_map.column) << "on the cell panel, frame " << f;
+  }
+  // The other panels: nothing hovered, nothing described.
+  UiClickArea goal = panel_where(panels(map_x, map_y), 16.0f, 126.0f);
+  ASSERT_EQ(goal.kind, UI_CLICK_PANEL) << "the goal panel";
+  struct Point {
+    const char* what;
+    float px, py;
+  } points[] = {{"the events list", 100.0f, 370.0f},
+                {"the goal panel", goal.x + goal.w - 60.0f, goal.y + goal.h - 20.0f},
+                {"the radar", 122.0f, 182.0f}};
+  for (const Point& p : points)
+    for (int32_t f = 0; f < 3; f++) {
+      Look l = look(p.px, p.py);
+      EXPECT_FALSE(l.hovered) << p.what << ", frame " << f;
+      EXPECT_TRUE(l.column.empty()) << p.what << ", frame " << f;
+    }
+  race_test_world(k_race_long_river.world);
+  race_open_panel_at(k_race_long_river.x, k_race_long_river.y);
+  ASSERT_EQ(world_substate, 12);
+  wui_selected = 0;
+  std::vector<UiClickArea> shown = panels(map_x, map_y);
+  ASSERT_FALSE(shown.empty());
+  const UiClickArea race = shown.back();  // the panel drawn last
+  for (int32_t k = 0; k < 3; k++)
+    for (int32_t f = 0; f < 2; f++) {
+      Look l = look(race.x + race.w * (0.2f + 0.3f * (float)k), race.y + race.h * (0.25f + 0.25f * (float)k));
+      EXPECT_FALSE(l.hovered) << "the race panel, point " << k << ", frame " << f;
+      EXPECT_TRUE(l.column.empty()) << "the race panel, point " << k << ", frame " << f;
+    }
+  world_substate = 0;
+  race_world_reset();
+  // Back on the map, once the race panel has left the screen.
+  look(map_x, map_y);
+  look(map_x, map_y);
+  Look back = look(map_x, map_y);
+  EXPECT_TRUE(back.hovered);
+  EXPECT_FALSE(back.column.empty());
 }
 
 TEST_F(WorldScreen, OnlyExploredCellsOrEventCellsCanBeSelected) {
