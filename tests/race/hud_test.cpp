@@ -349,7 +349,7 @@ TEST_F(RaceHud, TheResultsAndTheLiveListStandApartAtEveryShape) {
     return true;
   });
   race_results_count = 0;
-  for (const ScreenShape& shape : k_screen_shapes) {
+  for (const ScreenShape& shape : screen_shapes_all()) {
     SCOPED_TRACE(shape.name);
     click_areas_set_shape(shape);
     ui_fake_install();

@@ -85,7 +85,7 @@ TEST_F(BaseShapes, TheSquadStandsBetweenTheColumnsAndAt16To9AsItAlwaysStood) {
       squad_count = 7;
       battle_reset_for_base();
     }
-    for (const ScreenShape& shape : k_screen_shapes) {
+    for (const ScreenShape& shape : screen_shapes_all()) {
       SCOPED_TRACE(std::to_string(members) + " soldiers, " + shape.name);
       click_areas_set_shape(shape);
       camera();

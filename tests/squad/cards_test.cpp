@@ -247,7 +247,7 @@ TEST(Cards, TheCardScreensTilesKeepEachLineInsideAndClearOfTheButton) {
     uint8_t stats[40] = {40, 0, 248, 3, 0x10, 0x27};
     for (int32_t c = 0; c < 16; c++) stats[8 + 2 * c] = (uint8_t)(c * 9 % 60 + 1);
     ASSERT_EQ(card_receive(stats, 40), 1);
-    for (const ScreenShape& shape : k_screen_shapes) {
+    for (const ScreenShape& shape : screen_shapes(lang)) {
       SCOPED_TRACE(std::string(lang) + " " + shape.name);
       ui_fake_install();
       ui_fake_clear();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "app/app_main.h"
 #include "app/input.h"
@@ -90,6 +91,96 @@ std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h) {
   return faults;
 }
 
+namespace {
+
+// The sweep: aspect ratios from 5:4 to 32:9 in equal steps of ratio (about 2 % apart, some 25 units
+// of width at 5:4 and 70 at 32:9), each at the next height of this list in turn, so that every
+// height meets narrow and wide screens alike.
+constexpr int32_t k_sweep_steps = 60;
+constexpr int32_t k_sweep_heights[] = {768, 900, 1050, 1200, 800, 1440, 960, 1600, 864, 2160, 1024, 1080, 1152};
+// Russian takes every third shape of the sweep.
+constexpr int32_t k_sweep_russian_every = 3;
+
+ScreenShape shape_of(int32_t w, int32_t h) {
+  ScreenShape s{w, h, {}};
+  std::snprintf(s.name, sizeof s.name, "%dx%d", (int)w, (int)h);
+  return s;
+}
+
+std::vector<ScreenShape> sweep() {
+  std::vector<ScreenShape> shapes;
+  const double first = 5.0 / 4.0, last = 32.0 / 9.0;
+  const int32_t heights = (int32_t)(sizeof k_sweep_heights / sizeof k_sweep_heights[0]);
+  for (int32_t i = 0; i < k_sweep_steps; i++) {
+    double aspect = first * std::pow(last / first, (double)i / (double)(k_sweep_steps - 1));
+    int32_t h = k_sweep_heights[i % heights];
+    shapes.push_back(shape_of(2 * (int32_t)std::lround(aspect * h / 2.0), h));
+  }
+  return shapes;
+}
+
+// The shapes DV_SCREEN_SHAPES names, or stops the program when it names them wrongly.
+const std::vector<ScreenShape>* environment_shapes() {
+  static std::vector<ScreenShape> shapes;
+  static bool read = false;
+  if (!read) {
+    read = true;
+    std::string error;
+    shapes = screen_shapes_parse(getenv("DV_SCREEN_SHAPES"), &error);
+    if (!error.empty()) {
+      std::fprintf(stderr, "DV_SCREEN_SHAPES: %s\n", error.c_str());
+      std::exit(2);
+    }
+  }
+  return shapes.empty() ? nullptr : &shapes;
+}
+
+}  // namespace
+
+std::vector<ScreenShape> screen_shapes_parse(const char* list, std::string* error) {
+  std::vector<ScreenShape> shapes;
+  error->clear();
+  if (!list || !*list) return shapes;
+  const char* p = list;
+  while (*p) {
+    char* end = nullptr;
+    long w = std::strtol(p, &end, 10);
+    long h = 0;
+    bool ok = end != p && (*end == 'x' || *end == 'X');
+    if (ok) {
+      const char* q = end + 1;
+      h = std::strtol(q, &end, 10);
+      ok = end != q && (*end == ',' || *end == 0);
+    }
+    if (!ok || w < 640 || w > 16384 || h < 480 || h > 8640) {
+      *error = std::string("not a list of sizes such as 1600x900,2880x1800: \"") + list + "\"";
+      shapes.clear();
+      return shapes;
+    }
+    shapes.push_back(shape_of((int32_t)w, (int32_t)h));
+    p = *end == ',' ? end + 1 : end;
+  }
+  if (shapes.empty()) *error = "an empty list of sizes";
+  return shapes;
+}
+
+const std::vector<ScreenShape>& screen_shapes(const char* lang) {
+  static std::vector<ScreenShape> english, russian;
+  if (const std::vector<ScreenShape>* given = environment_shapes()) return *given;
+  if (english.empty()) {
+    english.assign(std::begin(k_screen_shapes), std::end(k_screen_shapes));
+    russian = english;
+    std::vector<ScreenShape> s = sweep();
+    for (size_t i = 0; i < s.size(); i++) {
+      english.push_back(s[i]);
+      if (i % k_sweep_russian_every == 0) russian.push_back(s[i]);
+    }
+  }
+  return std::strcmp(lang, "en") == 0 ? english : russian;
+}
+
+const std::vector<ScreenShape>& screen_shapes_all() { return screen_shapes("en"); }
+
 void click_areas_set_shape(const ScreenShape& shape) {
   screen_w = shape.w, screen_h = shape.h;
   ui_scale = (float)shape.h / 1080.0f;
@@ -119,7 +210,7 @@ void for_each_language_and_shape(const std::string& what,
   for (const char* lang : {"ru", "en"}) {
     test_load_content_language(lang);
     click_areas_real_font();
-    for (const ScreenShape& shape : k_screen_shapes) {
+    for (const ScreenShape& shape : screen_shapes(lang)) {
       SCOPED_TRACE((what.empty() ? "" : what + ", ") + lang + ", " + shape.name);
       ui_fake_install();
       click_areas_set_shape(shape);

@@ -12,12 +12,26 @@
 
 struct ScreenShape {
   int32_t w, h;
-  const char* name;
+  char name[16];  // "1280x1024"
 };
-// 5:4, 4:3, 16:10, 16:9, 21:9 and 32:9.
+// The six named shapes: 5:4, 4:3, 16:10, 16:9, 21:9 and 32:9.
 inline constexpr ScreenShape k_screen_shapes[] = {{1280, 1024, "1280x1024"}, {1024, 768, "1024x768"},
                                                   {1280, 800, "1280x800"},   {1920, 1080, "1920x1080"},
                                                   {2560, 1080, "2560x1080"}, {3840, 1080, "3840x1080"}};
+
+// The shapes a screen is laid out at in one language. English takes the six named shapes and a
+// sweep of aspect ratios from 5:4 to 32:9 in small steps, each at another height from 768 to
+// 2160 (a layout tuned to six shapes passes there and fails between them; the pixels per unit
+// change where rounding puts an edge); Russian, whose texts run longest, takes the six and every
+// third shape of the sweep. DV_SCREEN_SHAPES ("1600x900,2880x1800") puts its sizes in place of
+// all of them, in both languages, so that a player's reported screen is checked as it is.
+const std::vector<ScreenShape>& screen_shapes(const char* lang);
+// Every shape of either language, each once: for a check that does not depend on the language.
+const std::vector<ScreenShape>& screen_shapes_all();
+// The sizes a list such as DV_SCREEN_SHAPES names ("WxH,WxH,..."), each from 640 x 480 to
+// 16384 x 8640; none for no list or an empty one, and none with the error set for a malformed one. A malformed list stops the test program with a message: a check that quietly
+// fell back to the built-in shapes would claim a screen it never laid out.
+std::vector<ScreenShape> screen_shapes_parse(const char* list, std::string* error);
 
 // The faults among the recorded areas (ui_click_areas), one line each:
 // - two controls share pixels (a click on one lands on whichever is asked first), unless one is
@@ -36,16 +50,16 @@ void click_areas_begin();
 // sized by their text are as wide as on the screen.
 void click_areas_real_font();
 
-// For each language ("ru", "en") and each shape: installs the language's content, the real font
-// and a fresh recording kit, sets the shape and calls fn, under a trace that names both (and
-// `what` when given). The GL backend is back in place afterwards.
+// For each language ("ru", "en") and each of its shapes (screen_shapes): installs the language's
+// content, the real font and a fresh recording kit, sets the shape and calls fn, under a trace that
+// names both (and `what` when given). The GL backend is back in place afterwards.
 void for_each_language_and_shape(const std::string& what,
                                  const std::function<void(const char* lang, const ScreenShape& shape)>& fn);
 
-// For each language ("ru", "en") and each shape: installs the language's content, the real
-// font and the recording kit, calls draw (which lays the screen out once, with no click), and
-// adds a test failure for every fault, named with the language, the shape and what. draw returns
-// false when it could not reach the screen (a failure of its own). With DV_CLICK_AREAS_DUMP set,
-// every recorded area is printed, in units, with its number.
+// For each language ("ru", "en") and each of its shapes (screen_shapes): installs the language's
+// content, the real font and the recording kit, calls draw (which lays the screen out once, with
+// no click), and adds a test failure for every fault, named with the language, the shape and what.
+// draw returns false when it could not reach the screen (a failure of its own). With
+// DV_CLICK_AREAS_DUMP set, every recorded area is printed, in units, with its number.
 
 void check_click_areas_every_shape(const std::string& what, const std::function<bool()>& draw);

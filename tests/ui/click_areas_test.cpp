@@ -3,7 +3,10 @@
 // check of recorded click areas on small layouts, one case per rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_main.h"
@@ -122,4 +125,68 @@ TEST_F(ClickAreas, TheCheckNamesEachLayoutFault) {
     ASSERT_EQ(faults.size(), 1u);
     EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
   }
+}
+
+// The shapes the screens are laid out at: the sweep reaches from 5:4 to 32:9 in small steps over
+// the heights of real screens, and a player's own list replaces them all.
+TEST_F(ClickAreas, TheShapesSweepEveryAspectAndTakeAPlayersOwnList) {
+  struct Case {
+    const char* list;
+    std::vector<std::pair<int32_t, int32_t>> sizes;  // none and no error: no list
+    bool error;
+  } cases[] = {
+      {nullptr, {}, false},
+      {"", {}, false},
+      {"1600x900", {{1600, 900}}, false},
+      {"1600x900,2880x1800", {{1600, 900}, {2880, 1800}}, false},
+      {"1366X768,", {{1366, 768}}, false},
+      {"1600*900", {}, true},
+      {"1600x", {}, true},
+      {"1600x900,abc", {}, true},
+      {"1600x900;1280x720", {}, true},
+      {"320x200", {}, true},
+      {"99999x900", {}, true},
+      {",", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list ? c.list : "(no list)");
+    std::string error;
+    std::vector<ScreenShape> got = screen_shapes_parse(c.list, &error);
+    EXPECT_EQ(!error.empty(), c.error) << error;
+    ASSERT_EQ(got.size(), c.sizes.size());
+    for (size_t i = 0; i < got.size(); i++) {
+      EXPECT_EQ(got[i].w, c.sizes[i].first);
+      EXPECT_EQ(got[i].h, c.sizes[i].second);
+      EXPECT_EQ(std::string(got[i].name), std::to_string(c.sizes[i].first) + "x" + std::to_string(c.sizes[i].second));
+    }
+  }
+
+  // The built-in shapes (a player's own list in DV_SCREEN_SHAPES stands in their place).
+  const char* given = getenv("DV_SCREEN_SHAPES");
+  if (given && *given) return;
+  const std::vector<ScreenShape>& en = screen_shapes("en");
+  const std::vector<ScreenShape>& ru = screen_shapes("ru");
+  ASSERT_GT(en.size(), 50u);
+  EXPECT_GT(ru.size(), 6u + 10u);
+  EXPECT_LT(ru.size(), en.size());
+  double low = 9.0, high = 0.0, widest_step = 0.0, previous = 0.0;
+  int32_t shortest = 9999, tallest = 0;
+  for (size_t i = 6; i < en.size(); i++) {
+    double aspect = (double)en[i].w / en[i].h;
+    low = std::min(low, aspect), high = std::max(high, aspect);
+    if (i > 6) widest_step = std::max(widest_step, aspect / previous);
+    previous = aspect;
+    shortest = std::min(shortest, en[i].h), tallest = std::max(tallest, en[i].h);
+  }
+  EXPECT_NEAR(low, 5.0 / 4.0, 0.005);
+  EXPECT_NEAR(high, 32.0 / 9.0, 0.005);
+  EXPECT_LT(widest_step, 1.025) << "neighbouring aspect ratios at most 2.5 % apart";
+  EXPECT_EQ(shortest, 768);
+  EXPECT_EQ(tallest, 2160);
+  for (const ScreenShape& s : k_screen_shapes) {
+    bool in_both = false;
+    for (const ScreenShape& r : ru) in_both = in_both || (r.w == s.w && r.h == s.h);
+    EXPECT_TRUE(in_both) << s.name;
+  }
+
 }
