@@ -28,6 +28,7 @@
 #include "net/msg_read.h"
 #include "net/net.h"
 #include "net/pump.h"
+#include "net/server_tables.h"
 #include "platform/plat.h"
 #include "race/course.h"
 #include "race/course_support.h"
@@ -311,6 +312,27 @@ TEST_F(WorldScreen, AClickOnTheRadarPicksAndSendsToNoCellBehindIt) {
   ui_click_areas_reset();
 }
 
+// A frame of the WORLD screen with the mouse at the pixel, picked first as the game's loop does:
+// whether a cell was hovered, and the texts of the right-hand column (under the toolbar, above
+// the buttons at the bottom) with their tops.
+struct ColumnLook {
+  bool hovered;
+  std::vector<std::u16string> texts;
+  std::vector<float> tops;
+};
+ColumnLook look_at(WorldScreen& t, float px, float py) {
+  mouse_x = (int32_t)px, mouse_y = (int32_t)py;
+  input_pick();
+  ColumnLook l{world_hover_valid != 0, {}, {}};
+  t.frame();
+  for (const UiFakeOp* o : ui_fake_state.colour_passes())
+    if (!o->glyphs.empty() && o->glyphs[0].x >= W - 420.0f && o->glyphs[0].y >= 92.0f && o->glyphs[0].y < 700.0f) {
+      l.texts.push_back(o->text());
+      l.tops.push_back(o->glyphs[0].y);
+    }
+  return l;
+}
+
 // Under a panel of the WORLD screen no cell of the map is hovered: the pick before the frame
 // finds the panels of the frame on the screen there, so no cell lights up and, with nothing
 // selected, the cell panel shows nothing, frame after frame, over the events list, the goal
@@ -321,22 +343,7 @@ TEST_F(WorldScreen, AClickOnTheRadarPicksAndSendsToNoCellBehindIt) {
 TEST_F(WorldScreen, UnderAPanelNoCellIsHoveredAndTheCellPanelHoldsStill) {
   world_events[0] = WorldEvent{3, 1, 11, 2, 900};
   world_event_count = 1;
-  // A frame with the mouse at the pixel, picked first as the game's loop does; whether a cell was
-  // hovered, and the texts of the right-hand column (the cell panel).
-  struct Look {
-    bool hovered;
-    std::vector<std::u16string> column;
-  };
-  auto look = [&](float px, float py) {
-    mouse_x = (int32_t)px, mouse_y = (int32_t)py;
-    input_pick();
-    Look l{world_hover_valid != 0, {}};
-    frame();
-    for (const UiFakeOp* o : ui_fake_state.colour_passes())
-      if (!o->glyphs.empty() && o->glyphs[0].x >= W - 420.0f && o->glyphs[0].y >= 92.0f && o->glyphs[0].y < 700.0f)
-        l.column.push_back(o->text());
-    return l;
-  };
+  auto look = [&](float px, float py) { return look_at(*this, px, py); };
   // The panels the frame at the pixel lays out, as the click-area record holds them.
   auto panels = [&](float px, float py) {
     ui_click_area_count = 0;
@@ -349,24 +356,21 @@ TEST_F(WorldScreen, UnderAPanelNoCellIsHoveredAndTheCellPanelHoldsStill) {
     ui_click_area_count = 0;
     return out;
   };
-  auto panel_where = [](const std::vector<UiClickArea>& all, float y, float h) {
-    for (const UiClickArea& a : all)
-      if (a.y == y && a.h == h) return a;
-    return UiClickArea{0, 0, 0, 0, -1};
-  };
 
   const float map_x = 900.0f, map_y = 700.0f;
-  Look on_map = look(map_x, map_y);
+  ColumnLook on_map = look(map_x, map_y);
   ASSERT_TRUE(on_map.hovered) << "the open map is hovered";
-  ASSERT_FALSE(on_map.column.empty()) << "the cell panel describes the hovered cell";
+  ASSERT_FALSE(on_map.texts.empty()) << "the cell panel describes the hovered cell";
   // Onto the cell panel itself: it keeps the cell it described, and no cell is hovered.
   for (int32_t f = 0; f < 4; f++) {
-    Look l = look(W - 300.0f, 110.0f);
+    ColumnLook l = look(W - 300.0f, 110.0f);
     EXPECT_FALSE(l.hovered) << "on the cell panel, frame " << f;
-    EXPECT_EQ(l.column, on_map.column) << "on the cell panel, frame " << f;
+    EXPECT_EQ(l.texts, on_map.texts) << "on the cell panel, frame " << f;
   }
   // The other panels: nothing hovered, nothing described.
-  UiClickArea goal = panel_where(panels(map_x, map_y), 16.0f, 126.0f);
+  UiClickArea goal{0, 0, 0, 0, -1};
+  for (const UiClickArea& a : panels(map_x, map_y))
+    if (a.y == 16.0f && a.h == 126.0f) goal = a;
   ASSERT_EQ(goal.kind, UI_CLICK_PANEL) << "the goal panel";
   struct Point {
     const char* what;
@@ -376,9 +380,9 @@ TEST_F(WorldScreen, UnderAPanelNoCellIsHoveredAndTheCellPanelHoldsStill) {
                 {"the radar", 122.0f, 182.0f}};
   for (const Point& p : points)
     for (int32_t f = 0; f < 3; f++) {
-      Look l = look(p.px, p.py);
+      ColumnLook l = look(p.px, p.py);
       EXPECT_FALSE(l.hovered) << p.what << ", frame " << f;
-      EXPECT_TRUE(l.column.empty()) << p.what << ", frame " << f;
+      EXPECT_TRUE(l.texts.empty()) << p.what << ", frame " << f;
     }
   race_test_world(k_race_long_river.world);
   race_open_panel_at(k_race_long_river.x, k_race_long_river.y);
@@ -389,18 +393,52 @@ TEST_F(WorldScreen, UnderAPanelNoCellIsHoveredAndTheCellPanelHoldsStill) {
   const UiClickArea race = shown.back();  // the panel drawn last
   for (int32_t k = 0; k < 3; k++)
     for (int32_t f = 0; f < 2; f++) {
-      Look l = look(race.x + race.w * (0.2f + 0.3f * (float)k), race.y + race.h * (0.25f + 0.25f * (float)k));
+      ColumnLook l = look(race.x + race.w * (0.2f + 0.3f * (float)k), race.y + race.h * (0.25f + 0.25f * (float)k));
       EXPECT_FALSE(l.hovered) << "the race panel, point " << k << ", frame " << f;
-      EXPECT_TRUE(l.column.empty()) << "the race panel, point " << k << ", frame " << f;
+      EXPECT_TRUE(l.texts.empty()) << "the race panel, point " << k << ", frame " << f;
     }
   world_substate = 0;
   race_world_reset();
   // Back on the map, once the race panel has left the screen.
   look(map_x, map_y);
   look(map_x, map_y);
-  Look back = look(map_x, map_y);
+  ColumnLook back = look(map_x, map_y);
   EXPECT_TRUE(back.hovered);
-  EXPECT_FALSE(back.column.empty());
+  EXPECT_FALSE(back.texts.empty());
+}
+
+// Online, the links and the report button stand under the cell panel and own the clicks on them:
+// the map behind them is not hovered, so they stay where they are when the mouse comes onto
+// them, where the cell behind them would show its panel above them and push them from under the
+// mouse. From the map, the mouse on a link keeps the cell panel of the cell it came from.
+TEST_F(WorldScreen, TheLinksUnderTheCellPanelStandStillUnderTheMouse) {
+  online_mode = 1, net_state = NET_ONLINE;
+  world_events[0] = WorldEvent{3, 1, 11, 2, 900};
+  world_event_count = 1;
+  server_pending_items[0] = ServerPendingItem{2, 1, 1};
+  server_pending_item_count = 1;
+  // From the events list (the panels of a frame on the screen) onto the links' header, then onto
+  // the report button under it.
+  look_at(*this, 100.0f, 370.0f);
+  ColumnLook before = look_at(*this, 100.0f, 370.0f);
+  ASSERT_EQ(before.tops.size(), 2u) << "the header and the report button, with no cell panel";
+  for (int32_t k = 0; k < 2; k++)
+    for (int32_t f = 0; f < 3; f++) {
+      ColumnLook l = look_at(*this, W - 220.0f, before.tops[k] + 8.0f);
+      EXPECT_FALSE(l.hovered) << "row " << k << ", frame " << f;
+      EXPECT_EQ(l.tops, before.tops) << "row " << k << ", frame " << f;
+    }
+  // From the map onto the report button below the hovered cell's panel.
+  ColumnLook on_map = look_at(*this, 900.0f, 700.0f);
+  ASSERT_TRUE(on_map.hovered);
+  ASSERT_GT(on_map.tops.size(), 2u);
+  for (int32_t f = 0; f < 3; f++) {
+    ColumnLook l = look_at(*this, W - 220.0f, on_map.tops.back() + 8.0f);
+    EXPECT_FALSE(l.hovered) << "frame " << f;
+    EXPECT_EQ(l.texts, on_map.texts) << "frame " << f;
+  }
+  server_pending_item_count = 0;
+  online_mode = 0, net_state = NET_OFFLINE;
 }
 
 TEST_F(WorldScreen, OnlyExploredCellsOrEventCellsCanBeSelected) {
