@@ -582,10 +582,14 @@ void battle_enter_base() {
   base_offers_generate();
   battle_order_mode = 0;
   battle_reset_for_base();
-  cam_focus_x = wmode ? 10.4f : CAM_HANGAR_FOCUS_X;
-  cam_focus_z = CAM_HANGAR_FOCUS_Z;
+  // The base opens on its own view from the first frame: the focus eased from where the menu,
+  // the battle or the world left it would slide the line-up sideways for the first seconds,
+  // under a side column, and a battle's shake would carry into the hangar.
+  cam_focus_x = cam_focus_eased_x = wmode ? 10.4f : CAM_HANGAR_FOCUS_X;
+  cam_focus_z = cam_focus_eased_z = CAM_HANGAR_FOCUS_Z;
   cam_yaw = cam_yaw_target = 0.0f;
   cam_dist = cam_dist_target = wmode ? 10.2f : CAM_HANGAR_DIST;
+  cam_shake = 0.0f;
   save_game();
 }
 

@@ -404,8 +404,8 @@ void results_block(float W, float H) {
   text(cx, y0 + height - 30.0f * P, 17.0f * P, lang(L_PROMPT), 0.75f, 0.8f, 0.85f, 1.0f, 1);
   if (race_live) {
     // The live list stands at the right edge where the screen leaves it room beside the results
-    // (16:9 and wider); on a narrower screen it would lie on them, so it stands under them,
-    // centred.
+    // (1824 units and wider: 16:9 is, 16:10 is not); on a narrower screen it would lie on them,
+    // so it stands under them, centred.
     float lx = W - 450.0f, ly = 0.12f * H;
     if (lx < x0 + 680.0f * P + 20.0f) lx = W / 2.0f - 210.0f, ly = y0 + height + 16.0f;
     float age = game_time - race_results_time;

@@ -206,13 +206,12 @@ static float base_hangar_tan_y() {
   if (screen_w <= 0 || screen_h <= 0) return k_hangar_tan_y;
   float W = 1080.0f * (float)screen_w / (float)screen_h;
   float room = 0.5f * W - (float)BASE_COLUMN_WIDTH - 20.0f;
-  // The widest of what stands at a fixed size beside each soldier: half the narrowest name tag
-  // and half a selection button (the roster gives the space between the columns, less 20 at
-  // each side, to its buttons).
+  // A selection button keeps its size whatever the view (the roster gives the space between the
+  // columns, less 20 at each side, to its buttons), and so does a name tag, as wide as its name
+  // and its badge: each soldier's reach beside his middle is the wider of the two on each side.
   int32_t n = math_imax(1, math_imin(squad_count, SQUAD_ROSTER_MAX));
   float roster = W - 2.0f * (float)BASE_COLUMN_WIDTH - 40.0f;
   float button = math_fmin((float)SQUAD_TOGGLE_MAX_WIDTH, roster / (float)n - 8.0f);
-  float beside = math_fmax(0.5f * (float)SQUAD_TAG_MIN_WIDTH, 0.5f * button);
   float sp = math_sin(k_hangar_pitch), cp = math_cos(k_hangar_pitch);
   Vec3 eye = vec3_make(k_hangar_x, k_hangar_y + k_hangar_dist * sp, k_hangar_z + k_hangar_dist * cp);
   Vec3 forward = vec3_make(0.0f, -sp, -cp), up = vec3_make(0.0f, cp, -sp);
@@ -234,7 +233,14 @@ static float base_hangar_tan_y() {
     float centre = units * (math_fabs(u.pos_x - k_hangar_x) + k_hangar_sway) / dh;
     float half = units * (vec3_dot(head, up) / dh - vec3_dot(foot, up) / df) / 4.0f;
     if (centre + half > room) scale = math_fmin(scale, room / (centre + half));
-    if (centre + beside > room && centre > 0.0f) scale = math_fmin(scale, (room - beside) / centre);
+    // The tag and the button on each side: the middle swayed toward that side's column.
+    float tag_left, tag_right;
+    squad_name_tag_reach(i, &tag_left, &tag_right);
+    float reach[2] = {math_fmax(tag_left, 0.5f * button), math_fmax(tag_right, 0.5f * button)};
+    float toward[2] = {units * (k_hangar_x - u.pos_x + k_hangar_sway) / dh, units * (u.pos_x - k_hangar_x + k_hangar_sway) / dh};
+    for (int32_t side = 0; side < 2; side++)
+      if (toward[side] > 0.0f && toward[side] + reach[side] > room)
+        scale = math_fmin(scale, (room - reach[side]) / toward[side]);
   }
   return k_hangar_tan_y / math_fmax(0.3f, scale);
 }

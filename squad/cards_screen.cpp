@@ -134,6 +134,20 @@ int32_t card_deck_bar(float x, float y, float w) {
 
 // ---- tiles ------------------------------------------------------------------------------------
 
+// The widest the ownership share line can be at size 10: nobody owns the card, all players own
+// it, or a share with a decimal. Every tile of one width places the line the same way, whatever
+// its own share reads.
+static float widest_share_line() {
+  char16_t line[64];
+  char16_t* end = line + 64;
+  float widest = ui_text_width(10.0f, base_lt(27165));
+  for (int32_t share : {1000, 99}) {
+    wstr_copy_bounded(card_fmt_permille(wstr_copy_bounded(line, end, base_lt(27148)), end, share), end, base_lt(27156));
+    widest = math_fmax(widest, ui_text_width(10.0f, line));
+  }
+  return widest;
+}
+
 void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group) {
   if (c < 0 || c >= CARD_COUNT) return;
   int32_t level = card_level(c), g = card_group(c);
@@ -144,14 +158,19 @@ void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group
   else if (level > 0 && hover) base_fill(x, y, w, h, 1.0f, 1.0f, 1.0f, 0.06f);
   if (show_group) base_fill(x, y, 4, h, k_group_colours[g][0], k_group_colours[g][1], k_group_colours[g][2], 0.95f);
   float side = math_fmin(h - 44, 104), tx = x + 12 + side + 24, tw = w - side - 36;
+  // The button stands in the tile's lower right corner; a line beside it ends 6 units before it.
+  float button_x = x + w - 148, button_y = y + h - 41;
   // A tile of the full grid on a 16:9 screen or wider is 176 units high. On a narrower one six
-  // rows share the height and a tile is 126 high, where the value line would run under the
-  // button and the share line over the value line: such a tile sets its lines closer and
-  // smaller, keeps them clear of its right border and puts the share line under the picture.
+  // rows share the height and a tile is 126 high, where the value line (a line is 1.2 of its
+  // size high) would reach the button and the share line the value line: such a tile sets its
+  // lines closer and smaller and puts the share line under the picture.
   static const float k_full[6] = {8, 10, 34, 58, 76, 86}, k_compact[6] = {5, 7, 27, 45, 61, 66};
-  bool compact = h < 145;
+  bool compact = y + k_full[5] + 1.2f * 14 > button_y;
   const float* at = compact ? k_compact : k_full;  // name, level, description, progress, bar, value
-  float lw = compact ? tw - 12 : tw, ts = compact ? 13 : 14;
+  // The lines end 12 units inside the tile's right border, as the level's name does: a line
+  // fitted to the column's whole width could end on the border. A full tile's progress bar
+  // keeps the whole width.
+  float lw = tw - 12, bar_w = compact ? lw : tw, ts = compact ? 13 : 14;
   card_icon_draw(x + 12, y + 12, side, c, card_style(c));
   if (level == 0) base_fill(x + 12, y + 12, side, side, 0.0f, 0.0f, 0.0f, 0.45f);
   int32_t rarity = card_rarity(c);
@@ -180,8 +199,8 @@ void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group
   base_fit_text(tx, y + at[3], ts, 10.5f, lw, line, k_text, 0);
   if (level < CARD_LEVEL_MAX) {
     float f = target > 0 ? math_clamp((float)card_progress[c] / (float)target, 0.0f, 1.0f) : 0.0f;
-    base_fill(tx, y + at[4], lw, 5, 0.05f, 0.08f, 0.1f, 0.9f);
-    base_fill(tx, y + at[4], lw * f, 5, 0.35f, 0.75f, 0.95f, 0.95f);
+    base_fill(tx, y + at[4], bar_w, 5, 0.05f, 0.08f, 0.1f, 0.9f);
+    base_fill(tx, y + at[4], bar_w * f, 5, 0.35f, 0.75f, 0.95f, 0.95f);
   }
   // The effect value now and at the top level.
   p = wstr_copy_bounded(line, end, base_lt(k_value_labels[c]));
@@ -196,12 +215,17 @@ void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group
       p = card_fmt_permille(wstr_copy_bounded(line, end, base_lt(27148)), end, card_stats_permille[c]);
       wstr_copy_bounded(p, end, base_lt(27156));
     }
-    if (compact) base_fit_text(x + 12, y + h - 22, 13, 9.0f, side + 12, line, k_dim, 0);
-    else base_fit_text(tx, y + h - 22, 13, 10.0f, level > 0 ? tw - 146 : tw, line, k_dim, 0);
+    // Beside the button the line stands right of the picture, under the other lines. In a
+    // compact tile, or where the widest share line does not fit there at 10 units (a narrow
+    // tile, the Russian wording), it starts under the picture instead and has the tile's width
+    // up to the button.
+    bool beside = !compact && widest_share_line() <= button_x - 6 - tx;
+    float sx = beside ? tx : x + 12, end_x = level > 0 ? button_x - 6 : x + w - 12;
+    base_fit_text(sx, y + h - 22, 13, 10.0f, end_x - sx, line, k_dim, 0);
   }
   if (level > 0) {
     bool can = active || card_free_slots() > 0;
-    if (ui_button(x + w - 148, y + h - 41, 136, 31, base_lt(active ? 27180 : 27186), can, 15)) {
+    if (ui_button(button_x, button_y, 136, 31, base_lt(active ? 27180 : 27186), can, 15)) {
       card_toggle_active(c);
       return;
     }

@@ -63,8 +63,12 @@ int32_t squad_pick_in_hangar();
 // soldier's click area ends at the panel's bottom edge, and a click on the panel picks nobody.
 int32_t squad_pick_in_hangar_below(const float* panel);
 void squad_name_tag(int32_t i, int32_t highlighted);
-// The box member i's name tag covers (units: left, top, right, bottom); false when no tag shows.
+// The box member i's name tag covers, its badge included (units: left, top, right, bottom);
+// false when no tag shows.
 bool squad_name_tag_box(int32_t i, float box[4]);
+// How far member i's name tag reaches left and right of the soldier's middle as it is drawn
+// (units): half its width, which follows the name, and on the right the badge when it shows.
+void squad_name_tag_reach(int32_t i, float* left, float* right);
 const char16_t* squad_class_bonus_text(int32_t cls);
 void squad_skills_view(Unit* record, int32_t member, float x, float right);
 void squad_veteran_bar(float x, float y, float width, int32_t row);

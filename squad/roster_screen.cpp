@@ -166,12 +166,25 @@ static float tag_width(const char16_t* name) {
   return w < (float)SQUAD_TAG_MIN_WIDTH ? (float)SQUAD_TAG_MIN_WIDTH : w;
 }
 
-bool squad_name_tag_box(int32_t i, float box[4]) {
+// The badge of unspent skill picks (or of a promotion that is ready) on a tag's right edge.
+static int32_t tag_badge_shown(int32_t i) {
   Unit* u = member(i);
-  float x, hy, fy;
-  if (!u || !squad_member_screen_pos(i, &x, &hy, &fy) || x < -900.0f) return false;
-  float w = tag_width(tag_name(u));
-  box[0] = x - w / 2, box[1] = hy - 52.0f, box[2] = x + w / 2, box[3] = hy - 3.0f;
+  return u && !recovering(i) && (squad_skill_points(u) > 0 || promotion_ready(i));
+}
+
+void squad_name_tag_reach(int32_t i, float* left, float* right) {
+  Unit* u = member(i);
+  float w = u ? tag_width(tag_name(u)) : (float)SQUAD_TAG_MIN_WIDTH;
+  *left = w / 2;
+  // The badge starts 2 units inside the tag and is 26 wide.
+  *right = w / 2 + (tag_badge_shown(i) ? 24.0f : 0.0f);
+}
+
+bool squad_name_tag_box(int32_t i, float box[4]) {
+  float x, hy, fy, left, right;
+  if (!member(i) || !squad_member_screen_pos(i, &x, &hy, &fy) || x < -900.0f) return false;
+  squad_name_tag_reach(i, &left, &right);
+  box[0] = x - left, box[1] = hy - 52.0f, box[2] = x + right, box[3] = hy - 3.0f;
   return true;
 }
 
@@ -202,7 +215,7 @@ void squad_name_tag(int32_t i, int32_t highlighted) {
     return;
   }
   int32_t picks = squad_skill_points(u);
-  if (picks > 0 || promotion_ready(i)) {
+  if (tag_badge_shown(i)) {
     char16_t badge[16];
     if (picks > 0) {
       badge[0] = u'+';

@@ -59,9 +59,9 @@ void ui_hud_button_rect(int32_t id, float* x, float* y, float* w, float* h) {
       *y = H - 92.0f * s - (id == 11 ? 132.0f : 70.0f) * s;
       return;
     case 13:
-      // Over the row's first cards, left of the objective's button in the middle: a squarer
-      // screen than 4:3 leaves less than its 260 units between them, and it narrows to keep the
-      // cards' gap of 8.
+      // Over the row's first cards, left of the objective's button in the middle: a screen
+      // narrower than 1456 units (4:3 and squarer) leaves less than its 260 units between them,
+      // and it narrows to keep the cards' gap of 8.
       *x = (f + 4.0f) * s, *y = H - 172.0f * s, *h = 60.0f * s;
       *w = math_fmin(260.0f, wu / 2.0f - 130.0f - 8.0f - (f + 4.0f)) * s;
       return;
@@ -378,6 +378,12 @@ static void band_card(int32_t id, float r, float g, float b, float alpha) {
 
 static void action_bar(const Unit& u) {
   float s = ui_scale, x, y, w, h;
+  // The strip of the order cards, from the first card's left to the last one's right, is the
+  // bar's: a click in a gap between two cards gives no order on the field behind it.
+  float x0, y0, last_x, last_w;
+  ui_hud_button_rect(0, &x0, &y0, &w, &h);
+  ui_hud_button_rect(9, &last_x, &y, &last_w, &h);
+  ui_claim_row_clicks(x0, y0, last_x + last_w - x0, h);
   for (int32_t id : {0, 1, 2, 3, 4, 5, 9}) order_card(id, u);
   if (battle_overwatch_menu) {
     for (int32_t id = 11; id <= 12; id++) {

@@ -76,7 +76,8 @@ void ui_frame() {
     return;
   }
   if (wui_events_summary_open && state == WORLD && !s_nested) {
-    // The world screen is drawn without the click; the popup on top of it gets it.
+    // The world screen is drawn without the click or the mouse; the popup on top of it gets both.
+    ui_modal_layer_due();
     int32_t click = input_click;
     input_click = 0;
     s_nested = 1;
@@ -108,6 +109,9 @@ void ui_frame() {
       return;
     }
   }
+  // The pause overlay is drawn over the battle frame: nothing of the frame under its dim answers
+  // the mouse.
+  if (state == PLAY && ui_menu_open) ui_modal_layer_due();
   battle_radio_lines(ui_scale);
   if (state == PLAY) ui_battle_frame();
   if (state == WORLD) {
@@ -146,14 +150,15 @@ void ui_frame_and_event_panel() {
   // The WORLD map's labels and airship names stand right under the panels: over the map a panel
   // hides what it covers.
   ui_panel_solid = game_state == WORLD;
-  // The joint events panel sits on top of the interface and takes the click itself, unless the
-  // failure dialog holds the screen: that one is modal and takes every click.
+  // The joint events panel sits on top of the interface and takes the click and the mouse itself,
+  // unless the failure dialog holds the screen: that one is modal and takes every click.
   int32_t panel = wui_event_panel_open && (game_state == WORLD || (game_state == BASE && wmode)) &&
                   !ui_failure_dialog_shown();
   int32_t held_click = 0;
   if (panel) {
     held_click = input_click;
     input_click = 0;
+    ui_modal_layer_due();
   }
   ui_frame();
   ui_set_tall_offset(0.0f);

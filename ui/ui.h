@@ -103,17 +103,31 @@ int32_t ui_mouse_over(float x, float y, float w, float h);
 // A click area that holds controls of its own (a row with its buttons on it): those are asked
 // for the click before it. Units, as ui_mouse_in.
 int32_t ui_mouse_in_holder(float x, float y, float w, float h);
+// A modal layer will be drawn this frame over what is laid out before it (its owner knows at the
+// frame's start, before the screen behind is drawn): until the layer begins, every hit test and
+// hover test (ui_mouse_in, ui_mouse_in_px, ui_mouse_over, ui_mouse_in_holder) answers "not under
+// the mouse", so that nothing the layer covers lights up, raises a cursor, a hint or a card. Each
+// call asks for one ui_click_modal_layer of the same frame; ui_click_frame_begin forgets them.
+void ui_modal_layer_due();
 // A modal layer begins (a dialog over a screen that holds the click back from it): what was laid
-// out before it takes no click while it shows, so the record starts anew.
+// out before it takes no click while it shows, so the record starts anew; a layer said to be due
+// has begun, and the cursor and the hint asked for under it are dropped.
 void ui_click_modal_layer();
+// 1 when a modal layer began this frame: what lies under the mouse behind it raises no cursor.
+int32_t ui_modal_layer_shown();
 // Marks a drawn area (pixels before the tall shift) as owning the clicks inside it; ui_panel
 // marks its own rectangle, ui_tip_panel (a hint that follows the mouse) does not.
 void ui_claim_clicks(float x, float y, float w, float h);
+// The same for a row of controls drawn without a panel under them (pixels before the tall shift):
+// a click in a gap between them stays with the row. It is recorded as a row that holds controls,
+// which may have been asked before it.
+void ui_claim_row_clicks(float x, float y, float w, float h);
 // 1 when the mouse lies in an area marked so far this frame or in the last frame drawn: a click
 // there is the interface's. The last frame counts because a battle click is read before the
 // frame that draws the panels over it.
 int32_t ui_mouse_on_panel();
-// Starts a frame's areas: the marks of the frame before become the last frame's.
+// Starts a frame's areas: the marks of the frame before become the last frame's; no modal layer
+// is due or shown yet.
 void ui_click_frame_begin();
 // The kit as at start-up: no marks in either frame, nothing recorded, recording off.
 void ui_click_areas_reset();

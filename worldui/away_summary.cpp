@@ -79,11 +79,11 @@ char16_t* wui_summary_event_text(char16_t* dst, char16_t* end, int32_t k, int32_
 
 void wui_events_summary() {
   const NetList170& l = net_list170;
+  // The world screen beneath was drawn without the click or the mouse: the popup takes both.
+  ui_click_modal_layer();
   float s = ui_scale;
   if (s <= 0.0f) return;
   float C = (float)screen_w / s / 2.0f;
-  // The world screen beneath was drawn without the click: the popup takes every click.
-  ui_click_modal_layer();
   int32_t n = l.count < 0 ? 0 : l.count > EVENTS_SHOWN ? EVENTS_SHOWN : l.count;
   int32_t m = 0;
   for (int32_t k = 0; k < CHANGES; k++) m += change(k) != 0;
@@ -92,7 +92,6 @@ void wui_events_summary() {
   float left = C - width / 2.0f;
   float column = n > 0 ? (m > 0 ? 230.0f : 0.0f) : 544.0f;
   float height = m == 0 && n == 0 ? 100.0f : math_fmax(32.0f * (float)m, 48.0f * (float)n) + 88.0f;
-  if (ui_mouse_over(left, 136.0f, width, height)) ui_hint_text = nullptr;
 
   ui_panel(left * s, 136.0f * s, width * s, height * s, 0.95f);
   const float strip[3] = {1.0f, 0.8f, 0.3f};

@@ -281,7 +281,7 @@ void wui_event_panel() {
   float X = W / 2.0f;
   float h = wui_event_panel_height();
   float shown_h = math_fmin(h, MAX_HEIGHT);
-  // The interface beneath was drawn without the click: only this panel takes it.
+  // The interface beneath was drawn without the click or the mouse: only this panel takes them.
   ui_click_modal_layer();
   bool over = ui_mouse_over(X - 430.0f, 110.0f, 860.0f, shown_h) != 0;
   if (input_click && !over) {
@@ -289,7 +289,6 @@ void wui_event_panel() {
     input_click = 0;
     return;
   }
-  if (over) ui_hint_text = nullptr;
   if (event_panel_connected() && wui_event_tab == 0 && game_time - net_event_request_time > REFRESH_SECONDS)
     send_request(0, 1, wui_event_tab);
 

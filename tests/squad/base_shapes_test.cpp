@@ -1,12 +1,17 @@
 // The offline base at every shape of screen: the squad framed between the side columns (its
-// click areas, selection buttons and name tags clear of both, the view as it always was at 16:9),
-// every click area of the base, the open soldier panel and the soldier pages apart and on the
-// screen, and the click rule: a click on a column, a card or the soldier panel never opens the
-// soldier who stands behind it, while a click on a soldier in the open still does.
+// click areas, selection buttons and name tags as drawn clear of both in either language and at
+// either end of the view's sway, the view as it always was at 16:9), the base opening on that
+// view from its first frame each way in, every click area of the base, the open soldier panel
+// and the soldier pages apart and on the screen, and the click rule: a click on a column, a card
+// or the soldier panel never opens the soldier who stands behind it, while a click on a soldier
+// in the open still does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/app_main.h"
 #include "app/game_state.h"
@@ -51,13 +56,16 @@ struct BaseShapes : ::testing::Test {
     plat_test_set_exe_path(nullptr);
     game_state = MENU;
   }
-  // The view as the base opens it, at rest, at the start of its sway.
-  static void camera() {
+  // The view as the base opens it, at rest, at a time of its sway (by default its start, the
+  // middle of the sway).
+  static void camera(float time = 0.0f) {
     cam_focus_eased_x = cam_focus_x, cam_focus_eased_z = cam_focus_z;
     cam_yaw = cam_yaw_target, cam_dist = cam_dist_target;
-    game_time = 0.0f;
+    game_time = time;
     cam_update();
   }
+  // The times the view has swayed furthest to the right and to the left (a period of 8 pi).
+  static constexpr float k_sway_right = 2.0f * 3.14159265f, k_sway_left = 6.0f * 3.14159265f;
   // One frame of the interface over the view, a click at the pixel (x, y) when click is set.
   static void frame(float x, float y, bool click) {
     camera();
@@ -66,6 +74,63 @@ struct BaseShapes : ::testing::Test {
     ui_click_frame_begin();
     ui_fake_clear();
     base_campaign_screen();
+  }
+  // What stands beside each soldier as the frame draws it, in units: his name tag (its fill
+  // centred over his head, 52 units above it, and the badge on its right edge) and his
+  // selection button (among the frame's click areas, 12 units under his feet).
+  struct Box {
+    float l, t, r, b;
+  };
+  struct Lineup {
+    std::vector<Box> tags, toggles;
+  };
+  static Lineup lineup(float time) {
+    camera(time);
+    return lineup_as_drawn();
+  }
+  // The same with the view as it stands (cam_update called).
+  static Lineup lineup_as_drawn() {
+    click_areas_begin();
+    ui_fake_clear();
+    base_campaign_screen();
+    ui_click_recording = 0;
+    Lineup at;
+    float s = ui_scale;
+    for (int32_t i = 0; i < squad_count; i++) {
+      float x, hy, fy;
+      Box tag{0, 0, 0, 0}, toggle{0, 0, 0, 0};
+      EXPECT_TRUE(squad_member_screen_pos(i, &x, &hy, &fy)) << "soldier " << i;
+      for (const UiFakeOp* o : ui_fake_state.rects())
+        if (std::fabs(o->y / s - (hy - 52.0f)) < 0.5f && std::fabs((o->x + o->w / 2) / s - x) < 0.5f && o->h / s > 40.0f)
+          tag = {o->x / s, o->y / s, (o->x + o->w) / s, (o->y + o->h) / s};
+      for (const UiFakeOp* o : ui_fake_state.rects())
+        if (tag.r > 0.0f && std::fabs(o->y / s - tag.t) < 0.5f && std::fabs(o->x / s - (tag.r - 2.0f)) < 0.5f)
+          tag.r = (o->x + o->w) / s;
+      EXPECT_GT(tag.r, 0.0f) << "soldier " << i << "'s name tag";
+      for (int32_t k = 0; k < ui_click_area_count; k++) {
+        const UiClickArea& a = ui_click_areas[k];
+        if (a.kind == UI_CLICK_CONTROL && std::fabs(a.y / s - (fy + 12.0f)) < 0.5f && std::fabs((a.x + a.w / 2) / s - x) < 0.5f)
+          toggle = {a.x / s, a.y / s, (a.x + a.w) / s, (a.y + a.h) / s};
+      }
+      EXPECT_GT(toggle.r, 0.0f) << "soldier " << i << "'s selection button";
+      at.tags.push_back(tag), at.toggles.push_back(toggle);
+    }
+    return at;
+  }
+  // Every soldier takes one of the names whose tags are widest in this language, and a skill
+  // level still to choose, which puts a badge on his tag's right.
+  static void give_widest_tags() {
+    int32_t slots[SQUAD_NAME_SLOTS];
+    for (int32_t k = 0; k < SQUAD_NAME_SLOTS; k++) slots[k] = k;
+    std::sort(slots, slots + SQUAD_NAME_SLOTS, [](int32_t a, int32_t b) {
+      return ui_text_width(20.0f, squad_name_table[a]) > ui_text_width(20.0f, squad_name_table[b]);
+    });
+    for (int32_t i = 0; i < squad_count; i++) {
+      Unit& u = squad_roster[i];
+      u.name_index = slots[i], u.name = squad_name_table[slots[i]];
+      u.level = 1, u.look &= ~(3 << 12);
+      ASSERT_GT(squad_skill_points(&u), 0);
+    }
   }
   // The middle of soldier i's body in pixels.
   static void body(int32_t i, float* x, float* y) {
@@ -78,37 +143,48 @@ struct BaseShapes : ::testing::Test {
 }  // namespace
 
 TEST_F(BaseShapes, TheSquadStandsBetweenTheColumnsAndAt16To9AsItAlwaysStood) {
-  for (int32_t members : {4, 7}) {
-    if (members == 7) {
-      // A full roster: three recruits more, everyone in the line-up.
-      for (int32_t k = 4; k < 7; k++) squad_roster[k] = squad_roster[k - 4];
-      squad_count = 7;
-      battle_reset_for_base();
-    }
-    for (const ScreenShape& shape : screen_shapes_all()) {
-      SCOPED_TRACE(std::to_string(members) + " soldiers, " + shape.name);
-      click_areas_set_shape(shape);
-      camera();
-      float W = (float)shape.w / ui_scale, left = (float)BASE_COLUMN_WIDTH, right = W - (float)BASE_COLUMN_WIDTH;
-      if (members == 4 && shape.w * 9 >= shape.h * 16) {
-        EXPECT_EQ(cam_tan_y, 0.36f) << "the view of 16:9 and wider";
+  for (const char* lang : {"ru", "en"}) {
+    test_load_content_language(lang);
+    click_areas_real_font();
+    for (int32_t members : {4, 7})
+      for (bool widest : {false, true}) {
+        squad_reset_new_game();
+        if (members == 7) {
+          // A full roster: three recruits more, everyone in the line-up.
+          for (int32_t k = 4; k < 7; k++) squad_roster[k] = squad_roster[k - 4], squad_selected[k] = 1;
+          squad_count = 7;
+        }
+        if (widest) give_widest_tags();
+        battle_reset_for_base();
+        for (const ScreenShape& shape : screen_shapes(lang)) {
+          SCOPED_TRACE(std::string(lang) + ", " + std::to_string(members) + " soldiers" +
+                       (widest ? " with the widest names and badges, " : ", ") + shape.name);
+          click_areas_set_shape(shape);
+          float W = (float)shape.w / ui_scale, left = (float)BASE_COLUMN_WIDTH, right = W - (float)BASE_COLUMN_WIDTH;
+          // The view sways: the line-up holds at either end of the sway.
+          for (float time : {k_sway_right, k_sway_left}) {
+            Lineup at = lineup(time);
+            if (members == 4 && !widest && shape.w * 9 >= shape.h * 16) {
+              EXPECT_EQ(cam_tan_y, 0.36f) << "the view of 16:9 and wider";
+            }
+            for (int32_t i = 0; i < squad_count; i++) {
+              float x, hy, fy;
+              ASSERT_TRUE(squad_member_screen_pos(i, &x, &hy, &fy));
+              float half = (fy - hy) / 4.0f;
+              EXPECT_GE(x - half, left + 20.0f) << "soldier " << i << "'s click area";
+              EXPECT_LE(x + half, right - 20.0f) << "soldier " << i << "'s click area";
+              EXPECT_GE(at.tags[i].l, left) << "soldier " << i << "'s name tag";
+              EXPECT_LE(at.tags[i].r, right) << "soldier " << i << "'s name tag";
+              EXPECT_GE(at.toggles[i].l, left) << "soldier " << i << "'s selection button";
+              EXPECT_LE(at.toggles[i].r, right) << "soldier " << i << "'s selection button";
+            }
+          }
+        }
       }
-      for (int32_t i = 0; i < squad_count; i++) {
-        float x, hy, fy, box[4];
-        ASSERT_TRUE(squad_member_screen_pos(i, &x, &hy, &fy));
-        ASSERT_TRUE(squad_name_tag_box(i, box));
-        float half = (fy - hy) / 4.0f;
-        EXPECT_GE(x - half, left + 20.0f) << "soldier " << i << "'s click area";
-        EXPECT_LE(x + half, right - 20.0f) << "soldier " << i << "'s click area";
-        EXPECT_GE(box[0], left) << "soldier " << i << "'s name tag";
-        EXPECT_LE(box[2], right) << "soldier " << i << "'s name tag";
-      }
-    }
   }
   // The four at 1920 x 1080 stand where they always stood.
+  squad_reset_new_game();
   click_areas_set_shape({1920, 1080, "1920x1080"});
-  squad_count = 4;
-  battle_reset_for_base();
   camera();
   const float want[4] = {616.0f, 845.0f, 1075.0f, 1304.0f};
   for (int32_t i = 0; i < 4; i++) {
@@ -117,6 +193,62 @@ TEST_F(BaseShapes, TheSquadStandsBetweenTheColumnsAndAt16To9AsItAlwaysStood) {
     EXPECT_NEAR(x, want[i], 1.0f) << i;
     EXPECT_NEAR(hy, 439.0f, 1.0f) << i;
     EXPECT_NEAR(fy, 757.0f, 1.0f) << i;
+  }
+}
+
+// The base opens on the view it keeps, each way in: after New game and after Continue from the
+// menu, whose orbit leaves the camera over the backdrop battle, and back from a battle, whose
+// view and last blasts' shake the camera still holds. The first frame (after the one step of the
+// loop before it) shows every name tag and selection button where the view at rest shows them,
+// at the same moment of its sway, clear of the side columns.
+TEST_F(BaseShapes, TheBaseOpensOnTheViewItKeepsEachWayIn) {
+  const ScreenShape shapes[] = {{1440, 900, "1440x900"},   {2560, 1600, "2560x1600"}, {1280, 1024, "1280x1024"},
+                                {1024, 768, "1024x768"},   {1920, 1080, "1920x1080"}, {3440, 1440, "3440x1440"}};
+  const float dt = 1.0f / 60.0f;
+  for (const char* way : {"new game", "continue", "back from a battle"}) {
+    SCOPED_TRACE(way);
+    if (std::string(way) == "back from a battle") {
+      // The squad lands, the battle runs under its own view, a last blast shakes it and the
+      // end screen's Next brings the squad home.
+      battle_begin();
+      ASSERT_EQ(game_state, (uint32_t)PLAY);
+      for (int32_t f = 0; f < 30; f++) app_update(dt);
+      battle_end_intro();
+      for (int32_t f = 0; f < 30; f++) app_update(dt);
+      cam_shake = 1.0f;
+      battle_finish(1);
+    } else {
+      game_state = MENU;
+      for (int32_t f = 0; f < 30; f++) app_update(dt);
+      if (std::string(way) == "new game") {
+        squad_reset_new_game();
+      } else {
+        ASSERT_TRUE(squad_load_save(1));
+        battle_enter_base();
+      }
+    }
+    ASSERT_EQ(game_state, (uint32_t)BASE);
+    app_update(dt);
+    const float focus[2] = {cam_focus_eased_x, cam_focus_eased_z}, yaw = cam_yaw, dist = cam_dist, shake = cam_shake;
+    for (const ScreenShape& shape : shapes) {
+      SCOPED_TRACE(shape.name);
+      click_areas_set_shape(shape);
+      cam_focus_eased_x = focus[0], cam_focus_eased_z = focus[1], cam_yaw = yaw, cam_dist = dist, cam_shake = shake;
+      cam_update();
+      Lineup first = lineup_as_drawn();
+      Lineup settled = lineup(game_time);
+      float W = (float)shape.w / ui_scale, left = (float)BASE_COLUMN_WIDTH, right = W - (float)BASE_COLUMN_WIDTH;
+      for (int32_t i = 0; i < squad_count; i++) {
+        const Box *a[2] = {&first.tags[i], &first.toggles[i]}, *b[2] = {&settled.tags[i], &settled.toggles[i]};
+        for (int32_t k = 0; k < 2; k++) {
+          std::string what = "soldier " + std::to_string(i) + (k == 0 ? "'s name tag" : "'s selection button");
+          EXPECT_NEAR(a[k]->l, b[k]->l, 0.5f) << what << " in the first frame against the view at rest";
+          EXPECT_NEAR(a[k]->t, b[k]->t, 0.5f) << what << " in the first frame against the view at rest";
+          EXPECT_GE(a[k]->l, left) << what << " in the first frame";
+          EXPECT_LE(a[k]->r, right) << what << " in the first frame";
+        }
+      }
+    }
   }
 }
 

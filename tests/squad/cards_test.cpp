@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/input.h"
@@ -18,6 +20,7 @@
 #include "support/catalogue_file.h"
 #include "support/click_areas.h"
 #include "support/ui_fake.h"
+#include "support/utf8_text.h"
 #include "ui/ui.h"
 
 
@@ -226,61 +229,114 @@ TEST(Cards, FormatsShareAndMinutes) {
   EXPECT_EQ(std::u16string(buf), u"0:59");
 }
 
-// The card screen's sixteen tiles, each owned (so each has its button) and with the ownership
-// share shown, at every shape and in both languages with the interface font's own advances:
-// every line of a tile stays inside it and clear of its button. Six rows of tiles on a 16:10 or
-// 4:3 screen are 126 units high, where the value line ran under the button; on 5:4, two columns
-// made eight rows of 93, whose lines ran out of the tiles.
-TEST(Cards, TheCardScreensTilesKeepEachLineInsideAndClearOfTheButton) {
-  go_online();
+namespace {
+
+// Lays the card screen out at the shape on the recording kit and names each fault of its tiles:
+// a line of text that leaves its tile, runs under the tile's button, or lies over another line.
+// A tile is a panel (its first fill, alpha 0.92) below the filter tabs; its button the 136 x 31
+// fill drawn in it, with its label.
+std::vector<std::string> card_tile_faults(const ScreenShape& shape, int32_t* tiles, int32_t* buttons) {
   using Box = UiFakeBox;
   auto inside = [](const Box& in, const Box& out) { return in.l >= out.l && in.r <= out.r && in.t >= out.t && in.b <= out.b; };
   auto apart = [](const Box& a, const Box& b) { return a.r <= b.l || b.r <= a.l || a.b <= b.t || b.b <= a.t; };
+  ui_fake_install();
+  click_areas_set_shape(shape);
+  float s = ui_scale;
+  card_screen(290, (float)shape.w / s - 310);
+  const std::vector<UiFakeOp>& ops = ui_fake_state.ops;
+  auto is_tile = [&](const UiFakeOp& o) {
+    return o.kind == UiFakeOp::RECT && o.a == 0.92f && o.y > 250 * s && o.w > 200 * s && o.h > 80 * s;
+  };
+  std::vector<std::string> faults;
+  *tiles = *buttons = 0;
+  for (size_t i = 0; i < ops.size(); i++) {
+    if (!is_tile(ops[i])) continue;
+    int32_t tile_number = ++*tiles;
+    Box tile{ops[i].x + 2.5f * s, ops[i].y + 2.5f * s, ops[i].x + ops[i].w - 2.5f * s, ops[i].y + ops[i].h - 2.5f * s};
+    size_t end = i + 1;
+    while (end < ops.size() && !is_tile(ops[end])) end++;
+    Box button{0, 0, 0, 0};
+    for (size_t k = i + 1; k < end; k++)
+      if (ops[k].kind == UiFakeOp::RECT && std::fabs(ops[k].w - 136 * s) < 0.01f && std::fabs(ops[k].h - 31 * s) < 0.01f)
+        button = {ops[k].x, ops[k].y, ops[k].x + ops[k].w, ops[k].y + ops[k].h};
+    if (button.r > 0) ++*buttons;
+    // Each line is drawn twice, its shadow first: both stay inside and clear of the button, the
+    // lines themselves (their colour passes) clear of each other.
+    std::vector<std::pair<Box, std::string>> lines;
+    int32_t pass = 0;
+    for (size_t k = i + 1; k < end; k++) {
+      if (ops[k].kind != UiFakeOp::TEXT || ops[k].glyphs.empty()) continue;
+      Box t = ui_fake_ink(ops[k]);
+      bool label = button.r > 0 && inside(t, button);
+      std::string what = "tile " + std::to_string(tile_number) + " \"" + test_utf8(ops[k].text()) + "\" at " +
+                         std::to_string((int)std::lround(t.l / s)) + ", " + std::to_string((int)std::lround(t.t / s));
+      if (!inside(t, tile)) faults.push_back(what + " leaves the tile by " +
+                                             std::to_string(std::fmax(std::fmax(tile.l - t.l, t.r - tile.r),
+                                                                      std::fmax(tile.t - t.t, t.b - tile.b)) / s));
+      if (!label && button.r > 0 && !apart(t, button))
+        faults.push_back(what + " runs " + std::to_string((t.r - button.l) / s) + " under the button");
+      // Against each other the lines count one size high (their letters), not a whole line: two
+      // lines set closer than 1.2 of their size apart still read apart.
+      if (pass++ % 2 == 1 && !label) lines.push_back({{t.l, t.t, t.r, t.t + (t.b - t.t) / 1.2f}, what});
+    }
+    for (size_t a = 0; a < lines.size(); a++)
+      for (size_t b = a + 1; b < lines.size(); b++)
+        if (!apart(lines[a].first, lines[b].first)) faults.push_back(lines[a].second + " lies over " + lines[b].second);
+  }
+  return faults;
+}
+
+}  // namespace
+
+// The card screen's sixteen tiles at every shape and in both languages with the interface
+// font's own advances: every line of a tile stays inside it, clear of its button and of the
+// other lines. The deck holds every level (a card not owned has no button), the widest counters
+// and shares of every form (none, a fraction, all players). A tile's size follows the width of
+// the screen in units alone (the screen is 1080 units high at every height), so the check lays
+// the screen out at every few units of width from 5:4 to 32:9 as well as at the named shapes:
+// a layout tuned to a few widths holds there and fails between them (at 1280 x 768 the share
+// line ran 11 units under the button, at 1366 x 768 in Russian 2).
+TEST(Cards, TheCardScreensTilesKeepEachLineInsideAndClearOfTheButton) {
+  go_online();
   for (const char* lang : {"ru", "en"}) {
     test_load_content_language(lang);
     click_areas_real_font();
     data_rules[2697] = 1;
     std::vector<uint8_t> levels(16);
-    for (int32_t c = 0; c < 16; c++) levels[c] = (uint8_t)(1 + c % 3);
+    for (int32_t c = 0; c < 16; c++) levels[c] = (uint8_t)(c % 4 == 3 ? 0 : 1 + c % 3);
     auto m = deck_message(6, {0, 5}, levels);
+    for (int32_t c = 0; c < 16; c++)
+      if (c % 3 == 1) m[30 + 4 * c] = 0xFF, m[31 + 4 * c] = 0x93, m[32 + 4 * c] = 0x35, m[33 + 4 * c] = 0x77;
     ASSERT_EQ(card_receive(m.data(), 94), 1);
     uint8_t stats[40] = {40, 0, 248, 3, 0x10, 0x27};
-    for (int32_t c = 0; c < 16; c++) stats[8 + 2 * c] = (uint8_t)(c * 9 % 60 + 1);
-    ASSERT_EQ(card_receive(stats, 40), 1);
-    for (const ScreenShape& shape : screen_shapes(lang)) {
-      SCOPED_TRACE(std::string(lang) + " " + shape.name);
-      ui_fake_install();
-      ui_fake_clear();
-      click_areas_set_shape(shape);
-      float s = ui_scale;
-      card_screen(290, (float)shape.w / s - 310);
-      // A tile is a panel (its first fill, alpha 0.92) below the filter tabs; its button the
-      // 136 x 31 fill drawn in it, with its label.
-      const std::vector<UiFakeOp>& ops = ui_fake_state.ops;
-      auto is_tile = [&](const UiFakeOp& o) { return o.kind == UiFakeOp::RECT && o.a == 0.92f && o.y > 250 * s && o.w > 200 * s && o.h > 80 * s; };
-      int32_t tiles = 0;
-      for (size_t i = 0; i < ops.size(); i++) {
-        const UiFakeOp& o = ops[i];
-        if (!is_tile(o)) continue;
-        tiles++;
-        Box tile{o.x + 2.5f * s, o.y + 2.5f * s, o.x + o.w - 2.5f * s, o.y + o.h - 2.5f * s};
-        size_t end = i + 1;
-        while (end < ops.size() && !is_tile(ops[end])) end++;
-        Box button{0, 0, 0, 0};
-        for (size_t k = i + 1; k < end; k++)
-          if (ops[k].kind == UiFakeOp::RECT && std::fabs(ops[k].w - 136 * s) < 0.01f && std::fabs(ops[k].h - 31 * s) < 0.01f)
-            button = {ops[k].x, ops[k].y, ops[k].x + ops[k].w, ops[k].y + ops[k].h};
-        ASSERT_GT(button.r, 0) << "tile " << tiles << " has its button";
-        for (size_t k = i + 1; k < end; k++) {
-          if (ops[k].kind != UiFakeOp::TEXT || ops[k].glyphs.empty()) continue;
-          Box t = ui_fake_ink(ops[k]);
-          std::string what = "tile " + std::to_string(tiles) + ": " + std::to_string(t.l / s) + ", " + std::to_string(t.t / s);
-          EXPECT_TRUE(inside(t, tile)) << what << " inside the tile";
-          EXPECT_TRUE(inside(t, button) || apart(t, button)) << what << " clear of the button";
-        }
-      }
-      EXPECT_EQ(tiles, 16);
+    for (int32_t c = 0; c < 16; c++) {
+      int32_t share = c % 5 == 1 ? 1000 : c % 5 == 3 ? 0 : c * 9 % 60 + 1;
+      stats[8 + 2 * c] = (uint8_t)share, stats[9 + 2 * c] = (uint8_t)(share >> 8);
     }
+    ASSERT_EQ(card_receive(stats, 40), 1);
+    std::vector<ScreenShape> shapes = {{1280, 768, "1280x768"}, {1366, 768, "1366x768"}};
+    for (const ScreenShape& shape : screen_shapes(lang)) shapes.push_back(shape);
+    const int32_t heights[] = {768, 900, 1050, 1200, 1440, 1600, 2160};
+    for (int32_t units = 1350, k = 0; units <= 3840; units += 5, k++) {
+      int32_t h = heights[k % 7];
+      ScreenShape shape{(int32_t)std::lround((double)units * h / 1080.0), h, {}};
+      std::snprintf(shape.name, sizeof shape.name, "%dx%d", (int)shape.w, (int)h);
+      shapes.push_back(shape);
+    }
+    int32_t failing = 0;
+    for (const ScreenShape& shape : shapes) {
+      int32_t tiles = 0, buttons = 0;
+      std::vector<std::string> faults = card_tile_faults(shape, &tiles, &buttons);
+      EXPECT_EQ(tiles, 16) << lang << " " << shape.name;
+      EXPECT_EQ(buttons, 12) << lang << " " << shape.name << ": a button on each card owned";
+      if (faults.empty()) continue;
+      // The first few shapes that fail, each with its first faults: one fault shows at many widths.
+      if (++failing > 6) continue;
+      std::string list;
+      for (size_t f = 0; f < faults.size() && f < 4; f++) list += "\n  " + faults[f];
+      ADD_FAILURE() << lang << " " << shape.name << ": " << faults.size() << " faults" << list;
+    }
+    EXPECT_EQ(failing, 0) << lang << ": shapes with a fault";
   }
   ui_backend = &ui_backend_gl;
 }

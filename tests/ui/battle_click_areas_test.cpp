@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "app/app_main.h"
 #include "app/game_state.h"
@@ -20,6 +23,7 @@
 #include "platform/plat.h"
 #include "render/camera.h"
 #include "squad/squad.h"
+#include "support/catalogue_file.h"
 #include "support/click_areas.h"
 #include "support/ui_fake.h"
 #include "ui/frame.h"
@@ -226,4 +230,97 @@ TEST_F(BattleClickAreas, AClickOnAPanelReachesNothingBehindIt) {
   frame();
   click_at((int32_t)(bx + bw / 2), (int32_t)(by + bh / 2));
   EXPECT_TRUE(battle_overwatch_menu || battle_units[0].overwatch);
+}
+
+// The action bar's strip is the bar's: in the gap between two of its cards the picking finds
+// neither a card nor a cell, and a click there selects no soldier standing behind it. With the
+// bar not drawn the same point reaches the cell.
+TEST_F(BattleClickAreas, TheGapsBetweenTheBarsCardsReachNoCell) {
+  cam_focus_x = cam_focus_eased_x = 13.0f, cam_focus_z = cam_focus_eased_z = 13.0f;
+  cam_dist = cam_dist_target = 20.0f;
+  cam_yaw = cam_yaw_target = 0.0f, cam_shake = 0.0f;
+  const int32_t row[] = {ORDER_FIRE, ORDER_OVERWATCH, ORDER_HUNKER, ORDER_RELOAD, ORDER_GRENADE, ORDER_ABILITY, ORDER_END_TURN};
+  for (const ScreenShape& shape : k_screen_shapes) {
+    SCOPED_TRACE(shape.name);
+    click_areas_set_shape(shape);
+    ui_fake_install();
+    for (size_t k = 0; k + 1 < sizeof row / sizeof row[0]; k++) {
+      SCOPED_TRACE(k);
+      float ax, ay, aw, ah, bx, by, bw, bh;
+      ui_hud_button_rect(row[k], &ax, &ay, &aw, &ah);
+      ui_hud_button_rect(row[k + 1], &bx, &by, &bw, &bh);
+      ASSERT_GT(bx - (ax + aw), 2.0f) << "a gap of two pixels or more";
+      int32_t x = (int32_t)((ax + aw + bx) / 2), y = (int32_t)(ay + ah / 2);
+      mouse_x = x, mouse_y = y;
+      ui_click_areas_reset();  // the bar not drawn
+      input_pick();
+      ASSERT_TRUE(battle_hover_slot < 0 && battle_hover_x >= 0) << "no cell behind the gap";
+      int32_t cx = battle_hover_x, cy = battle_hover_y;
+      frame();
+      input_pick();
+      EXPECT_EQ(battle_hover_slot, -1);
+      EXPECT_EQ(battle_hover_x, -1) << "the gap reaches cell " << cx << "," << cy;
+      if (k != 0) continue;
+      // A soldier of the squad on that cell: a click that reached it would select her.
+      battle_place_unit(1, cx, cy);
+      battle_selected_unit = 0;
+      frame();
+      click_at(x, y);
+      EXPECT_EQ(battle_selected_unit, 0) << "the click in the gap selected the soldier behind it";
+    }
+  }
+}
+
+// The pause overlay is modal for the mouse too: over its language button or over the squad list
+// and its toggles dimmed under it, no soldier's card, hint or pointing cursor of the battle frame
+// shows; the overlay's own button still lights. Without the overlay the same rows show the card.
+TEST_F(BattleClickAreas, UnderThePauseOverlayTheBattleFrameTakesNoHover) {
+  std::vector<ScreenShape> shapes(std::begin(k_screen_shapes), std::end(k_screen_shapes));
+  shapes.push_back({1440, 900, "1440x900"});
+  shapes.push_back({3440, 1440, "3440x1440"});
+  // The interface pass as the renderer makes it; whether it drew a soldier's card.
+  auto pass = [] {
+    ui_hover = 0, ui_hint_text = nullptr;
+    ui_frame_and_event_panel();
+    ui_draw_hint();
+    size_t before = ui_fake_state.ops.size();
+    ui_draw_item_tooltips();
+    bool card = ui_fake_state.ops.size() != before;
+    ui_hover_cursor_kind();
+    return card;
+  };
+  for (const char* lang : {"ru", "en"}) {
+    test_load_content_language(lang);
+    click_areas_real_font();
+    for (const ScreenShape& shape : shapes) {
+      SCOPED_TRACE(std::string(lang) + ", " + shape.name);
+      ui_fake_install();
+      click_areas_set_shape(shape);
+      float s = ui_scale, wu = (float)shape.w / s;
+      struct Point {
+        const char* what;
+        float x, y;     // units
+        bool row;       // on a soldier's row of the list
+        int32_t hover;  // the cursor the overlay shows there
+      } points[] = {
+          {"the language button over the first soldier's row", wu - 105, 46, true, 1},
+          {"the second soldier's row", wu - 145, 20 + 68 + 30, true, 0},
+          {"the auto-play button under the list", wu - 145, 68.0f * 4 + 44, false, 0},
+      };
+      for (const Point& p : points) {
+        SCOPED_TRACE(p.what);
+        mouse_x = (int32_t)(p.x * s), mouse_y = (int32_t)(p.y * s);
+        ui_menu_open = 0;
+        input_pick();
+        if (p.row) {
+          EXPECT_TRUE(pass()) << "no card over the row without the overlay";
+        }
+        ui_menu_open = 1;
+        EXPECT_FALSE(pass()) << "a soldier's card through the overlay";
+        EXPECT_EQ(ui_hover, p.hover);
+      }
+    }
+  }
+  ui_menu_open = 0;
+  ui_backend = &ui_backend_gl;
 }

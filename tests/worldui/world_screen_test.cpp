@@ -29,6 +29,7 @@
 #include "net/net.h"
 #include "net/pump.h"
 #include "net/server_tables.h"
+#include "net/social.h"
 #include "platform/plat.h"
 #include "race/course.h"
 #include "race/course_support.h"
@@ -55,6 +56,7 @@
 #include "worldui/toolbar_panels.h"
 #include "worldui/social_panels.h"
 #include "worldui/world_screen.h"
+#include "worldui/worldui.h"
 
 namespace {
 
@@ -926,4 +928,73 @@ TEST_F(WorldScreen, PanelsOverTheMapHideWhatTheyCover) {
   EXPECT_EQ(backgrounds()[0]->a, 0.9f);
   world_ship_count = 0;
   online_mode = 0, net_state = NET_OFFLINE;
+}
+
+// Under the joint events panel and under the away summary nothing of the WORLD screen answers the
+// mouse: over each of its controls outside the layer no button lights or raises the pointing
+// cursor, no hint waits to be drawn, and the event cell under the mouse offers no cursor either.
+// The layer's own controls answer as ever.
+TEST_F(WorldScreen, UnderAModalLayerTheScreenBehindTakesNoHover) {
+  game_state = WORLD;
+  world_events[0] = WorldEvent{1, 1, 11, 2, 900};
+  world_event_count = 1;
+  world_hover_x = world_hover_y = 1, world_hover_valid = 1;
+  // One event the summary lists with a row that takes the click.
+  net_list170 = NetList170{};
+  net_list170.count = 1;
+  net_list170.entries[0] = List170Entry{1, 3, 1, 40, 3, 2, {}};
+  // The interface pass as the renderer makes it, recording the click areas laid out.
+  auto pass = [] {
+    ui_hover = 0, ui_hint_text = nullptr;
+    ui_fake_clear();
+    ui_click_recording = 1, ui_click_area_count = 0;
+    ui_frame_and_event_panel();
+    ui_click_recording = 0;
+    ui_hover_cursor_kind();
+  };
+  pass();
+  std::vector<UiClickArea> screen;
+  for (int32_t i = 0; i < ui_click_area_count; i++)
+    if (ui_click_areas[i].kind == UI_CLICK_CONTROL) screen.push_back(ui_click_areas[i]);
+  ASSERT_GE(screen.size(), 3u) << "the WORLD screen's controls";
+  EXPECT_EQ(ui_hover, 1) << "the event cell's cursor with no layer";
+  struct Layer {
+    const char* what;
+    int32_t* open;
+  } layers[] = {{"the joint events panel", &wui_event_panel_open}, {"the away summary", &wui_events_summary_open}};
+  for (const Layer& layer : layers) {
+    SCOPED_TRACE(layer.what);
+    *layer.open = 1;
+    pass();
+    // What the layer lays out: only its own areas are left in the record.
+    std::vector<UiClickArea> own(ui_click_areas, ui_click_areas + ui_click_area_count);
+    ASSERT_FALSE(own.empty());
+    auto in = [](const UiClickArea& a, float x, float y) { return a.x <= x && x < a.x + a.w && a.y <= y && y < a.y + a.h; };
+    int32_t checked = 0;
+    for (const UiClickArea& c : screen) {
+      float x = c.x + c.w / 2, y = c.y + c.h / 2;
+      bool covered = false;
+      for (const UiClickArea& a : own) covered = covered || in(a, x, y);
+      if (covered) continue;
+      mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+      pass();
+      EXPECT_EQ(ui_hover, 0) << "the cursor over the control at " << x << ", " << y;
+      EXPECT_EQ(ui_hint_text, nullptr) << "a hint over the control at " << x << ", " << y;
+      ASSERT_EQ(*layer.open, 1);
+      checked++;
+    }
+    EXPECT_GT(checked, 0);
+    // The layer's own first control still lights.
+    const UiClickArea* button = nullptr;
+    for (const UiClickArea& a : own)
+      if (!button && a.kind == UI_CLICK_CONTROL) button = &a;
+    ASSERT_NE(button, nullptr);
+    mouse_x = (int32_t)(button->x + button->w / 2), mouse_y = (int32_t)(button->y + button->h / 2);
+    pass();
+    EXPECT_EQ(ui_hover, 1) << "the layer's own control";
+    *layer.open = 0;
+    mouse_x = mouse_y = -100;
+  }
+  world_hover_valid = 0;
+  net_list170 = NetList170{};
 }
