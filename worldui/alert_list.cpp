@@ -39,12 +39,13 @@ const int32_t k_suffixes[4] = {T_ALERT_SUFFIX, 11985, 11996, 12012};
 
 const char16_t* unit_text(int32_t unit) { return net_lang(2 * unit); }
 
-// A row of the list owns the clicks on it, as a panel does: the map behind it is neither hovered
-// nor clicked. The rows stand under the cell panel, which describes the hovered cell: had the
-// cell behind a row been hovered, the row would move away from under the mouse.
+// A row of the list owns the clicks on it, as a panel does, though none is drawn under it: the map
+// behind it is neither hovered nor clicked. The rows stand under the cell panel, which describes
+// the hovered cell: had the cell behind a row been hovered, the row would move away from under
+// the mouse.
 void row_of_list(float x, float y, float w, float h) {
   float s = ui_scale;
-  ui_claim_clicks(x * s, y * s, w * s, h * s);
+  ui_claim_row_clicks(x * s, y * s, w * s, h * s);
 }
 
 int64_t chebyshev(int32_t ax, int32_t ay, int32_t bx, int32_t by) {

@@ -625,7 +625,7 @@ static int32_t screen_body(float s, float W, float H) {
     column_drawn(has_cell, cx, cy, y + 36.0f);
     // Like the links above it, the button owns the clicks on it: the map behind it is not
     // hovered, so it does not move away from under the mouse.
-    ui_claim_clicks((W - 420.0f) * s, y * s, 396.0f * s, 36.0f * s);
+    ui_claim_row_clicks((W - 420.0f) * s, y * s, 396.0f * s, 36.0f * s);
     if (ui_button(W - 420.0f, y, 396.0f, 36.0f, net_cat(1248), 1, 16.0f)) {
       ui_report_open();
       return 1;
