@@ -44,6 +44,7 @@
 #include "world/world.h"
 #include "worldui/chat.h"
 #include "worldui/task_panel.h"
+#include "worldui/world_panels.h"
 #include "worldui/worldui.h"
 
 int32_t wui_selected = 0;
@@ -170,6 +171,51 @@ void wui_request_cell_details(int32_t x, int32_t y) {
   uint8_t m[24];
   net_send(m, msg_object_action(m, 8, 0, 0, values));
   s_last_request = game_time;
+}
+
+// ---- the right-hand column under the mouse -------------------------------------------------------
+
+// The right-hand column (the cell panel, and online the links and the report button under it)
+// as last drawn for a hovered cell, with no cell selected: the cell and the column's bottom
+// (units). Under a panel no cell of the map is hovered, so with the mouse on the column drawn for
+// the cell behind it the column would lose its cell, then find the map under the mouse again the
+// frame after and come back: it would flicker, and what stands under the cell panel would jump
+// up and down under the mouse. While the mouse rests on it the column keeps that cell instead.
+struct ColumnForHover {
+  int32_t drawn;  // the column was last drawn for a hovered cell
+  int32_t x, y;
+  float bottom;
+};
+static ColumnForHover s_column = {0, 0, 0, 0.0f};
+// This frame the column keeps the cell it was last drawn for.
+static int32_t s_column_held = 0;
+
+bool wui_column_hovered_cell(int32_t* x, int32_t* y) {
+  if (world_hover_valid) {
+    *x = world_hover_x, *y = world_hover_y;
+    return true;
+  }
+  if (!s_column_held) return false;
+  *x = s_column.x, *y = s_column.y;
+  return true;
+}
+
+// Decides at the start of the column whether it keeps the cell it was drawn for: nothing is
+// selected or hovered, and the mouse lies on the column as it was drawn.
+static void column_hold(float W) {
+  float top = (float)WUI_PANEL_TOP;
+  s_column_held = !wui_selected && !world_hover_valid && s_column.drawn && s_column.bottom > top &&
+                  ui_mouse_over(W - 420.0f, top, (float)WUI_PANEL_WIDTH, s_column.bottom - top);
+}
+
+// The column has been drawn down to bottom (units) for the cell in question.
+static void column_drawn(bool has_cell, int32_t x, int32_t y, float bottom) {
+  s_column = ColumnForHover{!wui_selected && has_cell ? 1 : 0, x, y, bottom};
+}
+
+void wui_column_hover_reset() {
+  s_column = ColumnForHover{0, 0, 0, 0.0f};
+  s_column_held = 0;
 }
 
 // ---- the camera's focus ------------------------------------------------------------------------
@@ -612,9 +658,12 @@ static int32_t screen_body(float s, float W, float H) {
   int32_t r;
   if ((r = wui_task_panel(s, tasks_top(listed))) != 0) return r;
 
-  bool has_cell = wui_selected || world_hover_valid;
-  int32_t cx = wui_selected ? wui_selected_x : world_hover_x;
-  int32_t cy = wui_selected ? wui_selected_y : world_hover_y;
+  column_hold(W);
+  int32_t hx = 0, hy = 0;
+  bool hovered = wui_column_hovered_cell(&hx, &hy);
+  bool has_cell = wui_selected || hovered;
+  int32_t cx = wui_selected ? wui_selected_x : hx;
+  int32_t cy = wui_selected ? wui_selected_y : hy;
   wui_outpost_queue_pump();
   if (!wui_selected || !world_has_base_at(wui_selected_x, wui_selected_y)) wui_outpost_base_tab = 0;
   wui_request_cell_details(cx, cy);
@@ -623,6 +672,7 @@ static int32_t screen_body(float s, float W, float H) {
     // The details view: the cell's own actions, the pop-up of an airship standing on the cell
     // and the chat, nothing else. The pop-up shows only while the camera is turned to a cell,
     // which is when this view is open: drawn only further down, it could never show.
+    column_drawn(false, 0, 0, 0.0f);
     wui_object_buttons(W - 420.0f, 92.0f, 396.0f, wui_selected_x, wui_selected_y);
     if ((r = wui_ship_popup()) != 0) return r;
     chat_panel(s, H);
@@ -631,6 +681,7 @@ static int32_t screen_body(float s, float W, float H) {
   }
 
   float below = wui_cell_panel(s, W);
+  column_drawn(has_cell, cx, cy, below);
   if (below < 0.0f) return 1;
   float actions = has_cell ? wui_object_buttons(W - 420.0f, below, 396.0f, cx, cy) : below;
   if ((r = wui_ship_popup()) != 0) return r;
@@ -639,6 +690,10 @@ static int32_t screen_body(float s, float W, float H) {
     // Never over the cell panel: the unexplored cell's panel reaches below the fixed place.
     if (y < below) y = below;
     y = wui_alert_list(W - 420.0f, y, 396.0f);
+    column_drawn(has_cell, cx, cy, y + 36.0f);
+    // Like the links above it, the button owns the clicks on it: the map behind it is not
+    // hovered, so it does not move away from under the mouse.
+    ui_claim_row_clicks((W - 420.0f) * s, y * s, 396.0f * s, 36.0f * s);
     if (ui_button(W - 420.0f, y, 396.0f, 36.0f, net_cat(1248), 1, 16.0f)) {
       ui_report_open();
       return 1;

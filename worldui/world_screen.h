@@ -46,6 +46,11 @@ bool wui_can_land_here();
 // pending records block the game, the centre message runs, or no landing is possible there).
 void wui_open_landing_dialog();
 
+// ---- the right-hand column ----
+// Forgets the cell the right-hand column keeps while the mouse rests on it
+// (wui_column_hovered_cell in worldui/world_panels.h; part of wui_reset).
+void wui_column_hover_reset();
+
 // ---- the camera's focus on a cell ----
 // The focus target: its cell while the focus flag is set; false without a focus.
 bool wui_focus_target(int32_t* x, int32_t* y);
