@@ -43,6 +43,7 @@ enum {
 };
 
 enum { QUEUE_ICON = 11 };
+constexpr float PANEL_W = 440.0f, PANEL_H = 214.0f;
 
 void text(float x, float y, float size, const char16_t* t, float r, float g, float b) {
   float s = ui_scale;
@@ -89,17 +90,23 @@ int32_t air_queue_panel(float scale, float W) {
                      air_queue_joined ? air_queue_size : 0)) {
     air_queue_open = !air_queue_open;
     if (air_queue_open) {
+      wui_toolbar_panel_opened(WUI_PANEL_AIR_QUEUE);
       air_queue_send(3);
       float px = x < W - 870.0f ? x : W - 870.0f;
-      log_printf("AIR queue panel x=%d y=%d", math_trunc_int(px), math_trunc_int(panel_top(px, W)));
+      log_printf("AIR queue panel x=%d y=%d", math_trunc_int(px),
+                 math_trunc_int(wui_toolbar_panel_top(px, PANEL_W, PANEL_H, panel_top(px, W))));
     }
     return 1;
   }
   if (!air_queue_open) return 0;
   float px = x < W - 870.0f ? x : W - 870.0f;
-  float y = panel_top(px, W);
+  float y = wui_toolbar_panel_top(px, PANEL_W, PANEL_H, panel_top(px, W));
+  if (y < 0.0f) {  // an invitation came over it
+    air_queue_open = 0;
+    return 0;
+  }
   float s = scale;
-  ui_panel(px * s, y * s, 440.0f * s, 214.0f * s, 0.92f);
+  ui_panel(px * s, y * s, PANEL_W * s, PANEL_H * s, 0.92f);
   text(px + 16.0f, y + 10.0f, 22.0f, lang(L_TITLE), 1.0f, 0.85f, 0.45f);
   if (ui_button(px + 390.0f, y + 8.0f, 40.0f, 40.0f, lang(L_CLOSE), 1, 24.0f)) {
     air_queue_open = 0;

@@ -865,6 +865,10 @@ void input_pick() {
       world_hover_x = wgen_cell_add(ship_cell_x, ox);
       world_hover_y = wgen_cell_add(ship_cell_y, oz);
       world_hover_valid = math_iabs(ox - cam_focus_cell(0)) <= 8 && math_iabs(oz - cam_focus_cell(1)) <= 8;
+      // Under a panel of the interface nothing of the map is hovered: no cell lights up under it
+      // and the cell panel does not describe the cell behind it. The pick runs before the frame's
+      // panels are drawn, so these are the panels on the screen.
+      if (ui_mouse_on_drawn_panel()) world_hover_valid = 0;
     }
     return;
   }

@@ -1,6 +1,6 @@
 // Where the interface takes clicks: the one hit test every control asks, the areas panels own
 // (a click there never reaches the scene behind them), and the record a test reads to see
-// every click area a screen lays out.
+// every click area a screen lays out and every text drawn on them.
 #include "app/app_main.h"
 #include "app/input.h"
 #include "ui/ui.h"
@@ -8,6 +8,8 @@
 int32_t ui_click_recording = 0;
 UiClickArea ui_click_areas[UI_CLICK_AREAS_MAX];
 int32_t ui_click_area_count = 0;
+UiClickText ui_click_texts[UI_CLICK_TEXTS_MAX];
+int32_t ui_click_text_count = 0;
 
 // The panels' areas of this frame so far and of the last frame drawn, in window pixels as
 // shown. A frame with more panels than the list holds keeps its first ones.
@@ -32,6 +34,15 @@ static uint32_t label_hash(const char16_t* label) {
 static void record(float x, float y, float w, float h, int32_t kind, UiSite site, const char16_t* label) {
   if (!ui_click_recording || ui_click_area_count >= UI_CLICK_AREAS_MAX) return;
   ui_click_areas[ui_click_area_count++] = {x, y + (float)ui_y_offset, w, h, kind, site, label_hash(label)};
+}
+
+void ui_click_record_text(float x, float y, float w, float size, const char16_t* text) {
+  if (!ui_click_recording || ui_click_text_count >= UI_CLICK_TEXTS_MAX) return;
+  UiClickText& t = ui_click_texts[ui_click_text_count++];
+  t = {x, y, w, size, ui_click_area_count, {}};
+  int32_t n = 0;
+  for (const char16_t* p = text; *p && n < UI_CLICK_TEXT_UNITS - 1; p++)
+    if (*p != 1 && *p != 2) t.text[n++] = *p;  // the colour codes draw nothing
 }
 
 static int32_t mouse_in_px(float x, float y, float w, float h) {
@@ -77,7 +88,7 @@ int32_t ui_mouse_in_holder(float x, float y, float w, float h, UiSite site) {
 void ui_modal_layer_due() { s_modal_due++; }
 
 void ui_click_modal_layer() {
-  if (ui_click_recording) ui_click_area_count = 0;
+  if (ui_click_recording) ui_click_area_count = ui_click_text_count = 0;
   if (s_modal_due > 0) s_modal_due--;
   s_modal_shown = 1;
   // Whatever under the layer asked for a cursor or a hint without the kit's hit tests gives it up.
@@ -126,4 +137,5 @@ void ui_click_areas_reset() {
   s_modal_due = s_modal_shown = 0;
   ui_click_recording = 0;
   ui_click_area_count = 0;
+  ui_click_text_count = 0;
 }

@@ -92,6 +92,28 @@ void ui_tip_panel(float x, float y, float w, float h, float alpha) {
   }
 }
 
+static bool button_rivets(float w, float h) { return ui_theme != 0 && h > 26.0f && w > 60.0f; }
+
+float ui_button_label_room(float w, float h) {
+  // The label keeps 6 units clear of the rivets (which reach 10 units in from each end), or of
+  // the edges of a button without them.
+  return w - (button_rivets(w, h) ? 32.0f : 12.0f);
+}
+
+float ui_button_label_size(float w, float h, const char16_t* label, float size) {
+  float room = ui_button_label_room(w, h), label_w = ui_text_width(size, label);
+  if (room <= 0.0f || label_w <= room) return size;
+  // A label wider than its room is drawn as much smaller as it must be, so that no button's text
+  // runs onto its frame in either language, but never past reading: below the least size it
+  // keeps that size and the layout must give it room.
+  return math_fmax(math_fmin(size, UI_LABEL_LEAST), size * room / label_w);
+}
+
+int32_t ui_button_holds(float w, float h, const char16_t* label, float size) {
+  float least = math_fmin(size, UI_LABEL_LEAST);
+  return ui_text_width(least, label) <= ui_button_label_room(w, h);
+}
+
 int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int32_t enabled, float size,
                   UiSite site) {
   float s = ui_scale;
@@ -99,13 +121,8 @@ int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int
   int32_t hovered = ui_mouse_in_labelled(x, y, w, h, label, site);
   if (hovered && enabled) ui_hover = 1;
   float label_r, label_g, label_b, label_a;
-  // The label keeps 6 units clear of the rivets (which reach 10 units in from each end), or of the
-  // edges of a button without them: a label wider than that room is drawn as much smaller as it
-  // must be, so that no button's text runs onto its frame in either language.
-  bool rivets = ui_theme != 0 && h > 26.0f && w > 60.0f;
-  float room = w - (rivets ? 32.0f : 12.0f), label_size = size;
-  float label_w = ui_text_width(size, label);
-  if (room > 0.0f && label_w > room) label_size = size * room / label_w;
+  bool rivets = button_rivets(w, h);
+  float label_size = ui_button_label_size(w, h, label, size);
   if (ui_theme != 0) {
     if (enabled) {
       ui_fill_rect(X, Y, W, H, 0.2f, 0.13f, 0.06f, 0.95f);

@@ -124,6 +124,7 @@ void ui_text(float x, float y, float size, const char16_t* text, float r, float 
   const char16_t* p = text;
   while (*p == 1 || *p == 2) p++;
   if (!*p) return;
+  if (ui_click_recording) ui_click_record_text(x, y, ui_text_width(size, text), size, text);
   float shadow = 1.5f * ui_scale;
   const float black[4] = {0.0f, 0.0f, 0.0f, 0.8f * a};
   const float own[4] = {r, g, b, a};

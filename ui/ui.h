@@ -94,6 +94,16 @@ void ui_rivet(float x, float y, float alpha);
 // A button in units with its label at size units; 1 on the frame it takes the click.
 int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int32_t enabled, float size,
                   UiSite site = UI_HERE);
+// The least size in units a control's label is drawn at, so that it stays readable on every
+// screen: a label that would need less runs past its button instead, and its layout gives it
+// room (a second row of buttons, a taller dialog).
+constexpr float UI_LABEL_LEAST = 10.0f;
+// The width in units a button w x h leaves its label (clear of its rivets or its edges), the
+// size it draws the label at (the size, or smaller to fit that room, never under UI_LABEL_LEAST
+// or the size where that is less), and 1 when the label fits at that size.
+float ui_button_label_room(float w, float h);
+float ui_button_label_size(float w, float h, const char16_t* label, float size);
+int32_t ui_button_holds(float w, float h, const char16_t* label, float size);
 // Shifts a layout taller than 1080 units up so its bottom fits, and the mouse with it; 0 (or
 // any height up to 1080) undoes the shift.
 void ui_set_tall_offset(float design_height);
@@ -176,6 +186,20 @@ struct UiClickArea {
 extern int32_t ui_click_recording;
 extern UiClickArea ui_click_areas[UI_CLICK_AREAS_MAX];
 extern int32_t ui_click_area_count;
+// And every line of text drawn while recording, so that a test can tell which control a text is
+// the label of and whether it stays readable inside it. A modal layer starts both records anew.
+enum { UI_CLICK_TEXTS_MAX = 2048, UI_CLICK_TEXT_UNITS = 32 };
+struct UiClickText {
+  float x, y;     // window pixels as shown: where its first advance starts, the top of its line
+  float w;        // the width of its advances in pixels
+  float size;     // its size in pixels; its line is 1.2 of that high
+  int32_t areas;  // how many click areas were recorded before it, to tell what it was drawn with
+  char16_t text[UI_CLICK_TEXT_UNITS];  // its first characters, to name it by
+};
+extern UiClickText ui_click_texts[UI_CLICK_TEXTS_MAX];
+extern int32_t ui_click_text_count;
+// Records a line of text as ui_text draws it (pixels, the tall shift applied) while recording.
+void ui_click_record_text(float x, float y, float w, float size, const char16_t* text);
 
 // ---- icon buttons, hint, bars and wrapped text ----------------------------------------------
 

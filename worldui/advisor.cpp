@@ -51,6 +51,7 @@ static const float k_shortage_repeat[4] = {300.0f, 150.0f, 60.0f, 90.0f};
 
 void wui_advisor_reset() {
   std::memset(&advisor, 0, sizeof advisor);
+  wui_radio_panel_reset();
   advisor.last_wounded = -1;
   advisor.last_goal = -1;
   advisor.last_goal_done_level = -1;

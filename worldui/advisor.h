@@ -54,3 +54,5 @@ bool wui_advisor_reported(uint32_t key);
 void wui_advisor_remember(uint32_t key);
 // How long the panel of the current message lasts, in seconds.
 float wui_radio_panel_seconds();
+// The panel with no message held back behind a dialog (part of wui_advisor_reset).
+void wui_radio_panel_reset();

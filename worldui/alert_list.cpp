@@ -39,6 +39,15 @@ const int32_t k_suffixes[4] = {T_ALERT_SUFFIX, 11985, 11996, 12012};
 
 const char16_t* unit_text(int32_t unit) { return net_lang(2 * unit); }
 
+// A row of the list owns the clicks on it, as a panel does, though none is drawn under it: the map
+// behind it is neither hovered nor clicked. The rows stand under the cell panel, which describes
+// the hovered cell: had the cell behind a row been hovered, the row would move away from under
+// the mouse.
+void row_of_list(float x, float y, float w, float h) {
+  float s = ui_scale;
+  ui_claim_row_clicks(x * s, y * s, w * s, h * s);
+}
+
 int64_t chebyshev(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   int64_t dx = (int64_t)ax - bx, dy = (int64_t)ay - by;
   if (dx < 0) dx = -dx;
@@ -113,12 +122,14 @@ float wui_alert_list(float x, float y, float width) {
   if (S > 0) head.add(net_lang(55244)).num(S);
   if (S > 0 && K > 0) head.add(net_lang(35958));
   if (K > 0) head.add(net_lang(55262)).num(K);
+  row_of_list(x, y, width, 36.0f);
   if (ui_button(x, y, width, 36.0f, head.text(), 1, 16.0f)) alerts_open = !alerts_open;
   y += 44.0f;
   if (!alerts_open) return y;
 
   if (S > 0) {
     float half = (width - 8.0f) / 2.0f;
+    row_of_list(x, y, width, 36.0f);
     if (ui_button(x, y, half, 36.0f, net_lang(51536), 1, 16.0f)) {
       battle_enter_base();
       base_tab = BASE_TAB_OUTPOSTS;
@@ -141,6 +152,7 @@ float wui_alert_list(float x, float y, float width) {
     add_kind_name(main, e.kind);
     main.p = ui_append_color_code(main.p, 2);
     float main_width = width;
+    row_of_list(x, y, width, 32.0f);
     if (scan && (scan->state != WUI_SCAN_IDLE || scan->value != 0)) {
       main_width = width - 130.0f;
       Line side;
@@ -177,6 +189,7 @@ float wui_alert_list(float x, float y, float width) {
     if (!world_site_active_part(site, &px, &py, &mark)) continue;
     Line row;
     row.p = wui_site_row_text(row.p, row.end, site, px, py, mark);
+    row_of_list(x, y, width, 32.0f);
     if (ui_button(x, y, width, 32.0f, row.text(), 1, 14.0f)) {
       if (mark) wui_look_at_cell(px, py);
       else wui_focus_cell(px, py);

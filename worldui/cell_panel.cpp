@@ -644,9 +644,7 @@ float wui_cell_panel(float scale, float W) {
   int32_t x, y;
   if (wui_selected) {
     x = wui_selected_x, y = wui_selected_y;
-  } else if (world_hover_valid) {
-    x = world_hover_x, y = world_hover_y;
-  } else {
+  } else if (!wui_column_hovered_cell(&x, &y)) {
     return (float)WUI_PANEL_TOP;
   }
   Frame F = frame_of(scale, W);

@@ -20,6 +20,7 @@
 #include "ui/ui.h"
 #include "worldui/panel_text.h"
 #include "worldui/trade_panels.h"
+#include "worldui/world_hud.h"
 
 using namespace wpanel;
 
@@ -281,7 +282,7 @@ void wui_send_partner_command(int32_t sub, int32_t value) {
 
 int32_t wui_exchange_panel(float scale, float width) {
   (void)scale;
-  float C = width / 2.0f;
+  float C = wui_window_centre(width, 551.0f);
   send_changes();
   if (!goods_panel(C) && !stock_rows(C)) resource_panel(C);
   input_click = 0;

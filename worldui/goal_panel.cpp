@@ -10,6 +10,7 @@
 #include "battle/battle.h"
 #include "core/math.h"
 #include "core/rng.h"
+#include "data/rules.h"
 #include "data/tables.h"
 #include "net/net.h"
 #include "net/social.h"
@@ -119,13 +120,24 @@ float wui_goal_right_limit(float width) {
 
 float wui_goal_left_limit(float width) { return math_clamp(wui_goal_right_limit(width) - 400.0f, 390.0f, 460.0f); }
 
+float wui_goal_least_room(float width, float* left) {
+  int32_t columns = 1 + (online_mode && data_rules[2874] != 0 ? 1 : 0) + (online_mode && service_known ? 1 : 0);
+  float R = width - 598.0f - 64.0f * (float)columns;
+  float L = math_clamp(R - 400.0f, 390.0f, 460.0f);
+  if (left) *left = L;
+  return R - L;
+}
+
 float wui_goal_top(float width) {
-  // Between the status line and the toolbar the panel needs 360 units; on a narrow screen with
-  // the optional icons shown there are fewer, and it stands in a row of its own under the
-  // toolbar instead of under its icons, left of the cell panel's column. So it does too where a
-  // long status line reaches past the left limit.
-  float L = wui_goal_left_limit(width);
-  bool narrow = wui_goal_right_limit(width) - L < 360.0f || wui_status_line_width(width) > L - 30.0f;
+  // Between the status line and the toolbar the panel needs 360 units, and the status line the
+  // width of its widest text; where a narrow screen cannot hold both, the panel stands in a row
+  // of its own under the toolbar instead of under its icons, left of the cell panel's column.
+  // The row follows only what holds for the whole session: the shape, the language and the
+  // toolbar's columns that can come. The race icon comes and goes as the airship passes starts,
+  // the numbers and marks of the status line change as it flies: following them, the panel and
+  // every line under it would jump between the rows.
+  float L = 0.0f;
+  bool narrow = wui_goal_least_room(width, &L) < 360.0f || wui_status_line_widest() > L - 30.0f;
   return narrow ? GOAL_SECOND_ROW_TOP : 16.0f;
 }
 

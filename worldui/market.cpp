@@ -23,6 +23,7 @@
 #include "ui/ui.h"
 #include "worldui/panel_text.h"
 #include "worldui/trade_panels.h"
+#include "worldui/world_hud.h"
 #include "worldui/worldui.h"
 
 using namespace wpanel;
@@ -558,7 +559,7 @@ int32_t wui_shop_key(int32_t vk) {
 // ---- the window ----
 
 int32_t wui_shop_panel(float scale, float width) {
-  float C = width / 2.0f;
+  float C = wui_window_centre(width, 520.0f);
   // A server event answered while the panel is open: ask sooner, and after a sale go back to the
   // list with nothing selected.
   if (net_shop_reply_time > 0.0f) {

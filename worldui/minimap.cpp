@@ -23,8 +23,9 @@
 #include "world/world.h"
 #include "worldui/world_hud.h"
 
-// The ping on a cell chosen on the minimap, which the world overlays draw for 6 s. The radar
-// takes no clicks in this client, so nothing sets it yet: the overlay's input stays empty.
+// The ping on a cell chosen on the minimap, which the world overlays draw for 6 s. A click on
+// the radar is the radar's, but it chooses no cell in this client, so nothing sets the ping yet:
+// the overlay's input stays empty.
 WuiMinimapPing wui_minimap_ping = {0, 0.0f, 0, 0};
 
 namespace {
@@ -69,7 +70,9 @@ void rect(float x, float y, float w, float h, float s, float r, float g, float b
 }
 
 void scope(float s, float sweep) {
-  ui_circle(CX * s, CY * s, RIM * s, 48, 1, 0.0f, 0.07f, 0.03f, 0.8f);
+  // The disc is opaque: the radar stands over the world map, and no airship or tree of the map
+  // behind it shows through the scope (as no panel lets the map through, ui_panel_solid).
+  ui_circle(CX * s, CY * s, RIM * s, 48, 1, 0.0f, 0.07f, 0.03f, 1.0f);
   for (int32_t k = 1; k <= 3; k++) ui_circle(CX * s, CY * s, 32.0f * (float)k * s, 48, 0, 0.2f, 0.85f, 0.4f, 0.4f);
   rect(CX - RIM, CY - 0.5f, 2.0f * RIM, 1.0f, s, 0.2f, 0.85f, 0.4f, 0.25f);
   rect(CX - 0.5f, CY - RIM, 1.0f, 2.0f * RIM, s, 0.2f, 0.85f, 0.4f, 0.25f);
@@ -153,6 +156,9 @@ void wui_minimap(float scale, float W) {
   float sweep = 1.7f * game_time;
   int32_t range = math_imax(0, math_imin(world_sight_radius, RANGE_MAX));
   Heading h = view_heading();
+  // The scope's square owns the clicks on it: the cell drawn behind the radar is neither hovered,
+  // selected nor sent to, as the map labels already leave that corner to it.
+  ui_claim_clicks((CX - RIM) * s, (CY - RIM) * s, 2.0f * RIM * s, 2.0f * RIM * s);
   scope(s, sweep);
   ship_blips(h, range, sweep, s);
   // North: where the world's -y lies relative to the view.
@@ -169,6 +175,10 @@ void wui_minimap(float scale, float W) {
   char16_t* p = fmt_int_bounded(wstr_copy_bounded(text, end, minimap_cat(1168)), end, range);
   wstr_copy_bounded(p, end, catalog_cells_unit(range, 1033));
   ui_text(CX * s, 62.0f * s, 15.0f * s, text, 0.55f, 1.0f, 0.65f, 0.9f, 1);
+}
+
+float wui_window_centre(float W, float half_width) {
+  return math_fmax(W / 2.0f, (float)WUI_RADAR_CLEAR_X + half_width);
 }
 
 void wui_overlay_requests_reset() {

@@ -15,6 +15,7 @@
 #include "world/world.h"
 #include "worldui/holdings.h"
 #include "worldui/panel_text.h"
+#include "worldui/toolbar_panels.h"
 
 using namespace wpanel;
 
@@ -65,7 +66,7 @@ int32_t wui_own_objects_panel(float scale, float W) {
   if (s_selected >= count) s_selected = 0;
   if (ui_icon_button(W - 592.0f, 20.0f, 9, net_cat(1455), 0)) {
     objects_open = !objects_open;
-    if (objects_open) service_open = 0;
+    if (objects_open) wui_toolbar_panel_opened(WUI_PANEL_OBJECTS);
     s_page = s_selected / WUI_OWN_OBJECTS_PAGE;
     return 1;
   }
@@ -76,12 +77,18 @@ int32_t wui_own_objects_panel(float scale, float W) {
   int32_t rows = math_imin(WUI_OWN_OBJECTS_PAGE, count - WUI_OWN_OBJECTS_PAGE * s_page);
   float L = goal_panel_right + 8.0f, R = W - 430.0f;
   float height = 46.0f * (float)rows + (pages > 1 ? 46.0f : 8.0f);
-  ui_panel(L * scale, 84.0f * scale, (R - L) * scale, height * scale, 0.92f);
+  float top = wui_toolbar_panel_top(L, R - L, height, 84.0f);
+  if (top < 0.0f) {  // an invitation came over it
+    objects_open = 0;
+    return 0;
+  }
+  float dy = top - 84.0f;  // below an invitation it opened under
+  ui_panel(L * scale, top * scale, (R - L) * scale, height * scale, 0.92f);
 
   int32_t hovered = -1;
   for (int32_t i = 0; i < rows; i++) {
     int32_t e = WUI_OWN_OBJECTS_PAGE * s_page + i;
-    float y = 88.0f + 46.0f * (float)i;
+    float y = dy + 88.0f + 46.0f * (float)i;
     bool over = ui_mouse_in(L + 4.0f, y, R - L - 8.0f, 44.0f);
     if (e == s_selected) ui_fill_rect((L + 4.0f) * scale, y * scale, (R - L - 8.0f) * scale, 44.0f * scale, 1.0f, 0.72f, 0.25f, 0.22f);
     if (over) {
@@ -93,10 +100,10 @@ int32_t wui_own_objects_panel(float scale, float W) {
     name.add(wui_object_kind_name(kinds[e]));
     if (levels[e] >= 0) name.add(net_cat(2129)).num(levels[e]);
     const float* colour = e == s_selected ? k_gold : k_light_blue;
-    text_at(L + 10.0f, 91.0f + 46.0f * (float)i, fit_size(name.text(), 17.0f, 11.5f, R - L - 20.0f), name.text(), colour, 1.0f, 0);
+    text_at(L + 10.0f, y + 3.0f, fit_size(name.text(), 17.0f, 11.5f, R - L - 20.0f), name.text(), colour, 1.0f, 0);
     Line dir;
     dir.direction(axis_delta(cells[e][0], ship_cell_x), axis_delta(cells[e][1], ship_cell_y));
-    text_at(L + 10.0f, 112.0f + 46.0f * (float)i, fit_size(dir.text(), 15.0f, 10.5f, R - L - 20.0f), dir.text(), DIM, 1.0f, 0);
+    text_at(L + 10.0f, y + 24.0f, fit_size(dir.text(), 15.0f, 10.5f, R - L - 20.0f), dir.text(), DIM, 1.0f, 0);
   }
   if (input_click && hovered >= 0) {
     input_click = 0;
@@ -109,7 +116,7 @@ int32_t wui_own_objects_panel(float scale, float W) {
   if (pages > 1) {
     Line label;
     label.add(net_cat(2148)).add(net_lang(35958)).num(s_page + 1).add(u" / ").num(pages);
-    if (ui_button(L + 6.0f, 46.0f * (float)rows + 92.0f, R - L - 12.0f, 32.0f, label.text(), 1, 15.0f)) {
+    if (ui_button(L + 6.0f, dy + 46.0f * (float)rows + 92.0f, R - L - 12.0f, 32.0f, label.text(), 1, 15.0f)) {
       s_page = (s_page + 1) % pages;
       return 1;
     }

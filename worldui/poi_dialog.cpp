@@ -22,6 +22,7 @@
 #include "sound/voice_lines.h"
 #include "squad/squad.h"
 #include "ui/notify.h"
+#include "ui/ui.h"
 #include "world/scene/world_reads.h"
 #include "world/server_lists.h"
 #include "world/world.h"
@@ -95,6 +96,15 @@ void send_entry(int32_t sub) {
 }
 
 void drop_request() { poi_request = 0; }
+
+// The soldiers' buttons: as wide as row_w units shared by per_row of them allows, 130 at most.
+float soldier_button_width(int32_t row_w, int32_t per_row) { return (float)math_imin(130, row_w / per_row - 6); }
+// 1 when every soldier's name of the first n holds on a button bw wide.
+bool names_hold(int32_t n, float bw) {
+  for (int32_t i = 0; i < n; i++)
+    if (!ui_button_holds(bw, 34.0f, soldier_name(i), 16.0f)) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -248,8 +258,20 @@ int32_t wui_poi_dialog(float scale, float width) {
     if (first >= 0) wui_poi_choose(first);
   }
   const bool joint = flags & 16;
+  // The soldiers' buttons follow their label; a narrowed dialog starts them right after it. They
+  // stand in one row, or, where a name would shrink past reading in it (seven soldiers on a 5:4
+  // screen), in two: then the lines and buttons under the row move down by the second row's 40
+  // units, on both pages, so that the buttons stand where they stood on the page before.
+  const float label_x = place.narrow() ? C - w / 2.0f + 16.0f : C - 334.0f;
+  const float row_x = place.narrow() ? label_x + width_of(16.0f, cat(2482)) + 10.0f : C - 236.0f;
+  const int32_t row_w = place.narrow() ? math_trunc_int(C + w / 2.0f - 16.0f - row_x) : 560;
+  const int32_t n = math_imin(squad_count, SQUAD_ROSTER_MAX);
+  int32_t per_row = math_imax(1, n);
+  if (n > 1 && !names_hold(n, soldier_button_width(row_w, n))) per_row = (n + 1) / 2;
+  const float bw = soldier_button_width(row_w, per_row);
+  const float drop = n > per_row ? 40.0f : 0.0f;
   // 4-6. Panel, title and the status text.
-  const float panel_h = joint ? 330.0f : 256.0f;
+  const float panel_h = (joint ? 330.0f : 256.0f) + drop;
   ui_panel((C - w / 2.0f) * s, 584.0f * s, w * s, panel_h * s, 0.94f);
   if (open) {
     Line t;
@@ -279,27 +301,19 @@ int32_t wui_poi_dialog(float scale, float width) {
     st.add(a).add(lang(L_SEPARATOR)).add(b);
     centred(C, 628.0f, 17.0f, st.text(), NORMAL);
     centred(C, 652.0f, 16.0f, S, open ? k_red : INFO);
-    // The soldiers' buttons follow the label; a narrowed dialog starts them right after it.
-    const float label_x = place.narrow() ? C - w / 2.0f + 16.0f : C - 334.0f;
     text_at(label_x, 688.0f, 16.0f, cat(2482), NORMAL, 1.0f, 0);
-    const float row_x = place.narrow() ? label_x + width_of(16.0f, cat(2482)) + 10.0f : C - 236.0f;
-    const int32_t row_w = place.narrow() ? math_trunc_int(C + w / 2.0f - 16.0f - row_x) : 560;
-    const int32_t n = math_imin(squad_count, SQUAD_ROSTER_MAX);
     const int32_t mask = world_poi_member_mask();
-    if (n > 0) {
-      const float bw = (float)math_imin(130, row_w / n - 6);
-      for (int32_t i = 0; i < n; i++) {
-        const float x = row_x + (float)i * (bw + 6.0f);
-        if (i == poi_soldier) ui_fill_rect((x - 3.0f) * s, 677.0f * s, (bw + 6.0f) * s, 40.0f * s, k_poi_dialog_amber[0], k_poi_dialog_amber[1], k_poi_dialog_amber[2], 1.0f);
-        if (ui_button(x, 680.0f, bw, 34.0f, soldier_name(i), ready(i), 16.0f)) {
-          wui_poi_choose(i);
-          snd_tone(520.0f, 700.0f, 0.12f, 0.15f, WAVEFORM_SINE);
-          acted = 1;
-        }
-        if (mask & (1 << i)) ui_fill_rect((x + bw - 10.0f) * s, 683.0f * s, 7.0f * s, 7.0f * s, GOOD[0], GOOD[1], GOOD[2], 1.0f);
+    for (int32_t i = 0; i < n; i++) {
+      const float x = row_x + (float)(i % per_row) * (bw + 6.0f), y = 680.0f + 40.0f * (float)(i / per_row);
+      if (i == poi_soldier) ui_fill_rect((x - 3.0f) * s, (y - 3.0f) * s, (bw + 6.0f) * s, 40.0f * s, k_poi_dialog_amber[0], k_poi_dialog_amber[1], k_poi_dialog_amber[2], 1.0f);
+      if (ui_button(x, y, bw, 34.0f, soldier_name(i), ready(i), 16.0f)) {
+        wui_poi_choose(i);
+        snd_tone(520.0f, 700.0f, 0.12f, 0.15f, WAVEFORM_SINE);
+        acted = 1;
       }
+      if (mask & (1 << i)) ui_fill_rect((x + bw - 10.0f) * s, (y + 3.0f) * s, 7.0f * s, 7.0f * s, GOOD[0], GOOD[1], GOOD[2], 1.0f);
     }
-    centred(C, 724.0f, 17.0f, poi_soldier >= 0 ? poi_remarks[0] : cat(2483), NORMAL);
+    centred(C, 724.0f + drop, 17.0f, poi_soldier >= 0 ? poi_remarks[0] : cat(2483), NORMAL);
   }
 
   // 9. Who else entered.
@@ -313,18 +327,18 @@ int32_t wui_poi_dialog(float scale, float width) {
       p.add(slot_name(net_poi_details[i][0]));
     }
     if (count > PARTICIPANTS_SHOWN) p.add(cat(2485)).num(count - PARTICIPANTS_SHOWN);
-    centred(C, 816.0f, 14.0f, p.text(), DIM);
+    centred(C, 816.0f + drop, 14.0f, p.text(), DIM);
   }
   // 10. The hint.
   const bool any_ready = first_ready_soldier() >= 0;
-  if (!any_ready) centred(C, 816.0f, 15.0f, cat(2486), k_hint);
-  else if (!online()) centred(C, 816.0f, 15.0f, cat(2487), k_hint);
-  else if ((flags & 6) == 0) centred(C, 816.0f, 15.0f, cat(open ? 2488 : 2489), k_hint);
+  if (!any_ready) centred(C, 816.0f + drop, 15.0f, cat(2486), k_hint);
+  else if (!online()) centred(C, 816.0f + drop, 15.0f, cat(2487), k_hint);
+  else if ((flags & 6) == 0) centred(C, 816.0f + drop, 15.0f, cat(open ? 2488 : 2489), k_hint);
 
   const bool free_to_ask = !poi_factory_run && net_world_action_count == 0 && !poi_request && online() && poi_soldier >= 0;
   // 11. The joint entry and how many wait for it.
   if (joint) {
-    if (wui_dialog_button(C - 320.0f * k, 842.0f, 290.0f * k, cat(2490), free_to_ask)) {
+    if (wui_dialog_button(C - 320.0f * k, 842.0f + drop, 290.0f * k, cat(2490), free_to_ask)) {
       poi_request = 2;
       send_entry(4);
       acted = 1;
@@ -332,11 +346,11 @@ int32_t wui_poi_dialog(float scale, float width) {
     Line l;
     l.add(cat(2491)).num(math_imax(1, event_leaderboard.count)).add(cat(2421)).num(event_leaderboard.head3);
     l.add(cat(2492)).num(event_leaderboard.head4);
-    text_at(C + 30.0f * k, 850.0f, place.narrow() ? fit_size(l.text(), 15.0f, 10.0f, w / 2.0f - 30.0f * k - 16.0f) : 15.0f,
+    text_at(C + 30.0f * k, 850.0f + drop, place.narrow() ? fit_size(l.text(), 15.0f, 10.0f, w / 2.0f - 30.0f * k - 16.0f) : 15.0f,
             l.text(), NORMAL, 1.0f, 0);
   }
   // 12. Enter (or, on an open site, first the confirmation page).
-  if (wui_dialog_button(C - 320.0f * k, 756.0f, 290.0f * k, cat(poi_page == 1 ? 2493 : 2494), free_to_ask && (flags & 6) == 4)) {
+  if (wui_dialog_button(C - 320.0f * k, 756.0f + drop, 290.0f * k, cat(poi_page == 1 ? 2493 : 2494), free_to_ask && (flags & 6) == 4)) {
     acted = 1;
     if (poi_page == 0 && open) {
       poi_page = 1;
@@ -349,7 +363,7 @@ int32_t wui_poi_dialog(float scale, float width) {
     }
   }
   // 13. Back, or close.
-  if (wui_dialog_button(C + 30.0f * k, 756.0f, 290.0f * k, cat(poi_page == 1 ? 2495 : 2496), 1)) {
+  if (wui_dialog_button(C + 30.0f * k, 756.0f + drop, 290.0f * k, cat(poi_page == 1 ? 2495 : 2496), 1)) {
     acted = 1;
     if (poi_page == 1) {
       poi_page = 0;

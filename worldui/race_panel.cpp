@@ -256,6 +256,29 @@ char16_t* race_create_count_text(char16_t* dst, char16_t* end, int32_t count) {
 
 int32_t race_next_create_option(int32_t current) { return current + 1 > form_param(4, 2) ? 2 : current + 1; }
 
+// 1 when the form's three buttons, count_w, option_w and request_w wide, hold in one row every
+// label they can show. Every racer count and option value the buttons step through is measured,
+// not only the ones on show, so that the row never breaks while the player steps them.
+static bool form_holds_one_row(float count_w, float option_w, float request_w) {
+  const float size = 19.0f, h = 50.0f;
+  int32_t counts[7] = {form_param(2, 1), form_param(10, 1)}, n = 2;
+  for (int32_t i = 0; i < 5; i++)
+    if (RACE_CREATE_COUNTS[i] <= form_param(3, 1)) counts[n++] = RACE_CREATE_COUNTS[i];
+  for (int32_t i = 0; i < n; i++) {
+    Line l;
+    l.p = race_create_count_text(l.b, l.end, counts[i]);
+    if (!ui_button_holds(count_w, h, l.text(), size)) return false;
+  }
+  for (int32_t v = 2; v <= form_param(4, 2); v++) {
+    Line l;
+    l.add(lang(L_FORM_OPTION)).num(v);
+    if (!ui_button_holds(option_w, h, l.text(), size)) return false;
+  }
+  Line l;
+  l.add(lang(L_FORM_REQUEST)).num(race_lobby_param(1));
+  return ui_button_holds(request_w, h, l.text(), size);
+}
+
 void race_open_panel_at(int32_t x, int32_t y) {
   race_lobby_cell_x = x;
   race_lobby_cell_y = y;
@@ -332,19 +355,32 @@ float race_schedule_panel(float y, float s, float W, float cx) {
   int32_t e = race_schedule_at(race_lobby_cell_x, race_lobby_cell_y);
   if (e < 0) {
     if (race_create_count == 0) race_create_count = form_param(10, 1);
+    // The count, the option and the request in one row, 820 units across; where the narrowed
+    // panel would shrink a label in it past reading (5:4), the count and the option share the
+    // first row and the request takes the whole of a second one under them.
+    const float left = cx - 410.0f * k, across = 820.0f * k;
+    float count_x = left, count_w = 190.0f * k, option_x = cx - 210.0f * k, option_w = 150.0f * k;
+    float request_x = cx - 50.0f * k, request_y = y + 4.0f, request_w = 460.0f * k, height = 64.0f;
+    if (!form_holds_one_row(count_w, option_w, request_w)) {
+      count_w = (across - 10.0f) * 190.0f / 340.0f;
+      option_x = left + count_w + 10.0f;
+      option_w = across - 10.0f - count_w;
+      request_x = left, request_y = y + 58.0f, request_w = across;
+      height = 118.0f;
+    }
     Line count;
     count.p = race_create_count_text(count.b, count.end, race_create_count);
-    if (ui_button(cx - 410.0f * k, y + 4.0f, 190.0f * k, 50.0f, count.text(), 1, 19.0f))
+    if (ui_button(count_x, y + 4.0f, count_w, 50.0f, count.text(), 1, 19.0f))
       race_create_count = race_next_create_count(race_create_count);
     Line option;
     option.add(lang(L_FORM_OPTION)).num(race_create_option);
-    if (ui_button(cx - 210.0f * k, y + 4.0f, 150.0f * k, 50.0f, option.text(), 1, 19.0f))
+    if (ui_button(option_x, y + 4.0f, option_w, 50.0f, option.text(), 1, 19.0f))
       race_create_option = race_next_create_option(race_create_option);
     Line request;
     request.add(lang(L_FORM_REQUEST)).num(race_lobby_param(1));
-    if (ui_button(cx - 50.0f * k, y + 4.0f, 460.0f * k, 50.0f, request.text(), 1, 19.0f))
+    if (ui_button(request_x, request_y, request_w, 50.0f, request.text(), 1, 19.0f))
       race_send_msg_ex(8, race_lobby_cell_x, race_lobby_cell_y, race_create_count, race_create_option, 14);
-    return 64.0f;
+    return height;
   }
   const RaceScheduleEntry& r = race_schedule[e];
   Line l;
@@ -417,6 +453,8 @@ void race_panel(float s, float W) {
     race_centred(place, cx, T + 246.0f, 19.0f, l.text(), k_plain);
   }
   float block = 0.0f;
+  // The block is at most 118 high (the form in two rows), which leaves the buttons 12 units
+  // above the panel's bottom.
   if (live) block = math_fmax(64.0f, race_schedule_panel(T + 290.0f, s, W, cx));
   float by = T + 300.0f + block;
   float k = place.narrow() ? math_fmin(1.0f, (place.w - 40.0f) / 660.0f) : 1.0f;

@@ -10,6 +10,7 @@
 #include "sound/sound.h"
 #include "sound/voice_lines.h"
 #include "ui/ui.h"
+#include "world/world.h"
 #include "worldui/advisor.h"
 #include "worldui/panel_text.h"
 #include "worldui/world_screen.h"
@@ -76,11 +77,41 @@ static void radio_set(float R, float E, float t, float a, bool typing) {
   fill(x + 60.0f, y - 37.8f, 6.0f, 5.0f, 1.0f, 0.3f, 0.15f, a * lamp);
 }
 
+// The time a message has waited behind a dialog: it counts for the message that started at
+// s_held_message only, and grows by each frame's step while a dialog holds it back.
+static float s_held = 0.0f;
+static float s_held_message = -1.0e9f;
+static float s_last_frame = -1.0e9f;
+
+void wui_radio_panel_reset() {
+  s_held = 0.0f;
+  s_held_message = s_last_frame = -1.0e9f;
+}
+
+// The landmark dialog (900 units wide) and the race panel (840) stand at the bottom between the
+// chat's column and the right-hand column and reach down beside the radio panel whatever its
+// message; the panel starts 570 units before the right edge, and the room beside the right-hand
+// column left of it is only a dialog's on the widest screens.
+static bool dialog_over_the_panel(float W) {
+  float width = world_substate == 10 ? 900.0f : world_substate == 12 ? 840.0f : 0.0f;
+  if (width <= 0.0f) return false;
+  const BottomDialog place = bottom_dialog_place(W, width);
+  return place.X + place.w / 2.0f + 10.0f > W - 570.0f;
+}
+
 void wui_advisor_draw(float scale, float W, float H) {
   wui_advisor_tick();
+  float now = game_time, step = now - s_last_frame;
+  s_last_frame = now;
   if (voice_radio_last_event == -1 || !voice_radio_shown || !voice_radio_shown[0]) return;
-  float now = game_time;
-  float l = now - voice_radio_last_time;
+  if (s_held_message != voice_radio_last_time) s_held_message = voice_radio_last_time, s_held = 0.0f;
+  // While such a dialog is open the panel waits with its message, neither drawn nor clicked, and
+  // its time on the screen stands still: the player reads it once the dialog is closed.
+  if (dialog_over_the_panel(W)) {
+    if (step > 0.0f && step < 1.0f) s_held += step;
+    return;
+  }
+  float l = now - voice_radio_last_time - s_held;
   float T = wui_radio_panel_seconds();
   if (l < 0.0f || l > T) {
     voice_radio_last_event = -1;

@@ -123,7 +123,9 @@ void wui_reset() {
   wui_players_page = 0;
   wui_players_tab = 0;
   wui_event_popup_reset();
+  wui_column_hover_reset();
   wui_own_objects_reset();
+  wui_toolbar_panels_reset();
   wui_advisor_reset();
   wui_overlay_requests_reset();
   race_world_reset();

@@ -156,9 +156,14 @@ int32_t service_body(float X, float W) {
   float pw = math_fmin((float)PANEL_W, W - LEFT_BLOCK - RIGHT_COLUMN);
   float x = math_fmax(8.0f, math_fmin(X - 464.0f, W - 958.0f));
   x = math_fmax(LEFT_BLOCK, math_fmin(x, W - RIGHT_COLUMN - pw));
-  float top = goal_panel_right + 8.0f > x ? wui_goal_top(W) + 160.0f : 84.0f, dy = top - 84.0f;
-  float narrower = (float)PANEL_W - pw;
   float h = 30.0f * (float)n + ex + 196.0f;
+  float top = wui_toolbar_panel_top(x, pw, h, goal_panel_right + 8.0f > x ? wui_goal_top(W) + 160.0f : 84.0f);
+  if (top < 0.0f) {  // an invitation came over it
+    service_open = 0;
+    return 0;
+  }
+  float dy = top - 84.0f;
+  float narrower = (float)PANEL_W - pw;
   float s = ui_scale;
   ui_panel(x * s, top * s, pw * s, h * s, 0.94f);
 
@@ -227,7 +232,7 @@ int32_t wui_service_panel(float scale, float width) {
   if (ui_icon_button(X, 20.0f, 10, lang(active ? TEXT_TIP_ACTIVE : TEXT_TIP_INACTIVE), 0)) {
     service_open = !service_open;
     if (service_open) {
-      objects_open = 0;
+      wui_toolbar_panel_opened(WUI_PANEL_SERVICE);
       service_sent = 0;
       wui_send_panel_command(0, 0);
     }

@@ -184,17 +184,28 @@ char16_t* wui_ship_power_text(char16_t* dst, char16_t* end, int32_t power, int32
   return fmt_int_bounded(wstr_copy_bounded(p, end, cat(1728)), end, own);
 }
 
+// The airship the pop-up is for, or null when it does not show.
+static const uint8_t* popup_ship() {
+  int32_t fx, fy;
+  if (!wui_focus_target(&fx, &fy)) return nullptr;
+  const uint8_t* ship = world_ship_at(fx, fy);
+  if (!ship || !online_mode || world_substate != 0 || wui_players_open || air_enc_active || duel_challenge_state != 0)
+    return nullptr;
+  int32_t i = (int32_t)((ship - world_ships[0]) / WORLD_SHIP_BYTES);
+  return world_ship_fade(i) > 0.0f ? ship : nullptr;
+}
+
+bool wui_ship_popup_due() { return popup_ship() != nullptr; }
+
 int32_t wui_ship_popup() {
   int32_t fx, fy;
   if (!wui_focus_target(&fx, &fy)) {
     s_placed_logged = 0;
     return 0;
   }
-  const uint8_t* ship = world_ship_at(fx, fy);
-  if (!ship || !online_mode || world_substate != 0 || wui_players_open || air_enc_active || duel_challenge_state != 0)
-    return 0;
+  const uint8_t* ship = popup_ship();
+  if (!ship) return 0;
   int32_t i = (int32_t)((ship - world_ships[0]) / WORLD_SHIP_BYTES);
-  if (!(world_ship_fade(i) > 0.0f)) return 0;
 
   float s = ui_scale;
   float W = (float)screen_w / s, H = (float)screen_h / s;
@@ -203,9 +214,13 @@ int32_t wui_ship_popup() {
   float px = 0.0f, py = 0.0f;
   gfx_project(vec3_make(sx, 2.95f, sz), &px, &py);
   // Left of the right-hand column, whose cell buttons and small group stay beside it, and never
-  // over the goal panel and the line under it, wherever that panel stands.
+  // over the goal panel and the line under it, wherever that panel stands, nor over an
+  // invitation waiting for its answer.
   float x = math_clamp(px / s + 50.0f, 20.0f, W - 430.0f - (float)POPUP_W);
-  float y = math_clamp(py / s - 150.0f, wui_goal_top(W) + 136.0f, H - 420.0f);
+  float lowest = wui_goal_top(W) + 136.0f;
+  const WuiInvitationPlace& v = wui_invitation_place;
+  if (v.shown && x < v.x + v.w && v.x < x + (float)POPUP_W) lowest = math_fmax(lowest, v.y + v.h + 8.0f);
+  float y = math_clamp(py / s - 150.0f, lowest, H - 420.0f);
   connector(px, py, x * s, (y + 20.0f) * s);
 
   uint32_t id = data_read_u32(ship);

@@ -17,7 +17,6 @@
 #include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
-#include "worldui/chat.h"
 #include "worldui/panel_text.h"
 #include "worldui/world_hud.h"
 #include "worldui/worldui.h"
@@ -162,17 +161,21 @@ void wui_draw_tick(float x, float y, float size, float r, float g, float b) {
     ui_fill_rect((x + k_steps[i][0] * step) * s, (y + k_steps[i][1] * step) * s, side * s, side * s, r, g, b, 1.0f);
 }
 
+float wui_task_panel_height() {
+  const NetTaskPanel& P = net_task_panel;
+  const int32_t n = math_imin(P.count, TASKS_MAX);
+  if (!online_mode || n <= 0) return 0.0f;
+  return (float)n * 30.0f + (P.flags & 8 ? 76.0f : 96.0f);
+}
+
 int32_t wui_task_panel(float scale, float y0) {
   const NetTaskPanel& P = net_task_panel;
   const int32_t n = math_imin(P.count, TASKS_MAX);
-  if (!online_mode || n <= 0) return 0;
+  const float height = wui_task_panel_height();
+  if (height <= 0.0f) return 0;
   const bool set_done = P.flags & 8;
   refresh_targets();
   const float s = scale;
-  const float height = (float)n * 30.0f + (set_done ? 76.0f : 96.0f);
-  // The open chat takes the left column's lower half: a panel that would reach under it gives
-  // way until the chat is closed again, rather than hold controls under the chat's.
-  if (chat_open && y0 - 8.0f + height > (float)screen_h / s - CHAT_OPEN_TOP) return 0;
   ui_panel(20.0f * s, (y0 - 8.0f) * s, 430.0f * s, height * s, 0.9f);
   text_at(34.0f, y0, 19.0f, cat(2266), k_title, 1.0f, 0);
 

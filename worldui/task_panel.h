@@ -7,6 +7,8 @@
 // Draws the panel with its title at y0 (units) while online and the server set tasks; 1 on a
 // frame in which it sent a claim or turned the camera (the WORLD screen then ends its frame).
 int32_t wui_task_panel(float scale, float y0);
+// The panel's height (units) from its top, 8 units over its title; 0 while it is not drawn.
+float wui_task_panel_height();
 // The nearest cell (Chebyshev distance from the airship's cell, first found wins a tie) where
 // task i of the block can be done; false when there is none or the kind has no place.
 bool wui_task_target(int32_t task, int32_t* x, int32_t* y);

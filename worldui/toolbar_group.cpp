@@ -1,9 +1,11 @@
 // The social step of the WORLD screen's toolbar: the icons of the contact list, the shop, the
-// large group and the row list; the answer to a pending invitation; the air encounter and the
+// large group and the row list; the answer to a pending invitation, and where the panels under
+// the toolbar's icons stand beside it and beside each other; the air encounter and the
 // engagement choice; a requested approach to another airship; the open modal panel; and, when
 // none is open, the markers of friends and small-group members over the map and the small
 // group's box in the right column.
 #include "aircombat/aircombat.h"
+#include "aircombat/messages.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
@@ -19,8 +21,10 @@
 #include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
+#include "worldui/holdings.h"
 #include "worldui/panel_text.h"
 #include "worldui/social_panels.h"
+#include "worldui/toolbar_panels.h"
 #include "worldui/world_screen.h"
 #include "worldui/worldui.h"
 
@@ -47,6 +51,47 @@ static bool is_party_member(uint32_t id) {
   return false;
 }
 
+// ---- the panels under the toolbar's icons ----
+
+WuiInvitationPlace wui_invitation_place = {};
+static float s_invitation_deadline = 0.0f;  // the deadline of the invitation last seen
+static float s_panel_opened = -1.0e9f;      // when the open panel opened
+static float s_panel_floor = -1.0f;         // the least top of the open panel (units); -1: not placed yet
+static bool s_popup_due = false;            // the airship's pop-up showed in the last frame
+
+void wui_toolbar_panels_reset() {
+  wui_invitation_place = {};
+  s_invitation_deadline = 0.0f;
+  s_panel_opened = -1.0e9f;
+  s_panel_floor = -1.0f;
+  s_popup_due = false;
+}
+
+static void close_toolbar_panels() { air_queue_open = service_open = objects_open = 0; }
+
+void wui_toolbar_panel_opened(int32_t which) {
+  int32_t keep_queue = air_queue_open, keep_service = service_open, keep_objects = objects_open;
+  close_toolbar_panels();
+  if (which == WUI_PANEL_AIR_QUEUE) air_queue_open = keep_queue;
+  if (which == WUI_PANEL_SERVICE) service_open = keep_service;
+  if (which == WUI_PANEL_OBJECTS) objects_open = keep_objects;
+  // The pop-up closes as its own actions close it: the camera's focus on its cell ends.
+  if (wui_ship_popup_due()) wui_focus_flag = 0;
+  s_panel_opened = game_time;
+  s_panel_floor = -1.0f;
+}
+
+float wui_toolbar_panel_top(float x, float w, float h, float top) {
+  const WuiInvitationPlace& v = wui_invitation_place;
+  auto meets = [&](float y) { return v.shown && x < v.x + v.w && v.x < x + w && y < v.y + v.h && v.y < y + h; };
+  // Placed once, on its first frame open: below an invitation showing there, and there it stays
+  // after the invitation is answered.
+  if (s_panel_floor < 0.0f) s_panel_floor = meets(top) ? v.y + v.h + 10.0f : 0.0f;
+  float y = math_fmax(top, s_panel_floor);
+  if (v.since > s_panel_opened && meets(y)) return -1.0f;
+  return y;
+}
+
 // ---- the invitation popup ----
 
 // 1 when it was answered. It stands below the goal panel and the line under it, wherever that
@@ -55,6 +100,10 @@ static int32_t invitation_popup(float W) {
   NetInvitation& v = net_invitation;
   if (v.deadline <= game_time) return 0;
   float s = ui_scale, C = W / 2.0f, dy = wui_goal_top(W) - 16.0f;
+  if (v.deadline != s_invitation_deadline) s_invitation_deadline = v.deadline, wui_invitation_place.since = game_time;
+  wui_invitation_place.shown = 1;
+  wui_invitation_place.x = C - 260.0f, wui_invitation_place.y = dy + 176.0f;
+  wui_invitation_place.w = 520.0f, wui_invitation_place.h = 92.0f;
   ui_panel((C - 260.0f) * s, (dy + 176.0f) * s, 520.0f * s, 92.0f * s, 0.95f);
   char16_t nick[12];
   wui_social_text(nick, v.nick, NICK_MAX);
@@ -238,8 +287,14 @@ void wui_ship_approach_update() {
 // ---- the toolbar step ----
 
 int32_t wui_toolbar_group(float scale, float width) {
+  wui_invitation_place.shown = 0;
   if (!online_mode) return 0;
   float W = width;
+  // A pop-up that has just come (the camera turned to another airship) is the later one: the
+  // panels under the icons close before they are drawn.
+  bool popup = wui_ship_popup_due();
+  if (popup && !s_popup_due) close_toolbar_panels();
+  s_popup_due = popup;
   int32_t requests = wui_contact_count(1);
   if (ui_icon_button(W - 144.0f, 20.0f, 1, cat(1676), requests)) {
     wui_players_open = !wui_players_open;

@@ -42,7 +42,8 @@ int32_t wui_goal_panel(float scale, float width);
 float wui_goal_right_limit(float width);
 float wui_goal_left_limit(float width);
 // The panel's top (units): 16 between the status line and the toolbar, or its own row under the
-// toolbar when the room between its limits is narrower than the panel.
+// toolbar where the room between its limits, with every icon shown that can come in this
+// session, is narrower than the panel or than the status line's widest text leaves it.
 float wui_goal_top(float width);
 // Appends the goal's sentence at dst (its terminating zero), never past end; returns the new end.
 char16_t* wui_goal_text(char16_t* dst, char16_t* end, const LevelGoal* goal);
@@ -54,8 +55,35 @@ extern int32_t goal_claim_level;  // -1 none
 extern float goal_claim_time;
 int32_t wui_goal_claim_waiting();
 
+// ---- the panels under the toolbar's icons ----
+// The air combat queue, the timed service and the own objects list open under the toolbar's
+// icons, where the airship's pop-up and the invitation stand too. One of them is open at a time:
+// the one opened last closes the others and the pop-up, and a pop-up that comes closes them.
+// The invitation waits for its answer and closes nothing: a panel opened while it shows stands
+// below it until the panel closes, an invitation that comes while a panel is open closes the
+// panel where the two would meet, and the pop-up stands below it.
+enum { WUI_PANEL_AIR_QUEUE = 0, WUI_PANEL_SERVICE = 1, WUI_PANEL_OBJECTS = 2 };
+// Called as the panel `which` opens: the other two and the airship's pop-up close.
+void wui_toolbar_panel_opened(int32_t which);
+// The top (units) of the open panel at x, w x h units, whose own place is at top: below the
+// invitation it opened under, else its own place; -1 when an invitation that came after it
+// would meet it, and the panel closes.
+float wui_toolbar_panel_top(float x, float w, float h, float top);
+// The panels under the icons closed and none placed (part of wui_reset).
+void wui_toolbar_panels_reset();
+// The invitation as drawn in this frame, in units, and the game time it first showed.
+struct WuiInvitationPlace {
+  int32_t shown;
+  float x, y, w, h;
+  float since;
+};
+extern WuiInvitationPlace wui_invitation_place;
+
 // ---- the airship pop-up ----
 int32_t wui_ship_popup();
+// The pop-up has its airship and shows this frame (the camera turned to a cell where another
+// airship stands, and nothing holds it back).
+bool wui_ship_popup_due();
 // A machine airship's power against the own airship's: "Power 40 · your power 3"; returns the end.
 char16_t* wui_ship_power_text(char16_t* dst, char16_t* end, int32_t power, int32_t own);
 // Approaches the airship record: travel toward a distant one, the airship dialog beside it.

@@ -40,8 +40,16 @@ void wui_rank_colour(int32_t rank, float rgb[3]);
 // The radar at the top left: centre (122, 182), radius 96; up on the scope is the camera's view.
 enum { WUI_RADAR_X = 122, WUI_RADAR_Y = 182, WUI_RADAR_RADIUS = 96 };
 // The scope, its sweep, the other airships within the sight radius, the goal and engaged-event
-// markers (arrows on the rim beyond the range), the north mark and the range text.
+// markers (arrows on the rim beyond the range), the north mark and the range text. The scope's
+// square owns the clicks on it, so the map behind the radar takes none.
 void wui_minimap(float scale, float W);
+// The leftmost x (units) of a window over the WORLD screen that keeps clear of the radar and of
+// the energy gauge under it.
+enum { WUI_RADAR_CLEAR_X = 228 };
+// The centre x (units) of a window half_width units wide over a WORLD screen W units wide: the
+// screen's middle, or right of it by as little as keeps the window clear of the radar where the
+// screen is too narrow to centre it there (4:3, 5:4).
+float wui_window_centre(float W, float half_width);
 
 // ---- energy gauge ------------------------------------------------------------------------------
 

@@ -76,6 +76,10 @@ int32_t wui_site_level_cost(int32_t level);
 // world_hover_x, world_hover_y and world_hover_valid (app/input.h).
 extern int32_t wui_selected;
 extern int32_t wui_selected_x, wui_selected_y;
+// The cell the right-hand column describes when no cell is selected: the hovered cell, or,
+// while the mouse rests on the column last drawn for a hovered cell (under a panel no cell of
+// the map is hovered), that cell still. False when there is none.
+bool wui_column_hovered_cell(int32_t* x, int32_t* y);
 // The airship's own cell holds an uncleared site outside every point of interest, not on water.
 bool wui_can_land_here();
 // Opens the landing dialog on the airship's cell (refused while the screen cannot take it).

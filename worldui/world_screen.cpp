@@ -42,6 +42,9 @@
 #include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
+#include "worldui/chat.h"
+#include "worldui/task_panel.h"
+#include "worldui/world_panels.h"
 #include "worldui/worldui.h"
 
 int32_t wui_selected = 0;
@@ -170,6 +173,51 @@ void wui_request_cell_details(int32_t x, int32_t y) {
   s_last_request = game_time;
 }
 
+// ---- the right-hand column under the mouse -------------------------------------------------------
+
+// The right-hand column (the cell panel, and online the links and the report button under it)
+// as last drawn for a hovered cell, with no cell selected: the cell and the column's bottom
+// (units). Under a panel no cell of the map is hovered, so with the mouse on the column drawn for
+// the cell behind it the column would lose its cell, then find the map under the mouse again the
+// frame after and come back: it would flicker, and what stands under the cell panel would jump
+// up and down under the mouse. While the mouse rests on it the column keeps that cell instead.
+struct ColumnForHover {
+  int32_t drawn;  // the column was last drawn for a hovered cell
+  int32_t x, y;
+  float bottom;
+};
+static ColumnForHover s_column = {0, 0, 0, 0.0f};
+// This frame the column keeps the cell it was last drawn for.
+static int32_t s_column_held = 0;
+
+bool wui_column_hovered_cell(int32_t* x, int32_t* y) {
+  if (world_hover_valid) {
+    *x = world_hover_x, *y = world_hover_y;
+    return true;
+  }
+  if (!s_column_held) return false;
+  *x = s_column.x, *y = s_column.y;
+  return true;
+}
+
+// Decides at the start of the column whether it keeps the cell it was drawn for: nothing is
+// selected or hovered, and the mouse lies on the column as it was drawn.
+static void column_hold(float W) {
+  float top = (float)WUI_PANEL_TOP;
+  s_column_held = !wui_selected && !world_hover_valid && s_column.drawn && s_column.bottom > top &&
+                  ui_mouse_over(W - 420.0f, top, (float)WUI_PANEL_WIDTH, s_column.bottom - top);
+}
+
+// The column has been drawn down to bottom (units) for the cell in question.
+static void column_drawn(bool has_cell, int32_t x, int32_t y, float bottom) {
+  s_column = ColumnForHover{!wui_selected && has_cell ? 1 : 0, x, y, bottom};
+}
+
+void wui_column_hover_reset() {
+  s_column = ColumnForHover{0, 0, 0, 0.0f};
+  s_column_held = 0;
+}
+
 // ---- the camera's focus ------------------------------------------------------------------------
 
 bool wui_focus_target(int32_t* x, int32_t* y) {
@@ -237,14 +285,70 @@ static void status_text(char16_t (&line)[LINE_UNITS]) {
   }
 }
 
-float wui_status_line_width(float W) {
-  float width = math_fmin(430.0f, wui_goal_left_limit(W) - 30.0f);
-  // A text that does not fit even at its smallest size widens the panel to the most it takes
-  // on a wide screen; the goal panel then leaves it the top row (wui_goal_top).
+// The decimal digits of a non-negative value.
+static int32_t digits_of(int64_t v) {
+  int32_t n = 1;
+  for (; v >= 10; v /= 10) n++;
+  return n;
+}
+
+// Appends n of the widest digit at the status line's smallest size.
+static char16_t* put_widest_digits(char16_t* p, char16_t* end, int32_t n) {
+  char16_t widest = u'0';
+  float most = 0.0f;
+  for (char16_t d = u'0'; d <= u'9'; d++) {
+    const char16_t one[2] = {d, 0};
+    float w = text_width(one, STATUS_SMALLEST);
+    if (w > most) most = w, widest = d;
+  }
+  for (int32_t i = 0; i < n && p + 1 < end; i++) *p++ = widest;
+  *p = 0;
+  return p;
+}
+
+float wui_status_line_widest() {
+  bool points = online_mode && world_points_enabled;
+  // The fuel and the points stay within a few digits of their tanks; the supplies hold five.
+  int32_t fuel_digits = math_imax(3, digits_of(math_imax(math_imax(0, world_fuel), world_fuel_capacity())));
+  int32_t point_digits = math_imax(3, digits_of(math_imax(math_imax(0, world_action_points), world_action_point_cap)));
+  int32_t supply_digits = digits_of(PROFILE_CURRENCY3_MAX);
   char16_t line[LINE_UNITS];
-  status_text(line);
-  float need = text_width(line, STATUS_SMALLEST) + 26.0f;
-  return need > width ? math_fmin(430.0f, need) : width;
+  char16_t* end = line + LINE_UNITS;
+  // Online the link can be lost, and the line then starts with its own words.
+  const char16_t* lead = net_cat(1202);
+  if (online_mode && text_width(net_cat(1201), STATUS_SMALLEST) > text_width(lead, STATUS_SMALLEST)) lead = net_cat(1201);
+  char16_t* p = wstr_copy_bounded(line, end, lead);
+  p = put_widest_digits(p, end, fuel_digits);
+  p = wstr_copy_bounded(p, end, u" / ");
+  p = put_widest_digits(p, end, fuel_digits);
+  p = wstr_copy_bounded(p, end, net_lang(50452));
+  p = wstr_copy_bounded(p, end, net_cat(1203));
+  p = put_widest_digits(p, end, supply_digits);
+  if (online_mode) {  // the server's cap on the supplies
+    p = wstr_copy_bounded(p, end, u" / ");
+    p = put_widest_digits(p, end, supply_digits);
+  }
+  p = wstr_copy_bounded(p, end, net_lang(50452));
+  if (points) {
+    p = wstr_copy_bounded(p, end, net_cat(1204));
+    p = put_widest_digits(p, end, point_digits);
+    p = wstr_copy_bounded(p, end, u" / ");
+    p = put_widest_digits(p, end, point_digits);
+    p = wstr_copy_bounded(p, end, net_lang(50452));
+    wstr_copy_bounded(p, end, net_cat(1205));
+  }
+  return math_fmin(430.0f, text_width(line, STATUS_SMALLEST) + 26.0f);
+}
+
+float wui_status_line_width(float W) {
+  // The goal panel's left limit as it is with every icon that can come: the panel keeps its
+  // width as the race icon comes and goes. Where the goal panel leaves the top row to a line that
+  // may come to need more (wui_goal_top), the line takes that width from the start, so that its
+  // panel holds still as its text grows.
+  float left = 0.0f;
+  wui_goal_least_room(W, &left);
+  float width = math_fmin(430.0f, left - 30.0f);
+  return wui_goal_top(W) > 16.0f ? math_fmax(width, wui_status_line_widest()) : width;
 }
 
 static void status_line(float s, float W) {
@@ -322,8 +426,9 @@ static void fuel_and_travel_lines(float W, char16_t (&line)[LINE_UNITS]) {
   text_at(W / 2.0f, y, 20.0f, line, k_normal, 1.0f, 1);
 }
 
-// The world events nearest the airship, at most five; returns how many rows are listed.
-static int32_t events_list() {
+// The world events nearest the airship, at most five and at most `most`; returns how many rows
+// are listed.
+static int32_t events_list(int32_t most) {
   int32_t n = math_imax(0, math_imin(world_event_count, WORLD_EVENTS_MAX));
   if (n == 0) return 0;
   // Ordered by distance, nearest first; equal distances keep the list's order.
@@ -340,7 +445,8 @@ static int32_t events_list() {
     dist[j] = d;
     order[j] = i;
   }
-  int32_t shown = math_imin(n, EVENTS_LISTED);
+  int32_t shown = math_imin(n, math_imin(EVENTS_LISTED, most));
+  if (shown <= 0) return 0;
   float y0 = wui_energy_gauge_shown() ? 364.0f : 346.0f;
   float s = ui_scale;
   ui_panel(20.0f * s, (y0 - 8.0f) * s, 430.0f * s, ((float)shown * 25.0f + 40.0f) * s, 0.8f);
@@ -540,15 +646,26 @@ static int32_t screen_body(float s, float W, float H) {
   designated_line(W);
   char16_t line_above[LINE_UNITS];
   fuel_and_travel_lines(W, line_above);
-  int32_t listed = events_list();
+  // The server's tasks stand under the events list, or in its place; the energy gauge moves both
+  // down alike.
+  float gauge = wui_energy_gauge_shown() ? 18.0f : 0.0f;
+  auto tasks_top = [gauge](int32_t listed) { return (listed ? 394.0f + 25.0f * (float)listed : 346.0f) + gauge; };
+  // The open chat takes the left column from H - 490 down: the list then gives its rows to the
+  // tasks, so that their rows and claim buttons keep their room above the chat, 10 units clear.
+  int32_t most = EVENTS_LISTED;
+  float tasks_height = wui_task_panel_height();
+  if (chat_ready && chat_open && tasks_height > 0.0f)
+    while (most > 0 && tasks_top(most) - 8.0f + tasks_height + 10.0f > H - CHAT_OPEN_TOP) most--;
+  int32_t listed = events_list(most);
   int32_t r;
-  // Under the events list, or in its place; the energy gauge moves both down alike.
-  float tasks_y = (listed ? 394.0f + 25.0f * (float)listed : 346.0f) + (wui_energy_gauge_shown() ? 18.0f : 0.0f);
-  if ((r = wui_task_panel(s, tasks_y)) != 0) return r;
+  if ((r = wui_task_panel(s, tasks_top(listed))) != 0) return r;
 
-  bool has_cell = wui_selected || world_hover_valid;
-  int32_t cx = wui_selected ? wui_selected_x : world_hover_x;
-  int32_t cy = wui_selected ? wui_selected_y : world_hover_y;
+  column_hold(W);
+  int32_t hx = 0, hy = 0;
+  bool hovered = wui_column_hovered_cell(&hx, &hy);
+  bool has_cell = wui_selected || hovered;
+  int32_t cx = wui_selected ? wui_selected_x : hx;
+  int32_t cy = wui_selected ? wui_selected_y : hy;
   wui_outpost_queue_pump();
   if (!wui_selected || !world_has_base_at(wui_selected_x, wui_selected_y)) wui_outpost_base_tab = 0;
   wui_request_cell_details(cx, cy);
@@ -557,6 +674,7 @@ static int32_t screen_body(float s, float W, float H) {
     // The details view: the cell's own actions, the pop-up of an airship standing on the cell
     // and the chat, nothing else. The pop-up shows only while the camera is turned to a cell,
     // which is when this view is open: drawn only further down, it could never show.
+    column_drawn(false, 0, 0, 0.0f);
     wui_object_buttons(W - 420.0f, 92.0f, 396.0f, wui_selected_x, wui_selected_y);
     if ((r = wui_ship_popup()) != 0) return r;
     chat_panel(s, H);
@@ -565,6 +683,7 @@ static int32_t screen_body(float s, float W, float H) {
   }
 
   float below = wui_cell_panel(s, W);
+  column_drawn(has_cell, cx, cy, below);
   if (below < 0.0f) return 1;
   float actions = has_cell ? wui_object_buttons(W - 420.0f, below, 396.0f, cx, cy) : below;
   if ((r = wui_ship_popup()) != 0) return r;
@@ -573,6 +692,10 @@ static int32_t screen_body(float s, float W, float H) {
     // Never over the cell panel: the unexplored cell's panel reaches below the fixed place.
     if (y < below) y = below;
     y = wui_alert_list(W - 420.0f, y, 396.0f);
+    column_drawn(has_cell, cx, cy, y + 36.0f);
+    // Like the links above it, the button owns the clicks on it: the map behind it is not
+    // hovered, so it does not move away from under the mouse.
+    ui_claim_row_clicks((W - 420.0f) * s, y * s, 396.0f * s, 36.0f * s);
     if (ui_button(W - 420.0f, y, 396.0f, 36.0f, net_cat(1248), 1, 16.0f)) {
       ui_report_open();
       return 1;

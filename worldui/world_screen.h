@@ -46,6 +46,11 @@ bool wui_can_land_here();
 // pending records block the game, the centre message runs, or no landing is possible there).
 void wui_open_landing_dialog();
 
+// ---- the right-hand column ----
+// Forgets the cell the right-hand column keeps while the mouse rests on it
+// (wui_column_hovered_cell in worldui/world_panels.h; part of wui_reset).
+void wui_column_hover_reset();
+
 // ---- the camera's focus on a cell ----
 // The focus target: its cell while the focus flag is set; false without a focus.
 bool wui_focus_target(int32_t* x, int32_t* y);
@@ -98,9 +103,16 @@ int32_t wui_toolbar_group(float scale, float width);
 int32_t wui_goal_panel(float scale, float width);
 float wui_goal_left_limit(float width);
 float wui_goal_top(float width);
-// The status line's width (units): as wide as the goal panel's left limit leaves it, wider where
-// its text would not fit even at its smallest size.
+// The room (units) between the goal panel's limits with every toolbar icon shown that can come
+// in this session, and the left limit then (when left is not null).
+float wui_goal_least_room(float width, float* left);
+// The status line's width (units): as wide as the goal panel's left limit leaves it with every
+// icon that can come; where the goal panel stands in its own row, as wide as its widest text
+// needs.
 float wui_status_line_width(float width);
+// The most the status line's panel takes for its text at its smallest size in this session
+// (units, at most 430): every number at its most digits, every mark, the lost link's words.
+float wui_status_line_widest();
 extern float goal_tip_bottom;
 int32_t wui_world_flag_panel(float scale, float width);
 int32_t wui_autopilot_button(float scale, float width);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "app/input.h"
 #include "support/catalogue_file.h"
 #include "support/ui_fake.h"
+#include "support/utf8_text.h"
 
 namespace {
 
@@ -63,6 +65,33 @@ std::string name(const UiClickArea& a, int32_t index) {
   return named;
 }
 
+// A recorded text as the code wrote it, for a fault's line.
+std::string quoted(const UiClickText& t) {
+  std::u16string text;
+  for (int32_t k = 0; k < UI_CLICK_TEXT_UNITS && t.text[k]; k++) text.push_back(t.text[k]);
+  return "\"" + test_utf8(text) + "\"";
+}
+
+// The control whose text t is: the smallest control or row its line's centre lies in, laid out
+// in the same layer as it, with no panel recorded between the two (a map label drawn under the
+// interface is no button's label, nor is a text that a marker of the scene lies under); -1 for
+// none.
+int32_t text_owner(const UiClickText& t) {
+  float cx = t.x + t.w / 2.0f, cy = t.y + 0.6f * t.size;
+  int32_t best = -1;
+  for (int32_t i = 0; i < ui_click_area_count; i++) {
+    const UiClickArea& a = ui_click_areas[i];
+    if (a.kind == UI_CLICK_PANEL || a.kind == UI_CLICK_SCENE) continue;
+    if (!(a.x <= cx && cx < a.x + a.w && a.y <= cy && cy < a.y + a.h)) continue;
+    bool apart = false;
+    for (int32_t k = std::min(i + 1, t.areas); k < std::max(i, t.areas) && !apart; k++)
+      apart = ui_click_areas[k].kind == UI_CLICK_PANEL;
+    if (apart) continue;
+    if (best < 0 || a.w * a.h < ui_click_areas[best].w * ui_click_areas[best].h) best = i;
+  }
+  return best;
+}
+
 }  // namespace
 
 std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h) {
@@ -78,6 +107,7 @@ std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h) {
     index.push_back(i);
   }
   if (ui_click_area_count >= UI_CLICK_AREAS_MAX) faults.push_back("more areas than the record holds");
+  if (ui_click_text_count >= UI_CLICK_TEXTS_MAX) faults.push_back("more texts than the record holds");
   for (size_t i = 0; i < areas.size(); i++) {
     const UiClickArea& a = areas[i];
     if (!(a.w > 0.0f && a.h > 0.0f)) {
@@ -126,6 +156,23 @@ std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h) {
                                               : ": the control crosses the panel's border"));
       }
     }
+  // The texts of the controls: readable, and inside the control they name.
+  float s = ui_scale > 0.0f ? ui_scale : 1.0f;
+  for (int32_t i = 0; i < ui_click_text_count && i < UI_CLICK_TEXTS_MAX; i++) {
+    const UiClickText& t = ui_click_texts[i];
+    int32_t owner = text_owner(t);
+    if (owner < 0) continue;
+    const UiClickArea& a = ui_click_areas[owner];
+    char units[64];
+    if (t.size / s < UI_LABEL_LEAST - 0.01f) {
+      std::snprintf(units, sizeof units, " is %.1f units high", t.size / s);
+      faults.push_back(quoted(t) + " on " + name(a, owner) + units);
+    }
+    if (t.x < a.x - k_slack || t.x + t.w > a.x + a.w + k_slack) {
+      std::snprintf(units, sizeof units, " (%.0f units wide) runs past the control's sides", t.w / s);
+      faults.push_back(quoted(t) + units + " on " + name(a, owner));
+    }
+  }
   return faults;
 }
 
@@ -286,6 +333,13 @@ void check_click_areas_every_shape(const std::string& what, const std::function<
       for (int32_t i = 0; i < ui_click_area_count; i++) {
         const UiClickArea& a = ui_click_areas[i];
         std::printf("%s %s %s\n", lang, shape.name, name(a, i).c_str());
+      }
+    if (getenv("DV_CLICK_AREAS_DUMP"))
+      for (int32_t i = 0; i < ui_click_text_count; i++) {
+        const UiClickText& t = ui_click_texts[i];
+        float s = ui_scale;
+        std::printf("%s %s text after area #%d (%.0f, %.0f, %.0f units wide, size %.1f) %s\n", lang, shape.name,
+                    t.areas - 1, t.x / s, t.y / s, t.w / s, t.size / s, quoted(t).c_str());
       }
     for (const std::string& f : click_area_faults(shape.w, shape.h)) ADD_FAILURE() << f;
   });

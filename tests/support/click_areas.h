@@ -40,7 +40,10 @@ std::vector<ScreenShape> screen_shapes_parse(const char* list, std::string* erro
 // - two panels overlap where neither holds the other;
 // - a control in no panel lies on a marker of the scene (ui_mouse_on_marker_px), which panels
 //   hide and other markers may crowd;
-// - an area reaches past the screen's edges (a marker may), or has no size.
+// - an area reaches past the screen's edges (a marker may), or has no size;
+// - a control's text (a line recorded in ui_click_texts whose middle lies on the control, drawn
+//   with it rather than under a panel laid out between them) is under UI_LABEL_LEAST (10 units)
+//   high, or runs past the control's left or right side.
 // An area recorded twice from one place in the code with one label (a control asked for its
 // hover and its click, a layout measured and then drawn) counts once; the same rectangle from
 // two places, or with two labels, is two controls stacked on each other.

@@ -166,6 +166,43 @@ TEST_F(ClickAreas, TheCheckNamesEachLayoutFault) {
   }
 }
 
+// A control's text: what lies on a control and was drawn with it is its label, held to 10 units
+// and to the control's sides; a map label drawn under a panel laid out before the control is not.
+TEST_F(ClickAreas, TheCheckNamesAControlsTextPastReadingOrPastItsSides) {
+  struct Text {
+    float x, y, w, size;
+    int32_t areas;  // areas recorded before it
+  };
+  struct Case {
+    const char* what;
+    std::vector<Text> texts;
+    const char* fault;  // in the one line expected, or null for none
+  } cases[] = {
+      {"a label inside its button", {{40, 200, 100, 16, 2}}, nullptr},
+      {"a label past reading", {{40, 200, 100, 9.5f, 2}}, "is 9.5 units high"},
+      {"a label wider than its button", {{15, 200, 170, 16, 2}}, "runs past the control's sides"},
+      {"a label drawn before its button's hit test", {{40, 200, 100, 9, 1}}, "is 9.0 units high"},
+      {"a caption beside the button", {{210, 200, 100, 9, 2}}, nullptr},
+      {"a map label under the panel", {{10, 200, 60, 9, 0}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui_click_area_count = 0;
+    ui_click_areas[ui_click_area_count++] = {0, 150, 400, 300, UI_CLICK_PANEL, {"ui/screen.cpp", "screen", 1}, 0};
+    ui_click_areas[ui_click_area_count++] = {30, 190, 120, 40, UI_CLICK_CONTROL, {"ui/screen.cpp", "screen", 2}, 0};
+    ui_click_text_count = 0;
+    for (const Text& t : c.texts) ui_click_texts[ui_click_text_count++] = {t.x, t.y, t.w, t.size, t.areas, {u'O', u'K'}};
+    std::vector<std::string> faults = click_area_faults(1920, 1080);
+    if (!c.fault) {
+      EXPECT_TRUE(faults.empty()) << faults[0];
+      continue;
+    }
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+    EXPECT_NE(faults[0].find("\"OK\" "), std::string::npos) << faults[0];
+  }
+}
+
 // The shapes the screens are laid out at: the sweep reaches from 5:4 to 32:9 in small steps over
 // the heights of real screens, and a player's own list replaces them all.
 TEST_F(ClickAreas, TheShapesSweepEveryAspectAndTakeAPlayersOwnList) {
@@ -227,5 +264,4 @@ TEST_F(ClickAreas, TheShapesSweepEveryAspectAndTakeAPlayersOwnList) {
     for (const ScreenShape& r : ru) in_both = in_both || (r.w == s.w && r.h == s.h);
     EXPECT_TRUE(in_both) << s.name;
   }
-
 }

@@ -183,7 +183,9 @@ TEST_F(KitTest, ButtonLooks) {
 
 // A label wider than the room inside its button's rivets (10 units in from each end, with 6 more
 // clear), or inside the edges of a button without them, is drawn smaller, centred as before; a
-// label that fits keeps its size. Each glyph advances half the size here.
+// label that fits keeps its size. It never shrinks under 10 units (or the size asked, where that
+// is less): there it runs past its room, and the kit says the button does not hold it. Each
+// glyph advances half the size here.
 TEST_F(KitTest, AButtonsLabelKeepsClearOfItsRivets) {
   struct Case {
     const char* name;
@@ -192,11 +194,15 @@ TEST_F(KitTest, AButtonsLabelKeepsClearOfItsRivets) {
     const char16_t* label;
     float given, drawn;  // the size asked for and the size the label is drawn at
     float left, right;   // where the label's ink may run, in units from the button's left edge
+    int32_t holds;       // ui_button_holds
   } cases[] = {
-      {"fits: its own size", 1, 200, 40, u"Fits the room", 20, 20, 16, 184},
-      {"too wide for the rivets", 1, 150, 36, u"Keep the distance now", 15, 15 * 118.0f / 157.5f, 16, 134},
-      {"too wide, a low button without rivets", 1, 116, 26, u"Upgrade the module", 14, 14 * 104.0f / 126.0f, 6, 110},
-      {"too wide, the flat look", 0, 150, 36, u"Keep the distance now", 15, 15 * 138.0f / 157.5f, 6, 144},
+      {"fits: its own size", 1, 200, 40, u"Fits the room", 20, 20, 16, 184, 1},
+      {"too wide for the rivets", 1, 150, 36, u"Keep the distance now", 15, 15 * 118.0f / 157.5f, 16, 134, 1},
+      {"too wide, a low button without rivets", 1, 116, 26, u"Upgrade the module", 14, 14 * 104.0f / 126.0f, 6, 110, 1},
+      {"too wide, the flat look", 0, 150, 36, u"Keep the distance now", 15, 15 * 138.0f / 157.5f, 6, 144, 1},
+      // 15 glyphs: 120 units at 16 in a room of 48 would need 6.4; at 10 the label is 75 wide.
+      {"past reading: held at 10", 1, 60, 34, u"Bastion Bastion", 16, 10, -7.5f, 67.5f, 0},
+      {"asked smaller than 10: held at its size", 1, 60, 34, u"Bastion Bastion", 8, 8, 0, 60, 0},
   };
   for (const Case& c : cases) {
     ui_fake_clear();
@@ -218,6 +224,8 @@ TEST_F(KitTest, AButtonsLabelKeepsClearOfItsRivets) {
     EXPECT_NEAR(ink_left + ink_right, 2 * (200 + c.w), 0.01f) << c.name << ": centred";
     // The 1.2 x size cell of the label stays centred on the button's height.
     EXPECT_NEAR(t[0]->glyphs[0].y, 2 * (100 + (c.h - 1.2f * c.drawn) / 2 - c.drawn * 2 / 46), 0.01f) << c.name;
+    EXPECT_FLOAT_EQ(ui_button_label_size(c.w, c.h, c.label, c.given), c.drawn) << c.name;
+    EXPECT_EQ(ui_button_holds(c.w, c.h, c.label, c.given), c.holds) << c.name;
   }
 }
 

@@ -123,7 +123,7 @@ TEST_F(Minimap, DrawsTheScopeTheSweepTheOwnAirshipAndTheRange) {
   ASSERT_EQ(polys.size(), 5u);
   // The disc and the rings at 32, 64 and 96 units, 48 segments each, around (122, 182).
   EXPECT_EQ(polys[0]->filled, 1);
-  EXPECT_FLOAT_EQ(polys[0]->a, 0.8f);
+  EXPECT_FLOAT_EQ(polys[0]->a, 1.0f) << "the map does not show through the disc";
   for (int32_t k = 0; k < 4; k++) {
     ASSERT_EQ(polys[k]->points.size(), 96u) << k;
     EXPECT_NEAR(polygon_centre_x(polys[k]), CX, 0.01f);

@@ -253,7 +253,8 @@ struct GoalPanel : ::testing::Test {
 };
 
 // Where the room between the limits is narrower than the panel's 360 units, the panel would
-// stand under the toolbar's icons: it takes a row of its own under them instead, 84 units lower.
+// stand under the toolbar's icons: it takes a row of its own under them instead, 84 units lower,
+// wherever the icons that can come (the race icon, as the airship passes a start) leave too little.
 TEST_F(GoalPanel, WideScreensCentreAtMostSixHundredTwentyNarrowOnesKeepThreeHundredSixty) {
   struct Case {
     float width;
@@ -263,7 +264,7 @@ TEST_F(GoalPanel, WideScreensCentreAtMostSixHundredTwentyNarrowOnesKeepThreeHund
       {1920.0f, 0, 0, 0, 650.0f, 620.0f, 16.0f},   // R 1322, L 460: centred
       {1920.0f, 1, 1, 1, 510.0f, 620.0f, 16.0f},   // R 1130, L 460: against the right limit
       {1728.0f, 1, 1, 1, 460.0f, 478.0f, 16.0f},   // 16:10, R 938, L 460: between the limits
-      {1350.0f, 0, 0, 0, 390.0f, 362.0f, 16.0f},   // 5:4, R 752, L 390: just room
+      {1350.0f, 0, 0, 0, 390.0f, 362.0f, 100.0f},  // 5:4, R 752, L 390: room, but not with the race icon
       {1350.0f, 1, 0, 0, 390.0f, 360.0f, 100.0f},  // R 688: its own row
       {1440.0f, 1, 1, 1, 390.0f, 360.0f, 100.0f},  // 4:3, R 650: its own row
       {1280.0f, 0, 0, 0, 390.0f, 360.0f, 100.0f},  // R 682, L 390: its own row

@@ -8,9 +8,11 @@
 // outposts page in the airship base.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/app_main.h"
 #include "app/game_state.h"
@@ -34,8 +36,12 @@
 #include "squad/base.h"
 #include "squad/squad.h"
 #include "squad/workshop.h"
+#include "sound/voice_lines.h"
+#include "support/catalogue_file.h"
 #include "support/click_areas.h"
 #include "support/temp_dir.h"
+#include "support/ui_fake.h"
+#include "support/utf8_text.h"
 #include "support/world_sim.h"
 #include "ui/frame.h"
 #include "world/cell_model.h"
@@ -44,6 +50,7 @@
 #include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
+#include "worldui/advisor.h"
 #include "worldui/chat.h"
 #include "worldui/event_panel.h"
 #include "worldui/group_state.h"
@@ -262,6 +269,19 @@ void set_up_outposts() {
   wui_tab_object = -1, wui_tab_outpost = 0, wui_tab_page = 0;
 }
 
+// The first n of seven soldiers, with the roster's longest names in both languages (the heroes'
+// and the long ones of the recruits), all ready to go.
+void seven_long_names(int32_t n) {
+  const int32_t slots[7] = {16, 23, 22, 18, 20, 12, 17};
+  squad_count = n;
+  for (int32_t i = 0; i < n; i++) {
+    unit_init_recruit(&squad_roster[i], i);
+    squad_roster[i].name_index = slots[i];
+    squad_roster[i].name = squad_name_table[slots[i]];
+    squad_selected[i] = 1;
+  }
+}
+
 struct WorldDialogShapes : ::testing::Test {
   TempDir dir;
   void SetUp() override {
@@ -451,13 +471,15 @@ TEST_F(WorldDialogShapes, ObjectLandmarkAndRaceDialogsStandBetweenTheChatAndTheC
     world_target_x = -3, world_target_y = 5;
   }, "wui_object_dialog", 1);
   net_special_contracts = 0;
-  // The landmark's confirmation page follows its squad page at once, as a second click shows it.
-  for (int page = 0; page < 2; page++)
-    check("the landmark dialog, page " + std::to_string(page), [&] {
+  // The landmark's confirmation page follows its squad page at once, as a second click shows it;
+  // a squad of seven takes two rows of names where one cannot hold them.
+  for (int page = 0; page < 3; page++)
+    check("the landmark dialog, page " + std::to_string(page % 2) + (page == 2 ? ", seven soldiers" : ""), [&] {
+      if (page == 2) seven_long_names(7);
       wui_selected = 1, wui_selected_x = 3, wui_selected_y = -2;
       world_substate = 10;
       wui_poi_dialog_index = 0;
-      poi_page = page;
+      poi_page = page % 2;
     }, "wui_poi_dialog", 1);
 
   race_world_reset();
@@ -468,6 +490,160 @@ TEST_F(WorldDialogShapes, ObjectLandmarkAndRaceDialogsStandBetweenTheChatAndTheC
     race_open_panel_at(start.x, start.y);
     race_lobby_ready = 1, race_lobby_count = 3;
   }, "race_panel", 1);
+}
+
+// Each label of the buttons laid out (the colour pass of a text whose middle lies on a recorded
+// control): its size in units and whether it keeps off the button's rivets, which reach 10 units
+// in from each end of a button over 60 wide and 26 high. The number of buttons labelled.
+int32_t expect_labels_readable(const std::string& what) {
+  int32_t labelled = 0;
+  for (const UiFakeOp* t : ui_fake_state.colour_passes()) {
+    UiFakeBox ink = ui_fake_ink(*t);
+    float cx = (ink.l + ink.r) / 2.0f, cy = (ink.t + ink.b) / 2.0f;
+    for (int32_t i = 0; i < ui_click_area_count; i++) {
+      const UiClickArea& a = ui_click_areas[i];
+      if (a.kind != UI_CLICK_CONTROL || cx < a.x || cx >= a.x + a.w || cy < a.y || cy >= a.y + a.h) continue;
+      labelled++;
+      std::string label = test_utf8(t->text());
+      float s = ui_scale, size = t->glyphs[0].side * 46.0f / 64.0f / s;
+      float inset = a.w / s > 60.0f && a.h / s > 26.0f ? 10.0f : 0.0f;
+      EXPECT_GE(size, 10.0f) << what << ": \"" << label << "\"";
+      EXPECT_GE(ink.l, a.x + inset * s - 0.5f) << what << ": \"" << label << "\" runs onto the button's left end";
+      EXPECT_LE(ink.r, a.x + a.w - inset * s + 0.5f) << what << ": \"" << label << "\" runs onto the button's right end";
+      break;
+    }
+  }
+  return labelled;
+}
+
+// A control recorded at (x, y, w, h) units.
+bool has_control(float x, float y, float w, float h) {
+  float s = ui_scale;
+  for (int32_t i = 0; i < ui_click_area_count; i++) {
+    const UiClickArea& a = ui_click_areas[i];
+    if (a.kind == UI_CLICK_CONTROL && std::fabs(a.x - x * s) < 0.01f && std::fabs(a.y - y * s) < 0.01f &&
+        std::fabs(a.w - w * s) < 0.01f && std::fabs(a.h - h * s) < 0.01f)
+      return true;
+  }
+  return false;
+}
+
+// The race panel and the landmark dialog reach down beside the radio operator's panel: at
+// 1920 x 1080 the race panel stood 30 units over it, over its radio set, and on the narrower
+// screens over most of it. While one of them is open the radio's message waits, its time on the
+// screen held, and shows once the dialog is closed; on the widest screens, where the dialog
+// leaves the radio's corner free, the message stays beside it.
+TEST_F(WorldDialogShapes, TheRadioMessageWaitsBehindTheRacePanelAndTheLandmarkDialog) {
+  set_up_world();
+  auto radio_message = [] {
+    wui_radio_show_text(u"Landing field found. Fly there and see who holds it.");
+    voice_radio_last_event = 19;
+    voice_radio_last_time = game_time - 3.0f;
+    voice_radio_values[0] = 3, voice_radio_values[1] = -2, voice_radio_values[2] = 1;
+  };
+  check("the landmark dialog over the radio's message", [&] {
+    radio_message();
+    wui_selected = 1, wui_selected_x = 3, wui_selected_y = -2;
+    world_substate = 10;
+    wui_poi_dialog_index = 0;
+  }, "wui_poi_dialog", 1);
+  race_world_reset();
+  const RaceStartCell start = k_race_long_river;
+  race_test_world(start.world);
+  race_open_panel_at(start.x, start.y);
+  check("the race panel over the radio's message", [&] {
+    radio_message();
+    world_substate = 12;
+  }, "race_panel", 1);
+
+  // A quarter of a minute with the race panel open, twice the message's time left, then closed:
+  // the message is there, as it was.
+  for_each_language_and_shape("the message after the race panel", [&](const char* lang, const ScreenShape& shape) {
+    if (shape.w != 1920 || std::string(lang) != "en") return;
+    float s = ui_scale, W = (float)screen_w / s;
+    game_state = WORLD;
+    radio_message();
+    world_substate = 12;
+    for (int32_t i = 0; i < 16; i++) {
+      game_time += 0.9f;
+      ui_frame_and_event_panel();
+    }
+    world_substate = 0;
+    ui_fake_clear();
+    ui_frame_and_event_panel();
+    bool shown = false;  // the panel's dark background at W - 570
+    for (const UiFakeOp* r : ui_fake_state.rects())
+      shown = shown || (std::fabs(r->x - (W - 570.0f) * s) < 0.5f && std::fabs(r->w - 550.0f * s) < 0.5f);
+    EXPECT_TRUE(shown) << "the radio's message after the race panel closed";
+    EXPECT_EQ(voice_radio_last_event, 19);
+  });
+}
+
+// The race panel's request form and the landmark dialog of a squad of seven with long names, in
+// both languages: on the narrow screens their rows take a second row rather than shrink a label
+// under 10 units or run it onto its button's ends, each button in the dialog and clear of the
+// others; at 16:9 every button stands where it always stood.
+TEST_F(WorldDialogShapes, TheRaceFormAndSevenSoldiersKeepTheirLabelsReadable) {
+  set_up_world();
+  race_world_reset();
+  const RaceStartCell start = k_race_long_river;
+  race_test_world(start.world);
+  data_rules[1471] = 1;  // live races: the request form
+  const ScreenShape shapes[] = {{1280, 1024, "1280x1024"}, {1000, 800, "1000x800"}, {1024, 768, "1024x768"},
+                                {1280, 800, "1280x800"},   {1366, 768, "1366x768"}, {1920, 1080, "1920x1080"},
+                                {2560, 1080, "2560x1080"}};
+  for (const char* lang : {"ru", "en"}) {
+    test_load_content_language(lang);
+    click_areas_real_font();
+    seven_long_names(7);
+    race_open_panel_at(start.x, start.y);
+    for (const ScreenShape& shape : shapes) {
+      SCOPED_TRACE(std::string(lang) + ", " + shape.name);
+      const bool wide = shape.w == 1920 && shape.h == 1080;
+      auto lay_out = [&](const std::function<void(float W)>& draw) {
+        ui_fake_install();
+        click_areas_set_shape(shape);
+        click_areas_begin();
+        draw((float)screen_w / ui_scale);
+        ui_click_recording = 0;
+        for (const std::string& f : click_area_faults(shape.w, shape.h)) ADD_FAILURE() << f;
+      };
+      lay_out([&](float W) { race_panel(ui_scale, W); });
+      EXPECT_EQ(expect_labels_readable("the race form"), 5) << "the form's three buttons, Start and Close";
+      if (wide) {
+        EXPECT_TRUE(has_control(550, 734, 190, 50) && has_control(750, 734, 150, 50) && has_control(910, 734, 460, 50));
+        EXPECT_TRUE(has_control(630, 804, 320, 70) && has_control(970, 804, 320, 70));
+      }
+      std::vector<float> big_buttons[2];  // Enter, Close and the joint entry, as laid out
+      for (int page = 0; page < 2; page++) {
+        lay_out([&](float W) {
+          const int32_t race_panel_open = world_substate;
+          world_substate = 10;
+          wui_poi_dialog_index = 0;
+          poi_page = page;
+          wui_poi_dialog(ui_scale, W);
+          world_substate = race_panel_open;
+        });
+        // Seven names, Enter and Close, and the joint entry; the confirmation page has no names.
+        EXPECT_EQ(expect_labels_readable("the landmark dialog, page " + std::to_string(page)), page == 0 ? 10 : 3);
+        for (int32_t i = 0; i < ui_click_area_count; i++) {
+          const UiClickArea& a = ui_click_areas[i];
+          if (a.kind == UI_CLICK_CONTROL && a.h / ui_scale > 49.0f) big_buttons[page].insert(big_buttons[page].end(), {a.x, a.y});
+        }
+        // The dialog stands 14 units right of the centre, clear of the open chat.
+        if (wide && page == 0) {
+          for (int32_t i = 0; i < 7; i++) EXPECT_TRUE(has_control(738.0f + 80.0f * (float)i, 680, 74, 34)) << i;
+        }
+      }
+      EXPECT_EQ(big_buttons[0].size(), 6u);
+      EXPECT_EQ(big_buttons[0], big_buttons[1]) << "Enter and Close stand where they stood on the page before";
+      if (wide) {
+        EXPECT_TRUE(has_control(654, 756, 290, 50) && has_control(1004, 756, 290, 50));
+      }
+    }
+  }
+  ui_backend = &ui_backend_gl;
+  ui_click_areas_reset();
 }
 
 TEST_F(WorldDialogShapes, SiteLandmarkAndOutpostPanelsInTheColumn) {

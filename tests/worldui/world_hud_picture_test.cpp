@@ -136,6 +136,24 @@ TEST(WorldHudPicture, RadarGaugeAndLabelsInBothLanguages) {
     const uint8_t* ground = at(600.0f, 340.0f);
     EXPECT_NEAR(ground[0], 77, 3) << lang;
   }
+  // An airship's red envelope behind the scope's lower right does not show through the disc:
+  // inside it, over the red and over the ground, the scope is the same colour (48 units out from
+  // the centre, between the rings, below the sweep, with no blip).
+  world_ship_count = 0;
+  net_engaged_event = NetEngagedEvent{};
+  game_time = 0.0f;
+  test_pixel_projection();
+  gfx_gl11.ClearColor(0.30f, 0.36f, 0.22f, 1.0f);
+  gfx_gl11.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ui_fill_rect_as_is(122.0f * s, 182.0f * s, 100.0f * s, 100.0f * s, 0.75f, 0.16f, 0.12f, 1.0f);
+  wui_minimap(s, (float)screen_w / s);
+  gfx_gl11.Finish();
+  std::vector<uint8_t> image = test_read_screen_rgb();
+  auto rgb_at = [&](float ux, float uy) {
+    const uint8_t* p = &image[((size_t)(uy * s) * screen_w + (size_t)(ux * s)) * 3];
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(rgb_at(122.0f + 34.0f, 182.0f + 34.0f), rgb_at(122.0f - 34.0f, 182.0f + 34.0f));
   online_mode = 0;
   wui_energy_enabled = 0;
   net_engaged_event = NetEngagedEvent{};

@@ -8,12 +8,14 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "aircombat/messages.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
 #include "data/rules.h"
+#include "net/msg_read.h"
 #include "net/net.h"
 #include "net/social.h"
 #include "platform/plat.h"
@@ -219,6 +221,100 @@ TEST_F(WorldScreenShapes, OnlineTheToolbarsOpenPanels) {
   objects_open = 0;
 }
 
+// The air combat queue, the timed service and the own objects list open under the toolbar's
+// icons, where an invitation and the airship's pop-up stand too, and two of them could be open
+// at once over each other: the queue and the own objects list, the queue and the service, an
+// invitation under the queue or the service, the pop-up over an invitation or a panel. Now the
+// one opened last closes the others (an invitation, waiting for its answer, closes nothing:
+// what opens after it stands below it, and it closes a panel it comes over), at every shape.
+TEST_F(WorldScreenShapes, TwoPanelsUnderTheToolbarNeverStandOverEachOther) {
+  online_with_everything();
+  another_airship_at(1, 0);
+  auto step = [] {
+    game_time += 0.1f;
+    world_frame();
+  };
+  auto click_icon = [&](float x) {
+    mouse_x = (int32_t)((x + 28.0f) * ui_scale), mouse_y = (int32_t)(48.0f * ui_scale);
+    input_click = 1;
+    step();
+    mouse_x = mouse_y = -10000;
+    step();
+  };
+  auto width = [] { return (float)screen_w / ui_scale; };
+  auto queue = [&] { click_icon(wui_toolbar_column2_x(width()) - 64.0f); };
+  auto service = [&] { click_icon(wui_toolbar_column2_x(width())); };
+  auto objects = [&] { click_icon(width() - 592.0f); };
+  auto invitation = [&] {
+    net_invitation = NetInvitation{2, 900u, u"Drifter", game_time + 20.0f};
+    step();
+  };
+  auto popup = [&] {
+    wui_selected = 1, wui_selected_x = 1, wui_selected_y = 0;
+    wui_focus_cell(1, 0);
+    step();
+  };
+  struct Sequence {
+    const char* name;
+    std::function<void()> first, then;
+    int32_t queue, service, objects, popup;  // what is open at the end (-1: as the shape leaves room)
+  } sequences[] = {
+      {"the queue, then the own objects", queue, objects, 0, 0, 1, 0},
+      {"the own objects, then the queue", objects, queue, 1, 0, 0, 0},
+      {"the queue, then the service", queue, service, 0, 1, 0, 0},
+      {"the service, then the queue", service, queue, 1, 0, 0, 0},
+      {"an invitation, then the queue", invitation, queue, 1, 0, 0, 0},
+      {"the queue, then an invitation", queue, invitation, -1, 0, 0, 0},
+      {"the service, then an invitation", service, invitation, 0, -1, 0, 0},
+      {"an invitation, then the service", invitation, service, 0, 1, 0, 0},
+      {"an invitation, then the own objects", invitation, objects, 0, 0, 1, 0},
+      {"an invitation, then an airship's pop-up", invitation, popup, 0, 0, 0, 1},
+      {"the queue, then an airship's pop-up", queue, popup, 0, 0, 0, 1},
+      {"an airship's pop-up, then the service", popup, service, 0, 1, 0, 0},
+  };
+  for (const Sequence& q : sequences)
+    check_click_areas_every_shape(std::string("online world, ") + q.name, [&] {
+      air_queue_open = service_open = objects_open = 0;
+      net_invitation.deadline = 0.0f;
+      wui_focus_flag = 0, wui_selected = 0;
+      ui_click_recording = 0;
+      q.first();
+      q.then();
+      if (q.queue >= 0) {
+        EXPECT_EQ(air_queue_open, q.queue);
+      }
+      if (q.service >= 0) {
+        EXPECT_EQ(service_open, q.service);
+      }
+      EXPECT_EQ(objects_open, q.objects);
+      EXPECT_EQ(wui_focus_flag != 0, q.popup != 0) << "the airship's pop-up";
+      click_areas_begin();
+      return world_frame();
+    });
+  // The queue's panel that came while an invitation waited stays below where it opened once
+  // the invitation is answered; an invitation that comes over an open panel closes it.
+  for_each_language_and_shape("the queue under an answered invitation", [&](const char*, const ScreenShape&) {
+    air_queue_open = service_open = objects_open = 0;
+    wui_focus_flag = 0, wui_selected = 0;
+    invitation();
+    queue();
+    auto queue_panel_top = [] {
+      ui_fake_clear();
+      world_frame();
+      for (const UiFakeOp* r : ui_fake_state.rects())
+        if (std::fabs(r->w - 440.0f * ui_scale) < 0.5f && std::fabs(r->h - 214.0f * ui_scale) < 0.5f) return r->y;
+      return -1.0f;
+    };
+    float below = queue_panel_top();
+    ASSERT_GT(below, 0.0f);
+    net_invitation.deadline = game_time - 1.0f;
+    EXPECT_EQ(queue_panel_top(), below) << "the queue's panel holds its place";
+    air_queue_open = 0;
+    net_invitation.deadline = 0.0f;
+  });
+  world_ship_count = 0;
+}
+
 // Online with the action points, the world flag, the supply cap and every collect mark, the
 // status line's Russian text is wider than the panel the goal panel leaves it at 4:3 and 5:4,
 // even at its smallest size: it ran past the panel and under the goal panel. The panel now takes
@@ -249,6 +345,90 @@ TEST_F(WorldScreenShapes, TheStatusLineKeepsItsTextInsideItsPanel) {
       EXPECT_LE(right / s + 10.0f, wui_goal_left_limit(W) + 0.5f) << "the goal panel beside it";
     }
   });
+}
+
+// As the airship flies the status line's numbers and marks change: the fuel from 100 to 99, a
+// collect mark coming, the supplies or the action points gaining a digit, the link lost. The
+// goal panel's row was chosen from the width of that live text, so at 4:3 and 5:4 the panel
+// and the lines under it jumped 84 units between the rows and back. Offline and online with
+// the action points, the goal panel keeps its row and the status line's panel its width, at
+// every shape and in both languages.
+TEST_F(WorldScreenShapes, TheGoalPanelHoldsItsRowWhileTheStatusLineChanges) {
+  struct Session {
+    const char* name;
+    int32_t online;
+  } sessions[] = {{"offline", 0}, {"online with the action points", 1}};
+  const std::function<void()> changes[] = {
+      [] { world_fuel = 99; },
+      [] { base_stocks[13] = 1; },
+      [] { profile_words[PROFILE_CURRENCY3] = 10000; },
+      [] { base_stocks[13] = 7; },
+      [] { world_action_points = 10; },
+      [] { world_flag = 0; },
+      [] { net_state = online_mode ? NET_CONNECTING : NET_OFFLINE; },
+  };
+  for (const Session& session : sessions)
+    for_each_language_and_shape(session.name, [&](const char*, const ScreenShape&) {
+      online_mode = session.online, net_state = session.online ? NET_ONLINE : NET_OFFLINE;
+      world_points_enabled = session.online, world_flag = session.online;
+      world_action_points = 9, world_action_point_cap = 30;
+      base_supply_cap = session.online ? 20000 : 0;
+      profile_words[PROFILE_CURRENCY3] = 9999;
+      base_stocks[13] = 0;
+      world_fuel = 100, world_fuel_tenth = 0;
+      float s = ui_scale, W = (float)screen_w / s;
+      auto layout = [&] {
+        ui_fake_clear();
+        world_frame();
+        float status = 0.0f;  // the status line's panel, at (20, 20)
+        for (const UiFakeOp* r : ui_fake_state.rects())
+          if (status == 0.0f && std::fabs(r->x - 20.0f * s) < 0.01f && std::fabs(r->y - 20.0f * s) < 0.01f) status = r->w / s;
+        return std::vector<float>{wui_goal_top(W), status};
+      };
+      const std::vector<float> first = layout();
+      for (size_t i = 0; i < std::size(changes); i++) {
+        changes[i]();
+        EXPECT_EQ(layout(), first) << "after change " << i << ": the goal panel's top, the status line's width";
+      }
+    });
+}
+
+// With one listed event and three tasks the tasks panel reached under the open chat (411 + 186
+// against the chat's top at 590) and was not drawn: the player lost the task rows and their
+// claim buttons while chatting. With the chat open the events list gives its rows to the tasks:
+// the panel stands clear of the chat, with and without the energy gauge above it, at every shape,
+// and each task's claim button takes its own click.
+TEST_F(WorldScreenShapes, TheTasksKeepTheirClaimButtonsAboveTheOpenChat) {
+  online_with_everything();
+  world_event_count = 1;
+  for (int32_t i = 0; i < 3; i++) net_task_panel.tasks[i].values[0] = net_task_panel.tasks[i].values[1];
+  chat_with_a_line();
+  chat_open = 1;
+  for (int32_t gauge = 0; gauge < 2; gauge++) {
+    wui_energy_enabled = gauge;
+    const std::string what = gauge ? "the chat open over three tasks, the gauge shown" : "the chat open over three tasks";
+    check_click_areas_every_shape(what, world_frame);
+    for_each_language_and_shape(what, [&](const char*, const ScreenShape&) {
+      float s = ui_scale;
+      const std::u16string claim = net_cat(1131);
+      ui_fake_clear();
+      ASSERT_TRUE(world_frame());
+      std::vector<UiFakeBox> buttons;  // the claim labels in the left column, top to bottom
+      for (const UiFakeOp* o : ui_fake_state.colour_passes())
+        if (o->text() == claim && ui_fake_ink(*o).l < 450.0f * s) buttons.push_back(ui_fake_ink(*o));
+      ASSERT_EQ(buttons.size(), 3u) << "a claim button for each task";
+      for (size_t i = 0; i < buttons.size(); i++) {
+        net_task_panel.claimed = 0;
+        mouse_x = (int32_t)((buttons[i].l + buttons[i].r) / 2.0f), mouse_y = (int32_t)((buttons[i].t + buttons[i].b) / 2.0f);
+        input_click = 1;
+        world_frame();
+        EXPECT_EQ(net_task_panel.claimed, 1 << i) << "the claim button of task " << i;
+        EXPECT_EQ(chat_open, 1);
+      }
+      mouse_x = mouse_y = -10000;
+    });
+  }
+  net_task_panel.claimed = 0;
 }
 
 }  // namespace

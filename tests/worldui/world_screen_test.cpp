@@ -28,10 +28,13 @@
 #include "net/msg_read.h"
 #include "net/net.h"
 #include "net/pump.h"
+#include "net/server_tables.h"
 #include "net/social.h"
 #include "platform/plat.h"
 #include "race/course.h"
+#include "race/course_support.h"
 #include "race/race.h"
+#include "race/race_world.h"
 #include "render/camera.h"
 #include "squad/goals.h"
 #include "squad/squad.h"
@@ -264,6 +267,179 @@ TEST_F(WorldScreen, AClickOnAPanelPicksNoCellBehindIt) {
   click_cell(ox, oy);
   EXPECT_TRUE(wui_selected) << "the open map takes its click";
   EXPECT_EQ(wui_selected_x * 100 + wui_selected_y, ox * 100 + oy);
+}
+
+// The radar at the top left owns the clicks on it: a click there picks no cell drawn behind it,
+// and one within the double click's time of selecting a cell sends the airship nowhere. Its
+// square is recorded as a panel's area, for the click-area check of every shape.
+TEST_F(WorldScreen, AClickOnTheRadarPicksAndSendsToNoCellBehindIt) {
+  int32_t x, y, ox, oy;
+  ASSERT_TRUE(find_cell([](int32_t cx, int32_t cy) { return world_cell_class(cx, cy) == CELL_EMPTY; }, &x, &y));
+  ASSERT_TRUE(find_cell([&](int32_t cx, int32_t cy) { return cx != x || cy != y; }, &ox, &oy));
+  struct Case {
+    const char* what;
+    float px, py;
+  } cases[] = {{"the own airship at the centre", 122.0f, 182.0f},
+               {"near the rim", 40.0f, 170.0f},
+               {"the scope's lower right", 190.0f, 250.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    click_cell(x, y);
+    ASSERT_TRUE(wui_selected);
+    // Another cell behind the radar.
+    game_time += 1.0f;
+    world_hover_x = ox, world_hover_y = oy, world_hover_valid = 1;
+    click_at(c.px, c.py);
+    EXPECT_EQ(input_click, 0) << "the radar keeps the click";
+    EXPECT_EQ(wui_selected_x * 100 + wui_selected_y, x * 100 + y) << "the cell behind it is not picked";
+    // The selected cell behind it, right after selecting it: no double click.
+    click_cell(x, y);
+    game_time += 0.1f;
+    world_hover_x = x, world_hover_y = y, world_hover_valid = 1;
+    click_at(c.px, c.py);
+    EXPECT_FALSE(ship_dest_set) << "the airship is not sent to the cell behind the radar";
+    ship_dest_set = 0;
+  }
+  ui_click_areas_reset();
+  ui_click_recording = 1;
+  frame();
+  ui_click_recording = 0;
+  bool scope = false;
+  for (int32_t i = 0; i < ui_click_area_count; i++) {
+    const UiClickArea& a = ui_click_areas[i];
+    scope |= a.kind == UI_CLICK_PANEL && a.x == 26.0f && a.y == 86.0f && a.w == 192.0f && a.h == 192.0f;
+  }
+  EXPECT_TRUE(scope) << "the scope's square is recorded";
+  ui_click_areas_reset();
+}
+
+// A frame of the WORLD screen with the mouse at the pixel, picked first as the game's loop does:
+// whether a cell was hovered, and the texts of the right-hand column (under the toolbar, above
+// the buttons at the bottom) with their tops.
+struct ColumnLook {
+  bool hovered;
+  std::vector<std::u16string> texts;
+  std::vector<float> tops;
+};
+ColumnLook look_at(WorldScreen& t, float px, float py) {
+  mouse_x = (int32_t)px, mouse_y = (int32_t)py;
+  input_pick();
+  ColumnLook l{world_hover_valid != 0, {}, {}};
+  t.frame();
+  for (const UiFakeOp* o : ui_fake_state.colour_passes())
+    if (!o->glyphs.empty() && o->glyphs[0].x >= W - 420.0f && o->glyphs[0].y >= 92.0f && o->glyphs[0].y < 700.0f) {
+      l.texts.push_back(o->text());
+      l.tops.push_back(o->glyphs[0].y);
+    }
+  return l;
+}
+
+// Under a panel of the WORLD screen no cell of the map is hovered: the pick before the frame
+// finds the panels of the frame on the screen there, so no cell lights up and, with nothing
+// selected, the cell panel shows nothing, frame after frame, over the events list, the goal
+// panel, the radar and three points of the race panel. The cell panel drawn for the cell under
+// the mouse holds still while the mouse rests on it: it keeps describing that cell, where it would
+// flicker between the cell behind it and nothing. Back on the map the cell under the mouse is
+// hovered and described again.
+TEST_F(WorldScreen, UnderAPanelNoCellIsHoveredAndTheCellPanelHoldsStill) {
+  world_events[0] = WorldEvent{3, 1, 11, 2, 900};
+  world_event_count = 1;
+  auto look = [&](float px, float py) { return look_at(*this, px, py); };
+  // The panels the frame at the pixel lays out, as the click-area record holds them.
+  auto panels = [&](float px, float py) {
+    ui_click_area_count = 0;
+    ui_click_recording = 1;
+    look(px, py);
+    ui_click_recording = 0;
+    std::vector<UiClickArea> out;
+    for (int32_t i = 0; i < ui_click_area_count; i++)
+      if (ui_click_areas[i].kind == UI_CLICK_PANEL) out.push_back(ui_click_areas[i]);
+    ui_click_area_count = 0;
+    return out;
+  };
+
+  const float map_x = 900.0f, map_y = 700.0f;
+  ColumnLook on_map = look(map_x, map_y);
+  ASSERT_TRUE(on_map.hovered) << "the open map is hovered";
+  ASSERT_FALSE(on_map.texts.empty()) << "the cell panel describes the hovered cell";
+  // Onto the cell panel itself: it keeps the cell it described, and no cell is hovered.
+  for (int32_t f = 0; f < 4; f++) {
+    ColumnLook l = look(W - 300.0f, 110.0f);
+    EXPECT_FALSE(l.hovered) << "on the cell panel, frame " << f;
+    EXPECT_EQ(l.texts, on_map.texts) << "on the cell panel, frame " << f;
+  }
+  // The other panels: nothing hovered, nothing described.
+  UiClickArea goal{0, 0, 0, 0, -1, {}, 0};
+  for (const UiClickArea& a : panels(map_x, map_y))
+    if (a.y == 16.0f && a.h == 126.0f) goal = a;
+  ASSERT_EQ(goal.kind, UI_CLICK_PANEL) << "the goal panel";
+  struct Point {
+    const char* what;
+    float px, py;
+  } points[] = {{"the events list", 100.0f, 370.0f},
+                {"the goal panel", goal.x + goal.w - 60.0f, goal.y + goal.h - 20.0f},
+                {"the radar", 122.0f, 182.0f}};
+  for (const Point& p : points)
+    for (int32_t f = 0; f < 3; f++) {
+      ColumnLook l = look(p.px, p.py);
+      EXPECT_FALSE(l.hovered) << p.what << ", frame " << f;
+      EXPECT_TRUE(l.texts.empty()) << p.what << ", frame " << f;
+    }
+  race_test_world(k_race_long_river.world);
+  race_open_panel_at(k_race_long_river.x, k_race_long_river.y);
+  ASSERT_EQ(world_substate, 12);
+  wui_selected = 0;
+  std::vector<UiClickArea> shown = panels(map_x, map_y);
+  ASSERT_FALSE(shown.empty());
+  const UiClickArea race = shown.back();  // the panel drawn last
+  for (int32_t k = 0; k < 3; k++)
+    for (int32_t f = 0; f < 2; f++) {
+      ColumnLook l = look(race.x + race.w * (0.2f + 0.3f * (float)k), race.y + race.h * (0.25f + 0.25f * (float)k));
+      EXPECT_FALSE(l.hovered) << "the race panel, point " << k << ", frame " << f;
+      EXPECT_TRUE(l.texts.empty()) << "the race panel, point " << k << ", frame " << f;
+    }
+  world_substate = 0;
+  race_world_reset();
+  // Back on the map, once the race panel has left the screen.
+  look(map_x, map_y);
+  look(map_x, map_y);
+  ColumnLook back = look(map_x, map_y);
+  EXPECT_TRUE(back.hovered);
+  EXPECT_FALSE(back.texts.empty());
+}
+
+// Online, the links and the report button stand under the cell panel and own the clicks on them:
+// the map behind them is not hovered, so they stay where they are when the mouse comes onto
+// them, where the cell behind them would show its panel above them and push them from under the
+// mouse. From the map, the mouse on a link keeps the cell panel of the cell it came from.
+TEST_F(WorldScreen, TheLinksUnderTheCellPanelStandStillUnderTheMouse) {
+  online_mode = 1, net_state = NET_ONLINE;
+  world_events[0] = WorldEvent{3, 1, 11, 2, 900};
+  world_event_count = 1;
+  server_pending_items[0] = ServerPendingItem{2, 1, 1};
+  server_pending_item_count = 1;
+  // From the events list (the panels of a frame on the screen) onto the links' header, then onto
+  // the report button under it.
+  look_at(*this, 100.0f, 370.0f);
+  ColumnLook before = look_at(*this, 100.0f, 370.0f);
+  ASSERT_EQ(before.tops.size(), 2u) << "the header and the report button, with no cell panel";
+  for (int32_t k = 0; k < 2; k++)
+    for (int32_t f = 0; f < 3; f++) {
+      ColumnLook l = look_at(*this, W - 220.0f, before.tops[k] + 8.0f);
+      EXPECT_FALSE(l.hovered) << "row " << k << ", frame " << f;
+      EXPECT_EQ(l.tops, before.tops) << "row " << k << ", frame " << f;
+    }
+  // From the map onto the report button below the hovered cell's panel.
+  ColumnLook on_map = look_at(*this, 900.0f, 700.0f);
+  ASSERT_TRUE(on_map.hovered);
+  ASSERT_GT(on_map.tops.size(), 2u);
+  for (int32_t f = 0; f < 3; f++) {
+    ColumnLook l = look_at(*this, W - 220.0f, on_map.tops.back() + 8.0f);
+    EXPECT_FALSE(l.hovered) << "frame " << f;
+    EXPECT_EQ(l.texts, on_map.texts) << "frame " << f;
+  }
+  server_pending_item_count = 0;
+  online_mode = 0, net_state = NET_OFFLINE;
 }
 
 TEST_F(WorldScreen, OnlyExploredCellsOrEventCellsCanBeSelected) {
