@@ -94,6 +94,11 @@ void ui_click_modal_layer() {
   // Whatever under the layer asked for a cursor or a hint without the kit's hit tests gives it up.
   ui_hover = 0;
   ui_hint_text = nullptr;
+  // The layer holds the whole screen: the picks of the scene behind it (a cell of the map or the
+  // battle, a soldier of the base) find the mouse on the interface while it shows, so nothing
+  // there lights up under it. Not recorded: the record holds the layer's own areas.
+  if (s_claim_count[s_current] < UI_CLAIMS_MAX)
+    s_claims[s_current][s_claim_count[s_current]++] = {-1e9f, -1e9f, 2e9f, 2e9f, UI_CLICK_PANEL, UiSite UI_HERE, 0};
 }
 
 int32_t ui_modal_layer_shown() { return s_modal_shown; }

@@ -143,7 +143,9 @@ int32_t ui_mouse_in_holder(float x, float y, float w, float h, UiSite site = UI_
 void ui_modal_layer_due();
 // A modal layer begins (a dialog over a screen that holds the click back from it): what was laid
 // out before it takes no click while it shows, so the record starts anew; a layer said to be due
-// has begun, and the cursor and the hint asked for under it are dropped.
+// has begun, and the cursor and the hint asked for under it are dropped. The layer holds the
+// whole screen for the scene's picks (ui_mouse_on_drawn_panel and the rest answer 1 everywhere),
+// so no cell, soldier or ship behind it is hovered.
 void ui_click_modal_layer();
 // 1 when a modal layer began this frame: what lies under the mouse behind it raises no cursor.
 int32_t ui_modal_layer_shown();

@@ -180,6 +180,32 @@ TEST_F(BattleClickAreas, TheFirstClickAfterAPanelClosesReachesTheField) {
   EXPECT_EQ(battle_selected_unit, 1) << "the click on cell " << cx << "," << cy << " was lost to the closed panel";
 }
 
+// Under the failure dialog no cell of the battle is hovered: the dialog holds the whole screen, so
+// from its first frame on the pick lights no cell behind it, also beside the dialog's own panel.
+TEST_F(BattleClickAreas, UnderTheFailureDialogNoCellOfTheBattleIsHovered) {
+  click_areas_set_shape({1024, 768, "1024x768"});
+  ui_fake_install();
+  cam_focus_x = cam_focus_eased_x = 13.0f, cam_focus_z = cam_focus_eased_z = 13.0f;
+  cam_dist = cam_dist_target = 20.0f;
+  cam_yaw = cam_yaw_target = 0.0f, cam_shake = 0.0f;
+  float wu = (float)screen_w / ui_scale;
+  int32_t x, y, cx, cy;
+  // Above the dialog's panel, which stands in the middle of the screen.
+  ASSERT_TRUE(cell_behind(wu / 2 - 200, 140, 400, 100, &x, &y, &cx, &cy));
+  mouse_x = x, mouse_y = y;
+  ui_click_areas_reset();
+  frame();
+  input_pick();
+  ASSERT_EQ(battle_hover_x, cx) << "the cell with no dialog";
+  net_fail_modal = 1;
+  for (int32_t f = 0; f < 3; f++) {
+    frame();
+    input_pick();
+    EXPECT_EQ(battle_hover_x, -1) << "cell " << battle_hover_x << "," << battle_hover_y << " under the dialog, frame " << f;
+  }
+  net_fail_modal = 0;
+}
+
 // A click on a panel of the frame (the squad list, the mission panel, the soldier's panel, the
 // target panel) that none of its buttons takes reaches no cell or soldier behind it: the
 // selection, the aim and the deployment's grab stay; with the panels gone the same click would

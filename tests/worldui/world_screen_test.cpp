@@ -997,3 +997,60 @@ TEST_F(WorldScreen, UnderAModalLayerTheScreenBehindTakesNoHover) {
   world_hover_valid = 0;
   net_list170 = NetList170{};
 }
+
+// Under a modal layer no cell of the map is hovered either: the pick before each frame finds the
+// layer holding the whole screen, also where none of its own panels lies, so no cell lights up
+// behind it and the cell panel describes nothing; once the layer has closed, the cell under the
+// mouse is hovered again.
+TEST_F(WorldScreen, UnderAModalLayerNoCellOfTheMapIsHovered) {
+  game_state = WORLD;
+  net_list170 = NetList170{};
+  net_list170.count = 1;
+  net_list170.entries[0] = List170Entry{1, 3, 1, 40, 3, 2, {}};
+  // A frame as the game runs it, then the pick before the next one.
+  auto hovered_after_a_frame = [] {
+    ui_fake_clear();
+    ui_frame_and_event_panel();
+    input_pick();
+    return world_hover_valid != 0;
+  };
+  struct Layer {
+    const char* what;
+    int32_t* open;
+  } layers[] = {{"the joint events panel", &wui_event_panel_open}, {"the away summary", &wui_events_summary_open}};
+  for (const Layer& layer : layers) {
+    SCOPED_TRACE(layer.what);
+    // A point of the open map that no area of the layer covers.
+    *layer.open = 1;
+    ui_click_recording = 1, ui_click_area_count = 0;
+    hovered_after_a_frame();
+    ui_click_recording = 0;
+    ASSERT_GT(ui_click_area_count, 0);
+    float px = -1, py = -1;
+    for (float y = 640; y <= 1000 && px < 0; y += 60)
+      for (float x = 700; x <= 1300 && px < 0; x += 60) {
+        bool covered = false;
+        for (int32_t i = 0; i < ui_click_area_count; i++) {
+          const UiClickArea& a = ui_click_areas[i];
+          covered = covered || (a.x <= x && x < a.x + a.w && a.y <= y && y < a.y + a.h);
+        }
+        if (!covered) px = x, py = y;
+      }
+    ASSERT_GE(px, 0.0f) << "a point of the map beside the layer";
+    mouse_x = (int32_t)px, mouse_y = (int32_t)py;
+    *layer.open = 0;
+    hovered_after_a_frame();
+    ASSERT_TRUE(hovered_after_a_frame()) << "the map at " << px << ", " << py << " with no layer";
+    *layer.open = 1;
+    for (int32_t f = 0; f < 3; f++) {
+      EXPECT_FALSE(hovered_after_a_frame()) << "frame " << f << " under the layer";
+      ASSERT_EQ(*layer.open, 1);
+    }
+    *layer.open = 0;
+    hovered_after_a_frame();
+    EXPECT_TRUE(hovered_after_a_frame()) << "the map once the layer has closed";
+    mouse_x = mouse_y = -100;
+  }
+  world_hover_valid = 0;
+  net_list170 = NetList170{};
+}
