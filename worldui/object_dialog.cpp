@@ -329,6 +329,19 @@ int32_t wui_own_ship_power() {
   return sum / 5 + ship_type_class(k) + 1;
 }
 
+// The dialog's panel ends 830 units down, whether it is the usual one (190 high from 640) or a
+// special event's (230 from 600).
+static const float DIALOG_BOTTOM = 830.0f;
+
+bool wui_object_dialog_box(float W, float box[4]) {
+  int32_t sub = world_substate;
+  if (sub == 0 || sub == 10 || sub == 12) return false;
+  const BottomDialog place = bottom_dialog_place(W, 660.0f);
+  box[0] = place.X - place.w / 2.0f, box[2] = place.X + place.w / 2.0f;
+  box[1] = special_event(sub) ? 600.0f : 640.0f, box[3] = DIALOG_BOTTOM;
+  return true;
+}
+
 int32_t wui_object_dialog(float scale, float W) {
   int32_t sub = world_substate;
   if (sub == 0 || sub == 10 || sub == 12) return 0;
@@ -341,7 +354,7 @@ int32_t wui_object_dialog(float scale, float W) {
   bool special = special_event(sub);
   warning_box(F, sub, x, y, ship);
   float top = special ? 600.0f : 640.0f;
-  ui_panel((F.X - F.w / 2.0f) * scale, top * scale, F.w * scale, (special ? 230.0f : 190.0f) * scale, 0.95f);
+  ui_panel((F.X - F.w / 2.0f) * scale, top * scale, F.w * scale, (DIALOG_BOTTOM - top) * scale, 0.95f);
   Line t;
   title_of(sub, x, y, ship, t);
   float size = special || F.w < 660.0f ? fit_size(t.text(), 32.0f, 18.0f, F.w - 30.0f) : 32.0f;

@@ -13,6 +13,7 @@
 #include "world/world.h"
 #include "worldui/advisor.h"
 #include "worldui/panel_text.h"
+#include "worldui/world_panels.h"
 #include "worldui/world_screen.h"
 
 using namespace wpanel;
@@ -91,8 +92,12 @@ void wui_radio_panel_reset() {
 // The landmark dialog (900 units wide) and the race panel (840) stand at the bottom between the
 // chat's column and the right-hand column and reach down beside the radio panel whatever its
 // message; the panel starts 570 units before the right edge, and the room beside the right-hand
-// column left of it is only a dialog's on the widest screens.
-static bool dialog_over_the_panel(float W) {
+// column left of it is only a dialog's on the widest screens. The object dialog ends higher, at
+// 830: it meets a panel whose message runs to a third row of its second line, where the two
+// columns narrow it towards the panel (16:10 and narrower). top: the panel's top in units.
+static bool dialog_over_the_panel(float W, float top) {
+  float box[4];
+  if (wui_object_dialog_box(W, box)) return box[2] + 10.0f > W - 570.0f && top < box[3] + 10.0f;
   float width = world_substate == 10 ? 900.0f : world_substate == 12 ? 840.0f : 0.0f;
   if (width <= 0.0f) return false;
   const BottomDialog place = bottom_dialog_place(W, width);
@@ -105,19 +110,6 @@ void wui_advisor_draw(float scale, float W, float H) {
   s_last_frame = now;
   if (voice_radio_last_event == -1 || !voice_radio_shown || !voice_radio_shown[0]) return;
   if (s_held_message != voice_radio_last_time) s_held_message = voice_radio_last_time, s_held = 0.0f;
-  // While such a dialog is open the panel waits with its message, neither drawn nor clicked, and
-  // its time on the screen stands still: the player reads it once the dialog is closed.
-  if (dialog_over_the_panel(W)) {
-    if (step > 0.0f && step < 1.0f) s_held += step;
-    return;
-  }
-  float l = now - voice_radio_last_time - s_held;
-  float T = wui_radio_panel_seconds();
-  if (l < 0.0f || l > T) {
-    voice_radio_last_event = -1;
-    return;
-  }
-  float a = math_fmin(1.0f, math_fmin(4.0f * l, 1.5f * (T - l)));
   int32_t l1 = length_of(voice_radio_shown), l2 = length_of(voice_radio_line2);
   bool has_cell = voice_radio_values[2] != 0;
   float R = W, B = H - 104.0f;
@@ -129,6 +121,19 @@ void wui_advisor_draw(float scale, float W, float H) {
   }
   float D = h2 + (has_cell ? 18.0f : 0.0f);
   float E = B - (D + 82.0f);
+  // While such a dialog is open the panel waits with its message, neither drawn nor clicked, and
+  // its time on the screen stands still: the player reads it once the dialog is closed.
+  if (dialog_over_the_panel(W, E)) {
+    if (step > 0.0f && step < 1.0f) s_held += step;
+    return;
+  }
+  float l = now - voice_radio_last_time - s_held;
+  float T = wui_radio_panel_seconds();
+  if (l < 0.0f || l > T) {
+    voice_radio_last_event = -1;
+    return;
+  }
+  float a = math_fmin(1.0f, math_fmin(4.0f * l, 1.5f * (T - l)));
 
   fill(R - 570.0f, E, 550.0f, D + 82.0f, 0.05f, 0.07f, 0.08f, 0.86f * a);
   // Drawn half see-through, the panel still owns the clicks inside it.

@@ -46,6 +46,8 @@ char16_t* wui_point_cache_text(char16_t* dst, char16_t* end, int32_t amount);
 // Draws the dialog of world_substate (every value but 0, 10 and 12); 1 when drawn (the dialog
 // takes the frame and swallows every click its buttons leave), else 0.
 int32_t wui_object_dialog(float scale, float W);
+// The panel of the object dialog open now in units (left, top, right, bottom); false when none is.
+bool wui_object_dialog_box(float W, float box[4]);
 // A dialog button: ui_button 50 high with text size 23.
 bool wui_dialog_button(float x, float y, float w, const char16_t* label, int32_t enabled);
 // The own airship's power: its type's six stat bytes / 5, the type's built-in bonus, plus 1.

@@ -547,6 +547,20 @@ TEST_F(WorldDialogShapes, TheRadioMessageWaitsBehindTheRacePanelAndTheLandmarkDi
     world_substate = 10;
     wui_poi_dialog_index = 0;
   }, "wui_poi_dialog", 1);
+  // The object dialog ends higher: it meets a message whose second line runs to a third row
+  // where the columns narrow it towards the radio (16:10 and narrower), and only there the
+  // message waits; a short one stands beside it.
+  for (bool long_message : {false, true})
+    check(std::string("the object dialog beside a ") + (long_message ? "long" : "short") + " radio message", [&] {
+      radio_message();
+      if (long_message)
+        wui_radio_show_text(u"Airships closing in. Three of them, two cells to the north-west, the third behind the "
+                            u"ridge to the east of the landing field, and all of them keep their course towards "
+                            u"the squad's airship for the second time this hour.");
+      wui_selected = 1, wui_selected_x = 6, wui_selected_y = -3;
+      world_substate = 1;
+      world_target_x = 6, world_target_y = -3;
+    }, "wui_object_dialog", 1);
   race_world_reset();
   const RaceStartCell start = k_race_long_river;
   race_test_world(start.world);
