@@ -51,6 +51,19 @@ struct BattleClickAreas : ::testing::Test {
     battle_selected_unit = 0;
   }
   void TearDown() override { wmode = 0, online_mode = 0; }
+  // The camera at rest over the middle of the grid, from 20 units, so that the cells under the
+  // panels are known.
+  static void overhead_view() {
+    cam_focus_x = cam_focus_eased_x = 13.0f, cam_focus_z = cam_focus_eased_z = 13.0f;
+    cam_dist = cam_dist_target = 20.0f;
+    cam_yaw = cam_yaw_target = 0.0f, cam_shake = 0.0f;
+  }
+  // The first machine of the battle still standing, -1 for none.
+  static int32_t first_machine() {
+    for (int32_t i = 0; i < battle_unit_count; i++)
+      if (battle_units[i].side != 0 && battle_units[i].alive) return i;
+    return -1;
+  }
 };
 
 // One frame as the game runs it: the picking after the update, then the interface.
@@ -90,9 +103,7 @@ bool cell_behind(float x, float y, float w, float h, int32_t* px, int32_t* py, i
 }  // namespace
 
 TEST_F(BattleClickAreas, EachStateOfTheBattleFrame) {
-  int32_t machine = -1;
-  for (int32_t i = 0; i < battle_unit_count; i++)
-    if (machine < 0 && battle_units[i].side != 0 && battle_units[i].alive) machine = i;
+  const int32_t machine = first_machine();
   ASSERT_GE(machine, 0);
   // Every button the bar can show at once: a barrage call, an objective point beside the
   // soldier and a perk with its own order.
@@ -159,12 +170,8 @@ TEST_F(BattleClickAreas, TheDuelAndTheEndScreens) {
 TEST_F(BattleClickAreas, TheFirstClickAfterAPanelClosesReachesTheField) {
   click_areas_set_shape({1024, 768, "1024x768"});
   ui_fake_install();
-  cam_focus_x = cam_focus_eased_x = 13.0f, cam_focus_z = cam_focus_eased_z = 13.0f;
-  cam_dist = cam_dist_target = 20.0f;
-  cam_yaw = cam_yaw_target = 0.0f, cam_shake = 0.0f;
-  int32_t machine = -1;
-  for (int32_t i = 0; i < battle_unit_count; i++)
-    if (machine < 0 && battle_units[i].side != 0 && battle_units[i].alive) machine = i;
+  overhead_view();
+  const int32_t machine = first_machine();
   ASSERT_GE(machine, 0);
   float wu = (float)screen_w / ui_scale, hu = (float)screen_h / ui_scale;
   int32_t x, y, cx, cy;
@@ -185,9 +192,7 @@ TEST_F(BattleClickAreas, TheFirstClickAfterAPanelClosesReachesTheField) {
 TEST_F(BattleClickAreas, UnderTheFailureDialogNoCellOfTheBattleIsHovered) {
   click_areas_set_shape({1024, 768, "1024x768"});
   ui_fake_install();
-  cam_focus_x = cam_focus_eased_x = 13.0f, cam_focus_z = cam_focus_eased_z = 13.0f;
-  cam_dist = cam_dist_target = 20.0f;
-  cam_yaw = cam_yaw_target = 0.0f, cam_shake = 0.0f;
+  overhead_view();
   float wu = (float)screen_w / ui_scale;
   int32_t x, y, cx, cy;
   // Above the dialog's panel, which stands in the middle of the screen.
@@ -214,12 +219,8 @@ TEST_F(BattleClickAreas, UnderTheFailureDialogNoCellOfTheBattleIsHovered) {
 TEST_F(BattleClickAreas, AClickOnAPanelReachesNothingBehindIt) {
   click_areas_set_shape({1024, 768, "1024x768"});
   ui_fake_install();
-  cam_focus_x = cam_focus_eased_x = 13.0f, cam_focus_z = cam_focus_eased_z = 13.0f;
-  cam_dist = cam_dist_target = 20.0f;
-  cam_yaw = cam_yaw_target = 0.0f, cam_shake = 0.0f;
-  int32_t machine = -1;
-  for (int32_t i = 0; i < battle_unit_count; i++)
-    if (machine < 0 && battle_units[i].side != 0 && battle_units[i].alive) machine = i;
+  overhead_view();
+  const int32_t machine = first_machine();
   ASSERT_GE(machine, 0);
   float wu = (float)screen_w / ui_scale, hu = (float)screen_h / ui_scale;
   struct Case {
@@ -289,9 +290,7 @@ TEST_F(BattleClickAreas, AClickOnAPanelReachesNothingBehindIt) {
 // neither a card nor a cell, and a click there selects no soldier standing behind it. With the
 // bar not drawn the same point reaches the cell.
 TEST_F(BattleClickAreas, TheGapsBetweenTheBarsCardsReachNoCell) {
-  cam_focus_x = cam_focus_eased_x = 13.0f, cam_focus_z = cam_focus_eased_z = 13.0f;
-  cam_dist = cam_dist_target = 20.0f;
-  cam_yaw = cam_yaw_target = 0.0f, cam_shake = 0.0f;
+  overhead_view();
   const int32_t row[] = {ORDER_FIRE, ORDER_OVERWATCH, ORDER_HUNKER, ORDER_RELOAD, ORDER_GRENADE, ORDER_ABILITY, ORDER_END_TURN};
   for (const ScreenShape& shape : k_screen_shapes) {
     SCOPED_TRACE(shape.name);

@@ -929,6 +929,16 @@ TEST_F(WorldScreen, PanelsOverTheMapHideWhatTheyCover) {
   online_mode = 0, net_state = NET_OFFLINE;
 }
 
+namespace {
+// The modal layers over the WORLD screen, each with its open flag.
+struct ModalLayer {
+  const char* what;
+  int32_t* open;
+};
+const ModalLayer k_modal_layers[] = {{"the joint events panel", &wui_event_panel_open},
+                                     {"the away summary", &wui_events_summary_open}};
+}  // namespace
+
 // Under the joint events panel and under the away summary nothing of the WORLD screen answers the
 // mouse: over each of its controls outside the layer no button lights or raises the pointing
 // cursor, no hint waits to be drawn, and the event cell under the mouse offers no cursor either.
@@ -957,11 +967,7 @@ TEST_F(WorldScreen, UnderAModalLayerTheScreenBehindTakesNoHover) {
     if (ui_click_areas[i].kind == UI_CLICK_CONTROL) screen.push_back(ui_click_areas[i]);
   ASSERT_GE(screen.size(), 3u) << "the WORLD screen's controls";
   EXPECT_EQ(ui_hover, 1) << "the event cell's cursor with no layer";
-  struct Layer {
-    const char* what;
-    int32_t* open;
-  } layers[] = {{"the joint events panel", &wui_event_panel_open}, {"the away summary", &wui_events_summary_open}};
-  for (const Layer& layer : layers) {
+  for (const ModalLayer& layer : k_modal_layers) {
     SCOPED_TRACE(layer.what);
     *layer.open = 1;
     pass();
@@ -1014,11 +1020,7 @@ TEST_F(WorldScreen, UnderAModalLayerNoCellOfTheMapIsHovered) {
     input_pick();
     return world_hover_valid != 0;
   };
-  struct Layer {
-    const char* what;
-    int32_t* open;
-  } layers[] = {{"the joint events panel", &wui_event_panel_open}, {"the away summary", &wui_events_summary_open}};
-  for (const Layer& layer : layers) {
+  for (const ModalLayer& layer : k_modal_layers) {
     SCOPED_TRACE(layer.what);
     // A point of the open map that no area of the layer covers.
     *layer.open = 1;
