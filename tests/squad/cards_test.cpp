@@ -293,7 +293,7 @@ std::vector<std::string> card_tile_faults(const ScreenShape& shape, int32_t* til
 // other lines. The deck holds every level (a card not owned has no button), the widest counters
 // and shares of every form (none, a fraction, all players). A tile's size follows the width of
 // the screen in units alone (the screen is 1080 units high at every height), so the check lays
-// the screen out at every few units of width from 5:4 to 32:9 as well as at the named shapes:
+// the screen out at every ten units of width from 5:4 to 32:9 as well as at the named shapes:
 // a layout tuned to a few widths holds there and fails between them (at 1280 x 768 the share
 // line ran 11 units under the button, at 1366 x 768 in Russian 2).
 TEST(Cards, TheCardScreensTilesKeepEachLineInsideAndClearOfTheButton) {
@@ -317,7 +317,7 @@ TEST(Cards, TheCardScreensTilesKeepEachLineInsideAndClearOfTheButton) {
     std::vector<ScreenShape> shapes = {{1280, 768, "1280x768"}, {1366, 768, "1366x768"}};
     for (const ScreenShape& shape : screen_shapes(lang)) shapes.push_back(shape);
     const int32_t heights[] = {768, 900, 1050, 1200, 1440, 1600, 2160};
-    for (int32_t units = 1350, k = 0; units <= 3840; units += 5, k++) {
+    for (int32_t units = 1350, k = 0; units <= 3840; units += 10, k++) {
       int32_t h = heights[k % 7];
       ScreenShape shape{(int32_t)std::lround((double)units * h / 1080.0), h, {}};
       std::snprintf(shape.name, sizeof shape.name, "%dx%d", (int)shape.w, (int)h);

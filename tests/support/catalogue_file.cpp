@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <mutex>
 
 #include "app/settings.h"
 #include "core/text.h"
@@ -9,7 +10,9 @@
 #include "data/rules.h"
 #include "net/catalogue.h"
 
-std::map<int32_t, std::u16string> test_read_catalogue(const std::string& name) {
+namespace {
+
+std::map<int32_t, std::u16string> read_catalogue_file(const std::string& name) {
   std::map<int32_t, std::u16string> out;
   std::ifstream in(std::string(DV_TEST_SOURCE_DIR) + "/content/" + name);
   std::string line;
@@ -39,6 +42,17 @@ std::map<int32_t, std::u16string> test_read_catalogue(const std::string& name) {
     out[at[0] == 'b' ? std::stoi(at.substr(1)) / 2 : std::stoi(at)] = u;
   }
   return out;
+}
+
+}  // namespace
+
+const std::map<int32_t, std::u16string>& test_read_catalogue(const std::string& name) {
+  static std::mutex lock;
+  static std::map<std::string, std::map<int32_t, std::u16string>> read;
+  std::lock_guard<std::mutex> held(lock);
+  auto it = read.find(name);
+  if (it == read.end()) it = read.emplace(name, read_catalogue_file(name)).first;
+  return it->second;
 }
 
 void test_load_content_language(const std::string& lang) {

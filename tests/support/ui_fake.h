@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/backend.h"
@@ -71,13 +72,13 @@ inline UiFake ui_fake_state;
 inline void ui_fake_rect(float x, float y, float w, float h, float r, float g, float b, float a) {
   if (ui_fake_state.in_batch) ui_fake_state.unbalanced++;
   UiFakeOp o{UiFakeOp::RECT, x, y, w, h, r, g, b, a, {}, 0, {}, {}};
-  ui_fake_state.ops.push_back(o);
+  ui_fake_state.ops.push_back(std::move(o));
 }
 inline void ui_fake_text_begin() {
   if (ui_fake_state.in_batch) ui_fake_state.unbalanced++;
   ui_fake_state.in_batch = true;
   UiFakeOp o{UiFakeOp::TEXT, 0, 0, 0, 0, -1, -1, -1, -1, {}, 0, {}, {}};
-  ui_fake_state.ops.push_back(o);
+  ui_fake_state.ops.push_back(std::move(o));
 }
 inline void ui_fake_text_colour(float r, float g, float b, float a) {
   if (!ui_fake_state.in_batch) ui_fake_state.unbalanced++;
@@ -106,12 +107,12 @@ inline uint32_t ui_fake_atlas_upload(const uint8_t*) {
 
 inline void ui_fake_polygon(const float* xy, int32_t n, int32_t filled, float r, float g, float b, float a) {
   UiFakeOp o{UiFakeOp::POLY, 0, 0, 0, 0, r, g, b, a, {}, filled, std::vector<float>(xy, xy + 2 * n), {}};
-  ui_fake_state.ops.push_back(o);
+  ui_fake_state.ops.push_back(std::move(o));
 }
 inline void ui_fake_polygon_shaded(const float* xy, const float* rgba, int32_t n) {
   UiFakeOp o{UiFakeOp::POLY, 0, 0, 0, 0, rgba[0], rgba[1], rgba[2], rgba[3], {}, 1,
              std::vector<float>(xy, xy + 2 * n), std::vector<float>(rgba, rgba + 4 * n)};
-  ui_fake_state.ops.push_back(o);
+  ui_fake_state.ops.push_back(std::move(o));
 }
 
 // The extent of a drawn line of text in pixels: from its pen's start to its last advance, one

@@ -486,8 +486,10 @@ TEST_F(WorldDialogShapes, ObjectLandmarkAndRaceDialogsStandBetweenTheChatAndTheC
   const RaceStartCell start = k_race_long_river;
   race_test_world(start.world);
   data_rules[1471] = 1;  // live races: the request form
+  // Opened once: the track it makes does not depend on the shape.
+  race_open_panel_at(start.x, start.y);
   check("the race panel with its request form", [&] {
-    race_open_panel_at(start.x, start.y);
+    world_substate = 12;
     race_lobby_ready = 1, race_lobby_count = 3;
   }, "race_panel", 1);
 }
