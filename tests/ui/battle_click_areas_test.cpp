@@ -58,6 +58,12 @@ struct BattleClickAreas : ::testing::Test {
     cam_dist = cam_dist_target = 20.0f;
     cam_yaw = cam_yaw_target = 0.0f, cam_shake = 0.0f;
   }
+  // The frame laid out on a 4:3 screen by the recording backend, under the overhead camera.
+  static void overhead_view_at_4_to_3() {
+    click_areas_set_shape({1024, 768, "1024x768"});
+    ui_fake_install();
+    overhead_view();
+  }
   // The first machine of the battle still standing, -1 for none.
   static int32_t first_machine() {
     for (int32_t i = 0; i < battle_unit_count; i++)
@@ -168,9 +174,7 @@ TEST_F(BattleClickAreas, TheDuelAndTheEndScreens) {
 // the last frame drawn but not in the frame on the screen, and the click on the cell it covered
 // selects the soldier there.
 TEST_F(BattleClickAreas, TheFirstClickAfterAPanelClosesReachesTheField) {
-  click_areas_set_shape({1024, 768, "1024x768"});
-  ui_fake_install();
-  overhead_view();
+  overhead_view_at_4_to_3();
   const int32_t machine = first_machine();
   ASSERT_GE(machine, 0);
   float wu = (float)screen_w / ui_scale, hu = (float)screen_h / ui_scale;
@@ -190,9 +194,7 @@ TEST_F(BattleClickAreas, TheFirstClickAfterAPanelClosesReachesTheField) {
 // Under the failure dialog no cell of the battle is hovered: the dialog holds the whole screen, so
 // from its first frame on the pick lights no cell behind it, also beside the dialog's own panel.
 TEST_F(BattleClickAreas, UnderTheFailureDialogNoCellOfTheBattleIsHovered) {
-  click_areas_set_shape({1024, 768, "1024x768"});
-  ui_fake_install();
-  overhead_view();
+  overhead_view_at_4_to_3();
   float wu = (float)screen_w / ui_scale;
   int32_t x, y, cx, cy;
   // Above the dialog's panel, which stands in the middle of the screen.
@@ -217,9 +219,7 @@ TEST_F(BattleClickAreas, UnderTheFailureDialogNoCellOfTheBattleIsHovered) {
 // have reached the cell. The report button, the squad list's auto-play button and the bar's
 // cards take theirs.
 TEST_F(BattleClickAreas, AClickOnAPanelReachesNothingBehindIt) {
-  click_areas_set_shape({1024, 768, "1024x768"});
-  ui_fake_install();
-  overhead_view();
+  overhead_view_at_4_to_3();
   const int32_t machine = first_machine();
   ASSERT_GE(machine, 0);
   float wu = (float)screen_w / ui_scale, hu = (float)screen_h / ui_scale;
