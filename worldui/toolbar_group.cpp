@@ -101,10 +101,10 @@ static int32_t invitation_popup(float W) {
   if (v.deadline <= game_time) return 0;
   float s = ui_scale, C = W / 2.0f, dy = wui_goal_top(W) - 16.0f;
   if (v.deadline != s_invitation_deadline) s_invitation_deadline = v.deadline, wui_invitation_place.since = game_time;
-  wui_invitation_place.shown = 1;
-  wui_invitation_place.x = C - 260.0f, wui_invitation_place.y = dy + 176.0f;
-  wui_invitation_place.w = 520.0f, wui_invitation_place.h = 92.0f;
-  ui_panel((C - 260.0f) * s, (dy + 176.0f) * s, 520.0f * s, 92.0f * s, 0.95f);
+  WuiInvitationPlace& place = wui_invitation_place;
+  place.shown = 1;
+  place.x = C - 260.0f, place.y = dy + 176.0f, place.w = 520.0f, place.h = 92.0f;
+  ui_panel(place.x * s, place.y * s, place.w * s, place.h * s, 0.95f);
   char16_t nick[12];
   wui_social_text(nick, v.nick, NICK_MAX);
   Line l;

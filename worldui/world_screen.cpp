@@ -292,8 +292,8 @@ static int32_t digits_of(int64_t v) {
   return n;
 }
 
-// Appends n of the widest digit at the status line's smallest size.
-static char16_t* put_widest_digits(char16_t* p, char16_t* end, int32_t n) {
+// The widest digit at the status line's smallest size.
+static char16_t widest_digit() {
   char16_t widest = u'0';
   float most = 0.0f;
   for (char16_t d = u'0'; d <= u'9'; d++) {
@@ -301,7 +301,12 @@ static char16_t* put_widest_digits(char16_t* p, char16_t* end, int32_t n) {
     float w = text_width(one, STATUS_SMALLEST);
     if (w > most) most = w, widest = d;
   }
-  for (int32_t i = 0; i < n && p + 1 < end; i++) *p++ = widest;
+  return widest;
+}
+
+// Appends n of the digit.
+static char16_t* put_digits(char16_t* p, char16_t* end, char16_t digit, int32_t n) {
+  for (int32_t i = 0; i < n && p + 1 < end; i++) *p++ = digit;
   *p = 0;
   return p;
 }
@@ -312,28 +317,29 @@ float wui_status_line_widest() {
   int32_t fuel_digits = math_imax(3, digits_of(math_imax(math_imax(0, world_fuel), world_fuel_capacity())));
   int32_t point_digits = math_imax(3, digits_of(math_imax(math_imax(0, world_action_points), world_action_point_cap)));
   int32_t supply_digits = digits_of(PROFILE_CURRENCY3_MAX);
+  const char16_t digit = widest_digit();
   char16_t line[LINE_UNITS];
   char16_t* end = line + LINE_UNITS;
   // Online the link can be lost, and the line then starts with its own words.
   const char16_t* lead = net_cat(1202);
   if (online_mode && text_width(net_cat(1201), STATUS_SMALLEST) > text_width(lead, STATUS_SMALLEST)) lead = net_cat(1201);
   char16_t* p = wstr_copy_bounded(line, end, lead);
-  p = put_widest_digits(p, end, fuel_digits);
+  p = put_digits(p, end, digit, fuel_digits);
   p = wstr_copy_bounded(p, end, u" / ");
-  p = put_widest_digits(p, end, fuel_digits);
+  p = put_digits(p, end, digit, fuel_digits);
   p = wstr_copy_bounded(p, end, net_lang(50452));
   p = wstr_copy_bounded(p, end, net_cat(1203));
-  p = put_widest_digits(p, end, supply_digits);
+  p = put_digits(p, end, digit, supply_digits);
   if (online_mode) {  // the server's cap on the supplies
     p = wstr_copy_bounded(p, end, u" / ");
-    p = put_widest_digits(p, end, supply_digits);
+    p = put_digits(p, end, digit, supply_digits);
   }
   p = wstr_copy_bounded(p, end, net_lang(50452));
   if (points) {
     p = wstr_copy_bounded(p, end, net_cat(1204));
-    p = put_widest_digits(p, end, point_digits);
+    p = put_digits(p, end, digit, point_digits);
     p = wstr_copy_bounded(p, end, u" / ");
-    p = put_widest_digits(p, end, point_digits);
+    p = put_digits(p, end, digit, point_digits);
     p = wstr_copy_bounded(p, end, net_lang(50452));
     wstr_copy_bounded(p, end, net_cat(1205));
   }
