@@ -81,13 +81,14 @@ static void radio_set(float R, float E, float t, float a, bool typing) {
 }
 
 // A message held back behind a dialog keeps the age it had when the dialog came over it: each
-// frame it waits, its start moves up to the frame's time less that age, and the radio's next time
-// for an unforced message moves with it. So the rules that count from a message's start (the next
-// message no sooner than 6 s after it, an unforced one not before the next time, the adviser's
-// quiet spells) count only the time it was on the screen: no later message takes its place unseen,
-// and it shows the rest of its time once the dialog is gone. s_held_start is the start the panel
-// gave the held message, which tells it from a message given meanwhile; s_held_age is below 0
-// while none is held.
+// frame, until one draws it, its start moves up to the frame's time less that age, and the radio's
+// next time for an unforced message moves with it, before the adviser looks at them. So the rules
+// that count from a message's start (the next message no sooner than 6 s after it, an unforced one
+// not before the next time, the adviser's quiet spells) count only the time it was on the screen:
+// no later message takes its place unseen, and however long it waited (the player may even have
+// gone from the dialog into a race or a battle) it shows the rest of its time once the dialog is
+// gone. s_held_start is the start the panel gave the held message, which tells it from a message
+// given meanwhile; s_held_age is below 0 while none is held.
 static float s_held_age = -1.0f;
 static float s_held_start = 0.0f;
 static float s_held_next = 0.0f;  // the radio's next time after the held message's start
@@ -95,6 +96,12 @@ static float s_held_next = 0.0f;  // the radio's next time after the held messag
 void wui_radio_panel_reset() {
   s_held_age = -1.0f;
   s_held_start = s_held_next = 0.0f;
+}
+
+// Puts the held message's start, and the radio's next time with it, its held age before now.
+static void keep_held_age(float now) {
+  voice_radio_last_time = s_held_start = now - s_held_age;
+  voice_radio_next_time = voice_radio_last_time + s_held_next;
 }
 
 // A dialog at the bottom of the screen (the race panel, the landmark dialog or the object dialog)
@@ -109,8 +116,10 @@ static bool dialog_over_the_panel(float W, float top, float bottom) {
 }
 
 void wui_advisor_draw(float scale, float W, float H) {
-  wui_advisor_tick();
   float now = game_time;
+  // A message held in the last frame keeps its age up to this one before the adviser looks at it.
+  if (s_held_age >= 0.0f && voice_radio_last_time == s_held_start) keep_held_age(now);
+  wui_advisor_tick();
   if (voice_radio_last_event == -1 || !voice_radio_shown || !voice_radio_shown[0]) {
     s_held_age = -1.0f;
     return;
@@ -133,8 +142,7 @@ void wui_advisor_draw(float scale, float W, float H) {
       s_held_age = math_fmax(0.0f, now - voice_radio_last_time);
       s_held_next = voice_radio_next_time - voice_radio_last_time;
     }
-    voice_radio_last_time = s_held_start = now - s_held_age;
-    voice_radio_next_time = voice_radio_last_time + s_held_next;
+    keep_held_age(now);
     return;
   }
   s_held_age = -1.0f;

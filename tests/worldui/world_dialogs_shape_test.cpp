@@ -556,13 +556,14 @@ bool share_ground(const DrawnBox& a, const DrawnBox& b) { return a.l < b.r && b.
 //
 // The frames laid out at each shape first: the message never stands under a dialog. Then the
 // messages as they come, at the six shapes or a player's own list: message A comes as the dialog
-// opens and, in one of the two runs, message B is asked for from the next frame on, as the adviser
-// asks again twice a second. The dialog stays open for a quarter of a minute, twice A's time, and
+// opens and, in a second run, message B is asked for from the next frame on, as the adviser asks
+// again twice a second. The dialog stays open for a quarter of a minute, twice A's time, and
 // closes; the frames are uneven: 17 ms as A comes, 0.9 s while the dialog stays, 16.5 ms as it
-// closes and 0.5 s after. Where the dialog's panel and the radio's share ground nothing shows while
-// it is open; where they do not, the radio shows its messages as with no dialog. Either way each
-// message is shown in the order given: A until B takes its place 6 s into A's time on the screen,
-// B (or A alone) until its own time has run out.
+// closes and 0.5 s after. In a third run the player leaves the dialog for a race or a battle 2 s
+// after A came. Where the dialog's panel and the radio's share ground nothing shows while it is
+// open; where they do not, the radio shows its messages as with no dialog. Either way each message
+// is shown in the order given: A until B takes its place 6 s into A's time on the screen, B (or A
+// alone) until its own time has run out.
 TEST_F(WorldDialogShapes, TheRadioMessageWaitsBehindTheRacePanelAndTheLandmarkDialog) {
   set_up_world();
   auto radio_message = [] {
@@ -607,12 +608,14 @@ TEST_F(WorldDialogShapes, TheRadioMessageWaitsBehindTheRacePanelAndTheLandmarkDi
     const char* name;
     const char* panel;
     int32_t sub, x, y;
-    uint8_t poi_flags;  // the landmark's: joint (16) or not
+    uint8_t poi_flags;       // the landmark's: joint (16) or not
     const char16_t* detail;  // the second line of both messages
-  } dialogs[] = {{"the race panel", "race_panel", 12, 0, 0, 0, u"Three cells to the north-east."},
-                 {"a landmark's dialog", "wui_poi_dialog", 10, 3, -2, 0x20 | 4, u"Three cells to the north-east."},
-                 {"a joint landmark's dialog", "wui_poi_dialog", 10, 3, -2, 0x20 | 16 | 4, u"Three cells to the north-east."},
-                 {"a site's dialog, a long message", "wui_object_dialog", 1, 6, -3, 0, long_line}};
+  };
+  const char16_t* const short_line = u"Three cells to the north-east.";
+  const Dialog dialogs[] = {{"the race panel", "race_panel", 12, 0, 0, 0, short_line},
+                            {"a landmark's dialog", "wui_poi_dialog", 10, 3, -2, 0x20 | 4, short_line},
+                            {"a joint landmark's dialog", "wui_poi_dialog", 10, 3, -2, 0x20 | 16 | 4, short_line},
+                            {"a site's dialog, a long message", "wui_object_dialog", 1, 6, -3, 0, long_line}};
   const char* list = std::getenv("DV_SCREEN_SHAPES");
   std::vector<ScreenShape> shapes(std::begin(k_screen_shapes), std::end(k_screen_shapes));
   if (list && *list) shapes = screen_shapes("en");
@@ -652,8 +655,12 @@ TEST_F(WorldDialogShapes, TheRadioMessageWaitsBehindTheRacePanelAndTheLandmarkDi
       ui_frame_and_event_panel();
       const DrawnBox radio = drawn_panel("wui_advisor_draw");
       ASSERT_TRUE(radio.drawn) << shape.name << ": the radio's message with no dialog";
-      for (bool second : {false, true}) {
-        SCOPED_TRACE(std::string(shape.name) + ", " + d.name + (second ? ", a second message waiting" : ""));
+      for (int32_t run = 0; run < 3; run++) {
+        // 1: B waits for A; 2: 2 s after A the player goes from the dialog into a race or a
+        // battle, away from the WORLD screen for 40 s, and comes back to it with no dialog open.
+        const bool second = run == 1, away = run == 2;
+        SCOPED_TRACE(std::string(shape.name) + ", " + d.name +
+                     (second ? ", a second message waiting" : away ? ", away from the screen" : ""));
         quiet_radio();
         world_pois[0][11] = d.poi_flags;
         wui_selected = 1, wui_selected_x = d.x, wui_selected_y = d.y;
@@ -677,12 +684,14 @@ TEST_F(WorldDialogShapes, TheRadioMessageWaitsBehindTheRacePanelAndTheLandmarkDi
           click_areas_begin();
           ui_frame_and_event_panel();
           if (world_substate) dialog = drawn_panel(d.panel);
-          frames.push_back(Frame{game_time, world_substate != 0, drawn_panel("wui_advisor_draw").drawn, voice_radio_last_event});
+          const bool radio_drawn = drawn_panel("wui_advisor_draw").drawn;
+          frames.push_back(Frame{game_time, world_substate != 0, radio_drawn, voice_radio_last_event});
         };
         frame(0.017f);
         frame(0.017f, true);
-        for (int32_t i = 0; i < 17; i++) frame(0.9f);
+        for (int32_t i = 0; i < (away ? 4 : 17); i++) frame(away ? 0.5f : 0.9f);
         world_substate = 0;
+        if (away) game_time += 40.0f;
         frame(0.0165f);
         for (int32_t i = 0; i < 60 && voice_radio_last_event != -1; i++) frame(0.5f);
         ASSERT_TRUE(dialog.drawn) << "the dialog was not drawn";
@@ -698,18 +707,21 @@ TEST_F(WorldDialogShapes, TheRadioMessageWaitsBehindTheRacePanelAndTheLandmarkDi
         std::vector<float> amiss;  // the times with the dialog open at which a message was held
                                    // where nothing covered it, or shown where the dialog did
         for (size_t i = 1; i < frames.size(); i++) {
-          if (frames[i].dialog && frames[i].event != -1 && frames[i].radio == covered) amiss.push_back(frames[i].time - frames[0].time);
-          if (!frames[i].radio) continue;
-          if (runs.empty() || runs.back().event != frames[i].event || runs.back().last + 1 != i) runs.push_back({frames[i].event, i, i});
+          const Frame& f = frames[i];
+          if (f.dialog && f.event != -1 && f.radio == covered) amiss.push_back(f.time - frames[0].time);
+          if (!f.radio) continue;
+          if (runs.empty() || runs.back().event != f.event || runs.back().last + 1 != i) runs.push_back({f.event, i, i});
           else runs.back().last = i;
         }
         EXPECT_TRUE(amiss.empty()) << (covered ? "shown under the dialog" : "held back beside the dialog, which leaves it free")
-                                   << ", " << amiss.size() << " frames from " << (amiss.empty() ? 0.0f : amiss[0]) << " s on";
+                                   << ", " << amiss.size() << " frames from " << (amiss.empty() ? 0.0f : amiss[0])
+                                   << " s on";
         std::vector<int32_t> order;
         for (const Run& r : runs) order.push_back(r.event);
         const std::vector<int32_t> given = second ? std::vector<int32_t>{15, 9} : std::vector<int32_t>{15};
         EXPECT_EQ(order, given) << "the messages shown, by event";
-        if (order != given) continue;
+        // Beside the dialog A's time ran out while the player was away, as with no dialog.
+        if (order != given || (away && !covered)) continue;
         for (size_t k = 0; k < runs.size(); k++) {
           const Run& r = runs[k];
           // Until B comes 6 s into A's time, or to the end of the message's own time; short of
