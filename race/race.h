@@ -352,4 +352,7 @@ int32_t race_start_button(float scale, float W);
 extern int32_t race_column_shown;
 int32_t race_notice_panel(float scale, float W);
 void race_panel(float scale, float W);
+// The race panel's rectangle in units (left, top, right, bottom) while it is open (dialog
+// sub-state 12); false when it is not.
+bool race_panel_box(float W, float box[4]);
 void race_open_panel_at(int32_t x, int32_t y);

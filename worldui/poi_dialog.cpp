@@ -106,6 +106,34 @@ bool names_hold(int32_t n, float bw) {
   return true;
 }
 
+// The soldiers' buttons follow their label; a narrowed dialog starts them right after it. They
+// stand in one row, or, where a name would shrink past reading in it (seven soldiers on a 5:4
+// screen), in two: then the lines and buttons under the row move down by the second row's 40
+// units, on both pages, so that the buttons stand where they stood on the page before.
+struct SoldierRows {
+  float label_x, row_x;  // the label's and the first button's left, in units
+  int32_t n, per_row;    // the soldiers shown and how many a row holds
+  float bw;              // a button's width
+  float drop;            // 40 with a second row, else 0
+};
+SoldierRows soldier_rows(const BottomDialog& place) {
+  const float C = place.X, w = place.w;
+  SoldierRows r;
+  r.label_x = place.narrow() ? C - w / 2.0f + 16.0f : C - 334.0f;
+  r.row_x = place.narrow() ? r.label_x + width_of(16.0f, cat(2482)) + 10.0f : C - 236.0f;
+  const int32_t row_w = place.narrow() ? math_trunc_int(C + w / 2.0f - 16.0f - r.row_x) : 560;
+  r.n = math_imin(squad_count, SQUAD_ROSTER_MAX);
+  r.per_row = math_imax(1, r.n);
+  if (r.n > 1 && !names_hold(r.n, soldier_button_width(row_w, r.n))) r.per_row = (r.n + 1) / 2;
+  r.bw = soldier_button_width(row_w, r.per_row);
+  r.drop = r.n > r.per_row ? 40.0f : 0.0f;
+  return r;
+}
+
+// The panel stands 584 units down; a joint site's takes the joint entry's row as well.
+const float PANEL_TOP = 584.0f;
+float panel_height(const uint8_t* r, const SoldierRows& rows) { return ((r[11] & 16) ? 330.0f : 256.0f) + rows.drop; }
+
 }  // namespace
 
 // ---- the point-of-interest facts ----------------------------------------------------------------
@@ -186,6 +214,14 @@ void wui_poi_choose(int32_t i) {
   if (other >= 0) wui_soldier_remark(poi_remarks[1], poi_remarks[1] + POI_REMARK_UNITS, other, 1);
 }
 
+bool wui_poi_dialog_box(float W, float box[4]) {
+  if (world_substate != 10 || !valid_poi(wui_poi_dialog_index)) return false;
+  const BottomDialog place = bottom_dialog_place(W, 900.0f);
+  box[0] = place.X - place.w / 2.0f, box[2] = place.X + place.w / 2.0f;
+  box[1] = PANEL_TOP, box[3] = PANEL_TOP + panel_height(record(wui_poi_dialog_index), soldier_rows(place));
+  return true;
+}
+
 bool world_poi_target(int32_t* x, int32_t* y) {
   if (world_substate != 10 || !valid_poi(wui_poi_dialog_index)) return false;
   *x = msg_i32(record(wui_poi_dialog_index), 0);
@@ -258,21 +294,12 @@ int32_t wui_poi_dialog(float scale, float width) {
     if (first >= 0) wui_poi_choose(first);
   }
   const bool joint = flags & 16;
-  // The soldiers' buttons follow their label; a narrowed dialog starts them right after it. They
-  // stand in one row, or, where a name would shrink past reading in it (seven soldiers on a 5:4
-  // screen), in two: then the lines and buttons under the row move down by the second row's 40
-  // units, on both pages, so that the buttons stand where they stood on the page before.
-  const float label_x = place.narrow() ? C - w / 2.0f + 16.0f : C - 334.0f;
-  const float row_x = place.narrow() ? label_x + width_of(16.0f, cat(2482)) + 10.0f : C - 236.0f;
-  const int32_t row_w = place.narrow() ? math_trunc_int(C + w / 2.0f - 16.0f - row_x) : 560;
-  const int32_t n = math_imin(squad_count, SQUAD_ROSTER_MAX);
-  int32_t per_row = math_imax(1, n);
-  if (n > 1 && !names_hold(n, soldier_button_width(row_w, n))) per_row = (n + 1) / 2;
-  const float bw = soldier_button_width(row_w, per_row);
-  const float drop = n > per_row ? 40.0f : 0.0f;
+  const SoldierRows rows = soldier_rows(place);
+  const float label_x = rows.label_x, row_x = rows.row_x, bw = rows.bw, drop = rows.drop;
+  const int32_t n = rows.n, per_row = rows.per_row;
   // 4-6. Panel, title and the status text.
-  const float panel_h = (joint ? 330.0f : 256.0f) + drop;
-  ui_panel((C - w / 2.0f) * s, 584.0f * s, w * s, panel_h * s, 0.94f);
+  const float panel_h = panel_height(r, rows);
+  ui_panel((C - w / 2.0f) * s, PANEL_TOP * s, w * s, panel_h * s, 0.94f);
   if (open) {
     Line t;
     char16_t g[WUI_TEXT_UNITS];
@@ -374,6 +401,6 @@ int32_t wui_poi_dialog(float scale, float width) {
     }
   }
   // A click on the dialog goes no further than the dialog.
-  if (ui_mouse_over(C - w / 2.0f, 584.0f, w, panel_h) && input_click) input_click = 0;
+  if (ui_mouse_over(C - w / 2.0f, PANEL_TOP, w, panel_h) && input_click) input_click = 0;
   return acted;
 }

@@ -41,3 +41,6 @@ void wui_poi_choose(int32_t i);
 void wui_poi_info(int32_t poi, float scale, float width);
 // The centred dialog; non-zero on a frame in which one of its buttons acted.
 int32_t wui_poi_dialog(float scale, float width);
+// The dialog's panel in units (left, top, right, bottom) while it is open (world sub-state 10
+// on a point of interest the list holds); false when it is not.
+bool wui_poi_dialog_box(float W, float box[4]);

@@ -108,6 +108,11 @@ const float k_empty[3] = {0.8f, 0.9f, 0.95f};
 
 bool race_panel_online() { return online_mode && net_state == NET_ONLINE; }
 bool live_enabled() { return online_mode && race_lobby_param(0) != 0; }
+// The race panel's height in units, 500 with the live races' block, else 400, and its top on a
+// screen H units high: 440 with the block, else 520, or higher where the screen's bottom would
+// cut the panel.
+float panel_height() { return live_enabled() ? 500.0f : 400.0f; }
+float panel_top(float H) { return math_fmin(live_enabled() ? 440.0f : 520.0f, H - panel_height() - 16.0f); }
 bool schedule_fresh() {
   float age = game_time - race_schedule_time;
   return race_schedule_count > 0 && age >= 0.0f && age <= SCHEDULE_LIFE;
@@ -406,11 +411,20 @@ float race_schedule_panel(float y, float s, float W, float cx) {
   return 96.0f;
 }
 
+bool race_panel_box(float W, float box[4]) {
+  if (world_substate != 12) return false;
+  const BottomDialog place = bottom_dialog_place(W, 840.0f);
+  const float T = panel_top((float)screen_h / ui_scale);
+  box[0] = place.X - place.w / 2.0f, box[2] = place.X + place.w / 2.0f;
+  box[1] = T, box[3] = T + panel_height();
+  return true;
+}
+
 void race_panel(float s, float W) {
   race_keep_alive();
   bool live = live_enabled();
-  float B = live ? 500.0f : 400.0f;
-  float T = math_fmin(live ? 440.0f : 520.0f, (float)screen_h / s - B - 16.0f);
+  float B = panel_height();
+  float T = panel_top((float)screen_h / s);
   // Between the chat and the right-hand column: on the narrower screens the panel is narrowed to
   // the room between them, its lines shrunk and its buttons scaled to its width.
   const BottomDialog place = bottom_dialog_place(W, 840.0f);

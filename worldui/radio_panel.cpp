@@ -7,12 +7,14 @@
 #include "app/update.h"
 #include "core/math.h"
 #include "core/text.h"
+#include "race/race.h"
 #include "sound/sound.h"
 #include "sound/voice_lines.h"
 #include "ui/ui.h"
 #include "world/world.h"
 #include "worldui/advisor.h"
 #include "worldui/panel_text.h"
+#include "worldui/poi_dialog.h"
 #include "worldui/world_panels.h"
 #include "worldui/world_screen.h"
 
@@ -78,38 +80,50 @@ static void radio_set(float R, float E, float t, float a, bool typing) {
   fill(x + 60.0f, y - 37.8f, 6.0f, 5.0f, 1.0f, 0.3f, 0.15f, a * lamp);
 }
 
-// The time a message has waited behind a dialog: it counts for the message that started at
-// s_held_message only, and grows by each frame's step while a dialog holds it back.
-static float s_held = 0.0f;
-static float s_held_message = -1.0e9f;
-static float s_last_frame = -1.0e9f;
+// A message held back behind a dialog keeps the age it had when the dialog came over it: each
+// frame, until one draws it, its start moves up to the frame's time less that age, and the radio's
+// next time for an unforced message moves with it, before the adviser looks at them. So the rules
+// that count from a message's start (the next message no sooner than 6 s after it, an unforced one
+// not before the next time, the adviser's quiet spells) count only the time it was on the screen:
+// no later message takes its place unseen, and however long it waited (the player may even have
+// gone from the dialog into a race or a battle) it shows the rest of its time once the dialog is
+// gone. s_held_start is the start the panel gave the held message, which tells it from a message
+// given meanwhile; s_held_age is below 0 while none is held.
+static float s_held_age = -1.0f;
+static float s_held_start = 0.0f;
+static float s_held_next = 0.0f;  // the radio's next time after the held message's start
 
 void wui_radio_panel_reset() {
-  s_held = 0.0f;
-  s_held_message = s_last_frame = -1.0e9f;
+  s_held_age = -1.0f;
+  s_held_start = s_held_next = 0.0f;
 }
 
-// The landmark dialog (900 units wide) and the race panel (840) stand at the bottom between the
-// chat's column and the right-hand column and reach down beside the radio panel whatever its
-// message; the panel starts 570 units before the right edge, and the room beside the right-hand
-// column left of it is only a dialog's on the widest screens. The object dialog ends higher, at
-// 830: it meets a panel whose message runs to a third row of its second line, where the two
-// columns narrow it towards the panel (16:10 and narrower). top: the panel's top in units.
-static bool dialog_over_the_panel(float W, float top) {
+// Puts the held message's start, and the radio's next time with it, its held age before now.
+static void keep_held_age(float now) {
+  voice_radio_last_time = s_held_start = now - s_held_age;
+  voice_radio_next_time = voice_radio_last_time + s_held_next;
+}
+
+// A dialog at the bottom of the screen (the race panel, the landmark dialog or the object dialog)
+// is drawn after the radio panel and so over it: it covers the panel where their rectangles share
+// any ground. Their places depend on the screen's shape (they narrow between the two columns or
+// move right of the centre), the landmark dialog's height on its rows and the panel's top on its
+// message. top: the panel's top in units; it spans x from W - 570 to W - 20 and ends at bottom.
+static bool dialog_over_the_panel(float W, float top, float bottom) {
   float box[4];
-  if (wui_object_dialog_box(W, box)) return box[2] + 10.0f > W - 570.0f && top < box[3] + 10.0f;
-  float width = world_substate == 10 ? 900.0f : world_substate == 12 ? 840.0f : 0.0f;
-  if (width <= 0.0f) return false;
-  const BottomDialog place = bottom_dialog_place(W, width);
-  return place.X + place.w / 2.0f + 10.0f > W - 570.0f;
+  if (!race_panel_box(W, box) && !wui_poi_dialog_box(W, box) && !wui_object_dialog_box(W, box)) return false;
+  return box[0] < W - 20.0f && box[2] > W - 570.0f && box[1] < bottom && box[3] > top;
 }
 
 void wui_advisor_draw(float scale, float W, float H) {
+  float now = game_time;
+  // A message held in the last frame keeps its age up to this one before the adviser looks at it.
+  if (s_held_age >= 0.0f && voice_radio_last_time == s_held_start) keep_held_age(now);
   wui_advisor_tick();
-  float now = game_time, step = now - s_last_frame;
-  s_last_frame = now;
-  if (voice_radio_last_event == -1 || !voice_radio_shown || !voice_radio_shown[0]) return;
-  if (s_held_message != voice_radio_last_time) s_held_message = voice_radio_last_time, s_held = 0.0f;
+  if (voice_radio_last_event == -1 || !voice_radio_shown || !voice_radio_shown[0]) {
+    s_held_age = -1.0f;
+    return;
+  }
   int32_t l1 = length_of(voice_radio_shown), l2 = length_of(voice_radio_line2);
   bool has_cell = voice_radio_values[2] != 0;
   float R = W, B = H - 104.0f;
@@ -123,11 +137,16 @@ void wui_advisor_draw(float scale, float W, float H) {
   float E = B - (D + 82.0f);
   // While such a dialog is open the panel waits with its message, neither drawn nor clicked, and
   // its time on the screen stands still: the player reads it once the dialog is closed.
-  if (dialog_over_the_panel(W, E)) {
-    if (step > 0.0f && step < 1.0f) s_held += step;
+  if (dialog_over_the_panel(W, E, B)) {
+    if (s_held_age < 0.0f || voice_radio_last_time != s_held_start) {
+      s_held_age = math_fmax(0.0f, now - voice_radio_last_time);
+      s_held_next = voice_radio_next_time - voice_radio_last_time;
+    }
+    keep_held_age(now);
     return;
   }
-  float l = now - voice_radio_last_time - s_held;
+  s_held_age = -1.0f;
+  float l = now - voice_radio_last_time;
   float T = wui_radio_panel_seconds();
   if (l < 0.0f || l > T) {
     voice_radio_last_event = -1;

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -530,11 +532,38 @@ bool has_control(float x, float y, float w, float h) {
   return false;
 }
 
-// The race panel and the landmark dialog reach down beside the radio operator's panel: at
-// 1920 x 1080 the race panel stood 30 units over it, over its radio set, and on the narrower
-// screens over most of it. While one of them is open the radio's message waits, its time on the
-// screen held, and shows once the dialog is closed; on the widest screens, where the dialog
-// leaves the radio's corner free, the message stays beside it.
+// A panel a function drew in the frame laid out last, in pixels; none when it drew none.
+struct DrawnBox {
+  bool drawn = false;
+  float l = 0.0f, t = 0.0f, r = 0.0f, b = 0.0f;
+};
+DrawnBox drawn_panel(const char* function) {
+  for (int32_t i = 0; i < ui_click_area_count; i++) {
+    const UiClickArea& a = ui_click_areas[i];
+    if (a.kind == UI_CLICK_PANEL && a.site.function && !std::strcmp(a.site.function, function))
+      return DrawnBox{true, a.x, a.y, a.x + a.w, a.y + a.h};
+  }
+  return DrawnBox{};
+}
+bool share_ground(const DrawnBox& a, const DrawnBox& b) { return a.l < b.r && b.l < a.r && a.t < b.b && b.t < a.b; }
+
+// The race panel, the landmark dialog and the object dialog are drawn over the radio operator's
+// panel where they reach it: at 1920 x 1080 the race panel stood 30 units over its radio set,
+// and on the narrower screens over most of it. While one of them covers it the radio's message
+// waits, its time on the screen held, and shows once the dialog is closed; where the dialog leaves
+// the panel's corner free (the widest screens, a plain landmark's dialog that ends above a short
+// message) the message stays beside it.
+//
+// The frames laid out at each shape first: the message never stands under a dialog. Then the
+// messages as they come, at the six shapes or a player's own list: message A comes as the dialog
+// opens and, in a second run, message B is asked for from the next frame on, as the adviser asks
+// again twice a second. The dialog stays open for a quarter of a minute, twice A's time, and
+// closes; the frames are uneven: 17 ms as A comes, 0.9 s while the dialog stays, 16.5 ms as it
+// closes and 0.5 s after. In a third run the player leaves the dialog for a race or a battle 2 s
+// after A came. Where the dialog's panel and the radio's share ground nothing shows while it is
+// open; where they do not, the radio shows its messages as with no dialog. Either way each message
+// is shown in the order given: A until B takes its place 6 s into A's time on the screen, B (or A
+// alone) until its own time has run out.
 TEST_F(WorldDialogShapes, TheRadioMessageWaitsBehindTheRacePanelAndTheLandmarkDialog) {
   set_up_world();
   auto radio_message = [] {
@@ -543,6 +572,9 @@ TEST_F(WorldDialogShapes, TheRadioMessageWaitsBehindTheRacePanelAndTheLandmarkDi
     voice_radio_last_time = game_time - 3.0f;
     voice_radio_values[0] = 3, voice_radio_values[1] = -2, voice_radio_values[2] = 1;
   };
+  const char16_t* const long_line =
+      u"Three of them, two cells to the north-west, the third behind the ridge to the east of the landing field, "
+      u"and all of them keep their course towards the squad's airship for the second time this hour.";
   check("the landmark dialog over the radio's message", [&] {
     radio_message();
     wui_selected = 1, wui_selected_x = 3, wui_selected_y = -2;
@@ -572,27 +604,139 @@ TEST_F(WorldDialogShapes, TheRadioMessageWaitsBehindTheRacePanelAndTheLandmarkDi
     world_substate = 12;
   }, "race_panel", 1);
 
-  // A quarter of a minute with the race panel open, twice the message's time left, then closed:
-  // the message is there, as it was.
-  for_each_language_and_shape("the message after the race panel", [&](const char* lang, const ScreenShape& shape) {
-    if (shape.w != 1920 || std::string(lang) != "en") return;
-    float s = ui_scale, W = (float)screen_w / s;
-    game_state = WORLD;
-    radio_message();
-    world_substate = 12;
-    for (int32_t i = 0; i < 16; i++) {
-      game_time += 0.9f;
+  struct Dialog {
+    const char* name;
+    const char* panel;
+    int32_t sub, x, y;
+    uint8_t poi_flags;       // the landmark's: joint (16) or not
+    const char16_t* detail;  // the second line of both messages
+  };
+  const char16_t* const short_line = u"Three cells to the north-east.";
+  const Dialog dialogs[] = {{"the race panel", "race_panel", 12, 0, 0, 0, short_line},
+                            {"a landmark's dialog", "wui_poi_dialog", 10, 3, -2, 0x20 | 4, short_line},
+                            {"a joint landmark's dialog", "wui_poi_dialog", 10, 3, -2, 0x20 | 16 | 4, short_line},
+                            {"a site's dialog, a long message", "wui_object_dialog", 1, 6, -3, 0, long_line}};
+  const char* list = std::getenv("DV_SCREEN_SHAPES");
+  std::vector<ScreenShape> shapes(std::begin(k_screen_shapes), std::end(k_screen_shapes));
+  if (list && *list) shapes = screen_shapes("en");
+  test_load_content_language("en");
+  click_areas_real_font();
+  catalog_ready = 1, snd_mute = 0, film_running = 0;
+  game_state = WORLD;
+  chat_ready = 1, chat_open = 1;
+  const char16_t* detail = nullptr;
+  auto say = [&](int32_t event) {
+    wstr_copy(voice_radio_detail, detail);
+    int32_t said = voice_radio_message(event, 1, 3, -2, 1);
+    voice_radio_detail[0] = 0;
+    return said != 0;
+  };
+  auto quiet_radio = [] {
+    voice_lines_reset();
+    wui_advisor_reset();
+    advisor.next_tick = 1.0e9f;  // only the messages of the test speak
+  };
+  struct Frame {
+    float time;
+    bool dialog;
+    bool radio;     // the radio's panel was drawn
+    int32_t event;  // the message it showed
+  };
+  for (const ScreenShape& shape : shapes) {
+    ui_fake_install();
+    click_areas_set_shape(shape);
+    for (const Dialog& d : dialogs) {
+      detail = d.detail;
+      // Where the radio's panel stands with the message, no dialog open.
+      quiet_radio();
+      world_substate = 0;
+      ASSERT_TRUE(say(15));
+      click_areas_begin();
       ui_frame_and_event_panel();
+      const DrawnBox radio = drawn_panel("wui_advisor_draw");
+      ASSERT_TRUE(radio.drawn) << shape.name << ": the radio's message with no dialog";
+      for (int32_t run = 0; run < 3; run++) {
+        // 1: B waits for A; 2: 2 s after A the player goes from the dialog into a race or a
+        // battle, away from the WORLD screen for 40 s, and comes back to it with no dialog open.
+        const bool second = run == 1, away = run == 2;
+        SCOPED_TRACE(std::string(shape.name) + ", " + d.name +
+                     (second ? ", a second message waiting" : away ? ", away from the screen" : ""));
+        quiet_radio();
+        world_pois[0][11] = d.poi_flags;
+        wui_selected = 1, wui_selected_x = d.x, wui_selected_y = d.y;
+        world_target_x = d.x, world_target_y = d.y;
+        wui_poi_dialog_index = 0;
+        world_substate = d.sub;
+        std::vector<Frame> frames;
+        DrawnBox dialog;
+        float seconds[2] = {0.0f, 0.0f};  // A's and B's time on the screen by the radio's rules
+        bool b_given = false;
+        // A frame: the clock moves on, the messages due come (at the frame's time, as the adviser
+        // and the server's messages give them before the screen is drawn), and the screen is drawn.
+        auto frame = [&](float step, bool a_now = false) {
+          game_time += step;
+          if (a_now) {
+            EXPECT_TRUE(say(15));
+            seconds[0] = wui_radio_panel_seconds();
+          }
+          if (second && frames.size() >= 2 && !b_given && (b_given = say(9))) seconds[1] = wui_radio_panel_seconds();
+          ui_fake_clear();
+          click_areas_begin();
+          ui_frame_and_event_panel();
+          if (world_substate) dialog = drawn_panel(d.panel);
+          const bool radio_drawn = drawn_panel("wui_advisor_draw").drawn;
+          frames.push_back(Frame{game_time, world_substate != 0, radio_drawn, voice_radio_last_event});
+        };
+        frame(0.017f);
+        frame(0.017f, true);
+        for (int32_t i = 0; i < (away ? 4 : 17); i++) frame(away ? 0.5f : 0.9f);
+        world_substate = 0;
+        if (away) game_time += 40.0f;
+        frame(0.0165f);
+        for (int32_t i = 0; i < 60 && voice_radio_last_event != -1; i++) frame(0.5f);
+        ASSERT_TRUE(dialog.drawn) << "the dialog was not drawn";
+        EXPECT_EQ(voice_radio_last_event, -1) << "the last message never ended";
+        EXPECT_EQ(b_given, second);
+        const bool covered = share_ground(dialog, radio);
+        // The runs of frames in which a message showed, each its event and its first and last frame.
+        struct Run {
+          int32_t event;
+          size_t first, last;
+        };
+        std::vector<Run> runs;
+        std::vector<float> amiss;  // the times with the dialog open at which a message was held
+                                   // where nothing covered it, or shown where the dialog did
+        for (size_t i = 1; i < frames.size(); i++) {
+          const Frame& f = frames[i];
+          if (f.dialog && f.event != -1 && f.radio == covered) amiss.push_back(f.time - frames[0].time);
+          if (!f.radio) continue;
+          if (runs.empty() || runs.back().event != f.event || runs.back().last + 1 != i) runs.push_back({f.event, i, i});
+          else runs.back().last = i;
+        }
+        EXPECT_TRUE(amiss.empty()) << (covered ? "shown under the dialog" : "held back beside the dialog, which leaves it free")
+                                   << ", " << amiss.size() << " frames from " << (amiss.empty() ? 0.0f : amiss[0])
+                                   << " s on";
+        std::vector<int32_t> order;
+        for (const Run& r : runs) order.push_back(r.event);
+        const std::vector<int32_t> given = second ? std::vector<int32_t>{15, 9} : std::vector<int32_t>{15};
+        EXPECT_EQ(order, given) << "the messages shown, by event";
+        // Beside the dialog A's time ran out while the player was away, as with no dialog.
+        if (order != given || (away && !covered)) continue;
+        for (size_t k = 0; k < runs.size(); k++) {
+          const Run& r = runs[k];
+          // Until B comes 6 s into A's time, or to the end of the message's own time; short of
+          // it by less than the frame after its last.
+          const float due = second && k == 0 ? 6.0f : seconds[k];
+          const float on = frames[r.last].time - frames[r.first].time;
+          const float next = r.last + 1 < frames.size() ? frames[r.last + 1].time - frames[r.last].time : 0.5f;
+          EXPECT_LE(on, due) << "message " << k;
+          EXPECT_GT(on + next + 0.02f, due) << "message " << k;
+        }
+      }
     }
-    world_substate = 0;
-    ui_fake_clear();
-    ui_frame_and_event_panel();
-    bool shown = false;  // the panel's dark background at W - 570
-    for (const UiFakeOp* r : ui_fake_state.rects())
-      shown = shown || (std::fabs(r->x - (W - 570.0f) * s) < 0.5f && std::fabs(r->w - 550.0f * s) < 0.5f);
-    EXPECT_TRUE(shown) << "the radio's message after the race panel closed";
-    EXPECT_EQ(voice_radio_last_event, 19);
-  });
+  }
+  ui_click_areas_reset();
+  ui_backend = &ui_backend_gl;
 }
 
 // The race panel's request form and the landmark dialog of a squad of seven with long names, in
