@@ -176,9 +176,7 @@ static int32_t tag_badge_shown(int32_t i) {
 void squad_name_tag_reach(int32_t i, float* left, float* right) {
   Unit* u = member(i);
   float w = u ? tag_width(tag_name(u)) : (float)SQUAD_TAG_MIN_WIDTH;
-  *left = w / 2;
-  // The badge starts 2 units inside the tag and is 26 wide.
-  *right = w / 2 + (tag_badge_shown(i) ? 24.0f : 0.0f);
+  *left = *right = w / 2;
 }
 
 // Whether the box (units: left, top, right, bottom) meets a panel's box; none without a panel.
@@ -186,7 +184,7 @@ static bool tag_box_meets(const float* panel, float l, float t, float r, float b
   return panel && l < panel[2] && r > panel[0] && t < panel[3] && b > panel[1];
 }
 
-void squad_name_tag(int32_t i, int32_t highlighted, const float* panel) {
+void squad_name_tag(int32_t i, int32_t highlighted, const float* panel, float right) {
   Unit* u = member(i);
   if (!u) return;
   float x, hy, fy;
@@ -216,7 +214,13 @@ void squad_name_tag(int32_t i, int32_t highlighted, const float* panel) {
     return;
   }
   int32_t picks = squad_skill_points(u);
-  if (tag_badge_shown(i) && !tag_box_meets(panel, x + w / 2 - 2.0f, top, x + w / 2 + 24.0f, top + 22.0f)) {
+  // The badge starts 2 units inside the tag's right edge and is 26 wide. The base frames its
+  // squad by the tags alone, 20 units clear of the columns (a badge comes and goes as picks are
+  // spent, and the view does not move with it): a badge that would come within a unit of the
+  // right edge it keeps clear of moves up to 5 units further onto its tag, still clear of the
+  // name, which ends at least 10 units inside.
+  float bx = math_clamp(right - 27.0f, x + w / 2 - 7.0f, x + w / 2 - 2.0f);
+  if (tag_badge_shown(i) && !tag_box_meets(panel, bx, top, bx + 26.0f, top + 22.0f)) {
     char16_t badge[16];
     if (picks > 0) {
       badge[0] = u'+';
@@ -225,8 +229,8 @@ void squad_name_tag(int32_t i, int32_t highlighted, const float* panel) {
       badge[0] = u'!', badge[1] = 0;
     }
     float a = 0.75f + 0.25f * math_sin(4.0f * game_time);
-    ui_fill_rect((x + w / 2 - 2.0f) * s, top * s, 26.0f * s, 22.0f * s, 0.95f, 0.6f, 0.1f, a);
-    roster_text(x + w / 2 + 11.0f, top + 1.0f, 17.0f, badge, roster_white, a, 1);
+    ui_fill_rect(bx * s, top * s, 26.0f * s, 22.0f * s, 0.95f, 0.6f, 0.1f, a);
+    roster_text(bx + 13.0f, top + 1.0f, 17.0f, badge, roster_white, a, 1);
   }
   if (wmode && ((uint32_t)u->look >> 28 & 1u)) {
     roster_text(x, top + 25.0f, 14.0f, txt(17750), k_gold, 1.0f, 1);
@@ -753,7 +757,8 @@ void squad_roster_panel(float x, float width) {
     for (int32_t pass = 0; pass < 2; pass++)
       for (int32_t i = 0; i < n; i++) {
         if (recovering(i) || (battle_units[i].pos_z > 11.0f) != (pass == 0)) continue;
-        squad_name_tag(i, i == squad_hover_member || i == squad_current_member, squad_panel_open ? panel_box : nullptr);
+        squad_name_tag(i, i == squad_hover_member || i == squad_current_member, squad_panel_open ? panel_box : nullptr,
+                       x + width + 20.0f);
       }
     int32_t selected = 0;
     for (int32_t i = 0; i < n; i++) selected += squad_selected[i] != 0;
