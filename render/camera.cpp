@@ -207,8 +207,11 @@ static float base_hangar_tan_y() {
   float W = 1080.0f * (float)screen_w / (float)screen_h;
   float room = 0.5f * W - (float)BASE_COLUMN_WIDTH - 20.0f;
   // A selection button keeps its size whatever the view (the roster gives the space between the
-  // columns, less 20 at each side, to its buttons), and so does a name tag, as wide as its name
-  // and its badge: each soldier's reach beside his middle is the wider of the two on each side.
+  // columns, less 20 at each side, to its buttons), and so does a name tag, as wide as its name:
+  // each soldier's reach beside his middle is the wider of the two on each side. The badge of
+  // unspent picks on a tag's right is left out, so that the view holds still as it comes and goes
+  // (the roster keeps it clear of the column within the 20 units); framed with it, a 4:3 or 5:4
+  // screen would put the selection buttons over each other.
   int32_t n = math_imax(1, math_imin(squad_count, SQUAD_ROSTER_MAX));
   float roster = W - 2.0f * (float)BASE_COLUMN_WIDTH - 40.0f;
   float button = math_fmin((float)SQUAD_TOGGLE_MAX_WIDTH, roster / (float)n - 8.0f);

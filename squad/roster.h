@@ -62,12 +62,14 @@ int32_t squad_pick_in_hangar();
 // The same with a panel over the hangar (units: left, top, right, bottom; null for none): a
 // soldier's click area ends at the panel's bottom edge, and a click on the panel picks nobody.
 int32_t squad_pick_in_hangar_below(const float* panel);
-void squad_name_tag(int32_t i, int32_t highlighted);
-// The box member i's name tag covers, its badge included (units: left, top, right, bottom);
-// false when no tag shows.
-bool squad_name_tag_box(int32_t i, float box[4]);
-// How far member i's name tag reaches left and right of the soldier's middle as it is drawn
-// (units): half its width, which follows the name, and on the right the badge when it shows.
+// Member i's name tag over his head. Beside a panel (units: left, top, right, bottom; null for
+// none) a tag that would meet the panel is not drawn, and a badge that would meet it is left
+// off a tag that does not. A badge that would come within a unit of the right edge (units)
+// moves up to 5 units further onto its tag.
+void squad_name_tag(int32_t i, int32_t highlighted, const float* panel = nullptr, float right = 1e9f);
+// How far member i's name tag reaches left and right of the soldier's middle (units): half its
+// width, which follows the name. The badge of unspent picks is left out: it comes and goes as
+// picks are spent, and a view framed by it would move with it.
 void squad_name_tag_reach(int32_t i, float* left, float* right);
 const char16_t* squad_class_bonus_text(int32_t cls);
 void squad_skills_view(Unit* record, int32_t member, float x, float right);

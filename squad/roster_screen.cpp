@@ -176,20 +176,15 @@ static int32_t tag_badge_shown(int32_t i) {
 void squad_name_tag_reach(int32_t i, float* left, float* right) {
   Unit* u = member(i);
   float w = u ? tag_width(tag_name(u)) : (float)SQUAD_TAG_MIN_WIDTH;
-  *left = w / 2;
-  // The badge starts 2 units inside the tag and is 26 wide.
-  *right = w / 2 + (tag_badge_shown(i) ? 24.0f : 0.0f);
+  *left = *right = w / 2;
 }
 
-bool squad_name_tag_box(int32_t i, float box[4]) {
-  float x, hy, fy, left, right;
-  if (!member(i) || !squad_member_screen_pos(i, &x, &hy, &fy) || x < -900.0f) return false;
-  squad_name_tag_reach(i, &left, &right);
-  box[0] = x - left, box[1] = hy - 52.0f, box[2] = x + right, box[3] = hy - 3.0f;
-  return true;
+// Whether the box (units: left, top, right, bottom) meets a panel's box; none without a panel.
+static bool tag_box_meets(const float* panel, float l, float t, float r, float b) {
+  return panel && l < panel[2] && r > panel[0] && t < panel[3] && b > panel[1];
 }
 
-void squad_name_tag(int32_t i, int32_t highlighted) {
+void squad_name_tag(int32_t i, int32_t highlighted, const float* panel, float right) {
   Unit* u = member(i);
   if (!u) return;
   float x, hy, fy;
@@ -198,6 +193,9 @@ void squad_name_tag(int32_t i, int32_t highlighted) {
   const char16_t* name = tag_name(u);
   float w = tag_width(name);
   float top = hy - 52.0f;
+  // A panel lets the hangar show through, but no tag is drawn under it: a tag that meets it is
+  // left out, and where only the badge would meet it the tag stays and the badge is left out.
+  if (tag_box_meets(panel, x - w / 2, top, x + w / 2, hy - 3.0f)) return;
   ui_fill_rect((x - w / 2) * s, top * s, w * s, 46.0f * s, 0.02f, 0.04f, 0.06f, highlighted ? 0.85f : 0.5f);
   if (i == squad_current_member) ui_fill_rect((x - w / 2) * s, (top + 46.0f) * s, w * s, 3.0f * s, 1.0f, 0.8f, 0.3f, 1.0f);
   roster_text(x, top + 2.0f, 20.0f, name, roster_white, 1.0f, 1);
@@ -216,7 +214,13 @@ void squad_name_tag(int32_t i, int32_t highlighted) {
     return;
   }
   int32_t picks = squad_skill_points(u);
-  if (tag_badge_shown(i)) {
+  // The badge starts 2 units inside the tag's right edge and is 26 wide. The base frames its
+  // squad by the tags alone, 20 units clear of the columns (a badge comes and goes as picks are
+  // spent, and the view does not move with it): a badge that would come within a unit of the
+  // right edge it keeps clear of moves up to 5 units further onto its tag, still clear of the
+  // name, which ends at least 10 units inside.
+  float bx = math_clamp(right - 27.0f, x + w / 2 - 7.0f, x + w / 2 - 2.0f);
+  if (tag_badge_shown(i) && !tag_box_meets(panel, bx, top, bx + 26.0f, top + 22.0f)) {
     char16_t badge[16];
     if (picks > 0) {
       badge[0] = u'+';
@@ -225,8 +229,8 @@ void squad_name_tag(int32_t i, int32_t highlighted) {
       badge[0] = u'!', badge[1] = 0;
     }
     float a = 0.75f + 0.25f * math_sin(4.0f * game_time);
-    ui_fill_rect((x + w / 2 - 2.0f) * s, top * s, 26.0f * s, 22.0f * s, 0.95f, 0.6f, 0.1f, a);
-    roster_text(x + w / 2 + 11.0f, top + 1.0f, 17.0f, badge, roster_white, a, 1);
+    ui_fill_rect(bx * s, top * s, 26.0f * s, 22.0f * s, 0.95f, 0.6f, 0.1f, a);
+    roster_text(bx + 13.0f, top + 1.0f, 17.0f, badge, roster_white, a, 1);
   }
   if (wmode && ((uint32_t)u->look >> 28 & 1u)) {
     roster_text(x, top + 25.0f, 14.0f, txt(17750), k_gold, 1.0f, 1);
@@ -753,12 +757,8 @@ void squad_roster_panel(float x, float width) {
     for (int32_t pass = 0; pass < 2; pass++)
       for (int32_t i = 0; i < n; i++) {
         if (recovering(i) || (battle_units[i].pos_z > 11.0f) != (pass == 0)) continue;
-        // The soldier panel lets the hangar show through, but no name tag is drawn under it.
-        float box[4];
-        if (squad_panel_open && squad_name_tag_box(i, box) && box[0] < left + panel_w && box[2] > left &&
-            box[1] < top + height && box[3] > top)
-          continue;
-        squad_name_tag(i, i == squad_hover_member || i == squad_current_member);
+        squad_name_tag(i, i == squad_hover_member || i == squad_current_member, squad_panel_open ? panel_box : nullptr,
+                       x + width + 20.0f);
       }
     int32_t selected = 0;
     for (int32_t i = 0; i < n; i++) selected += squad_selected[i] != 0;

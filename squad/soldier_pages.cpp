@@ -307,12 +307,7 @@ void squad_page_footer() {
     for (int32_t pass = 0; pass < 2; pass++)
       for (int32_t i = 0; i < member_count(); i++) {
         if (squad_recovery_left(i) > 0 || i >= battle_unit_count || (battle_units[i].pos_z > 11.0f) != (pass == 0)) continue;
-        // The page's panel lets the hangar show through, but no tag is drawn over it.
-        float box[4];
-        if (squad_page_rect_valid && squad_name_tag_box(i, box) && box[0] < squad_page_rect[2] &&
-            box[2] > squad_page_rect[0] && box[1] < squad_page_rect[3] && box[3] > squad_page_rect[1])
-          continue;
-        squad_name_tag(i, i == squad_current_member || i == hover);
+        squad_name_tag(i, i == squad_current_member || i == hover, squad_page_rect_valid ? squad_page_rect : nullptr);
       }
     if (hover >= 0 && input_click) {
       input_click = 0;

@@ -32,6 +32,7 @@
 #include "support/click_areas.h"
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"
+#include "ui/frame.h"
 #include "ui/ui.h"
 
 namespace {
@@ -104,8 +105,10 @@ struct BaseShapes : ::testing::Test {
       for (const UiFakeOp* o : ui_fake_state.rects())
         if (std::fabs(o->y / s - (hy - 52.0f)) < 0.5f && std::fabs((o->x + o->w / 2) / s - x) < 0.5f && o->h / s > 40.0f)
           tag = {o->x / s, o->y / s, (o->x + o->w) / s, (o->y + o->h) / s};
+      // The badge starts 2 to 7 units inside the fill's right edge.
+      const float fill_right = tag.r;
       for (const UiFakeOp* o : ui_fake_state.rects())
-        if (tag.r > 0.0f && std::fabs(o->y / s - tag.t) < 0.5f && std::fabs(o->x / s - (tag.r - 2.0f)) < 0.5f)
+        if (fill_right > 0.0f && std::fabs(o->y / s - tag.t) < 0.5f && o->x / s > fill_right - 7.5f && o->x / s < fill_right - 1.5f)
           tag.r = (o->x + o->w) / s;
       EXPECT_GT(tag.r, 0.0f) << "soldier " << i << "'s name tag";
       for (int32_t k = 0; k < ui_click_area_count; k++) {
@@ -358,4 +361,72 @@ TEST_F(BaseShapes, TheAirshipBasesRosterTabStandsApartAtEveryShape) {
   squad_detail_page = SQUAD_PAGE_WEAPON;
   check_click_areas_every_shape("the roster tab's weapon page", base);
   wmode = 0;
+}
+
+// The view holds still as a soldier spends his last skill pick, run the way the game runs it:
+// frames of uneven length, each with its update, the pick and then the frame itself, and the
+// click on the skill arriving between two of them. The soldier standing furthest right has one
+// pick left; his badge leaves his tag, and neither the field of view nor any soldier on the
+// screen moves by more than the view's slow sway between two frames. With the pick left the
+// selection buttons stand apart as they do without it. At 16:9 the view is the one it always
+// was, with the badge and without.
+TEST_F(BaseShapes, TheViewHoldsStillAsTheLastSkillPickIsSpent) {
+  const ScreenShape shapes[] = {{1280, 1024, "1280x1024"}, {1024, 768, "1024x768"}, {1920, 1080, "1920x1080"}};
+  const float lengths[] = {0.0170f, 0.0165f, 0.0334f, 0.0121f, 0.0250f, 0.0168f, 0.0402f, 0.0159f};
+  constexpr int32_t n = 8, click_after = 3;
+  for (const ScreenShape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    squad_reset_new_game();
+    squad_panel_open = squad_skills_open = 0;
+    Unit& u = squad_roster[3];
+    u.level = 1, u.look &= ~(3 << 12);
+    battle_reset_for_base();
+    click_areas_set_shape(shape);
+    // While the pick is left, the selection buttons stand apart and the badge clear of the right
+    // column, with the view swayed furthest right.
+    Lineup at = lineup(k_sway_right);
+    for (int32_t i = 1; i < 4; i++) EXPECT_LE(at.toggles[i - 1].r, at.toggles[i].l) << "selection buttons " << i - 1 << " and " << i;
+    EXPECT_LE(at.tags[3].r, (float)shape.w / ui_scale - (float)BASE_COLUMN_WIDTH) << "the badge";
+    squad_current_member = 3, squad_panel_open = 1, squad_skills_open = 1;
+    const SkillEntry* skill = squad_skill_entry(unit_kind_class_index(u.kind), 1, 1);
+    ASSERT_NE(skill, nullptr);
+    const std::u16string card = data_text + skill->name_at;
+    float tan_y[n], xs[n][4];
+    for (int32_t f = 0; f < n; f++) {
+      if (f == click_after) {
+        // The player clicks the first skill's card as the last frame drew it.
+        const UiFakeOp* title = nullptr;
+        for (const UiFakeOp* o : ui_fake_state.colour_passes())
+          if (!title && o->text() == card) title = o;
+        ASSERT_NE(title, nullptr) << "the skill tree shows no card of the first skill";
+        const UiFakeGlyph& g = title->glyphs[0];
+        PlatEvent e;
+        std::memset(&e, 0, sizeof e);
+        e.kind = PLAT_EVENT_BUTTON_DOWN, e.button = PLAT_BUTTON_LEFT;
+        e.x = (int32_t)(g.x + g.side / 2), e.y = (int32_t)(g.y + g.side / 2);
+        app_wndproc(&e);
+        e.kind = PLAT_EVENT_BUTTON_UP;
+        app_wndproc(&e);
+      }
+      app_update(lengths[f]);
+      input_pick();
+      cam_update();
+      ui_fake_clear();
+      ui_frame_and_event_panel();
+      tan_y[f] = cam_tan_y;
+      for (int32_t i = 0; i < 4; i++) {
+        float hy, fy;
+        ASSERT_TRUE(squad_member_screen_pos(i, &xs[f][i], &hy, &fy));
+      }
+      EXPECT_EQ(squad_skill_points(&u), f < click_after ? 1 : 0) << "frame " << f;
+    }
+    for (int32_t f = 1; f < n; f++) {
+      EXPECT_EQ(tan_y[f], tan_y[f - 1]) << "the field of view in frame " << f;
+      for (int32_t i = 0; i < 4; i++)
+        EXPECT_NEAR(xs[f][i], xs[f - 1][i], 0.5f) << "soldier " << i << " on the screen in frame " << f;
+    }
+    if (shape.w == 1920) {
+      EXPECT_EQ(tan_y[0], 0.36f) << "the view of 16:9";
+    }
+  }
 }

@@ -4,6 +4,7 @@
 // items (a full stash keeps the second item on the soldier).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -441,6 +442,60 @@ TEST_F(RosterScreen, NoNameTagShowsThroughTheSoldierPanel) {
   EXPECT_TRUE(drawn(u"Ada"));
   EXPECT_TRUE(drawn(u"Dan"));
   squad_panel_open = 0;
+}
+
+// Beside the soldier panel and beside a soldier page a tag keeps its name where only its badge
+// of unspent picks would meet the panel: the badge is left off, the tag stays, as it does for a
+// soldier without picks in the same place. Ada stands so that her tag ends 12 units left of the
+// panel's edge at 490, where her badge would reach 12 past it.
+TEST_F(RosterScreen, ATagBesideThePanelStaysWhereOnlyItsBadgeWouldMeetIt) {
+  const char16_t* names[4] = {u"Ada", u"Bob", u"Cyd", u"Dan"};
+  for (int32_t i = 0; i < 4; i++) squad_roster[i].name = battle_units[i].name = names[i];
+  battle_units[0].pos_x = 430.0f * 26.0f / 1920.0f;
+  squad_current_member = 1;
+  auto drawn = [](const std::u16string& t) {
+    for (const UiFakeOp* o : ui_fake_state.colour_passes())
+      if (o->text() == t) return true;
+    return false;
+  };
+  // The rightmost edge of what Ada's tag draws (the band over her head, from her tag's left).
+  auto tag_right = [] {
+    float x, hy, fy, right = 0.0f;
+    EXPECT_TRUE(squad_member_screen_pos(0, &x, &hy, &fy));
+    for (const UiFakeOp* r : ui_fake_state.rects())
+      if (r->x >= x - 48.5f && r->x < x + 48.0f && r->y >= hy - 52.5f && r->y < hy - 3.0f) right = std::max(right, r->x + r->w);
+    return right;
+  };
+  for (bool page : {false, true})
+    for (int32_t picks : {0, 1}) {
+      SCOPED_TRACE(std::string(page ? "a soldier page" : "the soldier panel") + (picks ? ", a pick to spend" : ", no pick"));
+      squad_roster[0].level = picks, squad_roster[0].look = 0;
+      auto draw = [&](bool open) {
+        ui_fake_clear();
+        if (page) {
+          wmode = 1, base_tab = BASE_TAB_ROSTER;
+          squad_page_rect[0] = 490.0f, squad_page_rect[1] = 72.0f, squad_page_rect[2] = 1030.0f, squad_page_rect[3] = 700.0f;
+          squad_page_rect_valid = open;
+          squad_page_footer();
+        } else {
+          wmode = 0;
+          squad_panel_open = open;
+          squad_roster_panel(490.0f, 940.0f);  // records the mask
+          ui_fake_clear();
+          squad_roster_panel(490.0f, 940.0f);
+        }
+      };
+      draw(false);
+      EXPECT_TRUE(drawn(u"Ada"));
+      EXPECT_EQ(drawn(u"+1"), picks == 1) << "with nothing open the badge shows while a pick is left";
+      EXPECT_NEAR(tag_right(), picks ? 502.0f : 478.0f, 0.5f) << "the tag, or the badge on its right, with nothing open";
+      draw(true);
+      EXPECT_TRUE(drawn(u"Ada")) << "the tag beside the panel";
+      EXPECT_FALSE(drawn(u"+1")) << "the badge that would meet the panel";
+      EXPECT_LE(tag_right(), 490.0f) << "the tag draws nothing over the panel";
+      EXPECT_FALSE(drawn(u"Bob")) << "the tag under the panel";
+    }
+  squad_panel_open = 0, squad_page_rect_valid = 0;
 }
 
 TEST_F(RosterScreen, SkillPicksOnlyBelowTheLevelAndOncePerRow) {
