@@ -150,25 +150,33 @@ void wui_send_challenge(uint32_t id, int32_t value) {
 // player's airship does, and again (at most every 5 s) after a call that ended without a duel,
 // until a duel has begun. A test starts a duel by input with it; on a slow machine an invitation
 // may run out before the test's click is taken, and the next call brings a new one.
+static int32_t s_test_call_read = 0;
+static uint32_t s_test_call_id = 0;
+static float s_test_call_next = 0.0f;
+
+void wui_duel_test_call_reset() {
+  s_test_call_read = 0;
+  s_test_call_id = 0;
+  s_test_call_next = 0.0f;
+}
+
 static void test_call_from_env() {
-  static int32_t s_read = 0;
-  static uint32_t s_id = 0;
-  static float s_next_call = 0.0f;
-  if (!s_read) {
-    s_read = 1;
+  if (!s_test_call_read) {
+    s_test_call_read = 1;
     char buf[16];
     if (plat_getenv("DV_TEST_DUEL_CALL", buf, sizeof buf)) {
-      for (const char* c = buf; *c >= '0' && *c <= '9' && s_id < 100000000u; c++) s_id = 10 * s_id + (uint32_t)(*c - '0');
+      for (const char* c = buf; *c >= '0' && *c <= '9' && s_test_call_id < 100000000u; c++)
+        s_test_call_id = 10 * s_test_call_id + (uint32_t)(*c - '0');
     }
   }
-  if (s_id == 0 || net_state != NET_ONLINE) return;
+  if (s_test_call_id == 0 || net_state != NET_ONLINE) return;
   if (battle_duel != 0 || duel_role != 0) {
-    s_id = 0;  // a duel began (its role stays until the session ends): no further calls
+    s_test_call_id = 0;  // a duel began (its role stays until the session ends): no further calls
     return;
   }
-  if (duel_challenge_state != 0 || game_time < s_next_call) return;
-  s_next_call = game_time + 5.0f;
-  wui_send_challenge(s_id, 0);
+  if (duel_challenge_state != 0 || game_time < s_test_call_next) return;
+  s_test_call_next = game_time + 5.0f;
+  wui_send_challenge(s_test_call_id, 0);
 }
 
 int32_t wui_duel_popups() {

@@ -56,6 +56,9 @@ int32_t wui_duel_call_popup(float scale, float W);
 // Challenges the player of another airship to a duel (MSG_SELECT_OBJECT with its id and the
 // value); the challenge then waits for the server's pairing, and the world dialog closes.
 void wui_send_challenge(uint32_t id, int32_t value);
+// The DV_TEST_DUEL_CALL seam as at start-up: the setting is read again at the next popups' frame,
+// with no call made yet (the tests' reset between cases).
+void wui_duel_test_call_reset();
 
 // ---- the group command message (75) ----
 // The two emblem colours and the third emblem value sent with every group command (1, 5, 3

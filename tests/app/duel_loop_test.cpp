@@ -3,25 +3,36 @@
 // the same relay that plays the host with payloads a host made. The challenge arrives as an
 // invitation, the answer pairs the two, the set-up reaches the host untouched, the host's map
 // and states make the game the guest, the guest's order reaches the host, and the host's result
-// ends the duel for both.
+// ends the duel for both. And the game as the challenger of the DV_TEST_DUEL_CALL seam: after an
+// invitation was left to run out, its next call reaches the other player.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "app/app_main.h"
+#include "app/game_state.h"
+#include "app/input.h"
 #include "app/update.h"
 #include "battle/duel.h"
 #include "battle/orders.h"
 #include "battle/turns.h"
+#include "net/net.h"
+#include "net/pump.h"
 #include "net/server_address.h"
 #include "net/transport.h"
+#include "platform/plat.h"
 #include "../battle/duel_support.h"
 #include "support/temp_dir.h"
 #include "support/test_duel_relay.h"
 #include "support/test_game_server.h"
+#include "support/ui_fake.h"
+#include "ui/ui.h"
+#include "worldui/worldui.h"
 
 namespace {
 
@@ -47,6 +58,13 @@ struct RemoteHost {
       got.push_back(m);
     };
   }
+  // How many invitations (message 16) it was sent.
+  int invitations() {
+    std::lock_guard<std::mutex> lock(mutex);
+    int n = 0;
+    for (const std::string& m : got) n += m.size() > 2 && (uint8_t)m[2] == 16;
+    return n;
+  }
   // The payload of the last relayed message whose payload starts with kind, empty when none.
   std::string payload(int kind) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -57,6 +75,34 @@ struct RemoteHost {
 };
 
 std::string str(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// The game connected to the loopback server with its duel relay, as player 500 ("Guest"), in a
+// folder of its own; the connection is closed when the test ends.
+struct Loopback {
+  TempDir dir;
+  TestGameServer server;
+  TestDuelRelay relay;
+  bool connect() {
+    duel_challenge_state = 0;
+    net_test_capture = 0;
+    net_state = NET_OFFLINE;
+    plat_test_set_exe_path((dir.path + "/dunvarrowick").c_str());
+    net_test_forget_server_address();
+    test_duel_relay_install(server, relay);
+    if (!server.start(false)) return false;
+    write_whole_file(dir.file("server.txt"), server.server_txt());
+    net_connect();
+    if (!run_frames([] { return net_state == NET_LOGIN_SENT; }) || !server.wait_sessions(1, 5000)) return false;
+    std::shared_ptr<TestGameSession> game = server.session(0);
+    relay.add_player(game.get(), 500, u"Guest", [game](const std::string& m) { game->send(m); });
+    return true;
+  }
+  ~Loopback() {
+    net_close(nullptr);
+    server.stop();
+    plat_test_set_exe_path(nullptr);
+  }
+};
 
 TEST(NetDuelLoop, TheGameAcceptsAChallengeAndPlaysTheGuestOverTheRelay) {
   // A host's battle made here first: its map and three states (its own turn, the guest's turn,
@@ -79,24 +125,11 @@ TEST(NetDuelLoop, TheGameAcceptsAChallengeAndPlaysTheGuestOverTheRelay) {
   battle_duel = 0;
   battle_unit_count = 0;
   game_state = BASE;
-  duel_challenge_state = 0;
-  net_test_capture = 0;
-  net_state = NET_OFFLINE;
-  TempDir dir;
-  plat_test_set_exe_path((dir.path + "/dunvarrowick").c_str());
-  net_test_forget_server_address();
-  TestGameServer server;
-  TestDuelRelay relay;
-  test_duel_relay_install(server, relay);
-  ASSERT_TRUE(server.start(false));
-  write_whole_file(dir.file("server.txt"), server.server_txt());
-  net_connect();
-  ASSERT_TRUE(run_frames([] { return net_state == NET_LOGIN_SENT; }));
-  ASSERT_TRUE(server.wait_sessions(1, 5000));
-  std::shared_ptr<TestGameSession> game = server.session(0);
-  relay.add_player(game.get(), 500, u"Guest", [game](const std::string& m) { game->send(m); });
-  RemoteHost remote;
+  RemoteHost remote;  // before the server, which may still call it until it stops
   int remote_key = 0;
+  Loopback loop;
+  ASSERT_TRUE(loop.connect());
+  TestDuelRelay& relay = loop.relay;
   relay.add_player(&remote_key, 600, u"Hostile", remote.send());
 
   // The challenge: an invitation with the challenger's nick, answered with stance 2.
@@ -138,11 +171,57 @@ TEST(NetDuelLoop, TheGameAcceptsAChallengeAndPlaysTheGuestOverTheRelay) {
   EXPECT_EQ(battle_duel, 3);
   ASSERT_EQ(relay.results().size(), 1u);
   EXPECT_EQ(relay.results()[0], (std::pair<uint32_t, uint32_t>{600, 500}));
-  EXPECT_EQ(server.count_received(9), 1);  // the guest's own word on the result went out too
+  EXPECT_EQ(loop.server.count_received(9), 1);  // the guest's own word on the result went out too
   EXPECT_EQ(net_lock_reentries.load(), 0);
-  net_close(nullptr);
-  server.stop();
-  plat_test_set_exe_path(nullptr);
+}
+
+// The seam's calls against a player who never answers. The game's time runs by frames of 50 and
+// 17 ms, with the tick held (the connection's silence and keep-alive rules stand still), so that
+// its 24 s wait passes without waiting; after a frame that sent a call the test waits, in real
+// time, only for the relay's answer to it. The invitation runs out 20 s after it arrived and the
+// game's wait 4 s later: its refusal withdraws the challenge, and the next call is an invitation
+// again (the loopback server kept the player waiting for the first one's answer, and took every
+// later call of that player for one made while busy).
+TEST(NetDuelLoop, AfterAnInvitationRunsOutTheTestCallComesAgainWithinFiveSeconds) {
+  duel_world_squad();
+  game_state = BASE;
+  setenv("DV_TEST_DUEL_CALL", "600", 1);
+  ui_fake_install();
+  screen_w = 1920, screen_h = 1080, ui_scale = 1.0f;
+  RemoteHost remote;
+  int remote_key = 0;
+  Loopback loop;
+  ASSERT_TRUE(loop.connect());
+  loop.relay.add_player(&remote_key, 600, u"Wren", remote.send());
+  // Online, as the login's reply leaves the game (the account side is not this test's), with a
+  // sign of life just now and the tick held there.
+  plat_test_set_tick(true, plat_tick_count());
+  net_state = NET_ONLINE;
+  net_last_rx = net_last_ping = plat_tick_count();
+  int32_t frames = 0;
+  auto frame = [&] {
+    int before = remote.invitations();
+    app_update(frames++ % 2 ? 0.017f : 0.05f);
+    int32_t waiting = duel_challenge_state;  // the seam calls from the popups, after the update
+    ui_fake_clear();
+    ui_click_frame_begin();
+    wui_duel_popups();
+    if (waiting != 0 || duel_challenge_state != 1) return;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (remote.invitations() == before && duel_challenge_state == 1 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      app_update(0.0f);
+    }
+  };
+  float start = game_time;
+  while (remote.invitations() == 0 && game_time < start + 1.0f) frame();
+  ASSERT_EQ(remote.invitations(), 1) << "the first call";
+  float ran_out = game_time + 20.0f;
+  while (remote.invitations() == 1 && game_time < ran_out + 5.0f) frame();
+  EXPECT_EQ(remote.invitations(), 2) << "no call in the 5 s after the invitation ran out";
+  EXPECT_GE(game_time, ran_out) << "called while the first invitation stood";
+  EXPECT_EQ(loop.server.count_received(9), 1) << "the game's wait ran out once, with its refusal";
+  unsetenv("DV_TEST_DUEL_CALL");
 }
 
 }  // namespace

@@ -88,6 +88,21 @@ TEST_F(DuelRelay, DeclinedUnknownOrBusyChallengesComeBackRefused) {
   EXPECT_EQ(c.last(), status_of(4));
 }
 
+// An invitation left unanswered until its challenger's wait ran out (the challenger then refuses)
+// is withdrawn: the next challenge reaches that player as a new invitation, not as "busy".
+TEST_F(DuelRelay, AnInvitationWhoseChallengerStoppedWaitingIsWithdrawn) {
+  relay.handle(&kc, test_msg(6, test_u32(22) + std::string(1, '\0')));
+  relay.handle(&kc, test_msg(9, std::string(1, (char)4)));
+  relay.handle(&kc, test_msg(6, test_u32(22) + std::string(1, '\0')));
+  ASSERT_EQ(b.got.size(), 2u);
+  EXPECT_EQ((uint8_t)b.got[1][2], 16);
+  EXPECT_TRUE(c.got.empty()) << "the second challenge was refused";
+  // Another challenger's refusal leaves the invitation standing.
+  relay.handle(&ka, test_msg(9, std::string(1, (char)4)));
+  relay.handle(&ka, test_msg(6, test_u32(22) + std::string(1, '\0')));
+  EXPECT_EQ(a.last(), status_of(4));
+}
+
 // The server's own airship takes a challenge as an air encounter; any other id nobody flies is
 // refused as before.
 TEST_F(DuelRelay, AChallengeOfTheServersAirshipIsAnAirEncounter) {

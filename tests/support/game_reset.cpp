@@ -131,6 +131,7 @@ void game_reset_for_test() {
   net_test_forget_server_address();
   world_reset();
   wui_reset();
+  wui_duel_test_call_reset();
   ui_notify_reset();
   ui_menu_reset();
   log_reset();

@@ -143,7 +143,15 @@ int TestDuelRelay::handle(Key key, const std::string& m) {
       int s = (uint8_t)m[3];
       Key partner_key = me->partner;
       Player* partner = find(partner_key);
-      if (!partner) return 1;
+      if (!partner) {
+        // Unpaired, a refusal is the challenger's wait running out: its invitation is withdrawn,
+        // so that the player it challenged (who may have let the invitation run out) can be
+        // challenged again.
+        if (s == 4)
+          for (auto& [k, p] : players_)
+            if (p.challenged_by == key) p.challenged_by = nullptr, p.challenger_pick = 0;
+        return 1;
+      }
       if (s == 4) {
         // A refused set-up or map ends the pairing.
         status(partner_key, 6);

@@ -1,9 +1,9 @@
 // The loopback server's duels, as the game server runs them: it pairs a challenger and the player
 // it challenged, passes the challenge on as an invitation, tells both the stance picks when the
-// invitation is accepted, relays every duel payload to the partner without looking inside it,
-// decides the result from the first result status of a pair and tells both, and tells the one
-// left when the other goes away. Written from the protocol's description, not from the client's
-// duel code.
+// invitation is accepted, withdraws it when the challenger's wait runs out unanswered, relays
+// every duel payload to the partner without looking inside it, decides the result from the first
+// result status of a pair and tells both, and tells the one left when the other goes away.
+// Written from the protocol's description, not from the client's duel code.
 //
 // The relay speaks to its players through a send function each, so that it can be tested with
 // recording players and used on the game server's sessions alike (test_duel_relay_install).

@@ -17,6 +17,7 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/update.h"
+#include "../battle/duel_support.h"
 #include "../battle/mapgen_support.h"
 #include "battle/battle.h"
 #include "battle/grid.h"
@@ -33,6 +34,7 @@
 #include "squad/squad.h"
 #include "support/catalogue_file.h"
 #include "support/ui_fake.h"
+#include "support/utf8_text.h"
 #include "ui/frame.h"
 #include "ui/hud.h"
 #include "ui/screens.h"
@@ -277,6 +279,67 @@ TEST_F(BattleFrameTest, MissionPanelObjectivePartByObjectiveType) {
     EXPECT_EQ(t.substr(t.size() - std::min(t.size(), c.tail.size())), c.tail) << c.obj;
   }
   battle_obj = 0, battle_flare = 0, battle_units[1].alerted = 0;
+}
+
+// A duel's mission panel, host and guest, with the arena's point and without it (a duel that
+// starts without one), in both languages: the objective line names the arena's point where there
+// is one, and nothing under the panel speaks of machines (a duel is objective 0, whose line and
+// description serve every battle of that objective, and the enemies here are the other player's
+// soldiers).
+TEST_F(BattleFrameTest, ADuelsMissionPanelNamesTheArenaAndNoMachine) {
+  duel_world_squad();
+  DuelHostStart host = duel_become_host(duel_guest_setup());
+  ASSERT_EQ(battle_duel, 1);
+  ASSERT_EQ(battle_score_mode, 1);
+  std::vector<Unit> host_units(battle_units, battle_units + BATTLE_UNIT_SLOTS);
+  int32_t host_count = battle_unit_count;
+  // Each role's battle begins offline, which needs no word from the server; it is drawn online.
+  // The guest is the same process: its battle cleared, the host's map and first state in.
+  auto as_host = [&] {
+    std::copy(host_units.begin(), host_units.end(), battle_units);
+    battle_unit_count = host_count, battle_duel = 1, battle_score_mode = 1;
+  };
+  auto as_guest = [&] {
+    std::memset(battle_units, 0, sizeof battle_units);
+    battle_unit_count = 0, battle_duel = 0, game_state = BASE, duel_challenge_state = 3, online_mode = 0;
+    duel_relay_in(host.map);
+    duel_relay_in(host.state);
+  };
+  const std::u16string machine[2] = {u"machine", u"машин"};
+  for (int32_t guest : {0, 1}) {
+    for (int32_t arena : {1, 0}) {
+      guest ? as_guest() : as_host();
+      online_mode = 1;
+      ASSERT_EQ(battle_duel, guest ? 2 : 1);
+      ASSERT_EQ(battle_score_mode, 1) << "guest " << guest;
+      battle_score_mode = arena;
+      for (int32_t ru : {0, 1}) {
+        test_load_content_language(ru ? "ru" : "en");
+        ui_fake_clear();
+        ui_battle_frame();
+        std::u16string panel;  // the panel's lines and those under it, all at its left margin
+        const UiFakeOp* objective = nullptr;
+        float s = ui_scale;
+        for (const UiFakeOp* o : ui_fake_state.colour_passes()) {
+          UiFakeBox ink = ui_fake_ink(*o);
+          if (o->glyphs.empty() || std::fabs(ink.l / s - 34.0f) > 6.0f || ink.t / s > 200.0f) continue;
+          panel += o->text() + u"\n";
+          if (o->text().rfind(data_text + 18902, 0) == 0) objective = o;
+        }
+        SCOPED_TRACE(std::string(guest ? "guest" : "host") + (arena ? ", arena" : ", no arena") + (ru ? ", ru" : ", en"));
+        ASSERT_NE(objective, nullptr) << "no mission panel";
+        std::u16string line = objective->text();
+        if (arena) {
+          std::u16string point = data_text + (guest ? 19024 : 19057);
+          EXPECT_EQ(line.substr(line.size() - std::min(line.size(), point.size())), point);
+        }
+        std::u16string lower = panel;  // in lower case, Latin and Cyrillic
+        for (char16_t& c : lower)
+          if ((c >= u'A' && c <= u'Z') || (c >= u'А' && c <= u'Я')) c = (char16_t)(c + 32);
+        EXPECT_EQ(lower.find(machine[ru]), std::u16string::npos) << test_utf8(panel);
+      }
+    }
+  }
 }
 
 // While the signal flare is on (the boarding of another airship), the objective line names the

@@ -1,6 +1,7 @@
 // The duel popups through the recording backend of the interface kit: the incoming call with its
-// count-down, its ready-squad rule and its answer, the agreed duel's three answers, and the
-// waiting box that swallows every click while the player's own challenge is pending.
+// count-down, its ready-squad rule and its answer, the agreed duel's three answers and the texts
+// that say what they do, and the waiting box that swallows every click while the player's own
+// challenge is pending.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,7 +19,9 @@
 #include "net/pump.h"
 #include "squad/squad.h"
 #include "support/catalogue_file.h"
+#include "support/click_areas.h"
 #include "support/ui_fake.h"
+#include "support/utf8_text.h"
 #include "worldui/worldui_screen_test.h"
 #include "worldui/worldui.h"
 
@@ -127,6 +130,34 @@ TEST_F(DuelPopups, TheAgreedDuelAnswersOneTwoOrNo) {
   EXPECT_EQ(click_at(10.0f, 10.0f), 1);
   EXPECT_EQ(input_click, 0);
   EXPECT_GT(duel_invite_time, 0.0f);
+}
+
+// The agreed duel says what its answers do (each accepts with its stance, and what a stance that
+// wins or loses brings): those lines stay inside the panel and the answers' labels keep their
+// full size, at every shape in both languages, with a challenger's nick of the longest.
+TEST(DuelPopupShapes, TheAgreedDuelsTextsStayInsideItsPanelAtFullSize) {
+  for_each_language_and_shape("the agreed duel", [](const char*, const ScreenShape&) {
+    game_state = BASE;
+    duel_invite_time = 19.5f;
+    std::memcpy(duel_invite_nick, u"WWWWWWWWWWW", 24);
+    ui_click_frame_begin();
+    ASSERT_EQ(wui_duel_popups(), 1);
+    float s = ui_scale, X = (float)screen_w / s / 2.0f;
+    int32_t lines = 0;
+    for (const UiFakeOp* o : ui_fake_state.colour_passes()) {
+      UiFakeBox ink = ui_fake_ink(*o);
+      // Clear of the panel's rivets, 11 units in from its sides.
+      EXPECT_GE(ink.l / s, X - 380.0f + 12.0f) << test_utf8(o->text());
+      EXPECT_LE(ink.r / s, X + 380.0f - 12.0f) << test_utf8(o->text());
+      EXPECT_LE(ink.b / s, 380.0f + 270.0f) << test_utf8(o->text());
+      lines++;
+    }
+    EXPECT_EQ(lines, 7) << "the title, the count, two lines and three answers";
+    const float sizes[3] = {21.0f, 21.0f, 18.0f};
+    for (int k = 0; k < 3; k++)
+      EXPECT_TRUE(ui_button_holds(236.0f, 62.0f, catalog_text[1118 + k], sizes[k])) << test_utf8(catalog_text[1118 + k]);
+  });
+  duel_invite_time = 0.0f;
 }
 
 TEST_F(DuelPopups, TheWaitingBoxSwallowsClicksUnlessAnAirEncounterIsShown) {
