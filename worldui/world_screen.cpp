@@ -537,6 +537,8 @@ static bool engaged_event_runs_on(int32_t x, int32_t y) {
   return e.received && e.state == 1 && e.end_time > game_time && e.x == x && e.y == y;
 }
 
+bool wui_dialog_holds_map() { return world_substate != 0 && world_substate != 10; }
+
 static void map_click(float scale) {
   // A click on a panel is the panel's, where no control of it took the click too: the cell,
   // the airship or the squad's label behind the panel is not picked. The map is picked after

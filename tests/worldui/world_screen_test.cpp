@@ -30,6 +30,7 @@
 #include "net/pump.h"
 #include "net/server_tables.h"
 #include "net/social.h"
+#include "net/world_calls.h"
 #include "platform/plat.h"
 #include "race/course.h"
 #include "race/course_support.h"
@@ -1100,6 +1101,15 @@ TEST_F(WorldScreen, UnderAModalLayerNoCellOfTheMapIsHovered) {
 }
 
 namespace {
+// Whether a point lies on any area the frame recorded.
+bool on_any_area(float x, float y) {
+  for (int32_t i = 0; i < ui_click_area_count; i++) {
+    const UiClickArea& a = ui_click_areas[i];
+    if (a.x <= x && x < a.x + a.w && a.y <= y && y < a.y + a.h) return true;
+  }
+  return false;
+}
+
 // The widest panel the frame recorded below the status line: a dialog's or a window's own.
 UiClickArea widest_panel() {
   UiClickArea panel{0, 0, 0, 0, -1, {}, 0};
@@ -1121,6 +1131,52 @@ void record_interface_frame() {
 }
 
 }  // namespace
+
+// A dialog that holds every click on the map holds its hover too: beside the race panel, the
+// object dialog of a site and a raid's "Under attack!" no cell is hovered, frame after frame, and
+// with nothing selected the cell panel describes none. Once the dialog has closed, the cell under
+// the mouse is hovered again. The landmark dialog leaves the map beside it to the map, its clicks
+// and its hover.
+TEST_F(WorldScreen, ADialogThatHoldsTheMapsClicksHoldsItsHoverToo) {
+  game_state = WORLD;
+  ASSERT_TRUE(race_find_start_near_ship());
+  struct Case {
+    const char* what;
+    void (*open)();
+    bool holds;
+  } cases[] = {
+      {"the race panel", [] { race_open_panel_at(race_near_start_x, race_near_start_y); }, true},
+      {"the object dialog of a site", [] { world_target_x = world_target_y = 0, world_substate = 1; }, true},
+      {"a raid's Under attack!", [] { world_target_x = world_target_y = 0, world_substate = 4; }, true},
+      {"the landmark dialog",
+       [] {
+         std::memset(world_pois[0], 0, WORLD_POI_BYTES);
+         world_poi_count = 1, wui_poi_dialog_index = 0, world_substate = 10;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.open();
+    record_interface_frame();
+    float bx = -1, by = -1;
+    for (float y = 300; y <= 1000 && bx < 0; y += 50)
+      for (float x = 540; x <= 1400 && bx < 0; x += 50)
+        if (!on_any_area(x, y)) bx = x, by = y;
+    ASSERT_GE(bx, 0.0f) << "a point of the map beside the dialog";
+    for (int32_t f = 0; f < 3; f++) {
+      ColumnLook beside = look_at(*this, bx, by, true);
+      EXPECT_EQ(beside.hovered, !c.holds) << "at " << bx << ", " << by << ", frame " << f;
+      EXPECT_EQ(beside.texts.empty(), c.holds) << "at " << bx << ", " << by << ", frame " << f;
+      ASSERT_NE(world_substate, 0);
+    }
+    world_substate = 0;
+    EXPECT_TRUE(look_at(*this, bx, by, true).hovered) << "the map once the dialog has closed";
+  }
+  race_world_reset();
+  world_poi_count = 0, wui_poi_dialog_index = -1;
+  mouse_x = mouse_y = -100;
+}
 
 // A panel closed by its own button gives the map back at once: with the pick between the frames,
 // the first click where it stood selects the cell there, and the cell is hovered. The race panel,
