@@ -867,8 +867,10 @@ void input_pick() {
       world_hover_valid = math_iabs(ox - cam_focus_cell(0)) <= 8 && math_iabs(oz - cam_focus_cell(1)) <= 8;
       // Under a panel of the interface nothing of the map is hovered: no cell lights up under it
       // and the cell panel does not describe the cell behind it. The pick runs before the frame's
-      // panels are drawn, so these are the panels on the screen.
-      if (ui_mouse_on_drawn_panel()) world_hover_valid = 0;
+      // panels are drawn, so these are the panels on the screen, less those their code closed
+      // as it drew them. A dialog that holds every click on the map holds its hover too, beside
+      // its panel as well.
+      if (ui_mouse_on_drawn_panel() || wui_dialog_holds_map()) world_hover_valid = 0;
     }
     return;
   }
@@ -876,7 +878,8 @@ void input_pick() {
   if (!battle_deploy_phase) pick_hud_button();
   // Under a panel of the frame on the screen the battle is hidden: no unit or cell is picked
   // there. The pick runs between frames (at the click, and before each frame is drawn), so the
-  // panels of the frame drawn last are all there; one closed in that frame takes no click.
+  // panels of the frame drawn last are all there, less those their code closed as it drew them;
+  // one closed in that frame takes no click.
   if (ui_mouse_on_drawn_panel()) return;
   bool unit_hovered = false;
   if (battle_hover_slot < 0) {

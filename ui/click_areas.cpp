@@ -130,6 +130,12 @@ int32_t ui_mouse_on_drawn_panel() { return on_claim_of(s_current); }
 
 int32_t ui_mouse_on_panel_before_drawing() { return on_claim_of(s_current) || on_claim_of(s_current ^ 1); }
 
+int32_t ui_claims_mark() { return s_claim_count[s_current]; }
+
+void ui_claims_withdraw(int32_t mark) {
+  if (mark >= 0 && mark < s_claim_count[s_current]) s_claim_count[s_current] = mark;
+}
+
 void ui_click_frame_begin() {
   s_current ^= 1;
   s_claim_count[s_current] = 0;

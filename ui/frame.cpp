@@ -85,7 +85,10 @@ void ui_frame() {
     ui_set_tall_offset(0);
     s_nested = 0;
     input_click = click;
+    // The click that dismisses the summary gives the screen back: the next one is the map's.
+    int32_t mark = ui_claims_mark();
     wui_events_summary();
+    if (!wui_events_summary_open) ui_claims_withdraw(mark);
     return;
   }
   if (ui_failure_dialog_shown()) {
@@ -164,6 +167,9 @@ void ui_frame_and_event_panel() {
   ui_set_tall_offset(0.0f);
   if (panel) {
     input_click = held_click;
+    // Closed by its button or by a click beside it, the panel gives the screen back at once.
+    int32_t mark = ui_claims_mark();
     wui_event_panel();
+    if (!wui_event_panel_open) ui_claims_withdraw(mark);
   }
 }

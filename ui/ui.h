@@ -169,6 +169,14 @@ void ui_claim_row_clicks(float x, float y, float w, float h, UiSite site = UI_HE
 //   would be lost to it.
 int32_t ui_mouse_on_drawn_panel();
 int32_t ui_mouse_on_panel_before_drawing();
+// A panel that the code drawing it closes in the same frame (its close button, the row that
+// ends it, the click that dismisses a layer) owns no click after that frame: the picks between
+// this frame and the next find what lies behind it there, the map or the battle field, as the
+// next frame, which no longer draws it, does. ui_claims_mark says where the panels about to be
+// drawn begin among the frame's marks; ui_claims_withdraw takes back every mark laid since then,
+// once the code that drew them has closed what it drew.
+int32_t ui_claims_mark();
+void ui_claims_withdraw(int32_t mark);
 // Starts a frame's areas: the marks of the frame before become the last frame's; no modal layer
 // is due or shown yet.
 void ui_click_frame_begin();

@@ -361,7 +361,7 @@ static int32_t tabs(float H) {
   return used;
 }
 
-int32_t chat_panel(float scale, float height) {
+static int32_t chat_panel_drawn(float scale, float height) {
   float H = height;
   if (!chat_ready) {
     chat_open = 0;
@@ -396,5 +396,14 @@ int32_t chat_panel(float scale, float height) {
     input_click = 0;
     used = 1;
   }
+  return used;
+}
+
+int32_t chat_panel(float scale, float height) {
+  // Closed by its button or by a link that turns the camera, the open chat gives back the place
+  // it stood: the next click there, even before another frame is drawn, is the map's.
+  int32_t mark = ui_claims_mark(), was_open = chat_open;
+  int32_t used = chat_panel_drawn(scale, height);
+  if (was_open && !chat_open) ui_claims_withdraw(mark);
   return used;
 }

@@ -6,6 +6,7 @@
 #include "worldui/world_screen.h"
 
 #include "aircombat/aircombat.h"
+#include "aircombat/messages.h"
 #include "app/app_main.h"
 #include "app/clock.h"
 #include "app/game_state.h"
@@ -43,7 +44,9 @@
 #include "world/ship.h"
 #include "world/world.h"
 #include "worldui/chat.h"
+#include "worldui/social_panels.h"
 #include "worldui/task_panel.h"
+#include "worldui/toolbar_panels.h"
 #include "worldui/world_panels.h"
 #include "worldui/worldui.h"
 
@@ -534,6 +537,8 @@ static bool engaged_event_runs_on(int32_t x, int32_t y) {
   return e.received && e.state == 1 && e.end_time > game_time && e.x == x && e.y == y;
 }
 
+bool wui_dialog_holds_map() { return world_substate != 0 && world_substate != 10; }
+
 static void map_click(float scale) {
   // A click on a panel is the panel's, where no control of it took the click too: the cell,
   // the airship or the squad's label behind the panel is not picked. The map is picked after
@@ -620,6 +625,31 @@ static void centre_message(float W) {
   text_at(W / 2.0f, 360.0f, 20.0f, line, k_normal, 1.0f, 1);
 }
 
+// The panels of the toolbar chain that close themselves as they draw (an answer, a row chosen,
+// a close button, a click beside them), one bit each while open.
+static uint32_t chain_panels_open() {
+  const int32_t open[] = {world_event_prompt.active, wui_players_open, wui_shop_open, wui_group_open,
+                          wui_list70_open, world_leave_confirm, objects_open, service_open, air_queue_open};
+  uint32_t bits = 0;
+  for (uint32_t i = 0; i < sizeof open / sizeof open[0]; i++)
+    if (open[i]) bits |= 1u << i;
+  return bits;
+}
+
+// Where a step of the toolbar chain began: its panel's marks and which panels were open.
+struct ChainMark {
+  int32_t mark;
+  uint32_t open;
+};
+static ChainMark chain_mark() { return ChainMark{ui_claims_mark(), chain_panels_open()}; }
+
+// The step's result; a panel that closed in the step gives back the place it stood, so that the
+// next click there, even before another frame is drawn, is the map's.
+static int32_t chain_step(ChainMark m, int32_t r) {
+  if (m.open & ~chain_panels_open()) ui_claims_withdraw(m.mark);
+  return r;
+}
+
 // The toolbar at the top right, in its order; non-zero when a panel used the frame.
 static int32_t toolbar_chain(float s, float W) {
   int32_t r;
@@ -627,7 +657,8 @@ static int32_t toolbar_chain(float s, float W) {
   // known before it is laid out, so that it leaves them room from the world's first frame on.
   race_column_shown = race_find_start_near_ship();
   air_queue_button_shown = air_queue_offered();
-  if ((r = wui_event_popup(s, W)) != 0) return r;
+  ChainMark m = chain_mark();
+  if ((r = chain_step(m, wui_event_popup(s, W))) != 0) return r;
   wui_event_panel_button();
   wui_site_list_labels(s, W);
   wui_engaged_event_label(s, W);
@@ -635,14 +666,19 @@ static int32_t toolbar_chain(float s, float W) {
     battle_enter_base();
     return 1;
   }
-  if ((r = wui_toolbar_group(s, W)) != 0) return r;
+  m = chain_mark();
+  if ((r = chain_step(m, wui_toolbar_group(s, W))) != 0) return r;
   if ((r = wui_goal_panel(s, W)) != 0) return r;
-  if (online_mode && (r = wui_world_flag_panel(s, W)) != 0) return r;
+  m = chain_mark();
+  if (online_mode && (r = chain_step(m, wui_world_flag_panel(s, W))) != 0) return r;
   if ((r = wui_autopilot_button(s, W)) != 0) return r;
-  if ((r = wui_own_objects_panel(s, W)) != 0) return r;
-  if ((r = wui_service_panel(s, W)) != 0) return r;
+  m = chain_mark();
+  if ((r = chain_step(m, wui_own_objects_panel(s, W))) != 0) return r;
+  m = chain_mark();
+  if ((r = chain_step(m, wui_service_panel(s, W))) != 0) return r;
   if ((r = race_start_button(s, W)) != 0) return r;
-  if ((r = air_queue_panel(s, W)) != 0) return r;
+  m = chain_mark();
+  if ((r = chain_step(m, air_queue_panel(s, W))) != 0) return r;
   return race_notice_panel(s, W);
 }
 
@@ -717,9 +753,14 @@ static int32_t screen_body(float s, float W, float H) {
   }
   notice_lines(W, line_above);
   int32_t sub = world_substate;
+  int32_t mark = ui_claims_mark();
   if (sub == 12) race_panel(s, W);
   else if (sub == 10) wui_poi_dialog(s, W);
-  else if (sub != 0) return wui_object_dialog(s, W);
+  else if (sub != 0) r = wui_object_dialog(s, W);
+  // A dialog closed by its own button gives back the place it stood: the next click there, even
+  // before another frame is drawn, is the map's.
+  if (world_substate != sub) ui_claims_withdraw(mark);
+  if (sub != 0 && sub != 10 && sub != 12) return r;
   map_click(s);
   return 0;
 }

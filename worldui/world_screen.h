@@ -29,6 +29,11 @@ constexpr float WUI_DOUBLE_CLICK_SECONDS = 0.45f;
 // ---- the screen ----
 // Draws the WORLD screen and takes the frame's click; non-zero when a panel used the frame.
 int32_t wui_world_screen();
+// A dialog of the screen holds every click on the map while it is open: the object dialog of
+// every sub-state (a site, a raid's "Under attack!", another airship, the landing) and the race
+// panel. It holds the map's hover as well, so that no cell lights up or is described beside it
+// where a click would do nothing. The landmark dialog leaves the map beside it to the map.
+bool wui_dialog_holds_map();
 // While a cell is selected and no dialog is open, asks the server for the selected cell's
 // details: every 2 s, and at once when the selection moved to another cell (which also closes
 // the details view). With no selection or with a dialog open it closes the details view and

@@ -19,6 +19,7 @@
 #include "battle/orders.h"
 #include "battle/start.h"
 #include "battle/unit.h"
+#include "net/catalogue.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "render/camera.h"
@@ -170,25 +171,59 @@ TEST_F(BattleClickAreas, TheDuelAndTheEndScreens) {
   world_battle_flag = 0, world_battle_report.shown = 0;
 }
 
-// The first click after a panel closes reaches the field: the target panel of an aim stands in
-// the last frame drawn but not in the frame on the screen, and the click on the cell it covered
-// selects the soldier there.
+// The first click after a panel closes reaches the field, where the pick at the click finds the
+// cell the panel covered: the target panel, whose aim a right click ends between two frames, and
+// the report form, closed by its own button in the frame that drew it, with the next click coming
+// before another frame is drawn. The click selects the soldier standing there.
 TEST_F(BattleClickAreas, TheFirstClickAfterAPanelClosesReachesTheField) {
   overhead_view_at_4_to_3();
   const int32_t machine = first_machine();
   ASSERT_GE(machine, 0);
   float wu = (float)screen_w / ui_scale, hu = (float)screen_h / ui_scale;
-  int32_t x, y, cx, cy;
-  ASSERT_TRUE(cell_behind(wu / 2 - 270, hu - 350, 540, 168, &x, &y, &cx, &cy));
-  battle_place_unit(1, cx, cy);
-  battle_selected_unit = 0;
-  battle_order_mode = 1, battle_target_unit = machine;
-  ui_click_areas_reset();
-  frame();
-  battle_order_mode = 0, battle_target_unit = -1;  // the aim ends: its panel closes
-  frame();
-  click_at(x, y);
-  EXPECT_EQ(battle_selected_unit, 1) << "the click on cell " << cx << "," << cy << " was lost to the closed panel";
+  struct Case {
+    const char* what;
+    bool report;      // the report form, else the target panel of an aim
+    float x, y, w, h;  // the panel, units
+  } cases[] = {{"the target panel", false, wu / 2 - 270, hu - 350, 540, 168},
+               {"the report form", true, wu / 2 - 450, 200, 900, 560}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t x, y, cx, cy;
+    ASSERT_TRUE(cell_behind(c.x, c.y, c.w, c.h, &x, &y, &cx, &cy));
+    battle_place_unit(1, cx, cy);
+    battle_selected_unit = 0;
+    ui_click_areas_reset();
+    if (!c.report) {
+      battle_order_mode = 1, battle_target_unit = machine;
+      frame();
+      // A right click that barely moves ends the aim; the loop draws its frame before the next.
+      PlatEvent e;
+      std::memset(&e, 0, sizeof e);
+      e.kind = PLAT_EVENT_BUTTON_DOWN, e.button = PLAT_BUTTON_RIGHT, e.x = x, e.y = y;
+      app_wndproc(&e);
+      e.kind = PLAT_EVENT_BUTTON_UP;
+      app_wndproc(&e);
+      ASSERT_EQ(battle_order_mode, 0);
+      battle_target_unit = -1;
+      frame();
+    } else {
+      test_load_content_language("en");
+      online_mode = 1, net_state = NET_ONLINE;
+      ui_report_visible = 1;
+      ui_fake_clear();
+      frame();
+      const UiFakeOp* close = nullptr;
+      for (const UiFakeOp* o : ui_fake_state.colour_passes())
+        if (!close && o->text() == std::u16string(catalog_text[1338])) close = o;
+      ASSERT_NE(close, nullptr) << "the form's close button";
+      click_at((int32_t)close->glyphs[0].x + 4, (int32_t)close->glyphs[0].y + 8);
+      frame();
+      ASSERT_EQ(ui_report_visible, 0) << "closed by its button";
+    }
+    click_at(x, y);
+    EXPECT_EQ(battle_selected_unit, 1) << "the click on cell " << cx << "," << cy << " was lost to the closed panel";
+    online_mode = 0, net_state = NET_OFFLINE;
+  }
 }
 
 // Under the failure dialog no cell of the battle is hovered: the dialog holds the whole screen, so

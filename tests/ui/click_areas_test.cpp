@@ -59,6 +59,19 @@ TEST_F(ClickAreas, APanelKeepsTheClicksFromTheSceneWhileItIsOnTheScreen) {
   EXPECT_TRUE(ui_mouse_on_panel_before_drawing());
   ui_click_frame_begin();
   EXPECT_FALSE(ui_mouse_on_panel_before_drawing()) << "two frames without the panel";
+  // A panel that its code closed in the frame that drew it is off the screen after that frame,
+  // for both questions; one drawn before it stays.
+  ui_click_frame_begin();
+  ui_panel(100, 100, 200, 100, 0.9f);
+  int32_t mark = ui_claims_mark();
+  ui_panel(400, 100, 200, 100, 0.9f);
+  ui_claims_withdraw(mark);
+  EXPECT_TRUE(on(150, 150));
+  EXPECT_FALSE(on(450, 150)) << "the closed panel, between the frames";
+  ui_click_frame_begin();
+  EXPECT_FALSE(ui_mouse_on_panel_before_drawing()) << "the closed panel, before the next frame's panels";
+  mouse_x = mouse_y = 150;
+  EXPECT_TRUE(ui_mouse_on_panel_before_drawing());
   // A tall layout shifted up: the panel and the mouse are compared as shown.
   ui_set_tall_offset(1200);
   mouse_x = mouse_y = 150;

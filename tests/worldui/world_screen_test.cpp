@@ -30,12 +30,14 @@
 #include "net/pump.h"
 #include "net/server_tables.h"
 #include "net/social.h"
+#include "net/world_calls.h"
 #include "platform/plat.h"
 #include "race/course.h"
 #include "race/course_support.h"
 #include "race/race.h"
 #include "race/race_world.h"
 #include "render/camera.h"
+#include "render/gfx.h"
 #include "squad/goals.h"
 #include "squad/squad.h"
 #include "support/catalogue_file.h"
@@ -54,6 +56,7 @@
 #include "world/ship.h"
 #include "world/world.h"
 #include "worldui/toolbar_panels.h"
+#include "worldui/chat.h"
 #include "worldui/social_panels.h"
 #include "worldui/world_screen.h"
 #include "worldui/worldui.h"
@@ -77,11 +80,41 @@ struct WorldScreen : WorldUiScreenTest {
   }
   void TearDown() override { plat_test_set_exe_path(nullptr); }
   int32_t draw() override { return wui_world_screen(); }
-  // A click on the map with the cell (x, y) under the cursor, dt seconds after the last.
+  // The pixel at which the pick finds the cell (x, y) near the airship: the middle of the cell on
+  // the ground, seen through the camera as the pick sees it.
+  static bool cell_pixel(int32_t x, int32_t y, float* px, float* py) {
+    cam_update();
+    float gx = 11.0f + 1.5f * ((float)(x - ship_cell_x) - ship_offset_x);
+    float gz = 11.0f + 1.5f * ((float)(y - ship_cell_y) - ship_offset_y);
+    return gfx_project(vec3_make(gx, 0.0f, gz), px, py) && *px >= 0.0f && *px < W && *py >= 0.0f && *py < 1080.0f;
+  }
+  // The window's press and release of the left button at the pixel, between two frames: the
+  // press picks what lies under the mouse and sets the click latch.
+  static void press(float px, float py) {
+    PlatEvent e;
+    std::memset(&e, 0, sizeof e);
+    e.kind = PLAT_EVENT_BUTTON_DOWN, e.button = PLAT_BUTTON_LEFT, e.x = (int32_t)px, e.y = (int32_t)py;
+    app_wndproc(&e);
+    e.kind = PLAT_EVENT_BUTTON_UP;
+    app_wndproc(&e);
+  }
+  // A left click at the pixel as the game takes it: the press, then the pick before the next
+  // frame and that frame.
+  int32_t click_pixel(float px, float py) {
+    press(px, py);
+    input_pick();
+    return frame();
+  }
+  // A click on the map at the cell (x, y), dt seconds after the last.
   void click_cell(int32_t x, int32_t y, float dt = 1.0f) {
     game_time += dt;
-    world_hover_x = x, world_hover_y = y, world_hover_valid = 1;
-    click_at(900.0f, 700.0f);
+    float px, py;
+    if (!cell_pixel(x, y, &px, &py)) {
+      ADD_FAILURE() << "cell " << x << ", " << y << " is not on the screen";
+      return;
+    }
+    click_pixel(px, py);
+    EXPECT_EQ(world_hover_x * 1000 + world_hover_y, x * 1000 + y) << "the cell the pick found";
   }
   // The first explored cell near the airship (not its own) that satisfies the test.
   template <typename F>
@@ -315,17 +348,23 @@ TEST_F(WorldScreen, AClickOnTheRadarPicksAndSendsToNoCellBehindIt) {
 
 // A frame of the WORLD screen with the mouse at the pixel, picked first as the game's loop does:
 // whether a cell was hovered, and the texts of the right-hand column (under the toolbar, above
-// the buttons at the bottom) with their tops.
+// the buttons at the bottom) with their tops. The whole interface frame, with the layers over the
+// screen, where whole is set.
 struct ColumnLook {
   bool hovered;
   std::vector<std::u16string> texts;
   std::vector<float> tops;
 };
-ColumnLook look_at(WorldScreen& t, float px, float py) {
+ColumnLook look_at(WorldScreen& t, float px, float py, bool whole = false) {
   mouse_x = (int32_t)px, mouse_y = (int32_t)py;
   input_pick();
   ColumnLook l{world_hover_valid != 0, {}, {}};
-  t.frame();
+  if (whole) {
+    ui_fake_clear();
+    ui_frame_and_event_panel();
+  } else {
+    t.frame();
+  }
   for (const UiFakeOp* o : ui_fake_state.colour_passes())
     if (!o->glyphs.empty() && o->glyphs[0].x >= W - 420.0f && o->glyphs[0].y >= 92.0f && o->glyphs[0].y < 700.0f) {
       l.texts.push_back(o->text());
@@ -398,11 +437,13 @@ TEST_F(WorldScreen, UnderAPanelNoCellIsHoveredAndTheCellPanelHoldsStill) {
       EXPECT_FALSE(l.hovered) << "the race panel, point " << k << ", frame " << f;
       EXPECT_TRUE(l.texts.empty()) << "the race panel, point " << k << ", frame " << f;
     }
-  world_substate = 0;
+  // Closed by its button, the race panel leaves the map under the mouse hovered from the next
+  // frame on.
+  const UiFakeOp* close = drawn(net_lang(71500), true);
+  ASSERT_NE(close, nullptr) << "the race panel's close button";
+  click_pixel(close->glyphs[0].x + 4.0f, close->glyphs[0].y + 8.0f);
+  ASSERT_EQ(world_substate, 0);
   race_world_reset();
-  // Back on the map, once the race panel has left the screen.
-  look(map_x, map_y);
-  look(map_x, map_y);
   ColumnLook back = look(map_x, map_y);
   EXPECT_TRUE(back.hovered);
   EXPECT_FALSE(back.texts.empty());
@@ -445,6 +486,8 @@ TEST_F(WorldScreen, TheLinksUnderTheCellPanelStandStillUnderTheMouse) {
 TEST_F(WorldScreen, OnlyExploredCellsOrEventCellsCanBeSelected) {
   int32_t far = 40;
   ASSERT_FALSE(world_cell_explored(far, 0));
+  // The view dragged over to it.
+  cam_focus_x = cam_focus_eased_x = 11.0f + 1.5f * (float)far;
   click_cell(far, 0);
   EXPECT_FALSE(wui_selected);
   EXPECT_EQ(input_click, 0) << "the click is taken all the same";
@@ -1054,5 +1097,152 @@ TEST_F(WorldScreen, UnderAModalLayerNoCellOfTheMapIsHovered) {
     mouse_x = mouse_y = -100;
   }
   world_hover_valid = 0;
+  net_list170 = NetList170{};
+}
+
+namespace {
+// Whether a point lies on any area the frame recorded.
+bool on_any_area(float x, float y) {
+  for (int32_t i = 0; i < ui_click_area_count; i++) {
+    const UiClickArea& a = ui_click_areas[i];
+    if (a.x <= x && x < a.x + a.w && a.y <= y && y < a.y + a.h) return true;
+  }
+  return false;
+}
+
+// The widest panel the frame recorded below the status line: a dialog's or a window's own.
+UiClickArea widest_panel() {
+  UiClickArea panel{0, 0, 0, 0, -1, {}, 0};
+  for (int32_t i = 0; i < ui_click_area_count; i++)
+    if (ui_click_areas[i].kind == UI_CLICK_PANEL && ui_click_areas[i].w > panel.w && ui_click_areas[i].y > 60.0f)
+      panel = ui_click_areas[i];
+  return panel;
+}
+
+// The whole interface frame with the mouse away, recording what it lays out.
+void record_interface_frame() {
+  mouse_x = mouse_y = -100;
+  input_pick();
+  ui_fake_clear();
+  ui_click_areas_reset();
+  ui_click_recording = 1;
+  ui_frame_and_event_panel();
+  ui_click_recording = 0;
+}
+
+}  // namespace
+
+// A dialog that holds every click on the map holds its hover too: beside the race panel, the
+// object dialog of a site and a raid's "Under attack!" no cell is hovered, frame after frame, and
+// with nothing selected the cell panel describes none. Once the dialog has closed, the cell under
+// the mouse is hovered again. The landmark dialog leaves the map beside it to the map, its clicks
+// and its hover.
+TEST_F(WorldScreen, ADialogThatHoldsTheMapsClicksHoldsItsHoverToo) {
+  game_state = WORLD;
+  ASSERT_TRUE(race_find_start_near_ship());
+  struct Case {
+    const char* what;
+    void (*open)();
+    bool holds;
+  } cases[] = {
+      {"the race panel", [] { race_open_panel_at(race_near_start_x, race_near_start_y); }, true},
+      {"the object dialog of a site", [] { world_target_x = world_target_y = 0, world_substate = 1; }, true},
+      {"a raid's Under attack!", [] { world_target_x = world_target_y = 0, world_substate = 4; }, true},
+      {"the landmark dialog",
+       [] {
+         std::memset(world_pois[0], 0, WORLD_POI_BYTES);
+         world_poi_count = 1, wui_poi_dialog_index = 0, world_substate = 10;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.open();
+    record_interface_frame();
+    float bx = -1, by = -1;
+    for (float y = 300; y <= 1000 && bx < 0; y += 50)
+      for (float x = 540; x <= 1400 && bx < 0; x += 50)
+        if (!on_any_area(x, y)) bx = x, by = y;
+    ASSERT_GE(bx, 0.0f) << "a point of the map beside the dialog";
+    for (int32_t f = 0; f < 3; f++) {
+      ColumnLook beside = look_at(*this, bx, by, true);
+      EXPECT_EQ(beside.hovered, !c.holds) << "at " << bx << ", " << by << ", frame " << f;
+      EXPECT_EQ(beside.texts.empty(), c.holds) << "at " << bx << ", " << by << ", frame " << f;
+      ASSERT_NE(world_substate, 0);
+    }
+    world_substate = 0;
+    EXPECT_TRUE(look_at(*this, bx, by, true).hovered) << "the map once the dialog has closed";
+  }
+  race_world_reset();
+  world_poi_count = 0, wui_poi_dialog_index = -1;
+  mouse_x = mouse_y = -100;
+}
+
+// A panel closed by its own button gives the map back at once: with the pick between the frames,
+// the first click where it stood selects the cell there, and the cell is hovered. The race panel,
+// the object dialog of a site, the joint events panel and the away summary (which hold the whole
+// screen while open), a window under the toolbar and the chat.
+TEST_F(WorldScreen, APanelClosedByItsButtonGivesTheMapItsNextClick) {
+  game_state = WORLD;
+  ASSERT_TRUE(race_find_start_near_ship());
+  // The land explored out to six cells, the chat's corner of the view too.
+  for (int32_t cy = -6; cy <= 6; cy++)
+    for (int32_t cx = -6; cx <= 6; cx++) world_cell_record(cx, cy, 1)->explored = 1;
+  net_list170 = NetList170{};
+  net_list170.count = 1;
+  net_list170.entries[0] = List170Entry{1, 3, 1, 40, 3, 2, {}};
+  struct Case {
+    const char* what;
+    void (*open)();
+    bool (*is_open)();
+    const char16_t* close;  // the label of its close button
+  } cases[] = {
+      {"the race panel", [] { race_open_panel_at(race_near_start_x, race_near_start_y); },
+       [] { return world_substate == 12; }, net_lang(71500)},
+      {"the object dialog of a site", [] { world_target_x = world_target_y = 0, world_substate = 1; },
+       [] { return world_substate == 1; }, catalog_text[1280]},
+      {"the joint events panel", [] { wui_event_panel_open = 1; }, [] { return wui_event_panel_open != 0; },
+       catalog_text[1338]},
+      {"the away summary", [] { wui_events_summary_open = 1; }, [] { return wui_events_summary_open != 0; },
+       catalog_text[2235]},
+      {"the contacts window", [] { online_mode = 1, net_state = NET_ONLINE, wui_players_open = 1; },
+       [] { return wui_players_open != 0; }, catalog_text[1338]},
+      {"the chat", [] { chat_ready = 1, chat_open = 1; }, [] { return chat_open != 0; }, catalog_text[1132]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wui_selected = 0;
+    c.open();
+    record_interface_frame();
+    ASSERT_TRUE(c.is_open());
+    const UiClickArea panel = widest_panel();
+    ASSERT_GT(panel.w, 0.0f);
+    // An explored cell where the panel stands, which a click selects.
+    int32_t x = 0, y = 0;
+    float px = -1, py = -1;
+    ASSERT_TRUE(find_cell(
+        [&](int32_t cx, int32_t cy) {
+          return !race_is_start_cell(cx, cy) && cell_pixel(cx, cy, &px, &py) && px >= panel.x &&
+                 px < panel.x + panel.w && py >= panel.y && py < panel.y + panel.h;
+        },
+        &x, &y));
+    const UiFakeOp* button = drawn(c.close, true);
+    ASSERT_NE(button, nullptr) << "the close button";
+    const float bx = button->glyphs[0].x + 4.0f, by = button->glyphs[0].y + 8.0f;
+    press(bx, by);
+    look_at(*this, bx, by, true);
+    ASSERT_FALSE(c.is_open()) << "closed by its button";
+    game_time += 1.0f;
+    press(px, py);
+    ColumnLook after = look_at(*this, px, py, true);
+    EXPECT_TRUE(after.hovered) << "cell " << x << ", " << y << " at " << px << ", " << py;
+    EXPECT_TRUE(wui_selected) << "the first click, on cell " << x << ", " << y << " at " << px << ", " << py;
+    EXPECT_EQ(wui_selected_x * 1000 + wui_selected_y, x * 1000 + y);
+    online_mode = 0, net_state = NET_OFFLINE, chat_ready = 0;
+  }
+  wui_selected = 0;
+  world_substate = 0;
+  race_world_reset();
+  mouse_x = mouse_y = -100;
   net_list170 = NetList170{};
 }
