@@ -83,9 +83,10 @@ void fill_units(float x, float y, float w, float h, float r, float g, float b, f
   ui_fill_rect(x * s, y * s, w * s, h * s, r, g, b, a);
 }
 
-void panel_units(float x, float y, float w, float h) {
+// A panel in units, recorded as drawn where its caller draws it.
+void panel_units(float x, float y, float w, float h, UiSite site = UI_HERE) {
   float s = ui_scale;
-  ui_panel(x * s, y * s, w * s, h * s, 0.85f);
+  ui_panel(x * s, y * s, w * s, h * s, 0.85f, site);
 }
 
 // "label money[, parts-label parts]" of a buy button.

@@ -31,9 +31,13 @@ static uint32_t label_hash(const char16_t* label) {
   return h;
 }
 
-static void record(float x, float y, float w, float h, int32_t kind, UiSite site, const char16_t* label) {
+static void record_area(float x, float y, float w, float h, int32_t kind, UiSite site, uint32_t label) {
   if (!ui_click_recording || ui_click_area_count >= UI_CLICK_AREAS_MAX) return;
-  ui_click_areas[ui_click_area_count++] = {x, y + (float)ui_y_offset, w, h, kind, site, label_hash(label)};
+  ui_click_areas[ui_click_area_count++] = {x, y + (float)ui_y_offset, w, h, kind, site, label};
+}
+
+static void record(float x, float y, float w, float h, int32_t kind, UiSite site, const char16_t* label) {
+  if (ui_click_recording) record_area(x, y, w, h, kind, site, label_hash(label));
 }
 
 void ui_click_record_text(float x, float y, float w, float size, const char16_t* text) {
@@ -69,6 +73,12 @@ int32_t ui_mouse_in(float x, float y, float w, float h, UiSite site) {
 int32_t ui_mouse_in_labelled(float x, float y, float w, float h, const char16_t* label, UiSite site) {
   float s = ui_scale;
   record(x * s, y * s, w * s, h * s, UI_CLICK_CONTROL, site, label);
+  return mouse_in_px(x * s, y * s, w * s, h * s);
+}
+
+int32_t ui_mouse_in_one_of(float x, float y, float w, float h, uint32_t which, UiSite site) {
+  float s = ui_scale;
+  record_area(x * s, y * s, w * s, h * s, UI_CLICK_CONTROL, site, which);
   return mouse_in_px(x * s, y * s, w * s, h * s);
 }
 

@@ -123,6 +123,10 @@ int32_t ui_mouse_in_px(float x, float y, float w, float h, UiSite site = UI_HERE
 // label is recorded with the area, so that two buttons one helper lays out on one rectangle
 // count as two.
 int32_t ui_mouse_in_labelled(float x, float y, float w, float h, const char16_t* label, UiSite site);
+// The same for one of a row of controls without a label that one helper lays out from one place
+// (an emblem's shapes and colours): which (not 0) tells each from the others, so that two of them
+// on one rectangle count as two.
+int32_t ui_mouse_in_one_of(float x, float y, float w, float h, uint32_t which, UiSite site);
 // 1 when the mouse lies within radius of a marker of the scene at (x, y), all in pixels before the
 // tall shift: a round click area of the scene behind the interface (a squad's label on the map),
 // which its pick asks for only where no panel lies (ui_mouse_on_drawn_panel). The square around
@@ -183,7 +187,8 @@ struct UiClickArea {
   float x, y, w, h;  // window pixels, the tall shift applied
   int32_t kind;      // UI_CLICK_CONTROL, UI_CLICK_PANEL, UI_CLICK_HOLDER or UI_CLICK_SCENE
   UiSite site;       // where the code asked for it or drew it
-  uint32_t label;    // a hash of the kit control's label, 0 for none
+  uint32_t label;    // a hash of the kit control's label, or the number that tells it from the others
+                     // of its row (ui_mouse_in_one_of); 0 for none
 };
 extern int32_t ui_click_recording;
 extern UiClickArea ui_click_areas[UI_CLICK_AREAS_MAX];

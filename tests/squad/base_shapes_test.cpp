@@ -254,19 +254,24 @@ TEST_F(BaseShapes, TheBaseOpensOnTheViewItKeepsEachWayIn) {
 }
 
 TEST_F(BaseShapes, EveryClickAreaOfTheBaseStandsApartAtEveryShape) {
-  auto base = [] {
-    camera();
-    base_campaign_screen();
-    return game_state == BASE;
+  // Each check holds the base to what its screen draws: the contracts' panels, the soldier panel,
+  // the skill tree's cards or the page's panel.
+  auto base_with = [](bool (*drawn)(const char*), const char* function) {
+    return [=] {
+      camera();
+      base_campaign_screen();
+      return game_state == BASE && drawn(function);
+    };
   };
-  check_click_areas_every_shape("the base of a new campaign", base);
+  check_click_areas_every_shape("the base of a new campaign", base_with(click_areas_recorded_panel, "contract_card"));
   squad_panel_open = 1;
   for (int32_t m : {0, 3}) {
     squad_current_member = m;
-    check_click_areas_every_shape("the soldier panel of soldier " + std::to_string(m), base);
+    check_click_areas_every_shape("the soldier panel of soldier " + std::to_string(m),
+                                  base_with(click_areas_recorded_panel, "soldier_panel"));
   }
   squad_skills_open = 1;
-  check_click_areas_every_shape("the skill tree", base);
+  check_click_areas_every_shape("the skill tree", base_with(click_areas_recorded_by, "squad_skills_view"));
   squad_skills_open = 0;
   squad_current_member = 1;
   // Two weapons and two items soldier 1 can take, in the stash: the weapon and item pages offer
@@ -280,10 +285,11 @@ TEST_F(BaseShapes, EveryClickAreaOfTheBaseStandsApartAtEveryShape) {
           squad_stash_add(id))
         offered[slot].push_back(id);
   ASSERT_EQ(offered[0].size() + offered[1].size(), 4u);
+  auto page_drawn = base_with(click_areas_recorded_panel, "squad_page_frame");
   for (int32_t page = SQUAD_PAGE_WEAPON; page <= SQUAD_PAGE_PERK; page++) {
     squad_detail_page = page;
     check_click_areas_every_shape("soldier page " + std::to_string(page), [&] {
-      if (!base()) return false;
+      if (!page_drawn()) return false;
       if (page != SQUAD_PAGE_WEAPON && page != SQUAD_PAGE_ITEM2) return true;
       for (int32_t id : offered[page == SQUAD_PAGE_ITEM2 ? 1 : 0]) {
         const UiFakeOp* title = nullptr;
@@ -347,15 +353,17 @@ TEST_F(BaseShapes, TheAirshipBasesRosterTabStandsApartAtEveryShape) {
   wmode = 1;
   base_tab = BASE_TAB_ROSTER;
   battle_enter_base();
-  auto base = [] {
-    camera();
-    base_campaign_screen();
-    return game_state == BASE;
+  auto base_with = [](const char* drawn_by) {
+    return [=] {
+      camera();
+      base_campaign_screen();
+      return game_state == BASE && click_areas_recorded_by(drawn_by);
+    };
   };
-  check_click_areas_every_shape("the roster tab", base);
+  check_click_areas_every_shape("the roster tab", base_with("squad_roster_panel"));
   squad_panel_open = 1;
-  check_click_areas_every_shape("the roster tab's soldier panel", base);
+  check_click_areas_every_shape("the roster tab's soldier panel", base_with("soldier_panel"));
   squad_detail_page = SQUAD_PAGE_WEAPON;
-  check_click_areas_every_shape("the roster tab's weapon page", base);
+  check_click_areas_every_shape("the roster tab's weapon page", base_with("squad_page_frame"));
   wmode = 0;
 }

@@ -184,6 +184,14 @@ bool click_areas_recorded_panel(const char* function) {
   return false;
 }
 
+bool click_areas_recorded_by(const char* function) {
+  for (int32_t i = 0; i < ui_click_area_count; i++) {
+    const UiClickArea& a = ui_click_areas[i];
+    if (a.site.function && !std::strcmp(a.site.function, function)) return true;
+  }
+  return false;
+}
+
 bool click_areas_recorded_control_at(float x, float y) {
   for (int32_t i = 0; i < ui_click_area_count; i++) {
     const UiClickArea& a = ui_click_areas[i];

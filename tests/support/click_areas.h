@@ -53,6 +53,9 @@ std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h);
 // given to the check returns it to say that its screen was reached: a dialog that stopped
 // opening leaves a bare screen, whose areas pass the check all the same.
 bool click_areas_recorded_panel(const char* function);
+// The same for a screen without a panel of its own (the main menu) or one that shares its panel
+// (the skill tree on the soldier panel): whether the record holds any area that function laid out.
+bool click_areas_recorded_by(const char* function);
 // Whether a recorded control or row holds the pixel (x, y) (as shown): a control that reacts to
 // the mouse there asked the kit for its area.
 bool click_areas_recorded_control_at(float x, float y);
@@ -75,7 +78,8 @@ void for_each_language_and_shape(const std::string& what,
 // content, the real font and the recording kit, calls draw (which lays the screen out once, with
 // no click), and adds a test failure for every fault, named with the language, the shape and what.
 // draw returns false when it could not reach the screen (a failure of its own): whether the
-// screen's own panel was recorded (click_areas_recorded_panel), not just true. With
+// screen's own panel was recorded (click_areas_recorded_panel, click_areas_recorded_by), not just
+// true. With
 // DV_CLICK_AREAS_DUMP set, every recorded area is printed, in units, with its number.
 
 void check_click_areas_every_shape(const std::string& what, const std::function<bool()>& draw);
