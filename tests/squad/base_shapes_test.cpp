@@ -201,10 +201,12 @@ TEST_F(BaseShapes, TheSquadStandsBetweenTheColumnsAndAt16To9AsItAlwaysStood) {
 // menu, whose orbit leaves the camera over the backdrop battle, and back from a battle, whose
 // view and last blasts' shake the camera still holds. The first frame (after the one step of the
 // loop before it) shows every name tag and selection button where the view at rest shows them,
-// at the same moment of its sway, clear of the side columns.
+// at the same moment of its sway, clear of the side columns (at six shapes of its own, or at
+// DV_SCREEN_SHAPES's).
 TEST_F(BaseShapes, TheBaseOpensOnTheViewItKeepsEachWayIn) {
-  const ScreenShape shapes[] = {{1440, 900, "1440x900"},   {2560, 1600, "2560x1600"}, {1280, 1024, "1280x1024"},
-                                {1024, 768, "1024x768"},   {1920, 1080, "1920x1080"}, {3440, 1440, "3440x1440"}};
+  const std::vector<ScreenShape> shapes = screen_shapes_or_given(
+      {{1440, 900, "1440x900"}, {2560, 1600, "2560x1600"}, {1280, 1024, "1280x1024"},
+       {1024, 768, "1024x768"}, {1920, 1080, "1920x1080"}, {3440, 1440, "3440x1440"}});
   const float dt = 1.0f / 60.0f;
   for (const char* way : {"new game", "continue", "back from a battle"}) {
     SCOPED_TRACE(way);

@@ -244,33 +244,41 @@ const std::vector<ScreenShape>* environment_shapes() {
   return shapes.empty() ? nullptr : &shapes;
 }
 
+// The number the digits at p spell (at most five of them), p moved past them; -1 where no digit
+// stands (a blank, a sign) or more follow.
+long digits(const char*& p) {
+  long n = 0;
+  int32_t count = 0;
+  for (; *p >= '0' && *p <= '9'; p++)
+    if (++count <= 5) n = 10 * n + (*p - '0');
+  return count > 0 && count <= 5 ? n : -1;
+}
+
 }  // namespace
 
 std::vector<ScreenShape> screen_shapes_parse(const char* list, std::string* error) {
   std::vector<ScreenShape> shapes;
   error->clear();
   if (!list || !*list) return shapes;
-  const char* p = list;
-  while (*p) {
-    char* end = nullptr;
-    long w = std::strtol(p, &end, 10);
-    long h = 0;
-    bool ok = end != p && (*end == 'x' || *end == 'X');
-    if (ok) {
-      const char* q = end + 1;
-      h = std::strtol(q, &end, 10);
-      ok = end != q && (*end == ',' || *end == 0);
-    }
-    if (!ok || w < 640 || w > 16384 || h < 480 || h > 8640) {
+  // Sizes parted by single commas and nothing else: no blank, sign or empty size, none after the
+  // last.
+  for (const char* p = list;; p++) {
+    long w = digits(p), h = -1;
+    if (*p == 'x' || *p == 'X') h = digits(++p);
+    if (w < 640 || w > 16384 || h < 480 || h > 8640 || (*p != ',' && *p != 0) || (*p == ',' && !p[1])) {
       *error = std::string("not a list of sizes such as 1600x900,2880x1800: \"") + list + "\"";
       shapes.clear();
       return shapes;
     }
     shapes.push_back(shape_of((int32_t)w, (int32_t)h));
-    p = *end == ',' ? end + 1 : end;
+    if (!*p) break;
   }
-  if (shapes.empty()) *error = "an empty list of sizes";
   return shapes;
+}
+
+std::vector<ScreenShape> screen_shapes_or_given(const std::vector<ScreenShape>& own) {
+  const std::vector<ScreenShape>* given = environment_shapes();
+  return given ? *given : own;
 }
 
 const std::vector<ScreenShape>& screen_shapes(const char* lang) {

@@ -28,9 +28,14 @@ inline constexpr ScreenShape k_screen_shapes[] = {{1280, 1024, "1280x1024"}, {10
 const std::vector<ScreenShape>& screen_shapes(const char* lang);
 // Every shape of either language, each once: for a check that does not depend on the language.
 const std::vector<ScreenShape>& screen_shapes_all();
-// The sizes a list such as DV_SCREEN_SHAPES names ("WxH,WxH,..."), each from 640 x 480 to
-// 16384 x 8640; none for no list or an empty one, and none with the error set for a malformed one. A malformed list stops the test program with a message: a check that quietly
-// fell back to the built-in shapes would claim a screen it never laid out.
+// The shapes of a check that sweeps sizes of its own (finer than the shapes above, where a
+// layout depends on the width alone): own, or DV_SCREEN_SHAPES's sizes in their place.
+std::vector<ScreenShape> screen_shapes_or_given(const std::vector<ScreenShape>& own);
+// The sizes a list such as DV_SCREEN_SHAPES names ("WxH,WxH,...": digits, an x, digits, the sizes
+// parted by single commas), each from 640 x 480 to 16384 x 8640; none for no list or an empty one,
+// and none with the error set for a malformed one (a blank, a sign, an empty size or a comma after
+// the last). A malformed list stops the test program with exit code 2 and a message: a check that
+// quietly fell back to the built-in shapes would claim a screen it never laid out.
 std::vector<ScreenShape> screen_shapes_parse(const char* list, std::string* error);
 
 // The faults among the recorded areas (ui_click_areas), one line each:
