@@ -10,6 +10,7 @@ UiClickArea ui_click_areas[UI_CLICK_AREAS_MAX];
 int32_t ui_click_area_count = 0;
 UiClickText ui_click_texts[UI_CLICK_TEXTS_MAX];
 int32_t ui_click_text_count = 0;
+int8_t ui_click_glyph_ink[UI_GLYPHS][2];
 
 // The panels' areas of this frame so far and of the last frame drawn, in window pixels as
 // shown. A frame with more panels than the list holds keeps its first ones.
@@ -31,9 +32,10 @@ static uint32_t label_hash(const char16_t* label) {
   return h;
 }
 
-static void record_area(float x, float y, float w, float h, int32_t kind, UiSite site, uint32_t label) {
+static void record_area(float x, float y, float w, float h, int32_t kind, UiSite site, uint32_t label,
+                        int32_t framed = 0) {
   if (!ui_click_recording || ui_click_area_count >= UI_CLICK_AREAS_MAX) return;
-  ui_click_areas[ui_click_area_count++] = {x, y + (float)ui_y_offset, w, h, kind, site, label};
+  ui_click_areas[ui_click_area_count++] = {x, y + (float)ui_y_offset, w, h, kind, site, label, framed};
 }
 
 static void record(float x, float y, float w, float h, int32_t kind, UiSite site, const char16_t* label) {
@@ -43,10 +45,18 @@ static void record(float x, float y, float w, float h, int32_t kind, UiSite site
 void ui_click_record_text(float x, float y, float w, float size, const char16_t* text) {
   if (!ui_click_recording || ui_click_text_count >= UI_CLICK_TEXTS_MAX) return;
   UiClickText& t = ui_click_texts[ui_click_text_count++];
-  t = {x, y, w, size, ui_click_area_count, {}};
-  int32_t n = 0;
-  for (const char16_t* p = text; *p && n < UI_CLICK_TEXT_UNITS - 1; p++)
-    if (*p != 1 && *p != 2) t.text[n++] = *p;  // the colour codes draw nothing
+  t = {x, y, w, size, ui_click_area_count, {}, y, y};
+  // How high and how low its glyphs reach; without the glyphs' ink, its whole line.
+  bool known = ui_click_glyph_ink[ui_glyph_index(u'H')][1] > 0;
+  int32_t n = 0, top = known ? UI_FONT_PIXELS : 0, bottom = known ? 0 : UI_FONT_PIXELS * 6 / 5;
+  for (const char16_t* p = text; *p; p++) {
+    if (*p == 1 || *p == 2) continue;  // the colour codes draw nothing
+    if (n < UI_CLICK_TEXT_UNITS - 1) t.text[n++] = *p;
+    const int8_t* ink = ui_click_glyph_ink[ui_glyph_index(*p)];
+    if (known && ink[1] > ink[0]) top = ink[0] < top ? ink[0] : top, bottom = ink[1] > bottom ? ink[1] : bottom;
+  }
+  const float cell = (float)UI_FONT_PIXELS;
+  if (bottom > top) t.ink_top = y + (float)top * size / cell, t.ink_bottom = y + (float)bottom * size / cell;
 }
 
 static int32_t mouse_in_px(float x, float y, float w, float h) {
@@ -108,21 +118,26 @@ void ui_click_modal_layer() {
   // battle, a soldier of the base) find the mouse on the interface while it shows, so nothing
   // there lights up under it. Not recorded: the record holds the layer's own areas.
   if (s_claim_count[s_current] < UI_CLAIMS_MAX)
-    s_claims[s_current][s_claim_count[s_current]++] = {-1e9f, -1e9f, 2e9f, 2e9f, UI_CLICK_PANEL, UiSite UI_HERE, 0};
+    s_claims[s_current][s_claim_count[s_current]++] = {-1e9f, -1e9f, 2e9f, 2e9f, UI_CLICK_PANEL, UiSite UI_HERE, 0, 0};
 }
 
 int32_t ui_modal_layer_shown() { return s_modal_shown; }
 
-void ui_claim_clicks(float x, float y, float w, float h, UiSite site) {
-  record(x, y, w, h, UI_CLICK_PANEL, site, nullptr);
+// Marks a panel's area for the scene's picks and records it as framed or not.
+static void claim(float x, float y, float w, float h, UiSite site, int32_t framed) {
+  record_area(x, y, w, h, UI_CLICK_PANEL, site, 0, framed);
   if (s_claim_count[s_current] >= UI_CLAIMS_MAX) return;
-  s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_PANEL, site, 0};
+  s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_PANEL, site, 0, 0};
 }
+
+void ui_claim_clicks(float x, float y, float w, float h, UiSite site) { claim(x, y, w, h, site, 0); }
+
+void ui_claim_framed_clicks(float x, float y, float w, float h, UiSite site) { claim(x, y, w, h, site, 1); }
 
 void ui_claim_row_clicks(float x, float y, float w, float h, UiSite site) {
   record(x, y, w, h, UI_CLICK_HOLDER, site, nullptr);
   if (s_claim_count[s_current] >= UI_CLAIMS_MAX) return;
-  s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_HOLDER, site, 0};
+  s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_HOLDER, site, 0, 0};
 }
 
 // 1 when the mouse as shown lies on a panel marked in frame f (0 or 1 of s_claims).

@@ -48,7 +48,12 @@ std::vector<ScreenShape> screen_shapes_parse(const char* list, std::string* erro
 // - an area reaches past the screen's edges (a marker may), or has no size;
 // - a control's text (a line recorded in ui_click_texts whose middle lies on the control, drawn
 //   with it rather than under a panel laid out between them) is under UI_LABEL_LEAST (10 units)
-//   high, or runs past the control's left or right side.
+//   high, or runs past the control's left or right side;
+// - a panel's text (a line whose middle lies on a framed panel laid out before it, the last such
+//   one: a panel drawn on another holds its own lines) runs onto the panel's frame: past its rim
+//   (2.5 units) at a side, or, up or down, past the bevelled line 7 units in (the rim alone on a
+//   panel of 60 x 30 units or less), each glyph as high and as low as its ink reaches in the
+//   interface font (a descender's foot, a breve).
 // An area recorded twice from one place in the code with one label (a control asked for its
 // hover and its click, a layout measured and then drawn) counts once; the same rectangle from
 // two places, or with two labels, is two controls stacked on each other.
