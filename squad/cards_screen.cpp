@@ -224,7 +224,8 @@ void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group
     // up to the button.
     bool beside = !compact && widest_share_line() <= button_x - 6 - tx;
     float sx = beside ? tx : x + 12, end_x = level > 0 ? button_x - 6 : x + w - 12;
-    base_fit_text(sx, y + h - 22, 13, 10.0f, end_x - sx, line, k_dim, 0);
+    // Its descenders end above the tile's bevelled bottom line.
+    base_fit_text(sx, y + h - 24, 13, 10.0f, end_x - sx, line, k_dim, 0);
   }
   if (level > 0) {
     bool can = active || card_free_slots() > 0;

@@ -651,6 +651,16 @@ TEST_F(AirshipFrame, EachPageTakesEachClickOnOneControlAtEveryShape) {
   std::memcpy(deck + 8, active, 6);
   for (int32_t c = 0; c < CARD_COUNT; c++) deck[14 + c] = (uint8_t)(c % 4);
   ASSERT_EQ(card_receive(deck, 94), 1);
+  {
+    // The players' shares of each card, so that the card screen's tiles show their share lines:
+    // nobody, all players, and fractions.
+    uint8_t stats[40] = {40, 0, 248, 3, 0x10, 0x27};
+    for (int32_t c = 0; c < 16; c++) {
+      int32_t share = c % 5 == 1 ? 1000 : c % 5 == 3 ? 0 : c * 9 % 60 + 1;
+      stats[8 + 2 * c] = (uint8_t)share, stats[9 + 2 * c] = (uint8_t)(share >> 8);
+    }
+    ASSERT_EQ(card_receive(stats, 40), 1);
+  }
   for (int32_t id : {4, 5, 7, 40, 41}) squad_stash_add(id);
   wound(0, 1800), wound(2, 3600);
   base_site_count = 13;
