@@ -118,7 +118,7 @@ void ui_click_modal_layer() {
   // battle, a soldier of the base) find the mouse on the interface while it shows, so nothing
   // there lights up under it. Not recorded: the record holds the layer's own areas.
   if (s_claim_count[s_current] < UI_CLAIMS_MAX)
-    s_claims[s_current][s_claim_count[s_current]++] = {-1e9f, -1e9f, 2e9f, 2e9f, UI_CLICK_PANEL, UiSite UI_HERE, 0, 0};
+    s_claims[s_current][s_claim_count[s_current]++] = {-1e9f, -1e9f, 2e9f, 2e9f, UI_CLICK_PANEL, UiSite UI_HERE, 0};
 }
 
 int32_t ui_modal_layer_shown() { return s_modal_shown; }
@@ -127,7 +127,7 @@ int32_t ui_modal_layer_shown() { return s_modal_shown; }
 static void claim(float x, float y, float w, float h, UiSite site, int32_t framed) {
   record_area(x, y, w, h, UI_CLICK_PANEL, site, 0, framed);
   if (s_claim_count[s_current] >= UI_CLAIMS_MAX) return;
-  s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_PANEL, site, 0, 0};
+  s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_PANEL, site, 0};
 }
 
 void ui_claim_clicks(float x, float y, float w, float h, UiSite site) { claim(x, y, w, h, site, 0); }
@@ -137,7 +137,7 @@ void ui_claim_framed_clicks(float x, float y, float w, float h, UiSite site) { c
 void ui_claim_row_clicks(float x, float y, float w, float h, UiSite site) {
   record(x, y, w, h, UI_CLICK_HOLDER, site, nullptr);
   if (s_claim_count[s_current] >= UI_CLAIMS_MAX) return;
-  s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_HOLDER, site, 0, 0};
+  s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_HOLDER, site, 0};
 }
 
 // 1 when the mouse as shown lies on a panel marked in frame f (0 or 1 of s_claims).

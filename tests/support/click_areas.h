@@ -89,7 +89,6 @@ void for_each_language_and_shape(const std::string& what,
 // no click), and adds a test failure for every fault, named with the language, the shape and what.
 // draw returns false when it could not reach the screen (a failure of its own): whether the
 // screen's own panel was recorded (click_areas_recorded_panel, click_areas_recorded_by), not just
-// true. With
-// DV_CLICK_AREAS_DUMP set, every recorded area is printed, in units, with its number.
+// true. With DV_CLICK_AREAS_DUMP set, every recorded area is printed, in units, with its number.
 
 void check_click_areas_every_shape(const std::string& what, const std::function<bool()>& draw);
