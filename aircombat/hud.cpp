@@ -96,7 +96,10 @@ void text(float x, float y, float size, const char16_t* t, float r, float g, flo
   ui_text(x * S, y * S, size * S, t, r, g, b, a, align);
 }
 float width(float size, const char16_t* t) { return ui_text_width(size * S, t) / S; }
-void panel(float x, float y, float w, float h, float alpha) { ui_panel(x * S, y * S, w * S, h * S, alpha); }
+// A panel in units, recorded as drawn where its caller draws it.
+void panel(float x, float y, float w, float h, float alpha, UiSite site = UI_HERE) {
+  ui_panel(x * S, y * S, w * S, h * S, alpha, site);
+}
 // The size, from start down in steps of 0.5, at which the text fits the width (never below floor).
 float fitted(float start, float floor, float room, const char16_t* t) {
   float size = start;

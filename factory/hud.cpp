@@ -147,7 +147,8 @@ static void draw_panels(float s, float W, float H) {
   float c = fac_member_bonus();
   if (c >= 1.0f) {
     ui_panel(24.0f * s, H - 132.0f * s, 300.0f * s, 32.0f * s, 0.78f);
-    ui_text(40.0f * s, H - 125.0f * s, 16.0f * s, cat(2414), 0.55f, 0.8f, 1.0f, 1.0f, 0);
+    // The label's glyphs in the middle of the strip, clear of its frame's bevelled lines.
+    ui_text(40.0f * s, H - 128.0f * s, 16.0f * s, cat(2414), 0.55f, 0.8f, 1.0f, 1.0f, 0);
   }
   int32_t theme = ui_theme;
   ui_theme = 0;
@@ -170,7 +171,8 @@ static void draw_panels(float s, float W, float H) {
   ui_text(40.0f * s, H - 88.0f * s, 16.0f * s, cat(2415), 0.6f, 0.75f, 0.8f, 1.0f, 0);
   Line hp;
   hp.n(math_trunc_int(h));
-  ui_text(40.0f * s, H - 68.0f * s, 36.0f * s, hp.buf, low ? 1.0f : 0.6f, low ? 0.35f : 1.0f, low ? 0.3f : 0.75f, 1.0f,
+  // The digits end above the panel's bevelled bottom line, as the rounds' do.
+  ui_text(40.0f * s, H - 69.0f * s, 36.0f * s, hp.buf, low ? 1.0f : 0.6f, low ? 0.35f : 1.0f, low ? 0.3f : 0.75f, 1.0f,
           0);
   ui_fill_rect(130.0f * s, H - 56.0f * s, 176.0f * s, 10.0f * s, 0.05f, 0.08f, 0.1f, 0.9f);
   float hf = math_fmax(0.0f, math_fmin(1.0f, h / 100.0f));
@@ -189,7 +191,7 @@ static void draw_panels(float s, float W, float H) {
   else
     ammo.n(rounds);
   int32_t empty = !melee && rounds <= 0;
-  ui_text(W - 40.0f * s, H - 66.0f * s, 34.0f * s, ammo.buf, empty ? 1.0f : 0.9f, empty ? 0.35f : 0.95f,
+  ui_text(W - 40.0f * s, H - 67.0f * s, 34.0f * s, ammo.buf, empty ? 1.0f : 0.9f, empty ? 0.35f : 0.95f,
           empty ? 0.3f : 1.0f, 1.0f, 2);
   int32_t n = math_imin(math_imax(fac_carried_count, 0), FAC_CARRIED_MAX);
   for (int32_t k = 0; k < n; k++) {

@@ -237,8 +237,11 @@ static int32_t tactics_panel(float W) {
         ui_text_wrapped(px + 16, 234 + 280 * (float)i, m - 32, 14, base_cat(2107 + current), k_airship_page_dim[0], k_airship_page_dim[1], k_airship_page_dim[2]);
     }
   }
-  ui_text_wrapped(px + 16, 690, m - 32, 13, base_cat(2113), k_airship_page_dim[0], k_airship_page_dim[1], k_airship_page_dim[2]);
-  ui_text_wrapped(px + 16, 710, m - 32, 13, base_cat(2114), k_airship_page_dim[0], k_airship_page_dim[1], k_airship_page_dim[2]);
+  // The two closing notes, one under the other as they wrap, the last one's descenders above the
+  // panel's bevelled bottom line.
+  const float* dim = k_airship_page_dim;
+  float ny = ui_text_wrapped(px + 16, 684, m - 32, 13, base_cat(2113), dim[0], dim[1], dim[2]);
+  ui_text_wrapped(px + 16, ny, m - 32, 13, base_cat(2114), dim[0], dim[1], dim[2]);
   return 0;
 }
 

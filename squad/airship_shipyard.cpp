@@ -232,9 +232,13 @@ static void emblem_shape(float x, float y, float size, int32_t shape, const floa
   }
 }
 
-static int32_t emblem_cell(float x, float y, bool chosen, int32_t shape, int32_t colour, const char16_t* label) {
+int32_t base_emblem_cell(float x, float y, bool chosen, int32_t shape, int32_t colour, const char16_t* label,
+                         UiSite site) {
   base_fill(x, y, 46, 46, 0.03f, 0.06f, 0.08f, 0.92f);
-  bool hover = roster_mouse_in(x, y, 46, 46);
+  // Asked where the picker lays the cell out: the cell with a label by its label, a shape's cell
+  // by the emblem it shows, so that two cells on one rectangle count as two.
+  bool hover = label ? ui_mouse_in_labelled(x, y, 46, 46, label, site) != 0
+                     : ui_mouse_in_one_of(x, y, 46, 46, (uint32_t)(1 + 7 * shape + colour), site) != 0;
   const float* edge = chosen ? k_airship_shipyard_gold : hover ? k_airship_shipyard_text : k_airship_shipyard_dim;
   base_fill(x, y, 46, 2, edge[0], edge[1], edge[2], 1);
   base_fill(x, y + 44, 46, 2, edge[0], edge[1], edge[2], 1);
@@ -276,7 +280,7 @@ int32_t base_emblem_picker(float x, float y, float w) {
   roster_text(x + 16, y + 92, 16, base_lt(30767), k_airship_shipyard_text, 1.0f, 0);
   for (int32_t j = 0; j <= 8; j++) {
     bool chosen = j == 0 ? shown == 0 : s == j - 1;
-    if (emblem_cell(x + 120 + 58 * (float)j, y + 14, chosen, j - 1, c, j == 0 ? base_lt(115) : nullptr)) {
+    if (base_emblem_cell(x + 120 + 58 * (float)j, y + 14, chosen, j - 1, c, j == 0 ? base_lt(115) : nullptr)) {
       base_emblem_choice = j == 0 ? 0 : 1 + 7 * (j - 1) + c;
       snd_tone(800.0f, 800.0f, 0.06f, 0.12f, WAVEFORM_SQUARE);
       return 1;
@@ -284,7 +288,7 @@ int32_t base_emblem_picker(float x, float y, float w) {
   }
   if (s >= 0)
     for (int32_t j = 0; j < 7; j++) {
-      if (emblem_cell(x + 178 + 58 * (float)j, y + 80, c == j, s, j, nullptr)) {
+      if (base_emblem_cell(x + 178 + 58 * (float)j, y + 80, c == j, s, j, nullptr)) {
         base_emblem_choice = 1 + 7 * s + j;
         snd_tone(800.0f, 800.0f, 0.06f, 0.12f, WAVEFORM_SQUARE);
         return 1;

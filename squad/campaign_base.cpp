@@ -83,9 +83,10 @@ void fill_units(float x, float y, float w, float h, float r, float g, float b, f
   ui_fill_rect(x * s, y * s, w * s, h * s, r, g, b, a);
 }
 
-void panel_units(float x, float y, float w, float h) {
+// A panel in units, recorded as drawn where its caller draws it.
+void panel_units(float x, float y, float w, float h, UiSite site = UI_HERE) {
   float s = ui_scale;
-  ui_panel(x * s, y * s, w * s, h * s, 0.85f);
+  ui_panel(x * s, y * s, w * s, h * s, 0.85f, site);
 }
 
 // "label money[, parts-label parts]" of a buy button.
@@ -152,7 +153,7 @@ void weapon_row(int32_t j) {
   if (upgrade_level(1) < item.tier) {
     char16_t* end = line + BASE_LINE_UNITS;
     fmt_int_bounded(wstr_copy_bounded(line, end, txt(T_NEEDS_ARMOURY)), end, item.tier);
-    text_at(38, 779 + y, 18, line, 0.8f, 0.5f, 0.4f);
+    text_at(38, 778 + y, 18, line, 0.8f, 0.5f, 0.4f);
     return;
   }
   cost_label(line, T_BUY, item_price(j), item.parts_cost);
@@ -219,7 +220,8 @@ int32_t contract_card(int32_t k, float x0) {
   base_offer_lines(k, reward, gain, risk);
   text_at(tx, 634 + y, card_line_size(reward, CARD_REWARD_ROOM), reward, 0.8f, 0.75f, 0.55f);
   text_at(tx, 656 + y, card_line_size(gain, CARD_TEXT_ROOM), gain, 0.45f, 1.0f, 0.65f);
-  text_at(tx, 678 + y, card_line_size(risk, CARD_TEXT_ROOM), risk, 1.0f, 0.5f, 0.42f);
+  // The last line's descenders stay above the card's bevelled bottom line.
+  text_at(tx, 676 + y, card_line_size(risk, CARD_TEXT_ROOM), risk, 1.0f, 0.5f, 0.42f);
   if (!ui_button(x0 + CARD_BUTTON_IN, 609 + y, 100, 38, txt(k_contract_button[k]), 1, 20)) return 0;
   base_offer_chosen = k + 1;
   battle_begin();

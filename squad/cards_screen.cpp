@@ -39,8 +39,10 @@ static void frame(float x, float y, float w, float h, float r, float g, float b,
   base_fill(x, y, 2, h, r, g, b, a);
   base_fill(x + w - 2, y, 2, h, r, g, b, a);
 }
-static bool take_click(float x, float y, float w, float h) {
-  if (!roster_mouse_in(x, y, w, h) || !input_click) return false;
+// A click on one of a row of areas, told from the others by which (not 0) and asked where the
+// caller lays it out, so that two of them on one rectangle count as two.
+static bool take_click(float x, float y, float w, float h, uint32_t which, UiSite site = UI_HERE) {
+  if (!ui_mouse_in_one_of(x, y, w, h, which, site) || !input_click) return false;
   input_click = 0;
   return true;
 }
@@ -96,14 +98,14 @@ int32_t card_active_strip(float x, float y, float size, float gap, int32_t on_sc
     if (c < CARD_COUNT) {
       card_icon_draw(sx + 2, y + 2, size - 4, c, card_style(c));
       if (hover) base_fill(sx, y, size, size, 1.0f, 0.9f, 0.5f, 0.18f);
-      if (!took && take_click(sx, y, size, size)) {
+      if (!took && take_click(sx, y, size, size, (uint32_t)i + 1)) {
         took = 1;
         if (on_screen) card_toggle_active(c);
         else open_card_screen();
       }
     } else {
       roster_text(sx + size / 2, y + size / 2 - size * 0.3f, size * 0.6f, u"+", k_dim, 1.0f, 1);
-      if (!took && take_click(sx, y, size, size)) {
+      if (!took && take_click(sx, y, size, size, (uint32_t)i + 1)) {
         took = 1;
         open_card_screen();
       }
@@ -222,7 +224,8 @@ void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group
     // up to the button.
     bool beside = !compact && widest_share_line() <= button_x - 6 - tx;
     float sx = beside ? tx : x + 12, end_x = level > 0 ? button_x - 6 : x + w - 12;
-    base_fit_text(sx, y + h - 22, 13, 10.0f, end_x - sx, line, k_dim, 0);
+    // Its descenders end above the tile's bevelled bottom line.
+    base_fit_text(sx, y + h - 24, 13, 10.0f, end_x - sx, line, k_dim, 0);
   }
   if (level > 0) {
     bool can = active || card_free_slots() > 0;
@@ -307,7 +310,7 @@ void card_screen(float x, float w) {
     }
     static const float k_bright[3] = {1.0f, 0.95f, 0.7f};
     base_fit_text(lx, 192, 15, 10.0f, fx + tw - lx - 6, line, done ? k_bright : current ? k_text : k_dim, 0);
-    if (take_click(fx, 182, tw, 38)) {
+    if (take_click(fx, 182, tw, 38, (uint32_t)f + 1)) {
       card_group_filter = f;
       roster_click_tone();
       return;

@@ -520,7 +520,8 @@ static void panel_item_card(Unit* u, int32_t slot, float x, float y, float w) {
   }
   const char16_t* hint = txt(18071);
   roster_text(x + 8.0f, y + 60.0f, roster_fit(hint, 12.0f, 9.0f, w - 16.0f), hint, roster_dim, 0.8f, 0);
-  if (roster_mouse_in(x, y, w, 80.0f) && input_click) {
+  // Asked with the slot's title, so that the weapon's card and the item's count as two.
+  if (ui_mouse_in_labelled(x, y, w, 80.0f, txt(slot == 0 ? 18053 : 18041), UI_HERE) && input_click) {
     input_click = 0;
     open_page(slot == 0 ? SQUAD_PAGE_WEAPON : SQUAD_PAGE_ITEM2);
   }

@@ -19,9 +19,10 @@ inline void ws_fill(float x, float y, float w, float h, float r, float g, float 
   float s = ui_scale;
   ui_fill_rect(x * s, y * s, w * s, h * s, r, g, b, a);
 }
-inline void ws_panel(float x, float y, float w, float h) {
+// A panel in units, recorded as drawn where its caller draws it.
+inline void ws_panel(float x, float y, float w, float h, UiSite site = UI_HERE) {
   float s = ui_scale;
-  ui_panel(x * s, y * s, w * s, h * s, 0.92f);
+  ui_panel(x * s, y * s, w * s, h * s, 0.92f, site);
 }
 // A frame of thickness t inside the rectangle.
 inline void ws_frame(float x, float y, float w, float h, float t, float a) {

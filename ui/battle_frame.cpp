@@ -255,7 +255,7 @@ static void mission_panel(float wu, const MissionPanel& m) {
   float s = ui_scale, ts = m.title_size, ls = m.line_size;
   ui_panel(20 * s, 20 * s, m.width * s, 70 * s, 0.6f);
   ui_text(34 * s, (28 + (26 - ts) / 2) * s, ts * s, m.title, 0.6f, 0.95f, 1.0f, 1, 0);
-  ui_text(34 * s, (59 + (20 - ls) / 2) * s, ls * s, m.line, 0.8f, 0.85f, 0.9f, 1, 0);
+  ui_text(34 * s, (58 + (20 - ls) / 2) * s, ls * s, m.line, 0.8f, 0.85f, 0.9f, 1, 0);
   ui_text(34 * s, 98 * s, 19 * s, battle_map_name(), 0.65f, 0.75f, 0.8f, 1, 0);
   if (const char16_t* desc = mission_description()) {
     ui_text_wrapped(34, 118, wu - 340, 17, desc, 0.65f, 0.95f, 0.8f);

@@ -10,6 +10,7 @@ UiClickArea ui_click_areas[UI_CLICK_AREAS_MAX];
 int32_t ui_click_area_count = 0;
 UiClickText ui_click_texts[UI_CLICK_TEXTS_MAX];
 int32_t ui_click_text_count = 0;
+int8_t ui_click_glyph_ink[UI_GLYPHS][2];
 
 // The panels' areas of this frame so far and of the last frame drawn, in window pixels as
 // shown. A frame with more panels than the list holds keeps its first ones.
@@ -31,18 +32,31 @@ static uint32_t label_hash(const char16_t* label) {
   return h;
 }
 
-static void record(float x, float y, float w, float h, int32_t kind, UiSite site, const char16_t* label) {
+static void record_area(float x, float y, float w, float h, int32_t kind, UiSite site, uint32_t label,
+                        int32_t framed = 0) {
   if (!ui_click_recording || ui_click_area_count >= UI_CLICK_AREAS_MAX) return;
-  ui_click_areas[ui_click_area_count++] = {x, y + (float)ui_y_offset, w, h, kind, site, label_hash(label)};
+  ui_click_areas[ui_click_area_count++] = {x, y + (float)ui_y_offset, w, h, kind, site, label, framed};
+}
+
+static void record(float x, float y, float w, float h, int32_t kind, UiSite site, const char16_t* label) {
+  if (ui_click_recording) record_area(x, y, w, h, kind, site, label_hash(label));
 }
 
 void ui_click_record_text(float x, float y, float w, float size, const char16_t* text) {
   if (!ui_click_recording || ui_click_text_count >= UI_CLICK_TEXTS_MAX) return;
   UiClickText& t = ui_click_texts[ui_click_text_count++];
-  t = {x, y, w, size, ui_click_area_count, {}};
-  int32_t n = 0;
-  for (const char16_t* p = text; *p && n < UI_CLICK_TEXT_UNITS - 1; p++)
-    if (*p != 1 && *p != 2) t.text[n++] = *p;  // the colour codes draw nothing
+  t = {x, y, w, size, ui_click_area_count, {}, y, y};
+  // How high and how low its glyphs reach; without the glyphs' ink, its whole line.
+  bool known = ui_click_glyph_ink[ui_glyph_index(u'H')][1] > 0;
+  int32_t n = 0, top = known ? UI_FONT_PIXELS : 0, bottom = known ? 0 : UI_FONT_PIXELS * 6 / 5;
+  for (const char16_t* p = text; *p; p++) {
+    if (*p == 1 || *p == 2) continue;  // the colour codes draw nothing
+    if (n < UI_CLICK_TEXT_UNITS - 1) t.text[n++] = *p;
+    const int8_t* ink = ui_click_glyph_ink[ui_glyph_index(*p)];
+    if (known && ink[1] > ink[0]) top = ink[0] < top ? ink[0] : top, bottom = ink[1] > bottom ? ink[1] : bottom;
+  }
+  const float cell = (float)UI_FONT_PIXELS;
+  if (bottom > top) t.ink_top = y + (float)top * size / cell, t.ink_bottom = y + (float)bottom * size / cell;
 }
 
 static int32_t mouse_in_px(float x, float y, float w, float h) {
@@ -69,6 +83,12 @@ int32_t ui_mouse_in(float x, float y, float w, float h, UiSite site) {
 int32_t ui_mouse_in_labelled(float x, float y, float w, float h, const char16_t* label, UiSite site) {
   float s = ui_scale;
   record(x * s, y * s, w * s, h * s, UI_CLICK_CONTROL, site, label);
+  return mouse_in_px(x * s, y * s, w * s, h * s);
+}
+
+int32_t ui_mouse_in_one_of(float x, float y, float w, float h, uint32_t which, UiSite site) {
+  float s = ui_scale;
+  record_area(x * s, y * s, w * s, h * s, UI_CLICK_CONTROL, site, which);
   return mouse_in_px(x * s, y * s, w * s, h * s);
 }
 
@@ -103,11 +123,16 @@ void ui_click_modal_layer() {
 
 int32_t ui_modal_layer_shown() { return s_modal_shown; }
 
-void ui_claim_clicks(float x, float y, float w, float h, UiSite site) {
-  record(x, y, w, h, UI_CLICK_PANEL, site, nullptr);
+// Marks a panel's area for the scene's picks and records it as framed or not.
+static void claim(float x, float y, float w, float h, UiSite site, int32_t framed) {
+  record_area(x, y, w, h, UI_CLICK_PANEL, site, 0, framed);
   if (s_claim_count[s_current] >= UI_CLAIMS_MAX) return;
   s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_PANEL, site, 0};
 }
+
+void ui_claim_clicks(float x, float y, float w, float h, UiSite site) { claim(x, y, w, h, site, 0); }
+
+void ui_claim_framed_clicks(float x, float y, float w, float h, UiSite site) { claim(x, y, w, h, site, 1); }
 
 void ui_claim_row_clicks(float x, float y, float w, float h, UiSite site) {
   record(x, y, w, h, UI_CLICK_HOLDER, site, nullptr);

@@ -59,7 +59,8 @@ void ui_rivet(float x, float y, float alpha) {
 }
 
 void ui_panel(float x, float y, float w, float h, float alpha, UiSite site) {
-  ui_claim_clicks(x, y, w, h, site);
+  if (ui_theme != 0) ui_claim_framed_clicks(x, y, w, h, site);
+  else ui_claim_clicks(x, y, w, h, site);
   ui_tip_panel(x, y, w, h, alpha);
 }
 

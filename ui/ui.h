@@ -123,6 +123,10 @@ int32_t ui_mouse_in_px(float x, float y, float w, float h, UiSite site = UI_HERE
 // label is recorded with the area, so that two buttons one helper lays out on one rectangle
 // count as two.
 int32_t ui_mouse_in_labelled(float x, float y, float w, float h, const char16_t* label, UiSite site);
+// The same for one of a row of controls without a label that one helper lays out from one place
+// (an emblem's shapes and colours): which (not 0) tells each from the others, so that two of them
+// on one rectangle count as two.
+int32_t ui_mouse_in_one_of(float x, float y, float w, float h, uint32_t which, UiSite site);
 // 1 when the mouse lies within radius of a marker of the scene at (x, y), all in pixels before the
 // tall shift: a round click area of the scene behind the interface (a squad's label on the map),
 // which its pick asks for only where no panel lies (ui_mouse_on_drawn_panel). The square around
@@ -152,6 +156,9 @@ int32_t ui_modal_layer_shown();
 // Marks a drawn area (pixels before the tall shift) as owning the clicks inside it; ui_panel
 // marks its own rectangle, ui_tip_panel (a hint that follows the mouse) does not.
 void ui_claim_clicks(float x, float y, float w, float h, UiSite site = UI_HERE);
+// The same for the panel ui_panel draws with its frame (the framed look, ui_theme): recorded as
+// framed, so that a test can hold the texts drawn on it inside its frame.
+void ui_claim_framed_clicks(float x, float y, float w, float h, UiSite site);
 // The same for a row of controls drawn without a panel under them (pixels before the tall shift):
 // a click in a gap between them stays with the row. It is recorded as a row that holds controls,
 // which may have been asked before it.
@@ -191,7 +198,9 @@ struct UiClickArea {
   float x, y, w, h;  // window pixels, the tall shift applied
   int32_t kind;      // UI_CLICK_CONTROL, UI_CLICK_PANEL, UI_CLICK_HOLDER or UI_CLICK_SCENE
   UiSite site;       // where the code asked for it or drew it
-  uint32_t label;    // a hash of the kit control's label, 0 for none
+  uint32_t label;    // a hash of the kit control's label, or the number that tells it from the others
+                     // of its row (ui_mouse_in_one_of); 0 for none
+  int32_t framed = 0;  // 1 for a panel the kit drew with its frame (ui_panel), 0 for a bare claim
 };
 extern int32_t ui_click_recording;
 extern UiClickArea ui_click_areas[UI_CLICK_AREAS_MAX];
@@ -205,9 +214,14 @@ struct UiClickText {
   float size;     // its size in pixels; its line is 1.2 of that high
   int32_t areas;  // how many click areas were recorded before it, to tell what it was drawn with
   char16_t text[UI_CLICK_TEXT_UNITS];  // its first characters, to name it by
+  float ink_top, ink_bottom;  // pixels as shown: how high and how low its glyphs reach (ui_click_glyph_ink)
 };
 extern UiClickText ui_click_texts[UI_CLICK_TEXTS_MAX];
 extern int32_t ui_click_text_count;
+// For the texts' record: how far below a line's top each glyph's ink reaches, its first and one
+// past its last row, in 46ths of the text's size (a capital's top, a descender's foot); a blank
+// has none. Set by a test that installs the real font; without it a text's ink is its whole line.
+extern int8_t ui_click_glyph_ink[UI_GLYPHS][2];
 // Records a line of text as ui_text draws it (pixels, the tall shift applied) while recording.
 void ui_click_record_text(float x, float y, float w, float size, const char16_t* text);
 

@@ -123,7 +123,7 @@ int32_t goods_panel(float C) {
   panel(C + 121.0f, 190.0f, 430.0f, 470.0f);
   text(C + 137.0f, 204.0f, 22.0f, cat(1698), TITLE);
   text(C + 391.0f, 210.0f, 14.0f, cat(1240), DIM);
-  text(C + 501.0f, 210.0f, 14.0f, cat(1699), DIM);
+  text(C + 501.0f, 210.0f, 14.0f, cat(1699), DIM, 1);  // over the partner's numbers, inside the panel
   int32_t drawn = 0;
   for (int32_t u = 0; u < EXCHANGE_GOODS_ROWS && drawn < ROWS_SHOWN_MAX; u++) {
     if (u >= 11 && u - 11 >= base_crate_count) continue;

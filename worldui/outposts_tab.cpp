@@ -469,7 +469,7 @@ void card(const TabFrame& F, int32_t i, int32_t k) {
     } else if (found == 2) {
       r.add(cat(k == 4 ? 2668 : k == 5 ? 2669 : 2667));
     }
-    if (r.b[0]) fit_text(tx, cy + 82.0f, 16.0f, 11.0f, low_w, r.text(), WARN);
+    if (r.b[0]) fit_text(tx, cy + 81.0f, 16.0f, 11.0f, low_w, r.text(), WARN);
     label = cat(2662);
     enabled = r.b[0] == 0;
     action = 1;
@@ -494,7 +494,7 @@ void card(const TabFrame& F, int32_t i, int32_t k) {
       if (short_res && short_money) r.add(lang(OUTPOSTS_TAB_L_SEP));
       if (short_money) r.add(cat(2315)).add(u" ").num(sat((int64_t)unlock_rule(k, 1) - profile_money));
     }
-    if (r.b[0]) fit_text(tx, cy + 82.0f, 16.0f, 11.0f, low_w, r.text(), WARN);
+    if (r.b[0]) fit_text(tx, cy + 81.0f, 16.0f, 11.0f, low_w, r.text(), WARN);
     enabled = state == 2;
     action = 2;
   }

@@ -184,7 +184,7 @@ static int32_t small_group_box(float W) {
   ui_panel((W - 420.0f) * s, y0 * s, 396.0f * s, 34.0f * s, 0.9f);
   Line head;
   head.add(cat(1686)).num(world_party_count).add(u" / 4");
-  text_at(W - 408.0f, y0 + 6.0f, 18.0f, head.text(), TITLE, 1.0f, 0);
+  text_at(W - 408.0f, y0 + 4.0f, 18.0f, head.text(), TITLE, 1.0f, 0);
   if (ui_button(W - 124.0f, y0 + 2.0f, 96.0f, 30.0f, cat(1151), 1, 14.0f)) {
     wui_send_point_command(SMALL_LEAVE, 0, 0, 0);
     return 1;

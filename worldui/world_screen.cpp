@@ -371,7 +371,9 @@ static void status_line(float s, float W) {
   bool warn = unlinked || (int64_t)world_fuel_tenths() < six_cells || world_server_managed() ||
               (points && (world_action_points == 0 || world_points_fatigue > 0));
   float size = ui_fit_size(line, 18.0f, width - 26.0f, STATUS_SMALLEST);
-  text_at(34.0f, 26.0f, size, line, warn ? k_warning : k_normal, 1.0f, 0);
+  // The glyphs (from a capital's top, 0.28 of the size under the line's top, to a descender's
+  // foot at 1.24) stand in the middle of the strip, clear of the bevelled lines of its frame.
+  text_at(34.0f, 36.0f - 0.76f * size, size, line, warn ? k_warning : k_normal, 1.0f, 0);
 }
 
 // The airship the server designated for the hunt: who, where, and how long it stays so.

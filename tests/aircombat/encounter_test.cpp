@@ -564,7 +564,8 @@ TEST(AirEncounterLayout, EveryControlTakesItsOwnClickAtEveryShape) {
       std::string step = test_air_report(r);
       net_dispatch((const uint8_t*)step.data(), (int32_t)step.size());
       air_enc_panel(ui_scale, (float)screen_w / ui_scale);
-      return air_enc_active == 1;
+      return air_enc_active == 1 && click_areas_recorded_panel("air_enc_panel") &&
+             (!group || click_areas_recorded_panel("group_list"));
     });
   }
   air_enc_end();

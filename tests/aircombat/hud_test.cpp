@@ -504,14 +504,16 @@ TEST_F(AirHud, ThePanelsStandApartAtEveryShape) {
     const char* what;
     float countdown;
     int32_t result;
-  } moments[] = {{"the countdown", 2.5f, 0}, {"the fight", 0.0f, 0}, {"the result", 0.0f, 2}};
+    const char* panel;  // the moment's own panel, which its check holds it to
+  } moments[] = {{"the countdown", 2.5f, 0, "countdown"}, {"the fight", 0.0f, 0, "weapons_panel"},
+                 {"the result", 0.0f, 2, "result_panel"}};
   for (const Moment& m : moments) {
     air_countdown = m.countdown;
     air_match_result = m.result;
     air_match_end_time = game_time - 2.0f;
-    check_click_areas_every_shape(m.what, [] {
+    check_click_areas_every_shape(m.what, [&] {
       air_draw_hud();
-      return air_combat_active != 0;
+      return air_combat_active != 0 && click_areas_recorded_panel(m.panel);
     });
   }
 }

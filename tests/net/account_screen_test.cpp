@@ -293,7 +293,7 @@ TEST_F(AccountScreen, EveryFormsControlsTakeTheirOwnClickAtEveryShape) {
       acct_screen();
       ui_set_tall_offset(0.0f);
       update_banner();
-      return game_state == WMENU;
+      return game_state == WMENU && click_areas_recorded_panel("acct_screen");
     });
   }
   update_state.store(UPDATE_IDLE);
@@ -302,7 +302,7 @@ TEST_F(AccountScreen, EveryFormsControlsTakeTheirOwnClickAtEveryShape) {
   net_dispatch((const uint8_t*)m.data(), (int32_t)m.size());
   check_click_areas_every_shape("the recovery code", [] {
     acct_new_code_dialog(ui_scale, (float)screen_w / ui_scale);
-    return acct_code_dialog == 1;
+    return acct_code_dialog == 1 && click_areas_recorded_panel("acct_new_code_dialog");
   });
   acct_code_dialog_close();
 }

@@ -346,7 +346,7 @@ TEST_F(RaceHud, TheResultsAndTheLiveListStandApartAtEveryShape) {
   race_results_time = game_time;
   check_click_areas_every_shape("the live list", [] {
     race_hud();
-    return true;
+    return click_areas_recorded_panel("results_block") && click_areas_recorded_panel("race_results_panel");
   });
   race_results_count = 0;
   for (const ScreenShape& shape : screen_shapes_all()) {

@@ -24,6 +24,7 @@
 #include "platform/plat.h"
 #include "render/camera.h"
 #include "squad/airship.h"
+#include "squad/airship_draw.h"
 #include "squad/base.h"
 #include "squad/cards.h"
 #include "squad/squad.h"
@@ -572,9 +573,49 @@ TEST_F(AirshipFrame, TheShipyardTakesEachClickOnOneControlAtEveryShape) {
   ui_theme = 1;
   base_tab = BASE_TAB_SHIPYARD;
   base_emblem = 1 + 7 * 2 + 4, base_emblem_choice = 1 + 7 * 5 + 1;
-  check_click_areas_every_shape("shipyard", [] { frame(); return true; });
+  check_click_areas_every_shape("shipyard", [] {
+    frame();
+    return click_areas_recorded_panel("base_emblem_picker");
+  });
   base_emblem = 0;
   base_emblem_choice = -1;
+}
+
+// Two cells of the emblem picker on one rectangle are two controls stacked, whether two places
+// lay them out or one row does (a step of nothing); one cell asked twice (its hover and its click)
+// is one.
+TEST_F(AirshipFrame, TwoEmblemCellsOnOneRectangleAreTwoControls) {
+  struct Case {
+    const char* what;
+    void (*lay)();
+    bool stacked;
+  } cases[] = {
+      {"two places",
+       [] {
+         base_emblem_cell(100, 100, false, 2, 0, nullptr);
+         base_emblem_cell(100, 100, false, 3, 0, nullptr);
+       },
+       true},
+      {"one row of shapes", [] { for (int32_t shape : {2, 3}) base_emblem_cell(100, 100, false, shape, 0, nullptr); }, true},
+      {"one row of colours", [] { for (int32_t colour : {0, 4}) base_emblem_cell(100, 100, true, 2, colour, nullptr); }, true},
+      {"no emblem and a shape",
+       [] { for (int32_t j : {0, 1}) base_emblem_cell(100, 100, false, j - 1, 0, j ? nullptr : u"No"); }, true},
+      {"one cell asked twice",
+       [] { for (int32_t k = 0; k < 2; k++) base_emblem_cell(100, 100, false, 2, 0, nullptr); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    click_areas_begin();
+    c.lay();
+    std::vector<std::string> faults = click_area_faults(screen_w, screen_h);
+    ui_click_areas_reset();
+    if (!c.stacked) {
+      EXPECT_TRUE(faults.empty()) << faults[0];
+      continue;
+    }
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("two controls share pixels"), std::string::npos) << faults[0];
+  }
 }
 
 // Every page of the airship base online, with something in each list, and the shipyard's card
@@ -610,6 +651,16 @@ TEST_F(AirshipFrame, EachPageTakesEachClickOnOneControlAtEveryShape) {
   std::memcpy(deck + 8, active, 6);
   for (int32_t c = 0; c < CARD_COUNT; c++) deck[14 + c] = (uint8_t)(c % 4);
   ASSERT_EQ(card_receive(deck, 94), 1);
+  {
+    // The players' shares of each card, so that the card screen's tiles show their share lines:
+    // nobody, all players, and fractions.
+    uint8_t stats[40] = {40, 0, 248, 3, 0x10, 0x27};
+    for (int32_t c = 0; c < 16; c++) {
+      int32_t share = c % 5 == 1 ? 1000 : c % 5 == 3 ? 0 : c * 9 % 60 + 1;
+      stats[8 + 2 * c] = (uint8_t)share, stats[9 + 2 * c] = (uint8_t)(share >> 8);
+    }
+    ASSERT_EQ(card_receive(stats, 40), 1);
+  }
   for (int32_t id : {4, 5, 7, 40, 41}) squad_stash_add(id);
   wound(0, 1800), wound(2, 3600);
   base_site_count = 13;
@@ -619,24 +670,35 @@ TEST_F(AirshipFrame, EachPageTakesEachClickOnOneControlAtEveryShape) {
     base_site_records[i][SITE_KIND] = (uint8_t)(i % 4);
   }
   base_blueprint_counts[2] = 1, base_crate_count = 2;
+  // Each page's check holds it to what the page itself lays out (its panel, or its controls where
+  // its panel is one it shares with other pages); the hangar's page lays out no area of its own,
+  // only its two lines, so its check is the frame's.
   struct Page {
     const char* name;
     int32_t tab, sub, popup;  // popup: 1 a blueprint's, 2 a crate's
-  } pages[] = {{"hangar", BASE_TAB_HANGAR, 0, 0}, {"upgrades", BASE_TAB_UPGRADES, 0, 0},
-               {"buildings", BASE_TAB_BUILDINGS, 0, 0}, {"weapon shop", BASE_TAB_SHOP, 0, 0},
-               {"recipes", BASE_TAB_SHOP, 1, 0}, {"module workshop", BASE_TAB_SHOP, 2, 0},
-               {"perk workshop", BASE_TAB_SHOP, 3, 0}, {"infirmary", BASE_TAB_INFIRMARY, 0, 0},
-               {"stats", BASE_TAB_STATS, 0, 0}, {"sites", BASE_TAB_SITES, 0, 0},
-               {"airship modules", BASE_TAB_AIRSHIP, 0, 0}, {"airship buildings", BASE_TAB_AIRSHIP, 1, 0},
-               {"airship level", BASE_TAB_AIRSHIP, 2, 0},
-               {"workshop items", BASE_TAB_WORKSHOP, WORKSHOP_TAB_ITEMS, 0},
-               {"blueprints", BASE_TAB_WORKSHOP, WORKSHOP_TAB_BLUEPRINTS, 0},
-               {"resources", BASE_TAB_WORKSHOP, WORKSHOP_TAB_RESOURCES, 0},
-               {"equipment", BASE_TAB_WORKSHOP, WORKSHOP_TAB_EQUIPMENT, 0},
-               {"stocks", BASE_TAB_WORKSHOP, WORKSHOP_TAB_STOCKS, 0},
-               {"blueprint", BASE_TAB_WORKSHOP, WORKSHOP_TAB_BLUEPRINTS, 1},
-               {"crate", BASE_TAB_WORKSHOP, WORKSHOP_TAB_BLUEPRINTS, 2}, {"shipyard", BASE_TAB_SHIPYARD, 0, 0},
-               {"card screen", BASE_TAB_SHIPYARD, 1, 0}};
+    const char* drawn_by;     // the function that lays the page's own areas out
+  } pages[] = {{"hangar", BASE_TAB_HANGAR, 0, 0, "tab_column"},
+               {"upgrades", BASE_TAB_UPGRADES, 0, 0, "base_building_row"},
+               {"buildings", BASE_TAB_BUILDINGS, 0, 0, "base_building_row"},
+               {"weapon shop", BASE_TAB_SHOP, 0, 0, "weapon_shop"},
+               {"recipes", BASE_TAB_SHOP, 1, 0, "item_details"},
+               {"module workshop", BASE_TAB_SHOP, 2, 0, "base_module_workshop_screen"},
+               {"perk workshop", BASE_TAB_SHOP, 3, 0, "base_perk_workshop_screen"},
+               {"infirmary", BASE_TAB_INFIRMARY, 0, 0, "infirmary_page"},
+               {"stats", BASE_TAB_STATS, 0, 0, "stats_page"},
+               {"sites", BASE_TAB_SITES, 0, 0, "sites_page"},
+               {"airship modules", BASE_TAB_AIRSHIP, 0, 0, "module_row"},
+               {"airship buildings", BASE_TAB_AIRSHIP, 1, 0, "base_building_row"},
+               {"airship level", BASE_TAB_AIRSHIP, 2, 0, "level_panel"},
+               {"workshop items", BASE_TAB_WORKSHOP, WORKSHOP_TAB_ITEMS, 0, "item_details"},
+               {"blueprints", BASE_TAB_WORKSHOP, WORKSHOP_TAB_BLUEPRINTS, 0, "base_blueprints_page"},
+               {"resources", BASE_TAB_WORKSHOP, WORKSHOP_TAB_RESOURCES, 0, "base_resources_page"},
+               {"equipment", BASE_TAB_WORKSHOP, WORKSHOP_TAB_EQUIPMENT, 0, "squad_card_button"},
+               {"stocks", BASE_TAB_WORKSHOP, WORKSHOP_TAB_STOCKS, 0, "base_stocks_page"},
+               {"blueprint", BASE_TAB_WORKSHOP, WORKSHOP_TAB_BLUEPRINTS, 1, "base_blueprint_popup_draw"},
+               {"crate", BASE_TAB_WORKSHOP, WORKSHOP_TAB_BLUEPRINTS, 2, "base_crate_popup_draw"},
+               {"shipyard", BASE_TAB_SHIPYARD, 0, 0, "base_shipyard_page"},
+               {"card screen", BASE_TAB_SHIPYARD, 1, 0, "card_tile"}};
   for (const Page& page : pages) {
     check_click_areas_every_shape(page.name, [&] {
       data_rules[2697] = 1;
@@ -650,7 +712,7 @@ TEST_F(AirshipFrame, EachPageTakesEachClickOnOneControlAtEveryShape) {
       base_crate_popup = page.popup == 2 ? 1 : 0;
       cam_update();  // the base's view, where the airship tab places its model
       frame();
-      return base_tab == page.tab;
+      return base_tab == page.tab && click_areas_recorded_by(page.drawn_by);
     });
   }
   card_screen_open = 0;

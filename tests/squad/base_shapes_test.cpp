@@ -204,10 +204,12 @@ TEST_F(BaseShapes, TheSquadStandsBetweenTheColumnsAndAt16To9AsItAlwaysStood) {
 // menu, whose orbit leaves the camera over the backdrop battle, and back from a battle, whose
 // view and last blasts' shake the camera still holds. The first frame (after the one step of the
 // loop before it) shows every name tag and selection button where the view at rest shows them,
-// at the same moment of its sway, clear of the side columns.
+// at the same moment of its sway, clear of the side columns (at six shapes of its own, or at
+// DV_SCREEN_SHAPES's).
 TEST_F(BaseShapes, TheBaseOpensOnTheViewItKeepsEachWayIn) {
-  const ScreenShape shapes[] = {{1440, 900, "1440x900"},   {2560, 1600, "2560x1600"}, {1280, 1024, "1280x1024"},
-                                {1024, 768, "1024x768"},   {1920, 1080, "1920x1080"}, {3440, 1440, "3440x1440"}};
+  const std::vector<ScreenShape> shapes = screen_shapes_or_given(
+      {{1440, 900, "1440x900"}, {2560, 1600, "2560x1600"}, {1280, 1024, "1280x1024"},
+       {1024, 768, "1024x768"}, {1920, 1080, "1920x1080"}, {3440, 1440, "3440x1440"}});
   const float dt = 1.0f / 60.0f;
   for (const char* way : {"new game", "continue", "back from a battle"}) {
     SCOPED_TRACE(way);
@@ -257,19 +259,24 @@ TEST_F(BaseShapes, TheBaseOpensOnTheViewItKeepsEachWayIn) {
 }
 
 TEST_F(BaseShapes, EveryClickAreaOfTheBaseStandsApartAtEveryShape) {
-  auto base = [] {
-    camera();
-    base_campaign_screen();
-    return game_state == BASE;
+  // Each check holds the base to what its screen draws: the contracts' panels, the soldier panel,
+  // the skill tree's cards or the page's panel.
+  auto base_with = [](bool (*drawn)(const char*), const char* function) {
+    return [=] {
+      camera();
+      base_campaign_screen();
+      return game_state == BASE && drawn(function);
+    };
   };
-  check_click_areas_every_shape("the base of a new campaign", base);
+  check_click_areas_every_shape("the base of a new campaign", base_with(click_areas_recorded_panel, "contract_card"));
   squad_panel_open = 1;
   for (int32_t m : {0, 3}) {
     squad_current_member = m;
-    check_click_areas_every_shape("the soldier panel of soldier " + std::to_string(m), base);
+    check_click_areas_every_shape("the soldier panel of soldier " + std::to_string(m),
+                                  base_with(click_areas_recorded_panel, "soldier_panel"));
   }
   squad_skills_open = 1;
-  check_click_areas_every_shape("the skill tree", base);
+  check_click_areas_every_shape("the skill tree", base_with(click_areas_recorded_by, "squad_skills_view"));
   squad_skills_open = 0;
   squad_current_member = 1;
   // Two weapons and two items soldier 1 can take, in the stash: the weapon and item pages offer
@@ -283,10 +290,11 @@ TEST_F(BaseShapes, EveryClickAreaOfTheBaseStandsApartAtEveryShape) {
           squad_stash_add(id))
         offered[slot].push_back(id);
   ASSERT_EQ(offered[0].size() + offered[1].size(), 4u);
+  auto page_drawn = base_with(click_areas_recorded_panel, "squad_page_frame");
   for (int32_t page = SQUAD_PAGE_WEAPON; page <= SQUAD_PAGE_PERK; page++) {
     squad_detail_page = page;
     check_click_areas_every_shape("soldier page " + std::to_string(page), [&] {
-      if (!base()) return false;
+      if (!page_drawn()) return false;
       if (page != SQUAD_PAGE_WEAPON && page != SQUAD_PAGE_ITEM2) return true;
       for (int32_t id : offered[page == SQUAD_PAGE_ITEM2 ? 1 : 0]) {
         const UiFakeOp* title = nullptr;
@@ -350,16 +358,18 @@ TEST_F(BaseShapes, TheAirshipBasesRosterTabStandsApartAtEveryShape) {
   wmode = 1;
   base_tab = BASE_TAB_ROSTER;
   battle_enter_base();
-  auto base = [] {
-    camera();
-    base_campaign_screen();
-    return game_state == BASE;
+  auto base_with = [](const char* drawn_by) {
+    return [=] {
+      camera();
+      base_campaign_screen();
+      return game_state == BASE && click_areas_recorded_by(drawn_by);
+    };
   };
-  check_click_areas_every_shape("the roster tab", base);
+  check_click_areas_every_shape("the roster tab", base_with("squad_roster_panel"));
   squad_panel_open = 1;
-  check_click_areas_every_shape("the roster tab's soldier panel", base);
+  check_click_areas_every_shape("the roster tab's soldier panel", base_with("soldier_panel"));
   squad_detail_page = SQUAD_PAGE_WEAPON;
-  check_click_areas_every_shape("the roster tab's weapon page", base);
+  check_click_areas_every_shape("the roster tab's weapon page", base_with("squad_page_frame"));
   wmode = 0;
 }
 

@@ -295,7 +295,8 @@ std::vector<std::string> card_tile_faults(const ScreenShape& shape, int32_t* til
 // the screen in units alone (the screen is 1080 units high at every height), so the check lays
 // the screen out at every ten units of width from 5:4 to 32:9 as well as at the named shapes:
 // a layout tuned to a few widths holds there and fails between them (at 1280 x 768 the share
-// line ran 11 units under the button, at 1366 x 768 in Russian 2).
+// line ran 11 units under the button, at 1366 x 768 in Russian 2). DV_SCREEN_SHAPES puts its
+// sizes in place of all of these.
 TEST(Cards, TheCardScreensTilesKeepEachLineInsideAndClearOfTheButton) {
   go_online();
   for (const char* lang : {"ru", "en"}) {
@@ -324,7 +325,7 @@ TEST(Cards, TheCardScreensTilesKeepEachLineInsideAndClearOfTheButton) {
       shapes.push_back(shape);
     }
     int32_t failing = 0;
-    for (const ScreenShape& shape : shapes) {
+    for (const ScreenShape& shape : screen_shapes_or_given(shapes)) {
       int32_t tiles = 0, buttons = 0;
       std::vector<std::string> faults = card_tile_faults(shape, &tiles, &buttons);
       EXPECT_EQ(tiles, 16) << lang << " " << shape.name;

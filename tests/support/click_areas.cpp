@@ -21,6 +21,9 @@ namespace {
 
 // Less than half a pixel of shared edge is the rounding of two neighbours, not an overlap.
 constexpr float k_slack = 0.5f;
+// A panel's frame as the kit draws it, in units: its rim on every side, and along the top and the
+// bottom of a panel more than 60 x 30 units the bevelled line inside it, which ends 7 units in.
+constexpr float k_panel_rim = 2.5f, k_panel_bevel = 7.0f, k_bevel_least_w = 60.0f, k_bevel_least_h = 30.0f;
 
 // One area asked twice: the same rectangle from the same place in the code with the same label
 // (a hover test and a click test of one control, a layout measured and then drawn). From two
@@ -90,6 +93,20 @@ int32_t text_owner(const UiClickText& t) {
     if (best < 0 || a.w * a.h < ui_click_areas[best].w * ui_click_areas[best].h) best = i;
   }
   return best;
+}
+
+// The panel a text is drawn on: of the panels laid out before it, the last one its line's middle
+// lies in (a panel drawn in another holds its own texts); -1 for none. A text drawn before every
+// panel under it belongs to the screen behind them (a label of the map).
+int32_t text_panel(const UiClickText& t, const std::vector<int32_t>& panels) {
+  float cx = t.x + t.w / 2.0f, cy = t.y + 0.6f * t.size;
+  for (size_t k = panels.size(); k-- > 0;) {
+    int32_t i = panels[k];
+    if (i >= t.areas) continue;
+    const UiClickArea& p = ui_click_areas[i];
+    if (p.x <= cx && cx < p.x + p.w && p.y <= cy && cy < p.y + p.h) return i;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -173,6 +190,27 @@ std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h) {
       faults.push_back(quoted(t) + units + " on " + name(a, owner));
     }
   }
+  // The texts of the panels: the glyphs of a line drawn on a panel stay inside its frame.
+  std::vector<int32_t> panels;
+  for (int32_t i = 0; i < ui_click_area_count; i++)
+    if (ui_click_areas[i].kind == UI_CLICK_PANEL) panels.push_back(i);
+  for (int32_t i = 0; i < ui_click_text_count && i < UI_CLICK_TEXTS_MAX; i++) {
+    const UiClickText& t = ui_click_texts[i];
+    int32_t on = text_panel(t, panels);
+    if (on < 0 || !ui_click_areas[on].framed) continue;
+    const UiClickArea& p = ui_click_areas[on];
+    // A panel's frame: its rim, and along its top and its bottom the bevelled line inside the rim
+    // where the panel is large enough to draw one.
+    bool bevel = p.w > k_bevel_least_w * s && p.h > k_bevel_least_h * s;
+    float side = k_panel_rim * s, frame = (bevel ? k_panel_bevel : k_panel_rim) * s;
+    if (t.x >= p.x + side - k_slack && t.x + t.w <= p.x + p.w - side + k_slack && t.ink_top >= p.y + frame - k_slack &&
+        t.ink_bottom <= p.y + p.h - frame + k_slack)
+      continue;
+    char units[96];
+    std::snprintf(units, sizeof units, " (%.0f, %.0f, %.0f units wide, its glyphs from %.1f to %.1f)", t.x / s, t.y / s,
+                  t.w / s, t.ink_top / s, t.ink_bottom / s);
+    faults.push_back(quoted(t) + units + " runs onto the frame of " + name(p, on));
+  }
   return faults;
 }
 
@@ -180,6 +218,14 @@ bool click_areas_recorded_panel(const char* function) {
   for (int32_t i = 0; i < ui_click_area_count; i++) {
     const UiClickArea& a = ui_click_areas[i];
     if (a.kind == UI_CLICK_PANEL && a.site.function && !std::strcmp(a.site.function, function)) return true;
+  }
+  return false;
+}
+
+bool click_areas_recorded_by(const char* function) {
+  for (int32_t i = 0; i < ui_click_area_count; i++) {
+    const UiClickArea& a = ui_click_areas[i];
+    if (a.site.function && !std::strcmp(a.site.function, function)) return true;
   }
   return false;
 }
@@ -236,33 +282,41 @@ const std::vector<ScreenShape>* environment_shapes() {
   return shapes.empty() ? nullptr : &shapes;
 }
 
+// The number the digits at p spell (at most five of them), p moved past them; -1 where no digit
+// stands (a blank, a sign) or more follow.
+long digits(const char*& p) {
+  long n = 0;
+  int32_t count = 0;
+  for (; *p >= '0' && *p <= '9'; p++)
+    if (++count <= 5) n = 10 * n + (*p - '0');
+  return count > 0 && count <= 5 ? n : -1;
+}
+
 }  // namespace
 
 std::vector<ScreenShape> screen_shapes_parse(const char* list, std::string* error) {
   std::vector<ScreenShape> shapes;
   error->clear();
   if (!list || !*list) return shapes;
-  const char* p = list;
-  while (*p) {
-    char* end = nullptr;
-    long w = std::strtol(p, &end, 10);
-    long h = 0;
-    bool ok = end != p && (*end == 'x' || *end == 'X');
-    if (ok) {
-      const char* q = end + 1;
-      h = std::strtol(q, &end, 10);
-      ok = end != q && (*end == ',' || *end == 0);
-    }
-    if (!ok || w < 640 || w > 16384 || h < 480 || h > 8640) {
+  // Sizes parted by single commas and nothing else: no blank, sign or empty size, none after the
+  // last.
+  for (const char* p = list;; p++) {
+    long w = digits(p), h = -1;
+    if (*p == 'x' || *p == 'X') h = digits(++p);
+    if (w < 640 || w > 16384 || h < 480 || h > 8640 || (*p != ',' && *p != 0) || (*p == ',' && !p[1])) {
       *error = std::string("not a list of sizes such as 1600x900,2880x1800: \"") + list + "\"";
       shapes.clear();
       return shapes;
     }
     shapes.push_back(shape_of((int32_t)w, (int32_t)h));
-    p = *end == ',' ? end + 1 : end;
+    if (!*p) break;
   }
-  if (shapes.empty()) *error = "an empty list of sizes";
   return shapes;
+}
+
+std::vector<ScreenShape> screen_shapes_or_given(const std::vector<ScreenShape>& own) {
+  const std::vector<ScreenShape>* given = environment_shapes();
+  return given ? *given : own;
 }
 
 const std::vector<ScreenShape>& screen_shapes(const char* lang) {
@@ -296,14 +350,25 @@ void click_areas_begin() {
 
 void click_areas_real_font() {
   static int32_t advances[UI_GLYPHS];
+  static int8_t ink[UI_GLYPHS][2];
   static bool ready = false;
   if (!ready) {
     std::vector<uint8_t> atlas(UI_ATLAS_SIZE * UI_ATLAS_SIZE);
     ASSERT_EQ(ui_font_rasterise(atlas.data()), 1) << "no interface font";
     std::memcpy(advances, ui_glyph_advance, sizeof advances);
+    // Each glyph's ink: the rows of its cell with coverage that shows, from the line's top (the
+    // glyph's origin lies 2 rows inside its cell).
+    for (int32_t g = 0; g < UI_GLYPHS; g++) {
+      int32_t top = UI_ATLAS_CELL, bottom = 0, cx = (g % 16) * UI_ATLAS_CELL, cy = (g / 16) * UI_ATLAS_CELL;
+      for (int32_t y = 0; y < UI_ATLAS_CELL; y++)
+        for (int32_t x = 0; x < UI_ATLAS_CELL; x++)
+          if (atlas[(size_t)(cy + y) * UI_ATLAS_SIZE + cx + x] > 64) top = std::min(top, y), bottom = y + 1;
+      ink[g][0] = (int8_t)(bottom > top ? top - 2 : 0), ink[g][1] = (int8_t)(bottom > top ? bottom - 2 : 0);
+    }
     ready = true;
   }
   std::memcpy(ui_glyph_advance, advances, sizeof advances);
+  std::memcpy(ui_click_glyph_ink, ink, sizeof ink);
 }
 
 void for_each_language_and_shape(const std::string& what,

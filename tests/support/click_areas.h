@@ -28,9 +28,14 @@ inline constexpr ScreenShape k_screen_shapes[] = {{1280, 1024, "1280x1024"}, {10
 const std::vector<ScreenShape>& screen_shapes(const char* lang);
 // Every shape of either language, each once: for a check that does not depend on the language.
 const std::vector<ScreenShape>& screen_shapes_all();
-// The sizes a list such as DV_SCREEN_SHAPES names ("WxH,WxH,..."), each from 640 x 480 to
-// 16384 x 8640; none for no list or an empty one, and none with the error set for a malformed one. A malformed list stops the test program with a message: a check that quietly
-// fell back to the built-in shapes would claim a screen it never laid out.
+// The shapes of a check that sweeps sizes of its own (finer than the shapes above, where a
+// layout depends on the width alone): own, or DV_SCREEN_SHAPES's sizes in their place.
+std::vector<ScreenShape> screen_shapes_or_given(const std::vector<ScreenShape>& own);
+// The sizes a list such as DV_SCREEN_SHAPES names ("WxH,WxH,...": digits, an x, digits, the sizes
+// parted by single commas), each from 640 x 480 to 16384 x 8640; none for no list or an empty one,
+// and none with the error set for a malformed one (a blank, a sign, an empty size or a comma after
+// the last). A malformed list stops the test program with exit code 2 and a message: a check that
+// quietly fell back to the built-in shapes would claim a screen it never laid out.
 std::vector<ScreenShape> screen_shapes_parse(const char* list, std::string* error);
 
 // The faults among the recorded areas (ui_click_areas), one line each:
@@ -43,7 +48,12 @@ std::vector<ScreenShape> screen_shapes_parse(const char* list, std::string* erro
 // - an area reaches past the screen's edges (a marker may), or has no size;
 // - a control's text (a line recorded in ui_click_texts whose middle lies on the control, drawn
 //   with it rather than under a panel laid out between them) is under UI_LABEL_LEAST (10 units)
-//   high, or runs past the control's left or right side.
+//   high, or runs past the control's left or right side;
+// - a panel's text (a line whose middle lies on a framed panel laid out before it, the last such
+//   one: a panel drawn on another holds its own lines) runs onto the panel's frame: past its rim
+//   (2.5 units) at a side, or, up or down, past the bevelled line 7 units in (the rim alone on a
+//   panel of 60 x 30 units or less), each glyph as high and as low as its ink reaches in the
+//   interface font (a descender's foot, a breve).
 // An area recorded twice from one place in the code with one label (a control asked for its
 // hover and its click, a layout measured and then drawn) counts once; the same rectangle from
 // two places, or with two labels, is two controls stacked on each other.
@@ -53,6 +63,9 @@ std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h);
 // given to the check returns it to say that its screen was reached: a dialog that stopped
 // opening leaves a bare screen, whose areas pass the check all the same.
 bool click_areas_recorded_panel(const char* function);
+// The same for a screen without a panel of its own (the main menu) or one that shares its panel
+// (the skill tree on the soldier panel): whether the record holds any area that function laid out.
+bool click_areas_recorded_by(const char* function);
 // Whether a recorded control or row holds the pixel (x, y) (as shown): a control that reacts to
 // the mouse there asked the kit for its area.
 bool click_areas_recorded_control_at(float x, float y);
@@ -75,7 +88,7 @@ void for_each_language_and_shape(const std::string& what,
 // content, the real font and the recording kit, calls draw (which lays the screen out once, with
 // no click), and adds a test failure for every fault, named with the language, the shape and what.
 // draw returns false when it could not reach the screen (a failure of its own): whether the
-// screen's own panel was recorded (click_areas_recorded_panel), not just true. With
-// DV_CLICK_AREAS_DUMP set, every recorded area is printed, in units, with its number.
+// screen's own panel was recorded (click_areas_recorded_panel, click_areas_recorded_by), not just
+// true. With DV_CLICK_AREAS_DUMP set, every recorded area is printed, in units, with its number.
 
 void check_click_areas_every_shape(const std::string& what, const std::function<bool()>& draw);

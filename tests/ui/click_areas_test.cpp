@@ -204,7 +204,8 @@ TEST_F(ClickAreas, TheCheckNamesAControlsTextPastReadingOrPastItsSides) {
     ui_click_areas[ui_click_area_count++] = {0, 150, 400, 300, UI_CLICK_PANEL, {"ui/screen.cpp", "screen", 1}, 0};
     ui_click_areas[ui_click_area_count++] = {30, 190, 120, 40, UI_CLICK_CONTROL, {"ui/screen.cpp", "screen", 2}, 0};
     ui_click_text_count = 0;
-    for (const Text& t : c.texts) ui_click_texts[ui_click_text_count++] = {t.x, t.y, t.w, t.size, t.areas, {u'O', u'K'}};
+    for (const Text& t : c.texts)
+      ui_click_texts[ui_click_text_count++] = {t.x, t.y, t.w, t.size, t.areas, {u'O', u'K'}, t.y, t.y + t.size};
     std::vector<std::string> faults = click_area_faults(1920, 1080);
     if (!c.fault) {
       EXPECT_TRUE(faults.empty()) << faults[0];
@@ -216,9 +217,62 @@ TEST_F(ClickAreas, TheCheckNamesAControlsTextPastReadingOrPastItsSides) {
   }
 }
 
+// A panel's texts, laid out with the interface font: a line drawn on a framed panel keeps its
+// glyphs inside the frame (the rim at the sides, the bevelled line 7 units in along the top and the
+// bottom, the rim alone on a panel too small for that line), each glyph as high and as low as it
+// reaches; a label of the map drawn before the panel, or a line on a bare claim, is not the panel's.
+TEST_F(ClickAreas, TheCheckHoldsAPanelsTextsInsideItsFrame) {
+  click_areas_real_font();
+  struct Case {
+    const char* what;
+    const char16_t* text;
+    float x, y;       // pixels (the scale is 1); x is the line's right end where right is set
+    char on;          // 'p' the framed panel (0, 0, 400 x 100), 'b' a bare claim there, 'm' a map
+                      // label drawn before the panel, 's' a small panel (10, 70, 200 x 28) on it
+    bool right, fault;
+  } cases[] = {
+      {"a line clear of the frame", u"Height", 20, 40, 'p', false, false},
+      {"descenders on the bevelled bottom line", u"Height", 20, 70, 'p', false, true},
+      {"capitals alone as low", u"HEIGHT", 20, 70, 'p', false, false},
+      {"a breve on the bevelled top line", u"Йод", 20, 3, 'p', false, true},
+      {"capitals alone as high", u"Код", 20, 3, 'p', false, false},
+      {"past the right rim", u"Height", 399, 40, 'p', true, true},
+      {"a map label under the panel", u"Height", 20, 70, 'm', false, false},
+      {"a line on a bare claim", u"Height", 20, 70, 'b', false, false},
+      {"a line on a small panel, held to its own rim", u"HEIGHT", 20, 74, 's', false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    click_areas_begin();
+    if (c.on == 'm') ui_text(c.x, c.y, 20, c.text, 1, 1, 1, 1, 0);
+    if (c.on == 'b') ui_claim_clicks(0, 0, 400, 100);
+    else ui_panel(0, 0, 400, 100, 1.0f);
+    if (c.on == 's') ui_panel(10, 70, 200, 28, 1.0f);
+    if (c.on != 'm') ui_text(c.x, c.y, c.on == 's' ? 16 : 20, c.text, 1, 1, 1, 1, c.right ? 2 : 0);
+    ui_click_recording = 0;
+    std::vector<std::string> faults = click_area_faults(1920, 1080);
+    if (!c.fault) {
+      EXPECT_TRUE(faults.empty()) << faults[0];
+      continue;
+    }
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("runs onto the frame of panel #0"), std::string::npos) << faults[0];
+  }
+}
+
 // The shapes the screens are laid out at: the sweep reaches from 5:4 to 32:9 in small steps over
-// the heights of real screens, and a player's own list replaces them all.
+// the heights of real screens, and a player's own list replaces them all; a list written wrongly
+// (a blank, a sign, an empty size, a comma after the last) stops the test program with exit code 2
+// rather than leave the checks on shapes it does not name.
 TEST_F(ClickAreas, TheShapesSweepEveryAspectAndTakeAPlayersOwnList) {
+  // In a fresh process of its own, which has not read the list yet.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("DV_SCREEN_SHAPES", "1600x900,", 1);
+        screen_shapes("en");
+      },
+      ::testing::ExitedWithCode(2), "DV_SCREEN_SHAPES: not a list of sizes");
   struct Case {
     const char* list;
     std::vector<std::pair<int32_t, int32_t>> sizes;  // none and no error: no list
@@ -228,14 +282,23 @@ TEST_F(ClickAreas, TheShapesSweepEveryAspectAndTakeAPlayersOwnList) {
       {"", {}, false},
       {"1600x900", {{1600, 900}}, false},
       {"1600x900,2880x1800", {{1600, 900}, {2880, 1800}}, false},
-      {"1366X768,", {{1366, 768}}, false},
+      {"1366X768", {{1366, 768}}, false},
       {"1600*900", {}, true},
       {"1600x", {}, true},
       {"1600x900,abc", {}, true},
       {"1600x900;1280x720", {}, true},
       {"320x200", {}, true},
       {"99999x900", {}, true},
+      {"1600x9000000000000000000", {}, true},
       {",", {}, true},
+      {"1366x768,", {}, true},
+      {"1600x900,,1280x720", {}, true},
+      {" 1600x900", {}, true},
+      {"1600x900 ", {}, true},
+      {"1600x 900", {}, true},
+      {"1600x900, 1280x720", {}, true},
+      {"+1600x+900", {}, true},
+      {"1600x-900", {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list ? c.list : "(no list)");

@@ -1,6 +1,7 @@
 // The interface frame's own screens at every shape of screen: the main menu with and without its
 // settings panel, the bug-report form over a battle and the failure dialog, each checked for
-// controls that share pixels or leave the screen, in both languages.
+// controls that share pixels or leave the screen, in both languages, and each for its own draw (the
+// menu's buttons, the panel of the settings, the form or the dialog).
 #include <gtest/gtest.h>
 
 #include "app/app_main.h"
@@ -35,7 +36,7 @@ TEST_F(FrameClickAreas, TheMainMenuWithAndWithoutItsSettings) {
     check_click_areas_every_shape(settings ? "the settings panel" : "the main menu", [&] {
       game_state = MENU, ui_settings_open = settings;
       ui_frame_and_event_panel();
-      return true;
+      return settings ? click_areas_recorded_panel("ui_settings_panel") : click_areas_recorded_by("ui_main_menu");
     });
   }
 }
@@ -45,13 +46,13 @@ TEST_F(FrameClickAreas, TheBugReportFormAndTheFailureDialog) {
   check_click_areas_every_shape("the bug-report form over a battle", [] {
     game_state = PLAY, ui_report_visible = 1;
     ui_frame_and_event_panel();
-    return ui_report_visible != 0;
+    return click_areas_recorded_panel("ui_report_form");
   });
   ui_report_visible = 0;
   check_click_areas_every_shape("the failure dialog", [] {
     game_state = PLAY, net_fail_modal = 1;
     net_status_text = u"The connection to the server was lost while the battle was being saved";
     ui_frame_and_event_panel();
-    return true;
+    return click_areas_recorded_panel("ui_failure_dialog");
   });
 }

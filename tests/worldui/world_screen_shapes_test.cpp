@@ -121,7 +121,8 @@ struct WorldScreenShapes : ::testing::Test {
     cam_focus_eased_x = cam_focus_x, cam_focus_eased_z = cam_focus_z;
     cam_update();
     ui_frame_and_event_panel();
-    return game_state == WORLD;
+    // In a check of its areas, the WORLD screen's own panel, the status line, was drawn.
+    return game_state == WORLD && (!ui_click_recording || click_areas_recorded_panel("status_line"));
   }
   // A site near the airship, selected.
   static void select_a_site() {
