@@ -128,14 +128,16 @@ int32_t air_queue_panel(float scale, float W) {
     }
     return 0;
   }
-  // Joining waits for the server's status to show the player in the queue.
+  // Joining waits for the server's status to show the player in the queue. Both ways stay drawn
+  // in the frame of a click on either (the click goes to one of them only).
+  int32_t used = 0;
   if (ui_button(px + 16.0f, y + 100.0f, 408.0f, 46.0f, lang(L_JOIN_FIRST), 1, 18.0f)) {
     air_queue_send(1);
-    return 1;
+    used = 1;
   }
   if (ui_button(px + 16.0f, y + 154.0f, 408.0f, 46.0f, lang(L_JOIN_SECOND), 1, 18.0f)) {
     air_queue_send(2);
-    return 1;
+    used = 1;
   }
-  return 0;
+  return used;
 }

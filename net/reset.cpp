@@ -27,6 +27,7 @@
 #include "net/world_calls.h"
 #include "net/world_lists.h"
 #include "squad/airship.h"
+#include "squad/base.h"
 #include "squad/save_blocks.h"
 #include "squad/squad.h"
 #include "squad/workshop.h"
@@ -114,6 +115,19 @@ void net_reset() {
   std::memset(base_stocks, 0, sizeof base_stocks);
   base_crate_count = 0;
   std::memset(base_crates, 0, sizeof base_crates);
+  // The rest of the base's figures the server sent: the caps of the supplies and the materials
+  // (the status line, the airship's top bar and the workshop's pages would show them as " / cap"),
+  // the stock counters, the workshop's tier (the scout's charges), the production order, the
+  // automatic conversion, the infirmary counter and the sites listed on the airship base's page.
+  base_supply_cap = 0;
+  base_material_cap = 0;
+  std::memset(base_stock_counters, 0, sizeof base_stock_counters);
+  base_workshop_tier = 0;
+  base_production_order = {};
+  base_auto_convert = 0;
+  base_server_counter = 0;
+  std::memset(base_site_records, 0, sizeof base_site_records);
+  base_site_count = 0;
   net_action_points = {};
   net_action_points_on = 0;
   std::memset(net_battle_report, 0, sizeof net_battle_report);

@@ -128,14 +128,14 @@ int32_t target_level(const LevelTarget& t) {
   return t.captured >= 0 ? world_site_garrison[t.captured] & 0xFF : 0;
 }
 
-// Draws the button; true when it was clicked (the frame ends then).
-bool level_up_button(const Frame& F, int32_t x, int32_t y, const LevelTarget& t) {
+// Draws the button, and raises the garrison by a level when it is clicked.
+void level_up_button(const Frame& F, int32_t x, int32_t y, const LevelTarget& t) {
   int32_t level = math_imax(0, math_imin(SITE_LEVEL_TOP - 1, target_level(t)));
   int32_t price = wui_site_level_cost(level);
   Line label;
   label.add(cat(1182)).add(unit_name(k_garrison_kind[level])).add(cat(1130)).checked(price, second_currency());
   int32_t enabled = price <= second_currency() && connected();
-  if (!ui_button(F.tx, 250.0f, 364.0f, 38.0f, label.text(), enabled, 18.0f)) return false;
+  if (!ui_button(F.tx, 250.0f, 364.0f, 38.0f, label.text(), enabled, 18.0f)) return;
   int32_t* profile = profile_get();
   if (t.captured >= 0 && !online_mode) profile[PROFILE_CURRENCY2] = math_imax(0, profile[PROFILE_CURRENCY2] - price);
   uint8_t m[13];
@@ -149,7 +149,6 @@ bool level_up_button(const Frame& F, int32_t x, int32_t y, const LevelTarget& t)
   profile_goal_advance(11, 1, 0);
   if (t.captured >= 0) save_world();
   snd_tone(700.0f, 1000.0f, 0.15f, 0.2f, WAVEFORM_SQUARE);
-  return true;
 }
 
 // ---- the engaged event --------------------------------------------------------------------------
@@ -362,8 +361,8 @@ void level_line(const Frame& F, float y, int32_t level) {
   line_at(F, y, 19.0f, l.text(), NORMAL);
 }
 
-// The building's lines; true when a button ended the frame.
-bool building_lines(const Frame& F, const CellFacts& f, int32_t x, int32_t y) {
+// The building's lines, with the buttons that raise its garrison and order its bonus.
+void building_lines(const Frame& F, const CellFacts& f, int32_t x, int32_t y) {
   Line status;
   if (status_text(f, x, y, status)) {
     line_at(F, 154.0f, 17.0f, status.text(), INFO);
@@ -391,7 +390,7 @@ bool building_lines(const Frame& F, const CellFacts& f, int32_t x, int32_t y) {
   if (f.owner != 0 && f.captured >= 0) {
     int32_t level = world_site_garrison[f.captured] & 0xFF;
     level_line(F, 222.0f, level);
-    if (f.own && level < SITE_LEVEL_TOP && level_up_button(F, x, y, LevelTarget{nullptr, f.captured})) return true;
+    if (f.own && level < SITE_LEVEL_TOP) level_up_button(F, x, y, LevelTarget{nullptr, f.captured});
   }
   if (f.marker >= 0 && cell_bonus_level) {
     int32_t b = cell_bonus_level[f.marker];
@@ -410,13 +409,11 @@ bool building_lines(const Frame& F, const CellFacts& f, int32_t x, int32_t y) {
       if (ui_button(F.tx, 328.0f, 364.0f, 38.0f, label.text(), enabled, 16.0f)) {
         wui_send_production_order(x, y, next);
         cell_bonus_level[f.marker] = next;
-        return true;
       }
     } else {
       line_at(F, 334.0f, 16.0f, cat(1183), DIM);
     }
   }
-  return false;
 }
 
 // The income level block of the player's building: the next level's income and its button, or
@@ -446,8 +443,9 @@ void tier_lines(const Frame& F, const CellFacts& f, int32_t x, int32_t y) {
   }
 }
 
-// The description of an explored cell; returns where its buttons start (0: none), or -1 when a
-// button ended the frame, and sets bottom to the y just below the panel.
+// The description of an explored cell; returns where its buttons start (0: none), and sets
+// bottom to the y just below the panel. A click on one of its buttons leaves the panel whole in
+// that frame, and what the screen draws after it.
 float cell_description(const Frame& F, int32_t x, int32_t y, float* bottom) {
   CellFacts f = facts_of(x, y);
   float a = f.tier == 0 ? 0.0f : f.tier < f.top_tier ? 92.0f : 40.0f;
@@ -475,9 +473,9 @@ float cell_description(const Frame& F, int32_t x, int32_t y, float* bottom) {
     line_at(F, 154.0f, 17.0f, l.text(), GOOD);
     line_at(F, 180.0f, 17.0f, cat(1237), DIM);
     level_line(F, 222.0f, f.site->level);
-    if (f.site->level < SITE_LEVEL_TOP && level_up_button(F, x, y, LevelTarget{f.site, -1})) return -1.0f;
+    if (f.site->level < SITE_LEVEL_TOP) level_up_button(F, x, y, LevelTarget{f.site, -1});
   } else if (f.cls == CELL_BUILDING) {
-    if (building_lines(F, f, x, y)) return -1.0f;
+    building_lines(F, f, x, y);
   } else if (f.uncleared) {
     int32_t level = world_site_level(x, y);
     Line l;
@@ -670,7 +668,6 @@ float wui_cell_panel(float scale, float W) {
     start = bottom = wui_site_dialog(site, scale, W);
   } else if (world_cell_explored(x, y)) {
     start = cell_description(F, x, y, &bottom);
-    if (start < 0.0f) return -1.0f;
   } else {
     start = bottom = unexplored_panel(F, x, y);
   }

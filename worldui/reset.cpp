@@ -50,6 +50,7 @@ void wui_reset() {
   wui_event_tab = 0;
   wui_exchange_send_time = 0.0f;
   goal_panel_right = 0.0f;
+  wui_screen_held = 0;
   goal_tip_bottom = 0.0f;
   wui_group_focus = 0;
   std::memset(wui_group_invite, 0, sizeof wui_group_invite);

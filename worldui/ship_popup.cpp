@@ -271,26 +271,30 @@ int32_t wui_ship_popup() {
     }
   } else {
     bool open_group = world_party_count == 0 || (world_party_count < GROUP_MAX && small_group.leader == account_id);
+    // Every button stays drawn in the frame of a click on one of them (the click goes to one only).
     if (popup_button(x, y + 62.0f, 38.0f, 17.0f, cat(friend_ ? 1734 : 1735), !friend_)) {
       send_friend_request(id);
       acted = 1;
-    } else if (popup_button(x, y + 106.0f, 38.0f, 17.0f, cat(1664), friend_ || member)) {
+    }
+    if (popup_button(x, y + 106.0f, 38.0f, 17.0f, cat(1664), friend_ || member)) {
       chat_open_private(nick);
       wui_focus_flag = 0;
       acted = 1;
-    } else if (popup_button(x, y + 150.0f, 38.0f, 17.0f, cat(1736), true)) {
+    }
+    if (popup_button(x, y + 150.0f, 38.0f, 17.0f, cat(1736), true)) {
       send_exchange_proposal(id);
       acted = 1;
-    } else if (popup_button(x, y + 194.0f, 38.0f, 17.0f, cat(member ? 1665 : 1737), !member && open_group)) {
+    }
+    if (popup_button(x, y + 194.0f, 38.0f, 17.0f, cat(member ? 1665 : 1737), !member && open_group)) {
       wui_send_point_command(1, (int32_t)id, 0, 0);
       acted = 1;
-    } else if (popup_button(x, y + 238.0f, 40.0f, 19.0f, cat(1733), !member && !(protect && !marked))) {
+    }
+    if (popup_button(x, y + 238.0f, 40.0f, 19.0f, cat(1733), !member && !(protect && !marked))) {
       wui_ship_approach(ship);
       acted = 1;
     }
     ui_fill_rect((x + 12.0f) * s, (y + 276.0f) * s, (float)BUTTON_W * s, 2.0f * s, 0.5f, 0.55f, 0.6f, 0.6f);
   }
-  if (acted) return 1;
   wui_ship_cards(x, described ? y + 300.0f + t : y + 292.0f, (float)POPUP_W, id);
-  return 0;
+  return acted;
 }

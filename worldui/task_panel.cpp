@@ -179,6 +179,9 @@ int32_t wui_task_panel(float scale, float y0) {
   ui_panel(20.0f * s, (y0 - 8.0f) * s, 430.0f * s, height * s, 0.9f);
   text_at(34.0f, y0, 19.0f, cat(2266), k_title, 1.0f, 0);
 
+  // A row's claim or its turn to the target's cell takes the click; the rows after it and the
+  // lines under them stay drawn in that frame.
+  int32_t used = 0;
   for (int32_t i = 0; i < n; i++) {
     const ServerTask& k = P.tasks[i];
     const float y = y0 + 30.0f + 30.0f * (float)i;
@@ -204,12 +207,12 @@ int32_t wui_task_panel(float scale, float y0) {
       text_at(434.0f, y + 2.0f, 17.0f, l.text(), k_count, 1.0f, 2);
     } else if (ui_button(314.0f, y - 2.0f, 124.0f, 26.0f, cat(1131), !(P.claimed & (1 << i)), 14.0f)) {
       send_claim(i);
-      return 1;
+      used = 1;
     }
     if (hovered && input_click) {
       input_click = 0;
       wui_focus_cell(s_targets.x[i], s_targets.y[i]);
-      return 1;
+      used = 1;
     }
   }
 
@@ -220,7 +223,7 @@ int32_t wui_task_panel(float scale, float y0) {
     Line l;
     l.add(cat(2277)).duration(left > 0.0f ? (int32_t)left : 0);
     text_at(34.0f, y + 8.0f, 15.0f, l.text(), GOOD, 1.0f, 0);
-    return 0;
+    return used;
   }
   Line reward;
   reward.add(cat(1129)).num(P.tasks[0].values[3]).add(cat(1130)).num(P.tasks[0].values[2]);
@@ -233,5 +236,5 @@ int32_t wui_task_panel(float scale, float y0) {
     send_claim(TASK_BONUS);
     return 1;
   }
-  return 0;
+  return used;
 }

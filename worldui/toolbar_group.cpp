@@ -286,6 +286,12 @@ void wui_ship_approach_update() {
 
 // ---- the toolbar step ----
 
+// A view drawn that holds the screen: the WORLD screen ends the frame after it.
+static int32_t held(int32_t r) {
+  if (r) wui_screen_held = 1;
+  return r;
+}
+
 int32_t wui_toolbar_group(float scale, float width) {
   wui_invitation_place.shown = 0;
   if (!online_mode) return 0;
@@ -295,31 +301,35 @@ int32_t wui_toolbar_group(float scale, float width) {
   bool popup = wui_ship_popup_due();
   if (popup && !s_popup_due) close_toolbar_panels();
   s_popup_due = popup;
+  // Each icon opens or closes its panel; the other icons stay drawn in the frame of the click, and
+  // a panel it opens shows from that frame on.
+  int32_t icon = 0;
   int32_t requests = wui_contact_count(1);
   if (ui_icon_button(W - 144.0f, 20.0f, 1, cat(1676), requests)) {
     wui_players_open = !wui_players_open;
     wui_players_tab = requests ? 1 : 0;
     wui_shop_open = 0;
-    return 1;
+    icon = 1;
   }
   if (ui_icon_button(W - 208.0f, 20.0f, 2, cat(1677), 0)) {
     wui_shop_toggle();
-    return 1;
+    icon = 1;
   }
   if (ui_icon_button(W - 272.0f, 20.0f, 5, cat(1678), 0)) {
     wui_group_toggle();
-    return 1;
+    icon = 1;
   }
   if (net_row_list.shown && ui_icon_button(W - 336.0f, 20.0f, 4, cat(1679), 0)) {
     wui_group_open = 0;
     wui_players_open = 0;
     wui_list70_open = !wui_list70_open;
     wui_shop_open = 0;
-    return 1;
+    icon = 1;
   }
   if (invitation_popup(W)) return 1;
-  if (air_enc_active) return air_enc_panel(scale, W);
-  if (wui_engage_pending && game_state == WORLD) return wui_engage_dialog(scale, W);
+  // The air encounter, the engagement choice and the panels below hold the screen while they show.
+  if (air_enc_active) return held(air_enc_panel(scale, W));
+  if (wui_engage_pending && game_state == WORLD) return held(wui_engage_dialog(scale, W));
   wui_ship_approach_update();
   int32_t r = net_exchange.active ? wui_exchange_panel(scale, W)
               : wui_shop_open     ? wui_shop_panel(scale, W)
@@ -331,9 +341,9 @@ int32_t wui_toolbar_group(float scale, float width) {
     // The popup took its click before the panel; drawn again on top, so the panel does not hide
     // it (the panel has used the frame's click).
     invitation_popup(W);
-    return r;
+    return held(r);
   }
   markers();
   if (small_group_box(W)) return 1;
-  return 0;
+  return icon;
 }

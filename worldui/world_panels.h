@@ -22,8 +22,8 @@ enum {
 // ---- the cell information panel ----
 // Draws the panel of the cell in question (the selected cell, else the hovered one) and, with a
 // selection, the buttons under it. Returns the y (units) below what it drew, where the WORLD
-// screen goes on (WUI_PANEL_TOP when it drew nothing), or a negative value when one of its
-// buttons ended the frame (the level-up and the bonus buttons do).
+// screen goes on (WUI_PANEL_TOP when it drew nothing), also in the frame of a click on one of its
+// buttons.
 float wui_cell_panel(float scale, float W);
 // The panel of the engaged world event, drawn for its cell; returns the y where the buttons under
 // it start (0: none, after a click on its engage button).

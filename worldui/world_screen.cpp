@@ -1,7 +1,8 @@
 // The WORLD screen: the head-up display of the airship world over the 3D map. Every element is
-// drawn and hit-tested in one call, in a fixed order; a panel that uses the frame (a click, a
-// modal view) ends it, so nothing after it is drawn or clicked: the order is the priority of
-// the click. The screen keeps only the selection and the camera's focus; everything it shows
+// drawn and hit-tested in one call, in a fixed order; the first panel that takes the click keeps
+// it, and nothing after it is clicked, though all is drawn: the order is the priority of the
+// click. A view that holds the screen (a modal panel or dialog) ends the frame, so nothing after
+// it is drawn. The screen keeps only the selection and the camera's focus; everything it shows
 // comes from the world model, the profile and the server's lists.
 #include "worldui/world_screen.h"
 
@@ -55,6 +56,7 @@ int32_t wui_selected_x = 0, wui_selected_y = 0;
 float wui_select_time = -9.0f;
 int32_t wui_focus_flag = 0;
 int32_t wui_details_received = 0;
+int32_t wui_screen_held = 0;
 
 // The cell whose details were last asked for, and when (game time).
 static int32_t s_tracked = 0;
@@ -652,13 +654,27 @@ static int32_t chain_step(ChainMark m, int32_t r) {
   return r;
 }
 
-// The toolbar at the top right, in its order; non-zero when a panel used the frame.
-static int32_t toolbar_chain(float s, float W) {
+// Whether a step's result r ends the frame. A step that took the frame's click ends the click,
+// not the frame: what comes after it is drawn as in any other frame, with no click left to take,
+// so that nothing of the screen is gone for the frame of a click. A view that holds the screen
+// (wui_screen_held), or a step that left the WORLD screen, ends the frame there. *taken notes a
+// click taken for the screen's result.
+static bool frame_ends(int32_t r, int32_t* taken) {
+  if (r == 0) return false;
+  if (wui_screen_held || game_state != WORLD) return true;
+  input_click = 0;
+  *taken = r;
+  return false;
+}
+
+// The toolbar at the top right, in its order; non-zero when a view in it ends the frame.
+static int32_t toolbar_chain(float s, float W, int32_t* taken) {
   int32_t r;
   // The race and queue icons stand right of the goal panel but come after it: their columns are
   // known before it is laid out, so that it leaves them room from the world's first frame on.
   race_column_shown = race_find_start_near_ship();
   air_queue_button_shown = air_queue_offered();
+  // The server's question holds the screen while it shows.
   ChainMark m = chain_mark();
   if ((r = chain_step(m, wui_event_popup(s, W))) != 0) return r;
   wui_event_panel_button();
@@ -669,24 +685,25 @@ static int32_t toolbar_chain(float s, float W) {
     return 1;
   }
   m = chain_mark();
-  if ((r = chain_step(m, wui_toolbar_group(s, W))) != 0) return r;
-  if ((r = wui_goal_panel(s, W)) != 0) return r;
+  if (frame_ends(r = chain_step(m, wui_toolbar_group(s, W)), taken)) return r;
+  if (frame_ends(r = wui_goal_panel(s, W), taken)) return r;
   m = chain_mark();
-  if (online_mode && (r = chain_step(m, wui_world_flag_panel(s, W))) != 0) return r;
-  if ((r = wui_autopilot_button(s, W)) != 0) return r;
+  if (online_mode && frame_ends(r = chain_step(m, wui_world_flag_panel(s, W)), taken)) return r;
+  if (frame_ends(r = wui_autopilot_button(s, W), taken)) return r;
   m = chain_mark();
-  if ((r = chain_step(m, wui_own_objects_panel(s, W))) != 0) return r;
+  if (frame_ends(r = chain_step(m, wui_own_objects_panel(s, W)), taken)) return r;
   m = chain_mark();
-  if ((r = chain_step(m, wui_service_panel(s, W))) != 0) return r;
-  if ((r = race_start_button(s, W)) != 0) return r;
+  if (frame_ends(r = chain_step(m, wui_service_panel(s, W)), taken)) return r;
+  if (frame_ends(r = race_start_button(s, W), taken)) return r;
   m = chain_mark();
-  if ((r = chain_step(m, air_queue_panel(s, W))) != 0) return r;
-  return race_notice_panel(s, W);
+  if (frame_ends(r = chain_step(m, air_queue_panel(s, W)), taken)) return r;
+  if (frame_ends(r = race_notice_panel(s, W), taken)) return r;
+  return 0;
 }
 
 // Everything below the toolbar: the lines, the events list, the right column, the chat, the
 // adviser, the notices, the dialog and the click on the map.
-static int32_t screen_body(float s, float W, float H) {
+static int32_t screen_body(float s, float W, float H, int32_t* taken) {
   designated_line(W);
   char16_t line_above[LINE_UNITS];
   fuel_and_travel_lines(W, line_above);
@@ -702,7 +719,7 @@ static int32_t screen_body(float s, float W, float H) {
     while (most > 0 && tasks_top(most) - 8.0f + tasks_height + 10.0f > H - CHAT_OPEN_TOP) most--;
   int32_t listed = events_list(most);
   int32_t r;
-  if ((r = wui_task_panel(s, tasks_top(listed))) != 0) return r;
+  if (frame_ends(r = wui_task_panel(s, tasks_top(listed)), taken)) return r;
 
   column_hold(W);
   int32_t hx = 0, hy = 0;
@@ -720,7 +737,7 @@ static int32_t screen_body(float s, float W, float H) {
     // which is when this view is open: drawn only further down, it could never show.
     column_drawn(false, 0, 0, 0.0f);
     wui_object_buttons(W - 420.0f, 92.0f, 396.0f, wui_selected_x, wui_selected_y);
-    if ((r = wui_ship_popup()) != 0) return r;
+    if (frame_ends(r = wui_ship_popup(), taken)) return r;
     chat_panel(s, H);
     input_click = 0;
     return 1;
@@ -728,9 +745,8 @@ static int32_t screen_body(float s, float W, float H) {
 
   float below = wui_cell_panel(s, W);
   column_drawn(has_cell, cx, cy, below);
-  if (below < 0.0f) return 1;
   float actions = has_cell ? wui_object_buttons(W - 420.0f, below, 396.0f, cx, cy) : below;
-  if ((r = wui_ship_popup()) != 0) return r;
+  if (frame_ends(r = wui_ship_popup(), taken)) return r;
   if (online_mode) {
     float y = actions > below ? actions : has_cell && world_cell_explored(cx, cy) ? 224.0f : 92.0f;
     // Never over the cell panel: the unexplored cell's panel reaches below the fixed place.
@@ -742,7 +758,7 @@ static int32_t screen_body(float s, float W, float H) {
     ui_claim_row_clicks((W - 420.0f) * s, y * s, 396.0f * s, 36.0f * s);
     if (ui_button(W - 420.0f, y, 396.0f, 36.0f, net_cat(1248), 1, 16.0f)) {
       ui_report_open();
-      return 1;
+      *taken = 1;
     }
   }
   text_at(W / 2.0f, H - 40.0f, 18.0f, net_cat(1249), k_normal, 0.85f, 1);
@@ -750,8 +766,8 @@ static int32_t screen_body(float s, float W, float H) {
   upgrade_timers(W, H);
   wui_advisor_draw(s, W, H);
   if (world_substate == 0 && !wui_focus_flag) {
-    if ((r = wui_world_option_button(s, W, H)) != 0) return r;
-    if (world_boost_available() && (r = wui_boost_button(s, W, H)) != 0) return r;
+    if (frame_ends(r = wui_world_option_button(s, W, H), taken)) return r;
+    if (world_boost_available() && frame_ends(r = wui_boost_button(s, W, H), taken)) return r;
   }
   notice_lines(W, line_above);
   int32_t sub = world_substate;
@@ -771,6 +787,7 @@ int32_t wui_world_screen() {
   float s = ui_scale;
   if (s <= 0.0f) return 0;
   float W = (float)screen_w / s, H = (float)screen_h / s;
+  wui_screen_held = 0;
   if (wui_modal_overlay()) return 1;
   if (acct_code_dialog) {
     acct_new_code_dialog(s, W);
@@ -792,7 +809,9 @@ int32_t wui_world_screen() {
     input_click = 0;
     return 1;
   }
-  int32_t r = toolbar_chain(s, W);
+  int32_t taken = 0;
+  int32_t r = toolbar_chain(s, W, &taken);
   if (r != 0) return r;
-  return screen_body(s, W, H);
+  r = screen_body(s, W, H, &taken);
+  return r != 0 ? r : taken;
 }

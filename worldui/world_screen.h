@@ -1,8 +1,9 @@
 // The WORLD screen: the head-up display of the airship world drawn over the 3D map, the fixed
-// order of its panels (the first panel that uses the frame ends it, so the order is the
-// priority of the click), the selection of a cell with travel by double click, the camera's
-// focus on a cell, and the event popup of the server's timed questions. The panels of the other
-// world interface files are called from here; what they read of this screen is declared below.
+// order of its panels (the first panel that takes the click keeps it, so the order is the
+// priority of the click; a view that holds the screen ends the frame), the selection of a cell
+// with travel by double click, the camera's focus on a cell, and the event popup of the server's
+// timed questions. The panels of the other world interface files are called from here; what
+// they read of this screen is declared below.
 #pragma once
 #include <cstdint>
 
@@ -23,11 +24,17 @@ extern int32_t wui_focus_flag;
 // The server's details of the tracked cell have arrived (the cell answer sets it; a new
 // selection clears it).
 extern int32_t wui_details_received;
+// A view that holds the WORLD screen was drawn in this frame: the leave confirmation, the air
+// encounter, the engagement choice, or the exchange, shop, row list, group or contact panel. The
+// screen draws nothing after it, where a click a control took lets the rest of the screen be
+// drawn. Cleared as each frame of the screen begins.
+extern int32_t wui_screen_held;
 // A double click within this many seconds of game time of the selecting click.
 constexpr float WUI_DOUBLE_CLICK_SECONDS = 0.45f;
 
 // ---- the screen ----
-// Draws the WORLD screen and takes the frame's click; non-zero when a panel used the frame.
+// Draws the WORLD screen and takes the frame's click; non-zero when a panel used the frame (took
+// its click, or holds the screen).
 int32_t wui_world_screen();
 // A dialog of the screen holds every click on the map while it is open: the object dialog of
 // every sub-state (a site, a raid's "Under attack!", another airship, the landing) and the race
@@ -92,8 +99,7 @@ void wui_energy_gauge(float scale);
 int32_t wui_energy_value();
 bool wui_energy_gauge_shown();
 // The cell information with its landing and travel buttons in the right column for the
-// selected (else the hovered) cell; the y in units below it, or a negative value on a frame in
-// which one of its buttons used the frame.
+// selected (else the hovered) cell; the y in units below it.
 float wui_cell_panel(float scale, float W);
 // The modal dialog of what the airship met (every dialog sub-state but 10 and 12); 1 when one
 // of its buttons acted.

@@ -249,7 +249,9 @@ void leave_dialog(float W, float H) {
 int32_t wui_world_flag_panel(float scale, float width) {
   float W = width, H = (float)screen_h / ui_scale;
   if (world_leave_confirm) {
+    // The confirmation holds the screen while it shows.
     leave_dialog(W, H);
+    wui_screen_held = 1;
     return 1;
   }
   int32_t hx = 0, hy = 0;

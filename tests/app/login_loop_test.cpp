@@ -32,13 +32,18 @@
 #include "net/server_address.h"
 #include "net/transport.h"
 #include "platform/plat.h"
+#include "squad/airship.h"
+#include "squad/base.h"
 #include "squad/save_blocks.h"
 #include "squad/squad.h"
+#include "squad/workshop.h"
 #include "support/start_state.h"
 #include "support/temp_dir.h"
 #include "support/test_account_server.h"
 #include "support/test_game_server.h"
 #include "support/test_world_server.h"
+#include "support/ui_fake.h"
+#include "ui/frame.h"
 #include "ui/notify.h"
 #include "ui/screens.h"
 #include "world/cell_model.h"
@@ -383,8 +388,9 @@ TEST_F(LoginLoop, AReplyWithoutTheCatalogueFailsTheLogin) {
 }
 
 // Logging out the way the player does (Esc, the confirmation answered with "leave anyway") puts
-// the online client, the world and its panels, the squad and its profile back as the program
-// started: every global of their files is compared with its value at start-up. What outlives a session is named here with why.
+// the online client, the world and its panels, the squad, its profile and the base's figures
+// back as the program started: every global of their files is compared with its value at
+// start-up. What outlives a session is named here with why.
 TEST_F(LoginLoop, LoggingOutLeavesTheOnlineGameAsAtStartUp) {
   if (!k_start_state_readable) GTEST_SKIP() << "the globals cannot be read whole under the address checker";
   ASSERT_TRUE(start_state_capture());
@@ -393,6 +399,19 @@ TEST_F(LoginLoop, LoggingOutLeavesTheOnlineGameAsAtStartUp) {
   ASSERT_TRUE(in_world());
   ASSERT_TRUE(run([] { return acct_code_dialog == 1; }));
   acct_code_dialog_close();
+  // The server's figures of the base: the caps of the supplies and the materials, the stock
+  // counters, the workshop's tier, the automatic conversion switched on, a production order, the
+  // infirmary counter, and a site for the airship base's list of sites.
+  for (const std::string& m :
+       {TestWire().u16(500).u16(300).u8(0).zeros(6).msg(114), TestWire().u16(4).u16(1).zeros(8).msg(63),
+        TestWire().u8(3).msg(65), TestWire().zeros(3).u8(1).zeros(5).msg(103),
+        test_order_record(2, 1, {{4, 4, 0}}), TestWire().u8(6).msg(71), test_array_size(1, 1),
+        test_world_objects({{5, -3, 0, 0, 0, 0, 2}}, {}, {}), test_array_size(1, 0)})
+    server.session(0)->send(m);
+  ASSERT_TRUE(run([] {
+    return base_supply_cap == 500 && base_material_cap == 300 && base_stock_counters[0] == 4 && base_workshop_tier == 3 &&
+           base_auto_convert == 1 && base_production_order.kind == 2 && base_server_counter == 6 && base_site_count == 1;
+  })) << "the base's figures arrive";
   // A little of a session: frames of the world online, a destination chosen.
   ship_dest_x = ship_cell_x + 3, ship_dest_y = ship_cell_y, ship_dest_set = 1;
   for (int i = 0; i < 60; i++) app_update(1.0f / 60.0f);
@@ -407,12 +426,14 @@ TEST_F(LoginLoop, LoggingOutLeavesTheOnlineGameAsAtStartUp) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
   std::set<std::string> files;
-  for (const char* folder : {"net", "world", "world/film", "worldui"})
+  // The squad's files hold the squad and the profile the session played and the base's figures.
+  for (const char* folder : {"net", "world", "world/film", "worldui", "squad"})
     for (const auto& e : std::filesystem::directory_iterator(std::string(DV_TEST_SOURCE_DIR) + "/" + folder))
       if (e.path().extension() == ".cpp") files.insert(e.path().filename().string());
-  files.insert("roster.cpp");  // the squad and the profile the session played
   // What the resets keep on purpose.
   const std::set<std::string> kept = {
+      // The save blocks and the upload's copy, each built whole before it is written or sent.
+      "save_blocks.cpp:squad_block", "save_blocks.cpp:world_block", "save_blocks.cpp:_ZL8s_upload",
       // The connection's lock and its generation: a retired socket thread still compares it.
       "transport.cpp:net_lock", "transport.cpp:net_lock_ready", "transport.cpp:net_generation",
       // The server address, read once from server.txt.
@@ -436,6 +457,61 @@ TEST_F(LoginLoop, LoggingOutLeavesTheOnlineGameAsAtStartUp) {
     if (files.count(file) && !kept.count(g) && !scratch(g)) left += g + "\n";
   }
   EXPECT_EQ(left, "") << "left changed by the session after logging out";
+}
+
+// The server's caps of the supplies and of the materials come with the session. Logged out, the
+// offline game has none: its WORLD status line, the airship's top bar and the workshop's stocks
+// and resources pages show the supplies and the materials without the server's " / cap" (which
+// the status line's room, chosen for the offline texts, does not count on at 4:3).
+TEST_F(LoginLoop, AfterLoggingOutTheOfflineGameShowsNoCapOfTheServer) {
+  accounts->add_account(u"Intendant", u"zapasy-est");
+  open_screen();
+  ASSERT_TRUE(login(u"Intendant", u"zapasy-est", 0));
+  ASSERT_TRUE(in_world());
+  server.session(0)->send(TestWire().u16(4321).u16(8765).u8(0).zeros(6).msg(114));
+  ASSERT_TRUE(run([] { return base_supply_cap == 4321 && base_material_cap == 8765; }));
+  for (int i = 0; i < 3 && game_state == WORLD; i++) {
+    world_leave_confirm = 2;
+    input_key_down(27);
+  }
+  ASSERT_EQ(game_state, (uint32_t)MENU);
+
+  // The offline airship world with its supplies and materials, on a 4:3 screen.
+  wmode = 1;
+  profile_words[PROFILE_CURRENCY3] = 1234;
+  base_materials[0] = 567;
+  const UiBackend* kept_backend = ui_backend;
+  ui_fake_install();
+  screen_w = 1024, screen_h = 768, ui_scale = 768.0f / 1080.0f;
+  mouse_x = mouse_y = -100;
+  const struct {
+    const char* name;
+    uint32_t state;
+    int32_t tab, workshop_tab;
+    std::u16string figure;  // the figure its line shows
+  } screens[] = {
+      {"the WORLD status line", WORLD, BASE_TAB_HANGAR, 0, u"1234"},
+      {"the airship's top bar", BASE, BASE_TAB_HANGAR, 0, u"1234"},
+      {"the workshop's stocks", BASE, BASE_TAB_WORKSHOP, WORKSHOP_TAB_STOCKS, u"1234"},
+      {"the workshop's resources", BASE, BASE_TAB_WORKSHOP, WORKSHOP_TAB_RESOURCES, u"567"},
+  };
+  for (const auto& c : screens) {
+    SCOPED_TRACE(c.name);
+    game_state = c.state, base_tab = c.tab, base_workshop_tab = c.workshop_tab;
+    input_click = 0;
+    ui_fake_clear();
+    ui_frame_and_event_panel();
+    bool figure = false;
+    for (const UiFakeOp* o : ui_fake_state.colour_passes()) {
+      const std::u16string t = o->text();
+      figure = figure || t.find(c.figure) != std::u16string::npos;
+      EXPECT_EQ(t.find(u"4321"), std::u16string::npos) << "the server's cap of the supplies";
+      EXPECT_EQ(t.find(u"8765"), std::u16string::npos) << "the server's cap of the materials";
+    }
+    EXPECT_TRUE(figure) << "the line with the figure is drawn";
+  }
+  ui_backend = kept_backend;
+  game_state = MENU;
 }
 
 // The server's rules rewrite item rows; logging out puts back the rows the offline game had: the

@@ -235,7 +235,7 @@ TEST_F(CellPanel, AnOwnCapturedBuildingRaisesItsLevelUntilTen) {
   int32_t x = 3, y = -2;
   own_building(x, y, 1, 3);
   select(x, y);
-  frame();
+  const float below = frame();
   auto title = panel_text(cat16(837));
   ASSERT_TRUE(title);
   auto owner = panel_text(cat16(1239));
@@ -251,7 +251,7 @@ TEST_F(CellPanel, AnOwnCapturedBuildingRaisesItsLevelUntilTen) {
   std::u16string price_text;
   for (char c : std::to_string(price)) price_text.push_back((char16_t)c);
   EXPECT_EQ(label->text, cat16(1182) + std::u16string(data_unit_types[5].name) + cat16(1130) + price_text);
-  EXPECT_LT(click(TX + 10.0f, 250.0f + 10.0f), 0.0f) << "the click ends the frame";
+  EXPECT_EQ(click(TX + 10.0f, 250.0f + 10.0f), below) << "the panel stays whole in the frame of the click";
   std::vector<uint8_t> m = sent_message();
   ASSERT_EQ(m.size(), 13u);
   EXPECT_EQ(m[0], 13);
@@ -291,7 +291,7 @@ TEST_F(CellPanel, TheCellBonusButtonOrdersTheNextLevelAndTheTopShowsItsText) {
   auto label = panel_text(cat16(1186));
   ASSERT_TRUE(label);
   EXPECT_EQ(label->text, cat16(1186) + u"75" + cat16(1187) + u"30");
-  EXPECT_LT(click(TX + 10.0f, 328.0f + 10.0f), 0.0f);
+  EXPECT_EQ(click(TX + 10.0f, 328.0f + 10.0f), 400.0f + 52.0f) << "the panel stays whole in the frame of the click";
   EXPECT_EQ(sent_message(), (std::vector<uint8_t>{12, 0, 105, 0xFC, 0xFF, 0xFF, 0xFF, 5, 0, 0, 0, 3}));
   EXPECT_EQ(cell_bonus_level[0], 3);
   EXPECT_EQ(wui_requested_bonus, 3);

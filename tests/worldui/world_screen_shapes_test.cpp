@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -32,17 +33,20 @@
 #include "support/ui_fake.h"
 #include "support/temp_dir.h"
 #include "support/world_sim.h"
+#include "ui/backend.h"
 #include "ui/frame.h"
 #include "ui/ui.h"
 #include "world/cell_model.h"
 #include "world/cells.h"
 #include "world/events.h"
 #include "world/goals.h"
+#include "world/route.h"
 #include "world/server_lists.h"
 #include "world/ship.h"
 #include "world/world.h"
 #include "worldui/advisor.h"
 #include "worldui/chat.h"
+#include "worldui/social_panels.h"
 #include "worldui/toolbar_panels.h"
 #include "worldui/world_hud.h"
 #include "worldui/world_screen.h"
@@ -314,6 +318,144 @@ TEST_F(WorldScreenShapes, TwoPanelsUnderTheToolbarNeverStandOverEachOther) {
     net_invitation.deadline = 0.0f;
   });
   world_ship_count = 0;
+}
+
+// A click that a control of the WORLD screen takes ends there, not the frame: the air combat
+// queue's icon clicked at 3840 x 1200 left a frame with its tooltip and without the events list,
+// the chat, the cell panel and the world option's button (the toolbar ended the frame at the
+// icon), and the next frame had them again. The frame of each click below, picked first as the
+// game's loop does, after frames of uneven length, draws all that the frame before it drew: those
+// four, the toolbar's icons, and the rest of the panel or pop-up the click was in. The contact
+// list's icon opens a panel that holds the screen: its frame shows the panel, with the icons.
+TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
+  online_with_everything();
+  chat_with_a_line();
+  profile_words[PROFILE_LEVEL] = 20;  // the autopilot's icon shows
+  net_task_panel.tasks[0].values[0] = net_task_panel.tasks[0].values[1];  // a task to claim
+  test_load_content_language("en");
+  const std::u16string claim = net_cat(1131);
+  // An own captured building with a garrison to raise, and another airship beside the own one.
+  int32_t bx = 0, by = 0;
+  ASSERT_TRUE(find_cell([](int32_t x, int32_t y) {
+    return world_cell_class(x, y) == CELL_EMPTY && !world_cell_is_water(x, y) && !world_event_at(x, y) && x != 1;
+  }, &bx, &by));
+  account_id = 0x5150;
+  world_cell_list_a[0] = ServerCell{bx, by, 1};
+  world_cell_list_a_count = 1;
+  world_cell_record(bx, by, 1)->owner = account_id;
+  std::memset(world_sites[0], 0, WORLD_SITE_BYTES);
+  std::memcpy(world_sites[0], &bx, 4);
+  std::memcpy(world_sites[0] + 4, &by, 4);
+  std::memcpy(world_sites[0] + 8, &account_id, 4);
+  world_site_count = 1;
+  world_explore_mark(bx, by);
+  profile_words[PROFILE_CURRENCY2] = 100000;
+  another_airship_at(1, 0);
+  auto select = [](int32_t x, int32_t y) { wui_selected = 1, wui_selected_x = x, wui_selected_y = y; };
+  enum Frame { WHOLE, DETAILS, OPENS_A_PANEL };  // DETAILS: a cell's details view, with no cell panel and toggles
+  struct Click {
+    const char* name;
+    std::function<void()> set_up;
+    const char* function;         // the control: the first one this function asks for, or the
+    int32_t index;                // one of that index,
+    const std::u16string* label;  // or the first with that label
+    Frame frame;
+  } clicks[] = {
+      {"the air combat queue's icon", [&] { select_a_site(); }, "air_queue_panel", 0, nullptr, WHOLE},
+      // The queue's panel: its icon, its close button, then the first way to join.
+      {"the queue's first way to join", [&] { select_a_site(), air_queue_open = 1; }, "air_queue_panel", 2, nullptr, WHOLE},
+      {"the timed service's icon", [&] { select_a_site(); }, "wui_service_panel", 0, nullptr, WHOLE},
+      {"the own objects' icon", [&] { select_a_site(); }, "wui_own_objects_panel", 0, nullptr, WHOLE},
+      {"the autopilot's icon", [&] { select_a_site(); }, "wui_autopilot_button", 0, nullptr, WHOLE},
+      {"the world flag's icon", [&] { select_a_site(); }, "wui_world_flag_panel", 0, nullptr, WHOLE},
+      {"a task's claim", [&] { select_a_site(); }, "wui_task_panel", 0, &claim, WHOLE},
+      {"the garrison's raise", [&] { select(bx, by); }, "level_up_button", 0, nullptr, WHOLE},
+      {"the airship pop-up's first button", [&] { select(1, 0), wui_focus_cell(1, 0); }, "popup_button", 0, nullptr, DETAILS},
+      {"the contact list's icon", [&] { select_a_site(); }, "wui_toolbar_group", 0, nullptr, OPENS_A_PANEL},
+  };
+  auto hash = [](const std::u16string& t) {
+    uint32_t h = 2166136261u;
+    for (char16_t c : t) h = (h ^ (uint32_t)c) * 16777619u;
+    return h;
+  };
+  // What a frame recorded: the areas of a function, the toolbar's icons (56 units square).
+  auto count = [](const char* function) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < ui_click_area_count; i++)
+      n += ui_click_areas[i].site.function && !std::strcmp(ui_click_areas[i].site.function, function);
+    return n;
+  };
+  auto icons = [] {
+    int32_t n = 0;
+    for (int32_t i = 0; i < ui_click_area_count; i++) {
+      const UiClickArea& a = ui_click_areas[i];
+      n += a.kind == UI_CLICK_CONTROL && std::fabs(a.w - 56.0f * ui_scale) < 0.01f && std::fabs(a.h - 56.0f * ui_scale) < 0.01f;
+    }
+    return n;
+  };
+  auto recorded_frame = [](float dt) {
+    game_time += dt;
+    ui_click_area_count = ui_click_text_count = 0;
+    ui_click_recording = 1;
+    bool shown = world_frame();
+    ui_click_recording = 0;
+    return shown;
+  };
+  const char* const k_parts[] = {"events_list", "chat_panel", "panel_box", "wui_world_option_button"};
+  std::vector<ScreenShape> shapes = {{3840, 1200, "3840x1200"}, {1024, 768, "1024x768"}, {1280, 1024, "1280x1024"},
+                                     {1920, 1080, "1920x1080"}, {2560, 1080, "2560x1080"}};
+  if (std::getenv("DV_SCREEN_SHAPES")) shapes = screen_shapes("en");
+  click_areas_real_font();
+  for (const ScreenShape& shape : shapes)
+    for (const Click& k : clicks) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + k.name);
+      ui_fake_install();
+      click_areas_set_shape(shape);
+      click_areas_begin();
+      air_queue_open = service_open = objects_open = wui_players_open = 0;
+      wui_focus_flag = wui_selected = 0;
+      world_autopilot_on = 0, ship_dest_set = 0;
+      world_site_garrison[0] = 3, net_task_panel.claimed = 0;
+      k.set_up();
+      recorded_frame(0.016f);
+      ASSERT_TRUE(recorded_frame(0.023f));
+      const UiClickArea* control = nullptr;
+      int32_t seen = 0;
+      for (int32_t i = 0; i < ui_click_area_count && !control; i++) {
+        const UiClickArea& a = ui_click_areas[i];
+        if (a.kind != UI_CLICK_CONTROL || !a.site.function || std::strcmp(a.site.function, k.function)) continue;
+        if (k.label ? a.label == hash(*k.label) : seen++ == k.index) control = &a;
+      }
+      ASSERT_NE(control, nullptr) << "the control is drawn";
+      std::vector<int32_t> before;
+      for (const char* part : k_parts) before.push_back(count(part));
+      const int32_t own_before = count(k.function), icons_before = icons();
+      for (size_t p = 0; p < std::size(k_parts); p++)
+        if (k.frame != DETAILS || p < 2) {
+          EXPECT_GT(before[p], 0) << k_parts[p] << " drawn before the click";
+        }
+      mouse_x = (int32_t)(control->x + control->w / 2.0f), mouse_y = (int32_t)(control->y + control->h / 2.0f);
+      input_pick();
+      input_click = 1;
+      ASSERT_TRUE(recorded_frame(0.019f));
+      EXPECT_EQ(input_click, 0) << "the control took the click";
+      if (k.frame == OPENS_A_PANEL) {
+        EXPECT_TRUE(click_areas_recorded_panel("wui_players_panel")) << "the contact list shows";
+        EXPECT_GE(count(k.function), 4) << "the toolbar's four social icons";
+        wui_players_open = 0;
+      } else {
+        for (size_t p = 0; p < std::size(k_parts); p++) EXPECT_GE(count(k_parts[p]), before[p]) << k_parts[p];
+        EXPECT_GE(count(k.function), own_before) << "the rest of " << k.function;
+        EXPECT_GE(icons(), icons_before) << "the toolbar's icons";
+      }
+      mouse_x = mouse_y = -10000;
+    }
+  ui_backend = &ui_backend_gl;
+  world_ship_count = 0;
+  world_cell_list_a_count = 0, world_site_count = 0;
+  air_queue_open = service_open = objects_open = wui_players_open = 0;
+  wui_focus_flag = wui_selected = 0;
+  world_autopilot_on = 0, ship_dest_set = 0;
 }
 
 // Online with the action points, the world flag, the supply cap and every collect mark, the
