@@ -5,6 +5,7 @@
 // panel of the frame that reaches no cell or soldier behind it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -286,9 +287,13 @@ TEST_F(BattleClickAreas, AClickOnAPanelReachesNothingBehindIt) {
   EXPECT_TRUE(battle_overwatch_menu || battle_units[0].overwatch);
 }
 
-// The action bar's strip is the bar's: in the gap between two of its cards the picking finds
-// neither a card nor a cell, and a click there selects no soldier standing behind it. With the
-// bar not drawn the same point reaches the cell.
+// The bottom of the frame takes its near misses. The action bar's strip is the bar's: in the gap
+// between two of its cards the picking finds neither a card nor a cell, and a click there selects
+// no soldier standing behind it. So is each space between two pieces of the bottom that stand
+// less than a card over the bar is tall (60 units) apart: between the cards over the bar, between
+// them and the bar (the band under them), between the target panel and its fire card, and between
+// the bar and the unit panel or the weapon boxes beside it. Where two stand farther apart the
+// battle between them takes the click. With the frame not drawn every point reaches the cell.
 TEST_F(BattleClickAreas, TheGapsBetweenTheBarsCardsReachNoCell) {
   overhead_view();
   const int32_t row[] = {ORDER_FIRE, ORDER_OVERWATCH, ORDER_HUNKER, ORDER_RELOAD, ORDER_GRENADE, ORDER_ABILITY, ORDER_END_TURN};
@@ -321,6 +326,95 @@ TEST_F(BattleClickAreas, TheGapsBetweenTheBarsCardsReachNoCell) {
       EXPECT_EQ(battle_selected_unit, 0) << "the click in the gap selected the soldier behind it";
     }
   }
+
+  // The pieces around the bar, in units: the cards by their ids, and these.
+  enum { FIRE_CARD = 7, BAR = 100, UNIT_PANEL, TARGET_PANEL };
+  auto piece = [](int32_t id, float r[4]) {
+    float s = ui_scale, wu = (float)screen_w / s, hu = (float)screen_h / s, x, y, w, h;
+    if (id == UNIT_PANEL) return (void)(r[0] = 20, r[1] = hu - 146, r[2] = 316, r[3] = hu - 18);
+    if (id == TARGET_PANEL) return (void)(r[0] = wu / 2 - 270, r[1] = hu - 350, r[2] = wu / 2 + 270, r[3] = hu - 182);
+    ui_hud_button_rect(id == BAR ? 0 : id, &x, &y, &w, &h);
+    r[0] = x / s, r[1] = y / s, r[2] = (x + w) / s, r[3] = (y + h) / s;
+    if (id != BAR) return;
+    ui_hud_button_rect(9, &x, &y, &w, &h);
+    r[2] = (x + w) / s;
+  };
+  // Along one axis: the middle of the space between the two pieces, or of the stretch they share;
+  // how far apart they stand (0 where they share it).
+  auto between = [](float a0, float a1, float b0, float b1, float* gap) {
+    *gap = std::fmax(0.0f, std::fmax(b0 - a1, a0 - b1));
+    if (a1 <= b0) return (a1 + b0) / 2;
+    if (b1 <= a0) return (b1 + a0) / 2;
+    return (std::fmax(a0, b0) + std::fmin(a1, b1)) / 2;
+  };
+  const int32_t machine = first_machine();
+  ASSERT_GE(machine, 0);
+  int32_t perk = 0;
+  for (int32_t p = 1; p <= PERK_COUNT && !perk; p++)
+    if (unit_perk_param(p, 0) == 1) perk = p;
+  ASSERT_GT(perk, 0);
+  enum { EVERY_CARD, OVERWATCH, AIMING };
+  struct Gap {
+    const char* what;
+    int32_t state;
+    int32_t a, b;    // the two pieces; the point lies between them across and up and down,
+    int32_t ya, yb;  // or, where given, up and down between these two
+  } gaps[] = {
+      {"the perk card and the objective card", EVERY_CARD, ORDER_PERK, ORDER_POINT, 0, 0},
+      {"the objective card and the barrage call", EVERY_CARD, ORDER_POINT, ORDER_BARRAGE, 0, 0},
+      {"the objective card and the bar", EVERY_CARD, ORDER_POINT, BAR, 0, 0},
+      {"the barrage call and the bar", EVERY_CARD, ORDER_BARRAGE, BAR, 0, 0},
+      {"the perk card and the bar", EVERY_CARD, ORDER_PERK, BAR, 0, 0},
+      {"the corner of the objective card, the barrage call and the bar", EVERY_CARD, ORDER_POINT, ORDER_BARRAGE,
+       ORDER_POINT, BAR},
+      {"the unit panel and the perk card", EVERY_CARD, UNIT_PANEL, ORDER_PERK, 0, 0},
+      {"the unit panel and the bar", EVERY_CARD, UNIT_PANEL, BAR, 0, 0},
+      {"the bar and the weapon boxes", EVERY_CARD, BAR, ORDER_SWAP, 0, 0},
+      {"the two overwatch choices", OVERWATCH, ORDER_WATCH, ORDER_WATCH_HOLD, 0, 0},
+      {"the second overwatch choice and the bar", OVERWATCH, ORDER_WATCH_HOLD, BAR, 0, 0},
+      {"the target panel and its fire card", AIMING, TARGET_PANEL, FIRE_CARD, 0, 0},
+      {"the fire card and the bar", AIMING, FIRE_CARD, BAR, 0, 0},
+  };
+  const Unit& soldier = battle_units[0];
+  for (const ScreenShape& shape : {k_screen_shapes[1], k_screen_shapes[3], k_screen_shapes[4]}) {
+    click_areas_set_shape(shape);
+    ui_fake_install();
+    for (const Gap& g : gaps) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + g.what);
+      auto arrange = [&] {
+        battle_selected_unit = 0;
+        battle_overwatch_menu = g.state == OVERWATCH;
+        battle_order_mode = g.state == AIMING, battle_target_unit = g.state == AIMING ? machine : -1;
+        battle_barrage_calls = g.state != AIMING;
+        data_rules[RULE_PERKS_ON] = 1;
+        unit_slot_perk[0] = (uint8_t)perk;
+        battle_point_count = 1;
+        battle_points[0] = ObjectivePoint{};
+        battle_points[0].cell_x = soldier.cell_x + 1, battle_points[0].cell_y = soldier.cell_y;
+      };
+      arrange();
+      float a[4], b[4], ya[4], yb[4], across, upright;
+      piece(g.a, a), piece(g.b, b), piece(g.ya ? g.ya : g.a, ya), piece(g.ya ? g.yb : g.b, yb);
+      float ux = between(a[0], a[2], b[0], b[2], &across), uy = between(ya[1], ya[3], yb[1], yb[3], &upright);
+      float apart = std::fmax(across, upright);
+      ASSERT_GT(apart, 2.0f) << "the two pieces stand apart";
+      bool near = apart < 60.0f;
+      int32_t x = (int32_t)(ux * ui_scale), y = (int32_t)(uy * ui_scale);
+      mouse_x = x, mouse_y = y;
+      ui_click_areas_reset();  // the frame not drawn
+      input_pick();
+      ASSERT_TRUE(battle_hover_slot < 0 && battle_hover_x >= 0) << "no cell behind the point";
+      int32_t cx = battle_hover_x, cy = battle_hover_y;
+      // A soldier of the squad on that cell: a click that reached it would select her (and end
+      // the aim or close the overwatch choice).
+      battle_place_unit(1, cx, cy);
+      frame();
+      click_at(x, y);
+      EXPECT_EQ(battle_selected_unit, near ? 0 : 1)
+          << (near ? "a click " : "the battle ") << apart << " units apart, on cell " << cx << "," << cy;
+    }
+  }
+  battle_overwatch_menu = 0, battle_order_mode = 0, battle_target_unit = -1;
 }
 
 // The pause overlay is modal for the mouse too: over its language button or over the squad list
