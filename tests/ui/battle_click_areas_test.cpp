@@ -73,10 +73,27 @@ struct BattleClickAreas : ::testing::Test {
   }
 };
 
-// One frame as the game runs it: the picking after the update, then the interface.
-bool frame() {
+// Whether the record holds an area (a panel, a row that holds controls or a control) laid out by
+// the function of that name: a draw that names the function its state shows fails on a bare
+// screen, where the areas of what was drawn instead pass the check all the same.
+bool recorded_from(const char* function) {
+  for (int32_t i = 0; i < ui_click_area_count; i++) {
+    const char* f = ui_click_areas[i].site.function;
+    if (f && !std::strcmp(f, function)) return true;
+  }
+  return false;
+}
+
+// One frame as the game runs it: the picking after the update, then the interface; whether the
+// frame laid out an area from each function named.
+bool frame(const std::vector<const char*>& drawn = {}) {
   input_pick();
   ui_frame_and_event_panel();
+  for (const char* function : drawn)
+    if (!recorded_from(function)) {
+      ADD_FAILURE() << "nothing of " << function << " was laid out";
+      return false;
+    }
   return true;
 }
 
@@ -122,16 +139,17 @@ TEST_F(BattleClickAreas, EachStateOfTheBattleFrame) {
   struct Case {
     const char* what;
     int32_t order_mode, overwatch, deploy, menu, online, full_bar;
+    std::vector<const char*> drawn;  // what draws the state
   } cases[] = {
-      {"a turn with a soldier selected", 0, 0, 0, 0, 0, 0},
-      {"a turn online, with the report button", 0, 0, 0, 0, 1, 0},
-      {"a turn with every button of the bar", 0, 0, 0, 0, 0, 1},
-      {"the overwatch choice", 0, 1, 0, 0, 0, 0},
-      {"the overwatch choice beside an objective, with a perk", 0, 1, 0, 0, 0, 1},
-      {"aiming at a machine", 1, 0, 0, 0, 0, 0},
-      {"the deployment", 0, 0, 1, 0, 0, 0},
-      {"the pause offline", 0, 0, 0, 1, 0, 0},
-      {"the pause online", 0, 0, 0, 1, 1, 0},
+      {"a turn with a soldier selected", 0, 0, 0, 0, 0, 0, {"action_bar", "battle_hud_unit_panel"}},
+      {"a turn online, with the report button", 0, 0, 0, 0, 1, 0, {"action_bar", "ui_report_button"}},
+      {"a turn with every button of the bar", 0, 0, 0, 0, 0, 1, {"barrage_card", "perk_card", "objective_card"}},
+      {"the overwatch choice", 0, 1, 0, 0, 0, 0, {"overwatch_choice"}},
+      {"the overwatch choice beside an objective, with a perk", 0, 1, 0, 0, 0, 1, {"overwatch_choice"}},
+      {"aiming at a machine", 1, 0, 0, 0, 0, 0, {"target_panel"}},
+      {"the deployment", 0, 0, 1, 0, 0, 0, {"ui_battle_deploy"}},
+      {"the pause offline", 0, 0, 0, 1, 0, 0, {"ui_pause_overlay"}},
+      {"the pause online", 0, 0, 0, 1, 1, 0, {"ui_pause_overlay"}},
   };
   for (const Case& c : cases) {
     check_click_areas_every_shape(c.what, [&] {
@@ -146,7 +164,7 @@ TEST_F(BattleClickAreas, EachStateOfTheBattleFrame) {
       battle_point_count = c.full_bar;
       battle_points[0] = ObjectivePoint{};
       battle_points[0].cell_x = soldier.cell_x + 1, battle_points[0].cell_y = soldier.cell_y;
-      return frame();
+      return frame(c.drawn);
     });
   }
   ui_menu_open = 0;
@@ -155,7 +173,7 @@ TEST_F(BattleClickAreas, EachStateOfTheBattleFrame) {
 TEST_F(BattleClickAreas, TheDuelAndTheEndScreens) {
   check_click_areas_every_shape("a duel's turn with its score", [] {
     battle_duel = 4, battle_score_mode = 1;
-    return frame();
+    return frame({"mission_panel", "action_bar"});
   });
   battle_duel = 0, battle_score_mode = 0;
   // The world battle's end with its leave and retry buttons, the server's rewards above them.
@@ -165,7 +183,7 @@ TEST_F(BattleClickAreas, TheDuelAndTheEndScreens) {
   for (uint32_t state : {(uint32_t)WIN, (uint32_t)LOSE}) {
     check_click_areas_every_shape(state == WIN ? "the won battle's end" : "the lost battle's end", [&] {
       game_state = state;
-      return frame();
+      return frame({"ui_end_screen"});
     });
   }
   world_battle_flag = 0, world_battle_report.shown = 0;
