@@ -312,6 +312,14 @@ static bool toggles(float wu, int32_t r) {
   return true;
 }
 
+void ui_pause_language_place(float* x, float* y) {
+  int32_t rows = 0;
+  for (int32_t i = 0; i < battle_unit_count; i++) rows += battle_units[i].side == 0;
+  // 12 units under the option toggle at the list's foot (68 r + 70, 28 high).
+  *x = (float)screen_w / ui_scale - 180.0f;
+  *y = 68.0f * (float)rows + 110.0f;
+}
+
 // A box on the screen in pixels, corners (x0, y0) and (x1, y1).
 struct ScreenBox {
   float x0, y0, x1, y1;

@@ -30,6 +30,7 @@
 #include "ui/frame.h"
 #include "ui/hud.h"
 #include "ui/report.h"
+#include "ui/screens.h"
 #include "ui/ui.h"
 #include "world/encounter.h"
 #include "world/world.h"
@@ -435,9 +436,45 @@ TEST_F(BattleClickAreas, TheGapsBetweenTheBarsCardsReachNoCell) {
   battle_overwatch_menu = 0, battle_order_mode = 0, battle_target_unit = -1;
 }
 
-// The pause overlay is modal for the mouse too: over its language button or over the squad list
-// and its toggles dimmed under it, no soldier's card, hint or pointing cursor of the battle frame
-// shows; the overlay's own button still lights. Without the overlay the same rows show the card.
+// The pause overlay leaves the battle frame in view under its dim, and its language switch stands
+// clear of the squad list and its toggles, whose rows show each soldier's action points, at every
+// shape in both languages. The check of click areas cannot see this: it starts its record anew
+// under a modal layer (the frame under the dim takes no click), and a control wholly inside a
+// panel laid out before it reads there as a button standing on that panel.
+TEST_F(BattleClickAreas, ThePausesLanguageSwitchCoversNoRowOfTheSquadList) {
+  auto areas_from = [](const char* function) {
+    std::vector<UiClickArea> found;
+    for (int32_t i = 0; i < ui_click_area_count; i++)
+      if (ui_click_areas[i].site.function && !std::strcmp(ui_click_areas[i].site.function, function))
+        found.push_back(ui_click_areas[i]);
+    return found;
+  };
+  ui_menu_open = 1;
+  for_each_language_and_shape("", [&](const char*, const ScreenShape&) {
+    // The frame as the overlay dims it, then the overlay.
+    click_areas_begin();
+    ui_battle_frame();
+    std::vector<UiClickArea> column = areas_from("squad_list"), toggles = areas_from("toggles");
+    column.insert(column.end(), toggles.begin(), toggles.end());
+    ASSERT_EQ(column.size(), 6u) << "four rows and two toggles";
+    click_areas_begin();
+    ASSERT_TRUE(frame({"ui_pause_overlay"}));
+    for (const UiClickArea& c : areas_from("ui_pause_overlay"))
+      for (const UiClickArea& r : column) {
+        float w = std::fmin(c.x + c.w, r.x + r.w) - std::fmax(c.x, r.x);
+        float h = std::fmin(c.y + c.h, r.y + r.h) - std::fmax(c.y, r.y);
+        EXPECT_FALSE(w > 0.5f && h > 0.5f) << "the switch at " << c.x / ui_scale << ", " << c.y / ui_scale
+                                           << " units over the row at " << r.x / ui_scale << ", " << r.y / ui_scale;
+      }
+  });
+  ui_menu_open = 0;
+  ui_click_areas_reset();
+}
+
+// The pause overlay is modal for the mouse too: over the squad list and its toggles dimmed under
+// it, or over its own language button under them, no soldier's card, hint or pointing cursor of
+// the battle frame shows; the overlay's own button still lights. Without the overlay the same rows
+// show the card.
 TEST_F(BattleClickAreas, UnderThePauseOverlayTheBattleFrameTakesNoHover) {
   std::vector<ScreenShape> shapes(std::begin(k_screen_shapes), std::end(k_screen_shapes));
   shapes.push_back({1440, 900, "1440x900"});
@@ -467,9 +504,10 @@ TEST_F(BattleClickAreas, UnderThePauseOverlayTheBattleFrameTakesNoHover) {
         bool row;       // on a soldier's row of the list
         int32_t hover;  // the cursor the overlay shows there
       } points[] = {
-          {"the language button over the first soldier's row", wu - 105, 46, true, 1},
+          {"the first soldier's row, at her action points", wu - 40, 62, true, 0},
           {"the second soldier's row", wu - 145, 20 + 68 + 30, true, 0},
           {"the auto-play button under the list", wu - 145, 68.0f * 4 + 44, false, 0},
+          {"the language button under the list's toggles", wu - 105, 68.0f * 4 + 132, false, 1},
       };
       for (const Point& p : points) {
         SCOPED_TRACE(p.what);
