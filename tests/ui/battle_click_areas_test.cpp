@@ -306,13 +306,14 @@ TEST_F(BattleClickAreas, AClickOnAPanelReachesNothingBehindIt) {
   EXPECT_TRUE(battle_overwatch_menu || battle_units[0].overwatch);
 }
 
-// The bottom of the frame takes its near misses. The action bar's strip is the bar's: in the gap
-// between two of its cards the picking finds neither a card nor a cell, and a click there selects
-// no soldier standing behind it. So is each space between two pieces of the bottom that stand
-// less than a card over the bar is tall (60 units) apart: between the cards over the bar, between
-// them and the bar (the band under them), between the target panel and its fire card, and between
-// the bar and the unit panel or the weapon boxes beside it. Where two stand farther apart the
-// battle between them takes the click. With the frame not drawn every point reaches the cell.
+// The frame takes its near misses. The action bar's strip is the bar's: in the gap between two of
+// its cards the picking finds neither a card nor a cell, and a click there selects no soldier
+// standing behind it. So is each space between two pieces of the frame that stand less than a
+// card over the bar is tall (60 units) apart: between the cards over the bar, between them and
+// the bar (the band under them), between the target panel and its fire card, between the bar and
+// the unit panel or the weapon boxes beside it, and between the squad list's rows, its auto-play
+// button and its option toggle. Where two stand farther apart the battle between them takes the
+// click. With the frame not drawn every point reaches the cell.
 TEST_F(BattleClickAreas, TheGapsBetweenTheBarsCardsReachNoCell) {
   overhead_view();
   const int32_t row[] = {ORDER_FIRE, ORDER_OVERWATCH, ORDER_HUNKER, ORDER_RELOAD, ORDER_GRENADE, ORDER_ABILITY, ORDER_END_TURN};
@@ -346,12 +347,20 @@ TEST_F(BattleClickAreas, TheGapsBetweenTheBarsCardsReachNoCell) {
     }
   }
 
-  // The pieces around the bar, in units: the cards by their ids, and these.
-  enum { FIRE_CARD = 7, BAR = 100, UNIT_PANEL, TARGET_PANEL };
+  // The pieces of the frame, in units: the cards by their ids, and these. The squad list (four
+  // rows) and the two buttons under it: the rows 60 units high every 68, the auto-play button 40
+  // high 12 under the last row, the option toggle 28 high 6 under that.
+  enum { FIRE_CARD = 7, BAR = 100, UNIT_PANEL, TARGET_PANEL, MISSION_PANEL, ROW = 200, AUTO_PLAY = 204, OPTION };
   auto piece = [](int32_t id, float r[4]) {
     float s = ui_scale, wu = (float)screen_w / s, hu = (float)screen_h / s, x, y, w, h;
     if (id == UNIT_PANEL) return (void)(r[0] = 20, r[1] = hu - 146, r[2] = 316, r[3] = hu - 18);
     if (id == TARGET_PANEL) return (void)(r[0] = wu / 2 - 270, r[1] = hu - 350, r[2] = wu / 2 + 270, r[3] = hu - 182);
+    if (id == MISSION_PANEL) return (void)(r[0] = 20, r[1] = 20, r[2] = 500, r[3] = 90);
+    if (id >= ROW) {
+      float top = id < AUTO_PLAY ? 20.0f + 68.0f * (float)(id - ROW) : id == AUTO_PLAY ? 68.0f * 4 + 24 : 68.0f * 4 + 70;
+      float high = id < AUTO_PLAY ? 60.0f : id == AUTO_PLAY ? 40.0f : 28.0f;
+      return (void)(r[0] = wu - 270, r[1] = top, r[2] = wu - 20, r[3] = top + high);
+    }
     ui_hud_button_rect(id == BAR ? 0 : id, &x, &y, &w, &h);
     r[0] = x / s, r[1] = y / s, r[2] = (x + w) / s, r[3] = (y + h) / s;
     if (id != BAR) return;
@@ -393,8 +402,16 @@ TEST_F(BattleClickAreas, TheGapsBetweenTheBarsCardsReachNoCell) {
       {"the second overwatch choice and the bar", OVERWATCH, ORDER_WATCH_HOLD, BAR, 0, 0},
       {"the target panel and its fire card", AIMING, TARGET_PANEL, FIRE_CARD, 0, 0},
       {"the fire card and the bar", AIMING, FIRE_CARD, BAR, 0, 0},
+      {"the squad list's first two rows", EVERY_CARD, ROW, ROW + 1, 0, 0},
+      {"the squad list's last two rows", EVERY_CARD, ROW + 2, ROW + 3, 0, 0},
+      {"the squad list's last row and the auto-play button", EVERY_CARD, ROW + 3, AUTO_PLAY, 0, 0},
+      {"the auto-play button and the option toggle", EVERY_CARD, AUTO_PLAY, OPTION, 0, 0},
+      {"the mission panel and the squad list", EVERY_CARD, MISSION_PANEL, ROW, 0, 0},
+      {"the option toggle and the weapon boxes", EVERY_CARD, OPTION, ORDER_SWAP, 0, 0},
   };
   const Unit& soldier = battle_units[0];
+  // The camera nearer, so that cells of the battle lie behind the squad list at the top right too.
+  cam_dist = cam_dist_target = 12.0f;
   for (const ScreenShape& shape : {k_screen_shapes[1], k_screen_shapes[3], k_screen_shapes[4]}) {
     click_areas_set_shape(shape);
     ui_fake_install();
@@ -428,9 +445,25 @@ TEST_F(BattleClickAreas, TheGapsBetweenTheBarsCardsReachNoCell) {
       // the aim or close the overwatch choice).
       battle_place_unit(1, cx, cy);
       frame();
+      input_pick();
+      EXPECT_EQ(battle_hover_x >= 0, !near) << "the pick between frames, " << apart << " units apart";
       click_at(x, y);
       EXPECT_EQ(battle_selected_unit, near ? 0 : 1)
           << (near ? "a click " : "the battle ") << apart << " units apart, on cell " << cx << "," << cy;
+    }
+    // The squad list's two buttons hold the pick where they stand, as its rows do: the cell behind
+    // lights under neither (its path, or the card of a soldier standing there, would show).
+    for (int32_t id : {(int32_t)AUTO_PLAY, (int32_t)OPTION}) {
+      SCOPED_TRACE(std::string(shape.name) + (id == AUTO_PLAY ? ", on the auto-play button" : ", on the option toggle"));
+      float r[4];
+      piece(id, r);
+      mouse_x = (int32_t)((r[0] + r[2]) / 2 * ui_scale), mouse_y = (int32_t)((r[1] + r[3]) / 2 * ui_scale);
+      ui_click_areas_reset();
+      input_pick();
+      ASSERT_GE(battle_hover_x, 0) << "no cell behind the button";
+      frame();
+      input_pick();
+      EXPECT_EQ(battle_hover_x, -1) << "the pick between frames";
     }
   }
   battle_overwatch_menu = 0, battle_order_mode = 0, battle_target_unit = -1;
