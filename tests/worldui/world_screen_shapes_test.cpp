@@ -401,7 +401,7 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
     ui_click_recording = 0;
     return shown;
   };
-  const char* const k_parts[] = {"events_list", "chat_panel", "panel_box", "wui_world_option_button"};
+  const char* const k_parts[] = {"events_list", "chat_panel_drawn", "panel_box", "wui_world_option_button"};
   std::vector<ScreenShape> shapes = {{3840, 1200, "3840x1200"}, {1024, 768, "1024x768"}, {1280, 1024, "1280x1024"},
                                      {1920, 1080, "1920x1080"}, {2560, 1080, "2560x1080"}};
   if (std::getenv("DV_SCREEN_SHAPES")) shapes = screen_shapes("en");
