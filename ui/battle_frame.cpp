@@ -848,7 +848,13 @@ void ui_battle_frame() {
   floating_texts();
   battle_radio_bubbles(s);
   mission_panel(wu, mission);
-  if (!ui_menu_open && !battle_hold) ui_report_button(20, 152);
+  if (!ui_menu_open && !battle_hold && online_mode && !ui_report_visible) {
+    // The report button stands alone under the mission panel; like the column's buttons it holds
+    // the battle's pick where it stands, so that no cell lights up behind it.
+    ui_report_button(20, 152);
+    ui_claim_row_clicks(ui_report_button_rect[0], ui_report_button_rect[1], ui_report_button_rect[2],
+                        ui_report_button_rect[3]);
+  }
   int32_t r = squad_list(wu);
   bool toggles_shown = toggles(wu, r);
   int32_t sel = battle_selected_unit;

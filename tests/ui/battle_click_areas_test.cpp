@@ -486,12 +486,29 @@ TEST_F(BattleClickAreas, TheGapsBetweenTheBarsCardsReachNoCell) {
       EXPECT_EQ(battle_selected_unit, near ? 0 : 1)
           << (near ? "a click " : "the battle ") << apart << " units apart, on cell " << cx << "," << cy;
     }
-    // The squad list's two buttons hold the pick where they stand, as its rows do: the cell behind
-    // lights under neither (its path, or the card of a soldier standing there, would show).
-    for (int32_t id : {(int32_t)AUTO_PLAY, (int32_t)OPTION}) {
-      SCOPED_TRACE(std::string(shape.name) + (id == AUTO_PLAY ? ", on the auto-play button" : ", on the option toggle"));
-      float r[4];
-      piece(id, r);
+    // The squad list's two buttons, the report button under the mission panel (online) and the
+    // deployment's done button hold the pick where they stand, as the list's rows do: the cell
+    // behind lights under none of them (its path, or the card of a soldier standing there, would
+    // show).
+    struct Button {
+      const char* what;
+      int32_t id, online, deploy;
+    } buttons[] = {{"the auto-play button", AUTO_PLAY, 0, 0},
+                   {"the option toggle", OPTION, 0, 0},
+                   {"the report button", 0, 1, 0},
+                   {"the deployment's done button", 0, 0, 1}};
+    for (const Button& k : buttons) {
+      SCOPED_TRACE(std::string(shape.name) + ", on " + k.what);
+      battle_order_mode = 0, battle_target_unit = -1, battle_overwatch_menu = 0;
+      online_mode = k.online, net_state = k.online ? NET_ONLINE : NET_OFFLINE;
+      battle_deploy_phase = k.deploy;
+      float r[4] = {20, 152, 256, 178};  // the report button
+      if (k.id) piece(k.id, r);
+      if (k.deploy) {
+        float x, y, w, h;
+        ui_deploy_done_rect(&x, &y, &w, &h);
+        r[0] = x / ui_scale, r[1] = y / ui_scale, r[2] = (x + w) / ui_scale, r[3] = (y + h) / ui_scale;
+      }
       mouse_x = (int32_t)((r[0] + r[2]) / 2 * ui_scale), mouse_y = (int32_t)((r[1] + r[3]) / 2 * ui_scale);
       ui_click_areas_reset();
       input_pick();
@@ -500,6 +517,7 @@ TEST_F(BattleClickAreas, TheGapsBetweenTheBarsCardsReachNoCell) {
       input_pick();
       EXPECT_EQ(battle_hover_x, -1) << "the pick between frames";
     }
+    online_mode = 0, net_state = NET_OFFLINE, battle_deploy_phase = 0;
   }
   battle_overwatch_menu = 0, battle_order_mode = 0, battle_target_unit = -1;
 }
