@@ -130,6 +130,10 @@ static void claim(float x, float y, float w, float h, UiSite site, int32_t frame
   s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_PANEL, site, 0};
 }
 
+void ui_mark_cover(float x, float y, float w, float h, UiSite site) {
+  record(x, y, w, h, UI_CLICK_COVER, site, nullptr);
+}
+
 void ui_claim_clicks(float x, float y, float w, float h, UiSite site) { claim(x, y, w, h, site, 0); }
 
 void ui_claim_framed_clicks(float x, float y, float w, float h, UiSite site) { claim(x, y, w, h, site, 1); }
