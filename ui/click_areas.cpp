@@ -165,6 +165,21 @@ void ui_claims_withdraw(int32_t mark) {
   if (mark >= 0 && mark < s_claim_count[s_current]) s_claim_count[s_current] = mark;
 }
 
+float ui_claims_clear_below(int32_t from, int32_t to, float x, float y, float w, float h, float gap) {
+  const int32_t end = to < s_claim_count[s_current] ? to : s_claim_count[s_current];
+  // Each panel met moves the rectangle below it, so the walk ends after at most one pass per panel.
+  for (int32_t pass = 0; pass <= UI_CLAIMS_MAX; pass++) {
+    bool moved = false;
+    for (int32_t i = from < 0 ? 0 : from; i < end; i++) {
+      const UiClickArea& a = s_claims[s_current][i];
+      float top = a.y - (float)ui_y_offset;
+      if (x < a.x + a.w && a.x < x + w && y < top + a.h && top < y + h) y = top + a.h + gap, moved = true;
+    }
+    if (!moved) break;
+  }
+  return y;
+}
+
 void ui_click_frame_begin() {
   s_current ^= 1;
   s_claim_count[s_current] = 0;

@@ -188,6 +188,11 @@ int32_t ui_mouse_on_panel_before_drawing();
 // once the code that drew them has closed what it drew.
 int32_t ui_claims_mark();
 void ui_claims_withdraw(int32_t mark);
+// The top (pixels before the tall shift, y or lower) at which a w x h rectangle at x meets none
+// of the panels marked in this frame from mark `from` up to mark `to` (ui_claims_mark): below
+// each one it would meet, gap pixels clear. For a line drawn over the screen that takes no click
+// (a notice), so that it stands below the panels it would hide.
+float ui_claims_clear_below(int32_t from, int32_t to, float x, float y, float w, float h, float gap);
 // Starts a frame's areas: the marks of the frame before become the last frame's; no modal layer
 // is due or shown yet.
 void ui_click_frame_begin();
