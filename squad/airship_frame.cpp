@@ -260,23 +260,52 @@ void base_side_buttons() {
     wui_admin_list_open();
 }
 
-static void result_line() {
+// Where the result line stood in the last frame that drew it (its centre and top in units, on a
+// screen W x H units) and that frame's number.
+static float s_line_cx = 0, s_line_y = 0, s_line_w = 0, s_line_h = 0;
+static int32_t s_line_frame = -2;
+
+// The result line, or the notice while no result shows. Its place is at the bottom centre; it
+// takes no click, so it must not stand over a control of the frame, which lays out all of its
+// areas before it (from mark `from` on). On a page that fills the bottom centre it stands in the
+// same row beside what it would hide, 12 units clear (8 clear of the glow round the airship
+// page's launch button): right of the launch buttons, of the emblem picker, of the card screen's
+// last tiles; where that row has no room, just below what it meets if the screen holds it there
+// (the card screen's full rows of tiles); else in the top bar's band, which holds no control but
+// the world event button (a long line beside the emblem picker at 5:4). Once shown it keeps its
+// place while that stays clear, so that it does not move while it is read: a frame that ends its
+// page early at a click draws less, and the next draws all again.
+static void result_line(int32_t from) {
   const char16_t* t = nullptr;
   float time = 0;
   if (ui_result_time > 0) t = ui_result_text, time = ui_result_time;
   else if (ui_notice_time > 0) t = ui_notice_text, time = ui_notice_time;
   if (!t) return;
-  float W = units_w(), H = units_h(), a = math_fmin(1.0f, time);
+  float W = units_w(), H = units_h(), a = math_fmin(1.0f, time), s = ui_scale;
   float tw = ui_text_width(20 * ui_scale, t) / ui_scale + 40;
-  // The airship page and its launch and shipyard buttons reach 854 units across at the bottom:
-  // on that page the line stands 8 units clear right of them where, centred, it would meet them
-  // and the room beside them holds it.
-  float cx = W / 2;
-  if (base_tab == BASE_TAB_AIRSHIP && 862 + tw <= W) cx = math_fmax(cx, 862 + tw / 2);
-  base_fill(cx - tw / 2, H - 100, tw, 36, 0.0f, 0.0f, 0.0f, 0.85f * a);
-  float s = ui_scale;
-  ui_mark_cover((cx - tw / 2) * s, (H - 100) * s, tw * s, 36 * s);
-  roster_text(cx, H - 94, 20, t, k_text, a, 1);
+  auto clear = [&](float cx, float y) { return ui_laid_clear(from, (cx - tw / 2) * s, y * s, tw * s, 36 * s) != 0; };
+  float cx = W / 2, y = H - 100;
+  bool kept = (s_line_frame == app_frame_count || s_line_frame == app_frame_count - 1) && s_line_w == W &&
+              s_line_h == H && s_line_cx - tw / 2 >= 8 && s_line_cx + tw / 2 <= W - 8 && clear(s_line_cx, s_line_y);
+  // The left edge of the clear place in the row at y nearest to the centre, -1 for none.
+  auto beside = [&](float y) {
+    float left = ui_laid_room_beside(from, (W / 2 - tw / 2) * s, y * s, tw * s, 36 * s, 12 * s, 8 * s, (W - 8) * s);
+    return left < 0 ? left : left / s;
+  };
+  float left = 0;
+  if (kept) {
+    cx = s_line_cx, y = s_line_y;
+  } else if ((left = beside(y)) >= 0) {
+    cx = left + tw / 2;
+  } else {
+    float below = ui_laid_clear_below(from, ui_laid_mark(), (cx - tw / 2) * s, y * s, tw * s, 36 * s, 8 * s) / s;
+    if (below + 36 <= H - 8 && clear(cx, below)) y = below;
+    else if ((left = beside(15)) >= 0) cx = left + tw / 2, y = 15;
+  }
+  s_line_cx = cx, s_line_y = y, s_line_w = W, s_line_h = H, s_line_frame = app_frame_count;
+  base_fill(cx - tw / 2, y, tw, 36, 0.0f, 0.0f, 0.0f, 0.85f * a);
+  ui_mark_cover((cx - tw / 2) * s, y * s, tw * s, 36 * s);
+  roster_text(cx, y + 6, 20, t, k_text, a, 1);
 }
 
 // ---- pages ------------------------------------------------------------------------------------
@@ -622,6 +651,7 @@ void base_airship_frame() {
     base_tab = BASE_TAB_SHIPYARD;
   }
   float W = units_w(), H = units_h(), cw = content_w();
+  const int32_t laid = ui_laid_mark();
   top_bar();
   server_banner();
   if (tab_column()) {
@@ -656,7 +686,8 @@ void base_airship_frame() {
     default: hangar_page(); break;
   }
   if (ended && game_state != BASE) return;
-  result_line();
+  // The world event button before the result line, so that the line knows where it stands.
   wui_event_panel_button();
+  result_line(laid);
   input_click = 0;
 }

@@ -32,6 +32,25 @@ static uint32_t label_hash(const char16_t* label) {
   return h;
 }
 
+// The areas laid out in this frame, for placing a line that takes no click where it hides none
+// of them (ui_laid_mark): each control's, row's and panel's rectangle in window pixels as shown,
+// and whether it claims the clicks on it (a panel, a row). Unlike the claims, none is taken back
+// when its panel closes in the frame: what the panel drew stays on the screen until the next
+// frame. A frame with more areas than the record holds keeps its first ones and says so.
+struct LaidArea {
+  float x, y, w, h;
+  int32_t claimed;
+};
+enum { LAID_MAX = 1024 };
+static LaidArea s_laid[LAID_MAX];
+static int32_t s_laid_count = 0;
+static int32_t s_laid_dropped = 0;
+
+static void lay(float x, float y, float w, float h, int32_t claimed) {
+  if (s_laid_count < LAID_MAX) s_laid[s_laid_count++] = {x, y + (float)ui_y_offset, w, h, claimed};
+  else s_laid_dropped = 1;
+}
+
 static void record_area(float x, float y, float w, float h, int32_t kind, UiSite site, uint32_t label,
                         int32_t framed = 0) {
   if (!ui_click_recording || ui_click_area_count >= UI_CLICK_AREAS_MAX) return;
@@ -39,6 +58,7 @@ static void record_area(float x, float y, float w, float h, int32_t kind, UiSite
 }
 
 static void record(float x, float y, float w, float h, int32_t kind, UiSite site, const char16_t* label) {
+  if (kind != UI_CLICK_SCENE && kind != UI_CLICK_COVER) lay(x, y, w, h, 0);
   if (ui_click_recording) record_area(x, y, w, h, kind, site, label_hash(label));
 }
 
@@ -88,6 +108,7 @@ int32_t ui_mouse_in_labelled(float x, float y, float w, float h, const char16_t*
 
 int32_t ui_mouse_in_one_of(float x, float y, float w, float h, uint32_t which, UiSite site) {
   float s = ui_scale;
+  lay(x * s, y * s, w * s, h * s, 0);
   record_area(x * s, y * s, w * s, h * s, UI_CLICK_CONTROL, site, which);
   return mouse_in_px(x * s, y * s, w * s, h * s);
 }
@@ -125,6 +146,7 @@ int32_t ui_modal_layer_shown() { return s_modal_shown; }
 
 // Marks a panel's area for the scene's picks and records it as framed or not.
 static void claim(float x, float y, float w, float h, UiSite site, int32_t framed) {
+  lay(x, y, w, h, 1);
   record_area(x, y, w, h, UI_CLICK_PANEL, site, 0, framed);
   if (s_claim_count[s_current] >= UI_CLAIMS_MAX) return;
   s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_PANEL, site, 0};
@@ -139,7 +161,8 @@ void ui_claim_clicks(float x, float y, float w, float h, UiSite site) { claim(x,
 void ui_claim_framed_clicks(float x, float y, float w, float h, UiSite site) { claim(x, y, w, h, site, 1); }
 
 void ui_claim_row_clicks(float x, float y, float w, float h, UiSite site) {
-  record(x, y, w, h, UI_CLICK_HOLDER, site, nullptr);
+  lay(x, y, w, h, 1);
+  record_area(x, y, w, h, UI_CLICK_HOLDER, site, 0);
   if (s_claim_count[s_current] >= UI_CLAIMS_MAX) return;
   s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_HOLDER, site, 0};
 }
@@ -165,30 +188,67 @@ void ui_claims_withdraw(int32_t mark) {
   if (mark >= 0 && mark < s_claim_count[s_current]) s_claim_count[s_current] = mark;
 }
 
-float ui_claims_clear_below(int32_t from, int32_t to, float x, float y, float w, float h, float gap) {
-  const int32_t end = to < s_claim_count[s_current] ? to : s_claim_count[s_current];
+int32_t ui_laid_mark() { return s_laid_count; }
+
+// Whether the laid area a meets the rectangle (pixels before the tall shift).
+static bool laid_meets(const LaidArea& a, float x, float y, float w, float h) {
+  float top = a.y - (float)ui_y_offset;
+  return x < a.x + a.w && a.x < x + w && y < top + a.h && top < y + h;
+}
+
+float ui_laid_clear_below(int32_t from, int32_t to, float x, float y, float w, float h, float gap) {
+  const int32_t end = to < s_laid_count ? to : s_laid_count;
   // Each panel met moves the rectangle below it, so the walk ends after at most one pass per panel.
-  for (int32_t pass = 0; pass <= UI_CLAIMS_MAX; pass++) {
+  for (int32_t pass = 0; pass <= LAID_MAX; pass++) {
     bool moved = false;
     for (int32_t i = from < 0 ? 0 : from; i < end; i++) {
-      const UiClickArea& a = s_claims[s_current][i];
-      float top = a.y - (float)ui_y_offset;
-      if (x < a.x + a.w && a.x < x + w && y < top + a.h && top < y + h) y = top + a.h + gap, moved = true;
+      const LaidArea& a = s_laid[i];
+      if (a.claimed && laid_meets(a, x, y, w, h)) y = a.y - (float)ui_y_offset + a.h + gap, moved = true;
     }
     if (!moved) break;
   }
   return y;
 }
 
+int32_t ui_laid_clear(int32_t from, float x, float y, float w, float h) {
+  if (s_laid_dropped) return 0;
+  for (int32_t i = from < 0 ? 0 : from; i < s_laid_count; i++)
+    if (laid_meets(s_laid[i], x, y, w, h)) return 0;
+  return 1;
+}
+
+float ui_laid_room_beside(int32_t from, float x, float y, float w, float h, float gap, float lo, float hi) {
+  if (s_laid_dropped) return -1.0f;
+  if (x >= lo && x + w <= hi && ui_laid_clear(from, x, y, w, h)) return x;
+  // The places beside each area the rectangle's row meets, gap clear of it and of every other
+  // area in the row, nearest first (the margin half a pixel short of the gap, so that the area it
+  // stands beside, which the margin touches exactly, is not met by a rounding).
+  float best = -1.0f, best_d = 0.0f;
+  for (int32_t i = from < 0 ? 0 : from; i < s_laid_count; i++) {
+    const LaidArea& a = s_laid[i];
+    if (!laid_meets(a, a.x, y, a.w, h)) continue;
+    const float beside[2] = {a.x + a.w + gap, a.x - gap - w};
+    for (float c : beside) {
+      float d = c > x ? c - x : x - c;
+      if (c < lo || c + w > hi || (best >= 0.0f && d >= best_d) || !ui_laid_clear(from, c - gap + 0.5f, y, w + 2 * gap - 1.0f, h))
+        continue;
+      best = c, best_d = d;
+    }
+  }
+  return best;
+}
+
 void ui_click_frame_begin() {
   s_current ^= 1;
   s_claim_count[s_current] = 0;
+  s_laid_count = s_laid_dropped = 0;
   s_modal_due = s_modal_shown = 0;
 }
 
 void ui_click_areas_reset() {
   s_claim_count[0] = s_claim_count[1] = 0;
   s_current = 0;
+  s_laid_count = s_laid_dropped = 0;
   s_modal_due = s_modal_shown = 0;
   ui_click_recording = 0;
   ui_click_area_count = 0;

@@ -188,11 +188,25 @@ int32_t ui_mouse_on_panel_before_drawing();
 // once the code that drew them has closed what it drew.
 int32_t ui_claims_mark();
 void ui_claims_withdraw(int32_t mark);
-// The top (pixels before the tall shift, y or lower) at which a w x h rectangle at x meets none
-// of the panels marked in this frame from mark `from` up to mark `to` (ui_claims_mark): below
-// each one it would meet, gap pixels clear. For a line drawn over the screen that takes no click
-// (a notice), so that it stands below the panels it would hide.
-float ui_claims_clear_below(int32_t from, int32_t to, float x, float y, float w, float h, float gap);
+// The areas laid out in this frame: every control's hit area, every row and every panel, kept
+// for a line drawn over the screen that takes no click (a notice), so that it stands where it
+// hides none of them. A panel that closes in the frame stays among them though its claim is taken
+// back (ui_claims_withdraw): what it drew shows until the next frame. ui_laid_mark says where the
+// areas about to be laid out begin; a query reads those from mark `from` on. All in pixels before
+// the tall shift.
+int32_t ui_laid_mark();
+// The top (y or lower) at which a w x h rectangle at x meets none of the panels and rows laid out
+// from mark `from` up to mark `to`: below each one it would meet, gap pixels clear. For a line
+// that stands below the panels it would hide.
+float ui_laid_clear_below(int32_t from, int32_t to, float x, float y, float w, float h, float gap);
+// 1 when the rectangle meets none of the areas laid out since mark `from` (0 too when the frame
+// laid out more areas than the record keeps, so that some went unseen).
+int32_t ui_laid_clear(int32_t from, float x, float y, float w, float h);
+// The left edge nearest to x at which a w x h rectangle in the row at y meets none of the areas
+// laid out since mark `from` and lies between lo and hi: x itself where it is clear, else beside
+// one of the areas the row meets, gap pixels clear of each area in the row; -1 where there is
+// no such place.
+float ui_laid_room_beside(int32_t from, float x, float y, float w, float h, float gap, float lo, float hi);
 // Starts a frame's areas: the marks of the frame before become the last frame's; no modal layer
 // is due or shown yet.
 void ui_click_frame_begin();

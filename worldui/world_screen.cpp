@@ -508,8 +508,9 @@ static void upgrade_timers(float W, float H) {
   }
 }
 
-// The panels the toolbar drew in this frame, as marks of the frame's panels (ui_claims_mark): the
-// invitation, the panels opened under the icons, the race's live results and the goal panel.
+// The panels the toolbar drew in this frame, as marks of the frame's laid-out areas (ui_laid_mark):
+// the invitation, the panels opened under the icons, the race's live results and the goal panel,
+// a panel closed by its own button in this frame too, which shows until the next one.
 struct ToolbarPanels {
   int32_t from, to;
 };
@@ -531,7 +532,7 @@ static void notice_band(float W, float y, float height, float size, const char16
 static float band_top(float W, float y, float height, float size, const char16_t* text, ToolbarPanels panels) {
   float s = ui_scale;
   float w = text_width(text, size) + 50.0f;
-  float top = ui_claims_clear_below(panels.from, panels.to, (W - w) / 2.0f * s, y * s, w * s, height * s, 10.0f * s);
+  float top = ui_laid_clear_below(panels.from, panels.to, (W - w) / 2.0f * s, y * s, w * s, height * s, 10.0f * s);
   return top == y * s ? y : top / s;
 }
 
@@ -832,10 +833,10 @@ int32_t wui_world_screen() {
     return 1;
   }
   int32_t taken = 0;
-  ToolbarPanels toolbar = {ui_claims_mark(), 0};
+  ToolbarPanels toolbar = {ui_laid_mark(), 0};
   int32_t r = toolbar_chain(s, W, &taken);
   if (r != 0) return r;
-  toolbar.to = ui_claims_mark();
+  toolbar.to = ui_laid_mark();
   r = screen_body(s, W, H, &taken, toolbar);
   return r != 0 ? r : taken;
 }

@@ -580,16 +580,69 @@ TEST_F(AirshipFrame, AnInfirmaryRowShowsItsSoldiersCard) {
 // The shipyard offline, with a shape chosen and not saved, at every shape of screen: each cell
 // and button of the emblem picker takes its own click. On 16:10 the Save, note and Undo column
 // stood on the fifth colour, which took the click first; on 4:3 the cells stood past the panel.
+// The result line shows the notice of an event nearby: centred, it stood over the picker.
 TEST_F(AirshipFrame, TheShipyardTakesEachClickOnOneControlAtEveryShape) {
   ui_theme = 1;
   base_tab = BASE_TAB_SHIPYARD;
   base_emblem = 1 + 7 * 2 + 4, base_emblem_choice = 1 + 7 * 5 + 1;
   check_click_areas_every_shape("shipyard", [] {
+    world_event_nearby();
     frame();
-    return click_areas_recorded_panel("base_emblem_picker");
+    return click_areas_recorded_panel("base_emblem_picker") && click_areas_recorded_by("result_line");
   });
   base_emblem = 0;
   base_emblem_choice = -1;
+  ui_notice_time = 0.0f;
+}
+
+// The result line keeps its place while it shows, run the way the game runs: each frame begins
+// the kit's frame. With the notice of an event nearby it stands right of the emblem picker. A
+// click on the first airship's select button ends the page before its deck bar and its picker
+// are drawn, so that frame leaves the bottom centre bare: the line stays where it stood there
+// and in the frame after, hiding no control in any of the three.
+TEST_F(AirshipFrame, TheResultLineHoldsItsPlaceThroughTheFrameOfAClick) {
+  test_load_content_language("en");
+  click_areas_real_font();
+  click_areas_set_shape(k_screen_shapes[3]);  // 16:9
+  click_areas_begin();
+  base_tab = BASE_TAB_SHIPYARD;
+  profile_words[PROFILE_AIRSHIP] = 1 << 2 | 2 << 8;  // the third type owned and flown
+  world_event_nearby();
+  const int32_t frames_before = app_frame_count;
+  auto recorded_frame = [](float x, float y) {
+    app_frame_count++;
+    ui_click_frame_begin();
+    ui_click_area_count = ui_click_text_count = 0;
+    ui_click_recording = 1;
+    frame(x, y);
+    ui_click_recording = 0;
+    for (const std::string& fault : click_area_faults(screen_w, screen_h))
+      EXPECT_EQ(fault.find("cover"), std::string::npos) << fault;
+    for (int32_t i = 0; i < ui_click_area_count; i++)
+      if (ui_click_areas[i].kind == UI_CLICK_COVER) return ui_click_areas[i];
+    ADD_FAILURE() << "no result line";
+    return UiClickArea{};
+  };
+  const UiClickArea first = recorded_frame(-1, -1);
+  EXPECT_GE(first.x, (290.0f + 666.0f) * ui_scale) << "right of the picker";
+  const UiClickArea* select = nullptr;
+  for (int32_t i = 0; i < ui_click_area_count && !select; i++)
+    if (ui_click_areas[i].kind == UI_CLICK_CONTROL && !std::strcmp(ui_click_areas[i].site.function, "card_controls"))
+      select = &ui_click_areas[i];
+  ASSERT_NE(select, nullptr);
+  const float sx = (select->x + select->w / 2) / ui_scale, sy = (select->y + select->h / 2) / ui_scale;
+  const UiClickArea during = recorded_frame(sx, sy);
+  ASSERT_EQ(profile_airship_type(), 0) << "the click selected the first airship";
+  ASSERT_FALSE(click_areas_recorded_panel("base_emblem_picker")) << "the frame of the click drew the picker";
+  const UiClickArea after = recorded_frame(-1, -1);
+  ASSERT_TRUE(click_areas_recorded_panel("base_emblem_picker"));
+  for (const UiClickArea& a : {during, after}) {
+    EXPECT_EQ(a.x, first.x);
+    EXPECT_EQ(a.y, first.y);
+  }
+  app_frame_count = frames_before;
+  ui_click_areas_reset();
+  ui_notice_time = 0.0f;
 }
 
 // Two cells of the emblem picker on one rectangle are two controls stacked, whether two places
@@ -722,14 +775,15 @@ TEST_F(AirshipFrame, EachPageTakesEachClickOnOneControlAtEveryShape) {
       base_blueprint_popup = page.popup == 1 ? 2 : 0;
       base_crate_popup = page.popup == 2 ? 1 : 0;
       cam_update();  // the base's view, where the airship tab places its model
-      // The airship page with the notice of an event nearby at the bottom, beside its launch
-      // and shipyard buttons.
-      if (page.tab == BASE_TAB_AIRSHIP) world_event_nearby();
-      else ui_notice_time = 0.0f;
+      // Each page with the notice of an event nearby in the result line, which takes no click:
+      // it hid the emblem picker, the card screen's tiles and the item cards where they fill
+      // the bottom centre.
+      world_event_nearby();
       frame();
-      return base_tab == page.tab && click_areas_recorded_by(page.drawn_by);
+      return base_tab == page.tab && click_areas_recorded_by(page.drawn_by) && click_areas_recorded_by("result_line");
     });
   }
   card_screen_open = 0;
   base_blueprint_popup = base_crate_popup = 0;
+  ui_notice_time = 0.0f;
 }

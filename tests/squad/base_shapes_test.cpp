@@ -17,11 +17,13 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/update.h"
+#include "core/text.h"
 #include "battle/battle.h"
 #include "battle/result.h"
 #include "battle/unit.h"
 #include "data/datafile.h"
 #include "data/tables.h"
+#include "net/catalogue.h"
 #include "platform/plat.h"
 #include "render/camera.h"
 #include "squad/base.h"
@@ -33,7 +35,9 @@
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"
 #include "ui/frame.h"
+#include "ui/notify.h"
 #include "ui/ui.h"
+#include "world/events.h"
 
 namespace {
 
@@ -354,15 +358,21 @@ TEST_F(BaseShapes, AClickOnAPanelNeverOpensTheSoldierBehindIt) {
 }
 
 TEST_F(BaseShapes, TheAirshipBasesRosterTabStandsApartAtEveryShape) {
-  // The same squad in the world mode's airship base, on its roster tab.
+  // The same squad in the world mode's airship base, on its roster tab, with the notice of an
+  // event nearby in the base's result line.
   wmode = 1;
   base_tab = BASE_TAB_ROSTER;
   battle_enter_base();
   auto base_with = [](const char* drawn_by) {
     return [=] {
       camera();
+      const WorldEvent convoy{3, -2, 6, 1, 900};
+      char16_t line[UI_NOTICE_MAX + 1];
+      char16_t* end = line + UI_NOTICE_MAX + 1;
+      wstr_copy_bounded(wstr_copy_bounded(line, end, catalog_text[1011]), end, world_event_title(&convoy));
+      ui_notify(line);
       base_campaign_screen();
-      return game_state == BASE && click_areas_recorded_by(drawn_by);
+      return game_state == BASE && click_areas_recorded_by(drawn_by) && click_areas_recorded_by("result_line");
     };
   };
   check_click_areas_every_shape("the roster tab", base_with("squad_roster_panel"));
@@ -371,6 +381,7 @@ TEST_F(BaseShapes, TheAirshipBasesRosterTabStandsApartAtEveryShape) {
   squad_detail_page = SQUAD_PAGE_WEAPON;
   check_click_areas_every_shape("the roster tab's weapon page", base_with("squad_page_frame"));
   wmode = 0;
+  ui_notice_time = 0.0f;
 }
 
 // The view holds still as a soldier spends his last skill pick, run the way the game runs it:

@@ -544,6 +544,12 @@ TEST_F(WorldScreenShapes, TheNoticeStandsBelowTheQueuePanelWhileItIsOpen) {
     EXPECT_NEAR(result->y, notice->y + 52.0f * s, 0.01f) << "the result line under the notice";
     click_queue_control(1);  // the panel's close button
     ASSERT_EQ(air_queue_open, 0);
+    // The frame of that click still shows the panel down to its button as it closes: neither
+    // band stands over it there.
+    ASSERT_NE(area(UI_CLICK_PANEL, "air_queue_panel", 0), nullptr);
+    ASSERT_NE(area(UI_CLICK_COVER, "notice_band", 0), nullptr);
+    for (const std::string& fault : click_area_faults(screen_w, screen_h))
+      EXPECT_EQ(fault.find("cover"), std::string::npos) << "in the frame of the close: " << fault;
     ASSERT_TRUE(recorded_frame(0.018f));
     notice = area(UI_CLICK_COVER, "notice_band", 0);
     ASSERT_NE(notice, nullptr);
