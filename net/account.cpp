@@ -302,9 +302,21 @@ static void end_online_play() {
   if (online_mode && wmode) app_end_running_mode();
 }
 
+// The account may not play on (blocked, its progress reset, deleted): back to the account screen
+// from wherever the player was.
+static void leave_for_account_screen() {
+  end_online_play();
+  online_mode = 0;
+  wmode = 0;
+  input_mouse_release();
+  game_state = WMENU;
+}
+
 void acct_deleted() {
   net_close(builtin(ACCT_TXT_DELETED));
-  end_online_play();
+  // A deletion that comes while the player plays ends the game in the world too: the world of a
+  // deleted account is not played on offline (nor saved as the offline world's).
+  leave_for_account_screen();
   acct_delete_state = 0;
   acct_forget();
   acct_remembered = 0;
@@ -312,18 +324,7 @@ void acct_deleted() {
   plat_wipe(acct_password, sizeof acct_password);
   plat_wipe(acct_password2, sizeof acct_password2);
   std::memset(acct_nick, 0, sizeof acct_nick);
-  online_mode = 0;
   acct_focus = ACCT_FIELD_NICK;
-}
-
-// The account may not play on (blocked, or its progress reset): back to the account screen from
-// wherever the player was.
-static void leave_for_account_screen() {
-  end_online_play();
-  online_mode = 0;
-  wmode = 0;
-  input_mouse_release();
-  game_state = WMENU;
 }
 
 int32_t acct_on_login_reject(const uint8_t* m, int32_t len) {

@@ -125,8 +125,8 @@ char16_t* acct_focus_field(int32_t* max_typed);
 void acct_escape();
 // The recovery code's characters other than '-' and blank.
 int32_t acct_code_chars();
-// The server confirmed the deletion: the connection closes with its text, the remembered account
-// goes, and the form is emptied.
+// The server deleted the account: the connection closes with its text, the player goes to the
+// account screen from wherever the game was, the remembered account goes, and the form is emptied.
 void acct_deleted();
 
 // ---- the screen ----
