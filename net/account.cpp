@@ -189,8 +189,17 @@ void acct_escape() {
     acct_focus = ACCT_FIELD_NONE;
     return;
   }
-  // A connection the screen started does not run on unseen behind the menu.
-  if (net_state != NET_OFFLINE) net_close(u"");
+  acct_back_to_menu();
+}
+
+void acct_back_to_menu() {
+  // A login the screen started does not run on unseen behind the menu, and what it brought
+  // before its answer (the catalogue, a profile block, the server's figures) does not stay for
+  // the offline game.
+  if (net_state != NET_OFFLINE) {
+    net_close(u"");
+    net_reset_to_account_screen();
+  }
   acct_recovery_form = 0;
   game_state = MENU;
 }
@@ -353,5 +362,9 @@ int32_t acct_on_login_reject(const uint8_t* m, int32_t len) {
     default: net_close(builtin(ACCT_TXT_REJECT_NICK)); break;
   }
   log_printf("NET login refused, code %d", code);
+  // On the account screen the session is over: nothing of it (the catalogue, a profile block,
+  // the server's figures, the world played) stays for the next login or the offline game, only
+  // the form as the player typed it and the reason in its status line.
+  if (game_state == WMENU) net_reset_to_account_screen();
   return 1;
 }
