@@ -296,15 +296,9 @@ static void input_world_leave() {
   }
   if (input_world_leave_guarded()) return;
   world_leave_confirm = 0;
-  bool online = online_mode != 0;
   save_world();
-  net_shutdown();
   // Logging out leaves nothing of the online world behind for the next login.
-  if (online) {
-    world_reset();
-    wui_reset();
-    ui_notify_reset();
-  }
+  net_shutdown();
   wmode = 0;
   game_state = MENU;
 }
