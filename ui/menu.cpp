@@ -85,9 +85,11 @@ static uint32_t menu_exe_size() {
 void ui_main_menu() {
   float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
   float wu = W / s;
+  // The switch takes the click; the menu is drawn on, in the language chosen. Where the language
+  // stays (the server does not follow), the button opens or closes the settings.
   int32_t lang = cfg_language;
-  if (ui_language_button(wu - 180, 24)) {
-    if (cfg_language == lang) ui_settings_open = !ui_settings_open;
+  if (ui_language_button(wu - 180, 24) && cfg_language == lang) {
+    ui_settings_open = !ui_settings_open;
     return;
   }
   if (ui_icon_button(wu - 250, 18, 12, app_builtin_text(8), 0)) {
