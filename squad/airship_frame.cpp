@@ -639,9 +639,13 @@ void base_airship_frame() {
     case BASE_TAB_OUTPOSTS: wui_outposts_tab(290, cw); break;
     default: hangar_page(); break;
   }
+  // The tab pressed applies once the whole frame is drawn as it began, the result line too.
+  bool left = ended && game_state != BASE;
+  if (!left) {
+    result_line();
+    wui_event_panel_button();
+  }
   if (pressed >= 0) tab_pressed(pressed);
-  if (ended && game_state != BASE) return;
-  result_line();
-  wui_event_panel_button();
+  if (left) return;
   input_click = 0;
 }

@@ -764,6 +764,14 @@ TEST_F(AirshipFrame, AClickKeepsTheRestOfTheBaseInItsFrame) {
     const char* beside;    // a function whose areas stay where they were (none: null)
   } clicks[] = {
       {"the column's first tab", [] { base_tab = BASE_TAB_HANGAR; }, "tab_column", 0, "base_side_buttons"},
+      // The result line stands right of the airship page's buttons, centred on the other pages
+      // (at 1280 wide the two places differ).
+      {"a tab under the airship page's result line",
+       [] {
+         base_tab = BASE_TAB_AIRSHIP, ui_result_time = 5.0f, screen_w = 1280;
+         wstr_copy(ui_result_text, u"Supplies delivered to the airship base: 40 crates");
+       },
+       "tab_column", 0, "result_line"},
       {"the shop's second sub-tab", [] { base_tab = BASE_TAB_SHOP, base_shop_subtab = 0; }, "base_sub_tabs", 1,
        "weapon_shop"},
       // The current airship's disabled button, then the owned one's choice and its production.
@@ -818,7 +826,7 @@ TEST_F(AirshipFrame, AClickKeepsTheRestOfTheBaseInItsFrame) {
     base_tab = BASE_TAB_HANGAR, base_shop_subtab = 0, base_workshop_tab = WORKSHOP_TAB_ITEMS;
     squad_detail_page = SQUAD_PAGE_NONE, card_screen_open = 0, card_group_filter = 0;
     base_emblem = 0, base_emblem_choice = -1, profile_words[PROFILE_AIRSHIP] = 0;
-    wound(0, 0), wound(2, 0), net_request_cooldown = 0.0f;
+    wound(0, 0), wound(2, 0), net_request_cooldown = 0.0f, ui_result_time = 0.0f, screen_w = 1920;
     k.set_up();
     mouse_x = mouse_y = 1, input_click = 0;
     recorded_frame();
@@ -845,5 +853,5 @@ TEST_F(AirshipFrame, AClickKeepsTheRestOfTheBaseInItsFrame) {
                        << " gone or moved in the frame of the click";
   }
   card_screen_open = 0, squad_detail_page = SQUAD_PAGE_NONE;
-  profile_words[PROFILE_AIRSHIP] = 0;
+  profile_words[PROFILE_AIRSHIP] = 0, ui_result_time = 0.0f, screen_w = 1920;
 }
