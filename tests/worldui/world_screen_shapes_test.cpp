@@ -50,6 +50,7 @@
 #include "world/world.h"
 #include "worldui/advisor.h"
 #include "worldui/chat.h"
+#include "worldui/group_state.h"
 #include "worldui/world_panels.h"
 #include "worldui/social_panels.h"
 #include "worldui/toolbar_panels.h"
@@ -403,8 +404,9 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
     select(ship_cell_x, ship_cell_y);
   };
   // DETAILS: a cell's details view (no cell panel, no toggles); DIALOG: a dialog over the map (no
-  // toggles); HELD: a panel that holds the screen (none of the four).
-  enum Frame { WHOLE, DETAILS, DIALOG, HELD, OPENS_A_PANEL };
+  // toggles); CHAT_OPEN: the open chat, whose room the events list gives to the tasks (no events);
+  // HELD: a panel that holds the screen (none of the four).
+  enum Frame { WHOLE, DETAILS, DIALOG, CHAT_OPEN, HELD, OPENS_A_PANEL };
   struct Click {
     const char* name;
     std::function<void()> set_up;
@@ -443,6 +445,11 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
       {"the scouting in a site's dialog", site_dialog, "ability_button", 0, nullptr, DIALOG, true, "wui_dialog_button"},
       {"the engaged event's engagement", engaged_event, "engaged_event_panel", 0, nullptr, DIALOG, true, "screen_body"},
       {"the closed chat's button", [&] { select_a_site(); }, "chat_panel_drawn", 0, nullptr, WHOLE, true, "row_links"},
+      {"the open chat's close button", [&] { select_a_site(), chat_open = 1; }, "chat_panel_drawn", 0, nullptr,
+       CHAT_OPEN, true, "row_links"},
+      // The group's tabs: the members' page, then the treasury.
+      {"the group's second tab", [&] { wui_group_open = 1, group_state[GRP_IN_GROUP] = 1; }, "member_header", 1, nullptr,
+       HELD, true, "members_tab"},
   };
   auto hash = [](const std::u16string& t) {
     uint32_t h = 2166136261u;
@@ -491,7 +498,10 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
     return shown;
   };
   const char* const k_parts[] = {"events_list", "chat_panel_drawn", "panel_box", "wui_world_option_button"};
-  auto parts_kept = [](Frame f) { return f == WHOLE ? 4u : f == DETAILS ? 2u : f == DIALOG ? 3u : 0u; };
+  // Which of the four a frame of that kind draws, one bit each.
+  auto parts_kept = [](Frame f) {
+    return f == WHOLE ? 15u : f == DETAILS ? 3u : f == DIALOG ? 7u : f == CHAT_OPEN ? 14u : 0u;
+  };
   std::vector<ScreenShape> shapes = {{3840, 1200, "3840x1200"}, {1024, 768, "1024x768"}, {1280, 1024, "1280x1024"},
                                      {1920, 1080, "1920x1080"}, {2560, 1080, "2560x1080"}};
   if (std::getenv("DV_SCREEN_SHAPES")) shapes = screen_shapes("en");
@@ -512,6 +522,7 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
       net_request_cooldown = 0.0f;
       net_engaged_event = NetEngagedEvent{}, world_event_count = 3;
       chat_open = 0, chat_history[chat_history_count - 1].game_time = game_time;
+      wui_group_open = wui_group_tab = 0, group_state[GRP_IN_GROUP] = 0;
       k.set_up();
       recorded_frame(0.016f);
       ASSERT_TRUE(recorded_frame(0.023f));
@@ -527,7 +538,8 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
       for (const char* part : k_parts) before.push_back(count(part));
       const int32_t own_before = count(k.function), icons_before = icons();
       const std::vector<UiClickArea> beside = k.beside ? areas_of(k.beside) : std::vector<UiClickArea>{};
-      for (size_t p = 0; p < parts_kept(k.frame); p++) {
+      for (size_t p = 0; p < 4; p++) {
+        if (!(parts_kept(k.frame) & (1u << p))) continue;
         EXPECT_GT(before[p], 0) << k_parts[p] << " drawn before the click";
       }
       if (k.beside) {
@@ -542,7 +554,8 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
         EXPECT_TRUE(click_areas_recorded_panel("wui_players_panel")) << "the contact list shows";
         EXPECT_GE(count(k.function), 4) << "the toolbar's four social icons";
       } else {
-        for (size_t p = 0; p < parts_kept(k.frame); p++) {
+        for (size_t p = 0; p < 4; p++) {
+          if (!(parts_kept(k.frame) & (1u << p))) continue;
           EXPECT_GE(count(k_parts[p]), before[p]) << k_parts[p];
         }
         if (k.own) {
@@ -564,6 +577,7 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
   world_party_count = 0, world_contact_count = 0, net_invitation.deadline = 0.0f;
   net_exchange = NetExchange{}, net_engaged_event = NetEngagedEvent{};
   world_substate = 0, profile_words[PROFILE_AIRSHIP] = 0;
+  wui_group_open = wui_group_tab = 0, group_state[GRP_IN_GROUP] = 0, chat_open = 0;
 }
 
 // The notice of an event nearby stands under the goal panel, where the air combat queue's panel
