@@ -70,9 +70,10 @@ TEST_F(FrameClickAreas, TheBugReportFormAndTheFailureDialog) {
 
 // A click a control of the frame's own screens takes ends there, not the frame: the language
 // switch left a frame without the pause overlay's report button, without the main menu's buttons
-// and without the account form, and the account form's registration button one without its
-// other buttons and its way back to the menu. The frame of each click below, after the pick the
-// game runs between frames, draws every control the frame before it drew there, where it stood.
+// and without the account form, the settings' icon one without the menu or the settings, and the
+// account form's registration button one without its other buttons and its way back to the menu.
+// The frame of each click below, after the pick the game runs between frames, draws every control
+// the frame before it drew there, where it stood.
 TEST_F(FrameClickAreas, AClickKeepsTheScreenInItsFrame) {
   test_load_content_language("en");
   data_ready = 1, squad_save_exists = 1;
@@ -83,11 +84,15 @@ TEST_F(FrameClickAreas, AClickKeepsTheScreenInItsFrame) {
     const char* function;  // the control: the one of that index this function asks for
     int32_t index;
     const char* kept;      // the function whose controls stay
-  } cases[] = {{"the pause overlay's language switch", PLAY, 1, "ui_pause_overlay", 0, "ui_pause_overlay"},
-               {"the main menu's language switch", MENU, 0, "ui_main_menu", 0, "ui_main_menu"},
-               {"the account form's language switch", WMENU, 0, "acct_screen", 0, "login_form"},
+    int32_t settings;      // the main menu's settings are open
+  } cases[] = {{"the pause overlay's language switch", PLAY, 1, "ui_pause_overlay", 0, "ui_pause_overlay", 0},
+               {"the main menu's language switch", MENU, 0, "ui_main_menu", 0, "ui_main_menu", 0},
+               // The menu's corner: the language switch, then the settings' icon.
+               {"the main menu's settings icon", MENU, 0, "ui_main_menu", 1, "ui_main_menu", 0},
+               {"the settings' icon over them", MENU, 0, "ui_main_menu", 1, "ui_settings_panel", 1},
+               {"the account form's language switch", WMENU, 0, "acct_screen", 0, "login_form", 0},
                // The form's buttons: play, then registration.
-               {"the account form's registration", WMENU, 0, "login_form", 1, "login_form"}};
+               {"the account form's registration", WMENU, 0, "login_form", 1, "login_form", 0}};
   auto of = [](const UiClickArea& a, const char* function) {
     return a.site.function && !std::strcmp(a.site.function, function);
   };
@@ -103,7 +108,7 @@ TEST_F(FrameClickAreas, AClickKeepsTheScreenInItsFrame) {
     SCOPED_TRACE(c.name);
     ui_fake_install();
     click_areas_begin();
-    game_state = c.state, ui_menu_open = c.state == PLAY, acct_register = 0;
+    game_state = c.state, ui_menu_open = c.state == PLAY, acct_register = 0, ui_settings_open = c.settings;
     online_mode = c.online, net_state = c.online ? NET_ONLINE : NET_OFFLINE;
     const int32_t language = cfg_language;
     mouse_x = mouse_y = -10000, input_click = 0;
@@ -135,5 +140,5 @@ TEST_F(FrameClickAreas, AClickKeepsTheScreenInItsFrame) {
     ui_set_language(language);
   }
   ui_backend = &ui_backend_gl;
-  ui_menu_open = 0, game_state = MENU, acct_register = 0;
+  ui_menu_open = 0, game_state = MENU, acct_register = 0, ui_settings_open = 0;
 }
