@@ -735,8 +735,8 @@ TEST_F(AirshipFrame, EachPageTakesEachClickOnOneControlAtEveryShape) {
 }
 
 // A click that a control of the airship base takes ends there, not the frame: a tab of the column
-// left a frame with no page and no report button, a shop sub-tab or a workshop tab one with no
-// page under the bar, a card's button one without the other cards, the deck bar and the emblem
+// left a frame with no page and no report button, a shop sub-tab, a sub-tab of the airship page or
+// a workshop tab one with no page under the bar, a card's button one without the other cards, the deck bar and the emblem
 // picker, a shape of the picker one without its colours, its save button and its note, an arrow
 // of a soldier's page one without the page's cards, a heal one without the rows under it, the
 // fuel conversion one without its second button, a filter of the card screen one without the
@@ -774,6 +774,8 @@ TEST_F(AirshipFrame, AClickKeepsTheRestOfTheBaseInItsFrame) {
        "tab_column", 0, "result_line"},
       {"the shop's second sub-tab", [] { base_tab = BASE_TAB_SHOP, base_shop_subtab = 0; }, "base_sub_tabs", 1,
        "weapon_shop"},
+      // The airship page: the veterans' button, the modules' sub-tab (current), then the next.
+      {"the airship page's second sub-tab", [] { base_tab = BASE_TAB_AIRSHIP; }, "base_airship_page", 2, "module_row"},
       // The current airship's disabled button, then the owned one's choice and its production.
       {"an airship card's production", [] { base_tab = BASE_TAB_SHIPYARD, profile_words[PROFILE_AIRSHIP] = 1 << 1; },
        "card_controls", 2, "base_emblem_picker"},
@@ -823,7 +825,7 @@ TEST_F(AirshipFrame, AClickKeepsTheRestOfTheBaseInItsFrame) {
   for (const Click& k : clicks) {
     SCOPED_TRACE(k.name);
     click_areas_begin();
-    base_tab = BASE_TAB_HANGAR, base_shop_subtab = 0, base_workshop_tab = WORKSHOP_TAB_ITEMS;
+    base_tab = BASE_TAB_HANGAR, base_shop_subtab = 0, base_workshop_tab = WORKSHOP_TAB_ITEMS, base_airship_subtab = 0;
     squad_detail_page = SQUAD_PAGE_NONE, card_screen_open = 0, card_group_filter = 0;
     base_emblem = 0, base_emblem_choice = -1, profile_words[PROFILE_AIRSHIP] = 0;
     wound(0, 0), wound(2, 0), net_request_cooldown = 0.0f, ui_result_time = 0.0f, screen_w = 1920;
@@ -853,5 +855,5 @@ TEST_F(AirshipFrame, AClickKeepsTheRestOfTheBaseInItsFrame) {
                        << " gone or moved in the frame of the click";
   }
   card_screen_open = 0, squad_detail_page = SQUAD_PAGE_NONE;
-  profile_words[PROFILE_AIRSHIP] = 0, ui_result_time = 0.0f, screen_w = 1920;
+  profile_words[PROFILE_AIRSHIP] = 0, ui_result_time = 0.0f, screen_w = 1920, base_airship_subtab = 0;
 }
