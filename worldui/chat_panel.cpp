@@ -344,18 +344,15 @@ static void input_line(float H) {
   text_at(50.0f, H - 85.0f, 16.0f, hint, HINT, 1.0f, 0);
 }
 
+// The tabs of the open chat, the current one lit; the tab clicked (-1: none), which the panel
+// turns to once its lines are drawn as the frame began.
 static int32_t tabs(float H) {
-  int32_t used = 0;
+  int32_t chosen = -1;
   if (chat_tab == 0) std::memset(chat_unread, 0, sizeof chat_unread);
   else chat_unread[chat_tab] = 0;
   for (int32_t t = 0; t < CHAT_TABS; t++) {
     float x = 26.0f + 96.0f * (float)t;
-    if (ui_button(x, H - 452.0f, 94.0f, 32.0f, chat_panel_cat(1138 + t), 1, 15.0f)) {
-      chat_tab = t;
-      chat_unread[t] = 0;
-      if (t == 0) std::memset(chat_unread, 0, sizeof chat_unread);
-      used = 1;
-    }
+    if (ui_button(x, H - 452.0f, 94.0f, 32.0f, chat_panel_cat(1138 + t), 1, 15.0f)) chosen = t;
     if (t == chat_tab) rect_at(x, H - 423.0f, 94.0f, 3.0f, 1.0f, 0.82f, 0.42f, 1.0f);
     if (chat_unread[t] > 0) {
       rect_at(x + 70.0f, H - 466.0f, 24.0f, 19.0f, 0.75f, 0.16f, 0.12f, 0.95f);
@@ -365,7 +362,7 @@ static int32_t tabs(float H) {
       text_at(x + 82.0f, H - 465.0f, 13.0f, count, WHITE, 1.0f, 1);
     }
   }
-  return used;
+  return chosen;
 }
 
 static int32_t chat_panel_drawn(float scale, float height) {
@@ -374,9 +371,9 @@ static int32_t chat_panel_drawn(float scale, float height) {
     chat_open = 0;
     return 0;
   }
-  // The button that closes or opens the chat takes the click; the chat changes after the frame is
-  // drawn as it began, so that its lines stay in the frame of the click.
-  int32_t used = 0, toggled = 0;
+  // The button that closes or opens the chat, or a tab, takes the click; the chat changes after
+  // the frame is drawn as it began, so that its lines stay in the frame of the click.
+  int32_t used = 0, toggled = 0, chosen = -1;
   if (chat_open) {
     // The open chat owns its clicks, from the close button above the panel to the input box.
     ui_claim_clicks(20.0f * scale, (H - CHAT_OPEN_TOP) * scale, 494.0f * scale, (CHAT_OPEN_TOP - 48.0f) * scale);
@@ -384,7 +381,8 @@ static int32_t chat_panel_drawn(float scale, float height) {
     ui_panel(20.0f * scale, (H - 458.0f) * scale, 494.0f * scale, 410.0f * scale, 0.9f);
     rect_at(30.0f, H - 92.0f, 470.0f, 36.0f, 0.02f, 0.05f, 0.08f, 0.9f);
     input_line(H);
-    if (tabs(H)) used = 1;
+    chosen = tabs(H);
+    if (chosen >= 0) used = 1;
   } else {
     char16_t label[CATALOG_SLOT_UNITS + 40];
     char16_t* end = label + sizeof label / sizeof label[0];
@@ -401,6 +399,11 @@ static int32_t chat_panel_drawn(float scale, float height) {
   if (toggled) {
     chat_open = !chat_open;
     if (chat_open) chat_unseen = 0;
+  }
+  if (chosen >= 0) {
+    chat_tab = chosen;
+    chat_unread[chosen] = 0;
+    if (chosen == 0) std::memset(chat_unread, 0, sizeof chat_unread);
   }
   return used;
 }

@@ -447,6 +447,9 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
       {"the closed chat's button", [&] { select_a_site(); }, "chat_panel_drawn", 0, nullptr, WHOLE, true, "row_links"},
       {"the open chat's close button", [&] { select_a_site(), chat_open = 1; }, "chat_panel_drawn", 0, nullptr,
        CHAT_OPEN, true, "row_links"},
+      // The open chat's tabs: all, general, then the small group's, where the line is not.
+      {"the open chat's small group tab", [&] { select_a_site(), chat_open = 1; }, "tabs", 2, nullptr, CHAT_OPEN, true,
+       "row_links"},
       // The group's tabs: the members' page, then the treasury.
       {"the group's second tab", [&] { wui_group_open = 1, group_state[GRP_IN_GROUP] = 1; }, "member_header", 1, nullptr,
        HELD, true, "members_tab"},
@@ -522,7 +525,7 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
       net_request_cooldown = 0.0f;
       net_engaged_event = NetEngagedEvent{}, world_event_count = 3;
       chat_open = 0, chat_history[chat_history_count - 1].game_time = game_time;
-      wui_group_open = wui_group_tab = 0, group_state[GRP_IN_GROUP] = 0;
+      wui_group_open = wui_group_tab = 0, group_state[GRP_IN_GROUP] = 0, chat_tab = 0;
       k.set_up();
       recorded_frame(0.016f);
       ASSERT_TRUE(recorded_frame(0.023f));
@@ -577,7 +580,7 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
   world_party_count = 0, world_contact_count = 0, net_invitation.deadline = 0.0f;
   net_exchange = NetExchange{}, net_engaged_event = NetEngagedEvent{};
   world_substate = 0, profile_words[PROFILE_AIRSHIP] = 0;
-  wui_group_open = wui_group_tab = 0, group_state[GRP_IN_GROUP] = 0, chat_open = 0;
+  wui_group_open = wui_group_tab = 0, group_state[GRP_IN_GROUP] = 0, chat_open = chat_tab = 0;
 }
 
 // The notice of an event nearby stands under the goal panel, where the air combat queue's panel
