@@ -97,13 +97,11 @@ static void deletion_form(float c) {
     // No key to log in with (or no data file yet): the confirmation stays open instead of
     // waiting for a deletion that never goes out.
     if (net_state == NET_OFFLINE) acct_delete_state = 1;
-    return;
   }
   if (ui_button(c - 230.0f, 604.0f, 460.0f, 36.0f, account_screen_builtin(ACCT_TXT_CANCEL), acct_delete_state == 1, 18.0f)) {
     acct_delete_state = 0;
     acct_confirm_nick[0] = 0;
     acct_focus = ACCT_FIELD_NONE;
-    return;
   }
   status_line(c, 662.0f, 18.0f, nullptr);
 }
@@ -122,13 +120,11 @@ static void recovery_form(float c) {
     acct_code_login = 1;
     acct_register = 0;
     acct_start_login();
-    return;
   }
   if (ui_button(c - 230.0f, 606.0f, 460.0f, 36.0f, account_screen_builtin(ACCT_TXT_BACK_TO_LOGIN), offline, 18.0f)) {
     acct_recovery_form = 0;
     net_status_text = u"";
     acct_focus = ACCT_FIELD_NICK;
-    return;
   }
   const char16_t* hint = code > 0 && code != ACCT_CODE_CHARS ? account_screen_builtin(ACCT_TXT_CODE_LENGTH) : password_hint();
   status_line(c, 652.0f, 20.0f, hint);
@@ -136,6 +132,9 @@ static void recovery_form(float c) {
   if (ui_button(c - 120.0f, 790.0f, 240.0f, 54.0f, account_screen_builtin(ACCT_TXT_BACK), 1, 22.0f)) back_to_menu();
 }
 
+// The forms below draw whole in the frame of a click on one of their buttons, as the frame began
+// (the form a button turns to shows from the next frame on); only the way back to the menu leaves
+// the screen at once.
 static void login_form(float c) {
   bool offline = net_state == NET_OFFLINE;
   bool reg = acct_register != 0;
@@ -150,26 +149,20 @@ static void login_form(float c) {
   const char16_t* hint = nullptr;
   if (reg) {
     bool can = offline && nick_ready() && password_ready();
-    if (ui_button(c - 230.0f, 540.0f, 460.0f, 58.0f, offline ? account_screen_builtin(ACCT_TXT_REGISTER) : busy, can, 24.0f)) {
+    if (ui_button(c - 230.0f, 540.0f, 460.0f, 58.0f, offline ? account_screen_builtin(ACCT_TXT_REGISTER) : busy, can, 24.0f))
       acct_start_login();
-      return;
-    }
     if (ui_button(c - 230.0f, 606.0f, 460.0f, 36.0f, account_screen_builtin(ACCT_TXT_HAVE_NICK), offline, 18.0f)) {
       acct_register = 0;
       net_status_text = u"";
-      return;
     }
     hint = password_hint();
   } else {
-    if (ui_button(c - 230.0f, 540.0f, 460.0f, 58.0f, offline ? account_screen_builtin(ACCT_TXT_PLAY) : busy, can_play, 26.0f)) {
+    if (ui_button(c - 230.0f, 540.0f, 460.0f, 58.0f, offline ? account_screen_builtin(ACCT_TXT_PLAY) : busy, can_play, 26.0f))
       acct_start_login();
-      return;
-    }
     if (ui_button(c - 230.0f, 606.0f, 226.0f, 36.0f, account_screen_builtin(ACCT_TXT_REGISTRATION), offline, 18.0f)) {
       acct_register = 1;
       net_status_text = u"";
       acct_password2[0] = 0;
-      return;
     }
     if (ui_button(c + 4.0f, 606.0f, 226.0f, 36.0f, account_screen_builtin(ACCT_TXT_FORGOT), offline, 18.0f)) {
       acct_recovery_form = 1;
@@ -178,7 +171,6 @@ static void login_form(float c) {
       std::memset(acct_password2, 0, sizeof acct_password2);
       std::memset(acct_code, 0, sizeof acct_code);
       acct_focus = acct_nick[0] ? ACCT_FIELD_CODE : ACCT_FIELD_NICK;
-      return;
     }
     if (acct_remembered && acct_password[0] == 0) hint = account_screen_builtin(ACCT_TXT_REMEMBERED);
   }
@@ -192,7 +184,6 @@ static void login_form(float c) {
   if (ui_button(c + 4.0f, 824.0f, 226.0f, 36.0f, account_screen_builtin(ACCT_TXT_NEW_CODE), can_play, 16.0f)) {
     acct_new_code_wanted = 1;
     acct_start_login();
-    return;
   }
   if (ui_button(c - 230.0f, 824.0f, 226.0f, 36.0f, account_screen_builtin(ACCT_TXT_DELETE_ACCOUNT), can_play, 16.0f)) {
     acct_delete_state = 1;
@@ -215,8 +206,8 @@ void acct_screen() {
     text_at(c, 184.0f, 26.0f, account_screen_builtin(ACCT_TXT_SUBTITLE), 1.0f, 0.7f, 0.45f, 1);
     text_at(c, 222.0f, 20.0f, account_screen_builtin(ACCT_TXT_TAGLINE), 0.7f, 0.8f, 0.86f, 1);
   }
-  // 3.
-  if (net_state == NET_OFFLINE && ui_language_button(width - 180.0f, 24.0f)) return;
+  // 3. The switch takes the click; the screen is drawn on, in the language chosen.
+  if (net_state == NET_OFFLINE) ui_language_button(width - 180.0f, 24.0f);
   // 4.
   float panel_h = acct_delete_state >= 1 ? 420.0f : acct_recovery_form ? 470.0f : 450.0f;
   ui_panel((c - 250.0f) * s, 290.0f * s, 500.0f * s, panel_h * s, 0.94f);

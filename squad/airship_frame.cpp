@@ -135,15 +135,16 @@ int32_t base_sub_tabs(float x, float w, const char16_t* const* labels, int32_t n
   if (n < 1) return 0;
   base_panel(x, 78, w, 46);
   float bw = math_fmin(150.0f, (w - 12.0f) / (float)n);
+  // The whole bar is drawn as the frame began, also in the frame of a click on one of its tabs.
+  int32_t chosen = -1;
   for (int32_t i = 0; i < n; i++) {
     float bx = x + 6 + (float)i * bw;
     if (*current == i) base_fill(bx, 118, bw - 6, 4, 1.0f, 0.8f, 0.3f, 1.0f);
-    if (ui_button(bx, 82, bw - 6, 38, labels[i], *current != i, 17)) {
-      *current = i;
-      return 1;
-    }
+    if (ui_button(bx, 82, bw - 6, 38, labels[i], *current != i, 17)) chosen = i;
   }
-  return 0;
+  if (chosen < 0) return 0;
+  *current = chosen;
+  return 1;
 }
 
 static void top_bar() {
@@ -199,7 +200,8 @@ static void tab_pressed(int32_t tab) {
   base_tab = tab;
 }
 
-// The tab column; 1 when a tab was pressed (the frame ends).
+// The tab column; the tab pressed (-1: none). The column is drawn whole in the frame of the press,
+// and the frame applies the tab once the page it began with is drawn.
 static int32_t tab_column() {
   static const int32_t k_tabs[10] = {BASE_TAB_ROSTER,    BASE_TAB_WORKSHOP,  BASE_TAB_SHOP,  BASE_TAB_UPGRADES,
                                      BASE_TAB_BUILDINGS, BASE_TAB_SHIPYARD,  BASE_TAB_INFIRMARY,
@@ -211,15 +213,12 @@ static int32_t tab_column() {
     float b = !online_mode ? H - 72 : net_admin ? H - 162 : H - 118;
     step = math_fmin(64.0f, (b - 72) * 0.1f);
   }
-  int32_t wounded = squad_count_wounded(0);
+  int32_t wounded = squad_count_wounded(0), pressed = -1;
   for (int32_t i = 0; i < 10; i++) {
     float y = y0 + step * (float)i;
     int32_t tab = k_tabs[i];
     static const int32_t k_labels[10] = {1447, 1448, 1449, 1450, 1451, 1316, 1452, 1453, 1454, 1455};
-    if (ui_button(24, y, 236, step - 8, base_cat(k_labels[i]), 1, 22)) {
-      tab_pressed(tab);
-      return 1;
-    }
+    if (ui_button(24, y, 236, step - 8, base_cat(k_labels[i]), 1, 22)) pressed = tab;
     if (base_tab == tab) base_fill(24, y, 6, step - 8, 1.0f, 0.8f, 0.3f, 1.0f);
     char16_t badge[48];
     char16_t* end = badge + 48;
@@ -243,12 +242,9 @@ static int32_t tab_column() {
     }
   }
   float ay = shrt ? H - 72 : 960, ah = shrt ? 64 : 84;
-  if (ui_button(24, ay, 236, ah, base_cat(1457), 1, 30)) {
-    tab_pressed(BASE_TAB_AIRSHIP);
-    return 1;
-  }
+  if (ui_button(24, ay, 236, ah, base_cat(1457), 1, 30)) pressed = BASE_TAB_AIRSHIP;
   if (base_tab == BASE_TAB_AIRSHIP) base_fill(24, ay, 6, ah, 1.0f, 0.8f, 0.3f, 1.0f);
-  return 0;
+  return pressed;
 }
 
 void base_side_buttons() {
@@ -386,7 +382,6 @@ static void weapon_shop(float W) {
         squad_stash_add(id);
         save_game();
       }
-      return;
     }
   }
   float y = 134 + 124 * (float)((n + 1) / 2);
@@ -400,19 +395,21 @@ static void shop_page(float W) {
   const char16_t* labels[4] = {base_cat(2225), base_lt(25843), base_lt(25850), base_lt(25856)};
   int32_t n = unit_perks_enabled() ? 4 : 3;
   if (base_shop_subtab < 0 || base_shop_subtab >= n) base_shop_subtab = 0;
-  if (base_sub_tabs(290, W - 310, labels, n, &base_shop_subtab)) {
-    squad_detail_page = SQUAD_PAGE_NONE;
-    return;
-  }
+  // A sub-tab chosen shows from the next frame on: this one draws the page it began with.
+  int32_t chosen = base_shop_subtab;
+  bool switched = base_sub_tabs(290, W - 310, labels, n, &chosen) != 0;
   switch (base_shop_subtab) {
     case 3: base_perk_workshop_screen(290, W - 20); break;
     case 2: base_module_workshop_screen(290, W - 20); break;
     case 1: base_workshop_screen(); break;
     default: weapon_shop(W); break;
   }
+  if (switched) {
+    base_shop_subtab = chosen;
+    squad_detail_page = SQUAD_PAGE_NONE;
+  }
 }
 
-// 1 when a heal changed the roster (the frame ends).
 char16_t* base_infirmary_supply_text(char16_t* dst, char16_t* end, int32_t refinery_level) {
   int32_t r = base_level_rule_index(refinery_level);
   int32_t supplies = math_imax(1, data_rules[r + 1]);
@@ -424,7 +421,8 @@ char16_t* base_infirmary_supply_text(char16_t* dst, char16_t* end, int32_t refin
   return wstr_copy_bounded(p, end, rest);
 }
 
-static int32_t infirmary_page() {
+// The infirmary; it stays whole in the frame of a click on one of its buttons.
+static void infirmary_page() {
   float cw = content_w(), H = units_h();
   int32_t supplies = profile_words[PROFILE_CURRENCY3];
   base_panel(290, 92, cw, 52);
@@ -440,10 +438,7 @@ static int32_t infirmary_page() {
     base_panel(290, 152, cw, 108);
     base_infirmary_supply_text(line, end, base_building_level(16));
     ui_text_wrapped(306, 160, cw - 32, 18, line, k_dim[0], k_dim[1], k_dim[2]);
-    if (ui_button(306, 216, cw - 32, 34, base_cat(1470), 1, 19)) {
-      base_tab = BASE_TAB_BUILDINGS;
-      return 1;
-    }
+    if (ui_button(306, 216, cw - 32, 34, base_cat(1470), 1, 19)) base_tab = BASE_TAB_BUILDINGS;
     y0 = 268;
   }
   float r = 76;
@@ -471,10 +466,7 @@ static int32_t infirmary_page() {
     int32_t cost = squad_heal_cost(i);
     if (cost > 0) {
       fmt_int_bounded(wstr_copy_bounded(line, end, base_cat(1473)), end, cost);
-      if (ui_button(cw + 158, y + 8, 120, 30, line, cost <= supplies, 16) && squad_heal(i)) {
-        battle_reset_for_base();
-        return 1;
-      }
+      if (ui_button(cw + 158, y + 8, 120, 30, line, cost <= supplies, 16) && squad_heal(i)) battle_reset_for_base();
     }
   }
   if (total == 0) {
@@ -486,18 +478,13 @@ static int32_t infirmary_page() {
       else
         for (int32_t i = 0; i < members(); i++) squad_heal(i);
       battle_reset_for_base();
-      return 1;
     }
   }
   if (online_mode && base_server_counter != 0) {
     fmt_int_bounded(wstr_copy_bounded(line, end, base_cat(1475)), end, base_server_counter);
     bool can = net_request_cooldown <= 0.0f && net_state == NET_ONLINE;
-    if (ui_button(290, y + 68, cw, 52, line, can, 20)) {
-      net_send_action(PA_INFIRMARY_EXTRA, 0, 0);
-      return 1;
-    }
+    if (ui_button(290, y + 68, cw, 52, line, can, 20)) net_send_action(PA_INFIRMARY_EXTRA, 0, 0);
   }
-  return 0;
 }
 
 static void stats_page() {
@@ -654,10 +641,7 @@ void base_airship_frame() {
   const int32_t laid = ui_laid_mark();
   top_bar();
   server_banner();
-  if (tab_column()) {
-    input_click = 0;
-    return;
-  }
+  int32_t pressed = tab_column();
   base_side_buttons();
   bool ended = false;
   switch (base_tab) {
@@ -679,15 +663,20 @@ void base_airship_frame() {
     case BASE_TAB_SHIPYARD: base_shipyard_page(); break;
     case BASE_TAB_WORKSHOP: base_workshop_screen(); break;
     case BASE_TAB_AIRSHIP: ended = airship_tab(W, H) != 0 && game_state != BASE; break;
-    case BASE_TAB_INFIRMARY: ended = infirmary_page() != 0; break;
+    case BASE_TAB_INFIRMARY: infirmary_page(); break;
     case BASE_TAB_STATS: stats_page(); break;
     case BASE_TAB_SITES: ended = sites_page() != 0; break;
     case BASE_TAB_OUTPOSTS: wui_outposts_tab(290, cw); break;
     default: hangar_page(); break;
   }
-  if (ended && game_state != BASE) return;
-  // The world event button before the result line, so that the line knows where it stands.
-  wui_event_panel_button();
-  result_line(laid);
+  // The tab pressed applies once the whole frame is drawn as it began, the result line too. The
+  // world event button goes before the result line, so that the line knows where it stands.
+  bool left = ended && game_state != BASE;
+  if (!left) {
+    wui_event_panel_button();
+    result_line(laid);
+  }
+  if (pressed >= 0) tab_pressed(pressed);
+  if (left) return;
   input_click = 0;
 }

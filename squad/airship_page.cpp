@@ -230,7 +230,6 @@ static int32_t tactics_panel(float W) {
         if (ui_button(bx, gy, bw, 36, label, requests_open() && o != current, 15)) {
           base_air_tactics[byte] = (uint8_t)o;
           net_send_action(PA_SET_AIR_TACTIC, byte, o);
-          return 1;
         }
       }
       if (grp == 0)
@@ -277,19 +276,18 @@ void base_airship_page(float x, float W) {
   static const float k_sub_x[3] = {14, 258, 402};
   static const float k_sub_w[3] = {236, 136, 144};
   float sy = shrt ? 244 : 306;
+  // A click on a sub-tab or a module's button leaves the page whole in that frame, on the sub-tab
+  // it began with; the sub-tab chosen shows from the next frame on.
+  int32_t sub = base_airship_subtab;
   for (int32_t i = 0; i < 3; i++)
-    if (ui_button(x + k_sub_x[i], sy, k_sub_w[i], 36, base_cat(2089 + i), base_airship_subtab != i, 17)) {
-      base_airship_subtab = i;
-      return;
-    }
+    if (ui_button(x + k_sub_x[i], sy, k_sub_w[i], 36, base_cat(2089 + i), sub != i, 17)) base_airship_subtab = i;
   float y0 = shrt ? 282 : 354;
-  if (base_airship_subtab == 0) {
+  if (sub == 0) {
     float step = 94;
     if (shrt) step = math_fmin(94.0f, (H - 140 - y0) / 6.0f);
-    for (int32_t s = 0; s < AIRSHIP_MODULES; s++)
-      if (module_row(t, s, x, y0 + step * (float)s, step)) return;
+    for (int32_t s = 0; s < AIRSHIP_MODULES; s++) module_row(t, s, x, y0 + step * (float)s, step);
   } else {
-    base_airship_buildings(x + 14, y0, 532, base_airship_subtab - 1);
+    base_airship_buildings(x + 14, y0, 532, sub - 1);
   }
   // Beside the launch button on a short screen, under it otherwise.
   if (ui_button(shrt ? x + 338 : x + 14, shrt ? H - 60 : 1000, shrt ? 208 : 532, shrt ? 52 : 40, base_cat(2184), 1, 18)) {

@@ -163,9 +163,11 @@ void base_shipyard_page() {
   }
   int32_t types[AIRSHIP_TYPES];
   int32_t n = listed_types(types);
+  // A card's button that takes the click leaves the other cards, the deck bar and the emblem
+  // picker drawn in that frame.
   for (int32_t k = 0; k < n; k++) {
     float x = W - 472 - 462 * (float)(k / 5), y = 78 + 166 * (float)(k % 5);
-    if (type_card(types[k], x, y)) return;
+    type_card(types[k], x, y);
   }
   // The deck bar and the emblem picker share a width made for wide screens: 666 units on 16:9,
   // 820 from 2074 units on. A narrower screen (16:10, 4:3, 5:4) would leave too little of it for
@@ -175,8 +177,8 @@ void base_shipyard_page() {
   // the card screen).
   float w = math_fmin(820.0f, W - 1254.0f), bar_w = w, picker_w = w;
   if (w < 666.0f) picker_w = 666.0f, bar_w = math_fmin(666.0f, W - 772.0f);
-  if (card_deck_bar(290, H - 236, bar_w)) return;
-  if (base_emblem_picker(290, H - 156, picker_w)) return;
+  if (card_deck_bar(290, H - 236, bar_w)) return;  // the card screen opens in its place
+  base_emblem_picker(290, H - 156, picker_w);
   if (online_mode && n < AIRSHIP_TYPES) {
     float x = W - 472 - 462 * (float)(n / 5), y = 78 + 166 * (float)(n % 5);
     float s = ui_scale;
@@ -271,6 +273,8 @@ static EmblemColumn emblem_column(float x, float y, float w) {
 }
 
 int32_t base_emblem_picker(float x, float y, float w) {
+  // The picker is drawn whole as the frame began, also in the frame of a click in it.
+  int32_t used = 0;
   int32_t shown = base_emblem_choice >= 0 ? base_emblem_choice : base_emblem;
   shown = math_imin(math_imax(shown, 0), BASE_EMBLEM_MAX);
   int32_t s = shown > 0 ? (shown - 1) / 7 : -1, c = shown > 0 ? (shown - 1) % 7 : 0;
@@ -283,7 +287,7 @@ int32_t base_emblem_picker(float x, float y, float w) {
     if (base_emblem_cell(x + 120 + 58 * (float)j, y + 14, chosen, j - 1, c, j == 0 ? base_lt(115) : nullptr)) {
       base_emblem_choice = j == 0 ? 0 : 1 + 7 * (j - 1) + c;
       snd_tone(800.0f, 800.0f, 0.06f, 0.12f, WAVEFORM_SQUARE);
-      return 1;
+      used = 1;
     }
   }
   if (s >= 0)
@@ -291,7 +295,7 @@ int32_t base_emblem_picker(float x, float y, float w) {
       if (base_emblem_cell(x + 178 + 58 * (float)j, y + 80, c == j, s, j, nullptr)) {
         base_emblem_choice = 1 + 7 * s + j;
         snd_tone(800.0f, 800.0f, 0.06f, 0.12f, WAVEFORM_SQUARE);
-        return 1;
+        used = 1;
       }
     }
   bool differs = shown != base_emblem;
@@ -300,12 +304,12 @@ int32_t base_emblem_picker(float x, float y, float w) {
   if (ui_button(col.x, col.save_y, col.w, col.h, base_lt(30792), can, col.label)) {
     base_set_emblem(shown);
     base_emblem_choice = -1;
-    return 1;
+    used = 1;
   }
   base_fit_text(col.x + col.w / 2, col.note_y, 13, 9.0f, col.w, base_lt(30802), k_airship_shipyard_dim, 1);
   if (differs && ui_button(col.x, col.undo_y, col.w, col.h, base_lt(30812), 1, col.label)) {
     base_emblem_choice = -1;
-    return 1;
+    used = 1;
   }
-  return 0;
+  return used;
 }

@@ -187,8 +187,9 @@ static char16_t* put_supplies(char16_t* p, char16_t* end, int32_t supplies) {
   return wstr_copy_bounded(p, end, rest);
 }
 
-// The two lines and two buttons of building 16's fuel conversion; 1 when a button was clicked.
-static int32_t conversion_controls(float x, float y, float w, int32_t level, float lift) {
+// The two lines and two buttons of building 16's fuel conversion, drawn whole also in the frame
+// of a click on one of the buttons.
+static void conversion_controls(float x, float y, float w, int32_t level, float lift) {
   int32_t i = base_level_rule_index(level);
   int32_t fuel = math_imax(1, data_rules[i]), gain = math_imax(1, data_rules[i + 1]);
   char16_t first[ROW_TEXT_UNITS], second[ROW_TEXT_UNITS];
@@ -213,17 +214,12 @@ static int32_t conversion_controls(float x, float y, float w, int32_t level, flo
   int64_t supplies = (int64_t)profile_words[PROFILE_CURRENCY3] + gain;
   bool room = base_supply_cap == 0 || supplies <= base_supply_cap;
   float bw = (w - 32.0f) * 0.62f;
-  if (ui_button(x + 16.0f, y + 36.0f - lift, bw, 30.0f, first, online && world_fuel >= fuel && room, 14.0f)) {
+  if (ui_button(x + 16.0f, y + 36.0f - lift, bw, 30.0f, first, online && world_fuel >= fuel && room, 14.0f))
     base_send_building_action(BUILDING_CONVERT, 1);
-    return 1;
-  }
   const char16_t* toggle = catalog_text[base_auto_convert ? 1429 : 1430];
-  if (ui_button(x + 24.0f + bw, y + 36.0f - lift, w - 40.0f - bw, 30.0f, toggle, online, 14.0f)) {
+  if (ui_button(x + 24.0f + bw, y + 36.0f - lift, w - 40.0f - bw, 30.0f, toggle, online, 14.0f))
     base_send_building_action(base_auto_convert ? BUILDING_AUTO_OFF : BUILDING_AUTO_ON, 0);
-    return 1;
-  }
   row_text(x + 16.0f, y + 68.0f - lift, 13.0f, second, 0.75f, 0.85f, 0.9f);
-  return 0;
 }
 
 void base_building_row(int32_t b, float x, float y, float w, float h) {
@@ -248,7 +244,7 @@ void base_building_row(int32_t b, float x, float y, float w, float h) {
                  lit ? 1.0f : 0.2f, 1.0f);
   }
   if (b == 16 && online_mode && level >= 1) {
-    if (conversion_controls(x, y, w, level, text_lift)) return;
+    conversion_controls(x, y, w, level, text_lift);
   } else {
     const char16_t* d = base_building_description(b);
     row_text(x + 16.0f, y + 42.0f - text_lift, fit_size(d, 17.0f, 11.5f, w - 32.0f), d, 0.75f, 0.85f, 0.9f);

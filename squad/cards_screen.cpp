@@ -242,12 +242,15 @@ void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group
 
 // ---- the card screen --------------------------------------------------------------------------
 
+// A click a control of the screen takes leaves the rest of it drawn in that frame, with the
+// filter it began with; a filter chosen shows from the next frame on.
 void card_screen(float x, float w) {
   float H = (float)screen_h / ui_scale;
+  const int32_t filter = card_group_filter;
   int32_t list[CARD_COUNT], n = 0, complete = 0;
   for (int32_t g = 0; g < CARD_GROUPS; g++) {
     complete += card_group_complete(g);
-    if (card_group_filter != 0 && card_group_filter != g + 1) continue;
+    if (filter != 0 && filter != g + 1) continue;
     for (int32_t c = 0; c < CARD_COUNT; c++)
       if (card_group(c) == g) list[n++] = c;
   }
@@ -277,7 +280,7 @@ void card_screen(float x, float w) {
     p = fmt_int_bounded(p, end, data_rules[2700 + k]);
   }
   base_fit_text(x + 16, 150, 14, 10.5f, 520, line, k_dim, 0);
-  if (card_active_strip(x + 560, 90, 44, 10, 1)) return;
+  card_active_strip(x + 560, 90, 44, 10, 1);
   if (ui_button(x + w - 56, 88, 44, 44, base_lt(27307), 1, 24)) {
     card_screen_open = 0;
     return;
@@ -295,7 +298,7 @@ void card_screen(float x, float w) {
     p = wstr_copy_bounded(line, end, f == 0 ? base_lt(27309) : base_lt(k_group_names[f - 1]));
     p = fmt_int_bounded(wstr_copy_bounded(p, end, u": "), end, owned);
     fmt_int_bounded(wstr_copy_bounded(p, end, u"/"), end, size);
-    bool current = card_group_filter == f;
+    bool current = filter == f;
     base_fill(fx, 182, tw, 38, current ? 0.12f : 0.03f, current ? 0.2f : 0.06f, current ? 0.26f : 0.09f, 0.92f);
     if (current) base_fill(fx, 216, tw, 4, 1.0f, 0.8f, 0.3f, 1.0f);
     float lx = fx + 8;
@@ -313,14 +316,13 @@ void card_screen(float x, float w) {
     if (take_click(fx, 182, tw, 38, (uint32_t)f + 1)) {
       card_group_filter = f;
       roster_click_tone();
-      return;
     }
   }
   // Status line.
-  if (card_group_filter == 0) {
+  if (filter == 0) {
     p = wstr_copy_bounded(line, end, base_lt(27430));
     fmt_int_bounded(wstr_copy_bounded(fmt_int_bounded(p, end, complete), end, u" / "), end, CARD_GROUPS);
-  } else if (card_group_complete(card_group_filter - 1)) {
+  } else if (card_group_complete(filter - 1)) {
     wstr_copy_bounded(line, end, base_lt(27313));
   } else {
     p = wstr_copy_bounded(line, end, base_lt(27378));

@@ -256,6 +256,7 @@ int32_t squad_page_frame(float x, float top, float width, float height, const ch
   ui_fill_rect((right - 1.0f) * s, top * s, 1.0f * s, height * s, 0.35f, 0.75f, 1.0f, 0.5f);
   Unit* u = current();
   if (!u) return 1;
+  const int32_t shown = squad_current_member;
   if (on_roster_tab()) {
     float px, hy, fy;
     if (squad_member_screen_pos(squad_current_member, &px, &hy, &fy)) {
@@ -266,10 +267,9 @@ int32_t squad_page_frame(float x, float top, float width, float height, const ch
       }
     }
   }
-  if (ui_button(x + 10.0f, top + 8.0f, 40.0f, 40.0f, u"<", member_count() > 1, 22.0f)) {
-    squad_cycle_member(-1);
-    return 1;
-  }
+  // The page and its header show the soldier the frame began with, also in the frame of a click
+  // on an arrow: the next soldier shows from the next frame on.
+  if (ui_button(x + 10.0f, top + 8.0f, 40.0f, 40.0f, u"<", member_count() > 1, 22.0f)) squad_cycle_member(-1);
   const char16_t* name = u->name ? u->name : u"";
   roster_text(x + 62.0f, top + 4.0f, roster_fit(name, 24.0f, 14.5f, 220.0f), name, roster_white, 1.0f, 0);
   const UnitType& kt = data_unit_types[u->kind >= 0 && u->kind < UNIT_KIND_COUNT ? u->kind : 0];
@@ -280,13 +280,10 @@ int32_t squad_page_frame(float x, float top, float width, float height, const ch
   const float kc[3] = {0.5f + 0.5f * k[0], 0.5f + 0.5f * k[1], 0.5f + 0.5f * k[2]};
   roster_text(x + 62.0f, top + 32.0f, 17.0f, kl, kc, 1.0f, 0);
   float after = x + 62.0f + ui_text_width(17.0f * s, kl) / s + 10.0f;
-  if (ui_button(after, top + 28.0f, 28.0f, 24.0f, u">", member_count() > 1, 18.0f)) {
-    squad_cycle_member(1);
-    return 1;
-  }
+  if (ui_button(after, top + 28.0f, 28.0f, 24.0f, u">", member_count() > 1, 18.0f)) squad_cycle_member(1);
   if (right - 62.0f > x + 206.0f) {
     char16_t st[SQUAD_LINE_UNITS];
-    squad_stats_line(st, u, squad_gear_grades[squad_current_member]);
+    squad_stats_line(st, u, squad_gear_grades[shown]);
     float room = right - 62.0f - (after + 40.0f);
     roster_text(right - 62.0f, top + 18.0f, roster_fit(st, 16.0f, 10.5f, room), st, roster_white, 1.0f, 2);
   }
@@ -461,7 +458,8 @@ void squad_item_page(float x, float width) {
       } else if (hit == 2 && slot == 1) {
         squad_unequip_item2();
       }
-      if (hit) return;
+      // An upgrade leaves the page whole in that frame; a page that closed ends here.
+      if (hit && squad_detail_page == SQUAD_PAGE_NONE) return;
     } else {
       if (held >= 0) squad_compare_items(id, held);
       int32_t hit = card(cx, cy, g.card_w, g.card_h, data_item_types[id].name, sub, line, nullptr, held >= 0,
@@ -511,10 +509,7 @@ void squad_gear_page(float x, float width) {
     if (!is_worn) squad_compare_grades(gr, worn);
     int32_t hit = card(card_x(g, x, k), card_y(g, k), g.card_w, g.card_h, grade_name(gr), sub, line, nullptr, !is_worn,
                        is_worn ? cat(1402) : txt(30512), enabled, nullptr, 0, is_worn);
-    if (hit) {
-      squad_send_gear_grade_action(0, is_worn ? 0 : gr);
-      return;
-    }
+    if (hit) squad_send_gear_grade_action(0, is_worn ? 0 : gr);
   }
   squad_page_footer();
 }
@@ -564,10 +559,8 @@ void squad_module_page(float x, float width) {
       fmt_int(wstr_copy(bl, txt(30530)), item_module_stat(mod, 9));
       label = bl, e = enabled && item_module_can_buy(mod), sub = 2, slot = 0;
     }
-    if (card(cx, cy, g.card_w, g.card_h, item_module_name(mod), nullptr, line, desc, chips, label, e, nullptr, 0, is_fitted)) {
+    if (card(cx, cy, g.card_w, g.card_h, item_module_name(mod), nullptr, line, desc, chips, label, e, nullptr, 0, is_fitted))
       squad_send_module_action(sub, slot, what);
-      return;
-    }
   }
   squad_page_footer();
 }
@@ -617,7 +610,6 @@ void squad_perk_page(float x, float width) {
         item_send_perk_request(0, m, p);
         snd_tone(440.0f, 880.0f, 0.2f, 0.2f, 0);
       }
-      return;
     }
   }
   squad_page_footer();

@@ -231,17 +231,16 @@ void base_blueprint_popup_draw() {
   wstr_copy_bounded(p, end, ws_cat(1334));
   ws_text_fit(cx - 30.0f, 366.0f, 16.0f, 11.5f, 540.0f, line, roster_white, 0);
   ws_text_fit(cx - 30.0f, 406.0f, 15.0f, 10.0f, 540.0f, ws_cat(1335), roster_dim, 0);
+  // The three buttons stay drawn in the frame of a click on one of them (the click goes to one).
   bool online = online_mode && net_request_cooldown <= 0.0f;
   if (ui_button(cx - 270.0f, 544.0f, 300.0f, 56.0f, ws_cat(1337), online && !available && !flagged, 20.0f)) {
     net_send_action(PA_BLUEPRINT_A, e, 0);
     base_blueprint_popup = 0;
-    return;
   }
   fmt_int_bounded(wstr_copy_bounded(line, end, ws_cat(1336)), end, rule(133 + e));
   if (ui_button(cx + 44.0f, 544.0f, 270.0f, 56.0f, line, online, 19.0f)) {
     net_send_action(PA_BLUEPRINT_B, e, 0);
     base_blueprint_popup = 0;
-    return;
   }
   if (ui_button(cx + 328.0f, 544.0f, 182.0f, 56.0f, ws_cat(1338), 1, 19.0f)) base_blueprint_popup = 0;
 }
@@ -295,27 +294,27 @@ void base_crate_popup_draw() {
   float below = ui_text_wrapped(cx - 30.0f, 398.0f, 540.0f, 15.0f, ws_cat(2187), 0.75f, 0.8f, 0.85f);
   bool full = squad_count >= SQUAD_ROSTER_MAX, delivering = base_crate_delivery.crate != 0;
   roster_text(cx - 30.0f, below + 2.0f, 14.0f, ws_cat(full ? 1351 : delivering ? 1352 : 1353), ws_accent, 1.0f, 0);
+  // The three buttons stay drawn in the frame of a click on one of them (the click goes to one).
+  int32_t x, y;
   if (ui_button(cx - 270.0f, 524.0f, 300.0f, 56.0f, ws_cat(1354), online_mode && !delivering && squad_count <= 6, 20.0f)) {
     base_crate_popup = 0;
-    int32_t x, y;
-    if (!base_crate_find_cell(&x, &y)) return;
-    base_crate_delivery.crate = b + 1;
-    base_crate_delivery.kind = kind;
-    base_crate_delivery.x = x;
-    base_crate_delivery.y = y;
-    std::memcpy(base_crate_delivery.record, rec, CRATE_BYTES);
-    int32_t dx = math_iabs(wgen_cell_sub(x, ship_cell_x)), dy = math_iabs(wgen_cell_sub(y, ship_cell_y));
-    p = fmt_int_bounded(wstr_copy_bounded(line, end, ws_cat(1355)), end, math_imax(dx, dy));
-    wstr_copy_bounded(p, end, ws_cat(1356));
-    ui_notify(line);
-    return;
+    if (base_crate_find_cell(&x, &y)) {
+      base_crate_delivery.crate = b + 1;
+      base_crate_delivery.kind = kind;
+      base_crate_delivery.x = x;
+      base_crate_delivery.y = y;
+      std::memcpy(base_crate_delivery.record, rec, CRATE_BYTES);
+      int32_t dx = math_iabs(wgen_cell_sub(x, ship_cell_x)), dy = math_iabs(wgen_cell_sub(y, ship_cell_y));
+      p = fmt_int_bounded(wstr_copy_bounded(line, end, ws_cat(1355)), end, math_imax(dx, dy));
+      wstr_copy_bounded(p, end, ws_cat(1356));
+      ui_notify(line);
+    }
   }
   fmt_int_bounded(wstr_copy_bounded(line, end, ws_cat(1336)), end, rule(145));
   if (ui_button(cx + 44.0f, 524.0f, 270.0f, 56.0f, line,
                 online_mode && net_request_cooldown <= 0.0f && base_crate_delivery.crate != b + 1, 19.0f)) {
     net_send_action(PA_CRATE_ACTION, b, 0);
     base_crate_popup = 0;
-    return;
   }
   if (ui_button(cx + 328.0f, 524.0f, 182.0f, 56.0f, ws_cat(1338), 1, 19.0f)) base_crate_popup = 0;
 }

@@ -297,6 +297,8 @@ static float card_next_button_x() { return s_row_x + (float)s_row_index * (s_row
 
 // ---- workshop tab 4: the free gear grades and the owned or buyable modules ----
 
+// A card's button that asks the server leaves the other cards drawn in that frame; one that opens
+// the building the module needs ends the page.
 void base_equipment_stock_page(float x0, float width) {
   int32_t ids[11], n = 0;
   for (int32_t g = 1; g <= 3; g++)
@@ -322,10 +324,8 @@ void base_equipment_stock_page(float x0, float width) {
       int32_t scrap = item_gear_grade_dismantle_value(g);
       fmt_int_bounded(wstr_copy_bounded(label, lb, ws_cat(1390)), lb, scrap);
       wstr_copy_bounded(label + std::char_traits<char16_t>::length(label), lb, catalog_count_unit(1391, scrap));
-      if (squad_card_button(label, online_mode && squad_gear_grades_received, 16.0f)) {
+      if (squad_card_button(label, online_mode && squad_gear_grades_received, 16.0f))
         squad_send_gear_grade_action(1, g);
-        return;
-      }
       continue;
     }
     int32_t k = ids[i], owned = squad_module_stock[k], free_units = squad_module_free(k);
@@ -342,10 +342,7 @@ void base_equipment_stock_page(float x0, float width) {
     if (free_units >= 1) {
       char16_t* p = fmt_int_bounded(wstr_copy_bounded(label, lb, ws_txt(30755)), lb, item_module_stat(k, 13));
       wstr_copy_bounded(p, lb, ws_txt(12959));
-      if (squad_card_button(label, online_mode && squad_modules_received, 16.0f)) {
-        squad_send_module_action(1, 0, k);
-        return;
-      }
+      if (squad_card_button(label, online_mode && squad_modules_received, 16.0f)) squad_send_module_action(1, 0, k);
     }
     if (price != 0) {
       if (base_building_level(1) < item_module_stat(k, 10)) {
@@ -354,10 +351,8 @@ void base_equipment_stock_page(float x0, float width) {
         s_row_index++;
       } else {
         fmt_int_bounded(wstr_copy_bounded(label, lb, ws_txt(30530)), lb, price);
-        if (squad_card_button(label, online_mode && squad_modules_received && item_module_can_buy(k), 16.0f)) {
+        if (squad_card_button(label, online_mode && squad_modules_received && item_module_can_buy(k), 16.0f))
           squad_send_module_action(2, 0, k);
-          return;
-        }
       }
     }
   }
@@ -441,10 +436,10 @@ void base_module_workshop_screen(float x0, float x1) {
   fmt_int_bounded(wstr_copy_bounded(line, le, ws_txt(30854)), le,
                   a <= 3 ? item_gear_grade_dismantle_value(a) : item_module_stat(a - 3, 13));
   roster_text(tx, 476.0f, 16.0f, line, roster_dim, 1.0f, 0);
+  // The details stay whole in the frame of a click on one of their buttons.
   if (ui_button(tx, 502.0f, 424.0f, 40.0f, ws_cat(free_units >= 1 ? 1415 : 1416), free_units >= 1 && ready, 19.0f)) {
     if (a <= 3) send6(MSG_MODULE_BUY, 1, 0, a);
     else squad_send_module_action(1, 0, a - 3);
-    return;
   }
   // Craft.
   roster_text(tx, 566.0f, 20.0f, ws_cat(1417), ws_accent, 1.0f, 0);
@@ -457,7 +452,6 @@ void base_module_workshop_screen(float x0, float x1) {
   if (ui_button(tx, 620.0f, 424.0f, 40.0f, cl, (item_module_entry_can_make(a, 0) && ready) || low, 19.0f)) {
     if (low) base_show_building(WORKSHOP_BUILDING);
     else item_module_entry_send(a, 0);
-    return;
   }
   // Upgrade.
   int32_t cap = item_module_level_cap();
@@ -476,7 +470,6 @@ void base_module_workshop_screen(float x0, float x1) {
     if (ui_button(tx, 766.0f, 424.0f, 40.0f, ul, (item_module_entry_can_make(a, 1) && ready) || ulow, 19.0f)) {
       if (ulow) base_show_building(WORKSHOP_BUILDING);
       else item_module_entry_send(a, 1);
-      return;
     }
   }
   input_click = 0;
@@ -530,10 +523,9 @@ void base_perk_workshop_screen(float x0, float x1) {
   roster_text(tx, 470.0f, 20.0f, ws_txt(30919), ws_accent, 1.0f, 0);
   fmt_int_bounded(wstr_copy_bounded(line, le, ws_txt(30854)), le, unit_perk_param(p, 12));
   roster_text(tx, 498.0f, 16.0f, line, roster_dim, 1.0f, 0);
-  if (ui_button(tx, 524.0f, 424.0f, 40.0f, ws_txt(free_units > 0 ? 30919 : 30929), free_units > 0 && ready, 19.0f)) {
+  // The details stay whole in the frame of a click on one of their buttons.
+  if (ui_button(tx, 524.0f, 424.0f, 40.0f, ws_txt(free_units > 0 ? 30919 : 30929), free_units > 0 && ready, 19.0f))
     item_send_perk_request(1, 0, p);
-    return;
-  }
   // Craft.
   roster_text(tx, 588.0f, 20.0f, ws_txt(30943), ws_accent, 1.0f, 0);
   item_cost_text(line, u"", item_perk_recipe(p, 0), item_perk_recipe(p, 1), item_perk_recipe(p, 2), item_perk_recipe(p, 3),
@@ -549,7 +541,6 @@ void base_perk_workshop_screen(float x0, float x1) {
       item_send_perk_request(2, 0, p);
       snd_tone(500.0f, 1100.0f, 0.15f, 0.2f, 2);
     }
-    return;
   }
   input_click = 0;
 }

@@ -36,12 +36,14 @@ static bool action_button(float x, float y, int32_t need, const char16_t* captio
   return true;
 }
 
-// The tab bar of the full workshop; 1 when a click changed the tab (the frame ends).
+// The tab bar of the full workshop; the tab clicked (-1: none), which the screen applies once the
+// page it began the frame with is drawn.
 static int32_t tab_bar(float W) {
   static const int32_t k_ids[5] = {WORKSHOP_TAB_ITEMS, WORKSHOP_TAB_BLUEPRINTS, WORKSHOP_TAB_RESOURCES,
                                    WORKSHOP_TAB_EQUIPMENT, WORKSHOP_TAB_STOCKS};
   static const int32_t k_labels[5] = {1394, 1396, 1397, 1398, 2209};
   ws_panel(290.0f, 78.0f, W - 310.0f, 46.0f);
+  int32_t chosen = -1;
   for (int32_t j = 0; j < 5; j++) {
     float x = 296.0f + 150.0f * (float)j;
     char16_t label[CATALOG_SLOT_UNITS + 16];
@@ -53,14 +55,10 @@ static int32_t tab_bar(float W) {
       if (held != 0) fmt_int_bounded(wstr_copy_bounded(p, end, u"  "), end, (int32_t)math_clamp((float)held, -2e9f, 2e9f));
     }
     bool current = base_workshop_tab == k_ids[j];
-    if (ui_button(x, 82.0f, 144.0f, 38.0f, label, !current, 17.0f)) {
-      base_workshop_tab = k_ids[j];
-      base_blueprint_popup = 0;
-      return 1;
-    }
+    if (ui_button(x, 82.0f, 144.0f, 38.0f, label, !current, 17.0f)) chosen = k_ids[j];
     if (current) ws_fill(x, 118.0f, 144.0f, 4.0f, ws_accent[0], ws_accent[1], ws_accent[2], 1.0f);
   }
-  return 0;
+  return chosen;
 }
 
 static void storage_header(float W) {
@@ -82,8 +80,9 @@ static int32_t item_reach(int32_t item) {
   return 34 + code < BATTLE_RULE_CONST_COUNT ? battle_rule_const[34 + code] : 0;
 }
 
-// The details column of the selected item; 1 when a button ended the frame.
-static int32_t item_details(float W, int32_t item, bool recipe_mode) {
+// The details column of the selected item, drawn whole also in the frame of a click on one of
+// its buttons.
+static void item_details(float W, int32_t item, bool recipe_mode) {
   // The picture stands beside the tab bar's end on a screen 16:10 or wider; on a narrower one the
   // tabs and the storage line would reach under it, so it stands below the bar, as in the
   // recipe list.
@@ -130,7 +129,6 @@ static int32_t item_details(float W, int32_t item, bool recipe_mode) {
     if (ui_button(tx, y + 378.0f, 424.0f, 40.0f, ws_cat(stash > 0 ? 1415 : 1416), stash > 0 && !world_server_managed(), 19.0f)) {
       if (online_mode) net_send_action(PA_DISMANTLE_ITEM, item, 0);
       else item_dismantle_offline(item);
-      return 1;
     }
   }
   // Craft.
@@ -140,8 +138,7 @@ static int32_t item_details(float W, int32_t item, bool recipe_mode) {
     item_cost_text(line, u"", item_recipe_value(item, 0), item_recipe_value(item, 1), item_recipe_value(item, 2),
                    item_recipe_value(item, 3), item_recipe_value(item, 4), 0);
     ws_text_fit(tx, y + 470.0f, 16.0f, 11.5f, 424.0f, line, roster_white, 0);
-    if (action_button(tx, y + 496.0f, level, ws_cat(1417), item_can_craft(item), PA_CRAFT_ITEM, item, item_craft_offline))
-      return 1;
+    action_button(tx, y + 496.0f, level, ws_cat(1417), item_can_craft(item), PA_CRAFT_ITEM, item, item_craft_offline);
   } else {
     ws_text_fit(tx, y + 470.0f, 16.0f, 11.0f, 424.0f, ws_cat(1418), roster_dim, 0);
   }
@@ -156,12 +153,10 @@ static int32_t item_details(float W, int32_t item, bool recipe_mode) {
     item_cost_text(line, u"", item_upgrade_cost(item, n, 0), item_upgrade_cost(item, n, 1), item_upgrade_cost(item, n, 2),
                    item_upgrade_cost(item, n, 3), 0, 0);
     ws_text_fit(tx, y + 658.0f, 16.0f, 11.5f, 424.0f, line, roster_white, 0);
-    if (action_button(tx, y + 684.0f, need, ws_cat(1424), item_can_upgrade(item), PA_UPGRADE_ITEM, item,
-                      item_upgrade_offline))
-      return 1;
+    action_button(tx, y + 684.0f, need, ws_cat(1424), item_can_upgrade(item), PA_UPGRADE_ITEM, item,
+                  item_upgrade_offline);
   }
   ws_text_fit(tx, y + 736.0f, 15.0f, 10.0f, 424.0f, ws_cat(1425), roster_dim, 0);
-  return 0;
 }
 
 // The item page: the grid of listed item kinds and the details of the selected one.
@@ -170,6 +165,8 @@ static void item_page(float W, bool recipe_mode) {
   for (int32_t id = 0; id <= ITEM_ID_MAX; id++)
     if (item_workshop_listed(id)) listed[n++] = id;
   if (n > 0 && !item_workshop_listed(base_workshop_selected_item)) base_workshop_selected_item = listed[0];
+  // An item clicked shows its details from the next frame on: this one is drawn as it began.
+  const int32_t shown = base_workshop_selected_item;
   if (n == 0) {
     ws_panel(290.0f, 134.0f, W - 784.0f, 88.0f);
     roster_text(306.0f, 148.0f, 19.0f, ws_cat(recipe_mode ? 1406 : 1407), roster_white, 1.0f, 0);
@@ -183,7 +180,7 @@ static void item_page(float W, bool recipe_mode) {
     int32_t id = listed[k];
     float x = 290.0f + B * (float)(k % d), y = 130.0f + G * (float)(k / d), w = B - 6.0f, h = G - 6.0f;
     int32_t stash = squad_stash_count_item(id);
-    bool selected = id == base_workshop_selected_item;
+    bool selected = id == shown;
     // The picture's box is left clear for the 3D picture behind the interface; an item the
     // player neither holds nor can craft is shaded.
     ws_fill(x, y + G - 56.0f, w, h - (G - 56.0f), 0.04f, 0.06f, 0.09f, 0.92f);
@@ -204,11 +201,10 @@ static void item_page(float W, bool recipe_mode) {
         input_click = 0;
         base_workshop_selected_item = id;
         roster_click_tone();
-        return;
       }
     }
   }
-  item_details(W, base_workshop_selected_item, recipe_mode);
+  item_details(W, shown, recipe_mode);
 }
 
 void base_workshop_screen() {
@@ -219,10 +215,7 @@ void base_workshop_screen() {
   }
   bool recipe_mode = base_workshop_recipe_mode();
   if (!recipe_mode) {
-    if (tab_bar(W)) {
-      input_click = 0;
-      return;
-    }
+    int32_t chosen = tab_bar(W);
     float x0 = 290.0f, width = W - 310.0f;
     if (base_workshop_tab == WORKSHOP_TAB_STOCKS) base_stocks_page(x0, width);
     else if (base_workshop_tab == WORKSHOP_TAB_EQUIPMENT) base_equipment_stock_page(x0, width);
@@ -233,6 +226,10 @@ void base_workshop_screen() {
     else {
       storage_header(W);
       item_page(W, false);
+    }
+    if (chosen >= 0) {
+      base_workshop_tab = chosen;
+      base_blueprint_popup = 0;
     }
   } else {
     item_page(W, true);

@@ -142,10 +142,8 @@ void base_resources_page(float x0, float width) {
     ws_text_fit(x + 14.0f, 370.0f, 14.0f, 9.5f, t - 28.0f, line, roster_dim, 0);
     int32_t can = base_materials[0] >= workshop_stocks_rule(139) && base_materials[1] >= workshop_stocks_rule(140) && base_materials[2] >= workshop_stocks_rule(141) &&
                   profile_money >= workshop_stocks_rule(142) && base_workshop_tier < 20 && net_request_cooldown <= 0.0f;
-    if (ui_button(x + 14.0f, 396.0f, t - 28.0f, 40.0f, ws_cat(1379), can, 17.0f)) {
+    if (ui_button(x + 14.0f, 396.0f, t - 28.0f, 40.0f, ws_cat(1379), can, 17.0f))
       net_send_action(PA_STOCK_ACTION, 0, 0);
-      return;
-    }
     ws_text_fit(x + 14.0f, 446.0f, 12.0f, 9.0f, t - 28.0f, ws_cat(1380), roster_dim, 0);
   }
 }
@@ -265,15 +263,12 @@ void base_stocks_page(float x0, float width) {
     fmt_int_bounded(wstr_copy_bounded(p, end, ws_txt(18124)), end, cap[i]);
     ws_text_fit(x + 20.0f, 214.0f, 17.0f, 11.5f, t - 40.0f, line, roster_dim, 0);
     float bw = (t - 50.0f) / 2.0f;
-    if (ui_button(x + 20.0f, 246.0f, bw, 42.0f, ws_cat(2212), online && e > 0, 17.0f)) {
-      base_send_stock_action(i);
-      return;
-    }
+    // A button that asks the server leaves the three panels whole in that frame; the market's
+    // button leaves the base.
+    if (ui_button(x + 20.0f, 246.0f, bw, 42.0f, ws_cat(2212), online && e > 0, 17.0f)) base_send_stock_action(i);
     if (i == 2) {
-      if (ui_button(x + 30.0f + bw, 246.0f, bw, 42.0f, ws_txt(25615), online && world_action_points > 0, 17.0f)) {
+      if (ui_button(x + 30.0f + bw, 246.0f, bw, 42.0f, ws_txt(25615), online && world_action_points > 0, 17.0f))
         base_send_stock_action(3);
-        return;
-      }
     } else if (ui_button(x + 30.0f + bw, 246.0f, bw, 42.0f, ws_cat(1747), online && e > 0, 17.0f)) {
       battle_enter_world();
       wui_shop_open = 1;
@@ -283,10 +278,8 @@ void base_stocks_page(float x0, float width) {
       return;
     }
     bool on = (mask >> i) & 1;
-    if (ui_button(x + 20.0f, 300.0f, t - 40.0f, 42.0f, ws_txt(on ? 25625 : 25645), online, 17.0f)) {
+    if (ui_button(x + 20.0f, 300.0f, t - 40.0f, 42.0f, ws_txt(on ? 25625 : 25645), online, 17.0f))
       base_send_stock_action(((mask ^ (1 << i)) & 0x7f) | 0x80);
-      return;
-    }
     ws_fill(x + 34.0f, 314.0f, 14.0f, 14.0f, on ? 0.4f : 0.1f, on ? 0.95f : 0.15f, on ? 0.45f : 0.12f, 1.0f);
     if (base_stocks[14 + i] != 0) {
       fmt_int_bounded(wstr_copy_bounded(line, end, ws_txt(25666)), end, base_stocks[14 + i]);

@@ -141,9 +141,10 @@ void ui_end_screen() {
     }
     // The retry, where it can be made; while the server's answer to it is awaited it stays
     // pressed in, and a second click does not ask again.
+    // A retry that waits for the server's answer leaves the screen whole in the frame of the click.
     if (battle_retry_offered() && ui_button(wu / 2 + 30, y, 360, 64, data_text + 22473, !battle_retry_waiting, 28)) {
       battle_retry();
-      return;
+      if (game_state == PLAY) return;
     }
     ui_text(W / 2, (y + 76) * s, 20 * s, data_text + 22492, 0.7f, 0.78f, 0.85f, 1, 1);
     return;

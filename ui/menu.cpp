@@ -85,17 +85,16 @@ static uint32_t menu_exe_size() {
 void ui_main_menu() {
   float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
   float wu = W / s;
+  // The switch takes the click; the menu is drawn on, in the language chosen. Where the language
+  // stays (the server does not follow), the button opens or closes the settings, as the icon
+  // beside it does: the frame of the click draws the menu or the settings it began with, and the
+  // other shows from the next frame on.
   int32_t lang = cfg_language;
-  if (ui_language_button(wu - 180, 24)) {
-    if (cfg_language == lang) ui_settings_open = !ui_settings_open;
-    return;
-  }
-  if (ui_icon_button(wu - 250, 18, 12, app_builtin_text(8), 0)) {
-    ui_settings_open = !ui_settings_open;
-    return;
-  }
+  bool toggle = ui_language_button(wu - 180, 24) && cfg_language == lang;
+  if (ui_icon_button(wu - 250, 18, 12, app_builtin_text(8), 0)) toggle = true;
   if (ui_settings_open) {
     ui_settings_panel();
+    if (toggle) ui_settings_open = 0;
     return;
   }
 
@@ -147,4 +146,6 @@ void ui_main_menu() {
   char16_t line[64];
   ui_menu_size_text(menu_exe_size(), line);
   ui_text(W / 2, H - 60 * s, 22 * s, line, 0.5f, 0.75f, 0.85f, 1.0f, 1);
+  // The buttons above that leave the menu took the click themselves: no toggle waits then.
+  if (toggle) ui_settings_open = 1;
 }

@@ -132,11 +132,11 @@ void reports_tab(float C) {
     add_server_text(body, r + 33, REPORT_TEXT_UNITS);
     if (msg_u16(r, 33 + 2 * (REPORT_TEXT_UNITS - 1)) != 0) body.add(lang(56564));
     text(C - 558.0f, y + 38.0f, 16.0f, body.text(), NORMAL);
+    // The list stays whole in that frame: the report opens when the server's details come.
     if (ui_button(C + 406.0f, y + 18.0f, 150.0f, 34.0f, cat(1959), 1, 14.0f)) {
       net_admin_state.detail_received = 0;
       wui_admin_dialog = 1;
       wui_send_msg116(ACTION_OPEN_REPORT, (int32_t)id);
-      return;
     }
   }
   if (n == 0) text(C - 566.0f, 900.0f, 14.0f, cat(1960), DIM);

@@ -170,7 +170,6 @@ float wui_alert_list(float x, float y, float width) {
         wui_send_cell_action(11, 0, e.x, e.y);
         scan->state = scan->next_state;
         scan->end_time = game_time + 60.0f;
-        return y;
       }
       main.add(net_lang(35958)).direction(axis_delta(e.x, ship_cell_x), axis_delta(e.y, ship_cell_y));
     } else {

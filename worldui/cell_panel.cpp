@@ -182,10 +182,8 @@ float engaged_event_panel(const Frame& F, int32_t x, int32_t y) {
   line_at(F, 252.0f, 16.0f, d.text(), DIM);
   const WorldEvent* e = world_event_at(x, y);
   if (ship_cell(x, y) && !paused && e) {
-    if (ui_button(F.x0, 296.0f, (float)WUI_PANEL_WIDTH, 44.0f, cat(1279), 1, 21.0f)) {
-      world_engage_event(e);
-      return 0.0f;
-    }
+    // The engagement's dialog opens over the map; the buttons under the panel stay.
+    if (ui_button(F.x0, 296.0f, (float)WUI_PANEL_WIDTH, 44.0f, cat(1279), 1, 21.0f)) world_engage_event(e);
     return 348.0f;
   }
   return 296.0f;

@@ -291,25 +291,32 @@ static float draw_line(const ChatLine& l, float y, float alpha, float H, int32_t
   return top;
 }
 
-// The lines, newest first, stacked upwards from above the input or the button.
+// The lines, newest first, stacked upwards from above the input or the button. A link that closes
+// the chat or a nick that opens it on the reply tab changes the chat after the lines are drawn:
+// the frame of the click shows every line as the frame before it did.
 static int32_t draw_lines(float H) {
   int32_t used = 0, shown = 0, most = chat_open ? LINES_OPEN : LINES_CLOSED;
+  const int32_t open = chat_open, tab = chat_tab;
+  int32_t asked_open = open, asked_tab = tab;
   float y = H - 96.0f;
   for (int32_t i = chat_history_count - 1; i >= 0 && shown < most; i--) {
     const ChatLine& l = chat_history[i];
-    if (chat_open && chat_tab != 0 && l.tab != chat_tab) continue;
+    if (open && tab != 0 && l.tab != tab) continue;
     float alpha = 1.0f;
-    if (!chat_open) {
+    if (!open) {
       alpha = math_fmin(1.0f, (SHOW_SECONDS - (game_time - l.game_time)) / FADE_SECONDS);
       if (alpha <= 0.0f) break;
     }
-    int32_t open_before = chat_open;
     float top = draw_line(l, y, alpha, H, &used);
+    if (chat_open != open || chat_tab != tab) {
+      asked_open = chat_open, asked_tab = chat_tab;
+      chat_open = open, chat_tab = tab;
+    }
     if (top < 0.0f) break;
     y = top;
     shown++;
-    if (chat_open != open_before) break;  // a link closed the chat or a nick opened it
   }
+  chat_open = asked_open, chat_tab = asked_tab;
   return used;
 }
 
@@ -337,18 +344,15 @@ static void input_line(float H) {
   text_at(50.0f, H - 85.0f, 16.0f, hint, HINT, 1.0f, 0);
 }
 
+// The tabs of the open chat, the current one lit; the tab clicked (-1: none), which the panel
+// turns to once its lines are drawn as the frame began.
 static int32_t tabs(float H) {
-  int32_t used = 0;
+  int32_t chosen = -1;
   if (chat_tab == 0) std::memset(chat_unread, 0, sizeof chat_unread);
   else chat_unread[chat_tab] = 0;
   for (int32_t t = 0; t < CHAT_TABS; t++) {
     float x = 26.0f + 96.0f * (float)t;
-    if (ui_button(x, H - 452.0f, 94.0f, 32.0f, chat_panel_cat(1138 + t), 1, 15.0f)) {
-      chat_tab = t;
-      chat_unread[t] = 0;
-      if (t == 0) std::memset(chat_unread, 0, sizeof chat_unread);
-      used = 1;
-    }
+    if (ui_button(x, H - 452.0f, 94.0f, 32.0f, chat_panel_cat(1138 + t), 1, 15.0f)) chosen = t;
     if (t == chat_tab) rect_at(x, H - 423.0f, 94.0f, 3.0f, 1.0f, 0.82f, 0.42f, 1.0f);
     if (chat_unread[t] > 0) {
       rect_at(x + 70.0f, H - 466.0f, 24.0f, 19.0f, 0.75f, 0.16f, 0.12f, 0.95f);
@@ -358,7 +362,7 @@ static int32_t tabs(float H) {
       text_at(x + 82.0f, H - 465.0f, 13.0f, count, WHITE, 1.0f, 1);
     }
   }
-  return used;
+  return chosen;
 }
 
 static int32_t chat_panel_drawn(float scale, float height) {
@@ -367,34 +371,39 @@ static int32_t chat_panel_drawn(float scale, float height) {
     chat_open = 0;
     return 0;
   }
-  int32_t used = 0;
+  // The button that closes or opens the chat, or a tab, takes the click; the chat changes after
+  // the frame is drawn as it began, so that its lines stay in the frame of the click.
+  int32_t used = 0, toggled = 0, chosen = -1;
   if (chat_open) {
     // The open chat owns its clicks, from the close button above the panel to the input box.
     ui_claim_clicks(20.0f * scale, (H - CHAT_OPEN_TOP) * scale, 494.0f * scale, (CHAT_OPEN_TOP - 48.0f) * scale);
-    if (ui_button(398.0f, H - CHAT_OPEN_TOP, 116.0f, 28.0f, chat_panel_cat(1132), 1, 14.0f)) {
-      chat_open = 0;
-      return 1;
-    }
+    if (ui_button(398.0f, H - CHAT_OPEN_TOP, 116.0f, 28.0f, chat_panel_cat(1132), 1, 14.0f)) toggled = used = 1;
     ui_panel(20.0f * scale, (H - 458.0f) * scale, 494.0f * scale, 410.0f * scale, 0.9f);
     rect_at(30.0f, H - 92.0f, 470.0f, 36.0f, 0.02f, 0.05f, 0.08f, 0.9f);
     input_line(H);
-    used = tabs(H);
+    chosen = tabs(H);
+    if (chosen >= 0) used = 1;
   } else {
     char16_t label[CATALOG_SLOT_UNITS + 40];
     char16_t* end = label + sizeof label / sizeof label[0];
     char16_t* p = wstr_copy_bounded(label, end, chat_panel_cat(1143));
     if (chat_unseen > 0) fmt_int_bounded(wstr_copy_bounded(p, end, chat_panel_lang(LANG_SEPARATOR)), end, chat_unseen);
-    if (ui_button(20.0f, H - 92.0f, 210.0f, 36.0f, label, 1, 17.0f)) {
-      chat_open = 1;
-      chat_unseen = 0;
-      return 1;
-    }
+    if (ui_button(20.0f, H - 92.0f, 210.0f, 36.0f, label, 1, 17.0f)) toggled = used = 1;
   }
   if (draw_lines(H)) used = 1;
   // The open panel (and its input box, a text field) keeps its clicks from the map behind it.
   if (chat_open && input_click && ui_mouse_over(20.0f, H - CHAT_OPEN_TOP, 494.0f, CHAT_OPEN_TOP - 48.0f)) {
     input_click = 0;
     used = 1;
+  }
+  if (toggled) {
+    chat_open = !chat_open;
+    if (chat_open) chat_unseen = 0;
+  }
+  if (chosen >= 0) {
+    chat_tab = chosen;
+    chat_unread[chosen] = 0;
+    if (chosen == 0) std::memset(chat_unread, 0, sizeof chat_unread);
   }
   return used;
 }

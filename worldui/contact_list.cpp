@@ -108,8 +108,8 @@ static void status_square(float x, float y, int32_t online) {
   else ui_fill_rect(x * s, y * s, 10.0f * s, 10.0f * s, 0.4f, 0.42f, 0.45f, 1.0f);
 }
 
-// One row of the selected tab; 1 when one of its buttons acted.
-static int32_t contact_row(float C, float y, const uint8_t* c, int32_t tab) {
+// One row of the selected tab, drawn whole also in the frame one of its buttons acts in.
+static void contact_row(float C, float y, const uint8_t* c, int32_t tab) {
   float s = ui_scale;
   ui_fill_rect((C - 370.0f) * s, y * s, 740.0f * s, 44.0f * s, 0.04f, 0.06f, 0.08f, 0.9f);
   int32_t online = online_of(c);
@@ -132,12 +132,9 @@ static int32_t contact_row(float C, float y, const uint8_t* c, int32_t tab) {
     if (ui_button(C - 40.0f, y + 6.0f, 120.0f, 32.0f, cat(1664), online != 0, 14.0f)) {
       chat_open_private(nick);
       wui_players_open = 0;
-      return 1;
     }
-    if (ui_button(C + 86.0f, y + 6.0f, 120.0f, 32.0f, cat(1665), online != 0 && can_invite(id), 14.0f)) {
+    if (ui_button(C + 86.0f, y + 6.0f, 120.0f, 32.0f, cat(1665), online != 0 && can_invite(id), 14.0f))
       wui_send_point_command(SMALL_INVITE, (int32_t)id, 0, 0);
-      return 1;
-    }
     bool armed = wui_players_armed != 0 && wui_players_armed == id;
     if (ui_button(C + 212.0f, y + 6.0f, 150.0f, 32.0f, cat(armed ? 1666 : 1667), 1, 14.0f)) {
       if (armed) {
@@ -147,7 +144,6 @@ static int32_t contact_row(float C, float y, const uint8_t* c, int32_t tab) {
         wui_players_armed = id;
         wui_players_armed_until = game_time + ARM_SECONDS;
       }
-      return 1;
     }
   } else if (tab == 1) {
     text_at(C - 342.0f, y + 25.0f, 14.0f, cat(1668), DIM, 1.0f, 0);
@@ -157,21 +153,21 @@ static int32_t contact_row(float C, float y, const uint8_t* c, int32_t tab) {
     static const int32_t labels[3] = {1669, 1670, 1671};
     static const int32_t subs[3] = {SUB_ACCEPT, SUB_DECLINE, SUB_BLOCK};
     for (int32_t k = 0; k < 3; k++)
-      if (ui_button(C + xs[k], y + 6.0f, ws[k], 32.0f, cat(labels[k]), 1, sizes[k])) {
+      if (ui_button(C + xs[k], y + 6.0f, ws[k], 32.0f, cat(labels[k]), 1, sizes[k]))
         wui_send_msg40(subs[k], (int32_t)id, nullptr);
-        return 1;
-      }
   } else if (ui_button(C + 212.0f, y + 6.0f, 150.0f, 32.0f, cat(1672), 1, 14.0f)) {
     wui_send_msg40(SUB_UNBLOCK, (int32_t)id, nullptr);
-    return 1;
   }
-  return 0;
 }
 
+// The panel holds the screen while it is open. A click one of its controls takes (but the close
+// button) ends there: the rest of the panel is drawn in that frame as in any other, with the tab
+// and the page it began the frame with; a tab or a page chosen shows from the next frame on.
 int32_t wui_players_panel(float scale, float width) {
   float s = scale, C = width / 2.0f;
   int32_t counts[3] = {wui_contact_count(0), wui_contact_count(1), wui_contact_count(2)};
   int32_t tab = wui_players_tab < 0 || wui_players_tab > 2 ? 0 : wui_players_tab;
+  int32_t page = wui_players_page;
   ui_panel((C - 390.0f) * s, 170.0f * s, 780.0f * s, 640.0f * s, 0.95f);
   text_at(C - 370.0f, 182.0f, 28.0f, cat(1656), WHITE, 1.0f, 0);
   if (ui_button(C + 260.0f, 182.0f, 114.0f, 34.0f, cat(1338), 1, 16.0f)) {
@@ -186,45 +182,30 @@ int32_t wui_players_panel(float scale, float width) {
     if (ui_button(x, 228.0f, 240.0f, 38.0f, label.text(), 1, 17.0f)) {
       wui_players_tab = i;
       wui_players_page = 0;
-      return 1;
     }
     if (i == tab) ui_fill_rect(x * s, 264.0f * s, 240.0f * s, 3.0f * s, 1.0f, 0.8f, 0.3f, 1.0f);
   }
-  if (wui_text_field(C - 370.0f, 280.0f, 340.0f, 40.0f, wui_players_nick, wui_players_focus, 18.0f, 1)) {
+  if (wui_text_field(C - 370.0f, 280.0f, 340.0f, 40.0f, wui_players_nick, wui_players_focus, 18.0f, 1))
     wui_players_focus = 1;
-    return 1;
-  }
   if (wui_players_focus) ui_fill_rect((C - 370.0f) * s, 318.0f * s, 340.0f * s, 2.0f * s, 1.0f, 0.8f, 0.3f, 1.0f);
   bool typed = nick_length() >= 2;
-  if (ui_button(C - 20.0f, 280.0f, 180.0f, 40.0f, cat(1660), typed, 17.0f)) {
-    send_typed(SUB_ADD);
-    return 1;
-  }
-  if (ui_button(C + 170.0f, 280.0f, 200.0f, 40.0f, cat(1661), typed, 15.0f)) {
-    send_typed(SUB_BLOCK);
-    return 1;
-  }
+  if (ui_button(C - 20.0f, 280.0f, 180.0f, 40.0f, cat(1660), typed, 17.0f)) send_typed(SUB_ADD);
+  if (ui_button(C + 170.0f, 280.0f, 200.0f, 40.0f, cat(1661), typed, 15.0f)) send_typed(SUB_BLOCK);
   if (wui_players_armed_until < game_time) wui_players_armed = 0;
 
-  int32_t skip = wui_players_page * ROWS_PER_PAGE, row = 0, seen = 0;
+  int32_t skip = page * ROWS_PER_PAGE, row = 0, seen = 0;
   for (int32_t i = 0; i < world_contact_count && row < ROWS_PER_PAGE; i++) {
     const uint8_t* c = world_contacts[i];
     if (kind_of(c) != tab) continue;
     if (seen++ < skip) continue;
-    if (contact_row(C, 334.0f + 48.0f * (float)row, c, tab)) return 1;
+    contact_row(C, 334.0f + 48.0f * (float)row, c, tab);
     row++;
   }
   int32_t n = counts[tab];
   if (n == 0) text_at(C - 366.0f, 342.0f, 18.0f, cat(1673 + tab), DIM, 1.0f, 0);
   if (n > ROWS_PER_PAGE) {
-    if (ui_button(C - 60.0f, 768.0f, 50.0f, 32.0f, u"<", wui_players_page > 0, 18.0f)) {
-      wui_players_page--;
-      return 1;
-    }
-    if (ui_button(C + 10.0f, 768.0f, 50.0f, 32.0f, u">", wui_players_page < (n + 8) / 9 - 1, 18.0f)) {
-      wui_players_page++;
-      return 1;
-    }
+    if (ui_button(C - 60.0f, 768.0f, 50.0f, 32.0f, u"<", page > 0, 18.0f)) wui_players_page = page - 1;
+    if (ui_button(C + 10.0f, 768.0f, 50.0f, 32.0f, u">", page < (n + 8) / 9 - 1, 18.0f)) wui_players_page = page + 1;
   }
   input_click = 0;
   return 1;

@@ -78,6 +78,7 @@ int32_t wui_duel_call_popup(float scale, float W) {
   count_line(text, 2 * CATALOG_SLOT_UNITS, wui_duel_call_nick, 1817, left);
   line(X, 460.0f, 23.0f, text, 0.9f, 0.95f, 1.0f);
   line(X, 500.0f, 16.0f, catalogue(1818), 0.7f, 0.78f, 0.85f);
+  // Both answers stay drawn in the frame of a click on either (the click goes to one only).
   int32_t ready = unit_squad_ready_count() > 0;
   if (ui_button(X - 365.0f, 548.0f, 360.0f, 62.0f, catalogue(1819), ready, 22.0f)) {
     // The caller's nick (at most 11 units) names the opponent.
@@ -85,12 +86,8 @@ int32_t wui_duel_call_popup(float scale, float W) {
     wstr_copy_bounded(duel_opponent_name, duel_opponent_name + DUEL_NICK_UNITS, wui_duel_call_nick);
     wui_send_msg75(SUB_ACCEPT_CALL, (int32_t)wui_duel_call_id, nullptr);
     wui_duel_call_id = 0;
-    return 1;
   }
-  if (ui_button(X + 5.0f, 548.0f, 360.0f, 62.0f, catalogue(1820), 1, 18.0f)) {
-    wui_duel_call_id = 0;
-    return 1;
-  }
+  if (ui_button(X + 5.0f, 548.0f, 360.0f, 62.0f, catalogue(1820), 1, 18.0f)) wui_duel_call_id = 0;
   input_click = 0;
   return 1;
 }
@@ -111,11 +108,11 @@ static int32_t start_popup(float scale, float W) {
   static const int32_t labels[3] = {1118, 1119, 1120};
   static const float sizes[3] = {21.0f, 21.0f, 18.0f};
   static const int32_t answers[3] = {1, 2, 0};
+  // The three answers stay drawn in the frame of a click on one of them (the click goes to one).
   for (int32_t k = 0; k < 3; k++) {
     if (ui_button(X + xs[k], 566.0f, 236.0f, 62.0f, catalogue(labels[k]), 1, sizes[k])) {
       net_send_byte(MSG_DUEL_ANSWER, answers[k]);
       duel_invite_time = 0.0f;
-      return 1;
     }
   }
   input_click = 0;

@@ -181,19 +181,16 @@ void wui_event_leaderboard(float x, float y, float width) {
   text_at(x + 24.0f, y + 36.0f + 30.0f * (float)rows, 16.0f, own.text(), INFO, 1.0f, 0);
 }
 
-// The called event's box; true when its join button ended the frame.
-static bool called_event_box(float X) {
+// The called event's box, drawn whole also in the frame its join button is clicked in.
+static void called_event_box(float X) {
   const CoopCalledEvent& c = coop_called_event;
   event_panel_fill(X - 414.0f, 222.0f, 828.0f, 112.0f, 0.2f, 0.14f, 0.06f, 0.85f);
   event_panel_fill(X - 414.0f, 222.0f, 828.0f, 2.0f, k_accent[0], k_accent[1], k_accent[2], 1.0f);
   event_panel_fill(X - 414.0f, 331.0f, 828.0f, 2.0f, k_accent[0], k_accent[1], k_accent[2], 1.0f);
   text_at(X - 398.0f, 232.0f, 26.0f, lang(67598), TITLE, 1.0f, 0);
   bool can_join = event_panel_connected() && !wui_event_joined && (game_state == BASE || game_state == WORLD);
-  if (ui_button(X + 140.0f, 260.0f, 260.0f, 34.0f, wui_event_joined ? lang(67628) : lang(JOIN_LABEL), can_join, 17.0f)) {
+  if (ui_button(X + 140.0f, 260.0f, 260.0f, 34.0f, wui_event_joined ? lang(67628) : lang(JOIN_LABEL), can_join, 17.0f))
     wui_event_join();
-    input_click = 0;
-    return true;
-  }
   int32_t left = math_imax(0, math_trunc_int(c.end_time - game_time));
   Line time;
   time.num(left / 60).add(left % 60 < 10 ? u":0" : u":").num(left % 60);
@@ -215,11 +212,11 @@ static bool called_event_box(float X) {
   Line diff;
   diff.add(cat(2471)).add(wui_event_difficulty_name(c.difficulty));
   text_at(X + 398.0f, 298.0f, 18.0f, diff.text(), wui_event_difficulty_colour(c.difficulty), 1.0f, 2);
-  return false;
 }
 
-// One row of the events list at y; true when one of its buttons sent a request.
-static bool event_row(float X, float y, int32_t i, int32_t above, bool called) {
+// One row of the events list at y, drawn whole also in the frame one of its buttons sends a
+// request in.
+static void event_row(float X, float y, int32_t i, int32_t above, bool called) {
   const CoopEventRow& r = coop_events[i];
   bool own = i == coop_event_own;
   int32_t count = math_imin(r.count, 4);
@@ -256,10 +253,7 @@ static bool event_row(float X, float y, int32_t i, int32_t above, bool called) {
   if (ready_button) {
     int32_t slot = wui_event_own_slot(i);
     const char16_t* label = (r.ready >> slot) & 1 ? lang(67690) : lang(67708);
-    if (ui_button(X + 130.0f, y + 10.0f, 126.0f, 40.0f, label, free_hand, 16.0f)) {
-      send_request(3, r.x, r.y);
-      return true;
-    }
+    if (ui_button(X + 130.0f, y + 10.0f, 126.0f, 40.0f, label, free_hand, 16.0f)) send_request(3, r.x, r.y);
   }
   // Blanks after the label keep the labels of one page apart.
   Line label;
@@ -268,11 +262,8 @@ static bool event_row(float X, float y, int32_t i, int32_t above, bool called) {
   bool enabled = free_hand && (own || count <= 3);
   float bx = ready_button ? X + 430.0f - 166.0f : X + 430.0f - 300.0f;
   float bw = ready_button ? 136.0f : 270.0f;
-  if (ui_button(bx, y + 10.0f, bw, 40.0f, label.text(), enabled, ready_button ? 15.0f : 17.0f)) {
+  if (ui_button(bx, y + 10.0f, bw, 40.0f, label.text(), enabled, ready_button ? 15.0f : 17.0f))
     send_request(own ? 2 : 1, r.x, r.y);
-    return true;
-  }
-  return false;
 }
 
 void wui_event_panel() {
@@ -313,7 +304,7 @@ void wui_event_panel() {
     wui_event_leaderboard(X - 430.0f, 228.0f, 860.0f);
   } else {
     bool called = wui_event_active();
-    if (called && called_event_box(X)) return;
+    if (called) called_event_box(X);
     float y = called ? 346.0f : 222.0f;
     int32_t v = wui_event_rows_per_page();
     int32_t pages = page_count();
@@ -323,7 +314,7 @@ void wui_event_panel() {
     }
     int32_t first = wui_event_page * v;
     for (int32_t i = first; i < coop_event_count && i < first + v; i++) {
-      if (event_row(X, y, i, i - first, called)) break;
+      event_row(X, y, i, i - first, called);
       y += 66.0f;
     }
     if (pages > 1) {

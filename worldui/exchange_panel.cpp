@@ -117,8 +117,8 @@ void goods_name(Line& l, int32_t u) {
   }
 }
 
-// The goods panel; returns 1 when a button took the click.
-int32_t goods_panel(float C) {
+// The goods panel.
+void goods_panel(float C) {
   NetExchange& x = net_exchange;
   panel(C + 121.0f, 190.0f, 430.0f, 470.0f);
   text(C + 137.0f, 204.0f, 22.0f, cat(1698), TITLE);
@@ -138,13 +138,11 @@ int32_t goods_panel(float C) {
       if (u < GOODS_COUNTS) x.own_goods[u]--;
       else x.own_goods[CRATE_BITS_AT] &= (uint8_t)~(1u << (u - 11));
       edited(&x.goods_wait);
-      return 1;
     }
     if (ui_button(C + 423.0f, y + 1.0f, 36.0f, 28.0f, u"+", own < held && own < 255, 18.0f)) {
       if (u < GOODS_COUNTS) x.own_goods[u]++;
       else x.own_goods[CRATE_BITS_AT] |= (uint8_t)(1u << (u - 11));
       edited(&x.goods_wait);
-      return 1;
     }
     number(C + 397.0f, y + 4.0f, 17.0f, own, 1);
     number(C + 501.0f, y + 4.0f, 17.0f, theirs, 1);
@@ -157,10 +155,9 @@ int32_t goods_panel(float C) {
     text(C + 139.0f, 250.0f + 34.0f * (float)drawn + 6.0f, 15.0f, l.text(), INFO);
   }
   if (drawn == 0) text(C + 139.0f, 260.0f, 15.0f, cat(1703), DIM);
-  return 0;
 }
 
-int32_t stock_rows(float C) {
+void stock_rows(float C) {
   NetExchange& x = net_exchange;
   for (int32_t i = 0; i < 2; i++) {
     float y = 672.0f + 48.0f * (float)i;
@@ -173,18 +170,15 @@ int32_t stock_rows(float C) {
     if (ui_button(C - 291.0f, y + 4.0f, 44.0f, 34.0f, u"-", own != 0, 18.0f)) {
       msg_put_u32(x.own_stock + 4 * i, own - 1);
       edited(&x.stock_wait);
-      return 1;
     }
     if (ui_button(C - 151.0f, y + 4.0f, 44.0f, 34.0f, u"+", own < held, 18.0f)) {
       msg_put_u32(x.own_stock + 4 * i, own + 1);
       edited(&x.stock_wait);
-      return 1;
     }
   }
-  return 0;
 }
 
-int32_t resource_panel(float C) {
+void resource_panel(float C) {
   NetExchange& x = net_exchange;
   panel(C - 551.0f, 190.0f, 660.0f, 470.0f);
   Line title;
@@ -209,13 +203,11 @@ int32_t resource_panel(float C) {
     if (ui_button(C - 315.0f, y + 4.0f, 44.0f, 32.0f, u"-", own != 0, 20.0f)) {
       x.own_offer[r] = (int32_t)math_imax(0, math_imin(held, own - step));
       edited(&x.offer_wait);
-      return 1;
     }
     if (ui_button(C - 171.0f, y + 4.0f, 44.0f, 32.0f, u"+", own < held, 20.0f)) {
       // own < held, so own + step stays within 32 bits.
       x.own_offer[r] = math_imin(held, math_imax(0, own) + step);
       edited(&x.offer_wait);
-      return 1;
     }
     number(C - 221.0f, y + 8.0f, 22.0f, own, 1);
     number(C + 9.0f, y + 8.0f, 22.0f, x.partner_offer[r], 1);
@@ -227,13 +219,8 @@ int32_t resource_panel(float C) {
   if (ui_button(C - 491.0f, 610.0f, 260.0f, 40.0f, cat(1713), !x.own_confirmed && !waiting, 19.0f)) {
     wui_send_partner_command(SUB_CONFIRM, 0);
     x.own_confirmed = 1;
-    return 1;
   }
-  if (ui_button(C - 211.0f, 610.0f, 260.0f, 40.0f, cat(1714), 1, 19.0f)) {
-    wui_send_partner_command(SUB_CANCEL, 0);
-    return 1;
-  }
-  return 0;
+  if (ui_button(C - 211.0f, 610.0f, 260.0f, 40.0f, cat(1714), 1, 19.0f)) wui_send_partner_command(SUB_CANCEL, 0);
 }
 
 // The waiting changes go out: the stocks first, then the resources, else the goods; one message
@@ -284,7 +271,10 @@ int32_t wui_exchange_panel(float scale, float width) {
   (void)scale;
   float C = wui_window_centre(width, 551.0f);
   send_changes();
-  if (!goods_panel(C) && !stock_rows(C)) resource_panel(C);
+  // A click one of the three parts takes leaves the others drawn in that frame.
+  goods_panel(C);
+  stock_rows(C);
+  resource_panel(C);
   input_click = 0;
   return 1;
 }

@@ -297,13 +297,14 @@ int32_t wui_goal_panel(float scale, float width) {
   }
 
   // The panel's upper part turns the camera to the goal's cell; without a cell it only shows the
-  // goal's description.
+  // goal's description, which stays under the pointer also in the frame of the click.
   bool over = has_cell ? ui_mouse_in(x, top, w, 84.0f) : ui_mouse_over(x, top, w, 84.0f);
+  int32_t turned = 0;
   if (over && has_cell) {
     ui_hover = 1;
     if (input_click) {
       focus_click(gx, gy);
-      return 1;
+      turned = 1;
     }
   }
   if (over) {
@@ -316,5 +317,5 @@ int32_t wui_goal_panel(float scale, float width) {
     ui_tip_panel(x * s, (dy + 146.0f) * s, w * s, (h + 20.0f) * s, 0.95f);
     ui_text_wrapped(x + 12.0f, dy + 156.0f, room, 17.0f, d, NORMAL[0], NORMAL[1], NORMAL[2]);
   }
-  return 0;
+  return turned;
 }

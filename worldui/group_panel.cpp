@@ -64,7 +64,7 @@ static const char16_t* rank_name(int32_t rank) { return cat(1810 + (rank < 0 ? 0
 
 // ---- founding view ----
 
-static int32_t founding_view(float C) {
+static void founding_view(float C) {
   const uint8_t* g = group_state;
   int32_t y0 = 214, heading = 180;
   if (grp_invitation() != 0) {
@@ -73,14 +73,10 @@ static int32_t founding_view(float C) {
     Line l;
     l.add(cat(1829)).add(name).add(lang(22860));
     text_at(C - 430.0f, 180.0f, 19.0f, l.text(), GREEN, 1.0f, 0);
-    if (ui_button(C - 430.0f, 210.0f, 200.0f, 40.0f, cat(1830), 1, 18.0f)) {
+    if (ui_button(C - 430.0f, 210.0f, 200.0f, 40.0f, cat(1830), 1, 18.0f))
       wui_send_msg75(GROUP_PANEL_SUB_ACCEPT, 0, nullptr);
-      return 1;
-    }
-    if (ui_button(C - 220.0f, 210.0f, 200.0f, 40.0f, cat(1670), 1, 18.0f)) {
+    if (ui_button(C - 220.0f, 210.0f, 200.0f, 40.0f, cat(1670), 1, 18.0f))
       wui_send_msg75(GROUP_PANEL_SUB_DECLINE, 0, nullptr);
-      return 1;
-    }
     y0 = 310, heading = 276;
   }
   text_at(C - 430.0f, (float)heading, 20.0f, cat(1831), LIGHT, 1.0f, 0);
@@ -99,37 +95,31 @@ static int32_t founding_view(float C) {
   }
   float L = (float)(y0 + 150);
   ui_text_wrapped(C - 430.0f, L + 40.0f, 860.0f, 14.0f, cat(1840), DIM[0], DIM[1], DIM[2]);
-  if (wui_text_field(C - 430.0f, L + 92.0f, 300.0f, 40.0f, wui_group_name, wui_group_focus, 18.0f, 1)) {
+  if (wui_text_field(C - 430.0f, L + 92.0f, 300.0f, 40.0f, wui_group_name, wui_group_focus, 18.0f, 1))
     wui_group_focus = 1;
-    return 1;
-  }
   text_at(C - 110.0f, L + 102.0f, 15.0f, cat(1842), DIM, 1.0f, 0);
   for (int32_t j = 0; j < 2; j++) {
     float x = C - 60.0f + 60.0f * (float)j;
     int32_t& colour = wui_group_emblem[j];
     bool clicked = ui_button(x, L + 92.0f, 50.0f, 40.0f, u"", 1, 10.0f);
     fill_emblem_colour(x + 5.0f, L + 96.0f, 42.0f, 32.0f, colour);
-    if (clicked) {
-      colour = (colour + 1) % 8;
-      return 1;
-    }
+    if (clicked) colour = (colour + 1) % 8;
   }
   bool all = (bits & 63) == 63;
   int32_t fx = grp_i32(GRP_FOUNDING_X), fy = grp_i32(GRP_FOUNDING_Y);
   bool near = grp_founding_seconds() != 0 && math_iabs(axis_delta(fx, ship_cell_x)) <= 1 &&
               math_iabs(axis_delta(fy, ship_cell_y)) <= 1;
   if (ui_button(C + 70.0f, L + 92.0f, 340.0f, 40.0f, cat(1843), all && near && field_length(wui_group_name) >= 3,
-                19.0f)) {
+                19.0f))
     wui_send_msg75(SUB_FOUND, 0, wui_group_name);
-    return 1;
-  }
   if (all && !near) text_at(C + 70.0f, L + 138.0f, 15.0f, cat(1844), ORANGE, 1.0f, 0);
-  return 0;
 }
 
 // ---- member view: header and tabs ----
 
-static int32_t member_header(float C) {
+// The header with the tab bar; tab is the page the frame shows, which a tab clicked changes from
+// the next frame on.
+static void member_header(float C, int32_t tab) {
   const uint8_t* g = group_state;
   char16_t raw[12], name[12];
   wui_social_text(name, grp_unit_text(GROUP_NAME_AT, raw), FIELD_UNITS);
@@ -164,21 +154,19 @@ static int32_t member_header(float C) {
     if (ui_button(x, 220.0f, 164.0f, 34.0f, cat(1855 + i), 1, 13.0f)) {
       wui_group_tab = i;
       wui_group_focus = 0;
-      return 1;
     }
-    if (i == wui_group_tab) {
+    if (i == tab) {
       static const float BAR[3] = {1.0f, 0.8f, 0.3f};
       fill(x, 252.0f, 164.0f, 3.0f, BAR, 1.0f);
     }
   }
-  if ((g[GRP_SCHEDULE_FLAGS] & 3) != 0 && wui_group_tab != 3 && (math_trunc_int(game_time * 3.0f) & 1)) {
+  if ((g[GRP_SCHEDULE_FLAGS] & 3) != 0 && tab != 3 && (math_trunc_int(game_time * 3.0f) & 1)) {
     static const float RED[3] = {1.0f, 0.2f, 0.15f};
     fill(C + 236.0f, 226.0f, 8.0f, 8.0f, RED, 1.0f);
   }
-  return 0;
 }
 
-static int32_t members_tab(float C) {
+static void members_tab(float C) {
   const uint8_t* g = group_state;
   int32_t R = g[GRP_OWN_RANK];
   int32_t rows = group_member_count < MEMBER_ROWS ? group_member_count : MEMBER_ROWS;
@@ -196,43 +184,33 @@ static int32_t members_tab(float C) {
     text_at(C - 190.0f, y + 8.0f, 15.0f, rank_name(M), M == 3 ? WARM : DIM, 1.0f, 0);
     if (wstr_equal(m.nick, acct_nick)) continue;
     int32_t id = (int32_t)m.id;
-    if (ui_button(C + 30.0f, y + 3.0f, 110.0f, 28.0f, cat(1914), (R == 3 && M <= 1) || (R == 2 && M == 0), 13.0f)) {
+    if (ui_button(C + 30.0f, y + 3.0f, 110.0f, 28.0f, cat(1914), (R == 3 && M <= 1) || (R == 2 && M == 0), 13.0f))
       wui_send_msg75(SUB_RAISE, id, nullptr);
-      return 1;
-    }
-    if (ui_button(C + 148.0f, y + 3.0f, 110.0f, 28.0f, cat(1915), 0 < M && M < R, 13.0f)) {
+    if (ui_button(C + 148.0f, y + 3.0f, 110.0f, 28.0f, cat(1915), 0 < M && M < R, 13.0f))
       wui_send_msg75(SUB_LOWER, id, nullptr);
-      return 1;
-    }
-    if (ui_button(C + 266.0f, y + 3.0f, 150.0f, 28.0f, cat(1916), R >= 2 && M < R, 13.0f)) {
+    if (ui_button(C + 266.0f, y + 3.0f, 150.0f, 28.0f, cat(1916), R >= 2 && M < R, 13.0f))
       wui_send_msg75(SUB_EXPEL, id, nullptr);
-      return 1;
-    }
   }
-  if (wui_text_field(C - 430.0f, 696.0f, 260.0f, 40.0f, wui_group_invite, wui_group_focus, 17.0f, R >= 2)) {
+  if (wui_text_field(C - 430.0f, 696.0f, 260.0f, 40.0f, wui_group_invite, wui_group_focus, 17.0f, R >= 2))
     wui_group_focus = 1;
-    return 1;
-  }
   if (ui_button(C - 160.0f, 696.0f, 180.0f, 40.0f, cat(1917), R >= 2 && wui_group_invite[0] != 0, 16.0f)) {
     wui_send_msg75(SUB_INVITE, 0, wui_group_invite);
     for (char16_t& u : wui_group_invite) u = 0;
     wui_group_focus = 0;
-    return 1;
   }
-  if (ui_button(C + 70.0f, 696.0f, 170.0f, 40.0f, cat(1151), R < 3 || group_member_count == 1, 16.0f)) {
+  if (ui_button(C + 70.0f, 696.0f, 170.0f, 40.0f, cat(1151), R < 3 || group_member_count == 1, 16.0f))
     wui_send_msg75(SUB_LEAVE, 0, nullptr);
-    return 1;
-  }
-  if (R == 3 && ui_button(C + 250.0f, 696.0f, 180.0f, 40.0f, cat(g[GRP_LEADER_REQUEST] ? 1918 : 1919), 1, 15.0f)) {
+  if (R == 3 && ui_button(C + 250.0f, 696.0f, 180.0f, 40.0f, cat(g[GRP_LEADER_REQUEST] ? 1918 : 1919), 1, 15.0f))
     wui_send_msg75(SUB_LEADER_REQUEST, 0, nullptr);
-    return 1;
-  }
-  return 0;
 }
 
+// The panel holds the screen while it is open. A click one of its controls takes (but the close
+// button) ends there: the rest of the panel is drawn in that frame as in any other, on the tab
+// it began the frame with; the server's answer or the tab chosen shows from the next frame on.
 int32_t wui_group_panel(float scale, float width) {
   float s = scale, C = width / 2.0f;
   bool member = group_state[GRP_IN_GROUP] != 0;
+  int32_t tab = wui_group_tab < 0 || wui_group_tab > 4 ? 0 : wui_group_tab;
   // The schedule's rows of sites may reach below the panel's usual bottom: it grows to hold them.
   ui_panel((C - 450.0f) * s, 120.0f * s, 900.0f * s, (wui_group_panel_bottom() - 120.0f) * s, 0.95f);
   // A member's panel wears the group's first emblem colour along its top.
@@ -244,12 +222,11 @@ int32_t wui_group_panel(float scale, float width) {
   }
   if (!member) {
     text_at(C - 430.0f, 132.0f, 30.0f, cat(1828), GOLD, 1.0f, 0);
-    if (founding_view(C)) return 1;
+    founding_view(C);
   } else {
-    if (member_header(C)) return 1;
-    int32_t tab = wui_group_tab < 0 || wui_group_tab > 4 ? 0 : wui_group_tab;
+    member_header(C, tab);
     if (tab != 0) return wui_group_tab_page(C, tab);
-    if (members_tab(C)) return 1;
+    members_tab(C);
   }
   input_click = 0;
   return 1;

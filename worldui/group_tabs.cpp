@@ -87,7 +87,7 @@ static int32_t holding(int32_t i) {
   return h < 0 ? 0 : h;
 }
 
-static int32_t treasury_tab(float C) {
+static void treasury_tab(float C) {
   const uint8_t* g = group_state;
   uint32_t t[3] = {grp_u32(GRP_TREASURY), grp_u32(GRP_TREASURY + 4), grp_u32(GRP_TREASURY + 8)};
   Line head;
@@ -108,14 +108,11 @@ static int32_t treasury_tab(float C) {
     l.add(cat(labels[i])).add(u" ").num(a);
     text_at(x - 390.0f, 298.0f, 15.0f, l.text(), NORMAL, 1.0f, 0);
     int64_t step = (i < 2 ? 100 : 1) * (shift_held() ? 10 : 1);
-    if (ui_button(x - 430.0f, 294.0f, 34.0f, 26.0f, u"-", a > 0, 16.0f)) {
+    if (ui_button(x - 430.0f, 294.0f, 34.0f, 26.0f, u"-", a > 0, 16.0f))
       a = (int32_t)math_imax(0, (int32_t)((int64_t)a - step));
-      return 1;
-    }
     if (ui_button(x - 280.0f, 294.0f, 34.0f, 26.0f, u"+", a < h, 16.0f)) {
       int64_t raised = (int64_t)a + step;
       a = raised > h ? h : (int32_t)raised;
-      return 1;
     }
     sum += a;
   }
@@ -124,7 +121,6 @@ static int32_t treasury_tab(float C) {
     for (int32_t i = 0; i < 3; i++) msg_put_u32(f + 4 * i, (uint32_t)wui_group_donation[i]);
     send_fields(SUB_DONATE, f, 12);
     wui_group_donation[0] = wui_group_donation[1] = wui_group_donation[2] = 0;
-    return 1;
   }
 
   int32_t building = g[GRP_CONSTRUCTION];
@@ -174,16 +170,14 @@ static int32_t treasury_tab(float C) {
     if (ui_button(C + 290.0f, y + 4.0f, 130.0f, 28.0f, cat(1904), can, 14.0f)) {
       uint8_t f[1] = {(uint8_t)b};
       send_fields(SUB_RAISE_BUILDING, f, 1);
-      return 1;
     }
   }
   text_at(C - 430.0f, 726.0f, 13.0f, cat(1905), DIM, 1.0f, 0);
-  return 0;
 }
 
 // ---- tab 2: storage ----
 
-static int32_t storage_tab(float C) {
+static void storage_tab(float C) {
   const uint8_t* g = group_state;
   int32_t R = own_rank();
   int32_t capacity = 10 * g[GRP_BUILDINGS + 2];
@@ -199,7 +193,7 @@ static int32_t storage_tab(float C) {
   text_at(C - 430.0f, 270.0f, 17.0f, head.text(), NORMAL, 1.0f, 0);
   if (capacity == 0) {
     text_at(C - 430.0f, 302.0f, 15.0f, cat(1908), DIM, 1.0f, 0);
-    return 0;
+    return;
   }
   for (int32_t r = 0; r < 10; r++) {
     float y = 302.0f + 36.0f * (float)r;
@@ -212,17 +206,12 @@ static int32_t storage_tab(float C) {
     l.add(cat(1404)).num(stored[r]).add(cat(1910)).num(own);
     text_at(C - 190.0f, y + 8.0f, 14.0f, l.text(), DIM, 1.0f, 0);
     uint8_t f[3] = {(uint8_t)kind, (uint8_t)index, (uint8_t)(shift_held() ? 10 : 1)};
-    if (ui_button(C + 160.0f, y + 2.0f, 130.0f, 28.0f, cat(1911), own > 0 && total < capacity, 14.0f)) {
+    if (ui_button(C + 160.0f, y + 2.0f, 130.0f, 28.0f, cat(1911), own > 0 && total < capacity, 14.0f))
       send_fields(SUB_DEPOSIT, f, 3);
-      return 1;
-    }
-    if (ui_button(C + 300.0f, y + 2.0f, 130.0f, 28.0f, cat(1912), stored[r] >= 1 && used < limit, 14.0f)) {
+    if (ui_button(C + 300.0f, y + 2.0f, 130.0f, 28.0f, cat(1912), stored[r] >= 1 && used < limit, 14.0f))
       send_fields(SUB_WITHDRAW, f, 3);
-      return 1;
-    }
   }
   text_at(C - 430.0f, 666.0f, 13.0f, cat(1913), DIM, 1.0f, 0);
-  return 0;
 }
 
 // ---- tab 3: the window and the contested sites ----
@@ -281,7 +270,7 @@ float wui_group_panel_bottom() {
   return math_fmax(standard, schedule_value_y() + 114.0f + 38.0f * (float)schedule_site_rows());
 }
 
-static int32_t schedule_tab(float C) {
+static void schedule_tab(float C) {
   const uint8_t* g = group_state;
   int32_t R = own_rank(), flags = g[GRP_SCHEDULE_FLAGS], hour = g[GRP_WINDOW_HOUR] % 24;
   int32_t e = math_trunc_int(game_time - group_state_time);
@@ -292,20 +281,14 @@ static int32_t schedule_tab(float C) {
   text_at(C - 430.0f, 266.0f, 19.0f, head.text(), TITLE, 1.0f, 0);
   if (R == 3) {
     if (flags & 0x80) {
-      if (ui_button(C + 70.0f, 262.0f, 34.0f, 30.0f, u"<", 1, 16.0f)) {
-        wui_group_hour = (wui_group_hour + 23) % 24;
-        return 1;
-      }
+      // The hour shown is the one the frame began with; a step shows from the next frame on.
+      int32_t shown = wui_group_hour;
+      if (ui_button(C + 70.0f, 262.0f, 34.0f, 30.0f, u"<", 1, 16.0f)) wui_group_hour = (shown + 23) % 24;
       Line l;
-      l.add(cat(1874)).num(wui_group_hour).add(u":00");
-      if (ui_button(C + 110.0f, 262.0f, 200.0f, 30.0f, l.text(), 1, 14.0f)) {
-        wui_send_msg75(SUB_MOVE_WINDOW, wui_group_hour, nullptr);
-        return 1;
-      }
-      if (ui_button(C + 316.0f, 262.0f, 34.0f, 30.0f, u">", 1, 16.0f)) {
-        wui_group_hour = (wui_group_hour + 1) % 24;
-        return 1;
-      }
+      l.add(cat(1874)).num(shown).add(u":00");
+      if (ui_button(C + 110.0f, 262.0f, 200.0f, 30.0f, l.text(), 1, 14.0f))
+        wui_send_msg75(SUB_MOVE_WINDOW, shown, nullptr);
+      if (ui_button(C + 316.0f, 262.0f, 34.0f, 30.0f, u">", 1, 16.0f)) wui_group_hour = (shown + 1) % 24;
     } else {
       text_at(C + 70.0f, 270.0f, 13.0f, cat(1875), DIM, 1.0f, 0);
     }
@@ -371,11 +354,9 @@ static int32_t schedule_tab(float C) {
     bool can = R >= 2 && established() && state == 2 && !(flags & 0x60) && !(sflags & 7) && d <= 1;
     if (ui_button(C + 290.0f, yr + 3.0f, 130.0f, 28.0f, cat(1894), can, 14.0f)) {
       wui_send_msg75(SUB_ATTACK, (int32_t)msg_u16(site, 14), nullptr);
-      return 1;
     }
   }
   if (k == 0) text_at(C - 430.0f, y + 106.0f, 15.0f, cat(1895), DIM, 1.0f, 0);
-  return 0;
 }
 
 // ---- tab 4: standing ----
@@ -419,12 +400,11 @@ static void standing_tab(float C) {
 }
 
 int32_t wui_group_tab_page(float C, int32_t tab) {
-  int32_t acted = 0;
-  if (tab == 1) acted = treasury_tab(C);
-  else if (tab == 2) acted = storage_tab(C);
-  else if (tab == 3) acted = schedule_tab(C);
+  // A click one of the page's controls takes leaves the rest of the page drawn in that frame.
+  if (tab == 1) treasury_tab(C);
+  else if (tab == 2) storage_tab(C);
+  else if (tab == 3) schedule_tab(C);
   else standing_tab(C);
-  if (acted) return 1;
   input_click = 0;
   return 1;
 }

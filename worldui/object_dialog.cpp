@@ -257,8 +257,8 @@ int32_t ship_dialog(const Frame& F, int32_t x, int32_t y, const uint8_t* ship, b
 
 // ---- every other sub-state ----------------------------------------------------------------------------
 
-// The scout ability of airship type 5; true when its button ended the frame.
-bool ability_button(const Frame& F, int32_t x, int32_t y) {
+// The scout ability of airship type 5; the dialog stays whole in the frame its button is used in.
+void ability_button(const Frame& F, int32_t x, int32_t y) {
   int32_t charges = base_workshop_tier;
   bool used_here = wui_ability_used && wui_ability_x == x && wui_ability_y == y;
   Line label;
@@ -273,16 +273,13 @@ bool ability_button(const Frame& F, int32_t x, int32_t y) {
     wui_ability_used = 0;
     wui_ability_cooldown = ABILITY_COOLDOWN_S;
     snd_tone(300.0f, 120.0f, 0.3f, 0.3f, WAVEFORM_SAW);
-    return true;
+    return;
   }
   if (charges <= 0 && !used_here) text_at(F.X + 230.0f * F.k, 726.0f, 12.0f, cat(1284), DIM, 1.0f, 1);
-  return false;
 }
 
 int32_t other_dialog(const Frame& F, int32_t sub, int32_t x, int32_t y, bool f) {
-  if (online_mode && profile_airship_type() == ABILITY_SHIP_TYPE && sub == 1) {
-    if (ability_button(F, x, y)) return 1;
-  }
+  if (online_mode && profile_airship_type() == ABILITY_SHIP_TYPE && sub == 1) ability_button(F, x, y);
   bool e = f && wui_ability_cooldown <= 0.0f && (sub == 4 || ready_members() > 0);
   if (points_short(sub)) {
     Line l;
@@ -293,12 +290,11 @@ int32_t other_dialog(const Frame& F, int32_t sub, int32_t x, int32_t y, bool f) 
   if (sub == 11) centred(F, 722.0f, 18.0f, cat(1292), NORMAL);
   else if (sub == 8) centred(F, 722.0f, 18.0f, cat(1293), NORMAL);
   int32_t kind = sub == 8 ? 12 : sub == 11 ? 15 : sub;
+  // The three buttons stay drawn in the frame of a click on one of them (the click goes to one
+  // only), also when it closes the dialog.
   for (int32_t mode = 0; mode < 2; mode++) {
     float bx = F.X + (mode == 0 ? -310.0f : -100.0f) * F.k;
-    if (wui_dialog_button(bx, 750.0f, 200.0f * F.k, cat(mode == 0 ? 1295 : 1296), e)) {
-      world_begin_encounter(kind, mode);
-      return 1;
-    }
+    if (wui_dialog_button(bx, 750.0f, 200.0f * F.k, cat(mode == 0 ? 1295 : 1296), e)) world_begin_encounter(kind, mode);
   }
   bool ambush = sub == 1 && wui_ambush_flag;
   if (ambush) centred(F, 722.0f, 19.0f, lang(L_FORCED), WARN);

@@ -174,6 +174,8 @@ float routes(const Panel& P, Outpost& o, float y) {
   if (on) ui_fill_rect(P.tx * s, (y + 36.0f) * s, P.tw * s, 3.0f * s, 1.0f, 0.72f, 0.25f, 1.0f);
   y += 42.0f;
   int32_t n = o.route_count < 0 ? 0 : o.route_count > OUTPOST_ROUTE_MAX ? OUTPOST_ROUTE_MAX : o.route_count;
+  // A route removed leaves the list after the frame of the click, which draws every row.
+  int32_t removed = -1;
   for (int32_t i = 0; i < n; i++) {
     const OutpostRoute& r = o.routes[i];
     Line l;
@@ -185,11 +187,13 @@ float routes(const Panel& P, Outpost& o, float y) {
     text_at(P.tx, y + 6.0f, fit_size(l.text(), 15.0f, 11.0f, P.tw - 120.0f), l.text(), NORMAL, 1.0f, 0);
     if (ui_button(P.x + P.w - 126.0f, y, 110.0f, 28.0f, lang(L_ROUTE_REMOVE), 1, 14.0f)) {
       wui_send_cell_action(8, 1, r.x, r.y);
-      for (int32_t j = i + 1; j < n; j++) o.routes[j - 1] = o.routes[j];
-      o.route_count = n - 1;
-      return y + 32.0f * (float)(n - i);
+      removed = i;
     }
     y += 32.0f;
+  }
+  if (removed >= 0) {
+    for (int32_t j = removed + 1; j < n; j++) o.routes[j - 1] = o.routes[j];
+    o.route_count = n - 1;
   }
   return y;
 }
@@ -334,8 +338,8 @@ void own_panel(const Panel& P, int32_t slot, int32_t base_tab) {
       wui_tab_outpost = 0;
       battle_enter_world();
       wui_move_ship_to(o.x, o.y);
+      return;
     }
-    return;
   }
   y += 42.0f;
   if (wui_outpost_search_open) y = candidates(P, o, slot, y);

@@ -173,11 +173,11 @@ void remove_confirmation(float W, int32_t cx, int32_t cy) {
   const SiteFlagAnswer& a = site_flag_answer;
   bool enabled = answer_here(cx, cy) && a.code != 0 && object >= 0 && object < WORLD_OBJECTS_MAX &&
                  s_pending_removal == a.value;
+  // Both answers stay drawn in the frame of a click on either (the click goes to one only).
   if (ui_button(X + 20.0f, 350.0f, 270.0f, 44.0f, net_cat(2333), enabled ? 1 : 0, 21.0f)) {
     wui_send_object_msg(7, world_objects[object], (int32_t)s_pending_removal, 0);
     object_dialog = 0;
     site_flag_answer.received = 0;
-    return;
   }
   if (ui_button(X + 310.0f, 350.0f, 270.0f, 44.0f, net_cat(2334), 1, 21.0f)) object_dialog = 0;
 }

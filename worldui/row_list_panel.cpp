@@ -28,6 +28,8 @@ void text(float x, float y, float size, const char16_t* t, const float* rgb, int
 
 }  // namespace
 
+// The panel holds the screen while it is open; a row's button that takes the click leaves the
+// other rows and the note under them drawn in that frame.
 int32_t wui_row_list_panel(float scale, float width) {
   float C = width / 2.0f;
   int32_t n = math_imax(0, math_imin(net_row_list.count, ROW_LIST_MAX));
@@ -65,8 +67,6 @@ int32_t wui_row_list_panel(float scale, float width) {
       uint8_t m[8];
       msg_list_action(m, LIST_ACTION_SERVICE, kind);
       net_send(m, 8);
-      input_click = 0;
-      return 1;
     }
   }
   ui_text_wrapped(C - 356.0f, top + 96.0f * (float)n + 106.0f, 712.0f, 14.0f, cat(1792), DIM[0], DIM[1], DIM[2]);

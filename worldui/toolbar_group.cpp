@@ -110,9 +110,10 @@ static int32_t invitation_popup(float W) {
   Line l;
   l.add(nick).add(cat(v.kind == INVITE_SMALL_GROUP ? 1680 : v.kind == INVITE_EXCHANGE ? 1681 : 1682));
   text_at(C, dy + 184.0f, fit_size(l.text(), 21.0f, 12.0f, 500.0f), l.text(), WHITE, 1.0f, 1);
+  // Both answers stay drawn in the frame of a click on either (the click goes to one only).
   int32_t answer = 0;
   if (ui_button(C - 230.0f, dy + 220.0f, 220.0f, 38.0f, cat(1683), 1, 18.0f)) answer = 2;
-  else if (ui_button(C + 10.0f, dy + 220.0f, 220.0f, 38.0f, cat(1684), 1, 18.0f)) answer = 3;
+  if (ui_button(C + 10.0f, dy + 220.0f, 220.0f, 38.0f, cat(1684), 1, 18.0f)) answer = 3;
   if (!answer) return 0;
   if (v.kind == INVITE_SMALL_GROUP) wui_send_point_command(answer, (int32_t)v.inviter, 0, 0);
   else if (v.kind == INVITE_EXCHANGE) wui_send_partner_command(answer, (int32_t)v.inviter);
@@ -178,6 +179,8 @@ static void markers() {
 
 static const int32_t k_activity_words[7] = {24950, 24962, 24970, 24978, 24986, 858, 25002};
 
+// The box; 1 when one of its buttons took the click. The box stays whole in that frame: the
+// server's answer changes the group.
 static int32_t small_group_box(float W) {
   if (world_party_count == 0) return 0;
   float s = ui_scale, y0 = 400.0f;
@@ -185,13 +188,14 @@ static int32_t small_group_box(float W) {
   Line head;
   head.add(cat(1686)).num(world_party_count).add(u" / 4");
   text_at(W - 408.0f, y0 + 4.0f, 18.0f, head.text(), TITLE, 1.0f, 0);
+  int32_t used = 0;
   if (ui_button(W - 124.0f, y0 + 2.0f, 96.0f, 30.0f, cat(1151), 1, 14.0f)) {
     wui_send_point_command(SMALL_LEAVE, 0, 0, 0);
-    return 1;
+    used = 1;
   }
   if (small_group.target_flag && ui_button(W - 260.0f, y0 + 2.0f, 130.0f, 30.0f, cat(1687), 1, 13.0f)) {
     wui_send_point_command(SMALL_CLEAR_TARGET, 0, 0, 0);
-    return 1;
+    used = 1;
   }
   bool leading = small_group.leader == account_id;
   float bottom = y0 + 34.0f;
@@ -221,17 +225,17 @@ static int32_t small_group_box(float W) {
     if (leading) {
       if (ui_button(W - 60.0f, y + 10.0f, 30.0f, 30.0f, u"x", 1, 15.0f)) {
         wui_send_point_command(SMALL_REMOVE, (int32_t)id, 0, 0);
-        return 1;
+        used = 1;
       }
       if (e[28] && ui_button(W - 170.0f, y + 24.0f, 104.0f, 22.0f, cat(1691), 1, 12.0f)) {
         wui_send_point_command(SMALL_LEAD, (int32_t)id, 0, 0);
-        return 1;
+        used = 1;
       }
     }
     bottom = y + 50.0f;
   }
   if (!small_group.target_flag) text_at(W - 408.0f, bottom + 2.0f, 14.0f, cat(1692), DIM, 1.0f, 0);
-  return 0;
+  return used;
 }
 
 // ---- the engagement choice and the approach ----
@@ -326,7 +330,9 @@ int32_t wui_toolbar_group(float scale, float width) {
     wui_shop_open = 0;
     icon = 1;
   }
-  if (invitation_popup(W)) return 1;
+  // An answer to the invitation takes the click; the step draws on, so that the open panel, the
+  // markers and the small group's box stay in that frame.
+  int32_t answered = invitation_popup(W);
   // The air encounter, the engagement choice and the panels below hold the screen while they show.
   if (air_enc_active) return held(air_enc_panel(scale, W));
   if (wui_engage_pending && game_state == WORLD) return held(wui_engage_dialog(scale, W));
@@ -344,6 +350,6 @@ int32_t wui_toolbar_group(float scale, float width) {
     return held(r);
   }
   markers();
-  if (small_group_box(W)) return 1;
-  return icon;
+  int32_t box = small_group_box(W);
+  return icon | answered | box;
 }

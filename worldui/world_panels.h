@@ -26,7 +26,7 @@ enum {
 // buttons.
 float wui_cell_panel(float scale, float W);
 // The panel of the engaged world event, drawn for its cell; returns the y where the buttons under
-// it start (0: none, after a click on its engage button).
+// it start, also in the frame of a click on its engage button.
 float wui_engaged_event_panel(int32_t x, int32_t y);
 // Text builders of the engaged event. Each appends at dst (its terminating zero) and returns the
 // new end; dst needs room for WUI_TEXT_UNITS units, which they never pass.

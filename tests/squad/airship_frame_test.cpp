@@ -787,3 +787,127 @@ TEST_F(AirshipFrame, EachPageTakesEachClickOnOneControlAtEveryShape) {
   base_blueprint_popup = base_crate_popup = 0;
   ui_notice_time = 0.0f;
 }
+
+// A click that a control of the airship base takes ends there, not the frame: a tab of the column
+// left a frame with no page and no report button, a shop sub-tab, a sub-tab of the airship page or
+// a workshop tab one with no page under the bar, a card's button one without the other cards, the deck bar and the emblem
+// picker, a shape of the picker one without its colours, its save button and its note, an arrow
+// of a soldier's page one without the page's cards, a heal one without the rows under it, the
+// fuel conversion one without its second button, a filter of the card screen one without the
+// tiles; the next frame had them again. The frame of each click below, after the pick the game
+// runs between frames, draws the rest of what the control's function drew, and what stands
+// beside it where it stood.
+TEST_F(AirshipFrame, AClickKeepsTheRestOfTheBaseInItsFrame) {
+  online_mode = 1, net_state = NET_ONLINE;
+  data_rules[2697] = 1;
+  uint8_t deck[94] = {94, 0, 248, 1, 4, 255};
+  const uint8_t active[6] = {0, 5, 9, 255, 255, 255};
+  std::memcpy(deck + 8, active, 6);
+  for (int32_t c = 0; c < CARD_COUNT; c++) deck[14 + c] = (uint8_t)(c % 4);
+  ASSERT_EQ(card_receive(deck, 94), 1);
+  for (int32_t id : {4, 5, 7, 40, 41}) squad_stash_add(id);
+  profile_money = 100000;
+  profile_words[PROFILE_CURRENCY2] = 100000;
+  world_fuel = 1000;
+  world_module_levels_hi[16 - 12] = 1;  // the fuel conversion's building
+  struct Click {
+    const char* name;
+    void (*set_up)();
+    const char* function;  // the control: the one of that index this function asks for
+    int32_t index;
+    const char* beside;    // a function whose areas stay where they were (none: null)
+  } clicks[] = {
+      {"the column's first tab", [] { base_tab = BASE_TAB_HANGAR; }, "tab_column", 0, "base_side_buttons"},
+      // The result line stands right of the airship page's buttons, centred on the other pages
+      // (at 1280 wide the two places differ).
+      {"a tab under the airship page's result line",
+       [] {
+         base_tab = BASE_TAB_AIRSHIP, ui_result_time = 5.0f, screen_w = 1280;
+         wstr_copy(ui_result_text, u"Supplies delivered to the airship base: 40 crates");
+       },
+       "tab_column", 0, "result_line"},
+      {"the shop's second sub-tab", [] { base_tab = BASE_TAB_SHOP, base_shop_subtab = 0; }, "base_sub_tabs", 1,
+       "weapon_shop"},
+      // The airship page: the veterans' button, the modules' sub-tab (current), then the next.
+      {"the airship page's second sub-tab", [] { base_tab = BASE_TAB_AIRSHIP; }, "base_airship_page", 2, "module_row"},
+      // The current airship's disabled button, then the owned one's choice and its production.
+      {"an airship card's production", [] { base_tab = BASE_TAB_SHIPYARD, profile_words[PROFILE_AIRSHIP] = 1 << 1; },
+       "card_controls", 2, "base_emblem_picker"},
+      // The emblem picker: no emblem, then the first shape.
+      {"the emblem picker's first shape", [] { base_tab = BASE_TAB_SHIPYARD; }, "base_emblem_picker", 1, nullptr},
+      {"the workshop's second tab", [] { base_tab = BASE_TAB_WORKSHOP, base_workshop_tab = WORKSHOP_TAB_ITEMS; },
+       "tab_bar", 1, "item_details"},
+      {"a soldier's page's arrow", [] { base_tab = BASE_TAB_ROSTER, squad_detail_page = SQUAD_PAGE_WEAPON; },
+       "squad_page_frame", 0, "card"},
+      {"the infirmary's first heal",
+       [] {
+         base_tab = BASE_TAB_INFIRMARY, profile_words[PROFILE_CURRENCY3] = 100;
+         wound(0, 1800), wound(2, 3600);
+       },
+       "infirmary_page", 0, nullptr},
+      {"the fuel conversion", [] { base_tab = BASE_TAB_BUILDINGS; }, "conversion_controls", 0, nullptr},
+      // The card screen: its close button, then the filters.
+      {"the card screen's second filter", [] { base_tab = BASE_TAB_SHIPYARD, card_screen_open = 1; }, "card_screen", 2,
+       "card_tile"},
+  };
+  auto of = [](const UiClickArea& a, const char* function) {
+    return a.site.function && !std::strcmp(a.site.function, function);
+  };
+  auto areas_of = [&](const char* function) {
+    std::vector<UiClickArea> found;
+    for (int32_t i = 0; i < ui_click_area_count; i++)
+      if (of(ui_click_areas[i], function)) found.push_back(ui_click_areas[i]);
+    return found;
+  };
+  auto recorded_again = [&](const UiClickArea& b) {
+    for (int32_t i = 0; i < ui_click_area_count; i++) {
+      const UiClickArea& a = ui_click_areas[i];
+      if (a.site.line == b.site.line && of(a, b.site.function) && std::fabs(a.x - b.x) < 0.5f &&
+          std::fabs(a.y - b.y) < 0.5f && std::fabs(a.w - b.w) < 0.5f && std::fabs(a.h - b.h) < 0.5f)
+        return true;
+    }
+    return false;
+  };
+  auto recorded_frame = [] {
+    ui_fake_clear();
+    ui_click_frame_begin();
+    ui_click_area_count = ui_click_text_count = 0;
+    ui_click_recording = 1;
+    base_airship_frame();
+    ui_click_recording = 0;
+  };
+  for (const Click& k : clicks) {
+    SCOPED_TRACE(k.name);
+    click_areas_begin();
+    base_tab = BASE_TAB_HANGAR, base_shop_subtab = 0, base_workshop_tab = WORKSHOP_TAB_ITEMS, base_airship_subtab = 0;
+    squad_detail_page = SQUAD_PAGE_NONE, card_screen_open = 0, card_group_filter = 0;
+    base_emblem = 0, base_emblem_choice = -1, profile_words[PROFILE_AIRSHIP] = 0;
+    wound(0, 0), wound(2, 0), net_request_cooldown = 0.0f, ui_result_time = 0.0f, screen_w = 1920;
+    k.set_up();
+    mouse_x = mouse_y = 1, input_click = 0;
+    recorded_frame();
+    const UiClickArea* control = nullptr;
+    int32_t seen = 0;
+    for (int32_t i = 0; i < ui_click_area_count && !control; i++)
+      if (ui_click_areas[i].kind == UI_CLICK_CONTROL && of(ui_click_areas[i], k.function) && seen++ == k.index)
+        control = &ui_click_areas[i];
+    ASSERT_NE(control, nullptr) << "the control is drawn";
+    const std::vector<UiClickArea> own = areas_of(k.function);
+    const std::vector<UiClickArea> beside = k.beside ? areas_of(k.beside) : std::vector<UiClickArea>{};
+    if (k.beside) {
+      EXPECT_FALSE(beside.empty()) << k.beside << " drawn before the click";
+    }
+    mouse_x = (int32_t)(control->x + control->w / 2.0f), mouse_y = (int32_t)(control->y + control->h / 2.0f);
+    input_pick();
+    input_click = 1;
+    recorded_frame();
+    EXPECT_EQ(input_click, 0) << "the control took the click";
+    int32_t gone = 0;
+    for (const UiClickArea& b : own) gone += !recorded_again(b);
+    for (const UiClickArea& b : beside) gone += !recorded_again(b);
+    EXPECT_EQ(gone, 0) << "areas of " << k.function << (k.beside ? " and " : "") << (k.beside ? k.beside : "")
+                       << " gone or moved in the frame of the click";
+  }
+  card_screen_open = 0, squad_detail_page = SQUAD_PAGE_NONE;
+  profile_words[PROFILE_AIRSHIP] = 0, ui_result_time = 0.0f, screen_w = 1920, base_airship_subtab = 0;
+}

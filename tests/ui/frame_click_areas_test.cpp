@@ -1,18 +1,29 @@
 // The interface frame's own screens at every shape of screen: the main menu with and without its
 // settings panel, the bug-report form over a battle and the failure dialog, each checked for
 // controls that share pixels or leave the screen, in both languages, and each for its own draw (the
-// menu's buttons, the panel of the settings, the form or the dialog).
+// menu's buttons, the panel of the settings, the form or the dialog); and the frame of a click on
+// the main menu, the account form and the pause overlay, which keeps the rest of the screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 #include "app/app_main.h"
+#include "app/settings.h"
 #include "app/game_state.h"
+#include "app/input.h"
 #include "data/datafile.h"
 #include "net/net.h"
 #include "platform/plat.h"
+#include "support/catalogue_file.h"
 #include "support/click_areas.h"
+#include "support/ui_fake.h"
 #include "support/temp_dir.h"
 #include "ui/frame.h"
 #include "ui/report.h"
+#include "ui/screens.h"
+#include "ui/backend.h"
 #include "ui/ui.h"
 
 namespace {
@@ -55,4 +66,79 @@ TEST_F(FrameClickAreas, TheBugReportFormAndTheFailureDialog) {
     ui_frame_and_event_panel();
     return click_areas_recorded_panel("ui_failure_dialog");
   });
+}
+
+// A click a control of the frame's own screens takes ends there, not the frame: the language
+// switch left a frame without the pause overlay's report button, without the main menu's buttons
+// and without the account form, the settings' icon one without the menu or the settings, and the
+// account form's registration button one without its other buttons and its way back to the menu.
+// The frame of each click below, after the pick the game runs between frames, draws every control
+// the frame before it drew there, where it stood.
+TEST_F(FrameClickAreas, AClickKeepsTheScreenInItsFrame) {
+  test_load_content_language("en");
+  data_ready = 1, squad_save_exists = 1;
+  struct Case {
+    const char* name;
+    uint32_t state;
+    int32_t online;
+    const char* function;  // the control: the one of that index this function asks for
+    int32_t index;
+    const char* kept;      // the function whose controls stay
+    int32_t settings;      // the main menu's settings are open
+  } cases[] = {{"the pause overlay's language switch", PLAY, 1, "ui_pause_overlay", 0, "ui_pause_overlay", 0},
+               {"the main menu's language switch", MENU, 0, "ui_main_menu", 0, "ui_main_menu", 0},
+               // The menu's corner: the language switch, then the settings' icon.
+               {"the main menu's settings icon", MENU, 0, "ui_main_menu", 1, "ui_main_menu", 0},
+               {"the settings' icon over them", MENU, 0, "ui_main_menu", 1, "ui_settings_panel", 1},
+               {"the account form's language switch", WMENU, 0, "acct_screen", 0, "login_form", 0},
+               // The form's buttons: play, then registration.
+               {"the account form's registration", WMENU, 0, "login_form", 1, "login_form", 0}};
+  auto of = [](const UiClickArea& a, const char* function) {
+    return a.site.function && !std::strcmp(a.site.function, function);
+  };
+  auto recorded_frame = [] {
+    ui_click_area_count = ui_click_text_count = 0;
+    ui_click_recording = 1;
+    input_pick();
+    ui_frame_and_event_panel();
+    ui_click_recording = 0;
+  };
+  click_areas_set_shape({1920, 1080, "1920x1080"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui_fake_install();
+    click_areas_begin();
+    game_state = c.state, ui_menu_open = c.state == PLAY, acct_register = 0, ui_settings_open = c.settings;
+    online_mode = c.online, net_state = c.online ? NET_ONLINE : NET_OFFLINE;
+    const int32_t language = cfg_language;
+    mouse_x = mouse_y = -10000, input_click = 0;
+    recorded_frame();
+    const UiClickArea* control = nullptr;
+    std::vector<UiClickArea> before;
+    for (int32_t i = 0, seen = 0; i < ui_click_area_count; i++) {
+      const UiClickArea& a = ui_click_areas[i];
+      if (!control && a.kind == UI_CLICK_CONTROL && of(a, c.function) && seen++ == c.index) control = &a;
+      if (of(a, c.kept)) before.push_back(a);
+    }
+    ASSERT_NE(control, nullptr) << "the control is drawn";
+    ASSERT_GE(before.size(), 2u) << "the screen's controls";
+    mouse_x = (int32_t)(control->x + control->w / 2.0f), mouse_y = (int32_t)(control->y + control->h / 2.0f);
+    input_click = 1;
+    recorded_frame();
+    EXPECT_EQ(input_click, 0) << "the control took the click";
+    int32_t gone = 0;
+    for (const UiClickArea& b : before) {
+      bool again = false;
+      for (int32_t i = 0; i < ui_click_area_count && !again; i++) {
+        const UiClickArea& a = ui_click_areas[i];
+        again = a.site.line == b.site.line && of(a, c.kept) && std::fabs(a.x - b.x) < 0.5f &&
+                std::fabs(a.y - b.y) < 0.5f && std::fabs(a.w - b.w) < 0.5f && std::fabs(a.h - b.h) < 0.5f;
+      }
+      gone += !again;
+    }
+    EXPECT_EQ(gone, 0) << "controls of " << c.kept << " gone or moved in the frame of the click";
+    ui_set_language(language);
+  }
+  ui_backend = &ui_backend_gl;
+  ui_menu_open = 0, game_state = MENU, acct_register = 0, ui_settings_open = 0;
 }

@@ -18,6 +18,7 @@
 #include "core/text.h"
 #include "data/rules.h"
 #include "net/catalogue.h"
+#include "net/encounters.h"
 #include "net/msg_read.h"
 #include "net/net.h"
 #include "net/social.h"
@@ -49,6 +50,8 @@
 #include "world/world.h"
 #include "worldui/advisor.h"
 #include "worldui/chat.h"
+#include "worldui/group_state.h"
+#include "worldui/world_panels.h"
 #include "worldui/social_panels.h"
 #include "worldui/toolbar_panels.h"
 #include "worldui/world_hud.h"
@@ -345,8 +348,12 @@ TEST_F(WorldScreenShapes, TwoPanelsUnderTheToolbarNeverStandOverEachOther) {
 // the chat, the cell panel and the world option's button (the toolbar ended the frame at the
 // icon), and the next frame had them again. The frame of each click below, picked first as the
 // game's loop does, after frames of uneven length, draws all that the frame before it drew: those
-// four, the toolbar's icons, and the rest of the panel or pop-up the click was in. The contact
-// list's icon opens a panel that holds the screen: its frame shows the panel, with the icons.
+// four, the toolbar's icons, the rest of the panel, dialog or pop-up the click was in, and what
+// stands beside it where it stood (the small group's box beside an answered invitation, the
+// contact list under one, the exchange's other panels, the dialog's other buttons, the report
+// button under the cell panel, the chat's lines). The contact list's icon opens a panel that
+// holds the screen: its frame shows the panel, with the icons; a panel that holds the screen
+// stays whole in the frame of a click in it or on an invitation over it.
 TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
   online_with_everything();
   chat_with_a_line();
@@ -372,7 +379,34 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
   profile_words[PROFILE_CURRENCY2] = 100000;
   another_airship_at(1, 0);
   auto select = [](int32_t x, int32_t y) { wui_selected = 1, wui_selected_x = x, wui_selected_y = y; };
-  enum Frame { WHOLE, DETAILS, OPENS_A_PANEL };  // DETAILS: a cell's details view, with no cell panel and toggles
+  // Three friends on line, for the contact list.
+  world_contact_count = 3;
+  for (int32_t i = 0; i < 3; i++) {
+    uint8_t* c = world_contacts[i];
+    std::memset(c, 0, WORLD_CONTACT_BYTES);
+    msg_put_u32(c + 1, 700u + (uint32_t)i);
+    c[5] = (uint8_t)('K' + i), c[29] = 1;
+  }
+  auto invitation = [] { net_invitation = NetInvitation{2, 900u, u"Drifter", game_time + 20.0f}; };
+  // The site selected in its dialog, on an airship that scouts.
+  auto site_dialog = [&] {
+    select_a_site();
+    world_substate = 1, world_target_x = wui_selected_x, world_target_y = wui_selected_y;
+    profile_words[PROFILE_AIRSHIP] = 5 << 8, base_workshop_tier = 2;
+  };
+  // The engaged event standing on the airship's own cell, selected.
+  auto engaged_event = [&] {
+    NetEngagedEvent& g = net_engaged_event;
+    g = NetEngagedEvent{};
+    g.state = 1, g.id = 0x4243u, g.x = ship_cell_x, g.y = ship_cell_y, g.end_time = game_time + 100.0f;
+    world_events[3] = WorldEvent{ship_cell_x, ship_cell_y, g.id, 10, 125};
+    world_event_count = 4;
+    select(ship_cell_x, ship_cell_y);
+  };
+  // DETAILS: a cell's details view (no cell panel, no toggles); DIALOG: a dialog over the map (no
+  // toggles); CHAT_OPEN: the open chat, whose room the events list gives to the tasks (no events);
+  // HELD: a panel that holds the screen (none of the four).
+  enum Frame { WHOLE, DETAILS, DIALOG, CHAT_OPEN, HELD, OPENS_A_PANEL };
   struct Click {
     const char* name;
     std::function<void()> set_up;
@@ -380,18 +414,45 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
     int32_t index;                // one of that index,
     const std::u16string* label;  // or the first with that label
     Frame frame;
+    bool own;                     // the function's areas stay (an invitation over a panel is
+                                  // drawn twice while it waits, once after its answer)
+    const char* beside;           // a function whose areas stay where they were (none: null)
   } clicks[] = {
-      {"the air combat queue's icon", [&] { select_a_site(); }, "air_queue_panel", 0, nullptr, WHOLE},
+      {"the air combat queue's icon", [&] { select_a_site(); }, "air_queue_panel", 0, nullptr, WHOLE, true, nullptr},
       // The queue's panel: its icon, its close button, then the first way to join.
-      {"the queue's first way to join", [&] { select_a_site(), air_queue_open = 1; }, "air_queue_panel", 2, nullptr, WHOLE},
-      {"the timed service's icon", [&] { select_a_site(); }, "wui_service_panel", 0, nullptr, WHOLE},
-      {"the own objects' icon", [&] { select_a_site(); }, "wui_own_objects_panel", 0, nullptr, WHOLE},
-      {"the autopilot's icon", [&] { select_a_site(); }, "wui_autopilot_button", 0, nullptr, WHOLE},
-      {"the world flag's icon", [&] { select_a_site(); }, "wui_world_flag_panel", 0, nullptr, WHOLE},
-      {"a task's claim", [&] { select_a_site(); }, "wui_task_panel", 0, &claim, WHOLE},
-      {"the garrison's raise", [&] { select(bx, by); }, "level_up_button", 0, nullptr, WHOLE},
-      {"the airship pop-up's first button", [&] { select(1, 0), wui_focus_cell(1, 0); }, "popup_button", 0, nullptr, DETAILS},
-      {"the contact list's icon", [&] { select_a_site(); }, "wui_toolbar_group", 0, nullptr, OPENS_A_PANEL},
+      {"the queue's first way to join", [&] { select_a_site(), air_queue_open = 1; }, "air_queue_panel", 2, nullptr, WHOLE,
+       true, nullptr},
+      {"the timed service's icon", [&] { select_a_site(); }, "wui_service_panel", 0, nullptr, WHOLE, true, nullptr},
+      {"the own objects' icon", [&] { select_a_site(); }, "wui_own_objects_panel", 0, nullptr, WHOLE, true, nullptr},
+      {"the autopilot's icon", [&] { select_a_site(); }, "wui_autopilot_button", 0, nullptr, WHOLE, true, nullptr},
+      {"the world flag's icon", [&] { select_a_site(); }, "wui_world_flag_panel", 0, nullptr, WHOLE, true, nullptr},
+      {"a task's claim", [&] { select_a_site(); }, "wui_task_panel", 0, &claim, WHOLE, true, nullptr},
+      {"the garrison's raise", [&] { select(bx, by); }, "level_up_button", 0, nullptr, WHOLE, true, nullptr},
+      {"the airship pop-up's first button", [&] { select(1, 0), wui_focus_cell(1, 0); }, "popup_button", 0, nullptr,
+       DETAILS, true, nullptr},
+      {"the contact list's icon", [&] { select_a_site(); }, "wui_toolbar_group", 0, nullptr, OPENS_A_PANEL, true, nullptr},
+      {"an invitation's first answer", [&] { select_a_site(), small_group_of_three(), invitation(); }, "invitation_popup",
+       0, nullptr, WHOLE, true, "small_group_box"},
+      {"an invitation's answer over the contact list", [&] { wui_players_open = 1, invitation(); }, "invitation_popup", 0,
+       nullptr, HELD, false, "contact_row"},
+      {"the small group's first button", [&] { select_a_site(), small_group_of_three(); }, "small_group_box", 0, nullptr,
+       WHOLE, true, nullptr},
+      // A friend's row: the chat, then the invitation into the small group.
+      {"a friend's invitation", [&] { wui_players_open = 1; }, "contact_row", 1, nullptr, HELD, true, nullptr},
+      // The first good's row: its minus, then its plus.
+      {"the exchange's first good", [&] { net_exchange.active = 1, base_stock_counters[0] = 3; }, "goods_panel", 1,
+       nullptr, HELD, true, "resource_panel"},
+      {"the scouting in a site's dialog", site_dialog, "ability_button", 0, nullptr, DIALOG, true, "wui_dialog_button"},
+      {"the engaged event's engagement", engaged_event, "engaged_event_panel", 0, nullptr, DIALOG, true, "screen_body"},
+      {"the closed chat's button", [&] { select_a_site(); }, "chat_panel_drawn", 0, nullptr, WHOLE, true, "row_links"},
+      {"the open chat's close button", [&] { select_a_site(), chat_open = 1; }, "chat_panel_drawn", 0, nullptr,
+       CHAT_OPEN, true, "row_links"},
+      // The open chat's tabs: all, general, then the small group's, where the line is not.
+      {"the open chat's small group tab", [&] { select_a_site(), chat_open = 1; }, "tabs", 2, nullptr, CHAT_OPEN, true,
+       "row_links"},
+      // The group's tabs: the members' page, then the treasury.
+      {"the group's second tab", [&] { wui_group_open = 1, group_state[GRP_IN_GROUP] = 1; }, "member_header", 1, nullptr,
+       HELD, true, "members_tab"},
   };
   auto hash = [](const std::u16string& t) {
     uint32_t h = 2166136261u;
@@ -399,11 +460,29 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
     return h;
   };
   // What a frame recorded: the areas of a function, the toolbar's icons (56 units square).
-  auto count = [](const char* function) {
+  auto of = [](const UiClickArea& a, const char* function) {
+    return a.site.function && !std::strcmp(a.site.function, function);
+  };
+  auto count = [&](const char* function) {
     int32_t n = 0;
-    for (int32_t i = 0; i < ui_click_area_count; i++)
-      n += ui_click_areas[i].site.function && !std::strcmp(ui_click_areas[i].site.function, function);
+    for (int32_t i = 0; i < ui_click_area_count; i++) n += of(ui_click_areas[i], function);
     return n;
+  };
+  auto areas_of = [&](const char* function) {
+    std::vector<UiClickArea> found;
+    for (int32_t i = 0; i < ui_click_area_count; i++)
+      if (of(ui_click_areas[i], function)) found.push_back(ui_click_areas[i]);
+    return found;
+  };
+  // Whether the frame recorded an area from the same place in the code on the same rectangle.
+  auto recorded_again = [&](const UiClickArea& b) {
+    for (int32_t i = 0; i < ui_click_area_count; i++) {
+      const UiClickArea& a = ui_click_areas[i];
+      if (a.site.line == b.site.line && of(a, b.site.function) && std::fabs(a.x - b.x) < 0.5f &&
+          std::fabs(a.y - b.y) < 0.5f && std::fabs(a.w - b.w) < 0.5f && std::fabs(a.h - b.h) < 0.5f)
+        return true;
+    }
+    return false;
   };
   auto icons = [] {
     int32_t n = 0;
@@ -422,6 +501,10 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
     return shown;
   };
   const char* const k_parts[] = {"events_list", "chat_panel_drawn", "panel_box", "wui_world_option_button"};
+  // Which of the four a frame of that kind draws, one bit each.
+  auto parts_kept = [](Frame f) {
+    return f == WHOLE ? 15u : f == DETAILS ? 3u : f == DIALOG ? 7u : f == CHAT_OPEN ? 14u : 0u;
+  };
   std::vector<ScreenShape> shapes = {{3840, 1200, "3840x1200"}, {1024, 768, "1024x768"}, {1280, 1024, "1280x1024"},
                                      {1920, 1080, "1920x1080"}, {2560, 1080, "2560x1080"}};
   if (std::getenv("DV_SCREEN_SHAPES")) shapes = screen_shapes("en");
@@ -436,6 +519,13 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
       wui_focus_flag = wui_selected = 0;
       world_autopilot_on = 0, ship_dest_set = 0;
       world_site_garrison[0] = 3, net_task_panel.claimed = 0;
+      world_party_count = 0, net_invitation.deadline = 0.0f;
+      net_exchange = NetExchange{};
+      world_substate = 0, profile_words[PROFILE_AIRSHIP] = 0, wui_ability_cooldown = 0.0f, wui_ability_used = 0;
+      net_request_cooldown = 0.0f;
+      net_engaged_event = NetEngagedEvent{}, world_event_count = 3;
+      chat_open = 0, chat_history[chat_history_count - 1].game_time = game_time;
+      wui_group_open = wui_group_tab = 0, group_state[GRP_IN_GROUP] = 0, chat_tab = 0;
       k.set_up();
       recorded_frame(0.016f);
       ASSERT_TRUE(recorded_frame(0.023f));
@@ -443,17 +533,21 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
       int32_t seen = 0;
       for (int32_t i = 0; i < ui_click_area_count && !control; i++) {
         const UiClickArea& a = ui_click_areas[i];
-        if (a.kind != UI_CLICK_CONTROL || !a.site.function || std::strcmp(a.site.function, k.function)) continue;
+        if (a.kind != UI_CLICK_CONTROL || !of(a, k.function)) continue;
         if (k.label ? a.label == hash(*k.label) : seen++ == k.index) control = &a;
       }
       ASSERT_NE(control, nullptr) << "the control is drawn";
       std::vector<int32_t> before;
       for (const char* part : k_parts) before.push_back(count(part));
       const int32_t own_before = count(k.function), icons_before = icons();
-      for (size_t p = 0; p < std::size(k_parts); p++)
-        if (k.frame != DETAILS || p < 2) {
-          EXPECT_GT(before[p], 0) << k_parts[p] << " drawn before the click";
-        }
+      const std::vector<UiClickArea> beside = k.beside ? areas_of(k.beside) : std::vector<UiClickArea>{};
+      for (size_t p = 0; p < 4; p++) {
+        if (!(parts_kept(k.frame) & (1u << p))) continue;
+        EXPECT_GT(before[p], 0) << k_parts[p] << " drawn before the click";
+      }
+      if (k.beside) {
+        EXPECT_FALSE(beside.empty()) << k.beside << " drawn before the click";
+      }
       mouse_x = (int32_t)(control->x + control->w / 2.0f), mouse_y = (int32_t)(control->y + control->h / 2.0f);
       input_pick();
       input_click = 1;
@@ -462,11 +556,18 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
       if (k.frame == OPENS_A_PANEL) {
         EXPECT_TRUE(click_areas_recorded_panel("wui_players_panel")) << "the contact list shows";
         EXPECT_GE(count(k.function), 4) << "the toolbar's four social icons";
-        wui_players_open = 0;
       } else {
-        for (size_t p = 0; p < std::size(k_parts); p++) EXPECT_GE(count(k_parts[p]), before[p]) << k_parts[p];
-        EXPECT_GE(count(k.function), own_before) << "the rest of " << k.function;
+        for (size_t p = 0; p < 4; p++) {
+          if (!(parts_kept(k.frame) & (1u << p))) continue;
+          EXPECT_GE(count(k_parts[p]), before[p]) << k_parts[p];
+        }
+        if (k.own) {
+          EXPECT_GE(count(k.function), own_before) << "the rest of " << k.function;
+        }
         EXPECT_GE(icons(), icons_before) << "the toolbar's icons";
+        int32_t moved = 0;
+        for (const UiClickArea& b : beside) moved += !recorded_again(b);
+        EXPECT_EQ(moved, 0) << "areas of " << (k.beside ? k.beside : "") << " gone or moved";
       }
       mouse_x = mouse_y = -10000;
     }
@@ -476,6 +577,10 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
   air_queue_open = service_open = objects_open = wui_players_open = 0;
   wui_focus_flag = wui_selected = 0;
   world_autopilot_on = 0, ship_dest_set = 0;
+  world_party_count = 0, world_contact_count = 0, net_invitation.deadline = 0.0f;
+  net_exchange = NetExchange{}, net_engaged_event = NetEngagedEvent{};
+  world_substate = 0, profile_words[PROFILE_AIRSHIP] = 0;
+  wui_group_open = wui_group_tab = 0, group_state[GRP_IN_GROUP] = 0, chat_open = chat_tab = 0;
 }
 
 // The notice of an event nearby stands under the goal panel, where the air combat queue's panel
