@@ -153,6 +153,16 @@ void ui_modal_layer_due();
 void ui_click_modal_layer();
 // 1 when a modal layer began this frame: what lies under the mouse behind it raises no cursor.
 int32_t ui_modal_layer_shown();
+// A dialog that holds every click of the screen while it shows (a click beside it does nothing)
+// says so as it is drawn, each frame it shows, with the test of whether it is open: while open()
+// says so, the whole screen is marked as owning the clicks, so the scene's picks
+// (ui_mouse_on_drawn_panel and ui_mouse_on_panel_before_drawing answer 1 everywhere) find nothing
+// behind or beside it, no cell of the map or the battle, no soldier of the base: where a click
+// would do nothing, nothing lights up or is described. The mark is one of the frame's; once the
+// dialog has closed, in its frame or between two frames (a key, its time run out), it no longer
+// counts, as the next frame, which no longer draws the dialog, would have it. The dialog's own
+// controls take the click as ever. Not recorded.
+void ui_claim_screen(bool (*open)());
 // Marks a drawn area (pixels before the tall shift) as owning the clicks inside it; ui_panel
 // marks its own rectangle, ui_tip_panel (a hint that follows the mouse) does not.
 void ui_claim_clicks(float x, float y, float w, float h, UiSite site = UI_HERE);

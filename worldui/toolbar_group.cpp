@@ -286,9 +286,15 @@ void wui_ship_approach_update() {
 
 // ---- the toolbar step ----
 
+// One of the views below shows.
+static bool view_open() {
+  return air_enc_active || (wui_engage_pending && game_state == WORLD) || net_exchange.active || wui_shop_open ||
+         wui_list70_open || wui_group_open || wui_players_open;
+}
+
 // A view drawn that holds the screen: the WORLD screen ends the frame after it.
 static int32_t held(int32_t r) {
-  if (r) wui_screen_held = 1;
+  if (r) wui_hold_screen(view_open);
   return r;
 }
 

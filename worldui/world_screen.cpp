@@ -58,6 +58,11 @@ int32_t wui_focus_flag = 0;
 int32_t wui_details_received = 0;
 int32_t wui_screen_held = 0;
 
+void wui_hold_screen(bool (*open)()) {
+  wui_screen_held = 1;
+  ui_claim_screen(open);
+}
+
 // The cell whose details were last asked for, and when (game time).
 static int32_t s_tracked = 0;
 static int32_t s_tracked_x = 0, s_tracked_y = 0;
@@ -541,8 +546,6 @@ static bool engaged_event_runs_on(int32_t x, int32_t y) {
   return e.received && e.state == 1 && e.end_time > game_time && e.x == x && e.y == y;
 }
 
-bool wui_dialog_holds_map() { return world_substate != 0 && world_substate != 10; }
-
 static void map_click(float scale) {
   // A click on a panel is the panel's, where no control of it took the click too: the cell,
   // the airship or the squad's label behind the panel is not picked. The map is picked after
@@ -616,6 +619,8 @@ static void encounter_fade(float W) {
   }
   text_at(W / 2.0f, 150.0f, 34.0f, net_cat(1206), k_normal, 1.0f - f, 1);
   ui_fill_rect(0.0f, 0.0f, (float)screen_w, (float)screen_h, 0.0f, 0.0f, 0.0f, f);
+  // The approach takes every click: no cell of the map lights up under the mouse either.
+  ui_claim_screen([] { return world_encounter_pending != ENC_NONE; });
 }
 
 // The world's centre message while its cool-down runs: the airship stays where it is.
@@ -623,6 +628,8 @@ static void centre_message(float W) {
   float s = ui_scale;
   ship_dest_set = 0;
   ui_panel((W / 2.0f - 280.0f) * s, 300.0f * s, 560.0f * s, 100.0f * s, 0.92f);
+  // It takes every click while it shows: no cell of the map lights up beside it either.
+  ui_claim_screen([] { return world_popup_cooldown_end > game_time; });
   text_at(W / 2.0f, 320.0f, 24.0f, world_center_text ? world_center_text : u"", k_normal, 1.0f, 1);
   char16_t line[DURATION_UNITS];
   put_duration(line, line + DURATION_UNITS, (int64_t)math_trunc_int(world_popup_cooldown_end - game_time) + 1);

@@ -21,6 +21,7 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/update.h"
+#include "battle/duel.h"
 #include "core/text.h"
 #include "data/rules.h"
 #include "net/catalogue.h"
@@ -28,6 +29,7 @@
 #include "net/msg_read.h"
 #include "net/net.h"
 #include "net/pump.h"
+#include "net/recovery_code.h"
 #include "net/server_tables.h"
 #include "net/social.h"
 #include "net/world_calls.h"
@@ -47,9 +49,11 @@
 #include "support/world_sim.h"
 #include "ui/frame.h"
 #include "ui/notify.h"
+#include "ui/report.h"
 #include "ui/ui.h"
 #include "world/cell_model.h"
 #include "world/cells.h"
+#include "world/encounter.h"
 #include "world/events.h"
 #include "world/route.h"
 #include "world/server_lists.h"
@@ -1133,30 +1137,64 @@ void record_interface_frame() {
 }  // namespace
 
 // A dialog that holds every click on the map holds its hover too: beside the race panel, the
-// object dialog of a site and a raid's "Under attack!" no cell is hovered, frame after frame, and
-// with nothing selected the cell panel describes none. Once the dialog has closed, the cell under
-// the mouse is hovered again. The landmark dialog leaves the map beside it to the map, its clicks
-// and its hover.
+// object dialog of a site, a raid's "Under attack!", the windows under the toolbar (the contacts,
+// the market, the row list, the group, the exchange), the engagement choice, the server's
+// question, the leave confirmation, the new recovery code, the duel's pop-ups, the report form,
+// the admin list, the centre message and the approach no cell is hovered, frame after frame, with
+// the pick between the frames, and with nothing selected the cell panel describes none. Once the
+// dialog has closed, the cell under the mouse is hovered again, from the pick after. The landmark
+// dialog leaves the map beside it to the map, its clicks and its hover.
 TEST_F(WorldScreen, ADialogThatHoldsTheMapsClicksHoldsItsHoverToo) {
   game_state = WORLD;
   ASSERT_TRUE(race_find_start_near_ship());
   struct Case {
     const char* what;
     void (*open)();
+    void (*close)();
     bool holds;
+    bool online;  // the dialog is the online game's
   } cases[] = {
-      {"the race panel", [] { race_open_panel_at(race_near_start_x, race_near_start_y); }, true},
-      {"the object dialog of a site", [] { world_target_x = world_target_y = 0, world_substate = 1; }, true},
-      {"a raid's Under attack!", [] { world_target_x = world_target_y = 0, world_substate = 4; }, true},
+      {"the race panel", [] { race_open_panel_at(race_near_start_x, race_near_start_y); }, [] { world_substate = 0; },
+       true, false},
+      {"the object dialog of a site", [] { world_target_x = world_target_y = 0, world_substate = 1; },
+       [] { world_substate = 0; }, true, false},
+      {"a raid's Under attack!", [] { world_target_x = world_target_y = 0, world_substate = 4; },
+       [] { world_substate = 0; }, true, false},
       {"the landmark dialog",
        [] {
          std::memset(world_pois[0], 0, WORLD_POI_BYTES);
          world_poi_count = 1, wui_poi_dialog_index = 0, world_substate = 10;
        },
-       false},
+       [] { world_substate = 0; }, false, false},
+      {"the contacts window", [] { wui_players_open = 1; }, [] { wui_players_open = 0; }, true, true},
+      {"the market", [] { wui_shop_open = 1; }, [] { wui_shop_open = 0; }, true, true},
+      {"the row list", [] { wui_list70_open = 1; }, [] { wui_list70_open = 0; }, true, true},
+      {"the group window", [] { wui_group_open = 1; }, [] { wui_group_open = 0; }, true, true},
+      {"the exchange", [] { net_exchange.active = 1; }, [] { net_exchange.active = 0; }, true, true},
+      {"the engagement choice", [] { wui_engage_pending = 1, wui_engage_variant = 1; }, [] { wui_engage_pending = 0; },
+       true, true},
+      {"the server's question",
+       [] {
+         world_event_prompt.active = 1, world_event_prompt.kind = 2, world_event_prompt.duration = 30;
+         world_event_prompt.default_option = 1, world_event_prompt.start_time = game_time;
+       },
+       [] { world_event_prompt.active = 0; }, true, true},
+      {"the leave confirmation", [] { world_leave_confirm = 1; }, [] { world_leave_confirm = 0; }, true, true},
+      {"the new recovery code", [] { acct_code_dialog = 1; }, [] { acct_code_dialog = 0; }, true, true},
+      {"a duel's call", [] { wui_duel_call_id = 9, wui_duel_call_end = game_time + 15.0f; },
+       [] { wui_duel_call_id = 0; }, true, true},
+      {"a duel agreed", [] { duel_invite_time = 15.0f; }, [] { duel_invite_time = 0.0f; }, true, true},
+      {"the own challenge waiting", [] { duel_challenge_state = 1; }, [] { duel_challenge_state = 0; }, true, true},
+      {"the report form", [] { ui_report_visible = 1; }, [] { ui_report_visible = 0; }, true, true},
+      {"the admin list", [] { wui_admin_open = 1; }, [] { wui_admin_open = 0; }, true, true},
+      {"the centre message", [] { world_popup_cooldown_end = game_time + 30.0f; },
+       [] { world_popup_cooldown_end = 0.0f; }, true, false},
+      {"the approach", [] { world_encounter_pending = ENC_APPROACH, world_encounter.timer = 0.0f; },
+       [] { world_encounter_pending = ENC_NONE; }, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.online) online_mode = 1, net_state = NET_ONLINE;
     c.open();
     record_interface_frame();
     float bx = -1, by = -1;
@@ -1168,13 +1206,14 @@ TEST_F(WorldScreen, ADialogThatHoldsTheMapsClicksHoldsItsHoverToo) {
       ColumnLook beside = look_at(*this, bx, by, true);
       EXPECT_EQ(beside.hovered, !c.holds) << "at " << bx << ", " << by << ", frame " << f;
       EXPECT_EQ(beside.texts.empty(), c.holds) << "at " << bx << ", " << by << ", frame " << f;
-      ASSERT_NE(world_substate, 0);
     }
-    world_substate = 0;
+    c.close();
     EXPECT_TRUE(look_at(*this, bx, by, true).hovered) << "the map once the dialog has closed";
+    online_mode = 0, net_state = NET_OFFLINE;
   }
   race_world_reset();
   world_poi_count = 0, wui_poi_dialog_index = -1;
+  online_mode = 0, net_state = NET_OFFLINE;
   mouse_x = mouse_y = -100;
 }
 
