@@ -9,6 +9,7 @@
 // and top edges and exclude the right and bottom ones.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 enum {
   UI_GLYPHS = 200,        // the glyph set: printable ASCII, the Cyrillic block, eight signs
@@ -194,6 +195,22 @@ int32_t ui_mouse_on_panel_before_drawing();
 // once the code that drew them has closed what it drew.
 int32_t ui_claims_mark();
 void ui_claims_withdraw(int32_t mark);
+// Draws a panel or a dialog that its own controls can close (draw lays it out, open says whether
+// it shows) and gives back its place when they closed it in this frame: every mark laid since it
+// began is withdrawn. Returns what draw returns.
+template <typename Open, typename Draw>
+inline auto ui_closing_panel(Open open, Draw draw) -> decltype(draw()) {
+  int32_t mark = ui_claims_mark();
+  bool was_open = open();
+  if constexpr (std::is_void_v<decltype(draw())>) {
+    draw();
+    if (was_open && !open()) ui_claims_withdraw(mark);
+  } else {
+    auto r = draw();
+    if (was_open && !open()) ui_claims_withdraw(mark);
+    return r;
+  }
+}
 // Starts a frame's areas: the marks of the frame before become the last frame's; no modal layer
 // is due or shown yet.
 void ui_click_frame_begin();

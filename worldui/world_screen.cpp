@@ -23,6 +23,7 @@
 #include "net/outgoing.h"
 #include "net/profile_msgs.h"
 #include "net/recovery_code.h"
+#include "net/social.h"
 #include "race/course.h"
 #include "race/race.h"
 #include "render/camera.h"
@@ -639,8 +640,9 @@ static void centre_message(float W) {
 // The panels of the toolbar chain that close themselves as they draw (an answer, a row chosen,
 // a close button, a click beside them), one bit each while open.
 static uint32_t chain_panels_open() {
-  const int32_t open[] = {world_event_prompt.active, wui_players_open, wui_shop_open, wui_group_open,
-                          wui_list70_open, world_leave_confirm, objects_open, service_open, air_queue_open};
+  const int32_t open[] = {world_event_prompt.active, wui_players_open, wui_shop_open,       wui_group_open,
+                          wui_list70_open,           air_enc_active,   wui_engage_pending,  net_exchange.active,
+                          world_leave_confirm,       objects_open,     service_open,        air_queue_open};
   uint32_t bits = 0;
   for (uint32_t i = 0; i < sizeof open / sizeof open[0]; i++)
     if (open[i]) bits |= 1u << i;
@@ -660,6 +662,10 @@ static int32_t chain_step(ChainMark m, int32_t r) {
   if (m.open & ~chain_panels_open()) ui_claims_withdraw(m.mark);
   return r;
 }
+
+// The airship's pop-up; closed by one of its buttons (the camera's focus on its cell ends), it gives
+// back the place it stood.
+static int32_t ship_popup() { return ui_closing_panel(wui_ship_popup_due, wui_ship_popup); }
 
 // Whether a step's result r ends the frame. A step that took the frame's click ends the click,
 // not the frame: what comes after it is drawn as in any other frame, with no click left to take,
@@ -744,7 +750,7 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken) {
     // which is when this view is open: drawn only further down, it could never show.
     column_drawn(false, 0, 0, 0.0f);
     wui_object_buttons(W - 420.0f, 92.0f, 396.0f, wui_selected_x, wui_selected_y);
-    if (frame_ends(r = wui_ship_popup(), taken)) return r;
+    if (frame_ends(r = ship_popup(), taken)) return r;
     chat_panel(s, H);
     input_click = 0;
     return 1;
@@ -753,7 +759,7 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken) {
   float below = wui_cell_panel(s, W);
   column_drawn(has_cell, cx, cy, below);
   float actions = has_cell ? wui_object_buttons(W - 420.0f, below, 396.0f, cx, cy) : below;
-  if (frame_ends(r = wui_ship_popup(), taken)) return r;
+  if (frame_ends(r = ship_popup(), taken)) return r;
   if (online_mode) {
     float y = actions > below ? actions : has_cell && world_cell_explored(cx, cy) ? 224.0f : 92.0f;
     // Never over the cell panel: the unexplored cell's panel reaches below the fixed place.
@@ -797,7 +803,8 @@ int32_t wui_world_screen() {
   wui_screen_held = 0;
   if (wui_modal_overlay()) return 1;
   if (acct_code_dialog) {
-    acct_new_code_dialog(s, W);
+    // Closed by its button, it gives back the place it stood: the next click there is the map's.
+    ui_closing_panel([] { return acct_code_dialog != 0; }, [&] { acct_new_code_dialog(s, W); });
     return 1;
   }
   if (wui_duel_popups()) return 1;

@@ -1114,15 +1114,6 @@ bool on_any_area(float x, float y) {
   return false;
 }
 
-// The widest panel the frame recorded below the status line: a dialog's or a window's own.
-UiClickArea widest_panel() {
-  UiClickArea panel{0, 0, 0, 0, -1, {}, 0};
-  for (int32_t i = 0; i < ui_click_area_count; i++)
-    if (ui_click_areas[i].kind == UI_CLICK_PANEL && ui_click_areas[i].w > panel.w && ui_click_areas[i].y > 60.0f)
-      panel = ui_click_areas[i];
-  return panel;
-}
-
 // The whole interface frame with the mouse away, recording what it lays out.
 void record_interface_frame() {
   mouse_x = mouse_y = -100;
@@ -1217,10 +1208,30 @@ TEST_F(WorldScreen, ADialogThatHoldsTheMapsClicksHoldsItsHoverToo) {
   mouse_x = mouse_y = -100;
 }
 
+// An airship of another player, a friend, on (x, y) under the camera's focus, so that its pop-up
+// shows with the button of a private message, which closes it.
+static void friend_airship_in_focus(int32_t x, int32_t y) {
+  const uint32_t id = 0x00123456u;
+  uint8_t* ship = world_ships[0];
+  std::memset(ship, 0, WORLD_SHIP_BYTES);
+  std::memcpy(ship, &id, 4);
+  std::memcpy(ship + 4, &x, 4);
+  std::memcpy(ship + 8, &y, 4);
+  ship[12] = 'K', ship[14] = 'i', ship[16] = 't', ship[18] = 'e';
+  world_ship_count = 1;
+  world_ship_status[0] = 0;
+  world_ship_motion[0] = WorldShipMotion{};
+  world_contacts[0][0] = 0;
+  std::memcpy(world_contacts[0] + 1, &id, 4);
+  world_contact_count = 1;
+  wui_focus_cell(x, y);
+}
+
 // A panel closed by its own button gives the map back at once: with the pick between the frames,
 // the first click where it stood selects the cell there, and the cell is hovered. The race panel,
 // the object dialog of a site, the joint events panel and the away summary (which hold the whole
-// screen while open), a window under the toolbar and the chat.
+// screen while open), a window under the toolbar, the chat, an invitation answered, the new
+// recovery code, a duel's call declined and the airship's pop-up closed by its message button.
 TEST_F(WorldScreen, APanelClosedByItsButtonGivesTheMapItsNextClick) {
   game_state = WORLD;
   ASSERT_TRUE(race_find_start_near_ship());
@@ -1247,6 +1258,23 @@ TEST_F(WorldScreen, APanelClosedByItsButtonGivesTheMapItsNextClick) {
       {"the contacts window", [] { online_mode = 1, net_state = NET_ONLINE, wui_players_open = 1; },
        [] { return wui_players_open != 0; }, catalog_text[1338]},
       {"the chat", [] { chat_ready = 1, chat_open = 1; }, [] { return chat_open != 0; }, catalog_text[1132]},
+      {"an invitation",
+       [] {
+         online_mode = 1, net_state = NET_ONLINE;
+         net_invitation = NetInvitation{1, 77, u"Rook", game_time + 20.0f};
+       },
+       [] { return net_invitation.deadline > game_time; }, catalog_text[1684]},
+      {"the new recovery code", [] { online_mode = 1, net_state = NET_ONLINE, acct_code_dialog = 1; },
+       [] { return acct_code_dialog != 0; }, catalog_text[1165]},
+      {"a duel's call",
+       [] { online_mode = 1, net_state = NET_ONLINE, wui_duel_call_id = 9, wui_duel_call_end = game_time + 15.0f; },
+       [] { return wui_duel_call_id != 0; }, catalog_text[1820]},
+      {"the airship's pop-up",
+       [] {
+         online_mode = 1, net_state = NET_ONLINE;
+         friend_airship_in_focus(2, -1);
+       },
+       [] { return wui_ship_popup_due(); }, catalog_text[1664]},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1254,20 +1282,27 @@ TEST_F(WorldScreen, APanelClosedByItsButtonGivesTheMapItsNextClick) {
     c.open();
     record_interface_frame();
     ASSERT_TRUE(c.is_open());
-    const UiClickArea panel = widest_panel();
+    const UiFakeOp* button = drawn(c.close, true);
+    ASSERT_NE(button, nullptr) << "the close button";
+    const float bx = button->glyphs[0].x + 4.0f, by = button->glyphs[0].y + 8.0f;
+    // The panel the button closes: the widest one it stands on.
+    UiClickArea panel{0, 0, 0, 0, -1, {}, 0};
+    for (int32_t i = 0; i < ui_click_area_count; i++) {
+      const UiClickArea& a = ui_click_areas[i];
+      if (a.kind == UI_CLICK_PANEL && a.w > panel.w && a.x <= bx && bx < a.x + a.w && a.y <= by && by < a.y + a.h)
+        panel = a;
+    }
     ASSERT_GT(panel.w, 0.0f);
     // An explored cell where the panel stands, which a click selects.
     int32_t x = 0, y = 0;
     float px = -1, py = -1;
     ASSERT_TRUE(find_cell(
         [&](int32_t cx, int32_t cy) {
-          return !race_is_start_cell(cx, cy) && cell_pixel(cx, cy, &px, &py) && px >= panel.x &&
-                 px < panel.x + panel.w && py >= panel.y && py < panel.y + panel.h;
+          return !race_is_start_cell(cx, cy) && !(wui_selected && cx == wui_selected_x && cy == wui_selected_y) &&
+                 cell_pixel(cx, cy, &px, &py) && px >= panel.x && px < panel.x + panel.w && py >= panel.y &&
+                 py < panel.y + panel.h;
         },
         &x, &y));
-    const UiFakeOp* button = drawn(c.close, true);
-    ASSERT_NE(button, nullptr) << "the close button";
-    const float bx = button->glyphs[0].x + 4.0f, by = button->glyphs[0].y + 8.0f;
     press(bx, by);
     look_at(*this, bx, by, true);
     ASSERT_FALSE(c.is_open()) << "closed by its button";
@@ -1277,7 +1312,9 @@ TEST_F(WorldScreen, APanelClosedByItsButtonGivesTheMapItsNextClick) {
     EXPECT_TRUE(after.hovered) << "cell " << x << ", " << y << " at " << px << ", " << py;
     EXPECT_TRUE(wui_selected) << "the first click, on cell " << x << ", " << y << " at " << px << ", " << py;
     EXPECT_EQ(wui_selected_x * 1000 + wui_selected_y, x * 1000 + y);
-    online_mode = 0, net_state = NET_OFFLINE, chat_ready = 0;
+    online_mode = 0, net_state = NET_OFFLINE, chat_ready = 0, chat_open = 0;
+    world_ship_count = world_contact_count = 0, wui_focus_flag = 0;
+    cam_focus_x = cam_focus_z = cam_focus_eased_x = cam_focus_eased_z = 11.0f;
   }
   wui_selected = 0;
   world_substate = 0;
