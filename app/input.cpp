@@ -296,15 +296,9 @@ static void input_world_leave() {
   }
   if (input_world_leave_guarded()) return;
   world_leave_confirm = 0;
-  bool online = online_mode != 0;
   save_world();
-  net_shutdown();
   // Logging out leaves nothing of the online world behind for the next login.
-  if (online) {
-    world_reset();
-    wui_reset();
-    ui_notify_reset();
-  }
+  net_shutdown();
   wmode = 0;
   game_state = MENU;
 }
@@ -651,10 +645,11 @@ void input_click_dispatch() {
   }
   uint32_t state = game_state;
   if (state == PLAY && ui_menu_open) {
-    // The overlay's buttons take the click (the language switch at the top right, online also the
-    // report button); anything else closes the overlay.
-    float wu = (float)screen_w / ui_scale, hu = (float)screen_h / ui_scale;
-    bool language = ui_mouse_in(wu - 180.0f, 24.0f, 150.0f, 44.0f);
+    // The overlay's buttons take the click (the language switch under the squad list, online also
+    // the report button); anything else closes the overlay.
+    float wu = (float)screen_w / ui_scale, hu = (float)screen_h / ui_scale, lx, ly;
+    ui_pause_language_place(&lx, &ly);
+    bool language = ui_mouse_in(lx, ly, 150.0f, 44.0f);
     // The report button as the overlay draws it: 360 x 48 units at 0.2 of the height + 166.
     bool report = online_mode && ui_mouse_in(wu / 2 - 180.0f, 0.2f * hu + 166.0f, 360.0f, 48.0f);
     if (language || report) input_click = 1;

@@ -189,8 +189,17 @@ void acct_escape() {
     acct_focus = ACCT_FIELD_NONE;
     return;
   }
-  // A connection the screen started does not run on unseen behind the menu.
-  if (net_state != NET_OFFLINE) net_close(u"");
+  acct_back_to_menu();
+}
+
+void acct_back_to_menu() {
+  // A login the screen started does not run on unseen behind the menu, and what it brought
+  // before its answer (the catalogue, a profile block, the server's figures) does not stay for
+  // the offline game.
+  if (net_state != NET_OFFLINE) {
+    net_close(u"");
+    net_reset_to_account_screen();
+  }
   acct_recovery_form = 0;
   game_state = MENU;
 }
@@ -302,9 +311,21 @@ static void end_online_play() {
   if (online_mode && wmode) app_end_running_mode();
 }
 
+// The account may not play on (blocked, its progress reset, deleted): back to the account screen
+// from wherever the player was.
+static void leave_for_account_screen() {
+  end_online_play();
+  online_mode = 0;
+  wmode = 0;
+  input_mouse_release();
+  game_state = WMENU;
+}
+
 void acct_deleted() {
   net_close(builtin(ACCT_TXT_DELETED));
-  end_online_play();
+  // A deletion that comes while the player plays ends the game in the world too: the world of a
+  // deleted account is not played on offline (nor saved as the offline world's).
+  leave_for_account_screen();
   acct_delete_state = 0;
   acct_forget();
   acct_remembered = 0;
@@ -312,18 +333,7 @@ void acct_deleted() {
   plat_wipe(acct_password, sizeof acct_password);
   plat_wipe(acct_password2, sizeof acct_password2);
   std::memset(acct_nick, 0, sizeof acct_nick);
-  online_mode = 0;
   acct_focus = ACCT_FIELD_NICK;
-}
-
-// The account may not play on (blocked, or its progress reset): back to the account screen from
-// wherever the player was.
-static void leave_for_account_screen() {
-  end_online_play();
-  online_mode = 0;
-  wmode = 0;
-  input_mouse_release();
-  game_state = WMENU;
 }
 
 int32_t acct_on_login_reject(const uint8_t* m, int32_t len) {
@@ -352,5 +362,9 @@ int32_t acct_on_login_reject(const uint8_t* m, int32_t len) {
     default: net_close(builtin(ACCT_TXT_REJECT_NICK)); break;
   }
   log_printf("NET login refused, code %d", code);
+  // On the account screen the session is over: nothing of it (the catalogue, a profile block,
+  // the server's figures, the world played) stays for the next login or the offline game, only
+  // the form as the player typed it and the reason in its status line.
+  if (game_state == WMENU) net_reset_to_account_screen();
   return 1;
 }

@@ -121,12 +121,14 @@ void acct_start_login();
 // focus. The window procedure types into it.
 char16_t* acct_focus_field(int32_t* max_typed);
 // Esc on the account screen: closes the deletion confirmation while it shows, else leaves for
-// the main menu (closing any connection the screen started).
+// the main menu (acct_back_to_menu).
 void acct_escape();
+// Back to the main menu: a login the screen started closes, and what it brought goes with it.
+void acct_back_to_menu();
 // The recovery code's characters other than '-' and blank.
 int32_t acct_code_chars();
-// The server confirmed the deletion: the connection closes with its text, the remembered account
-// goes, and the form is emptied.
+// The server deleted the account: the connection closes with its text, the player goes to the
+// account screen from wherever the game was, the remembered account goes, and the form is emptied.
 void acct_deleted();
 
 // ---- the screen ----
@@ -141,8 +143,11 @@ bool acct_path(char* out, int32_t cap);
 int32_t acct_save();
 // Deletes the file and forgets the key.
 void acct_forget();
-// Empties the account form and forgets the account of the session, its key and its profile block
-// (log-out; start-up state). The file stays: the account screen reads it again when it opens.
+// Forgets the account of the session, the key it logged in with and its profile block; the form
+// stays as the player typed it (a session that ends on the account screen).
+void acct_reset_session();
+// That and the account form emptied, the remembered key with it (log-out; start-up state). The
+// file stays: the account screen reads it again when it opens.
 void acct_reset();
 // Puts the remembered key (as last read or written) back into password_key.
 void acct_use_remembered_key();

@@ -91,25 +91,30 @@ void acct_use_remembered_key() {
   password_key[1] = s_remembered_key[1];
 }
 
+void acct_reset_session() {
+  // The key is wiped, not merely dropped.
+  plat_wipe(password_key, sizeof password_key);
+  account_id = 0;
+  acct_code_login = 0;
+  std::memset(net_profile_payload, 0, sizeof net_profile_payload);
+  net_profile_payload_len = 0;
+}
+
 void acct_reset() {
+  acct_reset_session();
   // The typed secrets are wiped, not merely dropped.
   plat_wipe(acct_password, sizeof acct_password);
   plat_wipe(acct_password2, sizeof acct_password2);
   plat_wipe(acct_code, sizeof acct_code);
-  plat_wipe(password_key, sizeof password_key);
   plat_wipe(s_remembered_key, sizeof s_remembered_key);
   std::memset(acct_nick, 0, sizeof acct_nick);
   std::memset(acct_confirm_nick, 0, sizeof acct_confirm_nick);
-  account_id = 0;
-  acct_code_login = 0;
   acct_delete_state = 0;
   acct_focus = ACCT_FIELD_NONE;
   acct_new_code_wanted = 0;
   acct_recovery_form = 0;
   acct_register = 0;
   acct_remembered = 0;
-  std::memset(net_profile_payload, 0, sizeof net_profile_payload);
-  net_profile_payload_len = 0;
 }
 
 void acct_forget() {

@@ -76,9 +76,8 @@ static bool password_ready() {
 static bool nick_ready() { return account_screen_text_len(acct_nick, ACCT_NICK_UNITS) >= ACCT_NICK_MIN; }
 
 static void back_to_menu() {
-  net_close(u"");
-  acct_recovery_form = 0;
-  game_state = MENU;
+  acct_back_to_menu();
+  net_status_text = u"";  // the button leaves no status line behind, whether a login ran or not
 }
 
 static void deletion_form(float c) {

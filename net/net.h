@@ -23,6 +23,10 @@ void net_shutdown();
 // Puts everything of an online session back as at start-up (the connection must be closed):
 // logging out calls it; net/reset.cpp says what it keeps.
 void net_reset();
+// The same for a session that ends on the account screen (a refusal, the account blocked, its
+// progress reset or the account deleted; a login the player left unanswered): the screen keeps
+// its form as the player typed it and its status line.
+void net_reset_to_account_screen();
 void net_send_world_flag(int32_t value);
 // The self-updater: removes a left-over old executable and starts the update check thread.
 void update_init();

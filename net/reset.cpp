@@ -1,8 +1,11 @@
 // The online client's one reset: everything a session of play leaves in the client, put back as
-// it was when the program started. Logging out uses it, so that the next login, or the offline
-// game played after it, meets nothing of the session before. It keeps what outlives sessions:
-// the connection's lock and its generation (a retired socket thread still compares against it),
-// the server address read once from server.txt, the self-updater and the film clip download.
+// it was when the program started, so that the next login, or the offline game played after it,
+// meets nothing of the session before. Logging out uses it whole. A session that ends on the
+// account screen (the server refused the login, blocked the account, reset its progress or
+// deleted it; the player left a login unanswered) uses it too, but the screen keeps its form as
+// the player typed it and its status line with the reason. It keeps what outlives sessions: the
+// connection's lock and its generation (a retired socket thread still compares against it), the
+// server address read once from server.txt, the self-updater and the film clip download.
 #include <cstring>
 
 #include "aircombat/aircombat.h"
@@ -31,16 +34,19 @@
 #include "squad/save_blocks.h"
 #include "squad/squad.h"
 #include "squad/workshop.h"
+#include "ui/notify.h"
 #include "world/server_lists.h"
 #include "world/world.h"
+#include "worldui/worldui.h"
 
-void net_reset() {
+// Everything but the account screen's form and its status line, and the world actions queued for
+// the account.
+static void net_reset_session() {
   // The connection, closed before this runs.
   net_state = NET_OFFLINE;
   online_mode = 0;
   net_fail_modal = 0;
   net_fail_leaving = 0;
-  net_status_text = u"";
   net_budget = 0.0f;
   net_connected = 0;
   net_closed = 0;
@@ -52,8 +58,8 @@ void net_reset() {
   // A duel, its challenge and its outcome end with the session.
   duel_reset();
   fac_coop_reset();
-  // The account, its form and the catalogue the server sent.
-  acct_reset();
+  // The account the session was, its key and its profile block, and the catalogue the server sent.
+  acct_reset_session();
   acct_code_dialog = 0;
   std::memset(acct_new_code, 0, sizeof acct_new_code);
   catalog_reset();
@@ -191,9 +197,6 @@ void net_reset() {
   net_test_sent_count = 0;
   net_test_sent_length = 0;
   net_upload_timer = 0.0f;
-  net_world_action_count = 0;
-  std::memset(net_world_actions, 0, sizeof net_world_actions);
-  net_world_actions_owner = 0;
   net_ack_tick = 0;
   net_ack_wait = 0;
   std::memset(net_pending, 0, sizeof net_pending);
@@ -238,4 +241,27 @@ void net_reset() {
   std::memset(world_site_markers, 0, sizeof world_site_markers);
   std::memset(world_sites, 0, sizeof world_sites);
   world_territory_timer = 0.0f;
+  // The world the session played, its panels and the notices it left.
+  world_reset();
+  wui_reset();
+  ui_notify_reset();
+}
+
+void net_reset() {
+  net_reset_session();
+  // The account form as at start-up (the screen reads the remembered account again when it
+  // opens) and no status line.
+  acct_reset();
+  net_status_text = u"";
+  // The queued world actions: a logout sent them while the connection stood.
+  net_world_action_count = 0;
+  std::memset(net_world_actions, 0, sizeof net_world_actions);
+  net_world_actions_owner = 0;
+}
+
+void net_reset_to_account_screen() {
+  // The world actions queued for the account stay with their owner: a factory run's result that
+  // the closed connection could not take goes out when that account logs in again, and to no
+  // other account.
+  net_reset_session();
 }

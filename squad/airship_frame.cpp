@@ -268,8 +268,15 @@ static void result_line() {
   if (!t) return;
   float W = units_w(), H = units_h(), a = math_fmin(1.0f, time);
   float tw = ui_text_width(20 * ui_scale, t) / ui_scale + 40;
-  base_fill(W / 2 - tw / 2, H - 100, tw, 36, 0.0f, 0.0f, 0.0f, 0.85f * a);
-  roster_text(W / 2, H - 94, 20, t, k_text, a, 1);
+  // The airship page and its launch and shipyard buttons reach 854 units across at the bottom:
+  // on that page the line stands 8 units clear right of them where, centred, it would meet them
+  // and the room beside them holds it.
+  float cx = W / 2;
+  if (base_tab == BASE_TAB_AIRSHIP && 862 + tw <= W) cx = math_fmax(cx, 862 + tw / 2);
+  base_fill(cx - tw / 2, H - 100, tw, 36, 0.0f, 0.0f, 0.0f, 0.85f * a);
+  float s = ui_scale;
+  ui_mark_cover((cx - tw / 2) * s, (H - 100) * s, tw * s, 36 * s);
+  roster_text(cx, H - 94, 20, t, k_text, a, 1);
 }
 
 // ---- pages ------------------------------------------------------------------------------------

@@ -129,6 +129,49 @@ char16_t* ui_put_int(char16_t* p, char16_t* end, int32_t v) {
   return p;
 }
 
+// ---- near misses between the frame's pieces ---------------------------------------------------
+
+// A box on the screen in pixels, corners (x0, y0) and (x1, y1).
+struct ScreenBox {
+  float x0, y0, x1, y1;
+};
+
+static bool boxes_meet(const ScreenBox& a, const ScreenBox& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// The pieces of the frame that take the clicks where they stand this frame, in pixels: at the
+// top right the squad list's rows, its auto-play button and its option toggle; at the bottom the
+// bar's strip, the unit panel, the weapon boxes, each card over the bar with the band under it
+// and the target panel. Two of them that stand less far apart than a card over the bar is tall
+// read as one block, and a click between them is a near miss of one of them: it gives no order
+// on the field behind. Farther apart, the battle shows between them and takes its clicks.
+static const float k_near_miss = 60.0f;  // units
+enum { FRAME_PIECES_MAX = BATTLE_UNIT_SLOTS + 16 };
+static ScreenBox s_pieces[FRAME_PIECES_MAX];
+static int32_t s_piece_count = 0;
+
+static void frame_piece(float x, float y, float w, float h) {
+  if (s_piece_count < FRAME_PIECES_MAX) s_pieces[s_piece_count++] = ScreenBox{x, y, x + w, y + h};
+}
+
+// Claims the space between each two pieces that stand near each other, side by side (over the
+// height they share) or one over the other (over the width they share).
+static void claim_near_misses() {
+  float near = k_near_miss * ui_scale;
+  for (int32_t i = 0; i < s_piece_count; i++)
+    for (int32_t j = i + 1; j < s_piece_count; j++) {
+      const ScreenBox &a = s_pieces[i], &b = s_pieces[j];
+      float left = math_fmin(a.x1, b.x1), right = math_fmax(a.x0, b.x0);
+      float top = math_fmin(a.y1, b.y1), bottom = math_fmax(a.y0, b.y0);
+      // right > left: apart side by side; bottom > top: apart one over the other.
+      if (right > left && right - left < near && bottom < top)
+        ui_claim_row_clicks(left, bottom, right - left, top - bottom);
+      if (bottom > top && bottom - top < near && right < left)
+        ui_claim_row_clicks(right, top, left - right, bottom - top);
+    }
+}
+
 // ---- mission panel and squad list ----------------------------------------------------------
 
 // The objective's description under the panel, by objective type 0..14; while the signal flare
@@ -275,6 +318,7 @@ static int32_t squad_list(float wu) {
     float y = 20.0f + 68.0f * k;
     bool selected = i == battle_selected_unit;
     ui_panel((wu - 270) * s, y * s, 250 * s, 60 * s, selected ? 0.85f : 0.5f);
+    frame_piece((wu - 270) * s, y * s, 250 * s, 60 * s);
     if (selected) ui_fill_rect((wu - 270) * s, y * s, 4 * s, 60 * s, 0.3f, 0.95f, 1.0f, 1);
     if (u.name) ui_text((wu - 258) * s, (25 + 68.0f * k) * s, 21 * s, u.name, 1, 1, 1, u.alive ? 1.0f : 0.35f, 0);
     if (u.alive) {
@@ -296,20 +340,38 @@ void ui_battle_loot_toggle() {
   ui_banner_time = 6.0f;
 }
 
+// A button of the squad list's column (units): a piece of the column, which holds the battle's
+// pick where it stands as the list's rows do, so that the cell behind lights under no button.
+static void column_button(float x, float y, float w, float h, const char16_t* label, float size,
+                          UiSite site = UI_HERE) {
+  float s = ui_scale;
+  ui_button(x, y, w, h, label, 1, size, site);
+  ui_claim_row_clicks(x * s, y * s, w * s, h * s);
+  frame_piece(x * s, y * s, w * s, h * s);
+}
+
 // Returns whether the two buttons are shown.
 static bool toggles(float wu, int32_t r) {
   float s = ui_scale;
   if (battle_duel || battle_intro_timer > 0.0f || battle_result_countdown > 0) return false;
   // The clicks on both buttons are taken by the battle's click handling (the input), which
   // never passes them on as a button click in PLAY.
-  ui_button(wu - 270, 68.0f * r + 24, 250, 40, data_text + (battle_auto_play ? 19611 : 19630), 1, 17);
-  ui_button(wu - 270, 68.0f * r + 70, 250, 28, data_text + (cfg_option_b2 ? 19644 : 19670), 1, 14);
+  column_button(wu - 270, 68.0f * r + 24, 250, 40, data_text + (battle_auto_play ? 19611 : 19630), 17);
+  column_button(wu - 270, 68.0f * r + 70, 250, 28, data_text + (cfg_option_b2 ? 19644 : 19670), 14);
   if (battle_auto_play) {
     float a = 0.6f + 0.4f * math_sin(4.0f * game_time);
     ui_fill_rect((wu - 270) * s, (68.0f * r + 62) * s, 250 * s, 3 * s, 0.3f, 1.0f, 0.5f, a);
     ui_text((float)screen_w / 2, 150 * s, 20 * s, data_text + 19856, 0.5f, 1.0f, 0.7f, 1, 1);
   }
   return true;
+}
+
+void ui_pause_language_place(float* x, float* y) {
+  int32_t rows = 0;
+  for (int32_t i = 0; i < battle_unit_count; i++) rows += battle_units[i].side == 0;
+  // 12 units under the option toggle at the list's foot (68 r + 70, 28 high).
+  *x = (float)screen_w / ui_scale - 180.0f;
+  *y = 68.0f * (float)rows + 110.0f;
 }
 
 // ---- action bar ----------------------------------------------------------------------------
@@ -376,6 +438,72 @@ static void band_card(int32_t id, float r, float g, float b, float alpha) {
   ui_fill_rect(x, y + 3 * s, w - 2 * s, h - 6 * s, r, g, b, alpha);
 }
 
+// ---- the cards over the bar -----------------------------------------------------------------
+
+// A card over the bar (pixels) takes the band down to the bar as its own: a click just under it
+// stays with it.
+static void card_over_bar(float x, float y, float w, float h, UiSite site = UI_HERE) {
+  float bx, by, bw, bh;
+  ui_hud_button_rect(0, &bx, &by, &bw, &bh);
+  h = math_fmax(h, by - y);
+  ui_claim_row_clicks(x, y, w, h, site);
+  frame_piece(x, y, w, h);
+}
+
+// The overwatch's two choices, one over the other: one column over the bar, the gap between them
+// and the band under them its own.
+static void overwatch_choice() {
+  float s = ui_scale, x, y, w, h, top = 0.0f;
+  for (int32_t id = 11; id <= 12; id++) {
+    ui_hud_button_rect(id, &x, &y, &w, &h);
+    if (id == 11) top = y;
+    battle_hud_card_frame(x, y, w, h, 0, battle_hover_slot == id, 1);
+    ui_text(x + 14 * s, y + 8 * s, 22 * s, data_text + (id == 11 ? 20601 : 20618), 1, 1, 1, 1, 0);
+    ui_text(x + w - 14 * s, y + 8 * s, 22 * s, id == 11 ? u"1" : u"2", 0.4f, 0.85f, 1.0f, 1, 2);
+    ui_text(x + 14 * s, y + 33 * s, 15 * s, data_text + (id == 11 ? 20632 : 20673), 0.7f, 0.85f, 0.9f, 1, 0);
+  }
+  card_over_bar(x, top, w, y + h - top);
+}
+
+static void barrage_card() {
+  float s = ui_scale, x, y, w, h;
+  int32_t lit = battle_hover_slot == 10 || battle_order_mode == 4;
+  band_card(10, 0.6f, 0.3f, 0.03f, lit ? 0.6f : 0.35f);
+  ui_hud_button_rect(10, &x, &y, &w, &h);
+  ui_text(x + w / 2, y + 16 * s, 24 * s, data_text + 20716, 1, 1, 1, 1, 1);
+  card_over_bar(x, y, w, h);
+}
+
+static void perk_card(int32_t perk) {
+  float s = ui_scale, x, y, w, h;
+  int32_t available = battle_order_available(13);
+  int32_t lit = battle_hover_slot == 13 || battle_order_mode == 6;
+  band_card(13, 0.1f, 0.35f, 0.55f, !available ? 0.12f : lit ? 0.6f : 0.38f);
+  ui_hud_button_rect(13, &x, &y, &w, &h);
+  char16_t name[96];
+  ui_put_text(ui_put_text(name, name + 96, unit_perk_name(perk)), name + 96, data_text + 20731);
+  float size = ui_fit_size(name, 22, w / s - 12, 14);
+  ui_text(x + w / 2, y + (6 + (22 - size) / 2) * s, size * s, name, 1, 1, 1, available ? 1.0f : 0.45f, 1);
+  ui_text(x + w / 2, y + 34 * s, 15 * s, data_text + 20750, 0.4f, 0.85f, 1.0f, available ? 1.0f : 0.5f, 1);
+  if (battle_hover_slot == 13) {
+    char16_t text[512];
+    unit_perk_text(text, text + 512, perk);
+    ui_text((float)screen_w / 2, y - 34 * s, 20 * s, text, 0.85f, 0.95f, 1.0f, 1, 1);
+  }
+  card_over_bar(x, y, w, h);
+}
+
+static void objective_card() {
+  float s = ui_scale, x, y, w, h;
+  band_card(8, 0.05f, 0.5f, 0.42f, battle_hover_slot == 8 ? 0.6f : 0.38f);
+  ui_hud_button_rect(8, &x, &y, &w, &h);
+  bool hack = battle_obj == 1 || (battle_mission_type() == 19 && battle_point_count > 0 && !battle_points[0].taken);
+  int32_t at = hack ? 20778 : battle_obj == 5 ? 20790 : battle_obj == 8 ? 20808 : battle_obj == 12 ? 15573 : 20823;
+  const char16_t* title = battle_obj == 15 ? mission_stage_title() : data_text + at;
+  ui_text(x + w / 2, y + 14 * s, 26 * s, title, 1, 1, 1, 1, 1);
+  card_over_bar(x, y, w, h);
+}
+
 static void action_bar(const Unit& u) {
   float s = ui_scale, x, y, w, h;
   // The strip of the order cards, from the first card's left to the last one's right, is the
@@ -384,52 +512,22 @@ static void action_bar(const Unit& u) {
   ui_hud_button_rect(0, &x0, &y0, &w, &h);
   ui_hud_button_rect(9, &last_x, &y, &last_w, &h);
   ui_claim_row_clicks(x0, y0, last_x + last_w - x0, h);
+  frame_piece(x0, y0, last_x + last_w - x0, h);
   for (int32_t id : {0, 1, 2, 3, 4, 5, 9}) order_card(id, u);
-  if (battle_overwatch_menu) {
-    for (int32_t id = 11; id <= 12; id++) {
-      ui_hud_button_rect(id, &x, &y, &w, &h);
-      battle_hud_card_frame(x, y, w, h, 0, battle_hover_slot == id, 1);
-      ui_text(x + 14 * s, y + 8 * s, 22 * s, data_text + (id == 11 ? 20601 : 20618), 1, 1, 1, 1, 0);
-      ui_text(x + w - 14 * s, y + 8 * s, 22 * s, id == 11 ? u"1" : u"2", 0.4f, 0.85f, 1.0f, 1, 2);
-      ui_text(x + 14 * s, y + 33 * s, 15 * s, data_text + (id == 11 ? 20632 : 20673), 0.7f, 0.85f, 0.9f, 1, 0);
-    }
-  }
+  if (battle_overwatch_menu) overwatch_choice();
   if (unit_kind_is_soldier(u.kind)) {
     battle_hud_unit_panel(battle_selected_unit);
     battle_hud_weapons(battle_selected_unit);
+    frame_piece(20 * s, (float)screen_h - 146 * s, 296 * s, 128 * s);  // the unit panel as it lays it out
+    ui_hud_button_rect(6, &x, &y, &w, &h);
+    frame_piece(x, y, w, h);
   }
-  if (battle_barrage_calls > 0 && battle_order_mode != 1) {
-    int32_t lit = battle_hover_slot == 10 || battle_order_mode == 4;
-    band_card(10, 0.6f, 0.3f, 0.03f, lit ? 0.6f : 0.35f);
-    ui_hud_button_rect(10, &x, &y, &w, &h);
-    ui_text(x + w / 2, y + 16 * s, 24 * s, data_text + 20716, 1, 1, 1, 1, 1);
-  }
+  if (battle_barrage_calls > 0 && battle_order_mode != 1) barrage_card();
   // The objective and perk cards stand where the overwatch choice does: they wait for its answer.
   int32_t perk = unit_selected_perk();
-  if (battle_order_mode != 1 && !battle_overwatch_menu && unit_perk_param(perk, 0) == 1) {
-    int32_t available = battle_order_available(13);
-    int32_t lit = battle_hover_slot == 13 || battle_order_mode == 6;
-    band_card(13, 0.1f, 0.35f, 0.55f, !available ? 0.12f : lit ? 0.6f : 0.38f);
-    ui_hud_button_rect(13, &x, &y, &w, &h);
-    char16_t name[96];
-    ui_put_text(ui_put_text(name, name + 96, unit_perk_name(perk)), name + 96, data_text + 20731);
-    float size = ui_fit_size(name, 22, w / s - 12, 14);
-    ui_text(x + w / 2, y + (6 + (22 - size) / 2) * s, size * s, name, 1, 1, 1, available ? 1.0f : 0.45f, 1);
-    ui_text(x + w / 2, y + 34 * s, 15 * s, data_text + 20750, 0.4f, 0.85f, 1.0f, available ? 1.0f : 0.5f, 1);
-    if (battle_hover_slot == 13) {
-      char16_t text[512];
-      unit_perk_text(text, text + 512, perk);
-      ui_text((float)screen_w / 2, y - 34 * s, 20 * s, text, 0.85f, 0.95f, 1.0f, 1, 1);
-    }
-  }
-  if (battle_order_mode != 1 && !battle_overwatch_menu && mission_point_next_to(battle_selected_unit) >= 0) {
-    band_card(8, 0.05f, 0.5f, 0.42f, battle_hover_slot == 8 ? 0.6f : 0.38f);
-    ui_hud_button_rect(8, &x, &y, &w, &h);
-    bool hack = battle_obj == 1 || (battle_mission_type() == 19 && battle_point_count > 0 && !battle_points[0].taken);
-    int32_t at = hack ? 20778 : battle_obj == 5 ? 20790 : battle_obj == 8 ? 20808 : battle_obj == 12 ? 15573 : 20823;
-    const char16_t* title = battle_obj == 15 ? mission_stage_title() : data_text + at;
-    ui_text(x + w / 2, y + 14 * s, 26 * s, title, 1, 1, 1, 1, 1);
-  }
+  if (battle_order_mode != 1 && !battle_overwatch_menu && unit_perk_param(perk, 0) == 1) perk_card(perk);
+  if (battle_order_mode != 1 && !battle_overwatch_menu && mission_point_next_to(battle_selected_unit) >= 0)
+    objective_card();
 }
 
 // ---- target panel --------------------------------------------------------------------------
@@ -501,6 +599,7 @@ static void target_panel(const Unit& u) {
                 battle_ambush_ready(battle_selected_unit, battle_target_unit, 0);
   float x = W / 2 - 270 * s, y = H - 350 * s;
   ui_panel(x, y, 540 * s, 168 * s, 0.82f);
+  frame_piece(x, y, 540 * s, 168 * s);
   char16_t name[96];
   char16_t* p = ui_put_text(name, name + 96, t.name ? t.name : data_unit_types[t.kind].name);
   if (t.level) ui_put_text(p, name + 96, data_text + 20840);
@@ -523,6 +622,7 @@ static void target_panel(const Unit& u) {
   int32_t hovered = battle_hover_slot == 7;
   ui_fill_rect(bx, by, bw, bh, 0.7f, 0.12f, 0.06f, hovered ? 0.7f : 0.45f);
   ui_text(bx + bw / 2, by + 12 * s, 32 * s, data_text + 21239, 1, 1, 1, 1, 1);
+  card_over_bar(bx, by, bw, bh);
   if (!hack && item_weapon_special(&u)) fire_line_preview(u);
 }
 
@@ -548,15 +648,6 @@ static void mode_hint(const Unit& u) {
 // The label sits at the top of the unit's model, a little under the anchor of the unit's speech
 // bubble, so that a bubble (3.2 s) covers the label's status word as little as it can.
 static const float k_label_over_model = 0.0f;
-
-// A box on the screen in pixels, corners (x0, y0) and (x1, y1).
-struct ScreenBox {
-  float x0, y0, x1, y1;
-};
-
-static bool boxes_meet(const ScreenBox& a, const ScreenBox& b) {
-  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-}
 
 // The panels the frame draws this frame: the mission panel with the lines and the button under
 // it, and the squad list's rows. They are drawn translucent, over the labels: a label showing
@@ -752,11 +843,18 @@ void ui_battle_frame() {
   for (int32_t i = 0; i < battle_unit_count; i++) rows += battle_units[i].side == 0;
   s_panel_boxes[0] = ScreenBox{20 * s, 20 * s, (20 + mission.block_w) * s, (20 + mission.block_h) * s};
   s_panel_boxes[1] = ScreenBox{(wu - 270) * s, 20 * s, (wu - 20) * s, rows > 0 ? (12 + 68.0f * rows) * s : 0.0f};
+  s_piece_count = 0;
   unit_labels();
   floating_texts();
   battle_radio_bubbles(s);
   mission_panel(wu, mission);
-  if (!ui_menu_open && !battle_hold) ui_report_button(20, 152);
+  if (!ui_menu_open && !battle_hold && online_mode && !ui_report_visible) {
+    // The report button stands alone under the mission panel; like the column's buttons it holds
+    // the battle's pick where it stands, so that no cell lights up behind it.
+    ui_report_button(20, 152);
+    ui_claim_row_clicks(ui_report_button_rect[0], ui_report_button_rect[1], ui_report_button_rect[2],
+                        ui_report_button_rect[3]);
+  }
   int32_t r = squad_list(wu);
   bool toggles_shown = toggles(wu, r);
   int32_t sel = battle_selected_unit;
@@ -769,5 +867,6 @@ void ui_battle_frame() {
     if (battle_order_mode == 1 && battle_target_unit >= 0 && battle_target_unit < battle_unit_count) target_panel(u);
     else mode_hint(u);
   }
+  claim_near_misses();
   ui_draw_banners();
 }

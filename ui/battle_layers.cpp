@@ -24,6 +24,8 @@ void ui_battle_deploy() {
     ui_deploy_done_rect(&x, &y, &w, &h);
     // The press is taken by the deployment's own press handling, which tests this rectangle.
     ui_button(x / s, y / s, w / s, h / s, data_text + 21680, 1, 36);
+    // It holds the deployment's pick where it stands: no cell to deploy on lights up behind it.
+    ui_claim_row_clicks(x, y, w, h);
   }
   if (battle_hold) {
     ui_fill_rect(0, 0, W, H, 0, 0.01f, 0.02f, 0.8f);

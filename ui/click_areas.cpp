@@ -142,6 +142,10 @@ static void claim(float x, float y, float w, float h, UiSite site, int32_t frame
   add_claim(x, y + (float)ui_y_offset, w, h, nullptr);
 }
 
+void ui_mark_cover(float x, float y, float w, float h, UiSite site) {
+  record(x, y, w, h, UI_CLICK_COVER, site, nullptr);
+}
+
 void ui_claim_clicks(float x, float y, float w, float h, UiSite site) { claim(x, y, w, h, site, 0); }
 
 void ui_claim_framed_clicks(float x, float y, float w, float h, UiSite site) { claim(x, y, w, h, site, 1); }
@@ -171,6 +175,22 @@ int32_t ui_claims_mark() { return s_claim_count[s_current]; }
 
 void ui_claims_withdraw(int32_t mark) {
   if (mark >= 0 && mark < s_claim_count[s_current]) s_claim_count[s_current] = mark;
+}
+
+float ui_claims_clear_below(int32_t from, int32_t to, float x, float y, float w, float h, float gap) {
+  const int32_t end = to < s_claim_count[s_current] ? to : s_claim_count[s_current];
+  // Each panel met moves the rectangle below it, so the walk ends after at most one pass per panel.
+  for (int32_t pass = 0; pass <= UI_CLAIMS_MAX; pass++) {
+    bool moved = false;
+    for (int32_t i = from < 0 ? 0 : from; i < end; i++) {
+      const Claim& a = s_claims[s_current][i];
+      if (a.w >= 1e9f) continue;  // a hold of the whole screen is no panel to stand below
+      float top = a.y - (float)ui_y_offset;
+      if (x < a.x + a.w && a.x < x + w && y < top + a.h && top < y + h) y = top + a.h + gap, moved = true;
+    }
+    if (!moved) break;
+  }
+  return y;
 }
 
 void ui_click_frame_begin() {

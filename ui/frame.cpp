@@ -57,7 +57,9 @@ static void ui_pause_overlay() {
   float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
   // The battle frame under the dim takes no click while the overlay shows.
   ui_click_modal_layer();
-  if (ui_language_button(W / s - 180, 24)) return;
+  float lx, ly;
+  ui_pause_language_place(&lx, &ly);
+  if (ui_language_button(lx, ly)) return;
   // Opening through ui_report_open clears the sent mark, so a second report can be sent.
   if (online_mode && ui_button(W / s / 2 - 180, 0.2f * H / s + 166, 360, 48, data_text + 22095, 1, 20))
     ui_report_open();

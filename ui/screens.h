@@ -50,5 +50,9 @@ void ui_battle_frame();
 void ui_battle_loot_toggle();
 void ui_battle_deploy();
 void ui_battle_duel_lines();
+// Where the battle's pause overlay puts its language switch (units; 150 x 44, as every language
+// switch): at the right, under the squad list and its two toggles, which the overlay dims but
+// leaves in view, so that it covers none of their rows.
+void ui_pause_language_place(float* x, float* y);
 // The end screen of a won or lost battle (WIN, LOSE).
 void ui_end_screen();

@@ -164,6 +164,10 @@ int32_t ui_modal_layer_shown();
 // counts, as the next frame, which no longer draws the dialog, would have it. The dialog's own
 // controls take the click as ever. Not recorded.
 void ui_claim_screen(bool (*open)());
+// A band drawn over the screen that takes no click (a notice line), in pixels before the tall
+// shift: nothing is claimed, the click there is what lies behind it; the record holds it as an
+// area that hides whatever was laid out under it before it.
+void ui_mark_cover(float x, float y, float w, float h, UiSite site = UI_HERE);
 // Marks a drawn area (pixels before the tall shift) as owning the clicks inside it; ui_panel
 // marks its own rectangle, ui_tip_panel (a hint that follows the mouse) does not.
 void ui_claim_clicks(float x, float y, float w, float h, UiSite site = UI_HERE);
@@ -211,6 +215,11 @@ inline auto ui_closing_panel(Open open, Draw draw) -> decltype(draw()) {
     return r;
   }
 }
+// The top (pixels before the tall shift, y or lower) at which a w x h rectangle at x meets none
+// of the panels marked in this frame from mark `from` up to mark `to` (ui_claims_mark): below
+// each one it would meet, gap pixels clear. For a line drawn over the screen that takes no click
+// (a notice), so that it stands below the panels it would hide.
+float ui_claims_clear_below(int32_t from, int32_t to, float x, float y, float w, float h, float gap);
 // Starts a frame's areas: the marks of the frame before become the last frame's; no modal layer
 // is due or shown yet.
 void ui_click_frame_begin();
@@ -219,11 +228,11 @@ void ui_click_areas_reset();
 
 // What a test collects while ui_click_recording is set: every control's area and every panel's,
 // in window pixels as shown on the screen, in the order they were laid out.
-enum { UI_CLICK_CONTROL = 0, UI_CLICK_PANEL = 1, UI_CLICK_HOLDER = 2, UI_CLICK_SCENE = 3 };
+enum { UI_CLICK_CONTROL = 0, UI_CLICK_PANEL = 1, UI_CLICK_HOLDER = 2, UI_CLICK_SCENE = 3, UI_CLICK_COVER = 4 };
 enum { UI_CLICK_AREAS_MAX = 2048, UI_CLAIMS_MAX = 128 };
 struct UiClickArea {
   float x, y, w, h;  // window pixels, the tall shift applied
-  int32_t kind;      // UI_CLICK_CONTROL, UI_CLICK_PANEL, UI_CLICK_HOLDER or UI_CLICK_SCENE
+  int32_t kind;      // UI_CLICK_CONTROL, UI_CLICK_PANEL, UI_CLICK_HOLDER, UI_CLICK_SCENE or UI_CLICK_COVER
   UiSite site;       // where the code asked for it or drew it
   uint32_t label;    // a hash of the kit control's label, or the number that tells it from the others
                      // of its row (ui_mouse_in_one_of); 0 for none

@@ -514,29 +514,51 @@ static void upgrade_timers(float W, float H) {
   }
 }
 
-// A dark band with a centred line of text, fading out over its last second.
+// The panels the toolbar drew in this frame, as marks of the frame's panels (ui_claims_mark): the
+// invitation, the panels opened under the icons, the race's live results and the goal panel.
+struct ToolbarPanels {
+  int32_t from, to;
+};
+
+// A dark band with a centred line of text, fading out over its last second. It takes no click:
+// the map behind it keeps its own.
 static void notice_band(float W, float y, float height, float size, const char16_t* text, float time) {
   float s = ui_scale;
   float a = math_fmin(1.0f, time);
   float w = text_width(text, size) + 50.0f;
   ui_fill_rect((W - w) / 2.0f * s, y * s, w * s, height * s, 0.0f, 0.0f, 0.0f, 0.8f * a);
+  ui_mark_cover((W - w) / 2.0f * s, y * s, w * s, height * s);
   text_at(W / 2.0f, y + 7.0f, size, text, k_normal, a, 1);
+}
+
+// Where a band of the text stands from y down: below each panel of the toolbar it would hide,
+// 10 units clear, so that a panel opened under an icon keeps its title and its buttons in sight.
+// Where it meets none it keeps y.
+static float band_top(float W, float y, float height, float size, const char16_t* text, ToolbarPanels panels) {
+  float s = ui_scale;
+  float w = text_width(text, size) + 50.0f;
+  float top = ui_claims_clear_below(panels.from, panels.to, (W - w) / 2.0f * s, y * s, w * s, height * s, 10.0f * s);
+  return top == y * s ? y : top / s;
 }
 
 // The notice and the result bands. A notice that says word for word what the line under the goal
 // panel says is left to the line: the refusal to fly on with an empty tank reads as the fuel line
 // does once the wait is cleared while the notice still shows (the airship reached its
 // destination, or a dialog holds it), and the same sentence stood twice.
-static void notice_lines(float W, const char16_t* line_above) {
+static void notice_lines(float W, const char16_t* line_above, ToolbarPanels panels) {
   // The goal panel, or its description; the bands keep their places under the goal panel and
-  // the line under it wherever that panel stands.
+  // the line under it wherever that panel stands, and go below what the toolbar opened there.
   float drop = goal_row_drop(W);
   float goal_bottom = math_fmax(drop + 142.0f, goal_tip_bottom);
   bool notice = ui_notice_time > 0.0f && !(line_above[0] && wstr_equal(ui_notice_text, line_above));
-  if (notice) notice_band(W, math_fmax(drop + 190.0f, goal_bottom + 10.0f), 46.0f, 24.0f, ui_notice_text, ui_notice_time);
+  float notice_y = 0.0f;
+  if (notice) {
+    notice_y = band_top(W, math_fmax(drop + 190.0f, goal_bottom + 10.0f), 46.0f, 24.0f, ui_notice_text, panels);
+    notice_band(W, notice_y, 46.0f, 24.0f, ui_notice_text, ui_notice_time);
+  }
   if (ui_result_time > 0.0f) {
-    float y = math_fmax(drop + 242.0f, goal_bottom + 10.0f + (notice ? 52.0f : 0.0f));
-    notice_band(W, y, 42.0f, 22.0f, ui_result_text, ui_result_time);
+    float y = math_fmax(math_fmax(drop + 242.0f, goal_bottom + 10.0f), notice ? notice_y + 52.0f : 0.0f);
+    notice_band(W, band_top(W, y, 42.0f, 22.0f, ui_result_text, panels), 42.0f, 22.0f, ui_result_text, ui_result_time);
   }
 }
 
@@ -716,7 +738,7 @@ static int32_t toolbar_chain(float s, float W, int32_t* taken) {
 
 // Everything below the toolbar: the lines, the events list, the right column, the chat, the
 // adviser, the notices, the dialog and the click on the map.
-static int32_t screen_body(float s, float W, float H, int32_t* taken) {
+static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPanels toolbar) {
   designated_line(W);
   char16_t line_above[LINE_UNITS];
   fuel_and_travel_lines(W, line_above);
@@ -782,7 +804,7 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken) {
     if (frame_ends(r = wui_world_option_button(s, W, H), taken)) return r;
     if (world_boost_available() && frame_ends(r = wui_boost_button(s, W, H), taken)) return r;
   }
-  notice_lines(W, line_above);
+  notice_lines(W, line_above, toolbar);
   int32_t sub = world_substate;
   int32_t mark = ui_claims_mark();
   if (sub == 12) race_panel(s, W);
@@ -824,8 +846,10 @@ int32_t wui_world_screen() {
     return 1;
   }
   int32_t taken = 0;
+  ToolbarPanels toolbar = {ui_claims_mark(), 0};
   int32_t r = toolbar_chain(s, W, &taken);
   if (r != 0) return r;
-  r = screen_body(s, W, H, &taken);
+  toolbar.to = ui_claims_mark();
+  r = screen_body(s, W, H, &taken, toolbar);
   return r != 0 ? r : taken;
 }

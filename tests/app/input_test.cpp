@@ -612,14 +612,16 @@ TEST_F(Input, LeftClicksGoToTheLatchOrTheScreen) {
   input_click = 0;
   mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 50, 60);
   EXPECT_EQ(input_click, 0);
-  // Offline any click closes the pause overlay but one on its language switch at the top right.
+  // Offline any click closes the pause overlay but one on its language switch, which stands under
+  // the squad list and its toggles (with no unit listed, from 110 units down and 180 from the right).
   game_state = PLAY;
+  battle_unit_count = 0;
   ui_menu_open = 1;
   mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 960, 432 + 190);
   EXPECT_EQ(ui_menu_open, 0);
   ui_menu_open = 1;
   input_click = 0;
-  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 1920 - 100, 40);
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 1920 - 100, 110 + 22);
   EXPECT_EQ(ui_menu_open, 1);
   EXPECT_EQ(input_click, 1);
   // Online the report button takes it where the overlay draws it (0.2 of the height + 166);

@@ -3,7 +3,8 @@
 // recovery code; the remembered key logs in again with an empty password and brings back the
 // uploaded profile; a wrong password and a wrong code show their refusals; a new password by
 // code; pending records from an earlier session block the game until acknowledged; a language
-// switch online brings the other catalogue; a deletion removes the remembered account.
+// switch online brings the other catalogue; a deletion removes the remembered account; logging
+// out, and every way a session ends on the account screen, leave the offline game as at start-up.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,6 +32,7 @@
 #include "net/recovery_code.h"
 #include "net/server_address.h"
 #include "net/transport.h"
+#include "net/updater.h"
 #include "platform/plat.h"
 #include "squad/airship.h"
 #include "squad/base.h"
@@ -117,7 +119,61 @@ struct LoginLoop : ::testing::Test {
   }
   bool in_world() { return run([] { return game_state == WORLD && net_state == NET_ONLINE; }); }
   bool refused() { return run([] { return net_state == NET_OFFLINE; }); }
+
+  // The globals of the online client, the world and its panels, the squad, its profile and the
+  // base's figures that differ from their values at start-up, one "file:name" a line, but for
+  // what outlives a session (named here with why) and the names in also_kept.
+  static std::string left_of_the_session(const std::set<std::string>& also_kept = {}) {
+    for (int i = 0; i < 300 && net_socket_threads_running.load() > 0; i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::set<std::string> files;
+    // The squad's files hold the squad and the profile the session played and the base's figures.
+    for (const char* folder : {"net", "world", "world/film", "worldui", "squad"})
+      for (const auto& e : std::filesystem::directory_iterator(std::string(DV_TEST_SOURCE_DIR) + "/" + folder))
+        if (e.path().extension() == ".cpp") files.insert(e.path().filename().string());
+    // What the resets keep on purpose.
+    const std::set<std::string> kept = {
+        // The save blocks and the upload's copy, each built whole before it is written or sent.
+        "save_blocks.cpp:squad_block", "save_blocks.cpp:world_block", "save_blocks.cpp:_ZL8s_upload",
+        // The connection's lock and its generation: a retired socket thread still compares it.
+        "transport.cpp:net_lock", "transport.cpp:net_lock_ready", "transport.cpp:net_generation",
+        // The server address, read once from server.txt.
+        "server_address.cpp:server_host", "server_address.cpp:server_port", "server_address.cpp:server_tls",
+        "server_address.cpp:_ZL13s_server_read",
+        // The site array's memory (its records are emptied).
+        "server_lists.cpp:server_sites", "server_lists.cpp:server_site_capacity", "server_lists.cpp:_ZL7staging",
+        "server_lists.cpp:cell_bonus_x", "server_lists.cpp:cell_bonus_y", "server_lists.cpp:cell_bonus_level",
+        "server_lists.cpp:cell_bonus_percent",
+        // app/update.cpp shares world/update.cpp's file name: the game clock is not the world's.
+        "update.cpp:game_time"};
+    // The generated world's caches answer for the seed they were built for (emptied, not zeroed),
+    // the route search's work arrays are written before they are read, and a function's own
+    // static buffer is scratch.
+    auto scratch = [](const std::string& g) {
+      return g.rfind("gen_", 0) == 0 || g.rfind("route.cpp:_ZL", 0) == 0 || g.find(":_ZZ") != std::string::npos;
+    };
+    std::string left;
+    for (const std::string& g : start_state_differences()) {
+      std::string file = g.substr(0, g.find(':'));
+      if (files.count(file) && !kept.count(g) && !also_kept.count(g) && !scratch(g)) left += g + "\n";
+    }
+    return left;
+  }
 };
+
+// The server's figures of the base: the caps of the supplies and the materials, the stock
+// counters, the workshop's tier, the automatic conversion switched on, a production order, the
+// infirmary counter, and a site for the airship base's list of sites.
+std::vector<std::string> base_figures() {
+  return {TestWire().u16(500).u16(300).u8(0).zeros(6).msg(114), TestWire().u16(4).u16(1).zeros(8).msg(63),
+          TestWire().u8(3).msg(65), TestWire().zeros(3).u8(1).zeros(5).msg(103),
+          test_order_record(2, 1, {{4, 4, 0}}), TestWire().u8(6).msg(71), test_array_size(1, 1),
+          test_world_objects({{5, -3, 0, 0, 0, 0, 2}}, {}, {}), test_array_size(1, 0)};
+}
+bool base_figures_arrived() {
+  return base_supply_cap == 500 && base_material_cap == 300 && base_stock_counters[0] == 4 && base_workshop_tier == 3 &&
+         base_auto_convert == 1 && base_production_order.kind == 2 && base_server_counter == 6 && base_site_count == 1;
+}
 
 TEST_F(LoginLoop, RegisterThenLogInWithTheRememberedKey) {
   open_screen();
@@ -390,7 +446,7 @@ TEST_F(LoginLoop, AReplyWithoutTheCatalogueFailsTheLogin) {
 // Logging out the way the player does (Esc, the confirmation answered with "leave anyway") puts
 // the online client, the world and its panels, the squad, its profile and the base's figures
 // back as the program started: every global of their files is compared with its value at
-// start-up. What outlives a session is named here with why.
+// start-up (left_of_the_session names what outlives a session, with why).
 TEST_F(LoginLoop, LoggingOutLeavesTheOnlineGameAsAtStartUp) {
   if (!k_start_state_readable) GTEST_SKIP() << "the globals cannot be read whole under the address checker";
   ASSERT_TRUE(start_state_capture());
@@ -399,19 +455,8 @@ TEST_F(LoginLoop, LoggingOutLeavesTheOnlineGameAsAtStartUp) {
   ASSERT_TRUE(in_world());
   ASSERT_TRUE(run([] { return acct_code_dialog == 1; }));
   acct_code_dialog_close();
-  // The server's figures of the base: the caps of the supplies and the materials, the stock
-  // counters, the workshop's tier, the automatic conversion switched on, a production order, the
-  // infirmary counter, and a site for the airship base's list of sites.
-  for (const std::string& m :
-       {TestWire().u16(500).u16(300).u8(0).zeros(6).msg(114), TestWire().u16(4).u16(1).zeros(8).msg(63),
-        TestWire().u8(3).msg(65), TestWire().zeros(3).u8(1).zeros(5).msg(103),
-        test_order_record(2, 1, {{4, 4, 0}}), TestWire().u8(6).msg(71), test_array_size(1, 1),
-        test_world_objects({{5, -3, 0, 0, 0, 0, 2}}, {}, {}), test_array_size(1, 0)})
-    server.session(0)->send(m);
-  ASSERT_TRUE(run([] {
-    return base_supply_cap == 500 && base_material_cap == 300 && base_stock_counters[0] == 4 && base_workshop_tier == 3 &&
-           base_auto_convert == 1 && base_production_order.kind == 2 && base_server_counter == 6 && base_site_count == 1;
-  })) << "the base's figures arrive";
+  for (const std::string& m : base_figures()) server.session(0)->send(m);
+  ASSERT_TRUE(run(base_figures_arrived)) << "the base's figures arrive";
   // A little of a session: frames of the world online, a destination chosen.
   ship_dest_x = ship_cell_x + 3, ship_dest_y = ship_cell_y, ship_dest_set = 1;
   for (int i = 0; i < 60; i++) app_update(1.0f / 60.0f);
@@ -422,42 +467,112 @@ TEST_F(LoginLoop, LoggingOutLeavesTheOnlineGameAsAtStartUp) {
   input_key_down(27);
   EXPECT_EQ(game_state, (uint32_t)MENU);
   EXPECT_EQ(online_mode, 0);
-  for (int i = 0; i < 300 && net_socket_threads_running.load() > 0; i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-
-  std::set<std::string> files;
-  // The squad's files hold the squad and the profile the session played and the base's figures.
-  for (const char* folder : {"net", "world", "world/film", "worldui", "squad"})
-    for (const auto& e : std::filesystem::directory_iterator(std::string(DV_TEST_SOURCE_DIR) + "/" + folder))
-      if (e.path().extension() == ".cpp") files.insert(e.path().filename().string());
-  // What the resets keep on purpose.
-  const std::set<std::string> kept = {
-      // The save blocks and the upload's copy, each built whole before it is written or sent.
-      "save_blocks.cpp:squad_block", "save_blocks.cpp:world_block", "save_blocks.cpp:_ZL8s_upload",
-      // The connection's lock and its generation: a retired socket thread still compares it.
-      "transport.cpp:net_lock", "transport.cpp:net_lock_ready", "transport.cpp:net_generation",
-      // The server address, read once from server.txt.
-      "server_address.cpp:server_host", "server_address.cpp:server_port", "server_address.cpp:server_tls",
-      "server_address.cpp:_ZL13s_server_read",
-      // The site array's memory (its records are emptied).
-      "server_lists.cpp:server_sites", "server_lists.cpp:server_site_capacity", "server_lists.cpp:_ZL7staging",
-      "server_lists.cpp:cell_bonus_x", "server_lists.cpp:cell_bonus_y", "server_lists.cpp:cell_bonus_level",
-      "server_lists.cpp:cell_bonus_percent",
-      // app/update.cpp shares world/update.cpp's file name: the game clock is not the world's.
-      "update.cpp:game_time"};
-  // The generated world's caches answer for the seed they were built for (emptied, not zeroed),
-  // the route search's work arrays are written before they are read, and a function's own
-  // static buffer is scratch.
-  auto scratch = [](const std::string& g) {
-    return g.rfind("gen_", 0) == 0 || g.rfind("route.cpp:_ZL", 0) == 0 || g.find(":_ZZ") != std::string::npos;
-  };
-  std::string left;
-  for (const std::string& g : start_state_differences()) {
-    std::string file = g.substr(0, g.find(':'));
-    if (files.count(file) && !kept.count(g) && !scratch(g)) left += g + "\n";
-  }
-  EXPECT_EQ(left, "") << "left changed by the session after logging out";
+  EXPECT_EQ(left_of_the_session(), "") << "left changed by the session after logging out";
 }
+
+// Every way a session ends on the account screen rather than by the player's logout: the server
+// blocks the account, resets its progress or deletes it while the player plays; a deletion asked
+// for on the screen; a login refused, or refused for another version of the game, after the
+// catalogue, a profile block and the base's figures came; and a login the player leaves before
+// its answer. The screen says why (the refusal's text) with the nick as the form has it (a
+// deletion empties it), and once the player has gone back to the menu the offline game meets
+// nothing of the session: every global of the online client, the world and its panels, the
+// squad and the base's figures is as at start-up, but the account screen's form and status line.
+TEST_F(LoginLoop, EveryWayASessionEndsOnTheAccountScreenLeavesTheOfflineGameAsAtStartUp) {
+  if (!k_start_state_readable) GTEST_SKIP() << "the globals cannot be read whole under the address checker";
+  ASSERT_TRUE(start_state_capture());
+  enum Stage { PLAYING, DELETING, LOGGING_IN };
+  const struct {
+    const char* name;
+    Stage stage;          // where the session stands when it ends
+    int refusal;          // the server's refusal that ends it; 0: the player backs out with Esc
+    const char16_t* status;  // the account screen's status line after it
+    bool nick_kept;          // the form keeps the nick
+  } paths[] = {
+      {"blocked while playing", PLAYING, 9, u"аккаунт заблокирован владельцем игры", true},
+      {"progress reset while playing", PLAYING, 10, u"прогресс обнулён владельцем игры — войдите снова", true},
+      {"deleted while playing", PLAYING, 7, u"Аккаунт удалён", false},
+      {"deleted from the account screen", DELETING, 7, u"Аккаунт удалён", false},
+      // Last: these take the login over from the account side, with an answer in part.
+      {"refused after a profile came", LOGGING_IN, 2, u"на сервере нет мест", true},
+      {"refused for another version", LOGGING_IN, 3, u"другая версия игры — обновление", true},
+      {"left before the answer", LOGGING_IN, 0, u"", true},
+  };
+  // The account screen's form as the player typed it and its status line stay; so does the
+  // remembered login an accepted login saved (the screen logs in with it again). Besides: the
+  // route the refusal itself took, recorded once its handler has run, and the sight radius that
+  // the world update works out every frame from the figures of the game at hand.
+  const std::set<std::string> kept = {
+      "account.cpp:acct_nick",   "account.cpp:acct_password", "account.cpp:acct_password2",
+      "account.cpp:acct_focus",  "account.cpp:acct_remembered", "account_file.cpp:_ZL16s_remembered_key",
+      "transport.cpp:net_status_text", "dispatch.cpp:net_dispatch_route", "update.cpp:world_sight_radius"};
+  int n = 0;
+  for (const auto& p : paths) {
+    SCOPED_TRACE(p.name);
+    const std::u16string nick = u"Vahta" + std::u16string(1, (char16_t)(u'1' + n++)), password = u"dozor-nochyu";
+    accounts->add_account(nick, password);
+    if (p.stage == LOGGING_IN) {
+      // The server answers the login with its catalogue, a profile block and the base's figures,
+      // and waits.
+      server.on(1, [](TestGameSession& s, const std::string&) {
+        for (const std::string& m : test_catalogue_messages(test_content_catalogue("ru"), 0x80000000u)) s.send(m);
+        s.send(test_msg(15, std::string(64, '\x11')));
+        for (const std::string& m : base_figures()) s.send(m);
+      });
+    }
+    open_screen();
+    if (p.stage == DELETING) {
+      set(acct_confirm_nick, ACCT_NICK_UNITS, nick);
+      acct_delete_state = 2;
+    }
+    ASSERT_TRUE(login(nick, password, 0));
+    if (p.stage == PLAYING) {
+      ASSERT_TRUE(in_world());
+      for (const std::string& m : base_figures()) server.last_session()->send(m);
+      ASSERT_TRUE(run(base_figures_arrived)) << "the base's figures arrive";
+    } else if (p.stage == LOGGING_IN) {
+      ASSERT_TRUE(run([] { return base_figures_arrived() && catalog_ready && net_profile_payload_len > 0; }));
+      ASSERT_EQ(game_state, (uint32_t)WMENU);
+    }
+    // An update already under way: the version refusal starts no second one.
+    if (p.refusal == 3) update_state.store(UPDATE_DOWNLOADING);
+    if (p.stage == DELETING) {
+      ASSERT_TRUE(run([] { return acct_delete_state == 0 && net_state == NET_OFFLINE; }));
+    } else if (p.refusal) {
+      server.last_session()->send(test_msg(14, std::string(1, (char)p.refusal)));
+      ASSERT_TRUE(refused());
+    }
+    if (p.refusal) {
+      EXPECT_EQ(game_state, (uint32_t)WMENU);
+      EXPECT_EQ(std::u16string(net_status_text), p.status);
+      EXPECT_EQ(std::u16string(acct_nick), p.nick_kept ? nick : u"");
+      // The screen as drawn shows the reason and the nick.
+      const UiBackend* kept_backend = ui_backend;
+      ui_fake_install();
+      screen_w = 1024, screen_h = 768, ui_scale = 768.0f / 1080.0f;
+      mouse_x = mouse_y = -100;
+      input_click = 0;
+      ui_fake_clear();
+      ui_frame_and_event_panel();
+      bool reason = false, nick_shown = false;
+      for (const UiFakeOp* o : ui_fake_state.colour_passes()) {
+        reason = reason || o->text() == p.status;
+        nick_shown = nick_shown || o->text().rfind(nick, 0) == 0;
+      }
+      ui_backend = kept_backend;
+      EXPECT_TRUE(reason) << "the account screen shows the refusal";
+      EXPECT_EQ(nick_shown, p.nick_kept) << "the nick field";
+    }
+    // Back to the menu, and from it to the offline game.
+    input_key_down(27);
+    update_state.store(UPDATE_IDLE);
+    EXPECT_EQ(game_state, (uint32_t)MENU);
+    EXPECT_EQ(online_mode, 0);
+    EXPECT_EQ(wmode, 0);
+    EXPECT_EQ(left_of_the_session(kept), "") << "left changed by the session";
+  }
+}
+
 
 // The server's caps of the supplies and of the materials come with the session. Logged out, the
 // offline game has none: its WORLD status line, the airship's top bar and the workshop's stocks

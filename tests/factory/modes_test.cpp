@@ -228,8 +228,8 @@ TEST_F(FacModes, StartAndEndBookkeepingOfEachMode) {
 }
 
 // Every way out of online play ends the running sub-mode as its own leave does: a refusal that
-// blocks the account or resets its progress (back to the account screen), the account deleted
-// elsewhere, a lost connection (the failure dialog over the world) and quitting. The battle behind
+// blocks the account, resets its progress or deletes it (back to the account screen), a lost
+// connection (the failure dialog over the world) and quitting. The battle behind
 // gets its counts back, no flag stays set, and the factory's result is reported once, also when
 // the program then quits.
 TEST_F(FacModes, EveryWayOutOfOnlinePlayEndsTheRunningMode) {
@@ -240,7 +240,7 @@ TEST_F(FacModes, EveryWayOutOfOnlinePlayEndsTheRunningMode) {
     uint32_t state;  // where the player is afterwards
   } ways[] = {{REFUSED_BLOCKED, "blocked", WMENU},
               {REFUSED_RESET, "progress reset", WMENU},
-              {ACCOUNT_DELETED, "account deleted", WORLD},
+              {ACCOUNT_DELETED, "account deleted", WMENU},
               {LINK_LOST, "link lost", WORLD},
               {QUIT, "quit", WORLD}};
   plat_test_set_appdata_root(dir.file("appdata").c_str());

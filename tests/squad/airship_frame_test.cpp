@@ -35,6 +35,8 @@
 #include "support/utf8_text.h"
 #include "support/ui_fake.h"
 #include "ui/frame.h"
+#include "ui/notify.h"
+#include "world/events.h"
 #include "world/world.h"
 
 
@@ -83,6 +85,15 @@ struct AirshipFrame : ::testing::Test {
   }
   static bool has(const std::u16string& s, const char* text) {
     return s.find(std::u16string(text, text + std::strlen(text))) != std::u16string::npos;
+  }
+  // The notice the world gives as a convoy comes into view ("World event nearby: Convoy"), in the
+  // language of the content loaded: the base's frame shows it at the bottom.
+  static void world_event_nearby() {
+    const WorldEvent convoy{3, -2, 6, 1, 900};
+    char16_t line[UI_NOTICE_MAX + 1];
+    char16_t* end = line + UI_NOTICE_MAX + 1;
+    wstr_copy_bounded(wstr_copy_bounded(line, end, catalog_text[1011]), end, world_event_title(&convoy));
+    ui_notify(line);
   }
   // One frame with a click at (x, y) units (no click when x < 0).
   static void frame(float x = -1, float y = -1) {
@@ -711,6 +722,10 @@ TEST_F(AirshipFrame, EachPageTakesEachClickOnOneControlAtEveryShape) {
       base_blueprint_popup = page.popup == 1 ? 2 : 0;
       base_crate_popup = page.popup == 2 ? 1 : 0;
       cam_update();  // the base's view, where the airship tab places its model
+      // The airship page with the notice of an event nearby at the bottom, beside its launch
+      // and shipyard buttons.
+      if (page.tab == BASE_TAB_AIRSHIP) world_event_nearby();
+      else ui_notice_time = 0.0f;
       frame();
       return base_tab == page.tab && click_areas_recorded_by(page.drawn_by);
     });

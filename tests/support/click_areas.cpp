@@ -50,6 +50,7 @@ std::string name(const UiClickArea& a, int32_t index) {
   const char* kind = a.kind == UI_CLICK_PANEL    ? "panel"
                      : a.kind == UI_CLICK_HOLDER ? "row"
                      : a.kind == UI_CLICK_SCENE  ? "marker"
+                     : a.kind == UI_CLICK_COVER  ? "cover"
                                                  : "control";
   std::snprintf(line, sizeof line, "%s #%d (%.0f, %.0f, %.0f x %.0f units)", kind, index, a.x / s, a.y / s, a.w / s, a.h / s);
   std::string named = line;
@@ -76,19 +77,19 @@ std::string quoted(const UiClickText& t) {
 }
 
 // The control whose text t is: the smallest control or row its line's centre lies in, laid out
-// in the same layer as it, with no panel recorded between the two (a map label drawn under the
-// interface is no button's label, nor is a text that a marker of the scene lies under); -1 for
-// none.
+// in the same layer as it, with no panel or cover recorded between the two (a map label drawn
+// under the interface is no button's label, nor is a text that a marker of the scene lies under,
+// nor a notice's line over it); -1 for none.
 int32_t text_owner(const UiClickText& t) {
   float cx = t.x + t.w / 2.0f, cy = t.y + 0.6f * t.size;
   int32_t best = -1;
   for (int32_t i = 0; i < ui_click_area_count; i++) {
     const UiClickArea& a = ui_click_areas[i];
-    if (a.kind == UI_CLICK_PANEL || a.kind == UI_CLICK_SCENE) continue;
+    if (a.kind == UI_CLICK_PANEL || a.kind == UI_CLICK_SCENE || a.kind == UI_CLICK_COVER) continue;
     if (!(a.x <= cx && cx < a.x + a.w && a.y <= cy && cy < a.y + a.h)) continue;
     bool apart = false;
     for (int32_t k = std::min(i + 1, t.areas); k < std::max(i, t.areas) && !apart; k++)
-      apart = ui_click_areas[k].kind == UI_CLICK_PANEL;
+      apart = ui_click_areas[k].kind == UI_CLICK_PANEL || ui_click_areas[k].kind == UI_CLICK_COVER;
     if (apart) continue;
     if (best < 0 || a.w * a.h < ui_click_areas[best].w * ui_click_areas[best].h) best = i;
   }
@@ -147,6 +148,13 @@ std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h) {
       const UiClickArea &a = areas[i], &b = areas[j];  // a was laid out before b
       if (!(a.w > 0.0f && a.h > 0.0f && b.w > 0.0f && b.h > 0.0f) || !overlap(a, b)) continue;
       std::string pair = name(a, index[i]) + " and " + name(b, index[j]);
+      // A line drawn over the screen that takes no click hides what was laid out under it, the
+      // scene behind the interface aside; what is laid out after it stands over it.
+      if (b.kind == UI_CLICK_COVER) {
+        if (a.kind != UI_CLICK_SCENE) faults.push_back(pair + ": the area lies under a cover drawn over it");
+        continue;
+      }
+      if (a.kind == UI_CLICK_COVER) continue;
       if (a.kind == UI_CLICK_SCENE || b.kind == UI_CLICK_SCENE) {
         // The scene lies behind the whole interface: a panel over a marker hides it, and markers
         // may crowd each other. A control that stands in no panel would answer the mouse with it.
@@ -173,10 +181,20 @@ std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h) {
                                               : ": the control crosses the panel's border"));
       }
     }
-  // The texts of the controls: readable, and inside the control they name.
+  // The texts of the controls: readable, and inside the control they name. And no text reaches
+  // onto a control laid out before it that it is not drawn on (its line's middle lies off it): a
+  // line of another part of the screen drawn over the control hides it.
   float s = ui_scale > 0.0f ? ui_scale : 1.0f;
   for (int32_t i = 0; i < ui_click_text_count && i < UI_CLICK_TEXTS_MAX; i++) {
     const UiClickText& t = ui_click_texts[i];
+    float cx = t.x + t.w / 2.0f, cy = t.y + 0.6f * t.size;
+    for (int32_t k = 0; k < t.areas && k < ui_click_area_count; k++) {
+      const UiClickArea& a = ui_click_areas[k];
+      if (a.kind != UI_CLICK_CONTROL || (a.x <= cx && cx < a.x + a.w && a.y <= cy && cy < a.y + a.h)) continue;
+      float w = std::fmin(a.x + a.w, t.x + t.w) - std::fmax(a.x, t.x);
+      float h = std::fmin(a.y + a.h, t.ink_bottom) - std::fmax(a.y, t.ink_top);
+      if (w > k_slack && h > k_slack) faults.push_back(quoted(t) + " is drawn over " + name(a, k));
+    }
     int32_t owner = text_owner(t);
     if (owner < 0) continue;
     const UiClickArea& a = ui_click_areas[owner];
@@ -233,7 +251,8 @@ bool click_areas_recorded_by(const char* function) {
 bool click_areas_recorded_control_at(float x, float y) {
   for (int32_t i = 0; i < ui_click_area_count; i++) {
     const UiClickArea& a = ui_click_areas[i];
-    if (a.kind != UI_CLICK_PANEL && a.x <= x && x < a.x + a.w && a.y <= y && y < a.y + a.h) return true;
+    if (a.kind == UI_CLICK_PANEL || a.kind == UI_CLICK_COVER) continue;
+    if (a.x <= x && x < a.x + a.w && a.y <= y && y < a.y + a.h) return true;
   }
   return false;
 }

@@ -43,12 +43,16 @@ std::vector<ScreenShape> screen_shapes_parse(const char* list, std::string* erro
 //   a row that holds the other (ui_mouse_in_holder);
 // - a control crosses a panel's border, or lies under a panel laid out after it (drawn over it);
 // - two panels overlap where neither holds the other;
+// - an area lies under a cover laid out after it (ui_mark_cover: a notice line that takes no
+//   click), the scene's markers aside;
 // - a control in no panel lies on a marker of the scene (ui_mouse_on_marker_px), which panels
 //   hide and other markers may crowd;
 // - an area reaches past the screen's edges (a marker may), or has no size;
 // - a control's text (a line recorded in ui_click_texts whose middle lies on the control, drawn
 //   with it rather than under a panel laid out between them) is under UI_LABEL_LEAST (10 units)
 //   high, or runs past the control's left or right side;
+// - a text's glyphs reach onto a control laid out before it whose area its line's middle lies off
+//   (a line of another part of the screen drawn over the control);
 // - a panel's text (a line whose middle lies on a framed panel laid out before it, the last such
 //   one: a panel drawn on another holds its own lines) runs onto the panel's frame: past its rim
 //   (2.5 units) at a side, or, up or down, past the bevelled line 7 units in (the rim alone on a

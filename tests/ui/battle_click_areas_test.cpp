@@ -5,6 +5,7 @@
 // panel of the frame that reaches no cell or soldier behind it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -30,6 +31,7 @@
 #include "ui/frame.h"
 #include "ui/hud.h"
 #include "ui/report.h"
+#include "ui/screens.h"
 #include "ui/ui.h"
 #include "world/encounter.h"
 #include "world/world.h"
@@ -74,10 +76,27 @@ struct BattleClickAreas : ::testing::Test {
   }
 };
 
-// One frame as the game runs it: the picking after the update, then the interface.
-bool frame() {
+// Whether the record holds an area (a panel, a row that holds controls or a control) laid out by
+// the function of that name: a draw that names the function its state shows fails on a bare
+// screen, where the areas of what was drawn instead pass the check all the same.
+bool recorded_from(const char* function) {
+  for (int32_t i = 0; i < ui_click_area_count; i++) {
+    const char* f = ui_click_areas[i].site.function;
+    if (f && !std::strcmp(f, function)) return true;
+  }
+  return false;
+}
+
+// One frame as the game runs it: the picking after the update, then the interface; whether the
+// frame laid out an area from each function named.
+bool frame(const std::vector<const char*>& drawn = {}) {
   input_pick();
   ui_frame_and_event_panel();
+  for (const char* function : drawn)
+    if (!recorded_from(function)) {
+      ADD_FAILURE() << "nothing of " << function << " was laid out";
+      return false;
+    }
   return true;
 }
 
@@ -123,16 +142,17 @@ TEST_F(BattleClickAreas, EachStateOfTheBattleFrame) {
   struct Case {
     const char* what;
     int32_t order_mode, overwatch, deploy, menu, online, full_bar;
+    std::vector<const char*> drawn;  // what draws the state
   } cases[] = {
-      {"a turn with a soldier selected", 0, 0, 0, 0, 0, 0},
-      {"a turn online, with the report button", 0, 0, 0, 0, 1, 0},
-      {"a turn with every button of the bar", 0, 0, 0, 0, 0, 1},
-      {"the overwatch choice", 0, 1, 0, 0, 0, 0},
-      {"the overwatch choice beside an objective, with a perk", 0, 1, 0, 0, 0, 1},
-      {"aiming at a machine", 1, 0, 0, 0, 0, 0},
-      {"the deployment", 0, 0, 1, 0, 0, 0},
-      {"the pause offline", 0, 0, 0, 1, 0, 0},
-      {"the pause online", 0, 0, 0, 1, 1, 0},
+      {"a turn with a soldier selected", 0, 0, 0, 0, 0, 0, {"action_bar", "battle_hud_unit_panel"}},
+      {"a turn online, with the report button", 0, 0, 0, 0, 1, 0, {"action_bar", "ui_report_button"}},
+      {"a turn with every button of the bar", 0, 0, 0, 0, 0, 1, {"barrage_card", "perk_card", "objective_card"}},
+      {"the overwatch choice", 0, 1, 0, 0, 0, 0, {"overwatch_choice"}},
+      {"the overwatch choice beside an objective, with a perk", 0, 1, 0, 0, 0, 1, {"overwatch_choice"}},
+      {"aiming at a machine", 1, 0, 0, 0, 0, 0, {"target_panel"}},
+      {"the deployment", 0, 0, 1, 0, 0, 0, {"ui_battle_deploy"}},
+      {"the pause offline", 0, 0, 0, 1, 0, 0, {"ui_pause_overlay"}},
+      {"the pause online", 0, 0, 0, 1, 1, 0, {"ui_pause_overlay"}},
   };
   for (const Case& c : cases) {
     check_click_areas_every_shape(c.what, [&] {
@@ -147,7 +167,7 @@ TEST_F(BattleClickAreas, EachStateOfTheBattleFrame) {
       battle_point_count = c.full_bar;
       battle_points[0] = ObjectivePoint{};
       battle_points[0].cell_x = soldier.cell_x + 1, battle_points[0].cell_y = soldier.cell_y;
-      return frame();
+      return frame(c.drawn);
     });
   }
   ui_menu_open = 0;
@@ -156,7 +176,7 @@ TEST_F(BattleClickAreas, EachStateOfTheBattleFrame) {
 TEST_F(BattleClickAreas, TheDuelAndTheEndScreens) {
   check_click_areas_every_shape("a duel's turn with its score", [] {
     battle_duel = 4, battle_score_mode = 1;
-    return frame();
+    return frame({"mission_panel", "action_bar"});
   });
   battle_duel = 0, battle_score_mode = 0;
   // The world battle's end with its leave and retry buttons, the server's rewards above them.
@@ -166,7 +186,7 @@ TEST_F(BattleClickAreas, TheDuelAndTheEndScreens) {
   for (uint32_t state : {(uint32_t)WIN, (uint32_t)LOSE}) {
     check_click_areas_every_shape(state == WIN ? "the won battle's end" : "the lost battle's end", [&] {
       game_state = state;
-      return frame();
+      return frame({"ui_end_screen"});
     });
   }
   world_battle_flag = 0, world_battle_report.shown = 0;
@@ -339,9 +359,14 @@ TEST_F(BattleClickAreas, AClickOnAPanelReachesNothingBehindIt) {
   EXPECT_TRUE(battle_overwatch_menu || battle_units[0].overwatch);
 }
 
-// The action bar's strip is the bar's: in the gap between two of its cards the picking finds
-// neither a card nor a cell, and a click there selects no soldier standing behind it. With the
-// bar not drawn the same point reaches the cell.
+// The frame takes its near misses. The action bar's strip is the bar's: in the gap between two of
+// its cards the picking finds neither a card nor a cell, and a click there selects no soldier
+// standing behind it. So is each space between two pieces of the frame that stand less than a
+// card over the bar is tall (60 units) apart: between the cards over the bar, between them and
+// the bar (the band under them), between the target panel and its fire card, between the bar and
+// the unit panel or the weapon boxes beside it, and between the squad list's rows, its auto-play
+// button and its option toggle. Where two stand farther apart the battle between them takes the
+// click. With the frame not drawn every point reaches the cell.
 TEST_F(BattleClickAreas, TheGapsBetweenTheBarsCardsReachNoCell) {
   overhead_view();
   const int32_t row[] = {ORDER_FIRE, ORDER_OVERWATCH, ORDER_HUNKER, ORDER_RELOAD, ORDER_GRENADE, ORDER_ABILITY, ORDER_END_TURN};
@@ -374,11 +399,186 @@ TEST_F(BattleClickAreas, TheGapsBetweenTheBarsCardsReachNoCell) {
       EXPECT_EQ(battle_selected_unit, 0) << "the click in the gap selected the soldier behind it";
     }
   }
+
+  // The pieces of the frame, in units: the cards by their ids, and these. The squad list (four
+  // rows) and the two buttons under it: the rows 60 units high every 68, the auto-play button 40
+  // high 12 under the last row, the option toggle 28 high 6 under that.
+  enum { FIRE_CARD = 7, BAR = 100, UNIT_PANEL, TARGET_PANEL, MISSION_PANEL, ROW = 200, AUTO_PLAY = 204, OPTION };
+  auto piece = [](int32_t id, float r[4]) {
+    float s = ui_scale, wu = (float)screen_w / s, hu = (float)screen_h / s, x, y, w, h;
+    if (id == UNIT_PANEL) return (void)(r[0] = 20, r[1] = hu - 146, r[2] = 316, r[3] = hu - 18);
+    if (id == TARGET_PANEL) return (void)(r[0] = wu / 2 - 270, r[1] = hu - 350, r[2] = wu / 2 + 270, r[3] = hu - 182);
+    if (id == MISSION_PANEL) return (void)(r[0] = 20, r[1] = 20, r[2] = 500, r[3] = 90);
+    if (id >= ROW) {
+      float top = id < AUTO_PLAY ? 20.0f + 68.0f * (float)(id - ROW) : id == AUTO_PLAY ? 68.0f * 4 + 24 : 68.0f * 4 + 70;
+      float high = id < AUTO_PLAY ? 60.0f : id == AUTO_PLAY ? 40.0f : 28.0f;
+      return (void)(r[0] = wu - 270, r[1] = top, r[2] = wu - 20, r[3] = top + high);
+    }
+    ui_hud_button_rect(id == BAR ? 0 : id, &x, &y, &w, &h);
+    r[0] = x / s, r[1] = y / s, r[2] = (x + w) / s, r[3] = (y + h) / s;
+    if (id != BAR) return;
+    ui_hud_button_rect(9, &x, &y, &w, &h);
+    r[2] = (x + w) / s;
+  };
+  // Along one axis: the middle of the space between the two pieces, or of the stretch they share;
+  // how far apart they stand (0 where they share it).
+  auto between = [](float a0, float a1, float b0, float b1, float* gap) {
+    *gap = std::fmax(0.0f, std::fmax(b0 - a1, a0 - b1));
+    if (a1 <= b0) return (a1 + b0) / 2;
+    if (b1 <= a0) return (b1 + a0) / 2;
+    return (std::fmax(a0, b0) + std::fmin(a1, b1)) / 2;
+  };
+  const int32_t machine = first_machine();
+  ASSERT_GE(machine, 0);
+  int32_t perk = 0;
+  for (int32_t p = 1; p <= PERK_COUNT && !perk; p++)
+    if (unit_perk_param(p, 0) == 1) perk = p;
+  ASSERT_GT(perk, 0);
+  enum { EVERY_CARD, OVERWATCH, AIMING };
+  struct Gap {
+    const char* what;
+    int32_t state;
+    int32_t a, b;    // the two pieces; the point lies between them across and up and down,
+    int32_t ya, yb;  // or, where given, up and down between these two
+  } gaps[] = {
+      {"the perk card and the objective card", EVERY_CARD, ORDER_PERK, ORDER_POINT, 0, 0},
+      {"the objective card and the barrage call", EVERY_CARD, ORDER_POINT, ORDER_BARRAGE, 0, 0},
+      {"the objective card and the bar", EVERY_CARD, ORDER_POINT, BAR, 0, 0},
+      {"the barrage call and the bar", EVERY_CARD, ORDER_BARRAGE, BAR, 0, 0},
+      {"the perk card and the bar", EVERY_CARD, ORDER_PERK, BAR, 0, 0},
+      {"the corner of the objective card, the barrage call and the bar", EVERY_CARD, ORDER_POINT, ORDER_BARRAGE,
+       ORDER_POINT, BAR},
+      {"the unit panel and the perk card", EVERY_CARD, UNIT_PANEL, ORDER_PERK, 0, 0},
+      {"the unit panel and the bar", EVERY_CARD, UNIT_PANEL, BAR, 0, 0},
+      {"the bar and the weapon boxes", EVERY_CARD, BAR, ORDER_SWAP, 0, 0},
+      {"the two overwatch choices", OVERWATCH, ORDER_WATCH, ORDER_WATCH_HOLD, 0, 0},
+      {"the second overwatch choice and the bar", OVERWATCH, ORDER_WATCH_HOLD, BAR, 0, 0},
+      {"the target panel and its fire card", AIMING, TARGET_PANEL, FIRE_CARD, 0, 0},
+      {"the fire card and the bar", AIMING, FIRE_CARD, BAR, 0, 0},
+      {"the squad list's first two rows", EVERY_CARD, ROW, ROW + 1, 0, 0},
+      {"the squad list's last two rows", EVERY_CARD, ROW + 2, ROW + 3, 0, 0},
+      {"the squad list's last row and the auto-play button", EVERY_CARD, ROW + 3, AUTO_PLAY, 0, 0},
+      {"the auto-play button and the option toggle", EVERY_CARD, AUTO_PLAY, OPTION, 0, 0},
+      {"the mission panel and the squad list", EVERY_CARD, MISSION_PANEL, ROW, 0, 0},
+      {"the option toggle and the weapon boxes", EVERY_CARD, OPTION, ORDER_SWAP, 0, 0},
+  };
+  const Unit& soldier = battle_units[0];
+  // The camera nearer, so that cells of the battle lie behind the squad list at the top right too.
+  cam_dist = cam_dist_target = 12.0f;
+  for (const ScreenShape& shape : {k_screen_shapes[1], k_screen_shapes[3], k_screen_shapes[4]}) {
+    click_areas_set_shape(shape);
+    ui_fake_install();
+    for (const Gap& g : gaps) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + g.what);
+      auto arrange = [&] {
+        battle_selected_unit = 0;
+        battle_overwatch_menu = g.state == OVERWATCH;
+        battle_order_mode = g.state == AIMING, battle_target_unit = g.state == AIMING ? machine : -1;
+        battle_barrage_calls = g.state != AIMING;
+        data_rules[RULE_PERKS_ON] = 1;
+        unit_slot_perk[0] = (uint8_t)perk;
+        battle_point_count = 1;
+        battle_points[0] = ObjectivePoint{};
+        battle_points[0].cell_x = soldier.cell_x + 1, battle_points[0].cell_y = soldier.cell_y;
+      };
+      arrange();
+      float a[4], b[4], ya[4], yb[4], across, upright;
+      piece(g.a, a), piece(g.b, b), piece(g.ya ? g.ya : g.a, ya), piece(g.ya ? g.yb : g.b, yb);
+      float ux = between(a[0], a[2], b[0], b[2], &across), uy = between(ya[1], ya[3], yb[1], yb[3], &upright);
+      float apart = std::fmax(across, upright);
+      ASSERT_GT(apart, 2.0f) << "the two pieces stand apart";
+      bool near = apart < 60.0f;
+      int32_t x = (int32_t)(ux * ui_scale), y = (int32_t)(uy * ui_scale);
+      mouse_x = x, mouse_y = y;
+      ui_click_areas_reset();  // the frame not drawn
+      input_pick();
+      ASSERT_TRUE(battle_hover_slot < 0 && battle_hover_x >= 0) << "no cell behind the point";
+      int32_t cx = battle_hover_x, cy = battle_hover_y;
+      // A soldier of the squad on that cell: a click that reached it would select her (and end
+      // the aim or close the overwatch choice).
+      battle_place_unit(1, cx, cy);
+      frame();
+      input_pick();
+      EXPECT_EQ(battle_hover_x >= 0, !near) << "the pick between frames, " << apart << " units apart";
+      click_at(x, y);
+      EXPECT_EQ(battle_selected_unit, near ? 0 : 1)
+          << (near ? "a click " : "the battle ") << apart << " units apart, on cell " << cx << "," << cy;
+    }
+    // The squad list's two buttons, the report button under the mission panel (online) and the
+    // deployment's done button hold the pick where they stand, as the list's rows do: the cell
+    // behind lights under none of them (its path, or the card of a soldier standing there, would
+    // show).
+    struct Button {
+      const char* what;
+      int32_t id, online, deploy;
+    } buttons[] = {{"the auto-play button", AUTO_PLAY, 0, 0},
+                   {"the option toggle", OPTION, 0, 0},
+                   {"the report button", 0, 1, 0},
+                   {"the deployment's done button", 0, 0, 1}};
+    for (const Button& k : buttons) {
+      SCOPED_TRACE(std::string(shape.name) + ", on " + k.what);
+      battle_order_mode = 0, battle_target_unit = -1, battle_overwatch_menu = 0;
+      online_mode = k.online, net_state = k.online ? NET_ONLINE : NET_OFFLINE;
+      battle_deploy_phase = k.deploy;
+      float r[4] = {20, 152, 256, 178};  // the report button
+      if (k.id) piece(k.id, r);
+      if (k.deploy) {
+        float x, y, w, h;
+        ui_deploy_done_rect(&x, &y, &w, &h);
+        r[0] = x / ui_scale, r[1] = y / ui_scale, r[2] = (x + w) / ui_scale, r[3] = (y + h) / ui_scale;
+      }
+      mouse_x = (int32_t)((r[0] + r[2]) / 2 * ui_scale), mouse_y = (int32_t)((r[1] + r[3]) / 2 * ui_scale);
+      ui_click_areas_reset();
+      input_pick();
+      ASSERT_GE(battle_hover_x, 0) << "no cell behind the button";
+      frame();
+      input_pick();
+      EXPECT_EQ(battle_hover_x, -1) << "the pick between frames";
+    }
+    online_mode = 0, net_state = NET_OFFLINE, battle_deploy_phase = 0;
+  }
+  battle_overwatch_menu = 0, battle_order_mode = 0, battle_target_unit = -1;
 }
 
-// The pause overlay is modal for the mouse too: over its language button or over the squad list
-// and its toggles dimmed under it, no soldier's card, hint or pointing cursor of the battle frame
-// shows; the overlay's own button still lights. Without the overlay the same rows show the card.
+// The pause overlay leaves the battle frame in view under its dim, and its language switch stands
+// clear of the squad list and its toggles, whose rows show each soldier's action points, at every
+// shape in both languages. The check of click areas cannot see this: it starts its record anew
+// under a modal layer (the frame under the dim takes no click), and a control wholly inside a
+// panel laid out before it reads there as a button standing on that panel.
+TEST_F(BattleClickAreas, ThePausesLanguageSwitchCoversNoRowOfTheSquadList) {
+  auto areas_from = [](const char* function) {
+    std::vector<UiClickArea> found;
+    for (int32_t i = 0; i < ui_click_area_count; i++)
+      if (ui_click_areas[i].site.function && !std::strcmp(ui_click_areas[i].site.function, function))
+        found.push_back(ui_click_areas[i]);
+    return found;
+  };
+  ui_menu_open = 1;
+  for_each_language_and_shape("", [&](const char*, const ScreenShape&) {
+    // The frame as the overlay dims it, then the overlay.
+    click_areas_begin();
+    ui_battle_frame();
+    std::vector<UiClickArea> column = areas_from("squad_list"), toggles = areas_from("toggles");
+    column.insert(column.end(), toggles.begin(), toggles.end());
+    ASSERT_EQ(column.size(), 6u) << "four rows and two toggles";
+    click_areas_begin();
+    ASSERT_TRUE(frame({"ui_pause_overlay"}));
+    for (const UiClickArea& c : areas_from("ui_pause_overlay"))
+      for (const UiClickArea& r : column) {
+        float w = std::fmin(c.x + c.w, r.x + r.w) - std::fmax(c.x, r.x);
+        float h = std::fmin(c.y + c.h, r.y + r.h) - std::fmax(c.y, r.y);
+        EXPECT_FALSE(w > 0.5f && h > 0.5f) << "the switch at " << c.x / ui_scale << ", " << c.y / ui_scale
+                                           << " units over the row at " << r.x / ui_scale << ", " << r.y / ui_scale;
+      }
+  });
+  ui_menu_open = 0;
+  ui_click_areas_reset();
+}
+
+// The pause overlay is modal for the mouse too: over the squad list and its toggles dimmed under
+// it, or over its own language button under them, no soldier's card, hint or pointing cursor of
+// the battle frame shows; the overlay's own button still lights. Without the overlay the same rows
+// show the card.
 TEST_F(BattleClickAreas, UnderThePauseOverlayTheBattleFrameTakesNoHover) {
   std::vector<ScreenShape> shapes(std::begin(k_screen_shapes), std::end(k_screen_shapes));
   shapes.push_back({1440, 900, "1440x900"});
@@ -408,9 +608,10 @@ TEST_F(BattleClickAreas, UnderThePauseOverlayTheBattleFrameTakesNoHover) {
         bool row;       // on a soldier's row of the list
         int32_t hover;  // the cursor the overlay shows there
       } points[] = {
-          {"the language button over the first soldier's row", wu - 105, 46, true, 1},
+          {"the first soldier's row, at her action points", wu - 40, 62, true, 0},
           {"the second soldier's row", wu - 145, 20 + 68 + 30, true, 0},
           {"the auto-play button under the list", wu - 145, 68.0f * 4 + 44, false, 0},
+          {"the language button under the list's toggles", wu - 105, 68.0f * 4 + 132, false, 1},
       };
       for (const Point& p : points) {
         SCOPED_TRACE(p.what);

@@ -123,7 +123,8 @@ TEST_F(ClickAreas, TheKitsControlsRecordWhereTheyTakeTheClick) {
 
 TEST_F(ClickAreas, TheCheckNamesEachLayoutFault) {
   struct Area {
-    char kind;  // 'c' control, 'p' panel, 'h' a row that holds controls, 's' a marker of the scene
+    char kind;  // 'c' control, 'p' panel, 'h' a row that holds controls, 's' a marker of the scene,
+                // 'v' a cover (a notice's band that takes no click)
     float x, y, w, h;
     int32_t line = 1;     // where in the code it was asked
     uint32_t label = 0;   // its label's hash
@@ -158,6 +159,12 @@ TEST_F(ClickAreas, TheCheckNamesEachLayoutFault) {
       {"a marker half off the screen", {{'s', -28, 500, 56, 56}}, nullptr},
       {"a marker on a button in no panel", {{'c', 500, 500, 100, 40}, {'s', 540, 500, 56, 56}},
        "a control in no panel lies on a marker"},
+      {"a notice's band over a panel's edge", {{'p', 0, 0, 400, 300}, {'v', 350, 100, 300, 46}}, "lies under a cover"},
+      {"a notice's band over a button in no panel", {{'c', 500, 500, 100, 40}, {'v', 300, 530, 300, 46}},
+       "lies under a cover"},
+      {"a dialog over the band", {{'v', 300, 100, 300, 46}, {'p', 0, 0, 800, 600}, {'c', 310, 110, 100, 40}}, nullptr},
+      {"a band over a marker of the map", {{'s', 400, 100, 56, 56}, {'v', 300, 100, 300, 46}}, nullptr},
+      {"a band beside a panel", {{'p', 0, 0, 400, 300}, {'v', 400, 100, 300, 46}}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -166,6 +173,7 @@ TEST_F(ClickAreas, TheCheckNamesEachLayoutFault) {
       int32_t kind = a.kind == 'p'   ? UI_CLICK_PANEL
                      : a.kind == 'h' ? UI_CLICK_HOLDER
                      : a.kind == 's' ? UI_CLICK_SCENE
+                     : a.kind == 'v' ? UI_CLICK_COVER
                                      : UI_CLICK_CONTROL;
       ui_click_areas[ui_click_area_count++] = {a.x, a.y, a.w, a.h, kind, {"ui/screen.cpp", "screen", a.line}, a.label};
     }
@@ -181,6 +189,8 @@ TEST_F(ClickAreas, TheCheckNamesEachLayoutFault) {
 
 // A control's text: what lies on a control and was drawn with it is its label, held to 10 units
 // and to the control's sides; a map label drawn under a panel laid out before the control is not.
+// A line whose middle lies off a control laid out before it but whose glyphs reach onto it is
+// drawn over it.
 TEST_F(ClickAreas, TheCheckNamesAControlsTextPastReadingOrPastItsSides) {
   struct Text {
     float x, y, w, size;
@@ -197,6 +207,10 @@ TEST_F(ClickAreas, TheCheckNamesAControlsTextPastReadingOrPastItsSides) {
       {"a label drawn before its button's hit test", {{40, 200, 100, 9, 1}}, "is 9.0 units high"},
       {"a caption beside the button", {{210, 200, 100, 9, 2}}, nullptr},
       {"a map label under the panel", {{10, 200, 60, 9, 0}}, nullptr},
+      {"a line over the button's right end", {{140, 214, 200, 16, 2}}, "is drawn over control #1"},
+      {"a line over the button's foot", {{60, 222, 100, 16, 2}}, "is drawn over control #1"},
+      {"a line touching the button's foot", {{60, 229.8f, 100, 16, 2}}, nullptr},
+      {"a line the button is drawn over", {{140, 214, 200, 16, 1}}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -15,7 +15,9 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
+#include "core/text.h"
 #include "data/rules.h"
+#include "net/catalogue.h"
 #include "net/msg_read.h"
 #include "net/net.h"
 #include "net/social.h"
@@ -35,6 +37,7 @@
 #include "support/world_sim.h"
 #include "ui/backend.h"
 #include "ui/frame.h"
+#include "ui/notify.h"
 #include "ui/ui.h"
 #include "world/cell_model.h"
 #include "world/cells.h"
@@ -95,6 +98,21 @@ struct WorldScreenShapes : ::testing::Test {
     voice_radio_last_event = 19;
     voice_radio_last_time = game_time - 3.0f;
     voice_radio_values[0] = 3, voice_radio_values[1] = -2, voice_radio_values[2] = 1;
+  }
+  // The notice the world gives as the second event comes into view ("World event nearby:
+  // Convoy") and a battle's result line under it, in the language of the content loaded.
+  static void world_event_nearby() {
+    char16_t line[UI_NOTICE_MAX + 1];
+    char16_t* end = line + UI_NOTICE_MAX + 1;
+    wstr_copy_bounded(wstr_copy_bounded(line, end, catalog_text[1011]), end, world_event_title(&world_events[1]));
+    ui_notify(line);
+    wstr_copy(wstr_copy(ui_result_text, catalog_text[1899]), u" +12");
+    ui_result_time = 5.0f;
+  }
+  // The frame of a check in which that notice shows.
+  static bool world_frame_with_a_notice() {
+    world_event_nearby();
+    return world_frame();
   }
   // Sets the profile to the first level from `from` whose goal satisfies the test.
   template <typename F>
@@ -186,9 +204,9 @@ TEST_F(WorldScreenShapes, OnlineWithEveryToolbarIcon) {
   check_click_areas_every_shape("online world, the radio operator's goal", world_frame);
 }
 
-// The open chat with the small group's box, an invitation and the next live race's notice
-// between the chat and the radio operator's message; the details view of a cell where another
-// airship stands, with the airship's pop-up.
+// The open chat with the small group's box, an invitation with the notice of an event nearby
+// and the next live race's notice between the chat and the radio operator's message; the details
+// view of a cell where another airship stands, with the airship's pop-up.
 TEST_F(WorldScreenShapes, OnlineTheChatTheGroupAndTheDetailsView) {
   online_with_everything();
   chat_with_a_line();
@@ -198,7 +216,8 @@ TEST_F(WorldScreenShapes, OnlineTheChatTheGroupAndTheDetailsView) {
   net_invitation = NetInvitation{2, 900u, u"Drifter", game_time + 20.0f};
   race_schedule_count = 1, race_schedule_time = game_time;
   race_schedule[0] = RaceScheduleEntry{2, 1, 90, 4, 2, 0, u"Lake run"};
-  check_click_areas_every_shape("online world, the chat open, the group, an invitation, a race", world_frame);
+  check_click_areas_every_shape("online world, the chat open, the group, an invitation, a race",
+                                world_frame_with_a_notice);
   chat_open = 0;
   net_invitation.deadline = 0.0f;
   another_airship_at(1, 0);
@@ -212,17 +231,18 @@ TEST_F(WorldScreenShapes, OnlineTheChatTheGroupAndTheDetailsView) {
 }
 
 // The toolbar's panels that open under their icons: the air combat queue, the timed service
-// and the list of the player's own outposts.
+// and the list of the player's own outposts, each while the notice of an event nearby and a
+// battle's result line show (the bands stand under the goal panel, where these panels open too).
 TEST_F(WorldScreenShapes, OnlineTheToolbarsOpenPanels) {
   online_with_everything();
   air_queue_open = 1;
-  check_click_areas_every_shape("online world, the air queue open", world_frame);
+  check_click_areas_every_shape("online world, the air queue open", world_frame_with_a_notice);
   air_queue_open = 0;
   service_open = 1;
-  check_click_areas_every_shape("online world, the service open", world_frame);
+  check_click_areas_every_shape("online world, the service open", world_frame_with_a_notice);
   service_open = 0;
   objects_open = 1;
-  check_click_areas_every_shape("online world, the own objects open", world_frame);
+  check_click_areas_every_shape("online world, the own objects open", world_frame_with_a_notice);
   objects_open = 0;
 }
 
@@ -401,7 +421,7 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
     ui_click_recording = 0;
     return shown;
   };
-  const char* const k_parts[] = {"events_list", "chat_panel", "panel_box", "wui_world_option_button"};
+  const char* const k_parts[] = {"events_list", "chat_panel_drawn", "panel_box", "wui_world_option_button"};
   std::vector<ScreenShape> shapes = {{3840, 1200, "3840x1200"}, {1024, 768, "1024x768"}, {1280, 1024, "1280x1024"},
                                      {1920, 1080, "1920x1080"}, {2560, 1080, "2560x1080"}};
   if (std::getenv("DV_SCREEN_SHAPES")) shapes = screen_shapes("en");
@@ -456,6 +476,80 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
   air_queue_open = service_open = objects_open = wui_players_open = 0;
   wui_focus_flag = wui_selected = 0;
   world_autopilot_on = 0, ship_dest_set = 0;
+}
+
+// The notice of an event nearby stands under the goal panel, where the air combat queue's panel
+// opens too at 4:3 and 16:9: it stood over the panel's title and status line. Opened by its icon,
+// the panel keeps its place and the notice stands 10 units below it from the frame the panel
+// shows in; closed by its button, the notice is back in its own place in the next frame. At 21:9
+// the panel leaves the notice room, and the notice keeps its place throughout.
+TEST_F(WorldScreenShapes, TheNoticeStandsBelowTheQueuePanelWhileItIsOpen) {
+  online_with_everything();
+  test_load_content_language("en");
+  click_areas_real_font();
+  auto area = [](int32_t kind, const char* function, int32_t index) -> const UiClickArea* {
+    for (int32_t i = 0; i < ui_click_area_count; i++) {
+      const UiClickArea& a = ui_click_areas[i];
+      if (a.kind == kind && a.site.function && !std::strcmp(a.site.function, function) && index-- == 0) return &a;
+    }
+    return nullptr;
+  };
+  auto recorded_frame = [](float dt) {
+    game_time += dt;
+    ui_click_area_count = ui_click_text_count = 0;
+    ui_click_recording = 1;
+    bool shown = world_frame();
+    ui_click_recording = 0;
+    return shown;
+  };
+  // The pick between frames, then the frame of the click on the index-th control of the queue.
+  auto click_queue_control = [&](int32_t index) {
+    const UiClickArea* c = area(UI_CLICK_CONTROL, "air_queue_panel", index);
+    ASSERT_NE(c, nullptr);
+    mouse_x = (int32_t)(c->x + c->w / 2.0f), mouse_y = (int32_t)(c->y + c->h / 2.0f);
+    input_pick();
+    input_click = 1;
+    ASSERT_TRUE(recorded_frame(0.021f));
+    mouse_x = mouse_y = -10000;
+  };
+  const struct {
+    ScreenShape shape;
+    bool meets;  // the open panel stands where the notice does
+  } shapes[] = {{{1024, 768, "1024x768"}, true}, {{1920, 1080, "1920x1080"}, true}, {{2560, 1080, "2560x1080"}, false}};
+  for (const auto& k : shapes) {
+    SCOPED_TRACE(k.shape.name);
+    ui_fake_install();
+    click_areas_set_shape(k.shape);
+    click_areas_begin();
+    air_queue_open = 0;
+    world_event_nearby();
+    ASSERT_TRUE(recorded_frame(0.016f));
+    const UiClickArea* notice = area(UI_CLICK_COVER, "notice_band", 0);
+    ASSERT_NE(notice, nullptr);
+    const float own = notice->y, s = ui_scale;
+    if (k.shape.w == 1920) {
+      EXPECT_NEAR(own, 190.0f * s, 0.01f) << "under the goal panel in the toolbar's row";
+    }
+    click_queue_control(0);
+    ASSERT_EQ(air_queue_open, 1);
+    ASSERT_TRUE(recorded_frame(0.013f));
+    const UiClickArea* panel = area(UI_CLICK_PANEL, "air_queue_panel", 0);
+    notice = area(UI_CLICK_COVER, "notice_band", 0);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(notice, nullptr);
+    if (k.meets) EXPECT_NEAR(notice->y, panel->y + panel->h + 10.0f * s, 0.01f) << "below the open panel";
+    else EXPECT_NEAR(notice->y, own, 0.01f) << "where the panel leaves it room";
+    const UiClickArea* result = area(UI_CLICK_COVER, "notice_band", 1);
+    ASSERT_NE(result, nullptr);
+    EXPECT_NEAR(result->y, notice->y + 52.0f * s, 0.01f) << "the result line under the notice";
+    click_queue_control(1);  // the panel's close button
+    ASSERT_EQ(air_queue_open, 0);
+    ASSERT_TRUE(recorded_frame(0.018f));
+    notice = area(UI_CLICK_COVER, "notice_band", 0);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NEAR(notice->y, own, 0.01f) << "back in its own place";
+  }
+  ui_backend = &ui_backend_gl;
 }
 
 // Online with the action points, the world flag, the supply cap and every collect mark, the
