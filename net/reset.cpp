@@ -54,7 +54,6 @@ static void net_reset_session() {
   std::memset(net_rx_stream, 0, sizeof net_rx_stream);
   world_block_upload_pending = 0;
   net_lock_reentries = 0;
-  net_dispatch_route = NET_ROUTE_DROPPED;
   // A duel, its challenge and its outcome end with the session.
   duel_reset();
   fac_coop_reset();
@@ -172,7 +171,7 @@ static void net_reset_session() {
   world_points_fatigue = 0;
   world_points_status = 0;
   world_status = {};
-  // The pump's timers, the message being read and the records waiting to go out.
+  // The pump's timers and the records waiting to go out.
   std::memset(net_battle_result, 0, sizeof net_battle_result);
   net_battle_result_ready = 0;
   net_cells_cursor = -1;
@@ -181,9 +180,6 @@ static void net_reset_session() {
   net_event_request_time = 0.0f;
   net_hold_until = 0;
   net_last_ping = 0;
-  net_last_rx = 0;
-  std::memset(net_msg_buf, 0, sizeof net_msg_buf);
-  net_msg_len = 0;
   net_presence_sent = -1;
   net_pump_tick = 0;
   net_request_cooldown = 0.0f;
@@ -249,6 +245,12 @@ static void net_reset_session() {
 
 void net_reset() {
   net_reset_session();
+  // The last message taken and the sign of life it gave. The session's reset leaves them: a
+  // refusal's handler runs it while the dispatcher still reads that message.
+  net_dispatch_route = NET_ROUTE_DROPPED;
+  net_last_rx = 0;
+  std::memset(net_msg_buf, 0, sizeof net_msg_buf);
+  net_msg_len = 0;
   // The account form as at start-up (the screen reads the remembered account again when it
   // opens) and no status line.
   acct_reset();

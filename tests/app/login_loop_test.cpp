@@ -500,12 +500,14 @@ TEST_F(LoginLoop, EveryWayASessionEndsOnTheAccountScreenLeavesTheOfflineGameAsAt
   };
   // The account screen's form as the player typed it and its status line stay; so does the
   // remembered login an accepted login saved (the screen logs in with it again). Besides: the
-  // route the refusal itself took, recorded once its handler has run, and the sight radius that
-  // the world update works out every frame from the figures of the game at hand.
+  // last message taken (the refusal itself: its bytes, the route it took and the sign of life it
+  // gave, which its handler's reset must leave to the dispatcher still reading it), and the sight
+  // radius that the world update works out every frame from the figures of the game at hand.
   const std::set<std::string> kept = {
       "account.cpp:acct_nick",   "account.cpp:acct_password", "account.cpp:acct_password2",
       "account.cpp:acct_focus",  "account.cpp:acct_remembered", "account_file.cpp:_ZL16s_remembered_key",
-      "transport.cpp:net_status_text", "dispatch.cpp:net_dispatch_route", "update.cpp:world_sight_radius"};
+      "transport.cpp:net_status_text", "dispatch.cpp:net_dispatch_route", "pump.cpp:net_msg_buf",
+      "pump.cpp:net_msg_len",    "pump.cpp:net_last_rx",      "update.cpp:world_sight_radius"};
   int n = 0;
   for (const auto& p : paths) {
     SCOPED_TRACE(p.name);

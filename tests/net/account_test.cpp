@@ -371,6 +371,29 @@ TEST_F(Account, EveryRefusalClosesWithItsText) {
   EXPECT_EQ(net_state, NET_LOGIN_SENT);
 }
 
+// A refusal on the account screen ends the session there, and the reset that clears it runs in
+// the refusal's own handler: the message the dispatcher took from the stream and still reads, its
+// route and the sign of life it gave stay as the handler found them.
+TEST_F(Account, ARefusalsResetLeavesTheDispatcherTheMessageItReads) {
+  const uint32_t now = 4242;
+  for (int code : {1, 9, 7}) {
+    game_state = WMENU;
+    net_state = NET_LOGIN_SENT;
+    plat_test_set_tick(true, now);
+    net_last_rx = 0;
+    const std::string m = test_msg(14, std::string(1, (char)code));
+    std::memcpy(net_rx_stream, m.data(), m.size());
+    net_rx_len = (int32_t)m.size();
+    ASSERT_EQ(net_take_message(), 1);
+    net_dispatch(net_msg_buf, net_msg_len);
+    EXPECT_EQ(net_state, NET_OFFLINE) << code;
+    EXPECT_EQ(net_dispatch_route, NET_ROUTE_LOGIN_REJECT) << code;
+    EXPECT_EQ(std::string((const char*)net_msg_buf, (size_t)net_msg_len), m) << code;
+    EXPECT_EQ(net_last_rx, now) << code;
+  }
+  plat_test_set_tick(false, 0);
+}
+
 TEST_F(Account, TheStatusLineFollowsALanguageSwitch) {
   ASSERT_EQ(cfg_applied_language, 0);
   net_status_text = app_builtin_text(ACCT_TXT_REJECT_PASSWORD);
