@@ -61,6 +61,7 @@
 #include "world/world.h"
 #include "worldui/toolbar_panels.h"
 #include "worldui/chat.h"
+#include "worldui/holdings.h"
 #include "worldui/social_panels.h"
 #include "worldui/world_screen.h"
 #include "worldui/worldui.h"
@@ -1231,7 +1232,8 @@ static void friend_airship_in_focus(int32_t x, int32_t y) {
 // the first click where it stood selects the cell there, and the cell is hovered. The race panel,
 // the object dialog of a site, the joint events panel and the away summary (which hold the whole
 // screen while open), a window under the toolbar, the chat, an invitation answered, the new
-// recovery code, a duel's call declined and the airship's pop-up closed by its message button.
+// recovery code, a duel's call declined, the airship's pop-up closed by its message button and
+// the engagement choice answered.
 TEST_F(WorldScreen, APanelClosedByItsButtonGivesTheMapItsNextClick) {
   game_state = WORLD;
   ASSERT_TRUE(race_find_start_near_ship());
@@ -1275,6 +1277,9 @@ TEST_F(WorldScreen, APanelClosedByItsButtonGivesTheMapItsNextClick) {
          friend_airship_in_focus(2, -1);
        },
        [] { return wui_ship_popup_due(); }, catalog_text[1664]},
+      {"the engagement choice answered",
+       [] { online_mode = 1, net_state = NET_ONLINE, wui_engage_pending = 1, wui_engage_variant = 1; },
+       [] { return wui_engage_pending != 0; }, catalog_text[1295]},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1321,4 +1326,44 @@ TEST_F(WorldScreen, APanelClosedByItsButtonGivesTheMapItsNextClick) {
   race_world_reset();
   mouse_x = mouse_y = -100;
   net_list170 = NetList170{};
+}
+
+// In the details view of a cell the removal's confirmation closed by its cancel button gives back
+// its place at once: with the pick between the frames, the cell where it stood is hovered again.
+TEST_F(WorldScreen, TheRemovalsConfirmationClosedGivesBackTheMapsHover) {
+  game_state = WORLD;
+  online_mode = 1, net_state = NET_ONLINE;
+  const int32_t rule = data_rules[509];
+  data_rules[509] = 1;
+  wui_focus_cell(ship_cell_x, ship_cell_y);
+  object_dialog = 2;
+  record_interface_frame();
+  const UiFakeOp* button = drawn(net_cat(2334), true);
+  ASSERT_NE(button, nullptr) << "the cancel button";
+  const float bx = button->glyphs[0].x + 4.0f, by = button->glyphs[0].y + 8.0f;
+  UiClickArea panel{0, 0, 0, 0, -1, {}, 0};
+  for (int32_t i = 0; i < ui_click_area_count; i++) {
+    const UiClickArea& a = ui_click_areas[i];
+    if (a.kind == UI_CLICK_PANEL && a.w > panel.w && a.x <= bx && bx < a.x + a.w && a.y <= by && by < a.y + a.h)
+      panel = a;
+  }
+  ASSERT_GT(panel.w, 0.0f);
+  int32_t x = 0, y = 0;
+  float px = -1, py = -1;
+  ASSERT_TRUE(find_cell(
+      [&](int32_t cx, int32_t cy) {
+        return cell_pixel(cx, cy, &px, &py) && px >= panel.x && px < panel.x + panel.w && py >= panel.y &&
+               py < panel.y + panel.h;
+      },
+      &x, &y));
+  EXPECT_FALSE(look_at(*this, px, py, true).hovered) << "under the confirmation";
+  press(bx, by);
+  look_at(*this, bx, by, true);
+  ASSERT_EQ(object_dialog, 0) << "closed by its button";
+  EXPECT_TRUE(look_at(*this, px, py, true).hovered) << "cell " << x << ", " << y << " at " << px << ", " << py;
+  data_rules[509] = rule;
+  online_mode = 0, net_state = NET_OFFLINE;
+  wui_selected = wui_focus_flag = 0;
+  cam_focus_x = cam_focus_z = cam_focus_eased_x = cam_focus_eased_z = 11.0f;
+  mouse_x = mouse_y = -100;
 }
