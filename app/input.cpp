@@ -863,9 +863,9 @@ void input_pick() {
       // Under a panel of the interface nothing of the map is hovered: no cell lights up under it
       // and the cell panel does not describe the cell behind it. The pick runs before the frame's
       // panels are drawn, so these are the panels on the screen, less those their code closed
-      // as it drew them. A dialog that holds every click on the map holds its hover too, beside
-      // its panel as well.
-      if (ui_mouse_on_drawn_panel() || wui_dialog_holds_map()) world_hover_valid = 0;
+      // as it drew them. A dialog that holds every click on the map holds the whole screen
+      // (ui_claim_screen), so beside it no cell is hovered either.
+      if (ui_mouse_on_drawn_panel()) world_hover_valid = 0;
     }
     return;
   }

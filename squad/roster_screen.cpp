@@ -782,6 +782,10 @@ void squad_roster_panel(float x, float width) {
       if (squad_selected[i]) ui_fill_rect((bx + 6.0f) * s, (by + 34.0f) * s, (bw - 12.0f) * s, 3.0f * s, 1.0f, 0.8f, 0.3f, 1.0f);
     }
   }
+  // The soldier the panel is drawn for: a click on a soldier closes it or moves it to him, and
+  // then it gives back the place it stood, so that the next click on a soldier there picks him.
+  const int32_t drawn_for = squad_panel_open ? squad_current_member : -1;
+  const int32_t mark = ui_claims_mark();
   if (squad_panel_open) {
     soldier_panel(left, top, height, panel_w);
     if (game_state != BASE) return;
@@ -798,4 +802,5 @@ void squad_roster_panel(float x, float width) {
     roster_click_tone();
   }
   if (input_click && in_panel) input_click = 0;
+  if (drawn_for >= 0 && (!squad_panel_open || squad_current_member != drawn_for)) ui_claims_withdraw(mark);
 }

@@ -13,10 +13,19 @@ int32_t ui_click_text_count = 0;
 int8_t ui_click_glyph_ink[UI_GLYPHS][2];
 
 // The panels' areas of this frame so far and of the last frame drawn, in window pixels as
-// shown. A frame with more panels than the list holds keeps its first ones.
-static UiClickArea s_claims[2][UI_CLAIMS_MAX];
+// shown; a dialog's hold of the whole screen counts while the dialog says it is open. A frame
+// with more panels than the list holds keeps its first ones.
+struct Claim {
+  float x, y, w, h;
+  bool (*open)();  // for a dialog's hold; null for a panel or a modal layer
+};
+static Claim s_claims[2][UI_CLAIMS_MAX];
 static int32_t s_claim_count[2] = {0, 0};
 static int32_t s_current = 0;
+
+static void add_claim(float x, float y, float w, float h, bool (*open)()) {
+  if (s_claim_count[s_current] < UI_CLAIMS_MAX) s_claims[s_current][s_claim_count[s_current]++] = {x, y, w, h, open};
+}
 
 // The modal layers said to be due this frame that have not begun yet: while one is, what is laid
 // out lies under it and no hit test or hover test finds the mouse on it. And whether a modal
@@ -138,8 +147,12 @@ void ui_click_modal_layer() {
   // The layer holds the whole screen: the picks of the scene behind it (a cell of the map or the
   // battle, a soldier of the base) find the mouse on the interface while it shows, so nothing
   // there lights up under it. Not recorded: the record holds the layer's own areas.
-  if (s_claim_count[s_current] < UI_CLAIMS_MAX)
-    s_claims[s_current][s_claim_count[s_current]++] = {-1e9f, -1e9f, 2e9f, 2e9f, UI_CLICK_PANEL, UiSite UI_HERE, 0};
+  add_claim(-1e9f, -1e9f, 2e9f, 2e9f, nullptr);
+}
+
+void ui_claim_screen(bool (*open)()) {
+  // Not recorded: the record holds the dialog's own areas, which the check holds to the screen.
+  add_claim(-1e9f, -1e9f, 2e9f, 2e9f, open);
 }
 
 int32_t ui_modal_layer_shown() { return s_modal_shown; }
@@ -148,8 +161,7 @@ int32_t ui_modal_layer_shown() { return s_modal_shown; }
 static void claim(float x, float y, float w, float h, UiSite site, int32_t framed) {
   lay(x, y, w, h, 1);
   record_area(x, y, w, h, UI_CLICK_PANEL, site, 0, framed);
-  if (s_claim_count[s_current] >= UI_CLAIMS_MAX) return;
-  s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_PANEL, site, 0};
+  add_claim(x, y + (float)ui_y_offset, w, h, nullptr);
 }
 
 void ui_mark_cover(float x, float y, float w, float h, UiSite site) {
@@ -163,8 +175,7 @@ void ui_claim_framed_clicks(float x, float y, float w, float h, UiSite site) { c
 void ui_claim_row_clicks(float x, float y, float w, float h, UiSite site) {
   lay(x, y, w, h, 1);
   record_area(x, y, w, h, UI_CLICK_HOLDER, site, 0);
-  if (s_claim_count[s_current] >= UI_CLAIMS_MAX) return;
-  s_claims[s_current][s_claim_count[s_current]++] = {x, y + (float)ui_y_offset, w, h, UI_CLICK_HOLDER, site, 0};
+  add_claim(x, y + (float)ui_y_offset, w, h, nullptr);
 }
 
 // 1 when the mouse as shown lies on a panel marked in frame f (0 or 1 of s_claims).
@@ -172,7 +183,8 @@ static int32_t on_claim_of(int32_t f) {
   // While a tall layout is shifted, mouse_y is held in its coordinates.
   float mx = (float)mouse_x, my = (float)mouse_y + (float)ui_y_offset;
   for (int32_t i = 0; i < s_claim_count[f]; i++) {
-    const UiClickArea& a = s_claims[f][i];
+    const Claim& a = s_claims[f][i];
+    if (a.open && !a.open()) continue;  // the dialog holding the screen has closed since
     if (a.x <= mx && mx < a.x + a.w && a.y <= my && my < a.y + a.h) return 1;
   }
   return 0;

@@ -9,6 +9,7 @@
 // and top edges and exclude the right and bottom ones.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 enum {
   UI_GLYPHS = 200,        // the glyph set: printable ASCII, the Cyrillic block, eight signs
@@ -153,6 +154,16 @@ void ui_modal_layer_due();
 void ui_click_modal_layer();
 // 1 when a modal layer began this frame: what lies under the mouse behind it raises no cursor.
 int32_t ui_modal_layer_shown();
+// A dialog that holds every click of the screen while it shows (a click beside it does nothing)
+// says so as it is drawn, each frame it shows, with the test of whether it is open: while open()
+// says so, the whole screen is marked as owning the clicks, so the scene's picks
+// (ui_mouse_on_drawn_panel and ui_mouse_on_panel_before_drawing answer 1 everywhere) find nothing
+// behind or beside it, no cell of the map or the battle, no soldier of the base: where a click
+// would do nothing, nothing lights up or is described. The mark is one of the frame's; once the
+// dialog has closed, in its frame or between two frames (a key, its time run out), it no longer
+// counts, as the next frame, which no longer draws the dialog, would have it. The dialog's own
+// controls take the click as ever. Not recorded.
+void ui_claim_screen(bool (*open)());
 // A band drawn over the screen that takes no click (a notice line), in pixels before the tall
 // shift: nothing is claimed, the click there is what lies behind it; the record holds it as an
 // area that hides whatever was laid out under it before it.
@@ -207,6 +218,22 @@ int32_t ui_laid_clear(int32_t from, float x, float y, float w, float h);
 // one of the areas the row meets, gap pixels clear of each area in the row; -1 where there is
 // no such place.
 float ui_laid_room_beside(int32_t from, float x, float y, float w, float h, float gap, float lo, float hi);
+// Draws a panel or a dialog that its own controls can close (draw lays it out, open says whether
+// it shows) and gives back its place when they closed it in this frame: every mark laid since it
+// began is withdrawn. Returns what draw returns.
+template <typename Open, typename Draw>
+inline auto ui_closing_panel(Open open, Draw draw) -> decltype(draw()) {
+  int32_t mark = ui_claims_mark();
+  bool was_open = open();
+  if constexpr (std::is_void_v<decltype(draw())>) {
+    draw();
+    if (was_open && !open()) ui_claims_withdraw(mark);
+  } else {
+    auto r = draw();
+    if (was_open && !open()) ui_claims_withdraw(mark);
+    return r;
+  }
+}
 // Starts a frame's areas: the marks of the frame before become the last frame's; no modal layer
 // is due or shown yet.
 void ui_click_frame_begin();

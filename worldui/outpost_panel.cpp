@@ -276,7 +276,8 @@ float log_block(const Panel& P, const Outpost& o, float y) {
   return y;
 }
 
-void own_panel(const Panel& P, int32_t slot, int32_t base_tab) {
+// The own base's panel; *drawn is the height it was drawn with.
+void own_panel(const Panel& P, int32_t slot, int32_t base_tab, float* drawn) {
   world_select_base(slot);
   if (slot != s_last_slot) wui_outpost_abandon = 0;
   s_last_slot = slot;
@@ -286,6 +287,7 @@ void own_panel(const Panel& P, int32_t slot, int32_t base_tab) {
   float height = panel_height(o, slot, compact);
   float s = ui_scale;
   ui_panel(P.x * s, P.y * s, P.w * s, height * s, 0.9f);
+  *drawn = height;
   float y = P.y;
   Line t;
   outpost_name(t, slot).add(cat(2129)).num(o.level);
@@ -425,11 +427,22 @@ float wui_outpost_panel(float x, float y, float width, int32_t outpost, int32_t 
     line(P, y + 54.0f, 17.0f, lang(L_FOREIGN), DIM);
     return y + 112.0f;
   }
-  own_panel(P, slot, base_tab);
+  int32_t mark = ui_claims_mark();
+  float drawn = 0.0f;
+  own_panel(P, slot, base_tab, &drawn);
   const Outpost& o = outposts[slot];
   float H = (float)screen_h / ui_scale;
   bool compact = y + panel_height(o, slot, false) > H - 150.0f;
-  return y + panel_height(o, slot, compact) + 8.0f;
+  float height = panel_height(o, slot, compact);
+  // The search and the abandoning's confirmation open and close by the panel's own buttons, and
+  // the panel is drawn to its new height from the next frame: until then it holds that place,
+  // so that the next click below a search just closed is the map's.
+  if (height != drawn) {
+    float s = ui_scale;
+    ui_claims_withdraw(mark);
+    ui_claim_clicks(x * s, y * s, width * s, height * s);
+  }
+  return y + height + 8.0f;
 }
 
 void wui_outpost_queue_pump() {

@@ -96,7 +96,7 @@ float wui_toolbar_panel_top(float x, float w, float h, float top) {
 
 // 1 when it was answered. It stands below the goal panel and the line under it, wherever that
 // panel stands.
-static int32_t invitation_popup(float W) {
+static int32_t invitation_drawn(float W) {
   NetInvitation& v = net_invitation;
   if (v.deadline <= game_time) return 0;
   float s = ui_scale, C = W / 2.0f, dy = wui_goal_top(W) - 16.0f;
@@ -120,6 +120,11 @@ static int32_t invitation_popup(float W) {
   else wui_send_msg40(answer, (int32_t)v.inviter, nullptr);
   v.deadline = 0.0f;
   return 1;
+}
+
+// Answered, the invitation gives back the place it stood: the next click there is the map's.
+static int32_t invitation_popup(float W) {
+  return ui_closing_panel([] { return net_invitation.deadline > game_time; }, [W] { return invitation_drawn(W); });
 }
 
 // ---- markers over the map ----
@@ -290,9 +295,15 @@ void wui_ship_approach_update() {
 
 // ---- the toolbar step ----
 
+// One of the views below shows.
+static bool view_open() {
+  return air_enc_active || (wui_engage_pending && game_state == WORLD) || net_exchange.active || wui_shop_open ||
+         wui_list70_open || wui_group_open || wui_players_open;
+}
+
 // A view drawn that holds the screen: the WORLD screen ends the frame after it.
 static int32_t held(int32_t r) {
-  if (r) wui_screen_held = 1;
+  if (r) wui_hold_screen(view_open);
   return r;
 }
 

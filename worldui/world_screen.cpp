@@ -23,6 +23,7 @@
 #include "net/outgoing.h"
 #include "net/profile_msgs.h"
 #include "net/recovery_code.h"
+#include "net/social.h"
 #include "race/course.h"
 #include "race/race.h"
 #include "render/camera.h"
@@ -57,6 +58,11 @@ float wui_select_time = -9.0f;
 int32_t wui_focus_flag = 0;
 int32_t wui_details_received = 0;
 int32_t wui_screen_held = 0;
+
+void wui_hold_screen(bool (*open)()) {
+  wui_screen_held = 1;
+  ui_claim_screen(open);
+}
 
 // The cell whose details were last asked for, and when (game time).
 static int32_t s_tracked = 0;
@@ -564,8 +570,6 @@ static bool engaged_event_runs_on(int32_t x, int32_t y) {
   return e.received && e.state == 1 && e.end_time > game_time && e.x == x && e.y == y;
 }
 
-bool wui_dialog_holds_map() { return world_substate != 0 && world_substate != 10; }
-
 static void map_click(float scale) {
   // A click on a panel is the panel's, where no control of it took the click too: the cell,
   // the airship or the squad's label behind the panel is not picked. The map is picked after
@@ -639,6 +643,8 @@ static void encounter_fade(float W) {
   }
   text_at(W / 2.0f, 150.0f, 34.0f, net_cat(1206), k_normal, 1.0f - f, 1);
   ui_fill_rect(0.0f, 0.0f, (float)screen_w, (float)screen_h, 0.0f, 0.0f, 0.0f, f);
+  // The approach takes every click: no cell of the map lights up under the mouse either.
+  ui_claim_screen([] { return world_encounter_pending != ENC_NONE; });
 }
 
 // The world's centre message while its cool-down runs: the airship stays where it is.
@@ -646,6 +652,8 @@ static void centre_message(float W) {
   float s = ui_scale;
   ship_dest_set = 0;
   ui_panel((W / 2.0f - 280.0f) * s, 300.0f * s, 560.0f * s, 100.0f * s, 0.92f);
+  // It takes every click while it shows: no cell of the map lights up beside it either.
+  ui_claim_screen([] { return world_popup_cooldown_end > game_time; });
   text_at(W / 2.0f, 320.0f, 24.0f, world_center_text ? world_center_text : u"", k_normal, 1.0f, 1);
   char16_t line[DURATION_UNITS];
   put_duration(line, line + DURATION_UNITS, (int64_t)math_trunc_int(world_popup_cooldown_end - game_time) + 1);
@@ -655,8 +663,9 @@ static void centre_message(float W) {
 // The panels of the toolbar chain that close themselves as they draw (an answer, a row chosen,
 // a close button, a click beside them), one bit each while open.
 static uint32_t chain_panels_open() {
-  const int32_t open[] = {world_event_prompt.active, wui_players_open, wui_shop_open, wui_group_open,
-                          wui_list70_open, world_leave_confirm, objects_open, service_open, air_queue_open};
+  const int32_t open[] = {world_event_prompt.active, wui_players_open, wui_shop_open,       wui_group_open,
+                          wui_list70_open,           air_enc_active,   wui_engage_pending,  net_exchange.active,
+                          world_leave_confirm,       objects_open,     service_open,        air_queue_open};
   uint32_t bits = 0;
   for (uint32_t i = 0; i < sizeof open / sizeof open[0]; i++)
     if (open[i]) bits |= 1u << i;
@@ -676,6 +685,10 @@ static int32_t chain_step(ChainMark m, int32_t r) {
   if (m.open & ~chain_panels_open()) ui_claims_withdraw(m.mark);
   return r;
 }
+
+// The airship's pop-up; closed by one of its buttons (the camera's focus on its cell ends), it gives
+// back the place it stood.
+static int32_t ship_popup() { return ui_closing_panel(wui_ship_popup_due, wui_ship_popup); }
 
 // Whether a step's result r ends the frame. A step that took the frame's click ends the click,
 // not the frame: what comes after it is drawn as in any other frame, with no click left to take,
@@ -760,7 +773,7 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPan
     // which is when this view is open: drawn only further down, it could never show.
     column_drawn(false, 0, 0, 0.0f);
     wui_object_buttons(W - 420.0f, 92.0f, 396.0f, wui_selected_x, wui_selected_y);
-    if (frame_ends(r = wui_ship_popup(), taken)) return r;
+    if (frame_ends(r = ship_popup(), taken)) return r;
     chat_panel(s, H);
     input_click = 0;
     return 1;
@@ -769,7 +782,7 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPan
   float below = wui_cell_panel(s, W);
   column_drawn(has_cell, cx, cy, below);
   float actions = has_cell ? wui_object_buttons(W - 420.0f, below, 396.0f, cx, cy) : below;
-  if (frame_ends(r = wui_ship_popup(), taken)) return r;
+  if (frame_ends(r = ship_popup(), taken)) return r;
   if (online_mode) {
     float y = actions > below ? actions : has_cell && world_cell_explored(cx, cy) ? 224.0f : 92.0f;
     // Never over the cell panel: the unexplored cell's panel reaches below the fixed place.
@@ -813,7 +826,8 @@ int32_t wui_world_screen() {
   wui_screen_held = 0;
   if (wui_modal_overlay()) return 1;
   if (acct_code_dialog) {
-    acct_new_code_dialog(s, W);
+    // Closed by its button, it gives back the place it stood: the next click there is the map's.
+    ui_closing_panel([] { return acct_code_dialog != 0; }, [&] { acct_new_code_dialog(s, W); });
     return 1;
   }
   if (wui_duel_popups()) return 1;

@@ -29,6 +29,11 @@ extern int32_t wui_details_received;
 // screen draws nothing after it, where a click a control took lets the rest of the screen be
 // drawn. Cleared as each frame of the screen begins.
 extern int32_t wui_screen_held;
+// Said by such a view as it is drawn, with the test of whether it shows: the screen ends the frame
+// after it (wui_screen_held), so the map takes none of its clicks, and while it shows it holds the
+// map's hover too (ui_claim_screen): beside it no cell lights up or is described where a click
+// would do nothing.
+void wui_hold_screen(bool (*open)());
 // A double click within this many seconds of game time of the selecting click.
 constexpr float WUI_DOUBLE_CLICK_SECONDS = 0.45f;
 
@@ -36,11 +41,6 @@ constexpr float WUI_DOUBLE_CLICK_SECONDS = 0.45f;
 // Draws the WORLD screen and takes the frame's click; non-zero when a panel used the frame (took
 // its click, or holds the screen).
 int32_t wui_world_screen();
-// A dialog of the screen holds every click on the map while it is open: the object dialog of
-// every sub-state (a site, a raid's "Under attack!", another airship, the landing) and the race
-// panel. It holds the map's hover as well, so that no cell lights up or is described beside it
-// where a click would do nothing. The landmark dialog leaves the map beside it to the map.
-bool wui_dialog_holds_map();
 // While a cell is selected and no dialog is open, asks the server for the selected cell's
 // details: every 2 s, and at once when the selection moved to another cell (which also closes
 // the details view). With no selection or with a dialog open it closes the details view and

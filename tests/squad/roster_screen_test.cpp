@@ -14,6 +14,7 @@
 #include "app/input.h"
 #include "battle/battle.h"
 #include "battle/unit.h"
+#include "core/math.h"
 #include "core/text.h"
 #include "data/datafile.h"
 #include "data/rules.h"
@@ -27,6 +28,7 @@
 #include "squad/squad.h"
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"
+#include "ui/ui.h"
 #include "world/world.h"
 
 
@@ -565,6 +567,84 @@ TEST_F(RosterScreen, EscWithNothingOpenIsNotConsumed) {
   squad_detail_page = SQUAD_PAGE_PERK;
   EXPECT_EQ(squad_detail_keys(27), 1);
   EXPECT_EQ(squad_detail_page, SQUAD_PAGE_NONE);
+}
+
+// A soldier page closed by its button, and the soldier panel closed by a click on its soldier,
+// give back the place they stood at once: the soldiers are picked before the frame draws its
+// panels, with the last frame's standing for those still to come, and a panel closed in that
+// frame is not among them. So the next click on a soldier where the page or the panel stood picks
+// him, in the offline base's frame as the game draws it.
+TEST_F(RosterScreen, APanelClosedByItsControlGivesTheNextClickToTheSoldierBehind) {
+  wmode = 0;
+  for (int32_t id : {4, 5, 9, 28}) squad_stash_add(id);  // the page's cards reach down over the soldiers' heads
+  auto frame = [] {
+    ui_fake_clear();
+    ui_click_frame_begin();
+    base_campaign_screen();
+  };
+  auto click = [&](float x, float y) {
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    input_click = 1;
+    frame();
+  };
+  // A point on soldier i's body (well inside the width a click picks him in) inside the rectangle
+  // (units); false when none.
+  auto on_soldier_inside = [](int32_t i, float l, float t, float r, float b, float* px, float* py) {
+    float x, hy, fy;
+    if (!squad_member_screen_pos(i, &x, &hy, &fy)) return false;
+    float half = 0.6f * (fy - hy) / 4.0f;
+    for (float y = hy + 6.0f; y < fy - 6.0f; y += 6.0f)
+      for (float u = x - half; u <= x + half; u += half / 4.0f)
+        if (u >= l && u < r && y >= t && y < b) return *px = u, *py = y, true;
+    return false;
+  };
+  struct Case {
+    const char* what;
+    bool page;  // a soldier page, else the soldier panel
+  } cases[] = {{"a soldier page", true}, {"the soldier panel", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    squad_current_member = c.page ? 0 : 2;
+    squad_panel_open = !c.page;
+    squad_detail_page = c.page ? SQUAD_PAGE_WEAPON : SQUAD_PAGE_NONE;
+    mouse_x = mouse_y = 0;
+    ui_click_recording = 1, ui_click_area_count = 0;
+    frame();
+    frame();
+    ui_click_recording = 0;
+    // Where the page or the panel stands.
+    float l = 0, t = 0, r = 0, b = 0;
+    if (c.page) {
+      ASSERT_TRUE(squad_page_rect_valid);
+      l = squad_page_rect[0], t = squad_page_rect[1], r = squad_page_rect[2], b = squad_page_rect[3];
+    } else {
+      for (int32_t i = 0; i < ui_click_area_count; i++) {
+        const UiClickArea& a = ui_click_areas[i];
+        if (a.kind == UI_CLICK_PANEL && a.y == squad_panel_top) l = a.x, t = a.y, r = a.x + a.w, b = a.y + a.h;
+      }
+      ASSERT_GT(r, l) << "the soldier panel";
+    }
+    // A soldier of the hangar between the columns with a part of him under it.
+    int32_t behind = -1;
+    float px = 0, py = 0;
+    const float left = math_fmax(l, 490.0f), right = math_fmin(r, 1430.0f);  // between the columns
+    for (int32_t i = 1; i < 4 && behind < 0; i++)
+      if (i != squad_current_member && on_soldier_inside(i, left, t, right, b, &px, &py)) behind = i;
+    ASSERT_GE(behind, 0) << "a soldier under it";
+    if (c.page) {
+      click(r - 30.0f, t + 28.0f);  // its button
+      ASSERT_EQ(squad_detail_page, SQUAD_PAGE_NONE) << "closed by its button";
+    } else {
+      float x, hy, fy;
+      ASSERT_TRUE(squad_member_screen_pos(squad_current_member, &x, &hy, &fy));
+      click(x, fy - 20.0f);  // its soldier, below it
+      ASSERT_EQ(squad_panel_open, 0) << "closed by a click on its soldier";
+    }
+    click(px, py);
+    EXPECT_EQ(squad_current_member, behind) << "the first click on soldier " << behind << " at " << px << ", " << py;
+    EXPECT_EQ(squad_panel_open, 1) << "his panel opens";
+    input_click = 0;
+  }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "ui/ui.h"
 #include "world/encounter.h"
 #include "world/world.h"
+#include "worldui/worldui.h"
 
 namespace {
 
@@ -246,26 +247,43 @@ TEST_F(BattleClickAreas, TheFirstClickAfterAPanelClosesReachesTheField) {
   }
 }
 
-// Under the failure dialog no cell of the battle is hovered: the dialog holds the whole screen, so
-// from its first frame on the pick lights no cell behind it, also beside the dialog's own panel.
-TEST_F(BattleClickAreas, UnderTheFailureDialogNoCellOfTheBattleIsHovered) {
+// Under the failure dialog, the report form and the admin list no cell of the battle is hovered:
+// each holds the whole screen, so from its first frame on the pick lights no cell behind it, also
+// beside its own panel; once it has closed, the cell under the mouse is hovered again.
+TEST_F(BattleClickAreas, UnderAModalDialogNoCellOfTheBattleIsHovered) {
   overhead_view_at_4_to_3();
+  test_load_content_language("en");
   float wu = (float)screen_w / ui_scale;
-  int32_t x, y, cx, cy;
-  // Above the dialog's panel, which stands in the middle of the screen.
-  ASSERT_TRUE(cell_behind(wu / 2 - 200, 140, 400, 100, &x, &y, &cx, &cy));
-  mouse_x = x, mouse_y = y;
-  ui_click_areas_reset();
-  frame();
-  input_pick();
-  ASSERT_EQ(battle_hover_x, cx) << "the cell with no dialog";
-  net_fail_modal = 1;
-  for (int32_t f = 0; f < 3; f++) {
+  struct Case {
+    const char* what;
+    int32_t* open;
+    float x, y, w, h;  // a part of the field beside the dialog's panel, units
+  } cases[] = {{"the failure dialog", &net_fail_modal, wu / 2 - 200, 140, 400, 100},
+               {"the report form", &ui_report_visible, wu / 2 - 200, 120, 400, 76},
+               {"the admin list", &wui_admin_open, 4, 300, 84, 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    online_mode = 1, net_state = NET_ONLINE;
+    int32_t x, y, cx, cy;
+    ASSERT_TRUE(cell_behind(c.x, c.y, c.w, c.h, &x, &y, &cx, &cy));
+    mouse_x = x, mouse_y = y;
+    ui_click_areas_reset();
     frame();
     input_pick();
-    EXPECT_EQ(battle_hover_x, -1) << "cell " << battle_hover_x << "," << battle_hover_y << " under the dialog, frame " << f;
+    ASSERT_EQ(battle_hover_x, cx) << "the cell with no dialog";
+    *c.open = 1;
+    for (int32_t f = 0; f < 3; f++) {
+      frame();
+      input_pick();
+      EXPECT_EQ(battle_hover_x, -1) << "cell " << battle_hover_x << "," << battle_hover_y << " beside it, frame " << f;
+      ASSERT_EQ(*c.open, 1);
+    }
+    *c.open = 0;
+    frame();
+    input_pick();
+    EXPECT_EQ(battle_hover_x, cx) << "the cell once the dialog has closed";
+    online_mode = 0, net_state = NET_OFFLINE;
   }
-  net_fail_modal = 0;
 }
 
 // A click on a panel of the frame (the squad list, the mission panel, the soldier's panel, the

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -20,6 +21,7 @@
 #include "sound/voice_lines.h"
 #include "squad/squad.h"
 #include "support/world_sim.h"
+#include "ui/ui.h"
 #include "world/cell_model.h"
 #include "world/cells.h"
 #include "world/film/film.h"
@@ -443,6 +445,44 @@ TEST_F(OutpostPanel, TheSearchRefreshesAtOnceAndEveryTenSecondsWhileOpen) {
   game_time += 20.0f;
   draw();
   EXPECT_EQ(net_test_sent_count, 2) << "switched off: nothing more";
+}
+
+// The search and the abandoning's confirmation open and close by the panel's own buttons, and the
+// panel is drawn to its new height from the next frame. Between the two frames, where the pick of
+// the map behind runs, the panel holds the place it will have: below a search just closed the map
+// is the map's again, and the candidates of one just opened are the panel's already.
+TEST_F(OutpostPanel, BetweenTheFramesThePanelHoldsTheHeightItWillHave) {
+  struct Case {
+    const char* what;
+    int32_t search, abandon;  // open before the click
+    std::u16string button;    // what the click presses
+  } cases[] = {{"the search opened", 0, 0, lang16(57452)},
+               {"the search closed", 1, 0, lang16(57452)},
+               {"the abandoning asked", 0, 0, lang16(58038)},
+               {"the abandoning cancelled", 0, 1, cat16(2334)}};
+  auto frame = [&] {
+    ui_click_frame_begin();
+    return draw() - 8.0f;  // the panel's bottom
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wui_outpost_search_open = c.search, wui_outpost_abandon = c.abandon;
+    mouse_x = mouse_y = -100;
+    const float before = frame();
+    std::optional<DrawnText> button = panel_text(c.button);
+    ASSERT_TRUE(button.has_value());
+    panel_press(button->x + 4.0f, button->y + 6.0f);
+    const float after = frame();
+    ASSERT_NE(after, before) << "the panel's height changed";
+    // The middle of the band the panel gains or gives up, asked between the frames.
+    mouse_x = (int32_t)(PX + PW / 2.0f), mouse_y = (int32_t)((before + after) / 2.0f);
+    EXPECT_EQ(ui_mouse_on_drawn_panel(), after > before ? 1 : 0)
+        << "at " << mouse_y << ", between " << before << " and " << after;
+    ui_click_frame_begin();
+    draw();
+    EXPECT_EQ(ui_mouse_on_drawn_panel(), after > before ? 1 : 0) << "the next frame";
+  }
+  wui_outpost_search_open = wui_outpost_abandon = 0;
 }
 
 TEST_F(OutpostPanel, ARemovedRouteGoesAtOnce) {

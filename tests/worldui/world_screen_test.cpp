@@ -21,6 +21,7 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/update.h"
+#include "battle/duel.h"
 #include "core/text.h"
 #include "data/rules.h"
 #include "net/catalogue.h"
@@ -28,6 +29,7 @@
 #include "net/msg_read.h"
 #include "net/net.h"
 #include "net/pump.h"
+#include "net/recovery_code.h"
 #include "net/server_tables.h"
 #include "net/social.h"
 #include "net/world_calls.h"
@@ -47,9 +49,11 @@
 #include "support/world_sim.h"
 #include "ui/frame.h"
 #include "ui/notify.h"
+#include "ui/report.h"
 #include "ui/ui.h"
 #include "world/cell_model.h"
 #include "world/cells.h"
+#include "world/encounter.h"
 #include "world/events.h"
 #include "world/route.h"
 #include "world/server_lists.h"
@@ -57,6 +61,7 @@
 #include "world/world.h"
 #include "worldui/toolbar_panels.h"
 #include "worldui/chat.h"
+#include "worldui/holdings.h"
 #include "worldui/social_panels.h"
 #include "worldui/world_screen.h"
 #include "worldui/worldui.h"
@@ -1110,15 +1115,6 @@ bool on_any_area(float x, float y) {
   return false;
 }
 
-// The widest panel the frame recorded below the status line: a dialog's or a window's own.
-UiClickArea widest_panel() {
-  UiClickArea panel{0, 0, 0, 0, -1, {}, 0};
-  for (int32_t i = 0; i < ui_click_area_count; i++)
-    if (ui_click_areas[i].kind == UI_CLICK_PANEL && ui_click_areas[i].w > panel.w && ui_click_areas[i].y > 60.0f)
-      panel = ui_click_areas[i];
-  return panel;
-}
-
 // The whole interface frame with the mouse away, recording what it lays out.
 void record_interface_frame() {
   mouse_x = mouse_y = -100;
@@ -1133,30 +1129,64 @@ void record_interface_frame() {
 }  // namespace
 
 // A dialog that holds every click on the map holds its hover too: beside the race panel, the
-// object dialog of a site and a raid's "Under attack!" no cell is hovered, frame after frame, and
-// with nothing selected the cell panel describes none. Once the dialog has closed, the cell under
-// the mouse is hovered again. The landmark dialog leaves the map beside it to the map, its clicks
-// and its hover.
+// object dialog of a site, a raid's "Under attack!", the windows under the toolbar (the contacts,
+// the market, the row list, the group, the exchange), the engagement choice, the server's
+// question, the leave confirmation, the new recovery code, the duel's pop-ups, the report form,
+// the admin list, the centre message and the approach no cell is hovered, frame after frame, with
+// the pick between the frames, and with nothing selected the cell panel describes none. Once the
+// dialog has closed, the cell under the mouse is hovered again, from the pick after. The landmark
+// dialog leaves the map beside it to the map, its clicks and its hover.
 TEST_F(WorldScreen, ADialogThatHoldsTheMapsClicksHoldsItsHoverToo) {
   game_state = WORLD;
   ASSERT_TRUE(race_find_start_near_ship());
   struct Case {
     const char* what;
     void (*open)();
+    void (*close)();
     bool holds;
+    bool online;  // the dialog is the online game's
   } cases[] = {
-      {"the race panel", [] { race_open_panel_at(race_near_start_x, race_near_start_y); }, true},
-      {"the object dialog of a site", [] { world_target_x = world_target_y = 0, world_substate = 1; }, true},
-      {"a raid's Under attack!", [] { world_target_x = world_target_y = 0, world_substate = 4; }, true},
+      {"the race panel", [] { race_open_panel_at(race_near_start_x, race_near_start_y); }, [] { world_substate = 0; },
+       true, false},
+      {"the object dialog of a site", [] { world_target_x = world_target_y = 0, world_substate = 1; },
+       [] { world_substate = 0; }, true, false},
+      {"a raid's Under attack!", [] { world_target_x = world_target_y = 0, world_substate = 4; },
+       [] { world_substate = 0; }, true, false},
       {"the landmark dialog",
        [] {
          std::memset(world_pois[0], 0, WORLD_POI_BYTES);
          world_poi_count = 1, wui_poi_dialog_index = 0, world_substate = 10;
        },
-       false},
+       [] { world_substate = 0; }, false, false},
+      {"the contacts window", [] { wui_players_open = 1; }, [] { wui_players_open = 0; }, true, true},
+      {"the market", [] { wui_shop_open = 1; }, [] { wui_shop_open = 0; }, true, true},
+      {"the row list", [] { wui_list70_open = 1; }, [] { wui_list70_open = 0; }, true, true},
+      {"the group window", [] { wui_group_open = 1; }, [] { wui_group_open = 0; }, true, true},
+      {"the exchange", [] { net_exchange.active = 1; }, [] { net_exchange.active = 0; }, true, true},
+      {"the engagement choice", [] { wui_engage_pending = 1, wui_engage_variant = 1; }, [] { wui_engage_pending = 0; },
+       true, true},
+      {"the server's question",
+       [] {
+         world_event_prompt.active = 1, world_event_prompt.kind = 2, world_event_prompt.duration = 30;
+         world_event_prompt.default_option = 1, world_event_prompt.start_time = game_time;
+       },
+       [] { world_event_prompt.active = 0; }, true, true},
+      {"the leave confirmation", [] { world_leave_confirm = 1; }, [] { world_leave_confirm = 0; }, true, true},
+      {"the new recovery code", [] { acct_code_dialog = 1; }, [] { acct_code_dialog = 0; }, true, true},
+      {"a duel's call", [] { wui_duel_call_id = 9, wui_duel_call_end = game_time + 15.0f; },
+       [] { wui_duel_call_id = 0; }, true, true},
+      {"a duel agreed", [] { duel_invite_time = 15.0f; }, [] { duel_invite_time = 0.0f; }, true, true},
+      {"the own challenge waiting", [] { duel_challenge_state = 1; }, [] { duel_challenge_state = 0; }, true, true},
+      {"the report form", [] { ui_report_visible = 1; }, [] { ui_report_visible = 0; }, true, true},
+      {"the admin list", [] { wui_admin_open = 1; }, [] { wui_admin_open = 0; }, true, true},
+      {"the centre message", [] { world_popup_cooldown_end = game_time + 30.0f; },
+       [] { world_popup_cooldown_end = 0.0f; }, true, false},
+      {"the approach", [] { world_encounter_pending = ENC_APPROACH, world_encounter.timer = 0.0f; },
+       [] { world_encounter_pending = ENC_NONE; }, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.online) online_mode = 1, net_state = NET_ONLINE;
     c.open();
     record_interface_frame();
     float bx = -1, by = -1;
@@ -1168,20 +1198,42 @@ TEST_F(WorldScreen, ADialogThatHoldsTheMapsClicksHoldsItsHoverToo) {
       ColumnLook beside = look_at(*this, bx, by, true);
       EXPECT_EQ(beside.hovered, !c.holds) << "at " << bx << ", " << by << ", frame " << f;
       EXPECT_EQ(beside.texts.empty(), c.holds) << "at " << bx << ", " << by << ", frame " << f;
-      ASSERT_NE(world_substate, 0);
     }
-    world_substate = 0;
+    c.close();
     EXPECT_TRUE(look_at(*this, bx, by, true).hovered) << "the map once the dialog has closed";
+    online_mode = 0, net_state = NET_OFFLINE;
   }
   race_world_reset();
   world_poi_count = 0, wui_poi_dialog_index = -1;
+  online_mode = 0, net_state = NET_OFFLINE;
   mouse_x = mouse_y = -100;
+}
+
+// An airship of another player, a friend, on (x, y) under the camera's focus, so that its pop-up
+// shows with the button of a private message, which closes it.
+static void friend_airship_in_focus(int32_t x, int32_t y) {
+  const uint32_t id = 0x00123456u;
+  uint8_t* ship = world_ships[0];
+  std::memset(ship, 0, WORLD_SHIP_BYTES);
+  std::memcpy(ship, &id, 4);
+  std::memcpy(ship + 4, &x, 4);
+  std::memcpy(ship + 8, &y, 4);
+  ship[12] = 'K', ship[14] = 'i', ship[16] = 't', ship[18] = 'e';
+  world_ship_count = 1;
+  world_ship_status[0] = 0;
+  world_ship_motion[0] = WorldShipMotion{};
+  world_contacts[0][0] = 0;
+  std::memcpy(world_contacts[0] + 1, &id, 4);
+  world_contact_count = 1;
+  wui_focus_cell(x, y);
 }
 
 // A panel closed by its own button gives the map back at once: with the pick between the frames,
 // the first click where it stood selects the cell there, and the cell is hovered. The race panel,
 // the object dialog of a site, the joint events panel and the away summary (which hold the whole
-// screen while open), a window under the toolbar and the chat.
+// screen while open), a window under the toolbar, the chat, an invitation answered, the new
+// recovery code, a duel's call declined, the airship's pop-up closed by its message button and
+// the engagement choice answered.
 TEST_F(WorldScreen, APanelClosedByItsButtonGivesTheMapItsNextClick) {
   game_state = WORLD;
   ASSERT_TRUE(race_find_start_near_ship());
@@ -1208,6 +1260,26 @@ TEST_F(WorldScreen, APanelClosedByItsButtonGivesTheMapItsNextClick) {
       {"the contacts window", [] { online_mode = 1, net_state = NET_ONLINE, wui_players_open = 1; },
        [] { return wui_players_open != 0; }, catalog_text[1338]},
       {"the chat", [] { chat_ready = 1, chat_open = 1; }, [] { return chat_open != 0; }, catalog_text[1132]},
+      {"an invitation",
+       [] {
+         online_mode = 1, net_state = NET_ONLINE;
+         net_invitation = NetInvitation{1, 77, u"Rook", game_time + 20.0f};
+       },
+       [] { return net_invitation.deadline > game_time; }, catalog_text[1684]},
+      {"the new recovery code", [] { online_mode = 1, net_state = NET_ONLINE, acct_code_dialog = 1; },
+       [] { return acct_code_dialog != 0; }, catalog_text[1165]},
+      {"a duel's call",
+       [] { online_mode = 1, net_state = NET_ONLINE, wui_duel_call_id = 9, wui_duel_call_end = game_time + 15.0f; },
+       [] { return wui_duel_call_id != 0; }, catalog_text[1820]},
+      {"the airship's pop-up",
+       [] {
+         online_mode = 1, net_state = NET_ONLINE;
+         friend_airship_in_focus(2, -1);
+       },
+       [] { return wui_ship_popup_due(); }, catalog_text[1664]},
+      {"the engagement choice answered",
+       [] { online_mode = 1, net_state = NET_ONLINE, wui_engage_pending = 1, wui_engage_variant = 1; },
+       [] { return wui_engage_pending != 0; }, catalog_text[1295]},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1215,20 +1287,27 @@ TEST_F(WorldScreen, APanelClosedByItsButtonGivesTheMapItsNextClick) {
     c.open();
     record_interface_frame();
     ASSERT_TRUE(c.is_open());
-    const UiClickArea panel = widest_panel();
+    const UiFakeOp* button = drawn(c.close, true);
+    ASSERT_NE(button, nullptr) << "the close button";
+    const float bx = button->glyphs[0].x + 4.0f, by = button->glyphs[0].y + 8.0f;
+    // The panel the button closes: the widest one it stands on.
+    UiClickArea panel{0, 0, 0, 0, -1, {}, 0};
+    for (int32_t i = 0; i < ui_click_area_count; i++) {
+      const UiClickArea& a = ui_click_areas[i];
+      if (a.kind == UI_CLICK_PANEL && a.w > panel.w && a.x <= bx && bx < a.x + a.w && a.y <= by && by < a.y + a.h)
+        panel = a;
+    }
     ASSERT_GT(panel.w, 0.0f);
     // An explored cell where the panel stands, which a click selects.
     int32_t x = 0, y = 0;
     float px = -1, py = -1;
     ASSERT_TRUE(find_cell(
         [&](int32_t cx, int32_t cy) {
-          return !race_is_start_cell(cx, cy) && cell_pixel(cx, cy, &px, &py) && px >= panel.x &&
-                 px < panel.x + panel.w && py >= panel.y && py < panel.y + panel.h;
+          return !race_is_start_cell(cx, cy) && !(wui_selected && cx == wui_selected_x && cy == wui_selected_y) &&
+                 cell_pixel(cx, cy, &px, &py) && px >= panel.x && px < panel.x + panel.w && py >= panel.y &&
+                 py < panel.y + panel.h;
         },
         &x, &y));
-    const UiFakeOp* button = drawn(c.close, true);
-    ASSERT_NE(button, nullptr) << "the close button";
-    const float bx = button->glyphs[0].x + 4.0f, by = button->glyphs[0].y + 8.0f;
     press(bx, by);
     look_at(*this, bx, by, true);
     ASSERT_FALSE(c.is_open()) << "closed by its button";
@@ -1238,11 +1317,53 @@ TEST_F(WorldScreen, APanelClosedByItsButtonGivesTheMapItsNextClick) {
     EXPECT_TRUE(after.hovered) << "cell " << x << ", " << y << " at " << px << ", " << py;
     EXPECT_TRUE(wui_selected) << "the first click, on cell " << x << ", " << y << " at " << px << ", " << py;
     EXPECT_EQ(wui_selected_x * 1000 + wui_selected_y, x * 1000 + y);
-    online_mode = 0, net_state = NET_OFFLINE, chat_ready = 0;
+    online_mode = 0, net_state = NET_OFFLINE, chat_ready = 0, chat_open = 0;
+    world_ship_count = world_contact_count = 0, wui_focus_flag = 0;
+    cam_focus_x = cam_focus_z = cam_focus_eased_x = cam_focus_eased_z = 11.0f;
   }
   wui_selected = 0;
   world_substate = 0;
   race_world_reset();
   mouse_x = mouse_y = -100;
   net_list170 = NetList170{};
+}
+
+// In the details view of a cell the removal's confirmation closed by its cancel button gives back
+// its place at once: with the pick between the frames, the cell where it stood is hovered again.
+TEST_F(WorldScreen, TheRemovalsConfirmationClosedGivesBackTheMapsHover) {
+  game_state = WORLD;
+  online_mode = 1, net_state = NET_ONLINE;
+  const int32_t rule = data_rules[509];
+  data_rules[509] = 1;
+  wui_focus_cell(ship_cell_x, ship_cell_y);
+  object_dialog = 2;
+  record_interface_frame();
+  const UiFakeOp* button = drawn(net_cat(2334), true);
+  ASSERT_NE(button, nullptr) << "the cancel button";
+  const float bx = button->glyphs[0].x + 4.0f, by = button->glyphs[0].y + 8.0f;
+  UiClickArea panel{0, 0, 0, 0, -1, {}, 0};
+  for (int32_t i = 0; i < ui_click_area_count; i++) {
+    const UiClickArea& a = ui_click_areas[i];
+    if (a.kind == UI_CLICK_PANEL && a.w > panel.w && a.x <= bx && bx < a.x + a.w && a.y <= by && by < a.y + a.h)
+      panel = a;
+  }
+  ASSERT_GT(panel.w, 0.0f);
+  int32_t x = 0, y = 0;
+  float px = -1, py = -1;
+  ASSERT_TRUE(find_cell(
+      [&](int32_t cx, int32_t cy) {
+        return cell_pixel(cx, cy, &px, &py) && px >= panel.x && px < panel.x + panel.w && py >= panel.y &&
+               py < panel.y + panel.h;
+      },
+      &x, &y));
+  EXPECT_FALSE(look_at(*this, px, py, true).hovered) << "under the confirmation";
+  press(bx, by);
+  look_at(*this, bx, by, true);
+  ASSERT_EQ(object_dialog, 0) << "closed by its button";
+  EXPECT_TRUE(look_at(*this, px, py, true).hovered) << "cell " << x << ", " << y << " at " << px << ", " << py;
+  data_rules[509] = rule;
+  online_mode = 0, net_state = NET_OFFLINE;
+  wui_selected = wui_focus_flag = 0;
+  cam_focus_x = cam_focus_z = cam_focus_eased_x = cam_focus_eased_z = 11.0f;
+  mouse_x = mouse_y = -100;
 }
