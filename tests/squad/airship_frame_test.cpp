@@ -597,9 +597,9 @@ TEST_F(AirshipFrame, TheShipyardTakesEachClickOnOneControlAtEveryShape) {
 
 // The result line keeps its place while it shows, run the way the game runs: each frame begins
 // the kit's frame. With the notice of an event nearby it stands right of the emblem picker. A
-// click on the first airship's select button ends the page before its deck bar and its picker
-// are drawn, so that frame leaves the bottom centre bare: the line stays where it stood there
-// and in the frame after, hiding no control in any of the three.
+// click on the first airship's select button takes the click and leaves the rest of the page
+// drawn in its frame, the deck bar and the picker too: the line stays where it stood there and in
+// the frame after, hiding no control in any of the three.
 TEST_F(AirshipFrame, TheResultLineHoldsItsPlaceThroughTheFrameOfAClick) {
   test_load_content_language("en");
   click_areas_real_font();
@@ -633,7 +633,7 @@ TEST_F(AirshipFrame, TheResultLineHoldsItsPlaceThroughTheFrameOfAClick) {
   const float sx = (select->x + select->w / 2) / ui_scale, sy = (select->y + select->h / 2) / ui_scale;
   const UiClickArea during = recorded_frame(sx, sy);
   ASSERT_EQ(profile_airship_type(), 0) << "the click selected the first airship";
-  ASSERT_FALSE(click_areas_recorded_panel("base_emblem_picker")) << "the frame of the click drew the picker";
+  ASSERT_TRUE(click_areas_recorded_panel("base_emblem_picker")) << "the frame of the click drew the picker";
   const UiClickArea after = recorded_frame(-1, -1);
   ASSERT_TRUE(click_areas_recorded_panel("base_emblem_picker"));
   for (const UiClickArea& a : {during, after}) {
@@ -853,21 +853,6 @@ TEST_F(AirshipFrame, AClickKeepsTheRestOfTheBaseInItsFrame) {
   auto of = [](const UiClickArea& a, const char* function) {
     return a.site.function && !std::strcmp(a.site.function, function);
   };
-  auto areas_of = [&](const char* function) {
-    std::vector<UiClickArea> found;
-    for (int32_t i = 0; i < ui_click_area_count; i++)
-      if (of(ui_click_areas[i], function)) found.push_back(ui_click_areas[i]);
-    return found;
-  };
-  auto recorded_again = [&](const UiClickArea& b) {
-    for (int32_t i = 0; i < ui_click_area_count; i++) {
-      const UiClickArea& a = ui_click_areas[i];
-      if (a.site.line == b.site.line && of(a, b.site.function) && std::fabs(a.x - b.x) < 0.5f &&
-          std::fabs(a.y - b.y) < 0.5f && std::fabs(a.w - b.w) < 0.5f && std::fabs(a.h - b.h) < 0.5f)
-        return true;
-    }
-    return false;
-  };
   auto recorded_frame = [] {
     ui_fake_clear();
     ui_click_frame_begin();
@@ -892,8 +877,8 @@ TEST_F(AirshipFrame, AClickKeepsTheRestOfTheBaseInItsFrame) {
       if (ui_click_areas[i].kind == UI_CLICK_CONTROL && of(ui_click_areas[i], k.function) && seen++ == k.index)
         control = &ui_click_areas[i];
     ASSERT_NE(control, nullptr) << "the control is drawn";
-    const std::vector<UiClickArea> own = areas_of(k.function);
-    const std::vector<UiClickArea> beside = k.beside ? areas_of(k.beside) : std::vector<UiClickArea>{};
+    const std::vector<UiClickArea> own = click_areas_recorded_from(k.function);
+    const std::vector<UiClickArea> beside = k.beside ? click_areas_recorded_from(k.beside) : std::vector<UiClickArea>{};
     if (k.beside) {
       EXPECT_FALSE(beside.empty()) << k.beside << " drawn before the click";
     }
@@ -903,8 +888,8 @@ TEST_F(AirshipFrame, AClickKeepsTheRestOfTheBaseInItsFrame) {
     recorded_frame();
     EXPECT_EQ(input_click, 0) << "the control took the click";
     int32_t gone = 0;
-    for (const UiClickArea& b : own) gone += !recorded_again(b);
-    for (const UiClickArea& b : beside) gone += !recorded_again(b);
+    for (const UiClickArea& b : own) gone += !click_areas_recorded_again(b);
+    for (const UiClickArea& b : beside) gone += !click_areas_recorded_again(b);
     EXPECT_EQ(gone, 0) << "areas of " << k.function << (k.beside ? " and " : "") << (k.beside ? k.beside : "")
                        << " gone or moved in the frame of the click";
   }

@@ -248,6 +248,26 @@ bool click_areas_recorded_by(const char* function) {
   return false;
 }
 
+std::vector<UiClickArea> click_areas_recorded_from(const char* function) {
+  std::vector<UiClickArea> found;
+  for (int32_t i = 0; i < ui_click_area_count; i++) {
+    const UiClickArea& a = ui_click_areas[i];
+    if (a.site.function && !std::strcmp(a.site.function, function)) found.push_back(a);
+  }
+  return found;
+}
+
+bool click_areas_recorded_again(const UiClickArea& b) {
+  for (int32_t i = 0; i < ui_click_area_count; i++) {
+    const UiClickArea& a = ui_click_areas[i];
+    if (a.site.line == b.site.line && a.site.function && b.site.function && !std::strcmp(a.site.function, b.site.function) &&
+        std::fabs(a.x - b.x) < 0.5f && std::fabs(a.y - b.y) < 0.5f && std::fabs(a.w - b.w) < 0.5f &&
+        std::fabs(a.h - b.h) < 0.5f)
+      return true;
+  }
+  return false;
+}
+
 bool click_areas_recorded_control_at(float x, float y) {
   for (int32_t i = 0; i < ui_click_area_count; i++) {
     const UiClickArea& a = ui_click_areas[i];

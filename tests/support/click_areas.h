@@ -70,6 +70,11 @@ bool click_areas_recorded_panel(const char* function);
 // The same for a screen without a panel of its own (the main menu) or one that shares its panel
 // (the skill tree on the soldier panel): whether the record holds any area that function laid out.
 bool click_areas_recorded_by(const char* function);
+// The areas in the record that the function of that name laid out, in the order laid out.
+std::vector<UiClickArea> click_areas_recorded_from(const char* function);
+// Whether the record holds an area from the same place in the code on the same rectangle as b
+// (from a frame recorded before): what the frame of a click still draws where it stood.
+bool click_areas_recorded_again(const UiClickArea& b);
 // Whether a recorded control or row holds the pixel (x, y) (as shown): a control that reacts to
 // the mouse there asked the kit for its area.
 bool click_areas_recorded_control_at(float x, float y);

@@ -100,11 +100,12 @@ bool frame(const std::vector<const char*>& drawn = {}) {
   return true;
 }
 
-// A left click as the window brings it: press and release at (x, y) pixels.
-void click_at(int32_t x, int32_t y) {
+// A click as the window brings it (the left button unless told): press and release at (x, y)
+// pixels.
+void click_at(int32_t x, int32_t y, int32_t button = PLAT_BUTTON_LEFT) {
   PlatEvent e;
   std::memset(&e, 0, sizeof e);
-  e.kind = PLAT_EVENT_BUTTON_DOWN, e.button = PLAT_BUTTON_LEFT, e.x = x, e.y = y;
+  e.kind = PLAT_EVENT_BUTTON_DOWN, e.button = button, e.x = x, e.y = y;
   app_wndproc(&e);
   e.kind = PLAT_EVENT_BUTTON_UP;
   app_wndproc(&e);
@@ -218,12 +219,7 @@ TEST_F(BattleClickAreas, TheFirstClickAfterAPanelClosesReachesTheField) {
       battle_order_mode = 1, battle_target_unit = machine;
       frame();
       // A right click that barely moves ends the aim; the loop draws its frame before the next.
-      PlatEvent e;
-      std::memset(&e, 0, sizeof e);
-      e.kind = PLAT_EVENT_BUTTON_DOWN, e.button = PLAT_BUTTON_RIGHT, e.x = x, e.y = y;
-      app_wndproc(&e);
-      e.kind = PLAT_EVENT_BUTTON_UP;
-      app_wndproc(&e);
+      click_at(x, y, PLAT_BUTTON_RIGHT);
       ASSERT_EQ(battle_order_mode, 0);
       battle_target_unit = -1;
       frame();

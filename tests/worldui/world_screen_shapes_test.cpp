@@ -149,6 +149,15 @@ struct WorldScreenShapes : ::testing::Test {
     // In a check of its areas, the WORLD screen's own panel, the status line, was drawn.
     return game_state == WORLD && (!ui_click_recording || click_areas_recorded_panel("status_line"));
   }
+  // The same dt seconds after the last, its areas recorded afresh.
+  static bool recorded_frame(float dt) {
+    game_time += dt;
+    ui_click_area_count = ui_click_text_count = 0;
+    ui_click_recording = 1;
+    bool shown = world_frame();
+    ui_click_recording = 0;
+    return shown;
+  }
   // A site near the airship, selected.
   static void select_a_site() {
     int32_t x, y;
@@ -431,9 +440,9 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
       {"the airship pop-up's first button", [&] { select(1, 0), wui_focus_cell(1, 0); }, "popup_button", 0, nullptr,
        DETAILS, true, nullptr},
       {"the contact list's icon", [&] { select_a_site(); }, "wui_toolbar_group", 0, nullptr, OPENS_A_PANEL, true, nullptr},
-      {"an invitation's first answer", [&] { select_a_site(), small_group_of_three(), invitation(); }, "invitation_popup",
+      {"an invitation's first answer", [&] { select_a_site(), small_group_of_three(), invitation(); }, "invitation_drawn",
        0, nullptr, WHOLE, true, "small_group_box"},
-      {"an invitation's answer over the contact list", [&] { wui_players_open = 1, invitation(); }, "invitation_popup", 0,
+      {"an invitation's answer over the contact list", [&] { wui_players_open = 1, invitation(); }, "invitation_drawn", 0,
        nullptr, HELD, false, "contact_row"},
       {"the small group's first button", [&] { select_a_site(), small_group_of_three(); }, "small_group_box", 0, nullptr,
        WHOLE, true, nullptr},
@@ -468,22 +477,6 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
     for (int32_t i = 0; i < ui_click_area_count; i++) n += of(ui_click_areas[i], function);
     return n;
   };
-  auto areas_of = [&](const char* function) {
-    std::vector<UiClickArea> found;
-    for (int32_t i = 0; i < ui_click_area_count; i++)
-      if (of(ui_click_areas[i], function)) found.push_back(ui_click_areas[i]);
-    return found;
-  };
-  // Whether the frame recorded an area from the same place in the code on the same rectangle.
-  auto recorded_again = [&](const UiClickArea& b) {
-    for (int32_t i = 0; i < ui_click_area_count; i++) {
-      const UiClickArea& a = ui_click_areas[i];
-      if (a.site.line == b.site.line && of(a, b.site.function) && std::fabs(a.x - b.x) < 0.5f &&
-          std::fabs(a.y - b.y) < 0.5f && std::fabs(a.w - b.w) < 0.5f && std::fabs(a.h - b.h) < 0.5f)
-        return true;
-    }
-    return false;
-  };
   auto icons = [] {
     int32_t n = 0;
     for (int32_t i = 0; i < ui_click_area_count; i++) {
@@ -491,14 +484,6 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
       n += a.kind == UI_CLICK_CONTROL && std::fabs(a.w - 56.0f * ui_scale) < 0.01f && std::fabs(a.h - 56.0f * ui_scale) < 0.01f;
     }
     return n;
-  };
-  auto recorded_frame = [](float dt) {
-    game_time += dt;
-    ui_click_area_count = ui_click_text_count = 0;
-    ui_click_recording = 1;
-    bool shown = world_frame();
-    ui_click_recording = 0;
-    return shown;
   };
   const char* const k_parts[] = {"events_list", "chat_panel_drawn", "panel_box", "wui_world_option_button"};
   // Which of the four a frame of that kind draws, one bit each.
@@ -540,7 +525,7 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
       std::vector<int32_t> before;
       for (const char* part : k_parts) before.push_back(count(part));
       const int32_t own_before = count(k.function), icons_before = icons();
-      const std::vector<UiClickArea> beside = k.beside ? areas_of(k.beside) : std::vector<UiClickArea>{};
+      const std::vector<UiClickArea> beside = k.beside ? click_areas_recorded_from(k.beside) : std::vector<UiClickArea>{};
       for (size_t p = 0; p < 4; p++) {
         if (!(parts_kept(k.frame) & (1u << p))) continue;
         EXPECT_GT(before[p], 0) << k_parts[p] << " drawn before the click";
@@ -566,7 +551,7 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
         }
         EXPECT_GE(icons(), icons_before) << "the toolbar's icons";
         int32_t moved = 0;
-        for (const UiClickArea& b : beside) moved += !recorded_again(b);
+        for (const UiClickArea& b : beside) moved += !click_areas_recorded_again(b);
         EXPECT_EQ(moved, 0) << "areas of " << (k.beside ? k.beside : "") << " gone or moved";
       }
       mouse_x = mouse_y = -10000;
@@ -598,14 +583,6 @@ TEST_F(WorldScreenShapes, TheNoticeStandsBelowTheQueuePanelWhileItIsOpen) {
       if (a.kind == kind && a.site.function && !std::strcmp(a.site.function, function) && index-- == 0) return &a;
     }
     return nullptr;
-  };
-  auto recorded_frame = [](float dt) {
-    game_time += dt;
-    ui_click_area_count = ui_click_text_count = 0;
-    ui_click_recording = 1;
-    bool shown = world_frame();
-    ui_click_recording = 0;
-    return shown;
   };
   // The pick between frames, then the frame of the click on the index-th control of the queue.
   auto click_queue_control = [&](int32_t index) {

@@ -121,6 +121,17 @@ struct WorldScreen : WorldUiScreenTest {
     click_pixel(px, py);
     EXPECT_EQ(world_hover_x * 1000 + world_hover_y, x * 1000 + y) << "the cell the pick found";
   }
+  // The widest panel recorded in the last frame that holds the pixel (px, py); none (no width)
+  // where no panel does.
+  static UiClickArea widest_panel_at(float px, float py) {
+    UiClickArea panel{0, 0, 0, 0, -1, {}, 0};
+    for (int32_t i = 0; i < ui_click_area_count; i++) {
+      const UiClickArea& a = ui_click_areas[i];
+      if (a.kind == UI_CLICK_PANEL && a.w > panel.w && a.x <= px && px < a.x + a.w && a.y <= py && py < a.y + a.h)
+        panel = a;
+    }
+    return panel;
+  }
   // The first explored cell near the airship (not its own) that satisfies the test.
   template <typename F>
   bool find_cell(F wanted, int32_t* x, int32_t* y) const {
@@ -1291,12 +1302,7 @@ TEST_F(WorldScreen, APanelClosedByItsButtonGivesTheMapItsNextClick) {
     ASSERT_NE(button, nullptr) << "the close button";
     const float bx = button->glyphs[0].x + 4.0f, by = button->glyphs[0].y + 8.0f;
     // The panel the button closes: the widest one it stands on.
-    UiClickArea panel{0, 0, 0, 0, -1, {}, 0};
-    for (int32_t i = 0; i < ui_click_area_count; i++) {
-      const UiClickArea& a = ui_click_areas[i];
-      if (a.kind == UI_CLICK_PANEL && a.w > panel.w && a.x <= bx && bx < a.x + a.w && a.y <= by && by < a.y + a.h)
-        panel = a;
-    }
+    const UiClickArea panel = widest_panel_at(bx, by);
     ASSERT_GT(panel.w, 0.0f);
     // An explored cell where the panel stands, which a click selects.
     int32_t x = 0, y = 0;
@@ -1341,12 +1347,7 @@ TEST_F(WorldScreen, TheRemovalsConfirmationClosedGivesBackTheMapsHover) {
   const UiFakeOp* button = drawn(net_cat(2334), true);
   ASSERT_NE(button, nullptr) << "the cancel button";
   const float bx = button->glyphs[0].x + 4.0f, by = button->glyphs[0].y + 8.0f;
-  UiClickArea panel{0, 0, 0, 0, -1, {}, 0};
-  for (int32_t i = 0; i < ui_click_area_count; i++) {
-    const UiClickArea& a = ui_click_areas[i];
-    if (a.kind == UI_CLICK_PANEL && a.w > panel.w && a.x <= bx && bx < a.x + a.w && a.y <= by && by < a.y + a.h)
-      panel = a;
-  }
+  const UiClickArea panel = widest_panel_at(bx, by);
   ASSERT_GT(panel.w, 0.0f);
   int32_t x = 0, y = 0;
   float px = -1, py = -1;
