@@ -7,6 +7,7 @@
 #include "world/server_index.h"
 
 #include <climits>
+#include <cstring>
 
 #include "net/server_tables.h"
 #include "world/server_lists.h"
@@ -235,12 +236,19 @@ int32_t sites_near(BlockSlot* table, const int32_t* next, bool parts, bool order
 void world_server_lists_changed() { s_stamp++; }
 
 void world_server_index_reset() {
-  clear(s_list_a, s_list_a_filter, CELL_LIST_SLOTS);
-  clear(s_list_b, s_list_b_filter, CELL_LIST_SLOTS);
-  clear(s_side, s_side_filter, SIDE_SLOTS);
-  clear(s_sites, s_sites_filter, SITE_SLOTS);
-  block_clear(s_record_blocks, SITE_SLOTS);
-  block_clear(s_part_blocks, SITE_SLOTS);
+  // As at start-up, the cells of emptied slots and the chains too (a rebuild empties a slot by
+  // its mark alone): a session leaves nothing of its lists behind.
+  std::memset(s_list_a, 0, sizeof s_list_a);
+  std::memset(s_list_b, 0, sizeof s_list_b);
+  std::memset(s_side, 0, sizeof s_side);
+  std::memset(s_sites, 0, sizeof s_sites);
+  s_list_a_filter = s_list_b_filter = s_side_filter = s_sites_filter = CellFilter{};
+  std::memset(s_record_blocks, 0, sizeof s_record_blocks);
+  std::memset(s_part_blocks, 0, sizeof s_part_blocks);
+  std::memset(s_record_next, 0, sizeof s_record_next);
+  std::memset(s_part_next, 0, sizeof s_part_next);
+  std::memset(s_part_x, 0, sizeof s_part_x);
+  std::memset(s_part_y, 0, sizeof s_part_y);
   s_list_a_used = s_list_b_used = s_side_used = s_sites_used = 16;
   s_list_a_src = s_list_b_src = s_sites_src = s_side_src[0] = s_side_src[1] = IndexSource{};
   s_stamp = 1;

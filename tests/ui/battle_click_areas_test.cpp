@@ -74,6 +74,12 @@ struct BattleClickAreas : ::testing::Test {
       if (battle_units[i].side != 0 && battle_units[i].alive) return i;
     return -1;
   }
+  // The first perk with an order of its own on the bar, 0 for none.
+  static int32_t perk_with_an_order() {
+    for (int32_t p = 1; p <= PERK_COUNT; p++)
+      if (unit_perk_param(p, 0) == 1) return p;
+    return 0;
+  }
 };
 
 // Whether the record holds an area (a panel, a row that holds controls or a control) laid out by
@@ -135,9 +141,7 @@ TEST_F(BattleClickAreas, EachStateOfTheBattleFrame) {
   ASSERT_GE(machine, 0);
   // Every button the bar can show at once: a barrage call, an objective point beside the
   // soldier and a perk with its own order.
-  int32_t perk = 0;
-  for (int32_t p = 1; p <= PERK_COUNT && !perk; p++)
-    if (unit_perk_param(p, 0) == 1) perk = p;
+  const int32_t perk = perk_with_an_order();
   ASSERT_GT(perk, 0);
   const Unit& soldier = battle_units[0];
   struct Case {
@@ -426,9 +430,7 @@ TEST_F(BattleClickAreas, TheGapsBetweenTheBarsCardsReachNoCell) {
   };
   const int32_t machine = first_machine();
   ASSERT_GE(machine, 0);
-  int32_t perk = 0;
-  for (int32_t p = 1; p <= PERK_COUNT && !perk; p++)
-    if (unit_perk_param(p, 0) == 1) perk = p;
+  const int32_t perk = perk_with_an_order();
   ASSERT_GT(perk, 0);
   enum { EVERY_CARD, OVERWATCH, AIMING };
   struct Gap {
