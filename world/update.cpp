@@ -369,6 +369,9 @@ void world_reset() {
   world_cells_reset();
   world_sky_reset();
   film_reset();
+  // The squads' labels the last scene listed, which stand until a scene lists its own: none is
+  // left for an interface frame drawn before the next scene.
+  world_squad_label_count = 0;
   // The generated world is rebuilt for the next session's seed from nothing.
   wgen_clear_caches();
   world_arrival_clear();
