@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The player enters an online site's level.
   bool named = data[0] & 1;
   int32_t x = (int32_t)fac_rival_words[0], y = (int32_t)fac_rival_words[1];
-  fac_site_session = SiteSession{named ? x : x + 1, y, 1, 0, FUZZ_LEVEL_SEED, 1};
+  // Another site: a column beside it (x ^ 1 cannot overflow at the edge of the range).
+  fac_site_session = SiteSession{named ? x : x ^ 1, y, 1, 0, FUZZ_LEVEL_SEED, 1};
   world_site_member = -1;
   fac_start_from_lobby();
   if (game_state != FAC || fac_rivals_active != (int32_t)named) abort();
