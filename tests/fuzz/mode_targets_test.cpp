@@ -195,7 +195,9 @@ TEST(FuzzModeSeeds, CoopMessagesReachTheMachinesAndTheBossOfARunningLevel) {
 TEST(FuzzModeSeeds, RivalSetUpsReachTheSquadInItsOwnLevelOnly) {
   run_seeds(fuzz_init_rival_setup, fuzz_one_rival_setup, "rival_setup",
             {{"squad_of_four", [] { return fac_rivals_entered && fac_rival_slot(0) >= 0 && fac_rival_slot(3) >= 0; }},
-             {"other_site", [] { return game_state == FAC && !fac_rivals_active && fac_rival_received; }}});
+             {"other_site", [] { return game_state == FAC && !fac_rivals_active && fac_rival_received; }},
+             // A set-up naming the last column of the range: the player enters the site beside it.
+             {"column_at_the_edge", [] { return game_state == FAC && !fac_rivals_active && fac_rival_received; }}});
 }
 
 TEST(FuzzModeSeeds, CrewStatesReachAFightThePlayerStarted) {
