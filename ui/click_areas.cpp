@@ -157,10 +157,10 @@ void ui_claim_screen(bool (*open)()) {
 
 int32_t ui_modal_layer_shown() { return s_modal_shown; }
 
-// Marks a panel's area for the scene's picks and records it as framed or not.
-static void claim(float x, float y, float w, float h, UiSite site, int32_t framed) {
+// Marks a panel's or a row's area for the scene's picks and records it (a panel as framed or not).
+static void claim(float x, float y, float w, float h, int32_t kind, UiSite site, int32_t framed) {
   lay(x, y, w, h, 1);
-  record_area(x, y, w, h, UI_CLICK_PANEL, site, 0, framed);
+  record_area(x, y, w, h, kind, site, 0, framed);
   add_claim(x, y + (float)ui_y_offset, w, h, nullptr);
 }
 
@@ -168,14 +168,14 @@ void ui_mark_cover(float x, float y, float w, float h, UiSite site) {
   record(x, y, w, h, UI_CLICK_COVER, site, nullptr);
 }
 
-void ui_claim_clicks(float x, float y, float w, float h, UiSite site) { claim(x, y, w, h, site, 0); }
+void ui_claim_clicks(float x, float y, float w, float h, UiSite site) { claim(x, y, w, h, UI_CLICK_PANEL, site, 0); }
 
-void ui_claim_framed_clicks(float x, float y, float w, float h, UiSite site) { claim(x, y, w, h, site, 1); }
+void ui_claim_framed_clicks(float x, float y, float w, float h, UiSite site) {
+  claim(x, y, w, h, UI_CLICK_PANEL, site, 1);
+}
 
 void ui_claim_row_clicks(float x, float y, float w, float h, UiSite site) {
-  lay(x, y, w, h, 1);
-  record_area(x, y, w, h, UI_CLICK_HOLDER, site, 0);
-  add_claim(x, y + (float)ui_y_offset, w, h, nullptr);
+  claim(x, y, w, h, UI_CLICK_HOLDER, site, 0);
 }
 
 // 1 when the mouse as shown lies on a panel marked in frame f (0 or 1 of s_claims).

@@ -298,8 +298,8 @@ TEST_F(BaseShapes, EveryClickAreaOfTheBaseStandsApartAtEveryShape) {
   for (int32_t page = SQUAD_PAGE_WEAPON; page <= SQUAD_PAGE_PERK; page++) {
     squad_detail_page = page;
     check_click_areas_every_shape("soldier page " + std::to_string(page), [&] {
-      if (!page_drawn()) return false;
-      if (page != SQUAD_PAGE_WEAPON && page != SQUAD_PAGE_ITEM2) return true;
+      const bool drawn = page_drawn();
+      if (!drawn || (page != SQUAD_PAGE_WEAPON && page != SQUAD_PAGE_ITEM2)) return drawn;
       for (int32_t id : offered[page == SQUAD_PAGE_ITEM2 ? 1 : 0]) {
         const UiFakeOp* title = nullptr;
         for (const UiFakeOp* o : ui_fake_state.colour_passes())
@@ -311,7 +311,7 @@ TEST_F(BaseShapes, EveryClickAreaOfTheBaseStandsApartAtEveryShape) {
         const UiFakeGlyph& g = title->glyphs[0];
         EXPECT_TRUE(click_areas_recorded_control_at(g.x + g.side / 2, g.y + g.side / 2)) << "the card of item " << id;
       }
-      return true;
+      return drawn;
     });
   }
 }
