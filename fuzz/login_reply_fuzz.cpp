@@ -1,16 +1,21 @@
 // Fuzz target for the login messages on the account screen: the input is a run of server
 // messages back to back (the login reply 10, refusals 14, the profile block 15, a recovery
 // code 87, anything else), after one byte that chooses whether the catalogue has arrived, the
-// deletion state and the form. Each is dispatched as the pump would. The game must stay in a
-// state of the account screen or the online world; the world is entered only with the catalogue
-// in place; a recovery code is shown only as twelve printable characters.
+// deletion state and the form (its top bit, FUZZ_BUILD_AS_GIVEN, may leave what a message names
+// to build as given). Each is dispatched as the pump would. The game must stay in a
+// state of the account screen or the online world, or go from the online world into a mode the
+// world's own messages start (a live race, a co-operative level, an air match or a crew fight,
+// a duel); the world is entered only with the catalogue in place; a recovery code is shown only
+// as twelve printable characters.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/app_main.h"
 #include "app/game_state.h"
+#include "battle/battle.h"
 #include "fuzz_exe_dir.h"
+#include "fuzz_modes.h"
 #include "net/account.h"
 #include "net/catalogue.h"
 #include "net/dispatch.h"
@@ -21,6 +26,13 @@
 #include "net/transport.h"
 #include "platform/plat.h"
 
+// 1 when the game is in a mode a message of the online world starts: a live race, a co-operative
+// level, an air match or a crew fight (all on the mode screen), or a duel (a battle).
+static bool in_world_mode(uint32_t s) {
+  if (s == FAC) return race_active || fac_coop_on || air_combat_active || crew_fight_active;
+  return s == PLAY && battle_duel != 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = false;
   if (!ready) {
@@ -28,9 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     net_lock_ready = 1;
     fuzz_exe_dir_appdata(fuzz_exe_dir_setup(".acc"));
     net_test_capture = 1;
+    // A live race, an air match or a co-operative level the world's messages start is built
+    // once and kept, as the mode targets keep theirs.
+    air_test_keep_arena = 1;
+    race_test_keep_course = 1;
+    fac_test_keep_level = 1;
     ready = true;
   }
   if (size < 1) return 0;
+  // A mode the last input's messages started ends by its own way out, so that each input starts
+  // on the account screen or in the world, in no duel, and a finding replays from its own file.
+  fuzz_modes_reset();
+  battle_duel = 0;
+  const uint8_t choice = data[0];
   game_state = (data[0] & 1) ? WORLD : WMENU;
   catalog_ready = game_state == WORLD ? 1 : (data[0] >> 1) & 1;  // in the world it came long ago
   acct_delete_state = (data[0] >> 2) & 3;
@@ -49,10 +71,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (at + 3 <= size) {
     size_t len = (size_t)(data[at] | data[at + 1] << 8);
     if (len < 3 || at + len > size) break;
-    net_dispatch(data + at, (int32_t)len);
+    // What a message names to build is the kept one's, unless the choice leaves it as given.
+    static uint8_t message[NET_MSG_MAX];
+    const uint8_t* m = data + at;
+    if (len <= sizeof message) {
+      std::memcpy(message, m, len);
+      fuzz_steer_builds(message, len, choice);
+      m = message;
+    }
+    uint32_t before = game_state;
+    net_dispatch(m, (int32_t)len);
     at += len;
     uint32_t s = game_state;
-    if (s != WMENU && s != WORLD) abort();
+    if (s != WMENU && s != WORLD) {
+      // Only the online world's messages start a mode, and what follows is the mode's, which the
+      // mode targets read.
+      if (before != WORLD || !online_mode || !in_world_mode(s)) abort();
+      break;
+    }
     // The online world is entered only with the catalogue in place.
     if (s == WORLD && online_mode && net_state == NET_ONLINE && !catalog_ready) abort();
     if (acct_code_dialog) {
