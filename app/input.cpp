@@ -553,7 +553,9 @@ void input_key_down(int32_t vk) {
       break;
     case MENU:
       if (vk == VK_ESCAPE) {
+        // The settings over the menu close first, then the question of a new game (no), then the game.
         if (ui_settings_open) ui_settings_open = 0;
+        else if (ui_new_game_question) ui_new_game_question = 0;
         else app_quit = 1;
       } else if (vk == 'M') {
         toggle_music();

@@ -23,6 +23,15 @@ constexpr float MENU_NOTE_GAP = 36;   // from the last button's foot to the firs
 constexpr float MENU_NOTE_STEP = 34;  // between the notices below the buttons
 // Language-block text: the save file was refused when it was read.
 constexpr int32_t MENU_TEXT_SAVE_REFUSED = 6200;
+// Language-block texts of the question New game asks over a saved campaign: its title, what a new
+// game does to the save, and its two answers.
+constexpr int32_t MENU_TEXT_NEW_GAME_TITLE = 6420;
+constexpr int32_t MENU_TEXT_NEW_GAME_LOSES = 6450;
+constexpr int32_t MENU_TEXT_NEW_GAME_YES = 6530;
+constexpr int32_t MENU_TEXT_NEW_GAME_NO = 6560;
+constexpr float MENU_QUESTION_W = 640;  // the question's panel, around its lines and its two buttons
+
+int32_t ui_new_game_question = 0;
 
 const char16_t* ui_menu_data_status() {
   int32_t ds = data_state.load(std::memory_order_acquire);
@@ -70,7 +79,7 @@ void ui_menu_size_text(uint32_t size, char16_t* out) {
 static int32_t s_exe_size_known = 0;
 static uint32_t s_exe_size = 0;
 
-void ui_menu_reset() { s_exe_size_known = 0, s_exe_size = 0; }
+void ui_menu_reset() { s_exe_size_known = 0, s_exe_size = 0, ui_new_game_question = 0; }
 
 static uint32_t menu_exe_size() {
   if (s_exe_size_known) return s_exe_size;
@@ -80,6 +89,27 @@ static uint32_t menu_exe_size() {
   int64_t size = plat_file_size(path);
   s_exe_size = size < 0 ? 0 : (uint32_t)size;
   return s_exe_size;
+}
+
+// The question New game asks while a campaign is saved, in place of the menu's buttons from by
+// (units) down: a new game writes its own save over the campaign, so the player says so first.
+// Its panel owns the clicks beside its buttons. "Keep the save" answers no and leaves the file as
+// it was; only "Start anew" begins the new game.
+static void menu_new_game_question(float bx, float by) {
+  float s = ui_scale, W = (float)screen_w;
+  float px = bx + MENU_BUTTON_W / 2 - MENU_QUESTION_W / 2;
+  // From 20 units above the title to 20 below the second button.
+  ui_panel(px * s, (by - 20) * s, MENU_QUESTION_W * s, (MENU_BUTTON_STEP + MENU_BUTTON_H + 140) * s, 0.95f);
+  ui_text(W / 2, by * s, 34 * s, data_text + MENU_TEXT_NEW_GAME_TITLE, 1.0f, 0.9f, 0.75f, 1.0f, 1);
+  ui_text(W / 2, (by + 50) * s, 22 * s, data_text + MENU_TEXT_NEW_GAME_LOSES, 1.0f, 0.7f, 0.5f, 1.0f, 1);
+  float top = by + 100;
+  if (ui_button(bx, top, MENU_BUTTON_W, MENU_BUTTON_H, data_text + MENU_TEXT_NEW_GAME_YES, 1, 28)) {
+    ui_new_game_question = 0;
+    squad_reset_new_game();
+    return;
+  }
+  if (ui_button(bx, top + MENU_BUTTON_STEP, MENU_BUTTON_W, MENU_BUTTON_H, data_text + MENU_TEXT_NEW_GAME_NO, 1, 28))
+    ui_new_game_question = 0;
 }
 
 void ui_main_menu() {
@@ -104,10 +134,16 @@ void ui_main_menu() {
 
   float bx = wu / 2 - MENU_BUTTON_W / 2;
   float by = MENU_TITLE_Y + 260;
+  // The question of a new game stands in place of the buttons, until it is answered.
+  bool asking = data_ready && ui_new_game_question && squad_save_exists;
   if (!data_ready) {
     ui_text(W / 2, (MENU_TITLE_Y + 278) * s, 26 * s, ui_menu_data_status(), 1.0f, 0.75f, 0.45f, 1.0f, 1);
     by = MENU_TITLE_Y + 336;
+  } else if (asking) {
+    menu_new_game_question(bx, by);
+    if (game_state != MENU) return;
   } else {
+    ui_new_game_question = 0;  // nothing saved is left to lose
     if (squad_save_exists) {
       if (ui_button(bx, by, MENU_BUTTON_W, MENU_BUTTON_H, data_text + 22239, 1, 30)) {
         // A save that changed since the start and is refused now takes Continue away.
@@ -118,12 +154,14 @@ void ui_main_menu() {
       by += MENU_BUTTON_STEP;
     }
     if (ui_button(bx, by, MENU_BUTTON_W, MENU_BUTTON_H, data_text + 22250, 1, 30)) {
-      squad_reset_new_game();
+      // Over a saved campaign the menu asks first, from the next frame on.
+      if (squad_save_exists) ui_new_game_question = 1;
+      else squad_reset_new_game();
       return;
     }
     by += MENU_BUTTON_STEP;
   }
-  if (ui_button(bx, by, MENU_BUTTON_W, MENU_BUTTON_H, app_builtin_text(36), 1, 28)) {
+  if (!asking && ui_button(bx, by, MENU_BUTTON_W, MENU_BUTTON_H, app_builtin_text(36), 1, 28)) {
     game_state = WMENU;
     acct_focus = 0;
     acct_register = 0;
@@ -135,7 +173,7 @@ void ui_main_menu() {
 
   // Below the buttons, what the player must know before playing: the save could not be read
   // (the log says why), or another copy of the game owns the saves and this one keeps nothing.
-  float note_y = by + MENU_BUTTON_H + MENU_NOTE_GAP;
+  float note_y = asking ? by + MENU_BUTTON_STEP + MENU_BUTTON_H + 120 + MENU_NOTE_GAP : by + MENU_BUTTON_H + MENU_NOTE_GAP;
   if (data_ready && save_squad_refused) {
     ui_text(W / 2, note_y * s, 22 * s, data_text + MENU_TEXT_SAVE_REFUSED, 1.0f, 0.6f, 0.4f, 1.0f, 1);
     note_y += MENU_NOTE_STEP;

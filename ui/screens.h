@@ -13,8 +13,12 @@ const char16_t* ui_menu_data_status();
 // The size line's text for a file of the given size in bytes ("вся игра: 2500,0 КБ"); out
 // holds at least 64 units.
 void ui_menu_size_text(uint32_t size, char16_t* out);
-// Forgets the executable's size the menu read once (for tests that change the executable).
+// Forgets the executable's size the menu read once (for tests that change the executable), and
+// closes the question below.
 void ui_menu_reset();
+// 1 while the menu asks whether a new game may replace the saved campaign: New game with a save
+// asks first; the question's own buttons or Esc answer it, and only "start anew" replaces the save.
+extern int32_t ui_new_game_question;
 
 // ---- settings panel and language ----
 enum { UI_LANGUAGE_RU = 0, UI_LANGUAGE_EN = 1 };

@@ -16,6 +16,9 @@
 #include "data/datafile.h"
 #include "net/net.h"
 #include "platform/plat.h"
+#include "squad/squad.h"
+#include "support/catalogue_file.h"
+#include "support/click_areas.h"
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"
 #include "ui/frame.h"
@@ -284,4 +287,68 @@ TEST_F(MenuTest, GearTogglesTheSettingsPanel) {
   click(1920 - 250 + 20, 18 + 20);
   ui_frame();
   EXPECT_EQ(ui_settings_open, 0);
+}
+
+// New game over a saved campaign asks first: no, Esc or a click beside the answers leave the
+// save file as it was and Continue in the menu; only "start anew" begins the new game. The click
+// that asks lands where the online button stood once Continue pushed the buttons down, as it
+// does after a session online.
+TEST_F(MenuTest, NewGameOverASavedCampaignAsksBeforeReplacingIt) {
+  test_load_content_language("ru");
+  data_ready = 1;
+  click(800, 490);  // New game without a save: at once, and it writes the save
+  ui_frame();
+  ASSERT_EQ(game_state, (uint32_t)BASE);
+  const std::string save_path = dir.file("dunvarrowick.sav");
+  const std::string saved = read_whole_file(save_path);
+  ASSERT_FALSE(saved.empty());
+  enum Answer { KEEP, ESCAPE, BESIDE, ANEW };
+  for (Answer answer : {KEEP, ESCAPE, BESIDE, ANEW}) {
+    SCOPED_TRACE(answer);
+    game_state = MENU;
+    squad_save_exists = 1;
+    profile_money = 4321;  // the campaign in play, which a new game would replace
+    click(800, 565);  // New game, under Continue
+    ui_frame();
+    EXPECT_EQ(game_state, (uint32_t)MENU);
+    EXPECT_EQ(ui_new_game_question, 1);
+    ui_fake_clear();
+    ui_frame();  // the question in place of the buttons
+    EXPECT_TRUE(drew_text(u"Начать новую игру?"));
+    std::vector<float> tops = button_tops();
+    ASSERT_EQ(tops.size(), 2u) << "its two answers, and none of the menu's buttons";
+    switch (answer) {
+      case KEEP: click(800, (int32_t)tops[1] + 30); break;
+      case ANEW: click(800, (int32_t)tops[0] + 30); break;
+      case BESIDE: click(1920 / 2 + 300, (int32_t)tops[0] + 30); break;  // the question's panel
+      case ESCAPE: input_key_down(0x1B); break;  // Esc
+    }
+    ui_frame();
+    if (answer == ANEW) {
+      EXPECT_EQ(game_state, (uint32_t)BASE);
+      EXPECT_EQ(ui_new_game_question, 0);
+      EXPECT_NE(profile_money, 4321) << "a new squad";
+      continue;
+    }
+    EXPECT_EQ(game_state, (uint32_t)MENU);
+    EXPECT_EQ(ui_new_game_question, answer == BESIDE) << "a click beside the answers does nothing";
+    EXPECT_EQ(profile_money, 4321);
+    EXPECT_EQ(read_whole_file(save_path), saved) << "the save as it was";
+    EXPECT_EQ(app_quit, 0) << "Esc answers the question, it does not end the game";
+    ui_new_game_question = 0;
+    ui_fake_clear();
+    ui_frame();
+    EXPECT_EQ(button_tops().size(), 3u) << "Continue, New game and the online button again";
+  }
+}
+
+// The question of a new game keeps its texts and its two answers inside its panel at every shape,
+// in both languages, and nothing of the menu under it takes a click.
+TEST_F(MenuTest, TheQuestionOfANewGameAtEveryShape) {
+  data_ready = 1, squad_save_exists = 1;
+  check_click_areas_every_shape("the question of a new game", [] {
+    game_state = MENU, ui_new_game_question = 1;
+    ui_frame_and_event_panel();
+    return click_areas_recorded_by("menu_new_game_question");
+  });
 }
