@@ -32,8 +32,16 @@ static void ui_failure_dialog() {
   const char16_t* title = net_fail_modal ? data_text + 18784 : data_text + 18798;
   ui_text(W / 2, (hu / 2 - 65) * s, 36 * s, title, 1.0f, 0.9f, 0.75f, 1.0f, 1);
   if (net_fail_modal) {
-    if (net_status_text && net_status_text[0])
-      ui_text_wrapped(wu / 2 - 230, hu / 2 - 20, 460, 15, net_status_text, 0.8f, 0.7f, 0.6f);
+    // The reason is read as the title's second line: centred under it, between its foot (36
+    // units high from hu/2 - 65) and the button, large enough to read at a glance. A reason too
+    // wide for one line of the panel wraps from the panel's left instead.
+    if (net_status_text && net_status_text[0]) {
+      constexpr float reason = 20;
+      if (ui_text_width(reason * s, net_status_text) <= 460 * s)
+        ui_text(W / 2, (hu / 2 - 14) * s, reason * s, net_status_text, 0.8f, 0.7f, 0.6f, 1.0f, 1);
+      else
+        ui_text_wrapped(wu / 2 - 230, hu / 2 - 20, 460, 15, net_status_text, 0.8f, 0.7f, 0.6f);
+    }
     if (ui_button(wu / 2 - 140, hu / 2 + 20, 280, 56, data_text + 18810, 1, 26)) app_quit = 1;
   }
   input_click = 0;

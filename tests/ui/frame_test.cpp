@@ -3,6 +3,7 @@
 // of a killing hit keeps its captions inside its letterbox bars.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "app/app_main.h"
@@ -14,6 +15,8 @@
 #include "battle/combat.h"
 #include "data/datafile.h"
 #include "net/net.h"
+#include "net/transport.h"
+#include "support/click_areas.h"
 #include "support/ui_fake.h"
 #include "ui/frame.h"
 #include "ui/report.h"
@@ -165,4 +168,40 @@ TEST_F(FrameTest, PauseOverlayDimsTheBattle) {
   EXPECT_EQ(ui_report_visible, 1);
   EXPECT_EQ(ui_report_sent, 0);
   online_mode = 0;
+}
+
+// The reason a connection was lost reads as the failure dialog's second line: centred under the
+// title, clear of its foot and of the button below, at a size read at a glance, for every reason
+// the game gives, in both languages and at every shape. It stood small at the panel's left edge.
+TEST_F(FrameTest, TheReasonOfALostConnectionStandsCentredUnderTheTitle) {
+  net_fail_modal = 1;
+  for_each_language_and_shape("the failure dialog's reason", [](const char*, const ScreenShape& shape) {
+    const float s = ui_scale, hu = (float)shape.h / s;
+    for (const char16_t* reason : std::initializer_list<const char16_t*>
+         {data_text + NET_TEXT_NO_CONNECTION, data_text + NET_TEXT_BAD_STREAM, data_text + NET_TEXT_LINK_LOST,
+          data_text + NET_TEXT_LOGIN_TIMEOUT, data_text + NET_TEXT_NO_ACK, app_builtin_text(NET_BUILTIN_SEND_FAILED),
+          app_builtin_text(NET_BUILTIN_BAD_CATALOGUE), app_builtin_text(NET_BUILTIN_NO_CATALOGUE)}) {
+      click_areas_begin();
+      game_state = WORLD;
+      net_status_text = reason;
+      ui_frame();
+      ui_click_recording = 0;
+      const UiClickText* title = nullptr;
+      const UiClickText* line = nullptr;
+      for (int32_t i = 0; i < ui_click_text_count; i++) {
+        const UiClickText& t = ui_click_texts[i];
+        std::u16string head(t.text);
+        if (!title && std::u16string(data_text + 18784).rfind(head, 0) == 0) title = &t;
+        else if (std::u16string(reason).rfind(head, 0) == 0) line = &t;
+      }
+      ASSERT_NE(title, nullptr);
+      ASSERT_NE(line, nullptr) << "the reason is drawn";
+      EXPECT_NEAR(line->x + line->w / 2, shape.w / 2.0f, 1.0f) << "centred";
+      EXPECT_GE(line->y, title->y + 1.2f * title->size - 2 * s) << "under the title";
+      EXPECT_LE(line->y + 1.2f * line->size, (hu / 2 + 20) * s) << "above the button";
+      EXPECT_GE(line->size, 18 * s) << "read at a glance";
+    }
+  });
+  net_fail_modal = 0;
+  net_status_text = u"";
 }
