@@ -180,3 +180,28 @@ TEST(AgreeingTexts, TheCampaignLevelHasOneName) {
     EXPECT_FALSE(names(data_text + 5250, l.word)) << l.lang << ": " << test_utf8(data_text + 5250);
   }
 }
+
+// The guild's founding panel has a short label right before its two emblem colours, beside the
+// name field (whose hint asks for the name): the label names the colours, in the word the
+// founding explanation uses for them, not the name.
+TEST(AgreeingTexts, TheLabelBeforeTheGuildsColoursNamesThem) {
+  for (const char* lang : {"en", "ru"}) {
+    SCOPED_TRACE(lang);
+    test_load_content_language(lang);
+    const char16_t* stem = std::string(lang) == "en" ? u"emblem" : u"герб";
+    EXPECT_TRUE(names(catalog_text[1840], stem)) << "the explanation's word for the colours";
+    EXPECT_TRUE(names(catalog_text[1842], stem)) << "the label before the colours";
+    EXPECT_TRUE(names(catalog_text[1659], std::string(lang) == "en" ? u"name" : u"имя")) << "the field's hint";
+  }
+}
+
+// The recovery code's dialog shows a new account's first code as well as a code asked for
+// later: its explanation speaks of no code before this one.
+TEST(AgreeingTexts, TheRecoveryCodesExplanationServesTheFirstCodeToo) {
+  for (const char* lang : {"en", "ru"}) {
+    SCOPED_TRACE(lang);
+    test_load_content_language(lang);
+    for (const char16_t* earlier : {u"previous", u"old code", u"прежн", u"старый код"})
+      EXPECT_FALSE(names(catalog_text[1163], earlier));
+  }
+}
