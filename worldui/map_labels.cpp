@@ -69,15 +69,16 @@ bool place(Vec3 p, float scale, float* px, float* py) {
   return !wui_in_minimap_area(*px, *py, scale);
 }
 
-// A text centred on x (pixels) with its top at y (pixels), size in units. A label whose place is
-// on the screen but near its edge is moved in so that it is read whole, not cut; one whose place
-// lies off the screen stays there.
+// A text centred on x (pixels) with its top at y (pixels), size in units. A label that would show
+// on the screen, whole or in part, is moved in so that it is read whole, not cut at an edge (a far
+// event's cell just above the top edge leaves its title's lower half on the screen); one wholly
+// off the screen stays there.
 void label(float x, float y, float size, float scale, const char16_t* text, float r, float g, float b, float a = 1.0f) {
   float W = (float)screen_w, H = (float)screen_h;
-  if (x >= 0.0f && x < W && y >= 0.0f && y < H) {
-    float half = ui_text_width(size * scale, text) / 2.0f, margin = 4.0f * scale;
+  float half = ui_text_width(size * scale, text) / 2.0f, margin = 4.0f * scale, line = (size + 4.0f) * scale;
+  if (x + half > 0.0f && x - half < W && y + line > 0.0f && y < H) {
     x = math_fmax(half + margin, math_fmin(x, W - half - margin));
-    y = math_fmin(y, H - (size + 4.0f) * scale);
+    y = math_fmax(margin, math_fmin(y, H - line));
   }
   ui_text(x, y, size * scale, text, r, g, b, a, 1);
 }

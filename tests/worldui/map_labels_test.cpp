@@ -55,17 +55,21 @@ struct Drawn {
   float size;    // pixels
 };
 
-// Where a label meant to be centred at x shows: one on the screen near its edge is moved in so
-// that the whole text is read.
-float shown_x(float x, float top, float half) {
+// Whether a label centred at x with its top at top would show on the screen, whole or in part.
+bool shows(float x, float top, float half, float size) {
+  return x + half > 0.0f && x - half < (float)screen_w && top + size + 4.0f * ui_scale > 0.0f && top < (float)screen_h;
+}
+// Where a label meant to be centred at x shows: one that would show near or across an edge is
+// moved in so that the whole text is read.
+float shown_x(float x, float top, float half, float size) {
   float W = (float)screen_w, margin = 4.0f * ui_scale;
-  if (x < 0.0f || x >= W || top < 0.0f || top >= (float)screen_h) return x;
+  if (!shows(x, top, half, size)) return x;
   return std::max(half + margin, std::min(x, W - half - margin));
 }
-// ... and a label meant to stand below the screen's last line is lifted onto it.
-float shown_top(float x, float top, float size) {
-  if (x < 0.0f || x >= (float)screen_w || top < 0.0f || top >= (float)screen_h) return top;
-  return std::min(top, (float)screen_h - size - 4.0f * ui_scale);
+// ... and a label meant to stand across the top edge or below the screen's last line is put on it.
+float shown_top(float x, float top, float half, float size) {
+  if (!shows(x, top, half, size)) return top;
+  return std::max(4.0f * ui_scale, std::min(top, (float)screen_h - size - 4.0f * ui_scale));
 }
 
 struct MapLabels : ::testing::Test {
@@ -133,7 +137,8 @@ struct MapLabels : ::testing::Test {
   // Some label with this text stands at (x, top).
   bool labelled(const std::u16string& t, float x, float top) const {
     for (const Drawn& d : find(t))
-      if (std::abs(d.x - shown_x(x, top, d.half)) < 0.05f && std::abs(d.top - shown_top(x, top, d.size)) < 0.05f)
+      if (std::abs(d.x - shown_x(x, top, d.half, d.size)) < 0.05f &&
+          std::abs(d.top - shown_top(x, top, d.half, d.size)) < 0.05f)
         return true;
     return false;
   }
@@ -148,8 +153,8 @@ struct MapLabels : ::testing::Test {
     std::vector<Drawn> f = find(t);
     if (f.empty()) return nullptr;
     EXPECT_EQ(f.size(), 1u);
-    EXPECT_NEAR(f[0].x, shown_x(x, top, f[0].half), 0.05f);
-    EXPECT_NEAR(f[0].top, shown_top(x, top, f[0].size), 0.05f);
+    EXPECT_NEAR(f[0].x, shown_x(x, top, f[0].half, f[0].size), 0.05f);
+    EXPECT_NEAR(f[0].top, shown_top(x, top, f[0].half, f[0].size), 0.05f);
     return f[0].op;
   }
 };
@@ -602,6 +607,34 @@ TEST_F(MapLabels, ALabelAtTheScreensEdgeIsMovedInWhole) {
     EXPECT_GE(d.x - d.half, 0.0f) << "cut at the left edge";
     EXPECT_LE(d.x + d.half, 1920.0f) << "cut at the right edge";
   }
+}
+
+// A far event whose cell lies just past the screen's top edge, or its left edge, would leave only
+// part of its title on the screen: the title is moved in and read whole. One far past the edge
+// shows nothing.
+TEST_F(MapLabels, AFarEventsTitleAcrossTheScreensEdgeIsMovedInWhole) {
+  // The view looks straight down: a cell's row dy stands at 540 + 80 dy pixels, its column dx at
+  // 960 + 120 dx. Row -7 stands 20 pixels above the top edge, where the title's line reaches onto
+  // the screen; row -8 a hundred pixels above it. Column -8 stands on the left edge, where the
+  // title's right half shows; column -10 240 pixels left of it.
+  for (int32_t g = 0; g < UI_GLYPHS; g++) ui_glyph_advance[g] = 22;
+  world_event_count = 0;
+  const int32_t cells[4][2] = {{2, -7}, {3, -8}, {-8, 2}, {-10, 3}};
+  for (const auto& c : cells) {
+    world_events[world_event_count] = WorldEvent{c[0], c[1], (uint32_t)(2 * world_event_count + 1), 10, 900};
+    world_event_count++;
+  }
+  frame();
+  std::vector<Drawn> titles = find(world_event_title(&world_events[0]));
+  ASSERT_EQ(titles.size(), 4u);
+  int32_t whole = 0;
+  for (const Drawn& d : titles) {
+    bool inside = d.x - d.half >= 0.0f && d.x + d.half <= 1920.0f && d.top >= 0.0f && d.top + d.size <= 1080.0f;
+    bool on = d.x + d.half > 0.0f && d.x - d.half < 1920.0f && d.top + d.size > 0.0f && d.top < 1080.0f;
+    EXPECT_FALSE(on && !inside) << "a title cut at the screen's edge, at " << d.x << ", " << d.top;
+    whole += inside;
+  }
+  EXPECT_EQ(whole, 2) << "the two across the edges are moved in; the two far past them show nothing";
 }
 
 }  // namespace
