@@ -599,8 +599,8 @@ static void click_play() {
   float wu = (float)screen_w / ui_scale;
   bool before_result = battle_result_countdown == 0;
   if (!battle_duel && battle_intro_timer <= 0.0f && before_result) {
-    // The auto-play button under the squad list at the right edge.
-    float n = (float)own_unit_count();
+    // The auto-play button under the squad list's first column at the right edge.
+    float n = (float)ui_squad_first_column_rows(own_unit_count());
     if (ui_mouse_in(wu - 270.0f, 24.0f + 68.0f * n, 250.0f, 40.0f)) {
       battle_auto_play = !battle_auto_play;
       snd_tone(800.0f, 1000.0f, 0.06f, 0.12f, 2);

@@ -308,25 +308,79 @@ static void mission_panel(float wu, const MissionPanel& m) {
   base_event_chips(34, 150, 0);
 }
 
+// The squad list stands in columns from the right edge, 260 units apart. The first holds at most
+// UI_SQUAD_FIRST_COLUMN_ROWS rows with the two toggles under them, all above the unit panel at the
+// bottom right (868 units from the top); a longer list goes on in the columns to its left, each
+// from below the mission panel's block (its map line, description and report button) down to the
+// same foot, so that every row stays whole on the screen, as the design draws it.
+constexpr float SQUAD_COLUMN_STEP = 260.0f;
+constexpr float SQUAD_ROW_STEP = 68.0f;
+constexpr float SQUAD_LIST_FOOT = 860.0f;  // the rows' lowest edge, 8 units above the unit panel
+
+// The top of the columns after the first: below the lowest the mission block reaches in this
+// battle (its report button's foot at 178 online), 12 units clear, whatever the turn's line says,
+// so that the rows do not move as the mission panel's lines change.
+static float squad_later_columns_top(float wu) {
+  float bottom = 178;
+  if (const char16_t* desc = mission_description()) {
+    ui_wrap_measure_only = 1;
+    bottom = math_fmax(bottom, ui_text_wrapped(34, 118, wu - 340, 17, desc, 0, 0, 0));
+    ui_wrap_measure_only = 0;
+  }
+  return bottom + 12;
+}
+
+int32_t ui_squad_first_column_rows(int32_t rows) { return math_imin(rows, UI_SQUAD_FIRST_COLUMN_ROWS); }
+
+// Where the k-th listed unit's row stands (units, its top left); later_top from
+// squad_later_columns_top.
+static void squad_row_place(float wu, int32_t k, float later_top, float* x, float* y) {
+  if (k < UI_SQUAD_FIRST_COLUMN_ROWS) {
+    *x = wu - 270, *y = 20.0f + SQUAD_ROW_STEP * (float)k;
+    return;
+  }
+  int32_t per = math_imax(1, (int32_t)((SQUAD_LIST_FOOT - 60.0f - later_top) / SQUAD_ROW_STEP) + 1);
+  int32_t column = 1 + (k - UI_SQUAD_FIRST_COLUMN_ROWS) / per, row = (k - UI_SQUAD_FIRST_COLUMN_ROWS) % per;
+  *x = wu - 270 - SQUAD_COLUMN_STEP * (float)column, *y = later_top + SQUAD_ROW_STEP * (float)row;
+}
+
+// The box (pixels) around every row of a list of that many units and, when toggles, the two
+// toggles under the first column.
+static ScreenBox squad_list_box(float wu, int32_t rows, bool toggles) {
+  float s = ui_scale;
+  if (rows <= 0 && !toggles) return ScreenBox{0, 0, 0, 0};
+  float left = wu - 270, bottom = toggles ? SQUAD_ROW_STEP * (float)ui_squad_first_column_rows(rows) + 98 : 0.0f;
+  float later_top = rows > UI_SQUAD_FIRST_COLUMN_ROWS ? squad_later_columns_top(wu) : 0.0f;
+  for (int32_t k = 0; k < rows; k++) {
+    float x, y;
+    squad_row_place(wu, k, later_top, &x, &y);
+    left = math_fmin(left, x), bottom = math_fmax(bottom, y + 60 + 12);
+  }
+  return ScreenBox{left * s, 20 * s, (wu - 20) * s, bottom * s};
+}
+
 // Returns the number of listed units.
 static int32_t squad_list(float wu) {
   float s = ui_scale;
   int32_t k = 0;
+  float later_top = 0.0f;
   for (int32_t i = 0; i < battle_unit_count; i++) {
     const Unit& u = battle_units[i];
     if (u.side != 0) continue;
-    float y = 20.0f + 68.0f * k;
+    if (k == UI_SQUAD_FIRST_COLUMN_ROWS) later_top = squad_later_columns_top(wu);
+    float x, y;
+    squad_row_place(wu, k, later_top, &x, &y);
     bool selected = i == battle_selected_unit;
-    ui_panel((wu - 270) * s, y * s, 250 * s, 60 * s, selected ? 0.85f : 0.5f);
-    frame_piece((wu - 270) * s, y * s, 250 * s, 60 * s);
-    if (selected) ui_fill_rect((wu - 270) * s, y * s, 4 * s, 60 * s, 0.3f, 0.95f, 1.0f, 1);
-    if (u.name) ui_text((wu - 258) * s, (25 + 68.0f * k) * s, 21 * s, u.name, 1, 1, 1, u.alive ? 1.0f : 0.35f, 0);
+    ui_panel(x * s, y * s, 250 * s, 60 * s, selected ? 0.85f : 0.5f);
+    frame_piece(x * s, y * s, 250 * s, 60 * s);
+    if (selected) ui_fill_rect(x * s, y * s, 4 * s, 60 * s, 0.3f, 0.95f, 1.0f, 1);
+    if (u.name) ui_text((x + 12) * s, (y + 5) * s, 21 * s, u.name, 1, 1, 1, u.alive ? 1.0f : 0.35f, 0);
     if (u.alive) {
-      ui_hover_tooltip(u.kind, &u, (wu - 270) * s, y * s, 250 * s, 60 * s);
+      ui_hover_tooltip(u.kind, &u, x * s, y * s, 250 * s, 60 * s);
       float pw = math_fmin(9.0f, 170.0f / (float)math_imax(1, u.max_hp)) * s;
-      battle_hud_pips((wu - 258) * s, (58 + 68.0f * k) * s, u.hp, u.max_hp, pw, 8 * s, 0);
+      battle_hud_pips((x + 12) * s, (y + 38) * s, u.hp, u.max_hp, pw, 8 * s, 0);
       for (int32_t a = 0; a < u.ap; a++)
-        ui_fill_rect((wu - 44 - 18.0f * a) * s, (57 + 68.0f * k) * s, 13 * s, 13 * s, 1.0f, 0.75f, 0.2f, 1);
+        ui_fill_rect((x + 226 - 18.0f * a) * s, (y + 37) * s, 13 * s, 13 * s, 1.0f, 0.75f, 0.2f, 1);
     }
     k++;
   }
@@ -355,7 +409,8 @@ static bool toggles(float wu, int32_t r) {
   float s = ui_scale;
   if (battle_duel || battle_intro_timer > 0.0f || battle_result_countdown > 0) return false;
   // The clicks on both buttons are taken by the battle's click handling (the input), which
-  // never passes them on as a button click in PLAY.
+  // never passes them on as a button click in PLAY. They stand under the first column.
+  r = ui_squad_first_column_rows(r);
   column_button(wu - 270, 68.0f * r + 24, 250, 40, data_text + (battle_auto_play ? 19611 : 19630), 17);
   column_button(wu - 270, 68.0f * r + 70, 250, 28, data_text + (cfg_option_b2 ? 19644 : 19670), 14);
   if (battle_auto_play) {
@@ -369,9 +424,10 @@ static bool toggles(float wu, int32_t r) {
 void ui_pause_language_place(float* x, float* y) {
   int32_t rows = 0;
   for (int32_t i = 0; i < battle_unit_count; i++) rows += battle_units[i].side == 0;
-  // 12 units under the option toggle at the list's foot (68 r + 70, 28 high).
+  // 12 units under the option toggle at the first column's foot (68 r + 70, 28 high): at most
+  // 858 units down, on the screen at every count.
   *x = (float)screen_w / ui_scale - 180.0f;
-  *y = 68.0f * (float)rows + 110.0f;
+  *y = 68.0f * (float)ui_squad_first_column_rows(rows) + 110.0f;
 }
 
 // ---- action bar ----------------------------------------------------------------------------
@@ -741,7 +797,7 @@ static int32_t over_text_place(const char16_t* text, float size, float* x, float
 static void cursor_tips(float wu, int32_t rows, bool toggles_shown, bool action_bar_shown) {
   float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
   ScreenBox keep_off[3] = {s_panel_boxes[0], s_panel_boxes[1], {0, 0, 0, 0}};
-  if (toggles_shown) keep_off[1] = ScreenBox{(wu - 270) * s, 20 * s, (wu - 20) * s, (68.0f * rows + 98) * s};
+  if (toggles_shown) keep_off[1] = squad_list_box(wu, rows, true);
   int32_t n = 2;
   if (action_bar_shown) {
     // The bar's highest part: the weapon boxes, or the overwatch choice above the cards.
@@ -842,7 +898,7 @@ void ui_battle_frame() {
   int32_t rows = 0;
   for (int32_t i = 0; i < battle_unit_count; i++) rows += battle_units[i].side == 0;
   s_panel_boxes[0] = ScreenBox{20 * s, 20 * s, (20 + mission.block_w) * s, (20 + mission.block_h) * s};
-  s_panel_boxes[1] = ScreenBox{(wu - 270) * s, 20 * s, (wu - 20) * s, rows > 0 ? (12 + 68.0f * rows) * s : 0.0f};
+  s_panel_boxes[1] = squad_list_box(wu, rows, false);
   s_piece_count = 0;
   unit_labels();
   floating_texts();

@@ -54,6 +54,11 @@ void ui_battle_frame();
 void ui_battle_loot_toggle();
 void ui_battle_deploy();
 void ui_battle_duel_lines();
+// The squad list's first column at the battle frame's top right holds at most this many rows,
+// with the two toggles under them; a longer list goes on in columns to its left.
+enum { UI_SQUAD_FIRST_COLUMN_ROWS = 11 };
+// How many of a list of that many rows stand in the first column, over the toggles.
+int32_t ui_squad_first_column_rows(int32_t rows);
 // Where the battle's pause overlay puts its language switch (units; 150 x 44, as every language
 // switch): at the right, under the squad list and its two toggles, which the overlay dims but
 // leaves in view, so that it covers none of their rows.

@@ -573,6 +573,78 @@ TEST_F(BattleClickAreas, ThePausesLanguageSwitchCoversNoRowOfTheSquadList) {
   ui_click_areas_reset();
 }
 
+// However long the squad list (the soldiers, hacked or defecting machines, turrets and a rescued
+// ally all stay on the side), every row stands whole on the screen, clear of the other rows, of
+// the mission panel and of the unit panel at the bottom right; the two toggles stay under the
+// first column, where a click through the input reaches them; and the pause overlay's language
+// switch stays on the screen, clear of every row and toggle. With 14 rows the switch stood half
+// below the screen, with 16 the list ran off it.
+TEST_F(BattleClickAreas, ASquadListOfAnyLengthStaysOnTheScreenWithItsTogglesAndThePausesSwitch) {
+  auto areas_from = [](const char* function, int32_t kind) {
+    std::vector<UiClickArea> found;
+    for (int32_t i = 0; i < ui_click_area_count; i++)
+      if (ui_click_areas[i].kind == kind && ui_click_areas[i].site.function &&
+          !std::strcmp(ui_click_areas[i].site.function, function))
+        found.push_back(ui_click_areas[i]);
+    return found;
+  };
+  auto meet = [](const UiClickArea& a, const UiClickArea& b) {
+    return std::fmin(a.x + a.w, b.x + b.w) - std::fmax(a.x, b.x) > 0.5f &&
+           std::fmin(a.y + a.h, b.y + b.h) - std::fmax(a.y, b.y) > 0.5f;
+  };
+  auto inside = [](const UiClickArea& a) {
+    return a.x >= -0.5f && a.y >= -0.5f && a.x + a.w <= (float)screen_w + 0.5f && a.y + a.h <= (float)screen_h + 0.5f;
+  };
+  const Unit first = battle_units[0];
+  for (int32_t rows : {4, 11, 12, 14, 16, 40}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    for (int32_t i = 0; i < BATTLE_UNIT_SLOTS; i++) {
+      if (i >= battle_unit_count) battle_units[i] = first;
+      battle_units[i].side = i < rows ? 0 : 1;
+    }
+    battle_unit_count = math_imax(battle_unit_count, rows);
+    battle_selected_unit = 0;
+    for_each_language_and_shape("", [&](const char*, const ScreenShape&) {
+      ui_menu_open = 0;
+      click_areas_begin();
+      ASSERT_TRUE(frame({"squad_list", "toggles", "action_bar"}));
+      std::vector<UiClickArea> list = areas_from("squad_list", UI_CLICK_PANEL);
+      std::vector<UiClickArea> toggles = areas_from("toggles", UI_CLICK_CONTROL);
+      ASSERT_EQ((int32_t)list.size(), rows);
+      ASSERT_EQ(toggles.size(), 2u);
+      float x, y, w, h;
+      ui_hud_button_rect(6, &x, &y, &w, &h);
+      UiClickArea unit_panel{x, y, w, h, UI_CLICK_PANEL, UI_HERE, 0};
+      UiClickArea mission{20 * ui_scale, 20 * ui_scale, 460 * ui_scale, 158 * ui_scale, UI_CLICK_PANEL, UI_HERE, 0};
+      std::vector<UiClickArea> column = list;
+      column.insert(column.end(), toggles.begin(), toggles.end());
+      for (size_t a = 0; a < column.size(); a++) {
+        EXPECT_TRUE(inside(column[a])) << "a row or a toggle off the screen at " << column[a].y / ui_scale;
+        EXPECT_FALSE(meet(column[a], unit_panel)) << "under the unit panel at " << column[a].y / ui_scale;
+        EXPECT_FALSE(meet(column[a], mission)) << "over the mission panel at " << column[a].x / ui_scale;
+        for (size_t b = a + 1; b < column.size(); b++) EXPECT_FALSE(meet(column[a], column[b])) << a << " and " << b;
+      }
+      ui_menu_open = 1;
+      click_areas_begin();
+      ASSERT_TRUE(frame({"ui_pause_overlay"}));
+      std::vector<UiClickArea> overlay = areas_from("ui_pause_overlay", UI_CLICK_CONTROL);
+      ASSERT_FALSE(overlay.empty());
+      for (const UiClickArea& c : overlay) {
+        EXPECT_TRUE(inside(c)) << "the switch at " << c.y / ui_scale << " units, off the screen";
+        for (const UiClickArea& r : column) EXPECT_FALSE(meet(c, r)) << "the switch over a row at " << r.y / ui_scale;
+      }
+      // The auto-play toggle takes a click through the input as the game runs it.
+      ui_menu_open = 0;
+      int32_t before = battle_auto_play;
+      click_at((int32_t)(toggles[0].x + toggles[0].w / 2), (int32_t)(toggles[0].y + toggles[0].h / 2));
+      EXPECT_NE(battle_auto_play, before) << "the auto-play toggle took the click";
+      battle_auto_play = before;
+    });
+  }
+  ui_menu_open = 0;
+  ui_click_areas_reset();
+}
+
 // The pause overlay is modal for the mouse too: over the squad list and its toggles dimmed under
 // it, or over its own language button under them, no soldier's card, hint or pointing cursor of
 // the battle frame shows; the overlay's own button still lights. Without the overlay the same rows
