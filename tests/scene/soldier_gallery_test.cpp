@@ -24,6 +24,7 @@
 #include "scene/anim.h"
 #include "scene/soldier.h"
 #include "support/pictures.h"
+#include "support/ui_fake.h"
 #include "support/x_session.h"
 
 namespace {
@@ -166,6 +167,9 @@ std::string start_gallery(const XDisplay& display) {
   gfx_init();
   if (gfx_error_text) return gfx_error_text;
   test_battle_view_on_concrete();
+  // The figures are the picture: the battle's interface (its squad list holds every figure, in
+  // columns over the field) goes to the recording kit, not to the screen.
+  ui_fake_install();
   cam_dist = cam_dist_target = 15.5f;
   cam_focus_eased_x = cam_focus_x = 11.6f;
   cam_focus_eased_z = cam_focus_z = 12.6f;
@@ -178,7 +182,7 @@ std::string start_gallery(const XDisplay& display) {
 
 TEST(SoldierGallery, EveryKindStyleTierAndWeaponIsDrawn) {
   // 800 x 450 keeps every figure, head and weapon many pixels wide, and the software renderer
-  // quick; smaller, the battle's panels hide figures of the last rows.
+  // quick.
   XDisplay display(true, "800x450x24");
   if (!display.usable()) GTEST_SKIP() << "no DISPLAY: no OpenGL context can be made";
   ASSERT_EQ(start_gallery(display), "");
