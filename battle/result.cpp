@@ -576,6 +576,9 @@ void battle_reset_for_base() {
 }
 
 void battle_enter_base() {
+  // The base opens on the tab, the workshop's tab and the soldier's pages the player left it on
+  // in this session (a session's end puts them back to the hangar); only what was chosen for the
+  // last visit's contracts goes.
   battle_prev_state = game_state;
   game_state = BASE;
   base_offer_chosen = 0;

@@ -550,7 +550,10 @@ void battle_begin_side_turn(int32_t side) {
   if (side == 0) vip_escort();
   battle_side_to_move = side;
   ai_unit_cursor = 0;
+  // An order armed or the overwatch choice opened in the last turn ends with it: the next turn
+  // (of the next battle, too) starts with none.
   battle_order_mode = 0;
+  battle_overwatch_menu = 0;
   battle_target_unit = -1;
   duel_reset_turn_clock();
   for (int32_t i = 0; i < slot_count(); i++)
@@ -570,6 +573,11 @@ void battle_select_next_unit(int32_t step) {
     int32_t i = ((at + s * k) % n + n) % n;
     const Unit* u = &battle_units[i];
     if (u->alive && u->side == 0 && u->ap > 0) {
+      // As a click on another soldier: what was armed or opened for the last one is not his.
+      if (i != at) {
+        battle_order_mode = 0;
+        battle_overwatch_menu = 0;
+      }
       battle_selected_unit = i;
       cam_set_focus(u->pos_x, u->pos_z);
       snd_tone(600.0f, 700.0f, 0.05f, 0.08f, 2);

@@ -201,6 +201,10 @@ void acct_back_to_menu() {
     net_reset_to_account_screen();
   }
   acct_recovery_form = 0;
+  // A deletion whose login is left goes with it: the screen opens again on its login form, not
+  // on a deletion that waits for an answer no connection will bring.
+  acct_delete_state = 0;
+  plat_wipe(acct_confirm_nick, sizeof acct_confirm_nick);
   game_state = MENU;
 }
 
@@ -255,6 +259,9 @@ int32_t acct_on_login_reply(const uint8_t* m, int32_t len) {
     wui_reset();
   }
   account_id = id;
+  // World actions another account left queued (it was blocked while a factory run went on) are
+  // never sent for this one, nor do they stand in the way of its own.
+  if (net_world_action_count > 0 && net_world_actions_owner != id) net_world_actions_clear();
   net_online_list_clear();
   int32_t repeated = net_state == NET_ONLINE ? 1 : 0;
   net_state = NET_ONLINE;
@@ -326,6 +333,8 @@ void acct_deleted() {
   // A deletion that comes while the player plays ends the game in the world too: the world of a
   // deleted account is not played on offline (nor saved as the offline world's).
   leave_for_account_screen();
+  // What the account's last run left queued for the server has no account to go to.
+  net_world_actions_clear();
   acct_delete_state = 0;
   acct_forget();
   acct_remembered = 0;
@@ -358,6 +367,8 @@ int32_t acct_on_login_reject(const uint8_t* m, int32_t len) {
     case REJECT_PROGRESS_RESET:
       net_close(builtin(ACCT_TXT_REJECT_PROGRESS));
       leave_for_account_screen();
+      // The progress those results were won in is gone: the next login starts from the reset.
+      net_world_actions_clear();
       break;
     default: net_close(builtin(ACCT_TXT_REJECT_NICK)); break;
   }

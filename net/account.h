@@ -123,7 +123,8 @@ char16_t* acct_focus_field(int32_t* max_typed);
 // Esc on the account screen: closes the deletion confirmation while it shows, else leaves for
 // the main menu (acct_back_to_menu).
 void acct_escape();
-// Back to the main menu: a login the screen started closes, and what it brought goes with it.
+// Back to the main menu: a login the screen started closes, and what it brought goes with it,
+// a deletion under way too.
 void acct_back_to_menu();
 // The recovery code's characters other than '-' and blank.
 int32_t acct_code_chars();
@@ -143,8 +144,9 @@ bool acct_path(char* out, int32_t cap);
 int32_t acct_save();
 // Deletes the file and forgets the key.
 void acct_forget();
-// Forgets the account of the session, the key it logged in with and its profile block; the form
-// stays as the player typed it (a session that ends on the account screen).
+// Forgets the account of the session, the key it logged in with, its profile block and the
+// login's requests (a new password by code, a new recovery code); the form stays as the player
+// typed it (a session that ends on the account screen).
 void acct_reset_session();
 // That and the account form emptied, the remembered key with it (log-out; start-up state). The
 // file stays: the account screen reads it again when it opens.

@@ -95,7 +95,10 @@ void acct_reset_session() {
   // The key is wiped, not merely dropped.
   plat_wipe(password_key, sizeof password_key);
   account_id = 0;
+  // The login's requests end with it: a later login sets a new password by code, or asks for a
+  // new recovery code, only when the player asks for it again.
   acct_code_login = 0;
+  acct_new_code_wanted = 0;
   std::memset(net_profile_payload, 0, sizeof net_profile_payload);
   net_profile_payload_len = 0;
 }

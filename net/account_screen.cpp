@@ -184,6 +184,8 @@ static void login_form(float c) {
   if (ui_button(c + 4.0f, 824.0f, 226.0f, 36.0f, account_screen_builtin(ACCT_TXT_NEW_CODE), can_play, 16.0f)) {
     acct_new_code_wanted = 1;
     acct_start_login();
+    // A login that could not start (no data file yet) asks for nothing later.
+    if (net_state == NET_OFFLINE) acct_new_code_wanted = 0;
   }
   if (ui_button(c - 230.0f, 824.0f, 226.0f, 36.0f, account_screen_builtin(ACCT_TXT_DELETE_ACCOUNT), can_play, 16.0f)) {
     acct_delete_state = 1;

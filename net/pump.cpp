@@ -156,6 +156,12 @@ void net_flush_world_actions() {
   }
 }
 
+void net_world_actions_clear() {
+  net_world_action_count = 0;
+  std::memset(net_world_actions, 0, sizeof net_world_actions);
+  net_world_actions_owner = 0;
+}
+
 void net_send_event_request(int32_t sub, uint32_t first, uint32_t second) {
   uint8_t m[12];
   msg_event_panel(m, sub, first, second);

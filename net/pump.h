@@ -64,6 +64,8 @@ void net_send_feature_unlock(int32_t bit);
 void net_send_status(int32_t kind, uint32_t first, uint32_t second, uint32_t third);
 void net_send_world_action(int32_t sub, int32_t x, int32_t y, int32_t b12, int32_t w13, int32_t b15);
 void net_flush_world_actions();
+// Drops the queued world actions unsent: the account they were queued for may not have them.
+void net_world_actions_clear();
 void net_send_event_request(int32_t sub, uint32_t first, uint32_t second);
 void net_set_event_panel(int32_t open);
 void net_send_event_reply(int32_t answer);

@@ -35,6 +35,7 @@
 #include "squad/squad.h"
 #include "squad/workshop.h"
 #include "ui/notify.h"
+#include "ui/report.h"
 #include "world/server_lists.h"
 #include "world/world.h"
 #include "worldui/worldui.h"
@@ -133,6 +134,8 @@ static void net_reset_session() {
   base_server_counter = 0;
   std::memset(base_site_records, 0, sizeof base_site_records);
   base_site_count = 0;
+  // A shop purchase still waiting for the server's answer: that answer cannot come now.
+  base_pending_purchase = -1;
   net_action_points = {};
   net_action_points_on = 0;
   std::memset(net_battle_report, 0, sizeof net_battle_report);
@@ -241,6 +244,10 @@ static void net_reset_session() {
   world_reset();
   wui_reset();
   ui_notify_reset();
+  // The bug-report form closes and forgets what was typed in it: the report told of this
+  // session, and an open form left unseen behind the account screen would take every letter
+  // typed there (and Esc) and show itself again at the next login, perhaps of another account.
+  ui_report_reset();
 }
 
 void net_reset() {
@@ -256,14 +263,13 @@ void net_reset() {
   acct_reset();
   net_status_text = u"";
   // The queued world actions: a logout sent them while the connection stood.
-  net_world_action_count = 0;
-  std::memset(net_world_actions, 0, sizeof net_world_actions);
-  net_world_actions_owner = 0;
+  net_world_actions_clear();
 }
 
 void net_reset_to_account_screen() {
   // The world actions queued for the account stay with their owner: a factory run's result that
-  // the closed connection could not take goes out when that account logs in again, and to no
-  // other account.
+  // the closed connection could not take (the account blocked while the run went on) goes out
+  // when that account logs in again. Another account's login drops them unsent, and so do a
+  // deletion and a reset of the account's progress (net/account.cpp).
   net_reset_session();
 }

@@ -361,6 +361,8 @@ void squad_veteran_bar(float x, float y, float width, int32_t row) {
 
 void squad_veteran_view(float x, float y, float width, int32_t row) {
   if (row < 0 || row >= VETERAN_ROWS) return;
+  // A stat chosen in the view of another soldier (or of the airship) is not this one's to confirm.
+  if (row != squad_veteran_member) squad_veteran_choice = -1;
   squad_veteran_member = row;
   const uint8_t* r = squad_veteran_records[row];
   float s = ui_scale;

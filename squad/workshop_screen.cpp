@@ -229,7 +229,10 @@ void base_workshop_screen() {
     }
     if (chosen >= 0) {
       base_workshop_tab = chosen;
+      // Both pop-ups belong to the blueprints and crates tab: the crate's would stand in the place
+      // of the tab chosen (it is drawn before the pages of tabs 0, 1 and 2).
       base_blueprint_popup = 0;
+      base_crate_popup = 0;
     }
   } else {
     item_page(W, true);

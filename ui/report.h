@@ -15,7 +15,8 @@ enum {
 
 // The form is open: typed characters go to its text and held keys read as released.
 extern int32_t ui_report_visible;
-// The typed text, zero-terminated, at most 500 units; kept between openings and after sending.
+// The typed text, zero-terminated, at most 500 units; kept after sending while the form stays
+// open, and between openings until a report goes out (the next opening then starts empty).
 extern char16_t ui_report_text[UI_REPORT_TEXT_MAX + 1];
 // The chosen category 0 or 1, and whether this opening's report has been sent.
 extern int32_t ui_report_category;
@@ -30,7 +31,8 @@ void ui_report_reset();
 // The report button at (x, y) units, shown only online while the form is closed; 1 on the
 // frame it takes the click (the form is open by then).
 int32_t ui_report_button(float x, float y);
-// Opens the form when online and closed; a new opening may send again.
+// Opens the form when online and closed; a new opening may send again, and after a report went
+// out it opens empty.
 void ui_report_open();
 // Draws the open form and handles its clicks; scale is pixels per unit, width_units the
 // screen width in units.

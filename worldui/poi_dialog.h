@@ -19,7 +19,9 @@ enum {
 extern int32_t poi_page;                         // 0 the squad page, 1 the confirmation page
 extern float poi_request_time;                   // game time the waiting request was sent
 extern uint8_t poi_request_record[POI_RECORD_BYTES];  // the record it was sent for (the factory's lobby record)
-extern int32_t poi_soldier;                      // roster index of the chosen soldier, -1 none
+// The roster index of the chosen soldier, -1 none: kept from one point of interest's dialog to
+// the next (the player sends the same soldier on), and unchosen when he can no longer go.
+extern int32_t poi_soldier;
 extern char16_t poi_remarks[2][POI_REMARK_UNITS];  // the chosen soldier's and another soldier's remark
 // Non-zero while a factory level entered from a point of interest runs (blocks new requests).
 extern int32_t poi_factory_run;

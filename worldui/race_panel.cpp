@@ -168,6 +168,9 @@ void race_world_reset() {
   std::memset(race_schedule, 0, sizeof race_schedule);
   race_schedule_count = 0;
   race_schedule_time = -1.0e9f;
+  // The livery the server's last race result gave the account: the next session's account races
+  // in its own, or in the colours of its name until its server gives one.
+  race_look_choice = 0;
   // The live race the server announced: the next session's server names its own.
   race_live_scheduled = 0;
   race_live_epoch = 0;

@@ -1,6 +1,9 @@
 // The world interface's one reset: every panel, dialog, list and pop-up of a session closed and
 // emptied as at start-up. Logging out and a new session from the account screen use it, so that
-// nothing a player saw or typed in one session shows in the next.
+// nothing a player saw or typed in one session shows in the next. Within a session the panels
+// keep what the player typed in them between openings (the chat line, the players panel's nick,
+// the group's name and invitation, the market's price) and stay as left while the player is in
+// the base, a battle or a mode: the WORLD screen opens again as the player left it.
 #include <cstring>
 
 #include "net/world_calls.h"

@@ -24,6 +24,8 @@
 #include "data/datafile.h"
 #include "data/rules.h"
 #include "data/tables.h"
+#include "factory/factory.h"
+#include "factory/run.h"
 #include "net/account.h"
 #include "net/catalogue.h"
 #include "net/net.h"
@@ -47,6 +49,7 @@
 #include "support/ui_fake.h"
 #include "ui/frame.h"
 #include "ui/notify.h"
+#include "ui/report.h"
 #include "ui/screens.h"
 #include "world/cell_model.h"
 #include "world/cells.h"
@@ -120,6 +123,53 @@ struct LoginLoop : ::testing::Test {
   bool in_world() { return run([] { return game_state == WORLD && net_state == NET_ONLINE; }); }
   bool refused() { return run([] { return net_state == NET_OFFLINE; }); }
 
+  // The game's window procedure: a key pressed and let go, characters typed, a left click at
+  // (x, y) pixels; the click waits for the frame below to take it.
+  static void key(int32_t vk) {
+    PlatEvent e{};
+    e.kind = PLAT_EVENT_KEY_DOWN, e.key = vk;
+    app_wndproc(&e);
+    e.kind = PLAT_EVENT_KEY_UP;
+    app_wndproc(&e);
+  }
+  static void type(const std::u16string& text) {
+    for (char16_t c : text) {
+      PlatEvent e{};
+      e.kind = PLAT_EVENT_CHAR, e.ch = c;
+      app_wndproc(&e);
+    }
+  }
+  // One frame of the interface on the recording kit at 1920 x 1080 (a pixel a unit), after a left
+  // click at (x, y) pixels when x >= 0; the mouse then goes off the screen.
+  static void frame(int32_t x = -1, int32_t y = -1) {
+    const UiBackend* kept_backend = ui_backend;
+    ui_fake_install();
+    screen_w = 1920, screen_h = 1080;
+    mouse_x = mouse_y = -100;
+    input_click = 0;
+    PlatEvent e{};
+    e.x = x, e.y = y, e.button = PLAT_BUTTON_LEFT;
+    if (x >= 0) {
+      e.kind = PLAT_EVENT_BUTTON_DOWN;
+      app_wndproc(&e);
+    }
+    ui_scale = 1.0f;
+    ui_fake_clear();
+    ui_frame_and_event_panel();
+    if (x >= 0) {
+      e.kind = PLAT_EVENT_BUTTON_UP;
+      app_wndproc(&e);
+    }
+    mouse_x = mouse_y = -100;
+    ui_backend = kept_backend;
+  }
+  // A text the last frame drew.
+  static bool drawn(const std::u16string& text) {
+    for (const UiFakeOp* o : ui_fake_state.colour_passes())
+      if (o->text() == text) return true;
+    return false;
+  }
+
   // The globals of the online client, the world and its panels, the squad, its profile and the
   // base's figures that differ from their values at start-up, one "file:name" a line, but for
   // what outlives a session (named here with why) and the names in also_kept.
@@ -145,7 +195,10 @@ struct LoginLoop : ::testing::Test {
         "server_lists.cpp:cell_bonus_x", "server_lists.cpp:cell_bonus_y", "server_lists.cpp:cell_bonus_level",
         "server_lists.cpp:cell_bonus_percent",
         // app/update.cpp shares world/update.cpp's file name: the game clock is not the world's.
-        "update.cpp:game_time"};
+        "update.cpp:game_time",
+        // The WORLD screen's tooltips of its flag and autopilot buttons, written by every frame
+        // before it draws them.
+        "world_toggles.cpp:_ZN12_GLOBAL__N_110s_flag_tipE", "world_toggles.cpp:_ZN12_GLOBAL__N_115s_autopilot_tipE"};
     // The generated world's caches answer for the seed they were built for (emptied, not zeroed),
     // the route search's work arrays are written before they are read, and a function's own
     // static buffer is scratch.
@@ -669,6 +722,175 @@ TEST_F(LoginLoop, LoggingOutPutsBackTheItemRowsOfTheDataFile) {
   EXPECT_EQ(std::memcmp(&data_item_types[5], &offline_row5, sizeof offline_row5), 0);
   EXPECT_EQ(std::memcmp(&data_item_types[6], &offline_row6, sizeof offline_row6), 0);
   EXPECT_EQ(data_rules[1940 + 6 * 6], rules_offline);
+}
+
+// The bug-report form a session left open ends with that session when it ends on the account
+// screen (the account blocked, its progress reset, deleted): a click there gives a field the
+// focus and the letters typed go into it, the first Esc leaves for the menu, and the next login
+// finds no report of the last session.
+TEST_F(LoginLoop, TheReportFormEndsWithTheSessionThatEndsOnTheAccountScreen) {
+  int n = 0;
+  for (int refusal : {REJECT_BLOCKED, REJECT_PROGRESS_RESET, REJECT_ACCOUNT_DELETED}) {
+    SCOPED_TRACE(refusal);
+    const std::u16string nick = u"Otchet" + std::u16string(1, (char16_t)(u'1' + n++)), password = u"pishu-otchet";
+    accounts->add_account(nick, password);
+    open_screen();
+    ASSERT_TRUE(login(nick, password, 0));
+    ASSERT_TRUE(in_world());
+    // The WORLD screen's report button opens the form, and the player types.
+    frame();
+    const UiFakeOp* button = nullptr;
+    for (const UiFakeOp* o : ui_fake_state.colour_passes())
+      if (o->text() == catalog_text[1248] && !o->glyphs.empty()) button = o;
+    ASSERT_NE(button, nullptr);
+    frame((int32_t)button->glyphs[0].x + 4, (int32_t)button->glyphs[0].y + 8);
+    ASSERT_EQ(ui_report_visible, 1);
+    type(u"lag");
+    ASSERT_EQ(std::u16string(ui_report_text), u"lag");
+    server.last_session()->send(test_msg(MSG_LOGIN_REJECT, std::string(1, (char)refusal)));
+    ASSERT_TRUE(refused());
+    ASSERT_EQ(game_state, (uint32_t)WMENU);
+    EXPECT_EQ(ui_report_visible, 0);
+    // The nick field takes the click and the letters (a deletion has emptied it).
+    frame();
+    frame(800, 395);
+    EXPECT_EQ(acct_focus, ACCT_FIELD_NICK);
+    const std::u16string before(acct_nick);
+    type(u"xy\b");
+    EXPECT_EQ(std::u16string(acct_nick), before + u"x");
+    EXPECT_EQ(ui_report_text[0], 0);
+    key(27);
+    EXPECT_EQ(game_state, (uint32_t)MENU) << "the first Esc leaves the account screen";
+    open_screen();
+    ASSERT_TRUE(login(nick, password, 0));
+    ASSERT_TRUE(in_world());
+    EXPECT_EQ(ui_report_visible, 0);
+    EXPECT_EQ(ui_report_text[0], 0);
+  }
+}
+
+// Esc while a deletion's login waits for the server's answer leaves the deletion with the login:
+// back on the account screen its login form shows, and its Play button logs in.
+TEST_F(LoginLoop, LeavingADeletionsLoginOpensTheScreenOnItsLoginForm) {
+  const std::u16string nick = u"Peredumal", password = u"ne-udalyat";
+  accounts->add_account(nick, password);
+  server.on(1, [](TestGameSession&, const std::string&) {});  // the login is taken, not answered
+  open_screen();
+  frame();
+  frame(800, 395);  // the nick field
+  type(nick);
+  key(9);
+  type(password);
+  frame();
+  frame(800, 842);  // "delete the account"
+  ASSERT_EQ(acct_delete_state, 1);
+  type(nick);
+  frame();
+  frame(960, 565);  // "delete forever"
+  ASSERT_EQ(acct_delete_state, 2);
+  ASSERT_TRUE(run([] { return net_state == NET_LOGIN_SENT; }));
+  key(27);
+  ASSERT_EQ(game_state, (uint32_t)MENU);
+  open_screen();
+  frame();
+  EXPECT_TRUE(drawn(app_builtin_text(ACCT_TXT_PLAY)));
+  EXPECT_FALSE(drawn(app_builtin_text(ACCT_TXT_DELETE_TITLE)));
+  EXPECT_EQ(acct_confirm_nick[0], 0);
+  frame(960, 565);
+  EXPECT_NE(net_state, NET_OFFLINE) << "the Play button starts a login";
+}
+
+// A new recovery code is asked for by the login its button starts, and by no later one: not after
+// that login was refused, nor after the player left it before its answer.
+TEST_F(LoginLoop, ANewCodeIsAskedForOnlyByTheLoginItsButtonStarted) {
+  for (bool refused_first : {true, false}) {
+    SCOPED_TRACE(refused_first ? "refused" : "left");
+    const std::u16string nick = refused_first ? u"Kododin" : u"Koddva", password = u"staryi-kod";
+    accounts->add_account(nick, password);
+    open_screen();
+    set(acct_nick, ACCT_NICK_UNITS, nick);
+    set(acct_password, ACCT_PASSWORD_UNITS, refused_first ? u"nevernyi" : password);
+    frame();
+    frame(1050, 842);  // "new recovery code"
+    ASSERT_NE(net_state, NET_OFFLINE);
+    if (refused_first) {
+      ASSERT_TRUE(refused());
+      ASSERT_EQ(std::u16string(net_status_text), app_builtin_text(ACCT_TXT_REJECT_PASSWORD));
+    } else {
+      key(27);
+      ASSERT_EQ(game_state, (uint32_t)MENU);
+      open_screen();
+    }
+    // A plain login next: the airship's state it sends comes after any code request it made.
+    int states = server.count_received(MSG_SHIP_STATE);
+    set(acct_password, ACCT_PASSWORD_UNITS, password);
+    frame();
+    frame(960, 565);  // "play"
+    ASSERT_TRUE(in_world());
+    ASSERT_TRUE(server.wait_received(MSG_SHIP_STATE, states + 1, 3000));
+    EXPECT_EQ(server.count_received(MSG_NEW_CODE_REQUEST), 0);
+    EXPECT_EQ(acct_code_dialog, 0);
+  }
+}
+
+// A factory run's result that the closed connection could not take stays queued for its own
+// account alone: blocked, the account's next login sends it; another account's login never does,
+// nor is that account's own result held up by it (the landmark dialog's buttons wait for an empty
+// queue); deleted or reset, the account's result is dropped, so that the login after a reset
+// starts from the reset.
+TEST_F(LoginLoop, AResultQueuedWhenTheSessionEndedGoesOutOnlyForItsOwnAccount) {
+  const struct {
+    const char* name;
+    int refusal;
+    bool same_account;  // the next login is the same account's
+    bool sent;          // the queued result goes out then
+  } ways[] = {
+      {"blocked, the same account again", REJECT_BLOCKED, true, true},
+      {"blocked, another account", REJECT_BLOCKED, false, false},
+      {"deleted, another account", REJECT_ACCOUNT_DELETED, false, false},
+      {"progress reset, the same account again", REJECT_PROGRESS_RESET, true, false},
+  };
+  // A level of the site at (x, 5) as the lobby starts it, and the results the server took from it.
+  auto start_level = [](int32_t x) {
+    fac_site_session = SiteSession{x, 5, 1, 0x20, 77u, 1};
+    fac_reported = 0;
+    world_site_member = -1;
+    fac_start_from_lobby();
+  };
+  auto results_of = [this](int32_t x) {
+    int count = 0;
+    for (const std::string& m : server.received())
+      if (m.size() == 20 && (uint8_t)m[2] == MSG_WORLD_ACTION && (int32_t)test_read_u32(m, 4) == x) count++;
+    return count;
+  };
+  int n = 0;
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.name);
+    const std::u16string first = u"Zavod" + std::u16string(1, (char16_t)(u'1' + n)), password = u"tsekh-nomer";
+    const std::u16string second = first + u"b";
+    const int32_t x = 100 + 10 * n++;
+    accounts->add_account(first, password);
+    accounts->add_account(second, password);
+    open_screen();
+    ASSERT_TRUE(login(first, password, 0));
+    ASSERT_TRUE(in_world());
+    start_level(x);
+    ASSERT_EQ(game_state, (uint32_t)FAC);
+    server.last_session()->send(test_msg(MSG_LOGIN_REJECT, std::string(1, (char)w.refusal)));
+    ASSERT_TRUE(refused());
+    ASSERT_EQ(game_state, (uint32_t)WMENU);
+    key(27);
+    open_screen();
+    ASSERT_TRUE(login(w.same_account ? first : second, password, 0));
+    ASSERT_TRUE(in_world());
+    // The account's own run, left with Esc: its result goes out at once.
+    start_level(x + 5);
+    ASSERT_EQ(game_state, (uint32_t)FAC);
+    key(27);
+    EXPECT_TRUE(run([&] { return results_of(x + 5) == 1; })) << "the account's own result";
+    EXPECT_EQ(net_world_action_count, 0);
+    EXPECT_EQ(results_of(x), w.sent ? 1 : 0) << "the result queued when the session ended";
+  }
 }
 
 }  // namespace

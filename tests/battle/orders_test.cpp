@@ -246,6 +246,36 @@ TEST(OrderClicks, EscortedPersonsAndTurretsOfTheSquadCannotBeSelected) {
   EXPECT_EQ(battle_overwatch_menu, 0);
 }
 
+// What the player armed or opened for one soldier (the overwatch choice, a grenade's throw) is
+// not the next one's: Tab to another soldier closes it as a click on him does, and so does the
+// turn handed over (by the end-turn order, the auto-play or the last action point spent), so that
+// no turn, nor the next battle, starts with it.
+TEST(OrderKeys, WhatWasOpenedForOneSoldierEndsWhenAnotherIsChosenOrTheTurnEnds) {
+  const struct {
+    const char* name;
+    int32_t key;            // the order key that opens or arms it
+    void (*change)();       // what moves on from that soldier
+    int32_t selected;       // the soldier then selected
+  } cases[] = {
+      {"the overwatch choice, Tab", '2', [] { input_key_down(0x09); }, 2},
+      {"the grenade's throw, Tab", '5', [] { input_key_down(0x09); }, 2},
+      {"the overwatch choice, the turn handed over", '2', [] { battle_begin_side_turn(1); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    order_field();
+    Unit* other = battle_put_unit(1, 0, 12, 5);
+    other->ap = 2;
+    input_key_down(c.key);
+    ASSERT_TRUE(battle_overwatch_menu || battle_order_mode == MODE_THROW);
+    c.change();
+    EXPECT_EQ(battle_selected_unit, c.selected);
+    EXPECT_EQ(battle_overwatch_menu, 0);
+    EXPECT_EQ(battle_order_mode, MODE_NONE);
+  }
+  act_clear();
+}
+
 TEST(OrderKeys, ImmediateOrdersChangeTheUnitAndUnavailableOnesNothing) {
   Unit* s = order_field();
   s->ammo = 1;

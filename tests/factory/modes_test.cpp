@@ -294,9 +294,11 @@ TEST_F(FacModes, EveryWayOutOfOnlinePlayEndsTheRunningMode) {
       EXPECT_EQ(input_cursor_clipped, 0);
       EXPECT_EQ(input_raw_registered, 0);
       // The factory's result goes to the server once (at once while the connection stands, else
-      // kept for it); the program closing after the way out (the failure dialog's button, the
-      // window closed on the account screen) adds nothing.
-      int32_t reports = mode == FAC_MODE_FACTORY ? 1 : 0;
+      // kept for it), but never for an account deleted or reset, whose progress it was; the
+      // program closing after the way out (the failure dialog's button, the window closed on the
+      // account screen) adds nothing.
+      bool gone = w.way == REFUSED_RESET || w.way == ACCOUNT_DELETED;
+      int32_t reports = mode == FAC_MODE_FACTORY && !gone ? 1 : 0;
       EXPECT_EQ(net_world_action_count + net_test_sent_count, reports);
       app_end_running_mode();
       EXPECT_EQ(game_state, w.state);

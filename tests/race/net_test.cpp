@@ -54,6 +54,18 @@ struct RaceNet : RaceSimTest {
   }
 };
 
+// The livery a race result gives is the account's: the next race of the session starts in it, and
+// logging out leaves none for the next account (nor for the offline game).
+TEST_F(RaceNet, TheLiveryAResultGivesStaysWithTheSession) {
+  Bytes own = msg(2, 24);
+  put32(own, 4, 12);
+  own[20] = 3;
+  take(own);
+  ASSERT_EQ(race_look_choice, 3);
+  net_reset();
+  EXPECT_EQ(race_look_choice, 0);
+}
+
 TEST_F(RaceNet, StateMessageCapsAndHeadingByte) {
   struct Case {
     float progress, height, heading;

@@ -236,6 +236,43 @@ TEST_F(RosterScreen, SkillPointMessageCarriesTokenAndRisingStamp) {
   plat_test_set_tick(false, 0);
 }
 
+// A veteran stat chosen for one soldier waits in his veteran view for the player to confirm it;
+// when the panel moves on to another soldier (here by his selection button), that soldier's view
+// opens with nothing chosen: no point of his goes on a stat picked for the other.
+TEST_F(RosterScreen, AVeteranStatChosenForOneSoldierIsNotAnothersToConfirm) {
+  squad_veteran_received = 1;
+  for (int32_t i = 0; i < 4; i++) {
+    squad_roster[i].level = 8;
+    std::memset(squad_veteran_records[i], 0, VETERAN_RECORD_BYTES);
+    put_f64(squad_veteran_records[i], 32, 3.0);  // points to spend
+  }
+  squad_current_member = 0;
+  squad_panel_open = squad_skills_open = squad_veteran_open = 1;
+  squad_veteran_member = 0;
+  squad_veteran_choice = -1;
+  auto frame = [] {
+    ui_fake_clear();
+    squad_roster_panel(0.0f, 1920.0f);
+  };
+  frame();
+  const UiFakeOp* plus = nullptr;
+  for (const UiFakeOp* o : ui_fake_state.colour_passes())
+    if (!plus && o->text() == u"+" && !o->glyphs.empty()) plus = o;
+  ASSERT_NE(plus, nullptr);
+  click_at_unit(plus->glyphs[0].x + 2.0f, plus->glyphs[0].y + 4.0f);
+  frame();
+  ASSERT_EQ(squad_veteran_choice, 0) << "the first stat chosen for soldier 0";
+  float x, y;
+  button_centre(2, &x, &y);
+  click_at_unit(x, y);
+  frame();
+  ASSERT_EQ(squad_current_member, 2);
+  ASSERT_EQ(squad_veteran_open, 1);
+  EXPECT_EQ(squad_veteran_choice, -1);
+  squad_panel_open = squad_skills_open = squad_veteran_open = 0;
+  squad_veteran_received = 0;
+}
+
 TEST_F(RosterScreen, SelectionButtonsKeepOneAndRespectTheMaximum) {
   // Members 0 and 1 selected; the maximum is 4 (no barracks upgrade).
   squad_selected[1] = 0;  // only member 0 left: its button is disabled

@@ -89,6 +89,36 @@ TEST_F(WorkshopScreen, TabBarSwitchesAndClosesTheBlueprintPopup) {
   EXPECT_EQ(base_workshop_tab, WORKSHOP_TAB_EQUIPMENT);
 }
 
+// Both pop-ups of the blueprints and crates tab stand in the place of the tab's page, and close
+// when the player chooses another tab: the page chosen shows, not the pop-up over it.
+TEST_F(WorkshopScreen, ChoosingAnotherTabClosesEitherPopupOfTheBlueprintsTab) {
+  base_blueprint_counts[3] = 1;
+  base_crate_count = 1;
+  std::memset(base_crates, 0, sizeof base_crates);
+  const struct {
+    const char* name;
+    int32_t* popup;
+    int32_t open;
+  } popups[] = {{"the blueprint's", &base_blueprint_popup, 3}, {"the crate's", &base_crate_popup, 1}};
+  for (const auto& p : popups) {
+    SCOPED_TRACE(p.name);
+    base_workshop_tab = WORKSHOP_TAB_BLUEPRINTS;
+    *p.popup = p.open;
+    frame();
+    ASSERT_EQ(*p.popup, p.open) << "open over its tab";
+    click(296.0f + 150.0f * 2 + 10.0f, 90.0f);  // the third button: resources
+    frame();
+    EXPECT_EQ(base_workshop_tab, WORKSHOP_TAB_RESOURCES);
+    EXPECT_EQ(*p.popup, 0);
+    click(296.0f, 1079.0f);  // off every control: nothing closes the pop-up by itself
+    frame();
+    EXPECT_EQ(base_workshop_tab, WORKSHOP_TAB_RESOURCES);
+    EXPECT_EQ(base_blueprint_popup + base_crate_popup, 0);
+  }
+  base_blueprint_counts[3] = 0;
+  base_crate_count = 0;
+}
+
 TEST_F(WorkshopScreen, OfflineCraftPaysAndStashes) {
   world_set_module_level(WORKSHOP_BUILDING, 3);
   squad_stash_add(4);

@@ -333,22 +333,37 @@ TEST_F(ReportTest, SendButtonOnlyWithTextUnsentAndOnline) {
   EXPECT_TRUE(drew_text(u"Sent"));
 }
 
-TEST_F(ReportTest, ReopeningClearsSentKeepsTextAndCategory) {
+// A report closed unsent opens again as the player left it, its text and its category; one that
+// went out is not offered again: the next opening starts empty, so the same report never goes
+// out twice.
+TEST_F(ReportTest, ReopeningKeepsAnUnsentReportAndStartsEmptyAfterASentOne) {
   ui_report_open();
   ASSERT_EQ(ui_report_visible, 1);
-  wstr_copy(ui_report_text, u"lag");
-  ui_report_category = 1;
-  ui_report_send();
-  EXPECT_EQ(ui_report_sent, 1);
+  for (char16_t c : std::u16string(u"lag")) input_char(c);
+  form_click(960 - 430 + 248 + 10, 262 + 10);  // the second category
   // Esc closes the form through the window procedure's modal keys, and is used up.
   EXPECT_EQ(input_modal_key(0x1B), 1);
   EXPECT_EQ(ui_report_visible, 0);
   EXPECT_EQ(input_modal_key(0x1B), 0);
   ui_report_open();
   EXPECT_EQ(ui_report_visible, 1);
-  EXPECT_EQ(ui_report_sent, 0);
+  form_click(-1, -1);
+  EXPECT_TRUE(drew_text(u"3 / 500"));
   EXPECT_EQ(std::u16string(ui_report_text), u"lag");
   EXPECT_EQ(ui_report_category, 1);
+  // Sent, closed and opened again: an empty form whose send button waits for a new text.
+  form_click(960 + 200, 700);
+  ASSERT_EQ(net_test_sent_count, 1);
+  EXPECT_EQ(input_modal_key(0x1B), 1);
+  ui_report_open();
+  EXPECT_EQ(ui_report_sent, 0);
+  form_click(960 + 200, 700);
+  EXPECT_TRUE(drew_text(u"0 / 500"));
+  EXPECT_EQ(ui_report_text[0], 0);
+  EXPECT_EQ(net_test_sent_count, 1) << "the report went out once";
+  for (char16_t c : std::u16string(u"again")) input_char(c);
+  form_click(960 + 200, 700);
+  EXPECT_EQ(net_test_sent_count, 2) << "a new report goes out";
   // Opening an open form changes nothing; offline it does not open at all.
   ui_report_sent = 1;
   ui_report_open();
