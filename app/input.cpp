@@ -866,8 +866,9 @@ void input_pick() {
       // and the cell panel does not describe the cell behind it. The pick runs before the frame's
       // panels are drawn, so these are the panels on the screen, less those their code closed
       // as it drew them. A dialog that holds every click on the map holds the whole screen
-      // (ui_claim_screen), so beside it no cell is hovered either.
-      if (ui_mouse_on_drawn_panel()) world_hover_valid = 0;
+      // (ui_claim_screen), so beside it no cell is hovered either; so does one that opened since
+      // the frame on the screen began, before its first frame draws it.
+      if (ui_mouse_on_drawn_panel() || wui_screen_hold_opened()) world_hover_valid = 0;
     }
     return;
   }

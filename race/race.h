@@ -344,9 +344,13 @@ char16_t* race_cell_label(char16_t* dst, int32_t x, int32_t y);
 void race_start_marker(int32_t x, int32_t y, float sx, float sz);
 
 // ---- what the WORLD screen calls of the race ----
-// The race's toolbar icon and its notice panel (non-zero when one used the frame), the race
-// panel of dialog sub-state 12, and the opening of that panel at a start cell.
+// The race's toolbar icon and its notice panel (non-zero when one took the frame's click; the
+// panel the icon's trip opens on arrival takes none), the race panel of dialog sub-state 12, and
+// the opening of that panel at a start cell.
 int32_t race_start_button(float scale, float W);
+// The trip the race icon began has reached its start, whose panel the icon opens as it is next
+// drawn (a view that holds the WORLD screen, due before it is drawn).
+bool race_trip_panel_due();
 // The race icon column is shown (set by race_start_button while it draws its icon, and by the
 // WORLD screen at the start of its toolbar, for the panels laid out before the icon).
 extern int32_t race_column_shown;

@@ -176,8 +176,7 @@ static void test_call_from_env() {
   wui_send_challenge(s_test_call_id, 0);
 }
 
-// One of the popups waits for an answer or for the server.
-static bool popup_up() { return wui_duel_call_id != 0 || duel_invite_time > 0.0f || duel_challenge_state != 0; }
+bool wui_duel_popup_up() { return wui_duel_call_id != 0 || duel_invite_time > 0.0f || duel_challenge_state != 0; }
 
 int32_t wui_duel_popups() {
   test_call_from_env();
@@ -185,9 +184,9 @@ int32_t wui_duel_popups() {
   float W = (float)screen_w / scale;
   // A popup shown holds every click of the screen, so nothing behind it is hovered either; one
   // that its answer closed gives back the place it stood.
-  return ui_closing_panel(popup_up, [&] {
+  return ui_closing_panel(wui_duel_popup_up, [&] {
     int32_t r = wui_duel_call_popup(scale, W) || start_popup(scale, W) || waiting_box(scale, W);
-    if (r) ui_claim_screen(popup_up);
+    if (r) ui_claim_screen(wui_duel_popup_up);
     return r;
   });
 }

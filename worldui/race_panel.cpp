@@ -315,26 +315,36 @@ void race_go_to_start() {
   else send_ship_to(x, y);
 }
 
+// The trip the race icon began has reached its start at (tx, ty). A start on uncleared site
+// ground: the airship never moves onto such a cell before its battle is won, so the trip's last
+// step leaves it on the neighbouring cell with the start's battle dialog open. The start's race
+// panel takes the dialog's place there, the airship standing beside the start, as a click on a
+// start on the map opens its panel from afar; closed, it leaves the airship where it stands and
+// the cell to be fought from the map as before.
+static bool trip_reached(int32_t tx, int32_t ty) {
+  bool heading_there = ship_dest_x == tx && ship_dest_y == ty;
+  bool arrived = ship_on(tx, ty) && (!ship_dest_set || heading_there);
+  bool held_at_start = !ship_dest_set && heading_there && world_substate == 1 && world_target_x == tx &&
+                       world_target_y == ty;
+  return arrived || held_at_start;
+}
+
+bool race_trip_panel_due() {
+  int32_t tx = race_travel_target_x, ty = race_travel_target_y;
+  return race_travel_target_set && trip_reached(tx, ty) && race_is_start_cell(tx, ty);
+}
+
 int32_t race_start_button(float s, float W) {
   if (race_travel_target_set) {
     int32_t tx = race_travel_target_x, ty = race_travel_target_y;
     bool heading_there = ship_dest_x == tx && ship_dest_y == ty;
-    bool arrived = ship_on(tx, ty) && (!ship_dest_set || heading_there);
-    // A start on uncleared site ground: the airship never moves onto such a cell before its battle
-    // is won, so the trip's last step leaves it on the neighbouring cell with the start's battle
-    // dialog open. The start's race panel takes the dialog's place there, the airship standing
-    // beside the start, as a click on a start on the map opens its panel from afar; closed, it
-    // leaves the airship where it stands and the cell to be fought from the map as before.
-    bool held_at_start = !ship_dest_set && heading_there && world_substate == 1 && world_target_x == tx &&
-                         world_target_y == ty;
     if (ship_dest_set && !heading_there && !ship_on(ship_dest_x, ship_dest_y)) {
       race_travel_target_set = 0;
-    } else if (arrived || held_at_start) {
+    } else if (trip_reached(tx, ty)) {
+      // The start's panel opens on arrival, not by a click: the icon is drawn on, and the frame's
+      // click, if one came, is left to what it was made on.
       race_travel_target_set = 0;
-      if (race_is_start_cell(tx, ty)) {
-        race_open_panel_at(tx, ty);
-        return 1;
-      }
+      if (race_is_start_cell(tx, ty)) race_open_panel_at(tx, ty);
     } else if (!heading_there) {
       race_travel_target_set = 0;  // stopped short of the start: the trip was called off
     }

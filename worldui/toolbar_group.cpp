@@ -295,16 +295,25 @@ void wui_ship_approach_update() {
 
 // ---- the toolbar step ----
 
-// One of the views below shows.
-static bool view_open() {
+bool wui_toolbar_view_open() {
   return air_enc_active || (wui_engage_pending && game_state == WORLD) || net_exchange.active || wui_shop_open ||
          wui_list70_open || wui_group_open || wui_players_open;
 }
 
 // A view drawn that holds the screen: the WORLD screen ends the frame after it.
 static int32_t held(int32_t r) {
-  if (r) wui_hold_screen(view_open);
+  if (r) wui_hold_screen(wui_toolbar_view_open);
   return r;
+}
+
+// The open flag of the window under the icons that shows, the exchange first; null for none.
+static int32_t* shown_window() {
+  return net_exchange.active ? &net_exchange.active
+         : wui_shop_open     ? &wui_shop_open
+         : wui_list70_open   ? &wui_list70_open
+         : wui_group_open    ? &wui_group_open
+         : wui_players_open  ? &wui_players_open
+                             : nullptr;
 }
 
 int32_t wui_toolbar_group(float scale, float width) {
@@ -344,16 +353,23 @@ int32_t wui_toolbar_group(float scale, float width) {
   // An answer to the invitation takes the click; the step draws on, so that the open panel, the
   // markers and the small group's box stay in that frame.
   int32_t answered = invitation_popup(W);
-  // The air encounter, the engagement choice and the panels below hold the screen while they show.
-  if (air_enc_active) return held(air_enc_panel(scale, W));
-  if (wui_engage_pending && game_state == WORLD) return held(wui_engage_dialog(scale, W));
+  // The air encounter, the engagement choice and the windows below hold the screen while they
+  // show. Closed by its own controls, each gives back the place it stood, and only its own: the
+  // invitation and the small group's box drawn with it keep theirs.
+  if (air_enc_active)
+    return held(ui_closing_panel([] { return air_enc_active != 0; }, [&] { return air_enc_panel(scale, W); }));
+  if (wui_engage_pending && game_state == WORLD)
+    return held(ui_closing_panel([] { return wui_engage_pending != 0; }, [&] { return wui_engage_dialog(scale, W); }));
   wui_ship_approach_update();
-  int32_t r = net_exchange.active ? wui_exchange_panel(scale, W)
-              : wui_shop_open     ? wui_shop_panel(scale, W)
-              : wui_list70_open   ? wui_row_list_panel(scale, W)
-              : wui_group_open    ? wui_group_panel(scale, W)
-              : wui_players_open  ? wui_players_panel(scale, W)
-                                  : 0;
+  int32_t* shown = shown_window();
+  int32_t r = ui_closing_panel([shown] { return shown && *shown != 0; }, [&] {
+    return net_exchange.active ? wui_exchange_panel(scale, W)
+           : wui_shop_open     ? wui_shop_panel(scale, W)
+           : wui_list70_open   ? wui_row_list_panel(scale, W)
+           : wui_group_open    ? wui_group_panel(scale, W)
+           : wui_players_open  ? wui_players_panel(scale, W)
+                               : 0;
+  });
   if (r) {
     // The popup took its click before the panel; drawn again on top, so the panel does not hide
     // it (the panel has used the frame's click).

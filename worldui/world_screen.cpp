@@ -32,6 +32,7 @@
 #include "squad/goals.h"
 #include "squad/squad.h"
 #include "squad/workshop.h"
+#include "ui/frame.h"
 #include "ui/hud.h"
 #include "ui/notify.h"
 #include "ui/report.h"
@@ -632,6 +633,50 @@ static void map_click(float scale) {
   wui_select_time = game_time;
 }
 
+// ---- the views that hold the screen -------------------------------------------------------------
+
+// The details view of the selected cell is open: the camera is turned to it and no dialog shows.
+static bool details_view_open() { return wui_focus_flag && wui_selected && world_substate == 0; }
+
+// Every view that holds the whole WORLD screen while it shows, by the test of whether it is open:
+// the failure dialog, the joint events panel and the away summary over the screen, the form and
+// the admin list, the new recovery code, the duel's pop-ups, the approach, the centre message, the
+// server's question, the views under the toolbar, the leave confirmation, the details view, the
+// dialogs of what the airship met and the race panel, also the one the race icon's trip opens as
+// it reaches its start (not the landmark dialog, which leaves the map beside it to the map). Each
+// marks its hold as it is drawn, so the pick between two frames finds it from its second frame
+// on; one that opened since the frame on the screen began (by a server's message, a key, a step
+// of the world, or the click on the map at that frame's end) has not been drawn yet, and the cell
+// under the mouse would be lit under it in its first frame.
+static bool (*const k_screen_holds[])() = {
+    [] { return ui_failure_dialog_shown() != 0; },
+    [] { return wui_event_panel_open != 0 || wui_events_summary_open != 0; },
+    [] { return wui_admin_open != 0 || ui_report_visible != 0; },
+    [] { return acct_code_dialog != 0; },
+    wui_duel_popup_up,
+    [] { return world_encounter_pending != ENC_NONE; },
+    [] { return world_popup_cooldown_end > game_time; },
+    [] { return world_event_prompt.active != 0; },
+    [] { return online_mode && wui_toolbar_view_open(); },
+    [] { return online_mode && world_leave_confirm != 0; },
+    details_view_open,
+    [] { return world_substate != 0 && world_substate != 10; },
+    race_trip_panel_due,
+};
+// Which of them were open as the frame on the screen began, one bit each.
+static uint32_t s_holds_at_frame = 0;
+
+static uint32_t screen_holds_open() {
+  uint32_t bits = 0;
+  for (uint32_t i = 0; i < sizeof k_screen_holds / sizeof k_screen_holds[0]; i++)
+    if (k_screen_holds[i]()) bits |= 1u << i;
+  return bits;
+}
+
+bool wui_screen_hold_opened() { return (screen_holds_open() & ~s_holds_at_frame) != 0; }
+
+void wui_screen_holds_reset() { s_holds_at_frame = 0; }
+
 // ---- the frame ----------------------------------------------------------------------------------
 
 // The approach before an encounter: its caption, and the screen fading to black at its end.
@@ -660,30 +705,13 @@ static void centre_message(float W) {
   text_at(W / 2.0f, 360.0f, 20.0f, line, k_normal, 1.0f, 1);
 }
 
-// The panels of the toolbar chain that close themselves as they draw (an answer, a row chosen,
-// a close button, a click beside them), one bit each while open.
-static uint32_t chain_panels_open() {
-  const int32_t open[] = {world_event_prompt.active, wui_players_open, wui_shop_open,       wui_group_open,
-                          wui_list70_open,           air_enc_active,   wui_engage_pending,  net_exchange.active,
-                          world_leave_confirm,       objects_open,     service_open,        air_queue_open};
-  uint32_t bits = 0;
-  for (uint32_t i = 0; i < sizeof open / sizeof open[0]; i++)
-    if (open[i]) bits |= 1u << i;
-  return bits;
-}
-
-// Where a step of the toolbar chain began: its panel's marks and which panels were open.
-struct ChainMark {
-  int32_t mark;
-  uint32_t open;
-};
-static ChainMark chain_mark() { return ChainMark{ui_claims_mark(), chain_panels_open()}; }
-
-// The step's result; a panel that closed in the step gives back the place it stood, so that the
-// next click there, even before another frame is drawn, is the map's.
-static int32_t chain_step(ChainMark m, int32_t r) {
-  if (m.open & ~chain_panels_open()) ui_claims_withdraw(m.mark);
-  return r;
+// A panel of the toolbar chain that closes itself as it draws (an answer, a row chosen, a close
+// button, a click beside it), by its open flag: closed, it gives back the place it stood, so that
+// the next click there, even before another frame is drawn, is the map's. What the step drew
+// besides it keeps its place.
+template <typename Draw>
+static int32_t closing_step(const int32_t* open, Draw draw) {
+  return ui_closing_panel([open] { return *open != 0; }, draw);
 }
 
 // The airship's pop-up; closed by one of its buttons (the camera's focus on its cell ends), it gives
@@ -711,8 +739,7 @@ static int32_t toolbar_chain(float s, float W, int32_t* taken) {
   race_column_shown = race_find_start_near_ship();
   air_queue_button_shown = air_queue_offered();
   // The server's question holds the screen while it shows.
-  ChainMark m = chain_mark();
-  if ((r = chain_step(m, wui_event_popup(s, W))) != 0) return r;
+  if ((r = closing_step(&world_event_prompt.active, [&] { return wui_event_popup(s, W); })) != 0) return r;
   wui_event_panel_button();
   wui_site_list_labels(s, W);
   wui_engaged_event_label(s, W);
@@ -720,19 +747,17 @@ static int32_t toolbar_chain(float s, float W, int32_t* taken) {
     battle_enter_base();
     return 1;
   }
-  m = chain_mark();
-  if (frame_ends(r = chain_step(m, wui_toolbar_group(s, W)), taken)) return r;
+  // The social step gives back the places of its own panels as they close.
+  if (frame_ends(r = wui_toolbar_group(s, W), taken)) return r;
   if (frame_ends(r = wui_goal_panel(s, W), taken)) return r;
-  m = chain_mark();
-  if (online_mode && frame_ends(r = chain_step(m, wui_world_flag_panel(s, W)), taken)) return r;
+  if (online_mode &&
+      frame_ends(r = closing_step(&world_leave_confirm, [&] { return wui_world_flag_panel(s, W); }), taken))
+    return r;
   if (frame_ends(r = wui_autopilot_button(s, W), taken)) return r;
-  m = chain_mark();
-  if (frame_ends(r = chain_step(m, wui_own_objects_panel(s, W)), taken)) return r;
-  m = chain_mark();
-  if (frame_ends(r = chain_step(m, wui_service_panel(s, W)), taken)) return r;
+  if (frame_ends(r = closing_step(&objects_open, [&] { return wui_own_objects_panel(s, W); }), taken)) return r;
+  if (frame_ends(r = closing_step(&service_open, [&] { return wui_service_panel(s, W); }), taken)) return r;
   if (frame_ends(r = race_start_button(s, W), taken)) return r;
-  m = chain_mark();
-  if (frame_ends(r = chain_step(m, air_queue_panel(s, W)), taken)) return r;
+  if (frame_ends(r = closing_step(&air_queue_open, [&] { return air_queue_panel(s, W); }), taken)) return r;
   if (frame_ends(r = race_notice_panel(s, W), taken)) return r;
   return 0;
 }
@@ -767,10 +792,12 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPan
   if (!wui_selected || !world_has_base_at(wui_selected_x, wui_selected_y)) wui_outpost_base_tab = 0;
   wui_request_cell_details(cx, cy);
 
-  if (wui_focus_flag && wui_selected && world_substate == 0) {
+  if (details_view_open()) {
     // The details view: the cell's own actions, the pop-up of an airship standing on the cell
     // and the chat, nothing else. The pop-up shows only while the camera is turned to a cell,
-    // which is when this view is open: drawn only further down, it could never show.
+    // which is when this view is open: drawn only further down, it could never show. The view
+    // takes every click of the map, so no cell lights up or is described under the mouse either.
+    ui_claim_screen(details_view_open);
     column_drawn(false, 0, 0, 0.0f);
     wui_object_buttons(W - 420.0f, 92.0f, 396.0f, wui_selected_x, wui_selected_y);
     if (frame_ends(r = ship_popup(), taken)) return r;
@@ -824,6 +851,7 @@ int32_t wui_world_screen() {
   if (s <= 0.0f) return 0;
   float W = (float)screen_w / s, H = (float)screen_h / s;
   wui_screen_held = 0;
+  s_holds_at_frame = screen_holds_open();
   if (wui_modal_overlay()) return 1;
   if (acct_code_dialog) {
     // Closed by its button, it gives back the place it stood: the next click there is the map's.

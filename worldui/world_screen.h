@@ -34,6 +34,14 @@ extern int32_t wui_screen_held;
 // map's hover too (ui_claim_screen): beside it no cell lights up or is described where a click
 // would do nothing.
 void wui_hold_screen(bool (*open)());
+// A view that holds the whole screen has opened since the frame on the screen began, and is not
+// drawn yet (a server's message, a key or the click on the map at that frame's end opened it): the
+// pick between the frames finds no cell of the map under the mouse, so none is lit under the view
+// in its first frame. From its first frame on, the view's own hold (wui_hold_screen,
+// ui_claim_screen) says so.
+bool wui_screen_hold_opened();
+// Forgets which views held the screen as the last frame began (part of wui_reset).
+void wui_screen_holds_reset();
 // A double click within this many seconds of game time of the selecting click.
 constexpr float WUI_DOUBLE_CLICK_SECONDS = 0.45f;
 
@@ -111,6 +119,10 @@ int32_t wui_object_dialog(float scale, float W);
 // objects, the timed service; each non-zero when it used the frame.
 void wui_event_panel_button();
 int32_t wui_toolbar_group(float scale, float width);
+// One of the views the toolbar's social step draws in place of everything below it shows (the air
+// encounter, the engagement choice, the exchange, the market, the row list, the group, the
+// contacts): it holds the screen.
+bool wui_toolbar_view_open();
 int32_t wui_goal_panel(float scale, float width);
 float wui_goal_left_limit(float width);
 float wui_goal_top(float width);

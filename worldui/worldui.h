@@ -42,6 +42,8 @@ int32_t wui_world_screen();
 void wui_events_summary();
 int32_t wui_modal_overlay();
 int32_t wui_duel_popups();
+// One of the duel's popups waits for an answer or for the server (they hold the screen).
+bool wui_duel_popup_up();
 
 // ---- duels ----
 // Another player's incoming call: the caller's id (0 none), nick and the game time it ends.

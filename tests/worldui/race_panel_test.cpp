@@ -299,7 +299,7 @@ TEST_F(RacePanel, TheToolbarTripOpensThePanelOnArrivalUnlessRedirected) {
   // Arrival: the airship stands on the start with its destination reached.
   ship_cell_x = sx, ship_cell_y = sy;
   ship_dest_set = 0;
-  EXPECT_EQ(race_start_button(1.0f, W), 1);
+  EXPECT_EQ(race_start_button(1.0f, W), 0) << "the panel opens without taking a click";
   EXPECT_EQ(world_substate, 12);
   EXPECT_EQ(race_lobby_cell_x, sx);
 
@@ -351,7 +351,7 @@ TEST_F(RacePanel, TheToolbarTripToAStartOnSiteGroundOpensThePanelInPlaceOfTheBat
     ASSERT_EQ(world_substate, 1) << "the step onto the start opens its battle dialog";
     ASSERT_EQ(ship_cell_x, ax);
     ASSERT_EQ(ship_cell_y, ay);
-    EXPECT_EQ(race_start_button(1.0f, W), 1) << "trip " << trip;
+    EXPECT_EQ(race_start_button(1.0f, W), 0) << "trip " << trip << ": the panel opens without taking a click";
     EXPECT_EQ(world_substate, 12);
     EXPECT_EQ(race_lobby_cell_x, sx);
     EXPECT_EQ(race_lobby_cell_y, sy);

@@ -5,7 +5,9 @@
 // double click that sets the destination; the landing guards; the details request; the focus on
 // near and far cells; the events list and the status and travel lines; the air combat queue
 // panel below the out-of-fuel line, and the refused step's notice left to that line when the
-// two say the same.
+// two say the same; where the map is hovered under panels and dialogs, also in a dialog's first
+// frame and as one panel of the toolbar closes beside others; a click in the frame the race
+// icon's trip reaches its start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include "core/text.h"
 #include "data/rules.h"
 #include "net/catalogue.h"
+#include "net/dispatch.h"
 #include "net/encounters.h"
 #include "net/msg_read.h"
 #include "net/net.h"
@@ -1143,8 +1146,10 @@ void record_interface_frame() {
 // object dialog of a site, a raid's "Under attack!", the windows under the toolbar (the contacts,
 // the market, the row list, the group, the exchange), the engagement choice, the server's
 // question, the leave confirmation, the new recovery code, the duel's pop-ups, the report form,
-// the admin list, the centre message and the approach no cell is hovered, frame after frame, with
-// the pick between the frames, and with nothing selected the cell panel describes none. Once the
+// the admin list, the centre message, the approach and the details view of a cell no cell is
+// hovered, frame after frame, with the pick between the frames, and with nothing selected the cell
+// panel describes none. That holds from the dialog's first frame: opened between two frames with
+// the mouse resting on a lit cell, the pick before its first frame already finds none. Once the
 // dialog has closed, the cell under the mouse is hovered again, from the pick after. The landmark
 // dialog leaves the map beside it to the map, its clicks and its hover.
 TEST_F(WorldScreen, ADialogThatHoldsTheMapsClicksHoldsItsHoverToo) {
@@ -1194,6 +1199,7 @@ TEST_F(WorldScreen, ADialogThatHoldsTheMapsClicksHoldsItsHoverToo) {
        [] { world_popup_cooldown_end = 0.0f; }, true, false},
       {"the approach", [] { world_encounter_pending = ENC_APPROACH, world_encounter.timer = 0.0f; },
        [] { world_encounter_pending = ENC_NONE; }, true, false},
+      {"the details view of a cell", [] { wui_focus_cell(1, 0); }, [] { input_key_down(0x1B); }, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1205,6 +1211,11 @@ TEST_F(WorldScreen, ADialogThatHoldsTheMapsClicksHoldsItsHoverToo) {
       for (float x = 540; x <= 1400 && bx < 0; x += 50)
         if (!on_any_area(x, y)) bx = x, by = y;
     ASSERT_GE(bx, 0.0f) << "a point of the map beside the dialog";
+    // The mouse rests there on a lit cell before the dialog opens; frame 0 is its first.
+    c.close();
+    look_at(*this, bx, by, true);
+    ASSERT_TRUE(look_at(*this, bx, by, true).hovered) << "the map at " << bx << ", " << by << " with no dialog";
+    c.open();
     for (int32_t f = 0; f < 3; f++) {
       ColumnLook beside = look_at(*this, bx, by, true);
       EXPECT_EQ(beside.hovered, !c.holds) << "at " << bx << ", " << by << ", frame " << f;
@@ -1216,6 +1227,139 @@ TEST_F(WorldScreen, ADialogThatHoldsTheMapsClicksHoldsItsHoverToo) {
   }
   race_world_reset();
   world_poi_count = 0, wui_poi_dialog_index = -1;
+  online_mode = 0, net_state = NET_OFFLINE;
+  wui_selected = 0;
+  cam_focus_x = cam_focus_z = cam_focus_eased_x = cam_focus_eased_z = 11.0f;
+  mouse_x = mouse_y = -100;
+}
+
+// A dialog that holds the screen and opens between two frames while the mouse rests on a lit cell
+// (the leave confirmation by Esc, the duel's invitation by the server's message through the
+// dispatcher, the race panel the race icon's trip opens as the airship's step reaches the start)
+// shows no lit cell under it in its first frame: the pick before that frame finds none.
+TEST_F(WorldScreen, ADialogOpenedBetweenTwoFramesShowsNoHoverFromItsFirstFrame) {
+  game_state = WORLD;
+  online_mode = 1, net_state = NET_ONLINE;
+  ASSERT_FALSE(world_region_site_near(ship_cell_x, ship_cell_y)) << "Esc asks before leaving here";
+  struct Case {
+    const char* what;
+    void (*open)();
+    bool (*is_open)();
+    void (*close)();
+  } cases[] = {
+      {"the leave confirmation", [] { input_key_down(0x1B); }, [] { return world_leave_confirm != 0; },
+       [] { world_leave_confirm = 0; }},
+      {"the duel's invitation",
+       [] {
+         std::vector<uint8_t> m(DUEL_INVITE_BYTES, 0);
+         m[0] = DUEL_INVITE_BYTES, m[2] = MSG_DUEL_INVITE, m[3] = 9, m[7] = 'R';
+         net_dispatch(m.data(), (int32_t)m.size());
+       },
+       [] { return duel_invite_time > 0.0f; }, [] { duel_invite_time = 0.0f; }},
+      {"the race panel on the trip's arrival",
+       [] {
+         race_travel_target_x = race_near_start_x, race_travel_target_y = race_near_start_y;
+         race_travel_target_set = 1;
+         ship_cell_x = race_near_start_x, ship_cell_y = race_near_start_y, ship_dest_set = 0;
+       },
+       [] { return race_travel_target_set || world_substate == 12; }, [] { world_substate = 0; }},
+  };
+  ASSERT_TRUE(race_find_start_near_ship());
+  const float px = 900.0f, py = 700.0f;  // the open map
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    look_at(*this, px, py, true);
+    ASSERT_TRUE(look_at(*this, px, py, true).hovered) << "the lit cell under the resting mouse";
+    c.open();
+    ASSERT_TRUE(c.is_open());
+    input_pick();
+    EXPECT_FALSE(world_hover_valid) << "the pick before the dialog's first frame";
+    ui_fake_clear();
+    ui_frame_and_event_panel();
+    input_pick();
+    EXPECT_FALSE(world_hover_valid) << "the pick after its first frame";
+    EXPECT_TRUE(c.is_open());
+    c.close();
+  }
+  race_world_reset();
+  online_mode = 0, net_state = NET_OFFLINE;
+  mouse_x = mouse_y = -100;
+}
+
+// When one panel of the toolbar closes, or another opens in its place, the panels still drawn keep
+// their places for the pick before the next frame: no cell lights up under the invitation over
+// which the contacts window closed by its button, under the small group's box drawn once its icon
+// has closed the window, or under the market its icon opened in place of the window. Once they
+// have all closed, the map there is lit.
+TEST_F(WorldScreen, APanelOfTheToolbarClosingLeavesThePanelsStillDrawnTheirPlaces) {
+  game_state = WORLD;
+  online_mode = 1, net_state = NET_ONLINE;
+  struct Case {
+    const char* what;
+    void (*open)();
+    float click_x, click_y;  // what the click closes the contacts window with
+    float px, py;            // a point of the panel still drawn
+    bool (*still)();         // that panel shows
+  } cases[] = {
+      {"the invitation, the window closed by its button",
+       [] { net_invitation = NetInvitation{1, 77, u"Rook", game_time + 20.0f}; }, W / 2.0f + 300.0f, 195.0f,
+       W / 2.0f - 200.0f, 200.0f, [] { return wui_invitation_place.shown != 0; }},
+      {"the small group's box, the window closed by its icon",
+       [] {
+         std::memset(world_party[0], 0, sizeof world_party[0]);
+         const uint32_t member = account_id + 1;
+         std::memcpy(world_party[0], &member, 4);
+         world_party_count = 1;
+       },
+       W - 144.0f + 28.0f, 48.0f, W - 300.0f, 417.0f, [] { return world_party_count == 1; }},
+      {"the market, opened by its icon", [] {}, W - 208.0f + 28.0f, 48.0f, W / 2.0f + 450.0f, 700.0f,
+       [] { return wui_shop_open != 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.open();
+    wui_players_open = 1;
+    record_interface_frame();
+    press(c.click_x, c.click_y);
+    ui_fake_clear();
+    ui_frame_and_event_panel();
+    ASSERT_FALSE(wui_players_open) << "the contacts window closed";
+    ASSERT_TRUE(c.still());
+    mouse_x = (int32_t)c.px, mouse_y = (int32_t)c.py;
+    input_pick();
+    EXPECT_FALSE(world_hover_valid) << "the pick at " << c.px << ", " << c.py << " before the next frame";
+    net_invitation = NetInvitation{};
+    world_party_count = 0;
+    wui_shop_open = 0;
+    look_at(*this, c.px, c.py, true);
+    EXPECT_TRUE(look_at(*this, c.px, c.py, true).hovered) << "the map there with every panel closed";
+  }
+  online_mode = 0, net_state = NET_OFFLINE;
+  mouse_x = mouse_y = -100;
+}
+
+// The race icon's trip arrives at its start in a frame that has a click: the start's panel opens
+// without taking it, and the click goes to what it was made on, the report button under the right
+// column.
+TEST_F(WorldScreen, AClickInTheFrameTheRaceStartIsReachedIsNotDropped) {
+  game_state = WORLD;
+  online_mode = 1, net_state = NET_ONLINE;
+  ASSERT_TRUE(race_find_start_near_ship());
+  const int32_t sx = race_near_start_x, sy = race_near_start_y;
+  ship_cell_x = sx, ship_cell_y = sy, ship_dest_set = 0;
+  record_interface_frame();
+  const UiFakeOp* report = drawn(net_cat(1248), true);
+  ASSERT_NE(report, nullptr) << "the report button";
+  // The trip the race icon began has just reached the start.
+  race_travel_target_x = sx, race_travel_target_y = sy, race_travel_target_set = 1;
+  press(report->glyphs[0].x + 4.0f, report->glyphs[0].y + 8.0f);
+  ASSERT_EQ(input_click, 1);
+  look_at(*this, report->glyphs[0].x + 4.0f, report->glyphs[0].y + 8.0f, true);
+  EXPECT_EQ(world_substate, 12) << "the start's panel opened on arrival";
+  EXPECT_EQ(ui_report_visible, 1) << "the click was the report button's";
+  ui_report_visible = 0;
+  world_substate = 0;
+  race_world_reset();
   online_mode = 0, net_state = NET_OFFLINE;
   mouse_x = mouse_y = -100;
 }
@@ -1335,7 +1479,8 @@ TEST_F(WorldScreen, APanelClosedByItsButtonGivesTheMapItsNextClick) {
 }
 
 // In the details view of a cell the removal's confirmation closed by its cancel button gives back
-// its place at once: with the pick between the frames, the cell where it stood is hovered again.
+// its place at once: the view stays and holds the map (no cell is hovered where the confirmation
+// stood), and once Esc has closed the view too, the pick before the next frame finds the cell there.
 TEST_F(WorldScreen, TheRemovalsConfirmationClosedGivesBackTheMapsHover) {
   game_state = WORLD;
   online_mode = 1, net_state = NET_ONLINE;
@@ -1361,7 +1506,14 @@ TEST_F(WorldScreen, TheRemovalsConfirmationClosedGivesBackTheMapsHover) {
   press(bx, by);
   look_at(*this, bx, by, true);
   ASSERT_EQ(object_dialog, 0) << "closed by its button";
-  EXPECT_TRUE(look_at(*this, px, py, true).hovered) << "cell " << x << ", " << y << " at " << px << ", " << py;
+  ASSERT_TRUE(wui_focus_flag) << "the details view stays";
+  mouse_x = (int32_t)px, mouse_y = (int32_t)py;
+  input_pick();
+  EXPECT_FALSE(world_hover_valid) << "the details view holds the map where the confirmation stood";
+  input_key_down(0x1B);  // Esc: back to the map
+  ASSERT_FALSE(wui_focus_flag);
+  input_pick();
+  EXPECT_TRUE(world_hover_valid) << "cell " << x << ", " << y << " at " << px << ", " << py;
   data_rules[509] = rule;
   online_mode = 0, net_state = NET_OFFLINE;
   wui_selected = wui_focus_flag = 0;
