@@ -185,6 +185,9 @@ static void server_banner() {
   if (short_screen() && base_tab == BASE_TAB_AIRSHIP) x = 862, w = W - 874;
   base_fill(x, H - 52, w, 38, 0.08f, 0.02f, 0.02f, 0.85f);
   base_fill(x, H - 52, w, 3, 1.0f, 0.4f, 0.3f, 1.0f);
+  // It takes no click; the result line keeps off it.
+  float s = ui_scale;
+  ui_mark_cover(x * s, (H - 52) * s, w * s, 38 * s);
   static const float k_warn[3] = {1.0f, 0.75f, 0.65f};
   float size = roster_fit(base_cat(1446), 20, 12.5f, w - 16);
   roster_text(x + w / 2, H - 52 + (38 - size) / 2, size, base_cat(1446), k_warn, 1.0f, 1);
@@ -256,52 +259,178 @@ void base_side_buttons() {
     wui_admin_list_open();
 }
 
-// Where the result line stood in the last frame that drew it (its centre and top in units, on a
-// screen W x H units) and that frame's number.
-static float s_line_cx = 0, s_line_y = 0, s_line_w = 0, s_line_h = 0;
-static int32_t s_line_frame = -2;
+// The result line broken at blanks into lines: each one's first character and length, and the
+// widest one's width in units; a count past LINE_ROWS_MAX for a text that needs more lines.
+enum { LINE_ROWS_MAX = 6, LINE_UNITS = UI_RESULT_MAX > UI_NOTICE_MAX ? UI_RESULT_MAX : UI_NOTICE_MAX };
+struct LineRows {
+  int32_t count;
+  int32_t first[LINE_ROWS_MAX], length[LINE_ROWS_MAX];
+  float widest;
+};
+
+// The n characters of t from first on, as one line (cut to the longest line the game writes).
+static const char16_t* line_part(const char16_t* t, int32_t first, int32_t n) {
+  static char16_t part[LINE_UNITS + 1];
+  n = math_imax(0, math_imin(n, LINE_UNITS));
+  for (int32_t i = 0; i < n; i++) part[i] = t[first + i];
+  part[n] = 0;
+  return part;
+}
+
+static float part_width(const char16_t* t, int32_t first, int32_t n, float size) {
+  return ui_text_width(size * ui_scale, line_part(t, first, n)) / ui_scale;
+}
+
+// Breaks t into lines at most limit units wide at size, each ending at a blank (a word wider than
+// that stands alone on its line).
+static void line_rows(const char16_t* t, float size, float limit, LineRows* out) {
+  out->count = 0, out->widest = 0;
+  int32_t at = 0, units = 0;
+  while (units < LINE_UNITS && t[units]) units++;
+  while (at < units) {
+    while (at < units && t[at] == u' ') at++;
+    if (at == units && out->count > 0) break;
+    int32_t end = at;
+    while (end < units && t[end] != u' ') end++;
+    float width = part_width(t, at, end - at, size);
+    for (;;) {
+      int32_t next = end;
+      while (next < units && t[next] == u' ') next++;
+      if (next == end || next == units) break;
+      while (next < units && t[next] != u' ') next++;
+      float longer = part_width(t, at, next - at, size);
+      if (longer > limit) break;
+      end = next, width = longer;
+    }
+    if (out->count == LINE_ROWS_MAX) {
+      out->count++;
+      return;
+    }
+    out->first[out->count] = at, out->length[out->count] = end - at, out->count++;
+    out->widest = math_fmax(out->widest, width);
+    at = end;
+  }
+  if (out->count == 0) out->first[0] = out->length[0] = 0, out->count = 1;
+}
+
+// The narrowest limit (within a unit) at which t breaks into at most n lines at size, and those
+// lines; false where no limit gives n lines (fewer do already, or more are needed).
+static bool rows_in(const char16_t* t, float size, int32_t n, float* limit, LineRows* out) {
+  int32_t units = 0;
+  while (units < LINE_UNITS && t[units]) units++;
+  float hi = part_width(t, 0, units, size) + 1, lo = hi / (float)n - 1;
+  line_rows(t, size, hi, out);
+  *limit = hi;
+  if (n == 1) return true;
+  LineRows rows;
+  while (hi - lo > 1) {
+    float mid = (lo + hi) / 2;
+    line_rows(t, size, mid, &rows);
+    if (rows.count <= n) *out = rows, *limit = hi = mid;
+    else lo = mid;
+  }
+  return out->count == n;
+}
+
+// Where the result line stood in the last frame that drew it: its centre and top in units, how its
+// text was broken (the size and the limit of its lines), on a screen W x H units, on which page,
+// and that frame's number.
+static float s_line_cx = 0, s_line_y = 0, s_line_size = 20, s_line_limit = 0, s_line_w = 0, s_line_h = 0;
+static int32_t s_line_page = -1, s_line_frame = -2;
+
+// The page the frame shows as it begins: its tab with the tab's own sub-page.
+static int32_t page_shown() {
+  int32_t sub = 0;
+  if (base_tab == BASE_TAB_SHOP) sub = base_shop_subtab;
+  else if (base_tab == BASE_TAB_AIRSHIP) sub = base_airship_subtab;
+  else if (base_tab == BASE_TAB_WORKSHOP) sub = base_workshop_tab;
+  else if (base_tab == BASE_TAB_SHIPYARD) sub = card_screen_open;
+  else if (base_tab == BASE_TAB_ROSTER) sub = squad_detail_page;
+  return base_tab * 256 + (sub & 255);
+}
 
 // The result line, or the notice while no result shows. Its place is at the bottom centre; it
-// takes no click, so it must not stand over a control of the frame, which lays out all of its
-// areas before it (from mark `from` on). On a page that fills the bottom centre it stands in the
-// same row beside what it would hide, 12 units clear (8 clear of the glow round the airship
-// page's launch button): right of the launch buttons, of the emblem picker, of the card screen's
-// last tiles; where that row has no room, just below what it meets if the screen holds it there
-// (the card screen's full rows of tiles); else in the top bar's band, which holds no control but
-// the world event button (a long line beside the emblem picker at 5:4). Once shown it keeps its
-// place while that stays clear, so that it does not move while it is read: a frame that ends its
-// page early at a click draws less, and the next draws all again.
-static void result_line(int32_t from) {
+// takes no click, so it must not stand over a control of the frame nor over the server's banner,
+// which the frame lays out before it (from mark `from` on). On a page that fills the bottom
+// centre it stands in the same row beside what it would hide, 12 units clear (8 clear of the glow
+// round the airship page's launch button): right of the launch buttons, of the emblem picker, of
+// the card screen's last tiles; where that row has no room, just below what it meets if the
+// screen holds it there (the card screen's full rows of tiles). A line too long for those places
+// breaks into two lines or more, at a smaller size at last, and takes the place nearest to the
+// bottom centre in the lower half of the screen, 4 units above or below what it would meet: it
+// never reaches the top bar, whose names and figures a purchase has just changed. Once shown it
+// keeps its place while the page stays and the place stays clear, so that it does not move while
+// it is read: a frame that ends its page early at a click draws less, and the next draws all
+// again. Another page takes its own place.
+static void result_line(int32_t from, int32_t page) {
   const char16_t* t = nullptr;
   float time = 0;
   if (ui_result_time > 0) t = ui_result_text, time = ui_result_time;
   else if (ui_notice_time > 0) t = ui_notice_text, time = ui_notice_time;
   if (!t) return;
   float W = units_w(), H = units_h(), a = math_fmin(1.0f, time), s = ui_scale;
-  float tw = ui_text_width(20 * ui_scale, t) / ui_scale + 40;
-  auto clear = [&](float cx, float y) { return ui_laid_clear(from, (cx - tw / 2) * s, y * s, tw * s, 36 * s) != 0; };
-  float cx = W / 2, y = H - 100;
-  bool kept = (s_line_frame == app_frame_count || s_line_frame == app_frame_count - 1) && s_line_w == W &&
-              s_line_h == H && s_line_cx - tw / 2 >= 8 && s_line_cx + tw / 2 <= W - 8 && clear(s_line_cx, s_line_y);
-  // The left edge of the clear place in the row at y nearest to the centre, -1 for none.
-  auto beside = [&](float y) {
-    float left = ui_laid_room_beside(from, (W / 2 - tw / 2) * s, y * s, tw * s, 36 * s, 12 * s, 8 * s, (W - 8) * s);
-    return left < 0 ? left : left / s;
+  LineRows rows;
+  float size = 20, limit = 0;
+  rows_in(t, size, 1, &limit, &rows);
+  auto box_w = [&] { return rows.widest + 40; };
+  auto box_h = [&] { return 12 + 1.2f * size * (float)rows.count; };
+  auto clear = [&](float cx, float y) {
+    float w = box_w(), h = box_h();
+    return cx - w / 2 >= 8 && cx + w / 2 <= W - 8 && y + h <= H - 8 &&
+           ui_laid_clear(from, (cx - w / 2) * s, y * s, w * s, h * s) != 0;
   };
-  float left = 0;
-  if (kept) {
-    cx = s_line_cx, y = s_line_y;
-  } else if ((left = beside(y)) >= 0) {
-    cx = left + tw / 2;
-  } else {
-    float below = ui_laid_clear_below(from, ui_laid_mark(), (cx - tw / 2) * s, y * s, tw * s, 36 * s, 8 * s) / s;
-    if (below + 36 <= H - 8 && clear(cx, below)) y = below;
-    else if ((left = beside(15)) >= 0) cx = left + tw / 2, y = 15;
+  float cx = W / 2, y = H - 100;
+  bool placed = false;
+  if ((s_line_frame == app_frame_count || s_line_frame == app_frame_count - 1) && s_line_w == W && s_line_h == H &&
+      s_line_page == page) {
+    size = s_line_size, limit = s_line_limit;
+    line_rows(t, size, limit, &rows);
+    placed = rows.count <= LINE_ROWS_MAX && clear(s_line_cx, s_line_y);
+    if (placed) cx = s_line_cx, y = s_line_y;
+    else size = 20, rows_in(t, size, 1, &limit, &rows);
   }
-  s_line_cx = cx, s_line_y = y, s_line_w = W, s_line_h = H, s_line_frame = app_frame_count;
-  base_fill(cx - tw / 2, y, tw, 36, 0.0f, 0.0f, 0.0f, 0.85f * a);
-  ui_mark_cover((cx - tw / 2) * s, y * s, tw * s, 36 * s);
-  roster_text(cx, y + 6, 20, t, k_text, a, 1);
+  // One line: centred, beside what fills the bottom centre, or below it.
+  if (!placed && !(placed = clear(cx, y))) {
+    float tw = box_w();
+    float left = ui_laid_room_beside(from, (W / 2 - tw / 2) * s, y * s, tw * s, 36 * s, 12 * s, 8 * s, (W - 8) * s);
+    if ((placed = left >= 0)) {
+      cx = left / s + tw / 2;
+    } else {
+      float below = ui_laid_clear_below(from, ui_laid_mark(), (cx - tw / 2) * s, y * s, tw * s, 36 * s, 8 * s) / s;
+      if ((placed = clear(cx, below))) y = below;
+    }
+  }
+  // Else in the lines and at the size that find a place first, fewest lines first, right of the
+  // tab column: a line in a gap of the column would read as one of its buttons.
+  const float k_column_right = 24 + 236;
+  for (float try_size : {20.0f, 16.0f}) {
+    for (int32_t n = 1; n <= LINE_ROWS_MAX && !placed; n++) {
+      size = try_size;
+      if (!rows_in(t, size, n, &limit, &rows)) continue;
+      float w = box_w(), h = box_h(), x0, y0;
+      if (w > W - 16 - k_column_right) continue;
+      if (!ui_laid_room_near(from, (W / 2 - w / 2) * s, (H - 64 - h) * s, w * s, h * s, 12 * s, 4 * s,
+                             (k_column_right + 12) * s, (W - 8) * s, H / 2 * s, (H - 8) * s, &x0, &y0))
+        continue;
+      cx = x0 / s + w / 2, y = y0 / s, placed = true;
+    }
+    if (placed) break;
+  }
+  // The last resort, where no place is clear (every screen the base is laid out on has one): the
+  // fewest lines that fit the width, at the bottom centre.
+  if (!placed) {
+    size = 16;
+    for (int32_t n = 1; n <= LINE_ROWS_MAX; n++)
+      if (rows_in(t, size, n, &limit, &rows) && box_w() <= W - 16) break;
+    cx = W / 2, y = H - 64 - box_h();
+  }
+  s_line_cx = cx, s_line_y = y, s_line_size = size, s_line_limit = limit;
+  s_line_w = W, s_line_h = H, s_line_page = page, s_line_frame = app_frame_count;
+  float w = box_w(), h = box_h(), pitch = 1.2f * size;
+  base_fill(cx - w / 2, y, w, h, 0.0f, 0.0f, 0.0f, 0.85f * a);
+  ui_mark_cover((cx - w / 2) * s, y * s, w * s, h * s);
+  for (int32_t i = 0; i < rows.count && i < LINE_ROWS_MAX; i++)
+    roster_text(cx, y + 6 + pitch * (float)i, size, line_part(t, rows.first[i], rows.length[i]), k_text, a, 1);
 }
 
 // ---- pages ------------------------------------------------------------------------------------
@@ -638,7 +767,7 @@ void base_airship_frame() {
     base_tab = BASE_TAB_SHIPYARD;
   }
   float W = units_w(), H = units_h(), cw = content_w();
-  const int32_t laid = ui_laid_mark();
+  const int32_t laid = ui_laid_mark(), page = page_shown();
   top_bar();
   server_banner();
   int32_t pressed = tab_column();
@@ -674,7 +803,7 @@ void base_airship_frame() {
   bool left = ended && game_state != BASE;
   if (!left) {
     wui_event_panel_button();
-    result_line(laid);
+    result_line(laid, page);
   }
   if (pressed >= 0) tab_pressed(pressed);
   if (left) return;

@@ -42,8 +42,8 @@ static uint32_t label_hash(const char16_t* label) {
 }
 
 // The areas laid out in this frame, for placing a line that takes no click where it hides none
-// of them (ui_laid_mark): each control's, row's and panel's rectangle in window pixels as shown,
-// and whether it claims the clicks on it (a panel, a row). Unlike the claims, none is taken back
+// of them (ui_laid_mark): each control's, row's, panel's and cover's rectangle in window pixels as
+// shown, and whether it claims the clicks on it (a panel, a row). Unlike the claims, none is taken back
 // when its panel closes in the frame: what the panel drew stays on the screen until the next
 // frame. A frame with more areas than the record holds keeps its first ones and says so.
 struct LaidArea {
@@ -67,7 +67,7 @@ static void record_area(float x, float y, float w, float h, int32_t kind, UiSite
 }
 
 static void record(float x, float y, float w, float h, int32_t kind, UiSite site, const char16_t* label) {
-  if (kind != UI_CLICK_SCENE && kind != UI_CLICK_COVER) lay(x, y, w, h, 0);
+  if (kind != UI_CLICK_SCENE) lay(x, y, w, h, 0);
   if (ui_click_recording) record_area(x, y, w, h, kind, site, label_hash(label));
 }
 
@@ -248,6 +248,44 @@ float ui_laid_room_beside(int32_t from, float x, float y, float w, float h, floa
     }
   }
   return best;
+}
+
+int32_t ui_laid_room_near(int32_t from, float x, float y, float w, float h, float gap_x, float gap_y, float lo_x,
+                          float hi_x, float lo_y, float hi_y, float* at_x, float* at_y) {
+  if (s_laid_dropped) return 0;
+  // The rows to try: y itself, the bounds, and each row that stands gap_y below or above an area.
+  static float rows[2 * LAID_MAX + 3];
+  int32_t n = 0;
+  rows[n++] = y, rows[n++] = lo_y, rows[n++] = hi_y - h;
+  for (int32_t i = from < 0 ? 0 : from; i < s_laid_count; i++) {
+    float top = s_laid[i].y - (float)ui_y_offset;
+    rows[n++] = top + s_laid[i].h + gap_y;
+    rows[n++] = top - gap_y - h;
+  }
+  const float tried = -3.0e38f;
+  // Where x would take the rectangle past a bound, its place nearest to x is at that bound.
+  if (x + w > hi_x) x = hi_x - w;
+  if (x < lo_x) x = lo_x;
+  for (;;) {
+    // The nearest row to y not yet tried inside the bounds, the lower of two as near.
+    int32_t best = -1;
+    float best_d = 0.0f;
+    for (int32_t k = 0; k < n; k++) {
+      float r = rows[k];
+      if (r < lo_y || r + h > hi_y) continue;
+      float d = r > y ? r - y : y - r;
+      if (best < 0 || d < best_d || (d == best_d && r > rows[best])) best = k, best_d = d;
+    }
+    if (best < 0) return 0;
+    float row = rows[best];
+    for (int32_t k = 0; k < n; k++)
+      if (rows[k] == row) rows[k] = tried;
+    float left = ui_laid_room_beside(from, x, row, w, h, gap_x, lo_x, hi_x);
+    if (left >= 0.0f) {
+      *at_x = left, *at_y = row;
+      return 1;
+    }
+  }
 }
 
 void ui_click_frame_begin() {

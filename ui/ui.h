@@ -166,7 +166,8 @@ int32_t ui_modal_layer_shown();
 void ui_claim_screen(bool (*open)());
 // A band drawn over the screen that takes no click (a notice line), in pixels before the tall
 // shift: nothing is claimed, the click there is what lies behind it; the record holds it as an
-// area that hides whatever was laid out under it before it.
+// area that hides whatever was laid out under it before it, and a line placed after it among the
+// laid-out areas (ui_laid_mark) keeps off it.
 void ui_mark_cover(float x, float y, float w, float h, UiSite site = UI_HERE);
 // Marks a drawn area (pixels before the tall shift) as owning the clicks inside it; ui_panel
 // marks its own rectangle, ui_tip_panel (a hint that follows the mouse) does not.
@@ -199,9 +200,9 @@ int32_t ui_mouse_on_panel_before_drawing();
 // once the code that drew them has closed what it drew.
 int32_t ui_claims_mark();
 void ui_claims_withdraw(int32_t mark);
-// The areas laid out in this frame: every control's hit area, every row and every panel, kept
-// for a line drawn over the screen that takes no click (a notice), so that it stands where it
-// hides none of them. A panel that closes in the frame stays among them though its claim is taken
+// The areas laid out in this frame: every control's hit area, every row, every panel and every
+// cover (a band that takes no click), kept for a line drawn over the screen that takes no click (a
+// notice), so that it stands where it hides none of them. A panel that closes in the frame stays among them though its claim is taken
 // back (ui_claims_withdraw): what it drew shows until the next frame. ui_laid_mark says where the
 // areas about to be laid out begin; a query reads those from mark `from` on. All in pixels before
 // the tall shift.
@@ -218,6 +219,13 @@ int32_t ui_laid_clear(int32_t from, float x, float y, float w, float h);
 // one of the areas the row meets, gap pixels clear of each area in the row; -1 where there is
 // no such place.
 float ui_laid_room_beside(int32_t from, float x, float y, float w, float h, float gap, float lo, float hi);
+// The place nearest to (x, y) for a w x h rectangle that meets none of the areas laid out since
+// mark `from` and lies between lo_x and hi_x, lo_y and hi_y: in the row at y as ui_laid_room_beside
+// finds it from x, or from the bound that x lies past (gap_x clear beside the areas); else in the
+// nearest row that has such a place, of the rows that stand gap_y below or above an area or on a
+// bound. 1 with its top-left in at_x, at_y; 0 where there is none.
+int32_t ui_laid_room_near(int32_t from, float x, float y, float w, float h, float gap_x, float gap_y, float lo_x,
+                          float hi_x, float lo_y, float hi_y, float* at_x, float* at_y);
 // Draws a panel or a dialog that its own controls can close (draw lays it out, open says whether
 // it shows) and gives back its place when they closed it in this frame: every mark laid since it
 // began is withdrawn. Returns what draw returns.

@@ -19,6 +19,7 @@
 #include "data/datafile.h"
 #include "data/rules.h"
 #include "net/catalogue.h"
+#include "net/dispatch.h"
 #include "net/net.h"
 #include "net/pump.h"
 #include "platform/plat.h"
@@ -37,6 +38,7 @@
 #include "ui/frame.h"
 #include "ui/notify.h"
 #include "world/events.h"
+#include "world/server_lists.h"
 #include "world/world.h"
 
 
@@ -101,6 +103,82 @@ struct AirshipFrame : ::testing::Test {
     if (x >= 0) mouse_x = (int32_t)x, mouse_y = (int32_t)y, input_click = 1;
     else mouse_x = mouse_y = 1, input_click = 0;
     base_airship_frame();
+  }
+  // The notices the server's offers raise through the dispatcher, each added to the one still
+  // shown, in the language loaded: from one amount up to the 118 characters a notice holds, the
+  // longest line the game writes on the result line.
+  static std::vector<std::u16string> grown_notices() {
+    std::vector<std::u16string> notices;
+    ui_notice_time = 0.0f;
+    for (int32_t k = 0; k < 24; k++) {
+      const int32_t amount = 12345 + 1111 * k;
+      uint8_t m[16] = {16, 0, 194, 0, 0, (uint8_t)(k % 7)};
+      m[14] = (uint8_t)amount, m[15] = (uint8_t)(amount >> 8);
+      net_dispatch(m, 16);
+      if (!notices.empty() && notices.back() == ui_notice_text) break;
+      notices.push_back(ui_notice_text);
+    }
+    EXPECT_EQ(notices.back().size(), (size_t)UI_NOTICE_MAX) << "the notice grows to its full length";
+    ui_notice_time = 0.0f;
+    return notices;
+  }
+  // A frame of its own, as the game begins one (the kit's frame begun, the frame counted past the
+  // last so that the result line takes its place afresh), with nothing recorded yet.
+  static void begin_frame() {
+    app_frame_count += 2;
+    ui_click_frame_begin();
+    ui_click_area_count = ui_click_text_count = 0;
+  }
+  // Draws the frame with the line as the notice and holds the result line off every control and
+  // the server's banner (click_area_faults: no area under a cover drawn after it) and off every
+  // text drawn before it, the top bar's names and figures too; the line shows whole inside its
+  // band. Before it the long notice beside the emblem picker at 5:4 stood in the top bar's band
+  // over the figures the purchase had just changed, and the line below the card screen's tiles
+  // stood on the banner.
+  static void expect_line_hides_nothing(const std::u16string& line) {
+    SCOPED_TRACE(std::to_string(line.size()) + " characters: " + test_utf8(line));
+    begin_frame();
+    wstr_copy(ui_notice_text, line.c_str());
+    ui_notice_time = 4.0f, ui_result_time = 0.0f;
+    frame();
+    for (const std::string& fault : click_area_faults(screen_w, screen_h)) ADD_FAILURE() << fault;
+    int32_t cover = -1;
+    for (int32_t i = 0; i < ui_click_area_count; i++)
+      if (ui_click_areas[i].kind == UI_CLICK_COVER && ui_click_areas[i].site.function &&
+          !std::strcmp(ui_click_areas[i].site.function, "result_line"))
+        cover = i;
+    ASSERT_GE(cover, 0) << "no result line";
+    const UiClickArea& c = ui_click_areas[cover];
+    auto meets = [&](float l, float t, float r, float b) {
+      return std::fmin(r, c.x + c.w) - std::fmax(l, c.x) > 0.5f && std::fmin(b, c.y + c.h) - std::fmax(t, c.y) > 0.5f;
+    };
+    for (int32_t i = 0; i < ui_click_text_count; i++) {
+      const UiClickText& t = ui_click_texts[i];
+      if (t.areas <= cover && meets(t.x, t.ink_top, t.x + t.w, t.ink_bottom))
+        ADD_FAILURE() << "the line hides \"" << test_utf8(std::u16string(t.text)) << "\" at " << t.x / ui_scale << ", "
+                      << t.y / ui_scale;
+    }
+    // The banner of a world the server manages: the fill its text stands on.
+    const std::vector<UiFakeOp>& ops = ui_fake_state.ops;
+    bool banner = false;
+    for (size_t j = 0; j < ops.size() && !banner; j++) {
+      if (ops[j].kind != UiFakeOp::TEXT || ops[j].text() != catalog_text[1446]) continue;
+      UiFakeBox ink = ui_fake_ink(ops[j]);
+      for (size_t k = j; k-- > 0 && !banner;) {
+        const UiFakeOp& r = ops[k];
+        if (r.kind != UiFakeOp::RECT || r.x > ink.l || r.x + r.w < ink.r || r.y > ink.t || r.y + r.h < ink.b) continue;
+        banner = true;
+        EXPECT_FALSE(meets(r.x, r.y, r.x + r.w, r.y + r.h)) << "the line stands on the banner";
+      }
+    }
+    EXPECT_EQ(banner, world_server_managed() != 0) << "the banner shows while the server manages the world";
+    std::u16string shown;
+    for (const UiFakeOp* o : ui_fake_state.colour_passes()) {
+      UiFakeBox ink = ui_fake_ink(*o);
+      if (o->glyphs.empty() || ink.l < c.x || ink.r > c.x + c.w || ink.t < c.y || ink.b > c.y + c.h) continue;
+      shown += (shown.empty() ? u"" : u" ") + o->text();
+    }
+    EXPECT_EQ(test_utf8(shown), test_utf8(line)) << "the whole line inside its band";
   }
 };
 
@@ -586,6 +664,9 @@ TEST_F(AirshipFrame, TheShipyardTakesEachClickOnOneControlAtEveryShape) {
   base_tab = BASE_TAB_SHIPYARD;
   base_emblem = 1 + 7 * 2 + 4, base_emblem_choice = 1 + 7 * 5 + 1;
   check_click_areas_every_shape("shipyard", [] {
+    // Each length of notice the server's offers write, up to the longest.
+    for (const std::u16string& notice : grown_notices()) expect_line_hides_nothing(notice);
+    begin_frame();
     world_event_nearby();
     frame();
     return click_areas_recorded_panel("base_emblem_picker") && click_areas_recorded_by("result_line");
@@ -639,6 +720,64 @@ TEST_F(AirshipFrame, TheResultLineHoldsItsPlaceThroughTheFrameOfAClick) {
   for (const UiClickArea& a : {during, after}) {
     EXPECT_EQ(a.x, first.x);
     EXPECT_EQ(a.y, first.y);
+  }
+  app_frame_count = frames_before;
+  ui_click_areas_reset();
+  ui_notice_time = 0.0f;
+}
+
+// A page switch, driven as the game runs: a notice of some 60 characters on the shipyard at 5:4
+// stands where the page leaves it room (it stood in the top bar's band, over the figures), holds
+// that place through the frame of the click on a tab, and from the next frame on stands where the
+// new page puts it, at the bottom centre of the statistics: it stayed in the top bar's band.
+TEST_F(AirshipFrame, TheResultLineTakesThePlaceOfEachPageItIsShownOn) {
+  click_areas_real_font();
+  const int32_t frames_before = app_frame_count;
+  auto recorded_frame = [](float x, float y, bool afresh) {
+    app_frame_count += afresh ? 2 : 1;
+    ui_click_frame_begin();
+    ui_click_area_count = ui_click_text_count = 0;
+    ui_click_recording = 1;
+    if (x >= 0) {
+      mouse_x = (int32_t)(x * ui_scale), mouse_y = (int32_t)(y * ui_scale);
+      input_pick();
+    }
+    ui_fake_clear();
+    input_click = x >= 0;
+    if (x < 0) mouse_x = mouse_y = 1;
+    base_airship_frame();
+    ui_click_recording = 0;
+    for (int32_t i = 0; i < ui_click_area_count; i++)
+      if (ui_click_areas[i].kind == UI_CLICK_COVER && ui_click_areas[i].site.function &&
+          !std::strcmp(ui_click_areas[i].site.function, "result_line"))
+        return ui_click_areas[i];
+    ADD_FAILURE() << "no result line";
+    return UiClickArea{};
+  };
+  for (const char* lang : {"en", "ru"}) {
+    SCOPED_TRACE(lang);
+    test_load_content_language(lang);
+    click_areas_set_shape(k_screen_shapes[0]);  // 5:4
+    click_areas_begin();
+    std::u16string notice;
+    for (const std::u16string& n : grown_notices())
+      if (notice.empty() && n.size() >= 60) notice = n;
+    wstr_copy(ui_notice_text, notice.c_str());
+    ui_notice_time = 4.0f;
+    base_tab = BASE_TAB_SHIPYARD;
+    const float sc = ui_scale, top_bar = 66 * sc;
+    const UiClickArea shipyard = recorded_frame(-1, -1, true);
+    EXPECT_GE(shipyard.y, top_bar) << "below the top bar";
+    const UiClickArea click = recorded_frame(100, 84 + 64 * 7 + 20, false);  // Statistics
+    ASSERT_EQ(base_tab, BASE_TAB_STATS);
+    EXPECT_EQ(click.x, shipyard.x);
+    EXPECT_EQ(click.y, shipyard.y);
+    const UiClickArea stats = recorded_frame(-1, -1, false);
+    const UiClickArea afresh = recorded_frame(-1, -1, true);
+    EXPECT_EQ(afresh.y, (1080 - 100) * sc) << "the statistics leave the bottom centre free";
+    EXPECT_NEAR(afresh.x + afresh.w / 2, (float)screen_w / 2, 0.5f);
+    EXPECT_EQ(stats.x, afresh.x);
+    EXPECT_EQ(stats.y, afresh.y);
   }
   app_frame_count = frames_before;
   ui_click_areas_reset();
@@ -775,9 +914,19 @@ TEST_F(AirshipFrame, EachPageTakesEachClickOnOneControlAtEveryShape) {
       base_blueprint_popup = page.popup == 1 ? 2 : 0;
       base_crate_popup = page.popup == 2 ? 1 : 0;
       cam_update();  // the base's view, where the airship tab places its model
+      // The longest line the game writes there, with the banner of a world the server manages
+      // and without it.
+      const std::u16string longest = grown_notices().back();
+      world_status.received = 1;
+      for (int32_t managed : {1, 0}) {
+        world_status.managed = managed;
+        expect_line_hides_nothing(longest);
+      }
+      world_status.received = 0;
       // Each page with the notice of an event nearby in the result line, which takes no click:
       // it hid the emblem picker, the card screen's tiles and the item cards where they fill
       // the bottom centre.
+      begin_frame();
       world_event_nearby();
       frame();
       return base_tab == page.tab && click_areas_recorded_by(page.drawn_by) && click_areas_recorded_by("result_line");
@@ -819,10 +968,12 @@ TEST_F(AirshipFrame, AClickKeepsTheRestOfTheBaseInItsFrame) {
   } clicks[] = {
       {"the column's first tab", [] { base_tab = BASE_TAB_HANGAR; }, "tab_column", 0, "base_side_buttons"},
       // The result line stands right of the airship page's buttons, centred on the other pages
-      // (at 1280 wide the two places differ).
+      // (at 1280 wide the two places differ). The camera is the base's, as the pick between
+      // frames leaves it, so that the airship's model stands where it stands in the frame after.
       {"a tab under the airship page's result line",
        [] {
          base_tab = BASE_TAB_AIRSHIP, ui_result_time = 5.0f, screen_w = 1280;
+         cam_update();
          wstr_copy(ui_result_text, u"Supplies delivered to the airship base: 40 crates");
        },
        "tab_column", 0, "result_line"},
