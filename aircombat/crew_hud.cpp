@@ -114,8 +114,11 @@ static void turn_order(float W, float H) {
     if (fit < rows) rows = math_imax(0, fit);
   }
   ui_panel((W - 248.0f) * S, 26.0f * S, 240.0f * S, ((float)rows * (height + 5.0f) + 52.0f) * S, 0.9f);
+  // The header names the turn of the state on the screen: while a state's events play back, the
+  // turn that state brings, which the centre banner announces as its playback begins (the list
+  // takes the state's other values at the playback's end, the header would still name the last).
   Line head;
-  head.add(tx(CREW_TX_TURN)).num(crew_turn_number);
+  head.add(tx(CREW_TX_TURN)).num(crew_playing ? crew_staged.turn : crew_turn_number);
   text(W - 128.0f, 34.0f, 14.0f, head.b, Rgb{0.75f, 0.82f, 0.9f}, 1.0f, 1);
   for (int32_t r = 0; r < rows; r++) {
     int32_t i = crew_order[r];

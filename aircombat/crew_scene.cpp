@@ -137,6 +137,10 @@ void crew_draw_ship(int32_t s) {
   cam_craft_pose[SHIP_POSE_ROLL] = math_sin(0.7f * t + (float)s) * 0.012f;
   ship_draw_scale = 1.8f;
   ship_draw_type = s == 0 ? -1 : crew_enemy_class;
+  // The own crew's deck is built out over the side that faces the enemy, where the airship's
+  // cannon, its gun block and its store would stand among the crew at chest and foot height
+  // and hide whoever stands behind them: that side's cannon is left out.
+  if (s == 0) ship_gear_side_off = 1;
   mdl_identity();
   ship_draw_model();
   std::memcpy(cam_craft_pose, saved_pose, sizeof saved_pose);

@@ -606,7 +606,10 @@ void battle_enter_world() {
   clear_battle();
   battle_unit_count = 0;
   battle_squad_count = 0;
-  cam_focus_x = cam_focus_z = 11.0f;
+  // The world opens on the airship from its first frame, as the player left it for the battle:
+  // the focus eased from where the battle's camera stood would glide in over the battle map's
+  // coordinates, the fog over half the screen and the airship off its edge.
+  cam_focus_x = cam_focus_z = cam_focus_eased_x = cam_focus_eased_z = 11.0f;
   cam_dist = cam_dist_target = 15.0f;
   cam_yaw = cam_yaw_target = 0.5f;
   // The land around the airship is seen at once, before the first step.

@@ -19,6 +19,7 @@ float ship_draw_scale = 1.0f;
 int32_t ship_draw_type = -1;
 float ship_prop_clock = -1.0f;
 int32_t ship_gear_override[3] = {-1, 0, 0};
+int32_t ship_gear_side_off = 0;
 int32_t ship_enc_slot = -1;
 int32_t ship_livery = 0;
 int32_t ship_own_livery = 0;
@@ -561,6 +562,7 @@ void ship_draw_model() {
 
   if (!bare && type <= 5) ship_draw_gear(type, own, near);
   ship_gear_override[0] = -1;
+  ship_gear_side_off = 0;
   ship_gun_recoil = 0.0f;
   ship_boost_glow = 0.0f;
   if (!bare) {

@@ -28,6 +28,7 @@ extern float ship_draw_scale;        // uniform scale of the whole model, 1
 extern int32_t ship_draw_type;       // -1 the player's own type and livery, else the type mod 7
 extern float ship_prop_clock;        // >= 0: drives the propellers instead of the game time
 extern int32_t ship_gear_override[3];  // cannon tiers T0, T1, T2 of the next draw when [0] >= 0
+extern int32_t ship_gear_side_off;   // 1 or -1: the next draw leaves out the cannon on that side (x > 0 or x < 0), 0 none
 extern int32_t ship_enc_slot;        // encounter slot 0/1 of the next draw, -1 none
 extern int32_t ship_livery;          // the next other ship's rank byte (0 the type's colours)
 extern int32_t ship_own_livery;      // the player's own rank byte as the server reports it

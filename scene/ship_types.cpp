@@ -56,6 +56,7 @@ void ship_draw_gear(int32_t type, int32_t own, int32_t near) {
   int32_t store_size = math_imin(3, t2 / 3);
   const StoreSize* st = &STORE[cls == 0 ? 0 : 1];
   for (int32_t s = -1; s <= 1; s += 2) {
+    if (s == ship_gear_side_off) continue;
     float f = (float)s;
     ship_types_beam(ship_types_v3(0.95f * f, -0.35f, 0.35f), ship_types_v3(xg * f, yg - 0.05f, 0.35f), 0.07f, 0.0f, SHIP_TYPES_DARK_STEEL, 43);
     mdl_box_at(xg * f, yg, 0.25f, t, 0.95f * t, 0.42f, 0.05f, SHIP_TYPES_DARK_STEEL, 43);

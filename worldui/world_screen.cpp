@@ -420,8 +420,12 @@ static void fuel_and_travel_lines(float W, char16_t (&line)[LINE_UNITS]) {
   line[0] = 0;
   if (world_fuel_tenths() < world_base_fuel_cost()) {
     int32_t resume = profile_words[PROFILE_TRAVEL_RESUME];
+    // The free cell that brings the airship to its destination is its last: the wait that cell
+    // started ends with the trip when the airship lands, so none lies ahead while it flies
+    // there. (On slow frames that flight outlasts the wait, which would sit at 0 s until then.)
+    bool last_cell = ship_dest_set && ship_cell_x == ship_dest_x && ship_cell_y == ship_dest_y;
     char16_t* p;
-    if (resume != 0) {
+    if (resume != 0 && !last_cell) {
       // The resume time and the clock are u32 seconds of the game clock: the difference is signed.
       int32_t left = (int32_t)((uint32_t)resume - app_server_clock());
       p = wstr_copy_bounded(line, end, net_cat(1212));

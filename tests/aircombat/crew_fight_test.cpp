@@ -2,6 +2,8 @@
 // played back, the log, the keys, the leave and the wait for a server that does not answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@
 #include "net/crew_msgs.h"
 #include "net/net.h"
 #include "net/pump.h"
+#include "render/camera.h"
+#include "render/model_kit.h"
 #include "squad/squad.h"
 #include "support/test_crew_server.h"
 #include "support/test_world_server.h"
@@ -391,3 +395,86 @@ TEST_F(CrewFight, ASilentServerKeepsTheFightWaiting) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the segment from a to b passes through the box of an instance: the box's frame is its
+// three axis columns and translation, the segment taken into it and clipped by the three slabs.
+bool segment_hits_instance(Vec3 a, Vec3 b, const Instance& in) {
+  float m[3][3] = {{in.r0[0], in.r0[1], in.r0[2]}, {in.r1[0], in.r1[1], in.r1[2]}, {in.r2[0], in.r2[1], in.r2[2]}};
+  float det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+              m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  if (std::fabs(det) < 1e-12f) return false;
+  auto local = [&](Vec3 p) {
+    float d[3] = {p.x - in.r0[3], p.y - in.r1[3], p.z - in.r2[3]};
+    float out[3];
+    for (int c = 0; c < 3; c++) {
+      float n[3][3];
+      std::memcpy(n, m, sizeof n);
+      for (int r = 0; r < 3; r++) n[r][c] = d[r];
+      out[c] = (n[0][0] * (n[1][1] * n[2][2] - n[1][2] * n[2][1]) - n[0][1] * (n[1][0] * n[2][2] - n[1][2] * n[2][0]) +
+                n[0][2] * (n[1][0] * n[2][1] - n[1][1] * n[2][0])) / det;
+    }
+    return vec3_make(out[0], out[1], out[2]);
+  };
+  Vec3 la = local(a), lb = local(b);
+  float pa[3] = {la.x, la.y, la.z}, pb[3] = {lb.x, lb.y, lb.z};
+  float t0 = 0.0f, t1 = 1.0f;
+  for (int k = 0; k < 3; k++) {
+    float h = in.ih[k], d = pb[k] - pa[k];
+    if (std::fabs(d) < 1e-9f) {
+      if (pa[k] < -h || pa[k] > h) return false;
+      continue;
+    }
+    float u = (-h - pa[k]) / d, v = (h - pa[k]) / d;
+    if (u > v) std::swap(u, v);
+    t0 = std::fmax(t0, u), t1 = std::fmin(t1, v);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Whoever acts, of either crew with one to seven a side, stands in sight of the camera: from the
+// eye to his body, from the knees to the head, no solid part of the two airships, their decks or
+// the boarding gear stands in the way (the acting ring at his feet alone does not show who acts).
+TEST_F(CrewFight, TheActingMemberStandsInSightOfTheCamera) {
+  screen_w = 1920, screen_h = 1080;
+  for (int32_t n = 1; n <= 7; n++) {
+    squad_count = n;
+    for (int32_t i = 0; i < SQUAD_ROSTER_MAX; i++) squad_selected[i] = i < n;
+    start();
+    TestCrewState s;
+    for (int32_t i = 0; i < n; i++) s.fighters.push_back({0, 0, 10, 10, 0, 0, (uint8_t)i, 0});
+    for (int32_t i = 0; i < n; i++) s.fighters.push_back({1, 1, 8, 8, 0, 0, 0, 0});
+    ASSERT_EQ(deliver(test_crew_state(s)), 1);
+    play();
+    ASSERT_EQ(game_state, (uint32_t)FAC);
+    for (float t : {10.0f, 13.0f}) {
+      game_time = t;
+      cam_update();
+      mdl_begin_frame();
+      crew_draw_ship(1);
+      crew_draw_ship(0);
+      for (int32_t k = 0; k < 2 * n; k++) {
+        const CrewFighter& f = crew_fighters[k];
+        float d = crew_anchor(f.side & 1);
+        int32_t hidden = 0;
+        for (float h : {0.4f, 0.8f, 1.2f, 1.6f}) {
+          Vec3 p = vec3_make(f.x, d + h, f.z);
+          for (int32_t i = 0; i < mdl_instance_count; i++) {
+            const Instance& in = mdl_instances[i];
+            if (in.ie[0] > 0.0f || in.ie[2] < 1.0f) continue;  // glows and glass hide nothing
+            if (segment_hits_instance(cam_eye, p, in)) {
+              hidden++;
+              break;
+            }
+          }
+        }
+        EXPECT_EQ(hidden, 0) << n << " a side, member " << k << " at " << f.x << ", " << f.z << ", time " << t;
+      }
+    }
+    crew_leave();
+  }
+}

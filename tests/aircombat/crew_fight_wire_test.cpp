@@ -181,6 +181,38 @@ TEST_F(CrewFightWire, AFightStartedFromAnAirshipsDialogIsPlayedToItsResult) {
   EXPECT_EQ(game_state, (uint32_t)WORLD);
 }
 
+// The centre banner that opens each of the server's states and the turn list's header name the
+// same turn, in the same words, on every frame that shows both: orders given by the guard key,
+// the server's states played back as they come.
+TEST_F(CrewFightWire, TheBannerAndTheTurnListNameTheSameTurn) {
+  open_ship_dialog(0xF0000012u);
+  std::vector<uint8_t> record(world_ships[0], world_ships[0] + WORLD_SHIP_BYTES);
+  crew_start(record.data());
+  ASSERT_TRUE(until([] { return crew_phase >= 1 && !crew_playing; })) << test_received_types(server);
+  int both = 0;
+  for (int orders = 0; orders < 3; orders++) {
+    ASSERT_EQ(crew_result, 0);
+    int before = server.count_received(240);
+    crew_on_key('3');
+    ASSERT_TRUE(server.wait_received(240, before + 1, 5000)) << orders;
+    ASSERT_TRUE(until([&] {
+      // The banner over the deck and the header of the list at the right, as this frame drew them.
+      std::u16string banner, header;
+      for (const UiFakeOp* o : ui_fake_state.colour_passes()) {
+        if (o->glyphs.empty()) continue;
+        if (crew_banner_text[0] && o->text() == crew_banner_text && o->glyphs[0].y > 200.0f) banner = o->text();
+        if (o->glyphs[0].y < 60.0f && o->glyphs[0].x > 1700.0f) header = o->text();
+      }
+      if (!banner.empty() && !header.empty()) {
+        both++;
+        EXPECT_EQ(std::string(banner.begin(), banner.end()), std::string(header.begin(), header.end())) << orders;
+      }
+      return !crew_playing && !crew_awaiting;
+    })) << orders;
+  }
+  EXPECT_GT(both, 10) << "the banner showed with the list";
+}
+
 TEST_F(CrewFightWire, AServerThatDoesNotAnswerKeepsTheFightWaiting) {
   server.on(240, [](TestGameSession&, const std::string&) {});
   open_ship_dialog(0xF0000011u);

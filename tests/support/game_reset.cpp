@@ -165,6 +165,8 @@ void game_reset_for_test() {
   // the ships without drawing them, and the next test's first airship would carry the side cannon.
   ship_enc_slot = -1;
   std::memset(ship_enc_slots, 0, sizeof ship_enc_slots);
+  // The same for the cannon side a pose leaves out of the next airship drawn.
+  ship_gear_side_off = 0;
   // The shared clock with no offset: the game never moves it, only tests do.
   app_clock_offset = 0;
   // The battle side: no key held or pointer state, the camera as at start-up.

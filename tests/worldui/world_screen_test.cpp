@@ -757,6 +757,49 @@ TEST_F(WorldScreen, OutOfFuelIsSaidOnceWhenTheWaitIsClearedUnderTheNotice) {
   EXPECT_EQ(saying_out().size(), 1u);
 }
 
+// Out of fuel, the airship creeps two cells to its destination, one a minute by the wall clock,
+// while the game's own clock runs with the frames: at full speed, and on frames so slow (2.3 s
+// each, the step of 50 ms each) that a cell's flight outlasts the minute. Once the airship has
+// taken the cell of its destination no wait lies ahead: the fuel line says "Out of fuel", never
+// "Waiting for fuel" (which had counted down to 0 s and stayed there until the airship landed).
+TEST_F(WorldScreen, TheCreepsLastCellLeavesNoWaitOnTheFuelLine) {
+  struct Case {
+    const char* what;
+    int64_t wall_ms;  // wall-clock time of one frame of 50 ms
+  } cases[] = {{"full speed", 50}, {"slow frames", 2300}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(world_sim_reset(7));
+    world_reveal_around();
+    for (int32_t x = 1; x <= 2; x++) world_cell_record(x, 0, 1)->visited = 1;  // no ambush on the way
+    world_fuel = 0, world_fuel_tenth = 0;
+    ship_dest_set = 1, ship_dest_x = 2, ship_dest_y = 0;
+    int64_t ms = 0;
+    int32_t waits = 0, outs_after_last = 0, waits_after_last = 0;
+    for (int32_t f = 0; f < 20000 && (ship_dest_set || ship_arrival_pending); f++) {
+      ms += c.wall_ms;
+      world_sim_set_time(WORLD_SIM_EPOCH + ms / 1000);
+      plat_test_advance_tick(50);
+      app_update(0.05f);
+      frame();
+      const UiFakeOp* wait = drawn(catalog_text[1212]);
+      const UiFakeOp* out = drawn(catalog_text[1213]);
+      waits += wait ? 1 : 0;
+      if (ship_cell_x == 2) {
+        waits_after_last += wait ? 1 : 0;
+        outs_after_last += out ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(ship_cell_x, 2) << c.what;
+    EXPECT_FALSE(ship_dest_set) << c.what << ": the airship landed on its destination";
+    EXPECT_GT(waits, 0) << c.what << ": the waits for the two cells were counted down";
+    EXPECT_EQ(waits_after_last, 0) << c.what;
+    EXPECT_GT(outs_after_last, 0) << c.what;
+    frame();
+    EXPECT_NE(drawn(catalog_text[1213]), nullptr) << c.what;
+  }
+  plat_test_set_file_time(false, 0);
+}
+
 // Online with the air combat queue open and the tank empty, in both languages at 1920 x 1080 and
 // 1280 x 720 with the interface font's own advances: the queue panel stands below the goal panel
 // and the red line under it ("Out of fuel: one cell every minute."), which it covered.
