@@ -262,7 +262,8 @@ int32_t wui_engage_dialog(float scale, float width) {
       return 1;
     }
   }
-  text_at(C, M + 88.0f, 13.0f, cat(2011), DIM, 1.0f, 1);
+  // The last line keeps its descenders above the bevelled line along the panel's bottom.
+  text_at(C, M + 86.0f, 13.0f, cat(2011), DIM, 1.0f, 1);
   input_click = 0;
   return 1;
 }
@@ -344,22 +345,32 @@ int32_t wui_toolbar_group(float scale, float width) {
   // An answer to the invitation takes the click; the step draws on, so that the open panel, the
   // markers and the small group's box stay in that frame.
   int32_t answered = invitation_popup(W);
-  // The air encounter, the engagement choice and the panels below hold the screen while they show.
-  if (air_enc_active) return held(air_enc_panel(scale, W));
-  if (wui_engage_pending && game_state == WORLD) return held(wui_engage_dialog(scale, W));
-  wui_ship_approach_update();
-  int32_t r = net_exchange.active ? wui_exchange_panel(scale, W)
-              : wui_shop_open     ? wui_shop_panel(scale, W)
-              : wui_list70_open   ? wui_row_list_panel(scale, W)
-              : wui_group_open    ? wui_group_panel(scale, W)
-              : wui_players_open  ? wui_players_panel(scale, W)
-                                  : 0;
-  if (r) {
-    // The popup took its click before the panel; drawn again on top, so the panel does not hide
-    // it (the panel has used the frame's click).
-    invitation_popup(W);
-    return held(r);
+  // A view open under a waiting invitation is drawn after it (the view uses the frame's click) and
+  // the invitation again on top of it: its body is the invitation's, so nothing of the view under
+  // it answers the mouse there.
+  bool over = net_invitation.deadline > game_time && view_open();
+  if (over) {
+    const WuiInvitationPlace& v = wui_invitation_place;
+    ui_panel_due(v.x * scale, v.y * scale, v.w * scale, v.h * scale);
   }
+  // The air encounter, the engagement choice and the panels below hold the screen while they show.
+  bool dialog = air_enc_active || (wui_engage_pending && game_state == WORLD);
+  int32_t r = 0;
+  if (air_enc_active) {
+    r = air_enc_panel(scale, W);
+  } else if (dialog) {
+    r = wui_engage_dialog(scale, W);
+  } else {
+    wui_ship_approach_update();
+    r = net_exchange.active ? wui_exchange_panel(scale, W)
+        : wui_shop_open     ? wui_shop_panel(scale, W)
+        : wui_list70_open   ? wui_row_list_panel(scale, W)
+        : wui_group_open    ? wui_group_panel(scale, W)
+        : wui_players_open  ? wui_players_panel(scale, W)
+                            : 0;
+  }
+  if (over) invitation_popup(W);
+  if (dialog || r) return held(r);
   markers();
   int32_t box = small_group_box(W);
   return icon | answered | box;

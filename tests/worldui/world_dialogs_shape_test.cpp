@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "aircombat/aircombat.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
@@ -59,6 +60,7 @@
 #include "worldui/outposts.h"
 #include "worldui/poi_dialog.h"
 #include "worldui/social_panels.h"
+#include "worldui/toolbar_panels.h"
 #include "worldui/trade_panels.h"
 #include "worldui/world_screen.h"
 #include "worldui/worldui.h"
@@ -360,6 +362,160 @@ TEST_F(WorldDialogShapes, ContactsGroupMarketExchangeAndRowList) {
   for (int i = 0; i < ROW_LIST_MAX; i++) net_row_list.kinds[i] = (uint8_t)(i % 7), net_row_list.values[i] = (uint16_t)(50 * i);
   check("the row list", [] { wui_list70_open = 1; }, "wui_row_list_panel");
   wui_list70_open = 0;
+}
+
+// An invitation from another player that comes while a window of the toolbar is open stands
+// over the window: its body is the invitation's, and no control of the window under it takes a
+// click there.
+TEST_F(WorldDialogShapes, AnInvitationOverEachWindowOfTheToolbar) {
+  for (int i = 0; i < 12; i++) contact(0, 11 + i, k_nicks[i], i % 3);
+  contact(1, 40, u"Fitch", 1);
+  set_up_market();
+  net_row_list.shown = 1;
+  net_row_list.count = ROW_LIST_MAX;
+  for (int i = 0; i < ROW_LIST_MAX; i++) net_row_list.kinds[i] = (uint8_t)(i % 7), net_row_list.values[i] = (uint16_t)(50 * i);
+  auto invitation = [] { net_invitation = NetInvitation{2, 900u, u"Drifter", game_time + 20.0f}; };
+  for (int tab = 0; tab < 3; tab++)
+    check("contacts, tab " + std::to_string(tab) + ", an invitation", [&] {
+      wui_players_open = 1, wui_players_tab = tab;
+      invitation();
+    }, "invitation_drawn");
+  wui_players_open = 0;
+  set_up_group(true);
+  for (int tab = 0; tab < 5; tab++)
+    check("the group, tab " + std::to_string(tab) + ", an invitation", [&] {
+      wui_group_open = 1, wui_group_tab = tab;
+      invitation();
+    }, "invitation_drawn");
+  wui_group_open = 0;
+  for (int tab = 0; tab < 3; tab++)
+    check("the market, tab " + std::to_string(tab) + ", an invitation", [&] {
+      wui_shop_open = 1, wui_shop_tab = tab, wui_shop_context = tab == 1 ? 2 : -1;
+      wui_shop_next_request = game_time + 100.0f;
+      invitation();
+    }, "invitation_drawn");
+  wui_shop_open = 0;
+  check("the row list, an invitation", [&] { wui_list70_open = 1, invitation(); }, "invitation_drawn");
+  wui_list70_open = 0;
+  net_exchange = NetExchange{};
+  net_exchange.active = 1;
+  put_name(net_exchange.nick, u"Gull");
+  check("the exchange, an invitation", invitation, "invitation_drawn");
+  net_exchange = NetExchange{};
+  check("the air encounter, an invitation", [&] { air_enc_active = 1, invitation(); }, "invitation_drawn");
+  air_enc_active = 0;
+  check("the engagement choice, an invitation", [&] { wui_engage_pending = 1, wui_engage_variant = 1, invitation(); },
+        "invitation_drawn");
+  wui_engage_pending = 0;
+  net_invitation.deadline = 0.0f;
+}
+
+// A click on an invitation's body off its two answers, over an open window of the toolbar, through
+// the pick between frames: the invitation was drawn, then the window took the click left over, then
+// the invitation was drawn again on top, so at 1024 x 768 one point in seven of the body pressed the
+// contact list under it ("Add friend" for the nick typed in its field, "Block player", a friend's
+// "Message", which closed the window and opened a chat, "Invite", its tabs), and the group's, the
+// market's and the exchange's controls likewise. Now the body is the invitation's: no point of it
+// presses anything, sends anything or changes the window, at the contact list's four shapes and in
+// the others at 1024 x 768.
+TEST_F(WorldDialogShapes, AClickOnAnInvitationsBodyPressesNothingUnderIt) {
+  for (int i = 0; i < 12; i++) contact(0, 11 + i, k_nicks[i], 1);
+  contact(1, 40, u"Fitch", 1);
+  contact(2, 41, u"Grell", 1);
+  set_up_market();
+  set_up_group(true);
+  test_load_content_language("en");
+  click_areas_real_font();
+  struct Window {
+    const char* name;
+    std::function<void()> open;
+    bool every_shape;
+  } windows[] = {
+      {"the contact list, friends", [] { wui_players_open = 1, wui_players_tab = 0; }, true},
+      {"the contact list, requests", [] { wui_players_open = 1, wui_players_tab = 1; }, false},
+      {"the group", [] { wui_group_open = 1, wui_group_tab = 0; }, false},
+      {"the group's treasury", [] { wui_group_open = 1, wui_group_tab = 1; }, false},
+      {"the market", [] { wui_shop_open = 1, wui_shop_tab = 0, wui_shop_next_request = game_time + 100.0f; }, false},
+      {"the exchange", [] {
+         net_exchange = NetExchange{};
+         net_exchange.active = 1;
+         put_name(net_exchange.nick, u"Gull");
+       }, false},
+  };
+  // What a press changes: a message sent, a window opened or closed, a tab, a page, a field's
+  // focus or text, the chat, an offer of the exchange.
+  auto state = [] {
+    std::vector<int32_t> v = {net_test_sent_count, wui_players_open, wui_players_tab, wui_players_page,
+                              wui_players_focus, (int32_t)wui_players_armed, wui_group_open, wui_group_tab,
+                              wui_group_focus, wui_shop_open, wui_shop_tab, wui_shop_filter, wui_shop_page,
+                              wui_shop_count, wui_shop_amount_focus, wui_list70_open, net_exchange.active,
+                              net_exchange.own_confirmed, chat_open, chat_tab, chat_reply_nick[0]};
+    for (int32_t k = 0; k < 6; k++) v.push_back(net_exchange.own_offer[k]);
+    for (int32_t k = 0; k < 12; k++) v.push_back(net_exchange.own_goods[k]);
+    for (int32_t k = 0; k < 8; k++) v.push_back(net_exchange.own_stock[k]);
+    return v;
+  };
+  const ScreenShape shapes[] = {{1024, 768, "1024x768"}, {1280, 1024, "1280x1024"}, {1920, 1080, "1920x1080"},
+                                {2560, 1080, "2560x1080"}};
+  for (const ScreenShape& shape : shapes)
+    for (const Window& w : windows) {
+      if (!w.every_shape && shape.w != 1024) continue;
+      SCOPED_TRACE(std::string(shape.name) + ", " + w.name);
+      ui_fake_install();
+      click_areas_set_shape(shape);
+      game_state = WORLD;
+      chat_ready = 1;
+      // Each point from the same start: the window open, a nick typed in the contact list's field.
+      auto start = [&] {
+        wui_players_open = wui_group_open = wui_shop_open = wui_list70_open = 0;
+        wui_players_page = wui_players_focus = 0, wui_players_armed = 0;
+        wstr_copy(wui_players_nick, u"Hobb");
+        wui_group_focus = 0, wui_shop_filter = SHOP_FILTER_ALL, wui_shop_page = 0, wui_shop_count = 1;
+        wui_shop_amount_focus = 0;
+        net_exchange = NetExchange{};
+        chat_open = chat_tab = 0, chat_reply_nick[0] = 0;
+        w.open();
+        net_invitation = NetInvitation{2, 900u, u"Drifter", game_time + 20.0f};
+        net_test_sent_count = 0;
+      };
+      start();
+      click_areas_begin();
+      ui_frame_and_event_panel();
+      ui_click_recording = 0;
+      ASSERT_TRUE(click_areas_recorded_panel("invitation_drawn"));
+      const std::vector<UiClickArea> answers = click_areas_recorded_from("invitation_drawn");
+      const std::vector<int32_t> before = state();
+      const float s = ui_scale;
+      const WuiInvitationPlace body = wui_invitation_place;
+      int32_t points = 0, pressed = 0;
+      std::string first;
+      for (float y = body.y + 3.0f; y < body.y + body.h; y += 12.0f)
+        for (float x = body.x + 3.0f; x < body.x + body.w; x += 20.0f) {
+          const int32_t px = (int32_t)(x * s), py = (int32_t)(y * s);
+          bool on_answer = false;
+          for (const UiClickArea& a : answers)
+            on_answer = on_answer || (a.kind == UI_CLICK_CONTROL && a.x - 1.0f <= px && px < a.x + a.w + 1.0f &&
+                                      a.y - 1.0f <= py && py < a.y + a.h + 1.0f);
+          if (on_answer) continue;
+          start();
+          mouse_x = px, mouse_y = py;
+          input_pick();
+          input_click = 1;
+          ui_frame_and_event_panel();
+          points++;
+          if (state() != before || net_invitation.deadline <= game_time) {
+            if (!pressed++) first = "(" + std::to_string((int)x) + ", " + std::to_string((int)y) + ")";
+          }
+        }
+      EXPECT_GT(points, 90);
+      EXPECT_EQ(pressed, 0) << "of " << points << " points on the invitation's body, the first at " << first
+                            << " units";
+      mouse_x = mouse_y = -10000;
+    }
+  wui_players_open = wui_group_open = wui_shop_open = 0;
+  wui_players_nick[0] = 0;
+  net_exchange = NetExchange{};
+  net_invitation.deadline = 0.0f;
 }
 
 TEST_F(WorldDialogShapes, EventQuestionJointEventsDuelsAwaySummaryAndAdminList) {
