@@ -152,10 +152,27 @@ int32_t ui_mouse_in_holder(float x, float y, float w, float h, UiSite site) {
   return ui_mouse_over(x, y, w, h);
 }
 
-void ui_modal_layer_due() { s_modal_due++; }
+// Where the record stood when the first modal layer still due this frame was said to be due: what
+// was laid out before that answered the mouse.
+static int32_t s_modal_due_from = 0;
 
-void ui_click_modal_layer() {
-  if (ui_click_recording) ui_click_area_count = ui_click_text_count = 0;
+void ui_modal_layer_due() {
+  if (s_modal_due++ == 0) s_modal_due_from = ui_click_area_count;
+}
+
+void ui_click_modal_layer(bool (*open)()) {
+  if (ui_click_recording) {
+    // What the layer covers took no click while it was due, so the record starts anew; what was
+    // laid out before it was said to be due (or all, for a layer that was not) answered the mouse
+    // under the layer, and stays in the record under an area over the whole screen, which the
+    // check finds it under.
+    int32_t kept = s_modal_due > 0 ? s_modal_due_from : ui_click_area_count;
+    if (kept > ui_click_area_count) kept = ui_click_area_count;
+    int32_t texts = 0;
+    while (kept > 0 && texts < ui_click_text_count && ui_click_texts[texts].areas <= kept) texts++;
+    ui_click_area_count = kept, ui_click_text_count = kept > 0 ? texts : 0;
+    if (kept > 0) record_area(0.0f, -(float)ui_y_offset, (float)screen_w, (float)screen_h, UI_CLICK_PANEL, UI_HERE, 0);
+  }
   if (s_modal_due > 0) s_modal_due--;
   s_modal_shown = 1;
   // Whatever under the layer asked for a cursor or a hint without the kit's hit tests gives it up.
@@ -164,7 +181,7 @@ void ui_click_modal_layer() {
   // The layer holds the whole screen: the picks of the scene behind it (a cell of the map or the
   // battle, a soldier of the base) find the mouse on the interface while it shows, so nothing
   // there lights up under it. Not recorded: the record holds the layer's own areas.
-  add_claim(-1e9f, -1e9f, 2e9f, 2e9f, nullptr);
+  add_claim(-1e9f, -1e9f, 2e9f, 2e9f, open);
 }
 
 void ui_claim_screen(bool (*open)()) {
@@ -283,7 +300,7 @@ void ui_click_frame_begin() {
   s_current ^= 1;
   s_claim_count[s_current] = 0;
   s_laid_count = s_laid_dropped = 0;
-  s_modal_due = s_modal_shown = 0;
+  s_modal_due = s_modal_shown = s_modal_due_from = 0;
   s_panel_due_count = 0;
 }
 
@@ -291,7 +308,7 @@ void ui_click_areas_reset() {
   s_claim_count[0] = s_claim_count[1] = 0;
   s_current = 0;
   s_laid_count = s_laid_dropped = 0;
-  s_modal_due = s_modal_shown = 0;
+  s_modal_due = s_modal_shown = s_modal_due_from = 0;
   s_panel_due_count = 0;
   ui_click_recording = 0;
   ui_click_area_count = 0;

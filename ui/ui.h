@@ -150,8 +150,9 @@ void ui_modal_layer_due();
 // out before it takes no click while it shows, so the record starts anew; a layer said to be due
 // has begun, and the cursor and the hint asked for under it are dropped. The layer holds the
 // whole screen for the scene's picks (ui_mouse_on_drawn_panel and the rest answer 1 everywhere),
-// so no cell, soldier or ship behind it is hovered.
-void ui_click_modal_layer();
+// so no cell, soldier or ship behind it is hovered; with open given, only while open() says so,
+// as ui_claim_screen's dialog (a layer that can end between two frames, its time run out).
+void ui_click_modal_layer(bool (*open)() = nullptr);
 // 1 when a modal layer began this frame: what lies under the mouse behind it raises no cursor.
 int32_t ui_modal_layer_shown();
 // A panel will be drawn later in this frame on this rectangle (pixels before the tall shift), over

@@ -115,10 +115,30 @@ TEST_F(ClickAreas, TheKitsControlsRecordWhereTheyTakeTheClick) {
   EXPECT_FALSE(ui_mouse_on_marker_px(500, 500, 30)) << "the square's corner";
   mouse_x = 500, mouse_y = 529;
   EXPECT_TRUE(ui_mouse_on_marker_px(500, 500, 30));
-  // A modal layer leaves only what is laid out after it.
+  // A modal layer said to be due leaves only what is laid out after it, and what was laid out
+  // before it was said to be due, which answered the mouse under it, under an area over the
+  // whole screen; so does a layer that was not said to be due.
+  ui_modal_layer_due();
+  ui_button(100, 200, 300, 40, u"A", 1, 16);
+  ui_click_modal_layer();
+  ui_button(100, 200, 300, 40, u"A", 1, 16);
+  ASSERT_EQ(ui_click_area_count, 8);  // the four above, the marker asked twice more, the screen, the button
+  EXPECT_EQ(ui_click_areas[5].kind, UI_CLICK_SCENE);
+  const UiClickArea& screen = ui_click_areas[6];
+  EXPECT_EQ(screen.kind, UI_CLICK_PANEL);
+  EXPECT_FLOAT_EQ(screen.w, 1920);
+  EXPECT_FLOAT_EQ(screen.h, 1080);
+  click_areas_begin();
+  ui_modal_layer_due();
+  ui_button(100, 200, 300, 40, u"A", 1, 16);
   ui_click_modal_layer();
   ui_button(100, 200, 300, 40, u"A", 1, 16);
   EXPECT_EQ(ui_click_area_count, 1);
+  click_areas_begin();
+  ui_button(100, 200, 300, 40, u"A", 1, 16);
+  ui_click_modal_layer();
+  EXPECT_EQ(ui_click_area_count, 2);
+  EXPECT_FALSE(click_area_faults(1920, 1080).empty()) << "the button under the layer";
 }
 
 // A pop-up said to be due over a window: until it is drawn on its rectangle, nothing laid out
