@@ -472,6 +472,41 @@ TEST_F(WorldDialogShapes, StatesThatShowTogether) {
   }
 }
 
+// On a 5:4 screen the goal panel's own row puts the invitation beside the events list's top, and
+// the list, drawn after it, covered the left end of its Accept button: a click on the list's
+// panel there accepted the invitation. Now the invitation narrows to the room between the list
+// and the right-hand column, and no point of the list's panel answers it.
+TEST_F(WorldDialogShapes, OnA5To4ScreenTheListsPanelAnswersNoInvitation) {
+  set_up_world();
+  test_load_content_language("en");
+  click_areas_real_font();
+  ui_fake_install();
+  click_areas_set_shape({1280, 1024, "1280x1024"});
+  game_state = WORLD;
+  net_invitation = NetInvitation{2, 900u, u"Drifter", game_time + 20.0f};
+  click_areas_begin();
+  recorded_frame();
+  const std::vector<UiClickArea> list = click_areas_recorded_from("events_list");
+  ASSERT_FALSE(list.empty());
+  const UiClickArea panel = list[0];
+  int32_t points = 0, answered = 0;
+  for (float y = panel.y + 2.0f; y < panel.y + 30.0f; y += 4.0f)
+    for (float x = panel.x + panel.w - 40.0f; x < panel.x + panel.w; x += 4.0f) {
+      net_invitation.deadline = game_time + 20.0f;
+      net_test_sent_count = 0;
+      mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+      input_pick();
+      input_click = 1;
+      ui_frame_and_event_panel();
+      points++;
+      answered += net_test_sent_count > 0 || net_invitation.deadline <= game_time;
+    }
+  EXPECT_EQ(answered, 0) << "of " << points << " points at the right end of the list's top";
+  mouse_x = mouse_y = -10000;
+  net_invitation.deadline = 0.0f;
+  ui_backend = &ui_backend_gl;
+}
+
 // An invitation from another player that comes while a window of the toolbar is open stands
 // over the window: its body is the invitation's, and no control of the window under it takes a
 // click there.
