@@ -370,8 +370,8 @@ int32_t wui_toolbar_group(float scale, float width) {
     wui_shop_open = 0;
     icon = 1;
   }
-  // An answer to the invitation takes the click; the step draws on, so that the open panel, the
-  // markers and the small group's box stay in that frame.
+  // An answer to the invitation takes the click; the step draws on, so that the open panel and the
+  // markers stay in that frame.
   int32_t answered = invitation_popup(W);
   // A view open under a waiting invitation is drawn after it (the view uses the frame's click) and
   // the invitation again on top of it: its body is the invitation's, so nothing of the view under

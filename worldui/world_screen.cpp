@@ -769,9 +769,10 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPan
   wui_request_cell_details(cx, cy);
 
   if (wui_focus_flag && wui_selected && world_substate == 0) {
-    // The details view: the cell's own actions, the pop-up of an airship standing on the cell
-    // and the chat, nothing else. The pop-up shows only while the camera is turned to a cell,
-    // which is when this view is open: drawn only further down, it could never show.
+    // The details view: the cell's own actions with the small group's box under them, the pop-up
+    // of an airship standing on the cell and the chat, nothing else. The pop-up shows only while
+    // the camera is turned to a cell, which is when this view is open: drawn only further down, it
+    // could never show.
     column_drawn(false, 0, 0, 0.0f);
     float actions = wui_object_buttons(W - 420.0f, 92.0f, 396.0f, wui_selected_x, wui_selected_y);
     if (frame_ends(r = wui_small_group_box(W, actions + 10.0f), taken)) return r;
