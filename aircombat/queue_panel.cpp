@@ -101,7 +101,7 @@ int32_t air_queue_panel(float scale, float W) {
   if (!air_queue_open) return 0;
   float px = x < W - 870.0f ? x : W - 870.0f;
   float y = wui_toolbar_panel_top(px, PANEL_W, PANEL_H, panel_top(px, W));
-  if (y < 0.0f) {  // an invitation came over it
+  if (y < 0.0f) {  // an invitation or the race panel came over it
     air_queue_open = 0;
     return 0;
   }

@@ -33,6 +33,23 @@ static void add_claim(float x, float y, float w, float h, bool (*open)()) {
 static int32_t s_modal_due = 0;
 static int32_t s_modal_shown = 0;
 
+// The panels said to be due this frame that have not been drawn yet (ui_panel_due), in window
+// pixels as shown: the mouse inside one lies under a panel still to come.
+struct DuePanel {
+  float x, y, w, h;
+};
+static DuePanel s_panels_due[UI_PANELS_DUE_MAX];
+static int32_t s_panel_due_count = 0;
+
+static int32_t under_panel_due() {
+  float mx = (float)mouse_x, my = (float)mouse_y + (float)ui_y_offset;
+  for (int32_t i = 0; i < s_panel_due_count; i++) {
+    const DuePanel& d = s_panels_due[i];
+    if (d.x <= mx && mx < d.x + d.w && d.y <= my && my < d.y + d.h) return 1;
+  }
+  return 0;
+}
+
 // The label as recorded: FNV-1a over its units, 0 for none.
 static uint32_t label_hash(const char16_t* label) {
   if (!label) return 0;
@@ -89,7 +106,7 @@ void ui_click_record_text(float x, float y, float w, float size, const char16_t*
 }
 
 static int32_t mouse_in_px(float x, float y, float w, float h) {
-  if (s_modal_due > 0) return 0;
+  if (s_modal_due > 0 || under_panel_due()) return 0;
   float mx = (float)mouse_x, my = (float)mouse_y;
   return x <= mx && mx < x + w && y <= my && my < y + h;
 }
@@ -124,7 +141,7 @@ int32_t ui_mouse_in_one_of(float x, float y, float w, float h, uint32_t which, U
 
 int32_t ui_mouse_on_marker_px(float x, float y, float radius, UiSite site) {
   record(x - radius, y - radius, 2.0f * radius, 2.0f * radius, UI_CLICK_SCENE, site, nullptr);
-  if (s_modal_due > 0) return 0;
+  if (s_modal_due > 0 || under_panel_due()) return 0;
   float dx = (float)mouse_x - x, dy = (float)mouse_y - y;
   return dx * dx + dy * dy <= radius * radius;
 }
@@ -135,10 +152,27 @@ int32_t ui_mouse_in_holder(float x, float y, float w, float h, UiSite site) {
   return ui_mouse_over(x, y, w, h);
 }
 
-void ui_modal_layer_due() { s_modal_due++; }
+// Where the record stood when the first modal layer still due this frame was said to be due: what
+// was laid out before that answered the mouse.
+static int32_t s_modal_due_from = 0;
 
-void ui_click_modal_layer() {
-  if (ui_click_recording) ui_click_area_count = ui_click_text_count = 0;
+void ui_modal_layer_due() {
+  if (s_modal_due++ == 0) s_modal_due_from = ui_click_area_count;
+}
+
+void ui_click_modal_layer(bool (*open)()) {
+  if (ui_click_recording) {
+    // What the layer covers took no click while it was due, so the record starts anew; what was
+    // laid out before it was said to be due (or all, for a layer that was not) answered the mouse
+    // under the layer, and stays in the record under an area over the whole screen, which the
+    // check finds it under.
+    int32_t kept = s_modal_due > 0 ? s_modal_due_from : ui_click_area_count;
+    if (kept > ui_click_area_count) kept = ui_click_area_count;
+    int32_t texts = 0;
+    while (kept > 0 && texts < ui_click_text_count && ui_click_texts[texts].areas <= kept) texts++;
+    ui_click_area_count = kept, ui_click_text_count = kept > 0 ? texts : 0;
+    if (kept > 0) record_area(0.0f, -(float)ui_y_offset, (float)screen_w, (float)screen_h, UI_CLICK_PANEL, UI_HERE, 0);
+  }
   if (s_modal_due > 0) s_modal_due--;
   s_modal_shown = 1;
   // Whatever under the layer asked for a cursor or a hint without the kit's hit tests gives it up.
@@ -147,7 +181,7 @@ void ui_click_modal_layer() {
   // The layer holds the whole screen: the picks of the scene behind it (a cell of the map or the
   // battle, a soldier of the base) find the mouse on the interface while it shows, so nothing
   // there lights up under it. Not recorded: the record holds the layer's own areas.
-  add_claim(-1e9f, -1e9f, 2e9f, 2e9f, nullptr);
+  add_claim(-1e9f, -1e9f, 2e9f, 2e9f, open);
 }
 
 void ui_claim_screen(bool (*open)()) {
@@ -157,11 +191,23 @@ void ui_claim_screen(bool (*open)()) {
 
 int32_t ui_modal_layer_shown() { return s_modal_shown; }
 
+void ui_panel_due(float x, float y, float w, float h, UiSite site) {
+  record_area(x, y, w, h, UI_CLICK_DUE, site, 0);
+  if (s_panel_due_count < UI_PANELS_DUE_MAX) s_panels_due[s_panel_due_count++] = {x, y + (float)ui_y_offset, w, h};
+}
+
 // Marks a panel's or a row's area for the scene's picks and records it (a panel as framed or not).
+// A panel drawn where one was said to be due is no longer to come.
 static void claim(float x, float y, float w, float h, int32_t kind, UiSite site, int32_t framed) {
   lay(x, y, w, h, 1);
   record_area(x, y, w, h, kind, site, 0, framed);
   add_claim(x, y + (float)ui_y_offset, w, h, nullptr);
+  auto near = [](float a, float b) { return a - b < 0.01f && b - a < 0.01f; };
+  for (int32_t i = 0; kind == UI_CLICK_PANEL && i < s_panel_due_count; i++) {
+    const DuePanel& d = s_panels_due[i];
+    if (!near(d.x, x) || !near(d.y, y + (float)ui_y_offset) || !near(d.w, w) || !near(d.h, h)) continue;
+    s_panels_due[i--] = s_panels_due[--s_panel_due_count];
+  }
 }
 
 void ui_mark_cover(float x, float y, float w, float h, UiSite site) {
@@ -292,14 +338,16 @@ void ui_click_frame_begin() {
   s_current ^= 1;
   s_claim_count[s_current] = 0;
   s_laid_count = s_laid_dropped = 0;
-  s_modal_due = s_modal_shown = 0;
+  s_modal_due = s_modal_shown = s_modal_due_from = 0;
+  s_panel_due_count = 0;
 }
 
 void ui_click_areas_reset() {
   s_claim_count[0] = s_claim_count[1] = 0;
   s_current = 0;
   s_laid_count = s_laid_dropped = 0;
-  s_modal_due = s_modal_shown = 0;
+  s_modal_due = s_modal_shown = s_modal_due_from = 0;
+  s_panel_due_count = 0;
   ui_click_recording = 0;
   ui_click_area_count = 0;
   ui_click_text_count = 0;

@@ -86,7 +86,9 @@ void ui_frame() {
     film_draw_overlay();
     return;
   }
-  if (wui_events_summary_open && state == WORLD && !s_nested) {
+  // The failure dialog is modal and takes every click: the summary waits behind it, as the joint
+  // events panel does.
+  if (wui_events_summary_open && state == WORLD && !s_nested && !ui_failure_dialog_shown()) {
     // The world screen is drawn without the click or the mouse; the popup on top of it gets both.
     ui_modal_layer_due();
     int32_t click = input_click;

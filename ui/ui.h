@@ -150,10 +150,18 @@ void ui_modal_layer_due();
 // out before it takes no click while it shows, so the record starts anew; a layer said to be due
 // has begun, and the cursor and the hint asked for under it are dropped. The layer holds the
 // whole screen for the scene's picks (ui_mouse_on_drawn_panel and the rest answer 1 everywhere),
-// so no cell, soldier or ship behind it is hovered.
-void ui_click_modal_layer();
+// so no cell, soldier or ship behind it is hovered; with open given, only while open() says so,
+// as ui_claim_screen's dialog (a layer that can end between two frames, its time run out).
+void ui_click_modal_layer(bool (*open)() = nullptr);
 // 1 when a modal layer began this frame: what lies under the mouse behind it raises no cursor.
 int32_t ui_modal_layer_shown();
+// A panel will be drawn later in this frame on this rectangle (pixels before the tall shift), over
+// what is laid out until then: a pop-up whose answers took their click before the window it
+// stands over, drawn again on top of the window. Until a panel is drawn on that very rectangle, no
+// hit test or hover test (as for a modal layer) finds the mouse inside it, so that nothing of the
+// window under the pop-up's body takes the click there or lights up. Recorded, so that a check
+// knows what the panel hides; ui_click_frame_begin forgets it.
+void ui_panel_due(float x, float y, float w, float h, UiSite site = UI_HERE);
 // A dialog that holds every click of the screen while it shows (a click beside it does nothing)
 // says so as it is drawn, each frame it shows, with the test of whether it is open: while open()
 // says so, the whole screen is marked as owning the clicks, so the scene's picks
@@ -250,11 +258,15 @@ void ui_click_areas_reset();
 
 // What a test collects while ui_click_recording is set: every control's area and every panel's,
 // in window pixels as shown on the screen, in the order they were laid out.
-enum { UI_CLICK_CONTROL = 0, UI_CLICK_PANEL = 1, UI_CLICK_HOLDER = 2, UI_CLICK_SCENE = 3, UI_CLICK_COVER = 4 };
-enum { UI_CLICK_AREAS_MAX = 2048, UI_CLAIMS_MAX = 128 };
+enum {
+  UI_CLICK_CONTROL = 0, UI_CLICK_PANEL = 1, UI_CLICK_HOLDER = 2, UI_CLICK_SCENE = 3, UI_CLICK_COVER = 4,
+  UI_CLICK_DUE = 5,  // a panel said to be due (ui_panel_due), until one is drawn on its rectangle
+};
+enum { UI_CLICK_AREAS_MAX = 2048, UI_CLAIMS_MAX = 128, UI_PANELS_DUE_MAX = 4 };
 struct UiClickArea {
   float x, y, w, h;  // window pixels, the tall shift applied
-  int32_t kind;      // UI_CLICK_CONTROL, UI_CLICK_PANEL, UI_CLICK_HOLDER, UI_CLICK_SCENE or UI_CLICK_COVER
+  int32_t kind;      // UI_CLICK_CONTROL, UI_CLICK_PANEL, UI_CLICK_HOLDER, UI_CLICK_SCENE, UI_CLICK_COVER or
+                     // UI_CLICK_DUE
   UiSite site;       // where the code asked for it or drew it
   uint32_t label;    // a hash of the kit control's label, or the number that tells it from the others
                      // of its row (ui_mouse_in_one_of); 0 for none

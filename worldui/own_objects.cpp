@@ -78,7 +78,7 @@ int32_t wui_own_objects_panel(float scale, float W) {
   float L = goal_panel_right + 8.0f, R = W - 430.0f;
   float height = 46.0f * (float)rows + (pages > 1 ? 46.0f : 8.0f);
   float top = wui_toolbar_panel_top(L, R - L, height, 84.0f);
-  if (top < 0.0f) {  // an invitation came over it
+  if (top < 0.0f) {  // an invitation or the race panel came over it
     objects_open = 0;
     return 0;
   }

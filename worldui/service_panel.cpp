@@ -158,7 +158,7 @@ int32_t service_body(float X, float W) {
   x = math_fmax(LEFT_BLOCK, math_fmin(x, W - RIGHT_COLUMN - pw));
   float h = 30.0f * (float)n + ex + 196.0f;
   float top = wui_toolbar_panel_top(x, pw, h, goal_panel_right + 8.0f > x ? wui_goal_top(W) + 160.0f : 84.0f);
-  if (top < 0.0f) {  // an invitation came over it
+  if (top < 0.0f) {  // an invitation or the race panel came over it
     service_open = 0;
     return 0;
   }

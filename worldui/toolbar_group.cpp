@@ -2,7 +2,7 @@
 // large group and the row list; the answer to a pending invitation, and where the panels under
 // the toolbar's icons stand beside it and beside each other; the air encounter and the
 // engagement choice; a requested approach to another airship; the open modal panel; and, when
-// none is open, the markers of friends and small-group members over the map and the small
+// none is open, the markers of friends and small-group members over the map; and the small
 // group's box in the right column.
 #include "aircombat/aircombat.h"
 #include "aircombat/messages.h"
@@ -15,6 +15,7 @@
 #include "net/msg_read.h"
 #include "net/net.h"
 #include "net/social.h"
+#include "race/race.h"
 #include "render/gfx.h"
 #include "ui/notify.h"
 #include "world/encounter.h"
@@ -58,6 +59,8 @@ static float s_invitation_deadline = 0.0f;  // the deadline of the invitation la
 static float s_panel_opened = -1.0e9f;      // when the open panel opened
 static float s_panel_floor = -1.0f;         // the least top of the open panel (units); -1: not placed yet
 static bool s_popup_due = false;            // the airship's pop-up showed in the last frame
+static float s_race_opened = -1.0e9f;       // when the race panel opened
+static bool s_race_open = false;            // the race panel was open in the last frame
 
 void wui_toolbar_panels_reset() {
   wui_invitation_place = {};
@@ -65,6 +68,8 @@ void wui_toolbar_panels_reset() {
   s_panel_opened = -1.0e9f;
   s_panel_floor = -1.0f;
   s_popup_due = false;
+  s_race_opened = -1.0e9f;
+  s_race_open = false;
 }
 
 static void close_toolbar_panels() { air_queue_open = service_open = objects_open = 0; }
@@ -89,31 +94,43 @@ float wui_toolbar_panel_top(float x, float w, float h, float top) {
   if (s_panel_floor < 0.0f) s_panel_floor = meets(top) ? v.y + v.h + 10.0f : 0.0f;
   float y = math_fmax(top, s_panel_floor);
   if (v.since > s_panel_opened && meets(y)) return -1.0f;
+  // The race panel between the chat and the right-hand column reaches up to these panels on a
+  // narrow screen: of the two, the one opened last closes the other where they would meet.
+  float race[4];
+  if (race_panel_box((float)screen_w / ui_scale, race) && x < race[2] && race[0] < x + w && y < race[3] &&
+      race[1] < y + h) {
+    if (s_race_opened > s_panel_opened) return -1.0f;
+    world_substate = 0;
+  }
   return y;
 }
 
 // ---- the invitation popup ----
 
 // 1 when it was answered. It stands below the goal panel and the line under it, wherever that
-// panel stands.
+// panel stands, and between the events list on the left (to x 450) and the right-hand column
+// (from W - 420), 10 units clear of each: on a screen narrower than 4:3, where the goal panel's
+// row puts it beside the list's top, it narrows to the room between them, its answers with it.
 static int32_t invitation_drawn(float W) {
   NetInvitation& v = net_invitation;
   if (v.deadline <= game_time) return 0;
-  float s = ui_scale, C = W / 2.0f, dy = wui_goal_top(W) - 16.0f;
+  float s = ui_scale, dy = wui_goal_top(W) - 16.0f;
+  float w = math_fmin(520.0f, W - 890.0f), x = math_clamp(W / 2.0f - w / 2.0f, 460.0f, W - 430.0f - w);
+  float C = x + w / 2.0f, answer_w = (w - 80.0f) / 2.0f;
   if (v.deadline != s_invitation_deadline) s_invitation_deadline = v.deadline, wui_invitation_place.since = game_time;
   WuiInvitationPlace& place = wui_invitation_place;
   place.shown = 1;
-  place.x = C - 260.0f, place.y = dy + 176.0f, place.w = 520.0f, place.h = 92.0f;
+  place.x = x, place.y = dy + 176.0f, place.w = w, place.h = 92.0f;
   ui_panel(place.x * s, place.y * s, place.w * s, place.h * s, 0.95f);
   char16_t nick[12];
   wui_social_text(nick, v.nick, NICK_MAX);
   Line l;
   l.add(nick).add(cat(v.kind == INVITE_SMALL_GROUP ? 1680 : v.kind == INVITE_EXCHANGE ? 1681 : 1682));
-  text_at(C, dy + 184.0f, fit_size(l.text(), 21.0f, 12.0f, 500.0f), l.text(), WHITE, 1.0f, 1);
+  text_at(C, dy + 184.0f, fit_size(l.text(), 21.0f, 12.0f, w - 20.0f), l.text(), WHITE, 1.0f, 1);
   // Both answers stay drawn in the frame of a click on either (the click goes to one only).
   int32_t answer = 0;
-  if (ui_button(C - 230.0f, dy + 220.0f, 220.0f, 38.0f, cat(1683), 1, 18.0f)) answer = 2;
-  if (ui_button(C + 10.0f, dy + 220.0f, 220.0f, 38.0f, cat(1684), 1, 18.0f)) answer = 3;
+  if (ui_button(x + 30.0f, dy + 220.0f, answer_w, 38.0f, cat(1683), 1, 18.0f)) answer = 2;
+  if (ui_button(C + 10.0f, dy + 220.0f, answer_w, 38.0f, cat(1684), 1, 18.0f)) answer = 3;
   if (!answer) return 0;
   if (v.kind == INVITE_SMALL_GROUP) wui_send_point_command(answer, (int32_t)v.inviter, 0, 0);
   else if (v.kind == INVITE_EXCHANGE) wui_send_partner_command(answer, (int32_t)v.inviter);
@@ -184,11 +201,17 @@ static void markers() {
 
 static const int32_t k_activity_words[7] = {24950, 24962, 24970, 24978, 24986, 858, 25002};
 
-// The box; 1 when one of its buttons took the click. The box stays whole in that frame: the
-// server's answer changes the group.
-static int32_t small_group_box(float W) {
+float wui_small_group_box_bottom(float top) {
+  if (world_party_count == 0) return top;
+  int32_t rows = 0;
+  for (int32_t i = 0; i < world_party_count; i++) rows += member_id(world_party[i]) != account_id;
+  float bottom = math_fmax(400.0f, top) + 34.0f + 54.0f * (float)rows;
+  return small_group.target_flag ? bottom : bottom + 20.0f;
+}
+
+int32_t wui_small_group_box(float W, float top) {
   if (world_party_count == 0) return 0;
-  float s = ui_scale, y0 = 400.0f;
+  float s = ui_scale, y0 = math_fmax(400.0f, top);
   ui_panel((W - 420.0f) * s, y0 * s, 396.0f * s, 34.0f * s, 0.9f);
   Line head;
   head.add(cat(1686)).num(world_party_count).add(u" / 4");
@@ -262,7 +285,8 @@ int32_t wui_engage_dialog(float scale, float width) {
       return 1;
     }
   }
-  text_at(C, M + 88.0f, 13.0f, cat(2011), DIM, 1.0f, 1);
+  // The last line keeps its descenders above the bevelled line along the panel's bottom.
+  text_at(C, M + 86.0f, 13.0f, cat(2011), DIM, 1.0f, 1);
   input_click = 0;
   return 1;
 }
@@ -318,6 +342,11 @@ static int32_t* shown_window() {
 
 int32_t wui_toolbar_group(float scale, float width) {
   wui_invitation_place.shown = 0;
+  // The race panel opens from the map or the race notice, further down the frame: it counts as
+  // opened from the next frame on.
+  bool race = world_substate == 12;
+  if (race && !s_race_open) s_race_opened = game_time;
+  s_race_open = race;
   if (!online_mode) return 0;
   float W = width;
   // A pop-up that has just come (the camera turned to another airship) is the later one: the
@@ -350,33 +379,42 @@ int32_t wui_toolbar_group(float scale, float width) {
     wui_shop_open = 0;
     icon = 1;
   }
-  // An answer to the invitation takes the click; the step draws on, so that the open panel, the
-  // markers and the small group's box stay in that frame.
+  // An answer to the invitation takes the click; the step draws on, so that the open panel and the
+  // markers stay in that frame.
   int32_t answered = invitation_popup(W);
+  // A view open under a waiting invitation is drawn after it (the view uses the frame's click) and
+  // the invitation again on top of it: its body is the invitation's, so nothing of the view under
+  // it answers the mouse there.
+  bool over = net_invitation.deadline > game_time && wui_toolbar_view_open();
+  if (over) {
+    const WuiInvitationPlace& v = wui_invitation_place;
+    ui_panel_due(v.x * scale, v.y * scale, v.w * scale, v.h * scale);
+  }
   // The air encounter, the engagement choice and the windows below hold the screen while they
   // show. Closed by its own controls, each gives back the place it stood, and only its own: the
-  // invitation and the small group's box drawn with it keep theirs.
-  if (air_enc_active)
-    return held(ui_closing_panel([] { return air_enc_active != 0; }, [&] { return air_enc_panel(scale, W); }));
-  if (wui_engage_pending && game_state == WORLD)
-    return held(ui_closing_panel([] { return wui_engage_pending != 0; }, [&] { return wui_engage_dialog(scale, W); }));
-  wui_ship_approach_update();
-  int32_t* shown = shown_window();
-  int32_t r = ui_closing_panel([shown] { return shown && *shown != 0; }, [&] {
-    return net_exchange.active ? wui_exchange_panel(scale, W)
-           : wui_shop_open     ? wui_shop_panel(scale, W)
-           : wui_list70_open   ? wui_row_list_panel(scale, W)
-           : wui_group_open    ? wui_group_panel(scale, W)
-           : wui_players_open  ? wui_players_panel(scale, W)
-                               : 0;
-  });
-  if (r) {
-    // The popup took its click before the panel; drawn again on top, so the panel does not hide
-    // it (the panel has used the frame's click).
-    invitation_popup(W);
-    return held(r);
+  // invitation drawn with it keeps its.
+  bool dialog = air_enc_active || (wui_engage_pending && game_state == WORLD);
+  int32_t r = 0;
+  if (air_enc_active) {
+    r = ui_closing_panel([] { return air_enc_active != 0; }, [&] { return air_enc_panel(scale, W); });
+  } else if (dialog) {
+    r = ui_closing_panel([] { return wui_engage_pending != 0; }, [&] { return wui_engage_dialog(scale, W); });
+  } else {
+    wui_ship_approach_update();
+    int32_t* shown = shown_window();
+    r = ui_closing_panel([shown] { return shown && *shown != 0; }, [&] {
+      return net_exchange.active ? wui_exchange_panel(scale, W)
+             : wui_shop_open     ? wui_shop_panel(scale, W)
+             : wui_list70_open   ? wui_row_list_panel(scale, W)
+             : wui_group_open    ? wui_group_panel(scale, W)
+             : wui_players_open  ? wui_players_panel(scale, W)
+                                 : 0;
+    });
   }
+  if (over) invitation_popup(W);
+  if (dialog || r) return held(r);
+  // The small group's box stands in the right-hand column, below the cell shown there: the WORLD
+  // screen draws it after the column (wui_small_group_box).
   markers();
-  int32_t box = small_group_box(W);
-  return icon | answered | box;
+  return icon | answered;
 }

@@ -66,8 +66,9 @@ enum { WUI_PANEL_AIR_QUEUE = 0, WUI_PANEL_SERVICE = 1, WUI_PANEL_OBJECTS = 2 };
 // Called as the panel `which` opens: the other two and the airship's pop-up close.
 void wui_toolbar_panel_opened(int32_t which);
 // The top (units) of the open panel at x, w x h units, whose own place is at top: below the
-// invitation it opened under, else its own place; -1 when an invitation that came after it
-// would meet it, and the panel closes.
+// invitation it opened under, else its own place; -1 when an invitation or the race panel that
+// came after it would meet it, and the panel closes. A race panel it would meet that was opened
+// before it closes.
 float wui_toolbar_panel_top(float x, float w, float h, float top);
 // The panels under the icons closed and none placed (part of wui_reset).
 void wui_toolbar_panels_reset();

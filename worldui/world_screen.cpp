@@ -692,8 +692,9 @@ static void encounter_fade(float W) {
   }
   text_at(W / 2.0f, 150.0f, 34.0f, net_cat(1206), k_normal, 1.0f - f, 1);
   ui_fill_rect(0.0f, 0.0f, (float)screen_w, (float)screen_h, 0.0f, 0.0f, 0.0f, f);
-  // The approach takes every click: no cell of the map lights up under the mouse either.
-  ui_claim_screen([] { return world_encounter_pending != ENC_NONE; });
+  // The approach takes every click: nothing drawn under it answers the mouse (the energy gauge's
+  // button goes black with the rest), and no cell of the map lights up.
+  ui_click_modal_layer([] { return world_encounter_pending != ENC_NONE; });
 }
 
 // The world's centre message while its cool-down runs: the airship stays where it is.
@@ -797,13 +798,15 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPan
   wui_request_cell_details(cx, cy);
 
   if (details_view_open()) {
-    // The details view: the cell's own actions, the pop-up of an airship standing on the cell
-    // and the chat, nothing else. The pop-up shows only while the camera is turned to a cell,
-    // which is when this view is open: drawn only further down, it could never show. The view
-    // takes every click of the map, so no cell lights up or is described under the mouse either.
+    // The details view: the cell's own actions with the small group's box under them, the pop-up
+    // of an airship standing on the cell and the chat, nothing else. The pop-up shows only while
+    // the camera is turned to a cell, which is when this view is open: drawn only further down, it
+    // could never show. The view takes every click of the map, so no cell lights up or is
+    // described under the mouse either.
     ui_claim_screen(details_view_open);
     column_drawn(false, 0, 0, 0.0f);
-    wui_object_buttons(W - 420.0f, 92.0f, 396.0f, wui_selected_x, wui_selected_y);
+    float actions = wui_object_buttons(W - 420.0f, 92.0f, 396.0f, wui_selected_x, wui_selected_y);
+    if (frame_ends(r = wui_small_group_box(W, actions + 10.0f), taken)) return r;
     if (frame_ends(r = ship_popup(), taken)) return r;
     chat_panel(s, H);
     input_click = 0;
@@ -819,7 +822,11 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPan
     // Never over the cell panel: the unexplored cell's panel reaches below the fixed place.
     if (y < below) y = below;
     y = wui_alert_list(W - 420.0f, y, 396.0f);
-    column_drawn(has_cell, cx, cy, y + 36.0f);
+    // The small group's box stands below the report button where the cell shown reaches down past
+    // the box's own place: drawn over the column, its buttons would take the clicks on the cell's
+    // panel. The column as drawn takes the box in, so that the mouse on the box keeps the hovered
+    // cell's column, and the box, where they stand.
+    column_drawn(has_cell, cx, cy, wui_small_group_box_bottom(y + 46.0f));
     // Like the links above it, the button owns the clicks on it: the map behind it is not
     // hovered, so it does not move away from under the mouse.
     ui_claim_row_clicks((W - 420.0f) * s, y * s, 396.0f * s, 36.0f * s);
@@ -827,6 +834,7 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPan
       ui_report_open();
       *taken = 1;
     }
+    if (frame_ends(r = wui_small_group_box(W, y + 46.0f), taken)) return r;
   }
   text_at(W / 2.0f, H - 40.0f, 18.0f, net_cat(1249), k_normal, 0.85f, 1);
   chat_panel(s, H);
@@ -864,6 +872,7 @@ int32_t wui_world_screen() {
   }
   if (wui_duel_popups()) return 1;
   if (world_ambush_timer > 0.0f) input_click = 0;
+  if (world_encounter_pending != ENC_NONE) ui_modal_layer_due();  // the approach's fade, below
   wui_map_labels(s, W);
   wui_minimap(s, W);
   status_line(s, W);

@@ -123,6 +123,12 @@ int32_t wui_toolbar_group(float scale, float width);
 // encounter, the engagement choice, the exchange, the market, the row list, the group, the
 // contacts): it holds the screen.
 bool wui_toolbar_view_open();
+// The small group's box in the right-hand column at y 400, or lower at top (units) where the column
+// above it reaches down there; 1 when one of its buttons took the click (the box stays whole in that
+// frame: the server's answer changes the group). Nothing without a group.
+int32_t wui_small_group_box(float width, float top);
+// The bottom (units) of that box at top: top itself without a group.
+float wui_small_group_box_bottom(float top);
 int32_t wui_goal_panel(float scale, float width);
 float wui_goal_left_limit(float width);
 float wui_goal_top(float width);

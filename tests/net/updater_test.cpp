@@ -371,12 +371,17 @@ TEST_F(Updater, TheBannerLiesOnNoMenuButtonAtEveryShape) {
     update_state.store(state);
     update_reason.store(UPDATE_REASON_PLAIN_HTTP);
     dl_progress.store(40);
-    check_click_areas_every_shape(state == UPDATE_FAILED ? "failed" : "downloading", [] {
-      cfg_swap_texts();
-      ui_frame();
-      update_banner();
-      return click_areas_recorded_panel("update_banner");
-    });
+    for (int32_t settings : {0, 1})
+      check_click_areas_every_shape(std::string(state == UPDATE_FAILED ? "failed" : "downloading") +
+                                        (settings ? ", the settings open" : ""),
+                                    [&] {
+                                      cfg_swap_texts();
+                                      ui_settings_open = settings;
+                                      ui_frame();
+                                      update_banner();
+                                      return click_areas_recorded_panel("update_banner");
+                                    });
+    ui_settings_open = 0;
   }
   cfg_language = 0;
   cfg_swap_texts();

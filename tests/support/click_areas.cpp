@@ -51,6 +51,7 @@ std::string name(const UiClickArea& a, int32_t index) {
                      : a.kind == UI_CLICK_HOLDER ? "row"
                      : a.kind == UI_CLICK_SCENE  ? "marker"
                      : a.kind == UI_CLICK_COVER  ? "cover"
+                     : a.kind == UI_CLICK_DUE    ? "panel due"
                                                  : "control";
   std::snprintf(line, sizeof line, "%s #%d (%.0f, %.0f, %.0f x %.0f units)", kind, index, a.x / s, a.y / s, a.w / s, a.h / s);
   std::string named = line;
@@ -85,7 +86,8 @@ int32_t text_owner(const UiClickText& t) {
   int32_t best = -1;
   for (int32_t i = 0; i < ui_click_area_count; i++) {
     const UiClickArea& a = ui_click_areas[i];
-    if (a.kind == UI_CLICK_PANEL || a.kind == UI_CLICK_SCENE || a.kind == UI_CLICK_COVER) continue;
+    if (a.kind == UI_CLICK_PANEL || a.kind == UI_CLICK_SCENE || a.kind == UI_CLICK_COVER || a.kind == UI_CLICK_DUE)
+      continue;
     if (!(a.x <= cx && cx < a.x + a.w && a.y <= cy && cy < a.y + a.h)) continue;
     bool apart = false;
     for (int32_t k = std::min(i + 1, t.areas); k < std::max(i, t.areas) && !apart; k++)
@@ -110,20 +112,64 @@ int32_t text_panel(const UiClickText& t, const std::vector<int32_t>& panels) {
   return -1;
 }
 
+// A panel said to be due (ui_panel_due): its rectangle, where it was recorded and where the panel
+// was drawn on it (the record's end when it never was).
+struct DuePanel {
+  UiClickArea area;
+  int32_t from, to;
+};
+std::vector<DuePanel> panels_due() {
+  std::vector<DuePanel> due;
+  auto near = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
+  for (int32_t i = 0; i < ui_click_area_count; i++) {
+    const UiClickArea& d = ui_click_areas[i];
+    if (d.kind != UI_CLICK_DUE) continue;
+    int32_t to = i + 1;
+    for (; to < ui_click_area_count; to++) {
+      const UiClickArea& p = ui_click_areas[to];
+      if (p.kind == UI_CLICK_PANEL && near(p.x, d.x) && near(p.y, d.y) && near(p.w, d.w) && near(p.h, d.h)) break;
+    }
+    due.push_back({d, i, to});
+  }
+  return due;
+}
+// Whether what two areas share lies under a panel said to be due while one of them was laid out
+// and not the other (first, second: where each was laid out, a text counted after the areas laid
+// out before it): the mouse there found the first, if anything, not what lay under the panel to come.
+bool under_panel_due(const std::vector<DuePanel>& due, float first, float second, float x0, float y0, float x1,
+                     float y1) {
+  for (const DuePanel& d : due) {
+    bool a = d.from < first && first < d.to, b = d.from < second && second < d.to;
+    const UiClickArea& r = d.area;
+    if (a != b && x0 >= r.x - k_slack && y0 >= r.y - k_slack && x1 <= r.x + r.w + k_slack && y1 <= r.y + r.h + k_slack)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h) {
   std::vector<std::string> faults;
   std::vector<UiClickArea> areas;
   std::vector<int32_t> index;
+  // Where each area was laid out last: a panel drawn again later (a pop-up drawn once more over
+  // the window it stands on) covers what was laid out before that, and a control asked again after
+  // a panel is drawn over it; which of two was asked first, for the click, is their first ask.
+  std::vector<int32_t> last;
   for (int32_t i = 0; i < ui_click_area_count; i++) {
     const UiClickArea& a = ui_click_areas[i];
     bool seen = false;
-    for (const UiClickArea& b : areas) seen = seen || same(a, b);
+    for (size_t k = 0; k < areas.size(); k++)
+      if (same(a, areas[k])) seen = true, last[k] = i;
     if (seen) continue;
     areas.push_back(a);
     index.push_back(i);
+    last.push_back(i);
   }
+  const std::vector<DuePanel> due = panels_due();
+  for (const DuePanel& d : due)
+    if (d.to >= ui_click_area_count) faults.push_back(name(d.area, d.from) + ": the panel said to be due is never drawn");
   if (ui_click_area_count >= UI_CLICK_AREAS_MAX) faults.push_back("more areas than the record holds");
   if (ui_click_text_count >= UI_CLICK_TEXTS_MAX) faults.push_back("more texts than the record holds");
   for (size_t i = 0; i < areas.size(); i++) {
@@ -147,6 +193,12 @@ std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h) {
     for (size_t j = i + 1; j < areas.size(); j++) {
       const UiClickArea &a = areas[i], &b = areas[j];  // a was laid out before b
       if (!(a.w > 0.0f && a.h > 0.0f && b.w > 0.0f && b.h > 0.0f) || !overlap(a, b)) continue;
+      if (a.kind == UI_CLICK_DUE || b.kind == UI_CLICK_DUE) continue;
+      // What a pop-up drawn over a window hides, the window laid out while the pop-up was due: the
+      // pop-up's body is its own there.
+      if (under_panel_due(due, (float)index[i], (float)index[j], std::fmax(a.x, b.x), std::fmax(a.y, b.y),
+                          std::fmin(a.x + a.w, b.x + b.w), std::fmin(a.y + a.h, b.y + b.h)))
+        continue;
       std::string pair = name(a, index[i]) + " and " + name(b, index[j]);
       // A line drawn over the screen that takes no click hides what was laid out under it, the
       // scene behind the interface aside; what is laid out after it stands over it.
@@ -171,14 +223,19 @@ std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h) {
         if (a_holder || b_holder) faults.push_back(pair + ": a control crosses the border of a row that holds controls");
         else faults.push_back(pair + ": two controls share pixels");
       } else if (a_panel && b_panel) {
-        // A panel inside another is drawn on it, so it must come after the one that holds it.
-        if (inside(b, a)) continue;
-        faults.push_back(pair + (inside(a, b) ? ": the later panel covers the first" : ": panels overlap"));
-      } else if (a_panel) {
-        if (!inside(b, a)) faults.push_back(pair + ": the control crosses the panel's border");
+        // A panel inside another is drawn on it, so it must be drawn last after the one that holds it.
+        const UiClickArea &under = last[i] < last[j] ? a : b, &over = last[i] < last[j] ? b : a;
+        if (inside(over, under)) continue;
+        faults.push_back(pair + (inside(under, over) ? ": the later panel covers the first" : ": panels overlap"));
       } else {
-        faults.push_back(pair + (inside(a, b) ? ": the control lies under a panel drawn over it"
-                                              : ": the control crosses the panel's border"));
+        // The control stands on the panel when it is laid out after the panel's last drawing;
+        // before it, the panel is drawn over it.
+        const UiClickArea& panel = a_panel ? a : b;
+        const UiClickArea& control = a_panel ? b : a;
+        const bool after = a_panel ? last[j] > last[i] : last[i] > last[j];
+        if (after && inside(control, panel)) continue;
+        faults.push_back(pair + (!after && inside(control, panel) ? ": the control lies under a panel drawn over it"
+                                                                  : ": the control crosses the panel's border"));
       }
     }
   // The texts of the controls: readable, and inside the control they name. And no text reaches
@@ -193,7 +250,11 @@ std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h) {
       if (a.kind != UI_CLICK_CONTROL || (a.x <= cx && cx < a.x + a.w && a.y <= cy && cy < a.y + a.h)) continue;
       float w = std::fmin(a.x + a.w, t.x + t.w) - std::fmax(a.x, t.x);
       float h = std::fmin(a.y + a.h, t.ink_bottom) - std::fmax(a.y, t.ink_top);
-      if (w > k_slack && h > k_slack) faults.push_back(quoted(t) + " is drawn over " + name(a, k));
+      if (!(w > k_slack && h > k_slack)) continue;
+      if (under_panel_due(due, (float)k, (float)t.areas - 0.5f, std::fmax(a.x, t.x), std::fmax(a.y, t.ink_top),
+                          std::fmin(a.x + a.w, t.x + t.w), std::fmin(a.y + a.h, t.ink_bottom)))
+        continue;
+      faults.push_back(quoted(t) + " is drawn over " + name(a, k));
     }
     int32_t owner = text_owner(t);
     if (owner < 0) continue;
@@ -271,7 +332,7 @@ bool click_areas_recorded_again(const UiClickArea& b) {
 bool click_areas_recorded_control_at(float x, float y) {
   for (int32_t i = 0; i < ui_click_area_count; i++) {
     const UiClickArea& a = ui_click_areas[i];
-    if (a.kind == UI_CLICK_PANEL || a.kind == UI_CLICK_COVER) continue;
+    if (a.kind == UI_CLICK_PANEL || a.kind == UI_CLICK_COVER || a.kind == UI_CLICK_DUE) continue;
     if (a.x <= x && x < a.x + a.w && a.y <= y && y < a.y + a.h) return true;
   }
   return false;

@@ -115,16 +115,63 @@ TEST_F(ClickAreas, TheKitsControlsRecordWhereTheyTakeTheClick) {
   EXPECT_FALSE(ui_mouse_on_marker_px(500, 500, 30)) << "the square's corner";
   mouse_x = 500, mouse_y = 529;
   EXPECT_TRUE(ui_mouse_on_marker_px(500, 500, 30));
-  // A modal layer leaves only what is laid out after it.
+  // A modal layer said to be due leaves only what is laid out after it, and what was laid out
+  // before it was said to be due, which answered the mouse under it, under an area over the
+  // whole screen; so does a layer that was not said to be due.
+  ui_modal_layer_due();
+  ui_button(100, 200, 300, 40, u"A", 1, 16);
+  ui_click_modal_layer();
+  ui_button(100, 200, 300, 40, u"A", 1, 16);
+  ASSERT_EQ(ui_click_area_count, 8);  // the four above, the marker asked twice more, the screen, the button
+  EXPECT_EQ(ui_click_areas[5].kind, UI_CLICK_SCENE);
+  const UiClickArea& screen = ui_click_areas[6];
+  EXPECT_EQ(screen.kind, UI_CLICK_PANEL);
+  EXPECT_FLOAT_EQ(screen.w, 1920);
+  EXPECT_FLOAT_EQ(screen.h, 1080);
+  click_areas_begin();
+  ui_modal_layer_due();
+  ui_button(100, 200, 300, 40, u"A", 1, 16);
   ui_click_modal_layer();
   ui_button(100, 200, 300, 40, u"A", 1, 16);
   EXPECT_EQ(ui_click_area_count, 1);
+  click_areas_begin();
+  ui_button(100, 200, 300, 40, u"A", 1, 16);
+  ui_click_modal_layer();
+  EXPECT_EQ(ui_click_area_count, 2);
+  EXPECT_FALSE(click_area_faults(1920, 1080).empty()) << "the button under the layer";
+}
+
+// A pop-up said to be due over a window: until it is drawn on its rectangle, nothing laid out
+// under it finds the mouse there (a button, a hover, a marker of the scene), while beside it the
+// window's controls answer as ever; drawn, it stands over the window, and the next frame forgets it.
+TEST_F(ClickAreas, APanelDueKeepsTheMouseFromWhatLiesUnderItUntilItIsDrawn) {
+  click_areas_begin();
+  ui_click_frame_begin();
+  mouse_x = 150, mouse_y = 150;
+  ui_panel_due(100, 100, 200, 100);
+  EXPECT_EQ(ui_click_areas[0].kind, UI_CLICK_DUE);
+  ui_panel(0, 0, 800, 600, 0.9f);
+  input_click = 1;
+  EXPECT_FALSE(ui_button(120, 120, 100, 40, u"Add", 1, 16));
+  EXPECT_FALSE(ui_mouse_over(0, 0, 800, 600));
+  EXPECT_FALSE(ui_mouse_on_marker_px(150, 150, 30));
+  EXPECT_EQ(input_click, 1) << "the click is left for the pop-up";
+  mouse_x = 350;
+  EXPECT_TRUE(ui_button(320, 120, 100, 40, u"Block", 1, 16)) << "beside the pop-up";
+  mouse_x = 150, input_click = 1;
+  ui_panel(100, 110, 200, 100, 0.9f);
+  EXPECT_FALSE(ui_mouse_over(0, 0, 800, 600)) << "another rectangle is not the pop-up";
+  ui_panel(100, 100, 200, 100, 0.9f);
+  EXPECT_TRUE(ui_button(110, 150, 90, 40, u"Yes", 1, 16)) << "the pop-up's own answer";
+  ui_panel_due(100, 100, 200, 100);
+  ui_click_frame_begin();
+  EXPECT_TRUE(ui_mouse_over(0, 0, 800, 600)) << "the next frame";
 }
 
 TEST_F(ClickAreas, TheCheckNamesEachLayoutFault) {
   struct Area {
     char kind;  // 'c' control, 'p' panel, 'h' a row that holds controls, 's' a marker of the scene,
-                // 'v' a cover (a notice's band that takes no click)
+                // 'v' a cover (a notice's band that takes no click), 'd' a panel said to be due
     float x, y, w, h;
     int32_t line = 1;     // where in the code it was asked
     uint32_t label = 0;   // its label's hash
@@ -165,6 +212,22 @@ TEST_F(ClickAreas, TheCheckNamesEachLayoutFault) {
       {"a dialog over the band", {{'v', 300, 100, 300, 46}, {'p', 0, 0, 800, 600}, {'c', 310, 110, 100, 40}}, nullptr},
       {"a band over a marker of the map", {{'s', 400, 100, 56, 56}, {'v', 300, 100, 300, 46}}, nullptr},
       {"a band beside a panel", {{'p', 0, 0, 400, 300}, {'v', 400, 100, 300, 46}}, nullptr},
+      // A pop-up whose answer is asked before the window under it, drawn again over the window:
+      // the window's button under it takes the click there unless the pop-up was said to be due.
+      {"a pop-up drawn again over a window's button",
+       {{'p', 100, 100, 300, 100, 1}, {'c', 110, 150, 100, 40, 2}, {'p', 0, 0, 800, 600, 3}, {'c', 250, 110, 100, 40, 4},
+        {'p', 100, 100, 300, 100, 1}, {'c', 110, 150, 100, 40, 2}},
+       "lies under a panel drawn over it"},
+      {"a pop-up due over a window's buttons",
+       {{'p', 100, 100, 300, 100, 1}, {'c', 110, 150, 100, 40, 2}, {'d', 100, 100, 300, 100, 5}, {'p', 0, 0, 800, 600, 3},
+        {'c', 250, 110, 200, 40, 4}, {'c', 120, 140, 60, 20, 6}, {'p', 100, 100, 300, 100, 1}, {'c', 110, 150, 100, 40, 2}},
+       nullptr},
+      {"a window's button beside the due pop-up",
+       {{'d', 100, 100, 300, 100, 5}, {'p', 0, 0, 800, 600, 3}, {'c', 450, 110, 200, 40, 4}, {'c', 420, 120, 60, 20, 6},
+        {'p', 100, 100, 300, 100, 1}},
+       "two controls share pixels"},
+      {"a pop-up due and never drawn", {{'d', 100, 100, 300, 100, 5}, {'p', 0, 0, 800, 600, 3}},
+       "the panel said to be due is never drawn"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -174,6 +237,7 @@ TEST_F(ClickAreas, TheCheckNamesEachLayoutFault) {
                      : a.kind == 'h' ? UI_CLICK_HOLDER
                      : a.kind == 's' ? UI_CLICK_SCENE
                      : a.kind == 'v' ? UI_CLICK_COVER
+                     : a.kind == 'd' ? UI_CLICK_DUE
                                      : UI_CLICK_CONTROL;
       ui_click_areas[ui_click_area_count++] = {a.x, a.y, a.w, a.h, kind, {"ui/screen.cpp", "screen", a.line}, a.label};
     }

@@ -131,7 +131,8 @@ void set_up_social() {
 
 std::vector<uint8_t> draw_scene(const std::string& file) {
   return panel_picture(file, [&] {
-    wui_toolbar_group(ui_scale, (float)screen_w / ui_scale);
+    // The toolbar's step, and the small group's box the WORLD screen draws after the column.
+    if (!wui_toolbar_group(ui_scale, (float)screen_w / ui_scale)) wui_small_group_box((float)screen_w / ui_scale, 0.0f);
   });
 }
 

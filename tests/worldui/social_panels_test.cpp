@@ -110,7 +110,12 @@ struct SocialPanels : WorldUiScreenTest {
     net_test_capture = 0;
     plat_test_set_file_time(false, 0);
   }
-  int32_t draw() override { return wui_toolbar_group(1.0f, 1920.0f); }
+  // The toolbar's step, and where no view holds the screen the small group's box, which the WORLD
+  // screen draws after the right-hand column: at its own place, no cell shown there.
+  int32_t draw() override {
+    int32_t r = wui_toolbar_group(1.0f, 1920.0f);
+    return r ? r : wui_small_group_box(1920.0f, 0.0f);
+  }
   // Clicks inside the rectangle's top-left corner; true when a message went out.
   bool press(float x, float y) {
     int32_t before = net_test_sent_count;

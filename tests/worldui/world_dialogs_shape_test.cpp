@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "aircombat/aircombat.h"
+#include "aircombat/messages.h"
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
@@ -46,6 +48,7 @@
 #include "support/utf8_text.h"
 #include "support/world_sim.h"
 #include "ui/frame.h"
+#include "ui/notify.h"
 #include "world/cell_model.h"
 #include "world/cells.h"
 #include "world/events.h"
@@ -59,6 +62,7 @@
 #include "worldui/outposts.h"
 #include "worldui/poi_dialog.h"
 #include "worldui/social_panels.h"
+#include "worldui/toolbar_panels.h"
 #include "worldui/trade_panels.h"
 #include "worldui/world_screen.h"
 #include "worldui/worldui.h"
@@ -284,6 +288,27 @@ void seven_long_names(int32_t n) {
   }
 }
 
+// A small group of three led by the player, with a target to clear.
+void small_group_of_three() {
+  world_party_count = 3;
+  for (int32_t i = 0; i < 3; i++) {
+    std::memset(world_party[i], 0, WORLD_PARTY_MEMBER_BYTES);
+    uint32_t id = i == 0 ? account_id : 500u + (uint32_t)i;
+    std::memcpy(world_party[i], &id, 4);
+    world_party[i][4] = (uint8_t)('A' + i);
+    world_party[i][28] = 1, world_party[i][38] = 80;
+  }
+  small_group.leader = account_id, small_group.target_flag = 1;
+}
+
+// One frame of the interface, its areas recorded afresh, with no click.
+void recorded_frame() {
+  ui_click_area_count = ui_click_text_count = 0;
+  ui_click_recording = 1;
+  ui_frame_and_event_panel();
+  ui_click_recording = 0;
+}
+
 struct WorldDialogShapes : ::testing::Test {
   TempDir dir;
   void SetUp() override {
@@ -362,6 +387,415 @@ TEST_F(WorldDialogShapes, ContactsGroupMarketExchangeAndRowList) {
   wui_list70_open = 0;
 }
 
+// The states of the WORLD screen that can show together, each pair at every shape: a cell chosen
+// in the right-hand column (a site of the server's list, whose panel reaches down past y 400, and
+// an outpost) with the small group's box, which stood at y 400 under the cell panel; the
+// dialogs between the chat and the column and the events list with an invitation, which on a 5:4
+// screen reached over the list's top and the column's edge; the race panel with the panels under
+// the toolbar's icons, which it met on a 4:3 or 5:4 screen; the leave confirmation, the server's
+// question and the contact list with the group's box and an invitation; and the radio operator's
+// message in the bottom right with the box below a tall column.
+TEST_F(WorldDialogShapes, StatesThatShowTogether) {
+  set_up_world();
+  set_up_outposts();
+  for (int i = 0; i < 4; i++) contact(0, 11 + i, k_nicks[i], 1);
+  race_world_reset();
+  const RaceStartCell start = k_race_long_river;
+  race_test_world(start.world);
+  data_rules[1471] = 1;
+  data_rules[2874] = 1;
+  service_known = 1;
+  // Opened once: the track it makes does not depend on the shape.
+  race_open_panel_at(start.x, start.y);
+  race_lobby_ready = 1, race_lobby_count = 3;
+  world_substate = 0;
+  auto race = [] { world_substate = 12; };
+  auto select = [](int32_t x, int32_t y) { wui_selected = 1, wui_selected_x = x, wui_selected_y = y; };
+  auto dialog = [&](int32_t sub, int32_t x, int32_t y) {
+    select(x, y);
+    world_substate = sub, world_target_x = x, world_target_y = y;
+  };
+  auto invitation = [] { net_invitation = NetInvitation{2, 900u, u"Drifter", game_time + 20.0f}; };
+  auto radio = [] {
+    wui_radio_show_text(u"Landing field found. Fly there and see who holds it.");
+    voice_radio_last_event = 19;
+    voice_radio_last_time = game_time - 3.0f;
+    voice_radio_values[0] = 3, voice_radio_values[1] = -2, voice_radio_values[2] = 1;
+  };
+  struct Pair {
+    const char* name;
+    std::function<void()> scene;
+    const char* panel;  // what the scene draws
+    int chat;
+  } pairs[] = {
+      {"a server's site chosen, the small group", [&] { select(6, -3), small_group_of_three(); }, "wui_site_dialog", 0},
+      {"a server's site chosen, the small group, the radio's message", [&] { select(6, -3), small_group_of_three(), radio(); },
+       "wui_site_dialog", 1},
+      {"an outpost chosen, the small group", [&] { select(-6, 5), small_group_of_three(); }, "own_panel", 0},
+      {"the small group, the chat open", [&] { small_group_of_three(); }, "wui_small_group_box", 1},
+      {"an invitation", invitation, "invitation_drawn", 0},
+      {"a site's dialog, an invitation", [&] { dialog(1, 6, -3), invitation(); }, "wui_object_dialog", 1},
+      {"an event's dialog, an invitation", [&] { dialog(6, -3, 5), invitation(); }, "wui_object_dialog", 0},
+      {"an outpost chosen, an invitation", [&] { select(-6, 5), invitation(); }, "own_panel", 0},
+      {"the landmark's dialog, an invitation", [&] {
+         dialog(10, 3, -2);
+         wui_poi_dialog_index = 0, poi_page = 0;
+         invitation();
+       }, "wui_poi_dialog", 1},
+      {"the race panel, an invitation", [&] {
+         race();
+         invitation();
+       }, "race_panel", 1},
+      {"the race panel, the queue", [&] { race(), air_queue_open = 1; }, "race_panel", 0},
+      {"the race panel, the service", [&] { race(), service_open = 1; }, "race_panel", 0},
+      {"the leave confirmation, the small group, an invitation", [&] {
+         world_leave_confirm = 1;
+         small_group_of_three();
+         invitation();
+       }, "leave_dialog", 0},
+      {"the server's question, an invitation", [&] {
+         WorldEventPrompt& p = world_event_prompt;
+         p = WorldEventPrompt{};
+         p.active = 1, p.kind = 1, p.default_option = 1, p.duration = 20, p.start_time = game_time;
+         invitation();
+       }, "wui_event_popup", 0},
+      {"the contact list, the small group", [&] { wui_players_open = 1, small_group_of_three(); }, "wui_players_panel", 0},
+  };
+  for (const Pair& p : pairs) {
+    check(p.name, [&] {
+      wui_selected = 0, world_substate = 0, air_queue_open = service_open = 0;
+      p.scene();
+    }, p.panel, p.chat);
+    wui_selected = 0, world_substate = 0, air_queue_open = service_open = 0, world_leave_confirm = 0;
+    world_party_count = 0, net_invitation.deadline = 0.0f, voice_radio_last_event = -1, wui_players_open = 0;
+    world_event_prompt = WorldEventPrompt{};
+  }
+}
+
+// On a 5:4 screen the goal panel's own row puts the invitation beside the events list's top, and
+// the list, drawn after it, covered the left end of its Accept button: a click on the list's
+// panel there accepted the invitation. Now the invitation narrows to the room between the list
+// and the right-hand column, and no point of the list's panel answers it.
+TEST_F(WorldDialogShapes, OnA5To4ScreenTheListsPanelAnswersNoInvitation) {
+  set_up_world();
+  test_load_content_language("en");
+  click_areas_real_font();
+  ui_fake_install();
+  click_areas_set_shape({1280, 1024, "1280x1024"});
+  game_state = WORLD;
+  net_invitation = NetInvitation{2, 900u, u"Drifter", game_time + 20.0f};
+  click_areas_begin();
+  recorded_frame();
+  const std::vector<UiClickArea> list = click_areas_recorded_from("events_list");
+  ASSERT_FALSE(list.empty());
+  const UiClickArea panel = list[0];
+  int32_t points = 0, answered = 0;
+  for (float y = panel.y + 2.0f; y < panel.y + 30.0f; y += 4.0f)
+    for (float x = panel.x + panel.w - 40.0f; x < panel.x + panel.w; x += 4.0f) {
+      net_invitation.deadline = game_time + 20.0f;
+      net_test_sent_count = 0;
+      mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+      input_pick();
+      input_click = 1;
+      ui_frame_and_event_panel();
+      points++;
+      answered += net_test_sent_count > 0 || net_invitation.deadline <= game_time;
+    }
+  EXPECT_EQ(answered, 0) << "of " << points << " points at the right end of the list's top";
+  mouse_x = mouse_y = -10000;
+  net_invitation.deadline = 0.0f;
+  ui_backend = &ui_backend_gl;
+}
+
+// An invitation from another player that comes while a window of the toolbar is open stands
+// over the window: its body is the invitation's, and no control of the window under it takes a
+// click there.
+TEST_F(WorldDialogShapes, AnInvitationOverEachWindowOfTheToolbar) {
+  for (int i = 0; i < 12; i++) contact(0, 11 + i, k_nicks[i], i % 3);
+  contact(1, 40, u"Fitch", 1);
+  set_up_market();
+  net_row_list.shown = 1;
+  net_row_list.count = ROW_LIST_MAX;
+  for (int i = 0; i < ROW_LIST_MAX; i++) net_row_list.kinds[i] = (uint8_t)(i % 7), net_row_list.values[i] = (uint16_t)(50 * i);
+  auto invitation = [] { net_invitation = NetInvitation{2, 900u, u"Drifter", game_time + 20.0f}; };
+  for (int tab = 0; tab < 3; tab++)
+    check("contacts, tab " + std::to_string(tab) + ", an invitation", [&] {
+      wui_players_open = 1, wui_players_tab = tab;
+      invitation();
+    }, "invitation_drawn");
+  wui_players_open = 0;
+  set_up_group(true);
+  for (int tab = 0; tab < 5; tab++)
+    check("the group, tab " + std::to_string(tab) + ", an invitation", [&] {
+      wui_group_open = 1, wui_group_tab = tab;
+      invitation();
+    }, "invitation_drawn");
+  wui_group_open = 0;
+  for (int tab = 0; tab < 3; tab++)
+    check("the market, tab " + std::to_string(tab) + ", an invitation", [&] {
+      wui_shop_open = 1, wui_shop_tab = tab, wui_shop_context = tab == 1 ? 2 : -1;
+      wui_shop_next_request = game_time + 100.0f;
+      invitation();
+    }, "invitation_drawn");
+  wui_shop_open = 0;
+  check("the row list, an invitation", [&] { wui_list70_open = 1, invitation(); }, "invitation_drawn");
+  wui_list70_open = 0;
+  net_exchange = NetExchange{};
+  net_exchange.active = 1;
+  put_name(net_exchange.nick, u"Gull");
+  check("the exchange, an invitation", invitation, "invitation_drawn");
+  net_exchange = NetExchange{};
+  check("the air encounter, an invitation", [&] { air_enc_active = 1, invitation(); }, "invitation_drawn");
+  air_enc_active = 0;
+  check("the engagement choice, an invitation", [&] { wui_engage_pending = 1, wui_engage_variant = 1, invitation(); },
+        "invitation_drawn");
+  wui_engage_pending = 0;
+  net_invitation.deadline = 0.0f;
+}
+
+// A click on an invitation's body off its two answers, over an open window of the toolbar, through
+// the pick between frames: the invitation was drawn, then the window took the click left over, then
+// the invitation was drawn again on top, so at 1024 x 768 one point in seven of the body pressed the
+// contact list under it ("Add friend" for the nick typed in its field, "Block player", a friend's
+// "Message", which closed the window and opened a chat, "Invite", its tabs), and the group's, the
+// market's and the exchange's controls likewise. Now the body is the invitation's: no point of it
+// presses anything, sends anything or changes the window, at the contact list's four shapes and in
+// the others at 1024 x 768.
+TEST_F(WorldDialogShapes, AClickOnAnInvitationsBodyPressesNothingUnderIt) {
+  for (int i = 0; i < 12; i++) contact(0, 11 + i, k_nicks[i], 1);
+  contact(1, 40, u"Fitch", 1);
+  contact(2, 41, u"Grell", 1);
+  set_up_market();
+  set_up_group(true);
+  test_load_content_language("en");
+  click_areas_real_font();
+  struct Window {
+    const char* name;
+    std::function<void()> open;
+    bool every_shape;
+  } windows[] = {
+      {"the contact list, friends", [] { wui_players_open = 1, wui_players_tab = 0; }, true},
+      {"the contact list, requests", [] { wui_players_open = 1, wui_players_tab = 1; }, false},
+      {"the group", [] { wui_group_open = 1, wui_group_tab = 0; }, false},
+      {"the group's treasury", [] { wui_group_open = 1, wui_group_tab = 1; }, false},
+      {"the market", [] { wui_shop_open = 1, wui_shop_tab = 0, wui_shop_next_request = game_time + 100.0f; }, false},
+      {"the exchange", [] {
+         net_exchange = NetExchange{};
+         net_exchange.active = 1;
+         put_name(net_exchange.nick, u"Gull");
+       }, false},
+  };
+  // What a press changes: a message sent, a window opened or closed, a tab, a page, a field's
+  // focus or text, the chat, an offer of the exchange.
+  auto state = [] {
+    std::vector<int32_t> v = {net_test_sent_count, wui_players_open, wui_players_tab, wui_players_page,
+                              wui_players_focus, (int32_t)wui_players_armed, wui_group_open, wui_group_tab,
+                              wui_group_focus, wui_shop_open, wui_shop_tab, wui_shop_filter, wui_shop_page,
+                              wui_shop_count, wui_shop_amount_focus, wui_list70_open, net_exchange.active,
+                              net_exchange.own_confirmed, chat_open, chat_tab, chat_reply_nick[0]};
+    for (int32_t k = 0; k < 6; k++) v.push_back(net_exchange.own_offer[k]);
+    for (int32_t k = 0; k < 12; k++) v.push_back(net_exchange.own_goods[k]);
+    for (int32_t k = 0; k < 8; k++) v.push_back(net_exchange.own_stock[k]);
+    return v;
+  };
+  const ScreenShape shapes[] = {{1024, 768, "1024x768"}, {1280, 1024, "1280x1024"}, {1920, 1080, "1920x1080"},
+                                {2560, 1080, "2560x1080"}};
+  for (const ScreenShape& shape : shapes)
+    for (const Window& w : windows) {
+      if (!w.every_shape && shape.w != 1024) continue;
+      SCOPED_TRACE(std::string(shape.name) + ", " + w.name);
+      ui_fake_install();
+      click_areas_set_shape(shape);
+      game_state = WORLD;
+      chat_ready = 1;
+      // Each point from the same start: the window open, a nick typed in the contact list's field.
+      auto start = [&] {
+        wui_players_open = wui_group_open = wui_shop_open = wui_list70_open = 0;
+        wui_players_page = wui_players_focus = 0, wui_players_armed = 0;
+        wstr_copy(wui_players_nick, u"Hobb");
+        wui_group_focus = 0, wui_shop_filter = SHOP_FILTER_ALL, wui_shop_page = 0, wui_shop_count = 1;
+        wui_shop_amount_focus = 0;
+        net_exchange = NetExchange{};
+        chat_open = chat_tab = 0, chat_reply_nick[0] = 0;
+        w.open();
+        net_invitation = NetInvitation{2, 900u, u"Drifter", game_time + 20.0f};
+        net_test_sent_count = 0;
+      };
+      start();
+      click_areas_begin();
+      ui_frame_and_event_panel();
+      ui_click_recording = 0;
+      ASSERT_TRUE(click_areas_recorded_panel("invitation_drawn"));
+      const std::vector<UiClickArea> answers = click_areas_recorded_from("invitation_drawn");
+      const std::vector<int32_t> before = state();
+      const float s = ui_scale;
+      const WuiInvitationPlace body = wui_invitation_place;
+      int32_t points = 0, pressed = 0;
+      std::string first;
+      for (float y = body.y + 3.0f; y < body.y + body.h; y += 12.0f)
+        for (float x = body.x + 3.0f; x < body.x + body.w; x += 29.0f) {
+          const int32_t px = (int32_t)(x * s), py = (int32_t)(y * s);
+          bool on_answer = false;
+          for (const UiClickArea& a : answers)
+            on_answer = on_answer || (a.kind == UI_CLICK_CONTROL && a.x - 1.0f <= px && px < a.x + a.w + 1.0f &&
+                                      a.y - 1.0f <= py && py < a.y + a.h + 1.0f);
+          if (on_answer) continue;
+          start();
+          mouse_x = px, mouse_y = py;
+          input_pick();
+          input_click = 1;
+          ui_frame_and_event_panel();
+          points++;
+          if (state() != before || net_invitation.deadline <= game_time) {
+            if (!pressed++) first = "(" + std::to_string((int)x) + ", " + std::to_string((int)y) + ")";
+          }
+        }
+      EXPECT_GT(points, 60);
+      EXPECT_EQ(pressed, 0) << "of " << points << " points on the invitation's body, the first at " << first
+                            << " units";
+      mouse_x = mouse_y = -10000;
+    }
+  wui_players_open = wui_group_open = wui_shop_open = 0;
+  wui_players_nick[0] = 0;
+  net_exchange = NetExchange{};
+  net_invitation.deadline = 0.0f;
+}
+
+
+// The small group's box stood in the right-hand column at y 400, drawn before the column, and the
+// cell panel of the selected or hovered cell, drawn after it from y 92, covered it: a click on the
+// cell panel there pressed the box's buttons under it (leave the group, remove a member, hand over
+// the lead, clear the target). Now the box stands below the column where the column reaches down
+// past its place: no point of the box's own place on the cell panel presses anything, and the
+// box's buttons take their clicks where they show.
+TEST_F(WorldDialogShapes, TheSmallGroupsBoxStandsBelowTheCellPanel) {
+  set_up_world();
+  small_group_of_three();
+  game_state = WORLD;
+  test_load_content_language("en");
+  click_areas_real_font();
+  for (const ScreenShape& shape : {ScreenShape{1024, 768, "1024x768"}, ScreenShape{1920, 1080, "1920x1080"}}) {
+    SCOPED_TRACE(shape.name);
+    ui_fake_install();
+    click_areas_set_shape(shape);
+    click_areas_begin();
+    wui_selected = 1, wui_selected_x = 6, wui_selected_y = -3;  // the server's site, its tall panel
+    recorded_frame();
+    recorded_frame();
+    const float s = ui_scale, W = (float)screen_w / s;
+    std::vector<UiClickArea> others;  // the controls of the column, which send on their own
+    const UiClickArea* panel = nullptr;
+    for (int32_t i = 0; i < ui_click_area_count; i++) {
+      const UiClickArea& a = ui_click_areas[i];
+      // The column's cell panel: the panel at its top.
+      if (a.kind == UI_CLICK_PANEL && std::fabs(a.x - (W - 420.0f) * s) < 0.5f && std::fabs(a.y - 92.0f * s) < 0.5f)
+        panel = &a;
+      if (a.kind == UI_CLICK_CONTROL && a.site.function && std::strcmp(a.site.function, "wui_small_group_box")) others.push_back(a);
+    }
+    ASSERT_NE(panel, nullptr) << "the cell panel in the column";
+    ASSERT_GT(panel->y + panel->h, 500.0f * s) << "the cell panel reaches past the box's own place";
+    int32_t points = 0, pressed = 0;
+    for (float y = 402.0f; y < 400.0f + 34.0f + 2.0f * 54.0f; y += 10.0f)
+      for (float x = W - 418.0f; x < W - 24.0f; x += 13.0f) {
+        const float px = x * s, py = y * s;
+        bool on_control = false;
+        for (const UiClickArea& a : others)
+          on_control = on_control || (a.x - 1.0f <= px && px < a.x + a.w + 1.0f && a.y - 1.0f <= py && py < a.y + a.h + 1.0f);
+        if (on_control || !(panel->y <= py && py < panel->y + panel->h)) continue;
+        points++;
+        net_test_sent_count = 0;
+        mouse_x = (int32_t)px, mouse_y = (int32_t)py;
+        input_pick();
+        input_click = 1;
+        ui_frame_and_event_panel();
+        pressed += net_test_sent_count > 0;
+        mouse_x = mouse_y = -10000;
+      }
+    EXPECT_GT(points, 100);
+    EXPECT_EQ(pressed, 0) << "of " << points << " points of the cell panel over the box's own place";
+    // The box's leave button below the column.
+    recorded_frame();
+    const std::vector<UiClickArea> box = click_areas_recorded_from("wui_small_group_box");
+    ASSERT_GE(box.size(), 2u);
+    EXPECT_GE(box[0].y, panel->y + panel->h) << "the box below the cell panel";
+    const UiClickArea& leave = box[1];
+    net_test_sent_count = 0;
+    mouse_x = (int32_t)(leave.x + leave.w / 2.0f), mouse_y = (int32_t)(leave.y + leave.h / 2.0f);
+    input_pick();
+    input_click = 1;
+    ui_frame_and_event_panel();
+    EXPECT_EQ(net_test_sent_count, 1);
+    EXPECT_EQ(net_test_sent[2], 44) << "the small group's command";
+    EXPECT_EQ(net_test_sent[3], 4) << "leave";
+    mouse_x = mouse_y = -10000;
+  }
+  ui_backend = &ui_backend_gl;
+  world_party_count = 0, wui_selected = 0;
+}
+
+// On a 4:3 or 5:4 screen the race panel between the chat and the right-hand column reaches up to the
+// air combat queue's and the timed service's panels under the toolbar's icons: opened over the
+// queue, its top stood over the queue's second way to join, which took the click on the race
+// panel's title. Now of the two the one opened last closes the other where they meet: the race
+// panel opened over an open panel closes it, and a panel opened by its icon over the race panel
+// closes the race panel. Each pair is laid out at every shape.
+TEST_F(WorldDialogShapes, TheRacePanelAndAToolbarPanelCloseEachOther) {
+  race_world_reset();
+  const RaceStartCell start = k_race_long_river;
+  race_test_world(start.world);
+  data_rules[2874] = 1;  // the queue's icon
+  service_known = 1;
+  test_load_content_language("en");
+  click_areas_real_font();
+  struct Panel {
+    const char* name;
+    int32_t* open;
+    float icon_from_column2;  // the icon's x from the toolbar's second column
+  } panels[] = {{"the queue", &air_queue_open, -64.0f}, {"the service", &service_open, 0.0f}};
+  auto frame = [] {
+    game_time += 0.05f;
+    ui_frame_and_event_panel();
+  };
+  auto click = [&](float px, float py) {
+    mouse_x = (int32_t)px, mouse_y = (int32_t)py;
+    input_pick();
+    input_click = 1;
+    frame();
+    mouse_x = mouse_y = -10000;
+    frame();
+  };
+  auto click_icon = [&](const Panel& p) {
+    const float W = (float)screen_w / ui_scale;
+    click((wui_toolbar_column2_x(W) + p.icon_from_column2 + 28.0f) * ui_scale, 48.0f * ui_scale);
+  };
+  for (const ScreenShape& shape : {ScreenShape{1024, 768, "1024x768"}, ScreenShape{1280, 1024, "1280x1024"}})
+    for (const Panel& p : panels) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + p.name);
+      ui_fake_install();
+      click_areas_set_shape(shape);
+      game_state = WORLD;
+      air_queue_open = service_open = objects_open = 0, world_substate = 0;
+      frame();
+      click_icon(p);
+      ASSERT_EQ(*p.open, 1) << "opened by its icon";
+      race_open_panel_at(start.x, start.y);
+      frame();
+      float box[4];
+      ASSERT_TRUE(race_panel_box((float)screen_w / ui_scale, box));
+      EXPECT_EQ(*p.open, 0) << "the race panel opened over it closes it";
+      // The race panel's top, where the panel stood over it.
+      net_test_sent_count = 0;
+      click((box[0] + box[2]) / 2.0f * ui_scale, (box[1] + 6.0f) * ui_scale);
+      EXPECT_EQ(net_test_sent_count, 0) << "a click on the race panel's title";
+      EXPECT_EQ(world_substate, 12);
+      click_icon(p);
+      EXPECT_EQ(*p.open, 1) << "opened by its icon over the race panel";
+      EXPECT_EQ(world_substate, 0) << "the race panel it meets closes";
+    }
+  air_queue_open = service_open = 0, world_substate = 0;
+  ui_backend = &ui_backend_gl;
+}
+
 TEST_F(WorldDialogShapes, EventQuestionJointEventsDuelsAwaySummaryAndAdminList) {
   for (int kind : {1, 3}) {
     WorldEventPrompt& p = world_event_prompt;
@@ -420,6 +854,28 @@ TEST_F(WorldDialogShapes, EventQuestionJointEventsDuelsAwaySummaryAndAdminList) 
   l.count = 8;
   for (int i = 0; i < 8; i++) l.entries[i] = List170Entry{(uint8_t)(1 + 2 * i), 3, (uint8_t)(i % 2), 40, (uint32_t)(3 * i), (uint32_t)(-2 * i), {}};
   check("the away summary", [] { wui_events_summary_open = 1; }, "wui_events_summary");
+  // A lost connection while the summary shows: the failure dialog is modal and takes every click,
+  // where the summary was drawn over it and took the click on its Quit button (a click beside the
+  // summary closes the summary). The summary waits behind it.
+  net_status_text = u"The connection to the server was lost";
+  check("the failure dialog over the away summary", [] { wui_events_summary_open = 1, net_fail_modal = 1; },
+        "ui_failure_dialog");
+  for_each_language_and_shape("the failure dialog over the away summary", [&](const char*, const ScreenShape&) {
+    game_state = WORLD, wui_events_summary_open = 1, net_fail_modal = 1, app_quit = 0;
+    click_areas_begin();
+    ui_frame_and_event_panel();
+    ui_click_recording = 0;
+    const std::vector<UiClickArea> quit = click_areas_recorded_from("ui_failure_dialog");
+    ASSERT_EQ(quit.size(), 2u) << "the dialog's panel and its Quit button";
+    mouse_x = (int32_t)(quit[1].x + quit[1].w / 2.0f), mouse_y = (int32_t)(quit[1].y + quit[1].h / 2.0f);
+    input_pick();
+    input_click = 1;
+    ui_frame_and_event_panel();
+    EXPECT_EQ(app_quit, 1) << "the click on Quit went elsewhere";
+    EXPECT_EQ(wui_events_summary_open, 1) << "the summary waits behind the dialog";
+    mouse_x = mouse_y = -10000;
+  });
+  app_quit = 0, net_fail_modal = 0, net_status_text = u"";
   wui_events_summary_open = 0;
 
   NetAdmin& a = net_admin_state;

@@ -441,10 +441,10 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
        DETAILS, true, nullptr},
       {"the contact list's icon", [&] { select_a_site(); }, "wui_toolbar_group", 0, nullptr, OPENS_A_PANEL, true, nullptr},
       {"an invitation's first answer", [&] { select_a_site(), small_group_of_three(), invitation(); }, "invitation_drawn",
-       0, nullptr, WHOLE, true, "small_group_box"},
+       0, nullptr, WHOLE, true, "wui_small_group_box"},
       {"an invitation's answer over the contact list", [&] { wui_players_open = 1, invitation(); }, "invitation_drawn", 0,
        nullptr, HELD, false, "contact_row"},
-      {"the small group's first button", [&] { select_a_site(), small_group_of_three(); }, "small_group_box", 0, nullptr,
+      {"the small group's first button", [&] { select_a_site(), small_group_of_three(); }, "wui_small_group_box", 0, nullptr,
        WHOLE, true, nullptr},
       // A friend's row: the chat, then the invitation into the small group.
       {"a friend's invitation", [&] { wui_players_open = 1; }, "contact_row", 1, nullptr, HELD, true, nullptr},

@@ -66,6 +66,7 @@
 #include "worldui/chat.h"
 #include "worldui/holdings.h"
 #include "worldui/social_panels.h"
+#include "worldui/world_hud.h"
 #include "worldui/world_screen.h"
 #include "worldui/worldui.h"
 
@@ -229,6 +230,34 @@ TEST_F(WorldScreen, TheApproachAndTheCentreMessageSwallowEveryClick) {
   world_popup_cooldown_end = 0.0f;
   click_cell(x, y);
   EXPECT_TRUE(wui_selected);
+}
+
+// The approach's fade is drawn over the energy gauge, laid out before it: the gauge's refill
+// button took the click under the veil (and lit up under the mouse), black at the approach's end.
+// Now nothing under the fade answers the mouse; once the approach is over the button buys again.
+TEST_F(WorldScreen, NothingUnderTheApproachsFadeTakesTheClick) {
+  online_mode = 1, net_state = NET_ONLINE, net_test_capture = 1;
+  wui_energy_enabled = 1, wui_energy_base = 40, wui_energy_base_time = game_time;
+  profile_money = 100000;
+  const float bx = 28.0f + 94.0f, by = 316.0f + 13.0f;  // the refill button's middle
+  world_encounter_pending = ENC_APPROACH;
+  world_encounter.timer = 1.0f, world_encounter.big = 0;
+  for (float t : {1.0f, 1.9f}) {
+    world_encounter.timer = t;
+    net_test_sent_count = 0, ui_hover = 0;
+    mouse_x = (int32_t)bx, mouse_y = (int32_t)by;
+    frame();
+    EXPECT_EQ(ui_hover, 0) << "the button lit up under the fade at " << t << " s";
+    click_pixel(bx, by);
+    EXPECT_EQ(net_test_sent_count, 0) << "the refill was bought under the fade at " << t << " s";
+  }
+  world_encounter_pending = ENC_NONE;
+  frame();
+  net_test_sent_count = 0;
+  click_pixel(bx, by);
+  EXPECT_EQ(net_test_sent_count, 1) << "the refill button once the approach is over";
+  EXPECT_EQ(net_test_sent[2], MSG_ENERGY_ACTION);
+  wui_energy_enabled = 0, online_mode = 0, net_state = NET_OFFLINE, net_test_capture = 0;
 }
 
 TEST_F(WorldScreen, ADialogOrTheDetailsViewKeepsTheMapFromTheClick) {
