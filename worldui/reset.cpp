@@ -125,6 +125,7 @@ void wui_reset() {
   wui_players_tab = 0;
   wui_event_popup_reset();
   wui_column_hover_reset();
+  wui_cell_details_reset();
   wui_own_objects_reset();
   wui_toolbar_panels_reset();
   wui_advisor_reset();
