@@ -297,3 +297,16 @@ void update_banner() {
   ui_fill_rect((c - 290.0f) * u, (h - 106.0f) * u, 580.0f * u, 12.0f * u, 1.0f, 1.0f, 1.0f, 0.12f);
   ui_fill_rect((c - 290.0f) * u, (h - 106.0f) * u, 5.8f * (float)percent * u, 12.0f * u, 0.35f, 0.8f, 1.0f, 0.9f);
 }
+
+// ---- test seam --------------------------------------------------------------------------
+
+void update_test_reset() {
+  std::free(update_image);
+  update_image = nullptr;
+  update_image_size = 0;
+  s_image_capacity = 0;
+  update_server_build = 0;
+  s_restart_path[0] = 0;
+  update_reason.store(UPDATE_REASON_NONE, std::memory_order_relaxed);
+  update_state.store(UPDATE_IDLE, std::memory_order_release);
+}

@@ -91,3 +91,8 @@ void update_restart();
 // The banner's text for the current state ("" when none): the failure with its reason, or the
 // download's percent.
 void update_banner_text(char16_t* out, int32_t capacity);
+
+// ---- test seam --------------------------------------------------------------------------
+// The updater as the program starts it: no check run, no image, no restart waiting. The game
+// never calls it (the check outlives every session); a test calls it only once no check runs.
+void update_test_reset();

@@ -129,6 +129,7 @@ void wui_reset() {
   wui_event_popup_reset();
   wui_column_hover_reset();
   wui_screen_holds_reset();
+  wui_cell_details_reset();
   wui_own_objects_reset();
   wui_toolbar_panels_reset();
   wui_advisor_reset();

@@ -169,6 +169,12 @@ static bool track_selection() {
   return true;
 }
 
+void wui_cell_details_reset() {
+  s_tracked = 0;
+  s_tracked_x = s_tracked_y = 0;
+  s_last_request = -100.0f;
+}
+
 void wui_request_cell_details(int32_t x, int32_t y) {
   if (!wui_selected || world_substate != 0) {
     wui_focus_flag = 0;

@@ -54,6 +54,9 @@ int32_t wui_world_screen();
 // the details view). With no selection or with a dialog open it closes the details view and
 // stops asking.
 void wui_request_cell_details(int32_t x, int32_t y);
+// Forgets the cell whose details were last asked for and when (part of wui_reset): the next
+// session's first selection is asked about at once.
+void wui_cell_details_reset();
 // Sends the small group's command (MSG_SMALL_GROUP_COMMAND): sub 7 with value 0 points the group
 // to a cell.
 void wui_send_point_command(int32_t sub, int32_t value, int32_t x, int32_t y);

@@ -875,12 +875,12 @@ TEST_F(AirshipFrame, EachPageTakesEachClickOnOneControlAtEveryShape) {
   base_blueprint_counts[2] = 1, base_crate_count = 2;
   // Each page's check holds it to what the page itself lays out (its panel, or its controls where
   // its panel is one it shares with other pages); the hangar's page lays out no area of its own,
-  // only its two lines, so its check is the frame's.
+  // only its two lines, so its check is its second line.
   struct Page {
     const char* name;
     int32_t tab, sub, popup;  // popup: 1 a blueprint's, 2 a crate's
-    const char* drawn_by;     // the function that lays the page's own areas out
-  } pages[] = {{"hangar", BASE_TAB_HANGAR, 0, 0, "tab_column"},
+    const char* drawn_by;     // the function that lays the page's own areas out (none: the hangar)
+  } pages[] = {{"hangar", BASE_TAB_HANGAR, 0, 0, nullptr},
                {"upgrades", BASE_TAB_UPGRADES, 0, 0, "base_building_row"},
                {"buildings", BASE_TAB_BUILDINGS, 0, 0, "base_building_row"},
                {"weapon shop", BASE_TAB_SHOP, 0, 0, "weapon_shop"},
@@ -929,7 +929,8 @@ TEST_F(AirshipFrame, EachPageTakesEachClickOnOneControlAtEveryShape) {
       begin_frame();
       world_event_nearby();
       frame();
-      return base_tab == page.tab && click_areas_recorded_by(page.drawn_by) && click_areas_recorded_by("result_line");
+      bool own = page.drawn_by ? click_areas_recorded_by(page.drawn_by) : click_areas_recorded_text(base_cat(1491));
+      return base_tab == page.tab && own && click_areas_recorded_by("result_line");
     });
   }
   card_screen_open = 0;
@@ -965,8 +966,11 @@ TEST_F(AirshipFrame, AClickKeepsTheRestOfTheBaseInItsFrame) {
     const char* function;  // the control: the one of that index this function asks for
     int32_t index;
     const char* beside;    // a function whose areas stay where they were (none: null)
+    int32_t page_line = 0; // the catalogue's line that only the page under the click draws, drawn
+                           // again in the frame of the click (0: none; the page lays out areas)
   } clicks[] = {
-      {"the column's first tab", [] { base_tab = BASE_TAB_HANGAR; }, "tab_column", 0, "base_side_buttons"},
+      // The hangar's page lays out no area: its second line stands for it.
+      {"the column's first tab", [] { base_tab = BASE_TAB_HANGAR; }, "tab_column", 0, "base_side_buttons", 1491},
       // The result line stands right of the airship page's buttons, centred on the other pages
       // (at 1280 wide the two places differ). The camera is the base's, as the pick between
       // frames leaves it, so that the airship's model stands where it stands in the frame after.
@@ -1033,11 +1037,17 @@ TEST_F(AirshipFrame, AClickKeepsTheRestOfTheBaseInItsFrame) {
     if (k.beside) {
       EXPECT_FALSE(beside.empty()) << k.beside << " drawn before the click";
     }
+    if (k.page_line) {
+      EXPECT_TRUE(click_areas_recorded_text(base_cat(k.page_line))) << "the page drawn before the click";
+    }
     mouse_x = (int32_t)(control->x + control->w / 2.0f), mouse_y = (int32_t)(control->y + control->h / 2.0f);
     input_pick();
     input_click = 1;
     recorded_frame();
     EXPECT_EQ(input_click, 0) << "the control took the click";
+    if (k.page_line) {
+      EXPECT_TRUE(click_areas_recorded_text(base_cat(k.page_line))) << "the page drawn in the frame of the click";
+    }
     int32_t gone = 0;
     for (const UiClickArea& b : own) gone += !click_areas_recorded_again(b);
     for (const UiClickArea& b : beside) gone += !click_areas_recorded_again(b);

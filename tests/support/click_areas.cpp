@@ -309,6 +309,16 @@ bool click_areas_recorded_by(const char* function) {
   return false;
 }
 
+bool click_areas_recorded_text(const char16_t* text) {
+  std::u16string wanted;
+  for (const char16_t* p = text; p && *p && wanted.size() < UI_CLICK_TEXT_UNITS - 1; p++)
+    if (*p != 1 && *p != 2) wanted.push_back(*p);
+  if (wanted.empty()) return false;
+  for (int32_t i = 0; i < ui_click_text_count; i++)
+    if (std::u16string(ui_click_texts[i].text) == wanted) return true;
+  return false;
+}
+
 std::vector<UiClickArea> click_areas_recorded_from(const char* function) {
   std::vector<UiClickArea> found;
   for (int32_t i = 0; i < ui_click_area_count; i++) {

@@ -70,6 +70,10 @@ bool click_areas_recorded_panel(const char* function);
 // The same for a screen without a panel of its own (the main menu) or one that shares its panel
 // (the skill tree on the soldier panel): whether the record holds any area that function laid out.
 bool click_areas_recorded_by(const char* function);
+// Whether the record holds a line of text that begins as `text` does (as far as the record keeps a
+// line's first units, colour codes left out): for a screen whose last draw is a line (a page of
+// two lines, a menu whose last button is its own), what only that screen draws.
+bool click_areas_recorded_text(const char16_t* text);
 // The areas in the record that the function of that name laid out, in the order laid out.
 std::vector<UiClickArea> click_areas_recorded_from(const char* function);
 // Whether the record holds an area from the same place in the code on the same rectangle as b

@@ -28,6 +28,7 @@
 #include "factory/run.h"
 #include "net/net.h"
 #include "net/server_address.h"
+#include "net/updater.h"
 #include "platform/plat.h"
 #include "race/course.h"
 #include "race/race.h"
@@ -97,7 +98,27 @@ static bool wait_for_voice_loader() {
   return true;
 }
 
+// The update check runs on a thread of its own too, and outlives the session that started it (a
+// login refused for another version starts it again, and the update it finds is applied on the
+// account screen): it reads the server address and ends by writing the updater's state, which
+// would stand changed in whichever case runs when it ends. So a running check is waited for
+// before the updater is put back as at start-up. False when it is still running at the limit.
+static bool wait_for_update_check() {
+  for (int32_t waited = 0;; waited += 5) {
+    int32_t s = update_state.load();
+    if (s != UPDATE_CHECKING && s != UPDATE_DOWNLOADING) return true;
+    if (waited >= game_reset_loader_wait_ms) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 void game_reset_for_test() {
+  if (wait_for_update_check())
+    update_test_reset();
+  else
+    ADD_FAILURE() << "an update check (net/updater.cpp) that an earlier case started was still running "
+                  << game_reset_loader_wait_ms << " ms later: it reads the server address that this case's "
+                  << "reset puts back, and its last state would stand in a later case";
   if (!wait_for_voice_loader())
     ADD_FAILURE() << "a radio voice bank loader (sound/voice_bank.cpp) that an earlier case started was still running "
                   << game_reset_loader_wait_ms << " ms later: it reads the folders, the data file and the server "

@@ -41,13 +41,15 @@ struct FrameClickAreas : ::testing::Test {
 
 }  // namespace
 
+// Each reached, by what only it draws: the settings' panel, or the menu's last button, the way
+// online (the language switch and the settings' icon stand over both, laid out first).
 TEST_F(FrameClickAreas, TheMainMenuWithAndWithoutItsSettings) {
   data_ready = 1, squad_save_exists = 1;
   for (int32_t settings : {0, 1}) {
     check_click_areas_every_shape(settings ? "the settings panel" : "the main menu", [&] {
       game_state = MENU, ui_settings_open = settings;
       ui_frame_and_event_panel();
-      return settings ? click_areas_recorded_panel("ui_settings_panel") : click_areas_recorded_by("ui_main_menu");
+      return settings ? click_areas_recorded_panel("ui_settings_panel") : click_areas_recorded_text(app_builtin_text(36));
     });
   }
 }

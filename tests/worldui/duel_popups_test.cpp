@@ -155,7 +155,8 @@ TEST(DuelPopupShapes, TheAgreedDuelsTextsStayInsideItsPanelAtFullSize) {
     EXPECT_EQ(lines, 7) << "the title, the count, two lines and three answers";
     const float sizes[3] = {21.0f, 21.0f, 18.0f};
     for (int k = 0; k < 3; k++)
-      EXPECT_TRUE(ui_button_holds(236.0f, 62.0f, catalog_text[1118 + k], sizes[k])) << test_utf8(catalog_text[1118 + k]);
+      EXPECT_EQ(ui_button_label_size(236.0f, 62.0f, catalog_text[1118 + k], sizes[k]), sizes[k])
+          << test_utf8(catalog_text[1118 + k]);
   });
   duel_invite_time = 0.0f;
 }

@@ -21,6 +21,8 @@
 #include "net/encounters.h"
 #include "net/msg_read.h"
 #include "net/net.h"
+#include "net/outgoing.h"
+#include "net/pump.h"
 #include "net/social.h"
 #include "platform/plat.h"
 #include "race/race.h"
@@ -362,7 +364,9 @@ TEST_F(WorldScreenShapes, TwoPanelsUnderTheToolbarNeverStandOverEachOther) {
 // contact list under one, the exchange's other panels, the dialog's other buttons, the report
 // button under the cell panel, the chat's lines). The contact list's icon opens a panel that
 // holds the screen: its frame shows the panel, with the icons; a panel that holds the screen
-// stays whole in the frame of a click in it or on an invitation over it.
+// stays whole in the frame of a click in it or on an invitation over it. Each click is seen to
+// reach its own control by what that control does (a panel opened, a tab chosen, the message it
+// sends): the map and a panel that holds the screen take a click too.
 TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
   online_with_everything();
   chat_with_a_line();
@@ -416,6 +420,16 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
   // toggles); CHAT_OPEN: the open chat, whose room the events list gives to the tasks (no events);
   // HELD: a panel that holds the screen (none of the four).
   enum Frame { WHOLE, DETAILS, DIALOG, CHAT_OPEN, HELD, OPENS_A_PANEL };
+  // The last message the click's frame sent, when it is of that type and its byte at `at` holds
+  // `value` (at 0: any).
+  auto sent = [](int32_t type, int32_t at = 0, int32_t value = 0) {
+    return net_test_sent_count > 0 && net_test_sent[2] == type && (at == 0 || net_test_sent[at] == value);
+  };
+  auto offered = [] {
+    int32_t n = 0;
+    for (uint8_t g : net_exchange.own_goods) n += g;
+    return n;
+  };
   struct Click {
     const char* name;
     std::function<void()> set_up;
@@ -426,42 +440,60 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
     bool own;                     // the function's areas stay (an invitation over a panel is
                                   // drawn twice while it waits, once after its answer)
     const char* beside;           // a function whose areas stay where they were (none: null)
+    std::function<bool()> acted;  // what that control does, seen after the click's frame
   } clicks[] = {
-      {"the air combat queue's icon", [&] { select_a_site(); }, "air_queue_panel", 0, nullptr, WHOLE, true, nullptr},
+      {"the air combat queue's icon", [&] { select_a_site(); }, "air_queue_panel", 0, nullptr, WHOLE, true, nullptr,
+       [&] { return air_queue_open == 1 && sent(MSG_AIR_COMMAND, 4, 3); }},
       // The queue's panel: its icon, its close button, then the first way to join.
       {"the queue's first way to join", [&] { select_a_site(), air_queue_open = 1; }, "air_queue_panel", 2, nullptr, WHOLE,
-       true, nullptr},
-      {"the timed service's icon", [&] { select_a_site(); }, "wui_service_panel", 0, nullptr, WHOLE, true, nullptr},
-      {"the own objects' icon", [&] { select_a_site(); }, "wui_own_objects_panel", 0, nullptr, WHOLE, true, nullptr},
-      {"the autopilot's icon", [&] { select_a_site(); }, "wui_autopilot_button", 0, nullptr, WHOLE, true, nullptr},
-      {"the world flag's icon", [&] { select_a_site(); }, "wui_world_flag_panel", 0, nullptr, WHOLE, true, nullptr},
-      {"a task's claim", [&] { select_a_site(); }, "wui_task_panel", 0, &claim, WHOLE, true, nullptr},
-      {"the garrison's raise", [&] { select(bx, by); }, "level_up_button", 0, nullptr, WHOLE, true, nullptr},
+       true, nullptr, [&] { return sent(MSG_AIR_COMMAND) && (net_test_sent[4] & 0x0F) == 1; }},
+      {"the timed service's icon", [&] { select_a_site(); }, "wui_service_panel", 0, nullptr, WHOLE, true, nullptr,
+       [&] { return service_open == 1 && sent(MSG_PANEL_COMMAND); }},
+      {"the own objects' icon", [&] { select_a_site(); }, "wui_own_objects_panel", 0, nullptr, WHOLE, true, nullptr,
+       [] { return objects_open == 1; }},
+      {"the autopilot's icon", [&] { select_a_site(); }, "wui_autopilot_button", 0, nullptr, WHOLE, true, nullptr,
+       [] { return world_autopilot_on == 1; }},
+      {"the world flag's icon", [&] { select_a_site(); }, "wui_world_flag_panel", 0, nullptr, WHOLE, true, nullptr,
+       [&] { return sent(MSG_SET_WORLD_FLAG, 3, 1); }},
+      {"a task's claim", [&] { select_a_site(); }, "wui_task_panel", 0, &claim, WHOLE, true, nullptr,
+       [&] { return net_task_panel.claimed == 1 && sent(MSG_TASK_ACTION, 3, 0); }},
+      {"the garrison's raise", [&] { select(bx, by); }, "level_up_button", 0, nullptr, WHOLE, true, nullptr,
+       [&] { return (world_site_garrison[0] & 0xFF) > 3 && sent(MSG_SITE_LEVEL_UP); }},
+      // The pop-up's first button asks the other airship's player to be a friend (request 1).
       {"the airship pop-up's first button", [&] { select(1, 0), wui_focus_cell(1, 0); }, "popup_button", 0, nullptr,
-       DETAILS, true, nullptr},
-      {"the contact list's icon", [&] { select_a_site(); }, "wui_toolbar_group", 0, nullptr, OPENS_A_PANEL, true, nullptr},
+       DETAILS, true, nullptr, [&] { return sent(MSG_GROUP_REQUEST, 3, 1) && msg_u32(net_test_sent, 4) == 0x00123456u; }},
+      {"the contact list's icon", [&] { select_a_site(); }, "wui_toolbar_group", 0, nullptr, OPENS_A_PANEL, true, nullptr,
+       [] { return wui_players_open == 1; }},
+      // The invitation into a group, accepted (answer 2) for the player who sent it.
       {"an invitation's first answer", [&] { select_a_site(), small_group_of_three(), invitation(); }, "invitation_drawn",
-       0, nullptr, WHOLE, true, "wui_small_group_box"},
+       0, nullptr, WHOLE, true, "wui_small_group_box",
+       [&] { return net_invitation.deadline == 0.0f && sent(MSG_GROUP_REQUEST, 3, 2) && msg_u32(net_test_sent, 4) == 900u; }},
       {"an invitation's answer over the contact list", [&] { wui_players_open = 1, invitation(); }, "invitation_drawn", 0,
-       nullptr, HELD, false, "contact_row"},
+       nullptr, HELD, false, "contact_row",
+       [&] { return net_invitation.deadline == 0.0f && sent(MSG_GROUP_REQUEST, 3, 2) && msg_u32(net_test_sent, 4) == 900u; }},
+      // The small group's box: leaving it (command 4) first.
       {"the small group's first button", [&] { select_a_site(), small_group_of_three(); }, "wui_small_group_box", 0, nullptr,
-       WHOLE, true, nullptr},
-      // A friend's row: the chat, then the invitation into the small group.
-      {"a friend's invitation", [&] { wui_players_open = 1; }, "contact_row", 1, nullptr, HELD, true, nullptr},
+       WHOLE, true, nullptr, [&] { return sent(MSG_SMALL_GROUP_COMMAND, 3, 4); }},
+      // A friend's row: the chat, then the invitation into the small group (command 1).
+      {"a friend's invitation", [&] { wui_players_open = 1; }, "contact_row", 1, nullptr, HELD, true, nullptr,
+       [&] { return sent(MSG_SMALL_GROUP_COMMAND, 3, 1) && msg_u32(net_test_sent, 4) == 700u; }},
       // The first good's row: its minus, then its plus.
       {"the exchange's first good", [&] { net_exchange.active = 1, base_stock_counters[0] = 3; }, "goods_panel", 1,
-       nullptr, HELD, true, "resource_panel"},
-      {"the scouting in a site's dialog", site_dialog, "ability_button", 0, nullptr, DIALOG, true, "wui_dialog_button"},
-      {"the engaged event's engagement", engaged_event, "engaged_event_panel", 0, nullptr, DIALOG, true, "screen_body"},
-      {"the closed chat's button", [&] { select_a_site(); }, "chat_panel_drawn", 0, nullptr, WHOLE, true, "row_links"},
+       nullptr, HELD, true, "resource_panel", [&] { return offered() == 1; }},
+      {"the scouting in a site's dialog", site_dialog, "ability_button", 0, nullptr, DIALOG, true, "wui_dialog_button",
+       [&] { return wui_ability_cooldown > 0.0f && sent(MSG_PLAYER_ACTION); }},
+      {"the engaged event's engagement", engaged_event, "engaged_event_panel", 0, nullptr, DIALOG, true, "screen_body",
+       [] { return world_substate == 6 && world_engage_target.id == 0x4243u; }},
+      {"the closed chat's button", [&] { select_a_site(); }, "chat_panel_drawn", 0, nullptr, WHOLE, true, "row_links",
+       [] { return chat_open == 1; }},
       {"the open chat's close button", [&] { select_a_site(), chat_open = 1; }, "chat_panel_drawn", 0, nullptr,
-       CHAT_OPEN, true, "row_links"},
+       CHAT_OPEN, true, "row_links", [] { return chat_open == 0; }},
       // The open chat's tabs: all, general, then the small group's, where the line is not.
       {"the open chat's small group tab", [&] { select_a_site(), chat_open = 1; }, "tabs", 2, nullptr, CHAT_OPEN, true,
-       "row_links"},
+       "row_links", [] { return chat_tab == 2; }},
       // The group's tabs: the members' page, then the treasury.
       {"the group's second tab", [&] { wui_group_open = 1, group_state[GRP_IN_GROUP] = 1; }, "member_header", 1, nullptr,
-       HELD, true, "members_tab"},
+       HELD, true, "members_tab", [] { return wui_group_tab == 1; }},
   };
   auto hash = [](const std::u16string& t) {
     uint32_t h = 2166136261u;
@@ -494,6 +526,7 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
                                      {1920, 1080, "1920x1080"}, {2560, 1080, "2560x1080"}};
   if (std::getenv("DV_SCREEN_SHAPES")) shapes = screen_shapes("en");
   click_areas_real_font();
+  net_test_capture = 1;
   for (const ScreenShape& shape : shapes)
     for (const Click& k : clicks) {
       SCOPED_TRACE(std::string(shape.name) + ", " + k.name);
@@ -536,8 +569,10 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
       mouse_x = (int32_t)(control->x + control->w / 2.0f), mouse_y = (int32_t)(control->y + control->h / 2.0f);
       input_pick();
       input_click = 1;
+      net_test_sent_count = 0;
       ASSERT_TRUE(recorded_frame(0.019f));
-      EXPECT_EQ(input_click, 0) << "the control took the click";
+      EXPECT_EQ(input_click, 0) << "the click was taken";
+      EXPECT_TRUE(k.acted()) << "the control did what it does";
       if (k.frame == OPENS_A_PANEL) {
         EXPECT_TRUE(click_areas_recorded_panel("wui_players_panel")) << "the contact list shows";
         EXPECT_GE(count(k.function), 4) << "the toolbar's four social icons";
@@ -556,6 +591,7 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
       }
       mouse_x = mouse_y = -10000;
     }
+  net_test_capture = 0;
   ui_backend = &ui_backend_gl;
   world_ship_count = 0;
   world_cell_list_a_count = 0, world_site_count = 0;
