@@ -50,6 +50,9 @@ void ui_battle_frame();
 void ui_battle_loot_toggle();
 void ui_battle_deploy();
 void ui_battle_duel_lines();
+// The duel's "Give up?" prompt while it is open (Esc opens it, Enter gives up): over the battle,
+// and over the landing too, which is when a player may first press Esc and then Enter.
+void ui_duel_surrender_prompt();
 // Where the battle's pause overlay puts its language switch (units; 150 x 44, as every language
 // switch): at the right, under the squad list and its two toggles, which the overlay dims but
 // leaves in view, so that it covers none of their rows.
