@@ -37,7 +37,7 @@ enum {
 enum {
   DUEL_SEND_WON = 1,       // the sender won, or the challenger is not among the known airships
   DUEL_SEND_LOST = 2,      // the sender lost or gave up (host or machines duel)
-  DUEL_SEND_GIVE_UP = 3,   // the guest gives up (the host's battle decides)
+  DUEL_SEND_GIVE_UP = 3,   // the guest gives up: it has lost
   DUEL_SEND_REFUSED = 4,   // the set-up or map was refused, or a pairing wait ran out
 };
 
@@ -166,6 +166,10 @@ int32_t duel_surrender_prompt_open();
 int32_t duel_waiting_for_host();
 // The peer still plays its own turns (the machines' AI does not).
 int32_t duel_not_forfeited();
+// Side 1 is the squad of a player who left the duel (or let its turns run out) and the machines
+// now play it: the host's opponent, or the host itself for a guest that plays on alone. That
+// squad no longer takes or holds the arena, and the arena decides only for the side left alone.
+int32_t duel_side1_left();
 // A side's turn begins: 60 seconds, no orders yet.
 void duel_reset_turn_clock();
 // The host's state of the guest's squad as both clients hold it, hashed (FNV-1a over the

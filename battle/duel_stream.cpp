@@ -78,6 +78,7 @@ void duel_reset_turn_clock() {
 }
 
 int32_t duel_not_forfeited() { return duel_peer_timed_out == 0; }
+int32_t duel_side1_left() { return (battle_duel == 1 || battle_duel == 5) && duel_peer_timed_out; }
 
 int32_t duel_waiting_for_host() { return battle_duel == 2 && (duel_order_wait > 0.0f || duel_host_busy != 0); }
 
@@ -659,20 +660,27 @@ void duel_update(float dt) {
 
 // ---- result and surrender ----
 
+// The guest's duel is decided: it no longer follows the host's battle, and its units stand where
+// the host last showed them.
+static void guest_decided(uint32_t state) {
+  battle_landing_snap();
+  battle_duel = 3;
+  battle_special_mode = 1;
+  if (state == PLAY) {
+    for (int32_t i = 0; i < slot_count(); i++) {
+      battle_units[i].pos_x = duel_target_x[i];
+      battle_units[i].pos_z = duel_target_z[i];
+    }
+  }
+}
+
 void duel_on_result(int32_t won) {
   uint32_t state = game_state;
   if (battle_duel == 0 || (state != PLAY && state != WIN && state != LOSE)) return;
   duel_result_phase = 1;
   battle_landing_snap();
   if (battle_duel == 2) {
-    battle_duel = 3;
-    battle_special_mode = 1;
-    if (state == PLAY) {
-      for (int32_t i = 0; i < slot_count(); i++) {
-        battle_units[i].pos_x = duel_target_x[i];
-        battle_units[i].pos_z = duel_target_z[i];
-      }
-    }
+    guest_decided(state);
   } else if (battle_duel == 1) {
     battle_duel = 3;
     if (state == PLAY) {
@@ -695,7 +703,16 @@ void duel_surrender() {
     game_state = LOSE;
     duel_result_phase = 2;
   } else if (battle_duel == 2) {
+    // A guest that gives up has lost: its screen says so at once, as the host's does, and the
+    // server's word on the result only confirms it (nor does a result the host's battle still
+    // shows send a word of its own).
     duel_stream_send_status(DUEL_SEND_GIVE_UP);
+    guest_decided(game_state);
+    battle_order_mode = 0;
+    game_state = LOSE;
+    duel_result_phase = 2;
+    duel_result_sent = 1;
+    log_printf("DUEL gave up role=guest units=%08x", duel_units_hash());
   }
   duel_surrender_prompt = 0;
 }

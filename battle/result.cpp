@@ -9,6 +9,7 @@
 #include "battle/actions.h"
 #include "battle/battle.h"
 #include "battle/combat.h"
+#include "battle/duel.h"
 #include "battle/grid.h"
 #include "battle/loot.h"
 #include "battle/mapgen.h"
@@ -105,9 +106,11 @@ int32_t battle_check_result() {
     if (person && !machine) return 1;
   }
   if (battle_score_mode && battle_duel) {
-    int32_t owner_wins = battle_duel == 5 ? -1 : 1;
-    if (battle_score_hold_count > 1) return owner_wins;
-    if (battle_score >= battle_score_target || battle_turn > battle_score_start_turn + 14) return -owner_wins;
+    int32_t owner_wins = battle_duel == 5 ? -1 : 1, arena = 0;
+    if (battle_score_hold_count > 1) arena = owner_wins;
+    else if (battle_score >= battle_score_target || battle_turn > battle_score_start_turn + 14) arena = -owner_wins;
+    // The squad of a player who left never wins the arena from the side left alone.
+    if (arena == 1 || (arena == -1 && !duel_side1_left())) return arena;
   }
   int32_t limit = battle_turn_limit, turn = battle_turn;
   int32_t all_taken = taken >= np;

@@ -543,7 +543,9 @@ void battle_begin_side_turn(int32_t side) {
     }
     if (woke) ui_show_banner(text_at(13441));
   }
-  if (battle_score_mode) {
+  // The arena's work at the start of side 1's turn is side 1's own (its capture, or its hold in a
+  // guest's battle alone): a squad whose player left does neither.
+  if (battle_score_mode && !(side == 1 && duel_side1_left())) {
     if (side == arena_owner()) battle_score_hold();
     else if (battle_duel != 2) battle_score_tick();
   }

@@ -46,7 +46,7 @@ static void score_bar(float y_line, const char16_t* line, float r, float g, floa
 }
 
 void ui_battle_duel_lines() {
-  float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
+  float s = ui_scale, W = (float)screen_w;
   if (battle_hold) return;
   char16_t line[128];
   if (!battle_duel) {
@@ -79,9 +79,13 @@ void ui_battle_duel_lines() {
     ui_put_text(p, line + 128, u" / 2");
     score_bar(86, line, 1.0f, 0.85f, 0.35f, battle_score, battle_score_target, data_text + (own ? 21893 : 21971));
   }
-  if (duel_surrender_prompt) {
-    ui_fill_rect(0, 0, W, H, 0, 0, 0, 0.55f);
-    ui_text(W / 2, 0.38f * H, 60 * s, data_text + 22021, 1.0f, 0.5f, 0.4f, 1, 1);
-    ui_text(W / 2, 0.38f * H + 90 * s, 26 * s, data_text + 22030, 0.85f, 0.92f, 1.0f, 1, 1);
-  }
+  ui_duel_surrender_prompt();
+}
+
+void ui_duel_surrender_prompt() {
+  if (!duel_surrender_prompt) return;
+  float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
+  ui_fill_rect(0, 0, W, H, 0, 0, 0, 0.55f);
+  ui_text(W / 2, 0.38f * H, 60 * s, data_text + 22021, 1.0f, 0.5f, 0.4f, 1, 1);
+  ui_text(W / 2, 0.38f * H + 90 * s, 26 * s, data_text + 22030, 0.85f, 0.92f, 1.0f, 1, 1);
 }

@@ -118,6 +118,7 @@ void ui_frame() {
   if (state == PLAY && !ui_menu_open) {
     if (battle_intro_timer > 0.0f) {
       battle_hud_intro();
+      ui_duel_surrender_prompt();
       return;
     }
     if (battle_crit_film_active()) {

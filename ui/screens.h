@@ -54,6 +54,9 @@ void ui_battle_frame();
 void ui_battle_loot_toggle();
 void ui_battle_deploy();
 void ui_battle_duel_lines();
+// The duel's "Give up?" prompt while it is open (Esc opens it, Enter gives up): over the battle,
+// and over the landing too, which is when a player may first press Esc and then Enter.
+void ui_duel_surrender_prompt();
 // The squad list's first column at the battle frame's top right holds at most this many rows,
 // with the two toggles under them; a longer list goes on in columns to its left.
 enum { UI_SQUAD_FIRST_COLUMN_ROWS = 11 };

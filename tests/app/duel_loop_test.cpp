@@ -21,6 +21,7 @@
 #include "battle/duel.h"
 #include "battle/orders.h"
 #include "battle/turns.h"
+#include "net/catalogue.h"
 #include "net/net.h"
 #include "net/pump.h"
 #include "net/server_address.h"
@@ -31,6 +32,7 @@
 #include "support/test_duel_relay.h"
 #include "support/test_game_server.h"
 #include "support/ui_fake.h"
+#include "ui/notify.h"
 #include "ui/ui.h"
 #include "worldui/worldui.h"
 
@@ -47,7 +49,8 @@ bool run_frames(Done done) {
   return false;
 }
 
-// The other player: what the relay sends it, kept under a lock (the relay runs on the server's
+// The other player (the host, or the guest when the game challenges): what the relay sends it,
+// kept under a lock (the relay runs on the server's
 // session thread).
 struct RemoteHost {
   std::mutex mutex;
@@ -64,6 +67,13 @@ struct RemoteHost {
     int n = 0;
     for (const std::string& m : got) n += m.size() > 2 && (uint8_t)m[2] == 16;
     return n;
+  }
+  // The argument of the last duel status s (message 17) it was sent, -1 when none.
+  int status(int s) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = got.rbegin(); it != got.rend(); ++it)
+      if (it->size() == 7 && (uint8_t)(*it)[2] == 17 && (uint8_t)(*it)[3] == s) return (uint8_t)(*it)[4];
+    return -1;
   }
   // The payload of the last relayed message whose payload starts with kind, empty when none.
   std::string payload(int kind) {
@@ -175,6 +185,97 @@ TEST(NetDuelLoop, TheGameAcceptsAChallengeAndPlaysTheGuestOverTheRelay) {
   EXPECT_EQ(net_lock_reentries.load(), 0);
 }
 
+// The game challenges player 600, who accepts and sends its set-up: the game hosts the battle.
+bool host_a_duel(TestDuelRelay& relay, RemoteHost& remote, int* remote_key, const Bytes& setup) {
+  wui_send_challenge(600, 0);
+  if (!run_frames([&] { return remote.invitations() == 1; })) return false;
+  relay.handle(remote_key, test_msg(7, std::string(1, (char)1)));
+  if (!run_frames([] { return duel_challenge_state == 2; })) return false;
+  relay.handle(remote_key, test_msg(8, str(setup)));
+  return run_frames([&] { return battle_duel == 1 && !remote.payload(DUEL_PAY_MAP).empty(); });
+}
+
+// A duel given up, both ways round: the game is either side, and the side that gives up is the
+// game (Esc, then Enter on its "Give up?") or the other player (with the status its game sends:
+// 3 from a guest, 2 from a host). The side that gives up has lost, and its screen says so before
+// any word of the server; the side it left has won at once (it never plays on against the squad
+// that gave up, which could still take the arena), and the server's result says the same to both.
+TEST(NetDuelLoop, ADuelGivenUpIsLostAtOnceByTheSideThatGaveUpAndWonByTheOther) {
+  struct Case {
+    const char* name;
+    bool game_hosts, game_gives_up;
+  };
+  const Case cases[] = {
+      {"the game hosts and gives up", true, true},
+      {"the game hosts, its guest gives up", true, false},
+      {"the game is the guest and gives up", false, true},
+      {"the game is the guest, its host gives up", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    duel_world_squad();
+    duel_stances = 0;
+    // What the other player's game sends: as the guest its set-up, as the host its map and first
+    // state.
+    Bytes setup = duel_guest_setup(), map, first;
+    if (!c.game_hosts) {
+      DuelHostStart host = duel_become_host(setup);
+      ASSERT_EQ(battle_duel, 1);
+      battle_landing_snap();
+      duel_send_state();
+      map = host.map;
+      first = duel_sent_payload();
+    }
+    battle_duel = 0;
+    battle_unit_count = 0;
+    game_state = BASE;
+    RemoteHost remote;
+    int remote_key = 0;
+    Loopback loop;
+    ASSERT_TRUE(loop.connect());
+    TestDuelRelay& relay = loop.relay;
+    relay.add_player(&remote_key, 600, u"Hostile", remote.send());
+    if (c.game_hosts) {
+      ASSERT_TRUE(host_a_duel(relay, remote, &remote_key, setup));
+    } else {
+      relay.handle(&remote_key, test_msg(6, test_u32(500) + std::string(1, '\0')));
+      ASSERT_TRUE(run_frames([] { return duel_invite_time > 0.0f; }));
+      net_send_byte(MSG_DUEL_ANSWER, 1);
+      ASSERT_TRUE(run_frames([&] { return !remote.payload(DUEL_PAY_SETUP).empty(); }));
+      relay.handle(&remote_key, test_msg(8, str(map)));
+      relay.handle(&remote_key, test_msg(8, str(first)));
+      ASSERT_TRUE(run_frames([] { return battle_duel == 2 && duel_states_received > 0; }));
+    }
+    ASSERT_EQ(game_state, (uint32_t)PLAY);
+
+    if (c.game_gives_up) {
+      input_key_down(27);
+      ASSERT_EQ(duel_surrender_prompt, 1);
+      input_key_down(13);
+      EXPECT_EQ(game_state, (uint32_t)LOSE) << "its screen says so at once";
+      if (!c.game_hosts) {
+        EXPECT_EQ(battle_duel, 3) << "the guest still follows the host's battle";
+      }
+    } else {
+      relay.handle(&remote_key, test_msg(9, std::string(1, (char)(c.game_hosts ? 3 : 2))));
+    }
+    // The server's result reaches both.
+    ASSERT_TRUE(run_frames([&] { return duel_result_phase == 1 && remote.status(5) >= 0; }))
+        << "the game's state " << game_state << ", duel " << battle_duel;
+    EXPECT_EQ(game_state, (uint32_t)(c.game_gives_up ? LOSE : WIN));
+    EXPECT_EQ(battle_duel, 3);
+    EXPECT_EQ(duel_peer_timed_out, 0) << "the host was left to play on";
+    EXPECT_EQ(remote.status(5), c.game_gives_up ? 1 : 0);
+    EXPECT_EQ(remote.status(3), -1) << "the host was told its opponent left";
+    ASSERT_EQ(relay.results().size(), 1u);
+    EXPECT_EQ(relay.results()[0],
+              c.game_gives_up ? (std::pair<uint32_t, uint32_t>{600, 500}) : (std::pair<uint32_t, uint32_t>{500, 600}));
+    // And so it stays.
+    for (int i = 0; i < 30; i++) app_update(1.0f / 60.0f);
+    EXPECT_EQ(game_state, (uint32_t)(c.game_gives_up ? LOSE : WIN));
+  }
+}
+
 // The seam's calls against a player who never answers. The game's time runs by frames of 50 and
 // 17 ms, with the tick held (the connection's silence and keep-alive rules stand still), so that
 // its 24 s wait passes without waiting; after a frame that sent a call the test waits, in real
@@ -222,6 +323,37 @@ TEST(NetDuelLoop, AfterAnInvitationRunsOutTheTestCallComesAgainWithinFiveSeconds
   EXPECT_GE(game_time, ran_out) << "called while the first invitation stood";
   EXPECT_EQ(loop.server.count_received(9), 1) << "the game's wait ran out once, with its refusal";
   unsetenv("DV_TEST_DUEL_CALL");
+}
+
+// The guest's game closes instead: the server tells the host its opponent left, and the host
+// plays on against the machines, which now play the squad that left, standing round the arena's
+// point where it landed. That squad's capture stops where it stood: the host plays its turns
+// (Enter ends each) past the round in which the capture would have taken the arena and past the
+// arena's last turn, and is not beaten.
+TEST(NetDuelLoop, AHostWhoseGuestsGameClosesIsNeverBeatenByTheSquadThatLeft) {
+  duel_world_squad();
+  duel_stances = 0;
+  Bytes setup = duel_guest_setup();
+  game_state = BASE;
+  RemoteHost remote;
+  int remote_key = 0;
+  Loopback loop;
+  ASSERT_TRUE(loop.connect());
+  loop.relay.add_player(&remote_key, 600, u"Hostile", remote.send());
+  ASSERT_TRUE(host_a_duel(loop.relay, remote, &remote_key, setup));
+  ASSERT_EQ(battle_score_mode, 1);
+  loop.relay.player_gone(&remote_key);
+  ASSERT_TRUE(run_frames([] { return duel_peer_timed_out == 1; }));
+  EXPECT_EQ(std::u16string(ui_notice_text), std::u16string(catalog_text[2371]));
+  int32_t score = battle_score;
+  int32_t last_turn = battle_score_start_turn + 15;
+  for (int frame = 0; frame < 20000 && game_state == PLAY && battle_turn <= last_turn; frame++) {
+    if (battle_intro_timer > 0.0f || battle_orders_allowed()) input_key_down(13);
+    app_update(1.0f / 30.0f);
+  }
+  EXPECT_EQ(game_state, (uint32_t)PLAY) << "beaten in turn " << battle_turn << ", score " << battle_score;
+  EXPECT_GT(battle_turn, last_turn);
+  EXPECT_EQ(battle_score, score) << "the squad that left still takes the arena";
 }
 
 }  // namespace

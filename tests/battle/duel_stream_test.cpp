@@ -399,15 +399,27 @@ TEST(DuelEnd, SurrenderByRole) {
   EXPECT_EQ(game_state, (uint32_t)LOSE);
   EXPECT_EQ(duel_result_phase, 2);
   EXPECT_EQ(duel_surrender_prompt, 0);
-  // A guest gives up and keeps watching until the result comes.
+  // A guest that gives up has lost at once; the host's battle no longer reaches it, and the
+  // server's word confirms the loss.
   game_state = PLAY;
   battle_duel = 2;
+  duel_result_phase = 0;
+  duel_result_sent = 0;
   duel_surrender_prompt = 1;
+  duel_clear_sent();
   duel_surrender();
   EXPECT_EQ(duel_last_sent(), (Bytes{4, 0, MSG_DUEL_STATUS, DUEL_SEND_GIVE_UP}));
-  EXPECT_EQ(game_state, (uint32_t)PLAY);
-  EXPECT_EQ(battle_duel, 2);
+  EXPECT_EQ(game_state, (uint32_t)LOSE);
+  EXPECT_EQ(battle_duel, 3);
+  EXPECT_EQ(duel_result_phase, 2);
   EXPECT_EQ(duel_surrender_prompt, 0);
+  Bytes host_won(DUEL_STATE_HEAD, 0);
+  host_won[0] = DUEL_PAY_STATE;
+  host_won[8] = 2;
+  duel_relay_in(host_won);
+  EXPECT_EQ(net_test_sent_count, 1) << "no word of its own on the host's result";
+  duel_deliver(duel_status_msg(DUEL_ST_RESULT, 0, 10));
+  EXPECT_EQ(game_state, (uint32_t)LOSE);
 }
 
 TEST(DuelEnd, TheGuestWaitsForTheHostAfterAnOrderAndWhileItActs) {

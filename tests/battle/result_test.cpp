@@ -8,6 +8,7 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "battle/battle.h"
+#include "battle/duel.h"
 #include "battle/loot.h"
 #include "battle/result.h"
 #include "battle/setup.h"
@@ -94,6 +95,39 @@ TEST(ResultCheck, ObjectiveTable) {
   for (const Case& c : cases) {
     field(c.obj, c.turn, c.limit);
     c.setup();
+    EXPECT_EQ(battle_check_result(), c.result) << c.what;
+  }
+}
+
+// The duel arena: the owner (the host, or in a guest's battle alone the host's squad) wins by
+// holding the point twice and loses to the capture or past the arena's last turn. A squad whose
+// player left never wins it from the side left alone; the side left alone still wins it.
+TEST(ResultCheck, TheDuelArenaDecidesOnlyForTheSideLeftAlone) {
+  struct Case {
+    const char* what;
+    int duel, left, hold, score, turn, result;
+  } cases[] = {
+      {"host, opponent playing: held", 1, 0, 2, 0, 9, 1},
+      {"host, opponent playing: captured", 1, 0, 0, 8, 9, -1},
+      {"host, opponent playing: past the last turn", 1, 0, 0, 0, 23, -1},
+      {"host, opponent playing: open", 1, 0, 1, 7, 22, 0},
+      {"host, opponent left: held", 1, 1, 2, 0, 9, 1},
+      {"host, opponent left: captured", 1, 1, 0, 8, 9, 0},
+      {"host, opponent left: past the last turn", 1, 1, 0, 0, 23, 0},
+      {"guest alone: the host's squad held", 5, 1, 2, 0, 9, 0},
+      {"guest alone: captured", 5, 1, 0, 8, 9, 1},
+      {"guest alone: past the last turn", 5, 1, 0, 0, 23, 1},
+      {"against the machines: captured", 4, 1, 0, 8, 9, -1},
+  };
+  for (const Case& c : cases) {
+    field(0, c.turn, 0);
+    battle_put_unit(1, 1, 14, 20);  // a soldier of the other side: the duel is not won by itself
+    battle_duel = c.duel;
+    duel_peer_timed_out = c.left;
+    battle_score_mode = 1;
+    battle_score_hold_count = c.hold;
+    battle_score = c.score;
+    battle_score_target = battle_score_start_turn = 8;
     EXPECT_EQ(battle_check_result(), c.result) << c.what;
   }
 }

@@ -158,12 +158,10 @@ int TestDuelRelay::handle(Key key, const std::string& m) {
         unpair(key, partner_key);
         return 1;
       }
-      if (s == 3 && !me->host) {
-        // The guest gives up: the host plays on against the machines and its battle decides.
-        status(partner_key, 3);
-        return 1;
-      }
-      if ((s == 1 || s == 2) && !me->decided) {
+      if (s == 3 && me->host) return 1;  // only the guest gives up with this word
+      // A result, or the guest giving up: a side that gives up has lost the duel, at once, and
+      // the one it left has won it, with nothing left to play for.
+      if ((s == 1 || s == 2 || s == 3) && !me->decided) {
         bool i_won = s == 1;
         Key winner = i_won ? key : partner_key, loser = i_won ? partner_key : key;
         me->decided = partner->decided = true;

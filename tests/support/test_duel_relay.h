@@ -2,7 +2,8 @@
 // it challenged, passes the challenge on as an invitation, tells both the stance picks when the
 // invitation is accepted, withdraws it when the challenger's wait runs out unanswered, relays
 // every duel payload to the partner without looking inside it, decides the result from the first
-// result status of a pair and tells both, and tells the one left when the other goes away.
+// result status of a pair (a side that gives up has lost) and tells both, and tells the one left
+// when the other goes away.
 // Written from the protocol's description, not from the client's duel code.
 //
 // The relay speaks to its players through a send function each, so that it can be tested with

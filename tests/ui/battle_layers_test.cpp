@@ -1,17 +1,21 @@
 // The battle's layers over the frame: the deployment line and its button where the press is
 // tested, the hold screen, and the score bars of the duel arena and the escort (filled by the
-// ratio, empty for a zero target); a press on the done button ends the deployment.
+// ratio, empty for a zero target); a press on the done button ends the deployment; the duel's
+// "Give up?" prompt is seen wherever Esc opens it.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/app_main.h"
+#include "app/game_state.h"
 #include "app/input.h"
 #include "battle/battle.h"
+#include "battle/duel.h"
 #include "battle/turns.h"
 #include "battle/unit.h"
 #include "data/datafile.h"
 #include "support/ui_fake.h"
+#include "ui/frame.h"
 #include "ui/hud.h"
 #include "ui/screens.h"
 #include "ui/ui.h"
@@ -108,4 +112,23 @@ TEST_F(BattleLayersTest, ScoreBarsFillByTheRatioAndStayEmptyForAZeroTarget) {
   EXPECT_NE(text_op(u"Score 2 / 0 hold 1 / 2"), nullptr);
   EXPECT_FLOAT_EQ(bar_fill(), 0.0f);
   battle_duel = 0, battle_score_mode = 0;
+}
+
+// Esc in a duel opens "Give up?" and Enter then gives up, during the landing too (where Enter
+// otherwise ends the landing): the prompt is seen over the landing, as over the battle.
+TEST_F(BattleLayersTest, TheSurrenderPromptIsSeenOverTheLandingAsOverTheBattle) {
+  put_text(22021, u"Give up?");
+  game_state = PLAY;
+  battle_duel = 2;
+  for (float intro : {0.0f, 4.0f}) {
+    SCOPED_TRACE(intro);
+    battle_intro_timer = intro;
+    duel_surrender_prompt = 0;
+    input_key_down(27);
+    ASSERT_EQ(duel_surrender_prompt, 1);
+    ui_fake_state.ops.clear();
+    ui_frame();
+    EXPECT_NE(text_op(u"Give up?"), nullptr);
+  }
+  game_state = BASE;
 }
