@@ -757,6 +757,22 @@ static int32_t airship_tab(float W, float H) {
 
 // ---- the frame --------------------------------------------------------------------------------
 
+// The item pictures the next frame draws: its scene draws them before its interface, from what
+// this frame asked for. A click of this frame may have switched the page (a tab, a sub-tab of the
+// shop, a tab of the workshop, an item's details), which shows from the next frame on, so the page
+// the next frame draws asks for them again, unseen. The shop and the workshop show item pictures;
+// the other pages, the soldier's pages among them, show none.
+static void pictures_of_the_next_frame() {
+  if (squad_detail_page != SQUAD_PAGE_NONE || (base_tab != BASE_TAB_SHOP && base_tab != BASE_TAB_WORKSHOP)) {
+    ui_item_preview_count = 0;
+    return;
+  }
+  ui_item_previews_ask_unseen([] {
+    if (base_tab == BASE_TAB_SHOP) shop_page(units_w());
+    else base_workshop_screen();
+  });
+}
+
 void base_airship_frame() {
   if (base_tab != BASE_TAB_SHIPYARD) {
     base_emblem_choice = -1;
@@ -767,7 +783,7 @@ void base_airship_frame() {
     base_tab = BASE_TAB_SHIPYARD;
   }
   float W = units_w(), H = units_h(), cw = content_w();
-  const int32_t laid = ui_laid_mark(), page = page_shown();
+  const int32_t laid = ui_laid_mark(), page = page_shown(), clicked = input_click;
   top_bar();
   server_banner();
   int32_t pressed = tab_column();
@@ -807,5 +823,6 @@ void base_airship_frame() {
   }
   if (pressed >= 0) tab_pressed(pressed);
   if (left) return;
+  if (clicked) pictures_of_the_next_frame();
   input_click = 0;
 }

@@ -18,3 +18,11 @@ extern int32_t ui_item_preview_count;
 
 // Appends a request; those beyond 32 in a frame are dropped.
 void ui_add_item_preview(float x, float y, float w, float h, int32_t id);
+
+// The scene draws the requests before the interface lays the next frame out. A page that a click
+// switches in this frame is drawn from the next frame on, so its pictures are asked for now: the
+// requests made so far are dropped and lay_out lays the page out unseen to make its own. Nothing
+// it lays out is drawn, meets the mouse or the click, claims the clicks or is recorded: the frame
+// on the screen stays as drawn; only its areas stay among those laid out in the frame
+// (ui_laid_mark), so a line placed clear of them is placed before.
+void ui_item_previews_ask_unseen(void (*lay_out)());

@@ -1,11 +1,13 @@
 // The airship base frame and the airship page through the recording kit: healing costs and the
 // infirmary's buttons, the sites list's order and pages, the tab column (a switch shows the new
-// page from the next frame; a short screen keeps every button above the airship button), and
-// the airship page's stats lines, module costs, unusable module, level panel and tactics panel.
+// page from the next frame, its item pictures too; a short screen keeps every button above the
+// airship button), and the airship page's stats lines, module costs, unusable module, level panel
+// and tactics panel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,6 +38,7 @@
 #include "support/utf8_text.h"
 #include "support/ui_fake.h"
 #include "ui/frame.h"
+#include "ui/item_preview.h"
 #include "ui/notify.h"
 #include "world/events.h"
 #include "world/server_lists.h"
@@ -96,6 +99,38 @@ struct AirshipFrame : ::testing::Test {
     char16_t* end = line + UI_NOTICE_MAX + 1;
     wstr_copy_bounded(wstr_copy_bounded(line, end, catalog_text[1011]), end, world_event_title(&convoy));
     ui_notify(line);
+  }
+  // The item pictures the interface asked for so far, which the next frame's scene draws: each
+  // one's item and its box in window pixels.
+  static std::string pictures_asked() {
+    std::string all;
+    for (int32_t i = 0; i < ui_item_preview_count && i < UI_ITEM_PREVIEWS; i++) {
+      const ItemPreview& p = ui_item_previews[i];
+      char line[96];
+      std::snprintf(line, sizeof line, "%d at %.2f,%.2f %.2fx%.2f; ", p.id, p.x, p.y, p.w, p.h);
+      all += line;
+    }
+    return all;
+  }
+  // One frame of the base with every click area and text it lays out recorded.
+  static void recorded_frame() {
+    ui_fake_clear();
+    ui_click_frame_begin();
+    ui_click_area_count = ui_click_text_count = 0;
+    ui_click_recording = 1;
+    base_airship_frame();
+    ui_click_recording = 0;
+  }
+  // The control of that place among those the function of that name laid out in the recorded
+  // frame (null: none).
+  static const UiClickArea* recorded_control(const char* function, int32_t index) {
+    int32_t seen = 0;
+    for (int32_t i = 0; i < ui_click_area_count; i++) {
+      const UiClickArea& a = ui_click_areas[i];
+      if (a.kind == UI_CLICK_CONTROL && a.site.function && !std::strcmp(a.site.function, function) && seen++ == index)
+        return &a;
+    }
+    return nullptr;
   }
   // One frame with a click at (x, y) units (no click when x < 0).
   static void frame(float x = -1, float y = -1) {
@@ -946,7 +981,8 @@ TEST_F(AirshipFrame, EachPageTakesEachClickOnOneControlAtEveryShape) {
 // fuel conversion one without its second button, a filter of the card screen one without the
 // tiles; the next frame had them again. The frame of each click below, after the pick the game
 // runs between frames, draws the rest of what the control's function drew, and what stands
-// beside it where it stood.
+// beside it where it stood; the frame after it draws the item pictures of the page it draws (it
+// drew those of the page before the click: the weapons over the recipes' cards).
 TEST_F(AirshipFrame, AClickKeepsTheRestOfTheBaseInItsFrame) {
   online_mode = 1, net_state = NET_ONLINE;
   data_rules[2697] = 1;
@@ -1005,17 +1041,6 @@ TEST_F(AirshipFrame, AClickKeepsTheRestOfTheBaseInItsFrame) {
       {"the card screen's second filter", [] { base_tab = BASE_TAB_SHIPYARD, card_screen_open = 1; }, "card_screen", 2,
        "card_tile"},
   };
-  auto of = [](const UiClickArea& a, const char* function) {
-    return a.site.function && !std::strcmp(a.site.function, function);
-  };
-  auto recorded_frame = [] {
-    ui_fake_clear();
-    ui_click_frame_begin();
-    ui_click_area_count = ui_click_text_count = 0;
-    ui_click_recording = 1;
-    base_airship_frame();
-    ui_click_recording = 0;
-  };
   for (const Click& k : clicks) {
     SCOPED_TRACE(k.name);
     click_areas_begin();
@@ -1024,13 +1049,9 @@ TEST_F(AirshipFrame, AClickKeepsTheRestOfTheBaseInItsFrame) {
     base_emblem = 0, base_emblem_choice = -1, profile_words[PROFILE_AIRSHIP] = 0;
     wound(0, 0), wound(2, 0), net_request_cooldown = 0.0f, ui_result_time = 0.0f, screen_w = 1920;
     k.set_up();
-    mouse_x = mouse_y = 1, input_click = 0;
+    mouse_x = mouse_y = 1, input_click = 0, ui_item_preview_count = 0;
     recorded_frame();
-    const UiClickArea* control = nullptr;
-    int32_t seen = 0;
-    for (int32_t i = 0; i < ui_click_area_count && !control; i++)
-      if (ui_click_areas[i].kind == UI_CLICK_CONTROL && of(ui_click_areas[i], k.function) && seen++ == k.index)
-        control = &ui_click_areas[i];
+    const UiClickArea* control = recorded_control(k.function, k.index);
     ASSERT_NE(control, nullptr) << "the control is drawn";
     const std::vector<UiClickArea> own = click_areas_recorded_from(k.function);
     const std::vector<UiClickArea> beside = k.beside ? click_areas_recorded_from(k.beside) : std::vector<UiClickArea>{};
@@ -1042,7 +1063,7 @@ TEST_F(AirshipFrame, AClickKeepsTheRestOfTheBaseInItsFrame) {
     }
     mouse_x = (int32_t)(control->x + control->w / 2.0f), mouse_y = (int32_t)(control->y + control->h / 2.0f);
     input_pick();
-    input_click = 1;
+    input_click = 1, ui_item_preview_count = 0;  // the scene of the click's frame drew them
     recorded_frame();
     EXPECT_EQ(input_click, 0) << "the control took the click";
     if (k.page_line) {
@@ -1053,7 +1074,92 @@ TEST_F(AirshipFrame, AClickKeepsTheRestOfTheBaseInItsFrame) {
     for (const UiClickArea& b : beside) gone += !click_areas_recorded_again(b);
     EXPECT_EQ(gone, 0) << "areas of " << k.function << (k.beside ? " and " : "") << (k.beside ? k.beside : "")
                        << " gone or moved in the frame of the click";
+    // The next frame's scene draws the item pictures asked for in the frame of the click, before
+    // the next frame's interface draws its page: they are that page's own.
+    const std::string drawn_next = pictures_asked();
+    ui_item_preview_count = 0;
+    input_pick();
+    input_click = 0;
+    recorded_frame();
+    EXPECT_EQ(drawn_next, pictures_asked())
+        << "the pictures the frame after the click draws, then those its page asked for";
   }
   card_screen_open = 0, squad_detail_page = SQUAD_PAGE_NONE;
   profile_words[PROFILE_AIRSHIP] = 0, ui_result_time = 0.0f, screen_w = 1920, base_airship_subtab = 0;
+}
+
+// The item pictures of the shop's and the workshop's cards are asked for as the interface lays
+// the page out and drawn by the scene of the next frame, which is built before the interface. A
+// tab pressed switches the page from the frame after the press: that frame drew the new page's
+// cards over the pictures of the page before (the weapons on the armour cards, a helmet in the
+// rifle's large preview, the shop's weapons over the empty stash), or over none. Each tab of
+// the shop's sub-tabs and of the workshop's tabs is pressed from each other one, a few of the
+// column's and an item card of the workshop (its details show from the next frame on, their large
+// picture too), at three shapes: the pictures the scene draws in the first frame of the new page
+// are those the new page asks for.
+TEST_F(AirshipFrame, TheFirstFrameOfANewPageDrawsItsOwnItemPictures) {
+  data_rules[2697] = 1;
+  data_rules[RULE_PERKS_ON] = 1;
+  for (int32_t id : {4, 5, 7, 40, 41}) squad_stash_add(id);
+  squad_module_stock[2] = 1, squad_module_stock[5] = 2;  // the equipment page's cards
+  profile_money = 100000;
+  profile_words[PROFILE_CURRENCY2] = 100000;
+  // One frame as the game runs it after its pick: the scene draws the pictures asked for in the
+  // frame before and empties the list, then the interface lays the frame out (recorded).
+  auto run = [](int32_t click) {
+    std::string drawn = pictures_asked();
+    ui_item_preview_count = 0;
+    input_pick();
+    input_click = click;
+    recorded_frame();
+    return drawn;
+  };
+  struct Press {
+    int32_t tab, page;   // where the page is: the base's tab and the shop's sub-tab or the workshop's tab
+    const char* by;      // the function that lays the control out
+    int32_t index;       // the control's place among that function's
+    const int32_t* what;  // what the press switches, and to what
+    int32_t to;
+  };
+  std::vector<Press> presses;
+  for (int32_t a = 0; a < 4; a++)
+    for (int32_t b = 0; b < 4; b++)
+      if (a != b) presses.push_back({BASE_TAB_SHOP, a, "base_sub_tabs", b, &base_shop_subtab, b});
+  const int32_t k_workshop[5] = {WORKSHOP_TAB_ITEMS, WORKSHOP_TAB_BLUEPRINTS, WORKSHOP_TAB_RESOURCES,
+                                 WORKSHOP_TAB_EQUIPMENT, WORKSHOP_TAB_STOCKS};
+  for (int32_t a = 0; a < 5; a++)
+    for (int32_t b = 0; b < 5; b++)
+      if (a != b)
+        presses.push_back({BASE_TAB_WORKSHOP, k_workshop[a], "tab_bar", b, &base_workshop_tab, k_workshop[b]});
+  // The column: the roster, the workshop and the shop are its first three tabs, the infirmary
+  // its seventh. Then the workshop's second item card.
+  presses.push_back({BASE_TAB_SHOP, 0, "tab_column", 1, &base_tab, BASE_TAB_WORKSHOP});
+  presses.push_back({BASE_TAB_WORKSHOP, WORKSHOP_TAB_ITEMS, "tab_column", 2, &base_tab, BASE_TAB_SHOP});
+  presses.push_back({BASE_TAB_SHOP, 2, "tab_column", 0, &base_tab, BASE_TAB_ROSTER});
+  presses.push_back({BASE_TAB_WORKSHOP, WORKSHOP_TAB_EQUIPMENT, "tab_column", 6, &base_tab, BASE_TAB_INFIRMARY});
+  presses.push_back({BASE_TAB_WORKSHOP, WORKSHOP_TAB_ITEMS, "item_page", 1, &base_workshop_selected_item, 5});
+  const int32_t k_shapes[3][2] = {{1920, 1080}, {1024, 768}, {2560, 1600}};
+  for (const auto& shape : k_shapes) {
+    screen_w = shape[0], screen_h = shape[1];
+    for (const Press& k : presses) {
+      SCOPED_TRACE(std::to_string(screen_w) + "x" + std::to_string(screen_h) + " " + k.by + " " +
+                   std::to_string(k.tab) + "/" + std::to_string(k.page) + " control " + std::to_string(k.index));
+      base_tab = k.tab, squad_detail_page = SQUAD_PAGE_NONE, base_blueprint_popup = base_crate_popup = 0;
+      base_shop_subtab = k.tab == BASE_TAB_SHOP ? k.page : 0;
+      base_workshop_tab = k.tab == BASE_TAB_WORKSHOP ? k.page : WORKSHOP_TAB_ITEMS;
+      base_workshop_selected_item = 4;
+      mouse_x = mouse_y = 1;
+      run(0), run(0);
+      const UiClickArea* control = recorded_control(k.by, k.index);
+      ASSERT_NE(control, nullptr) << "the control is drawn";
+      mouse_x = (int32_t)(control->x + control->w / 2.0f), mouse_y = (int32_t)(control->y + control->h / 2.0f);
+      run(1);
+      ASSERT_EQ(*k.what, k.to) << "the press switched the page";
+      std::string drawn = run(0);
+      EXPECT_EQ(drawn, pictures_asked()) << "the pictures drawn, then those the page asked for";
+    }
+  }
+  screen_w = 1920, screen_h = 1080, ui_scale = 1.0f, mouse_x = mouse_y = 1;
+  base_tab = BASE_TAB_HANGAR, base_shop_subtab = 0, base_workshop_tab = WORKSHOP_TAB_ITEMS;
+  squad_module_stock[2] = squad_module_stock[5] = 0;
 }
