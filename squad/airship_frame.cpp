@@ -178,19 +178,37 @@ static void top_bar() {
   }
 }
 
-static void server_banner() {
+// The banner of a world the server manages, drawn after the page (laid out since mark from): at the
+// bottom centre where nothing of the page lies, else at the nearest place in the lower half of the
+// screen, right of the tab column, that the page leaves clear (the emblem picker, the card screen's
+// last tiles and the item page fill the bottom centre on screens narrower than 16:9), so that no
+// control of the page stands over what it says. It takes no click; the result line keeps off it.
+static void server_banner(int32_t from) {
   if (!world_server_managed()) return;
-  float W = units_w(), H = units_h();
-  float x = W / 2 - 430, w = 860;
+  float W = units_w(), H = units_h(), s = ui_scale;
+  const float k_column_right = 24 + 236;
+  // Right of the tab column, whose last tab reaches the band on screens narrower than 16:9.
+  float x = math_fmax(W / 2 - 430, k_column_right + 12), y = H - 52, w = 860;
   if (short_screen() && base_tab == BASE_TAB_AIRSHIP) x = 862, w = W - 874;
-  base_fill(x, H - 52, w, 38, 0.08f, 0.02f, 0.02f, 0.85f);
-  base_fill(x, H - 52, w, 3, 1.0f, 0.4f, 0.3f, 1.0f);
-  // It takes no click; the result line keeps off it.
-  float s = ui_scale;
-  ui_mark_cover(x * s, (H - 52) * s, w * s, 38 * s);
+  // Where the page fills that place: the nearest clear place of the banner's width, else of a
+  // narrower one whose text still fits at the least size.
+  if (!ui_laid_clear(from, x * s, y * s, w * s, 38 * s)) {
+    float least = ui_text_width(12.5f * s, base_cat(1446)) / s + 16;
+    for (float try_w : {w, math_fmax(least, 0.7f * w), least}) {
+      float at_x, at_y;
+      if (try_w > w || !ui_laid_room_near(from, (x + (w - try_w) / 2) * s, y * s, try_w * s, 38 * s, 12 * s, 4 * s,
+                                          (k_column_right + 12) * s, (W - 8) * s, H / 2 * s, (H - 8) * s, &at_x, &at_y))
+        continue;
+      x = at_x / s, y = at_y / s, w = try_w;
+      break;
+    }
+  }
+  base_fill(x, y, w, 38, 0.08f, 0.02f, 0.02f, 0.85f);
+  base_fill(x, y, w, 3, 1.0f, 0.4f, 0.3f, 1.0f);
+  ui_mark_cover(x * s, y * s, w * s, 38 * s);
   static const float k_warn[3] = {1.0f, 0.75f, 0.65f};
   float size = roster_fit(base_cat(1446), 20, 12.5f, w - 16);
-  roster_text(x + w / 2, H - 52 + (38 - size) / 2, size, base_cat(1446), k_warn, 1.0f, 1);
+  roster_text(x + w / 2, y + (38 - size) / 2, size, base_cat(1446), k_warn, 1.0f, 1);
 }
 
 static void tab_pressed(int32_t tab) {
@@ -785,7 +803,6 @@ void base_airship_frame() {
   float W = units_w(), H = units_h(), cw = content_w();
   const int32_t laid = ui_laid_mark(), page = page_shown(), clicked = input_click;
   top_bar();
-  server_banner();
   int32_t pressed = tab_column();
   base_side_buttons();
   bool ended = false;
@@ -819,6 +836,7 @@ void base_airship_frame() {
   bool left = ended && game_state != BASE;
   if (!left) {
     wui_event_panel_button();
+    server_banner(laid);
     result_line(laid, page);
   }
   if (pressed >= 0) tab_pressed(pressed);

@@ -164,6 +164,26 @@ struct AirshipFrame : ::testing::Test {
     ui_click_frame_begin();
     ui_click_area_count = ui_click_text_count = 0;
   }
+  // The banner of a world the server manages, drawn before the page, stands where nothing of the
+  // page lies over its text: a control or a panel laid out after it there would hide what it says.
+  static void expect_banner_in_view() {
+    std::u16string head(catalog_text[1446]);
+    head = head.substr(0, std::min<size_t>(head.size(), UI_CLICK_TEXT_UNITS - 1));
+    for (int32_t i = 0; i < ui_click_text_count; i++) {
+      const UiClickText& t = ui_click_texts[i];
+      if (std::u16string(t.text) != head) continue;
+      for (int32_t k = t.areas; k < ui_click_area_count; k++) {
+        const UiClickArea& a = ui_click_areas[k];
+        if (a.kind == UI_CLICK_COVER) continue;  // the result line, held off the banner above
+        bool meet = std::fmin(t.x + t.w, a.x + a.w) - std::fmax(t.x, a.x) > 0.5f &&
+                    std::fmin(t.ink_bottom, a.y + a.h) - std::fmax(t.ink_top, a.y) > 0.5f;
+        EXPECT_FALSE(meet) << "the banner's text lies under " << (a.site.function ? a.site.function : "?") << " at "
+                           << a.x / ui_scale << ", " << a.y / ui_scale;
+      }
+      return;
+    }
+    ADD_FAILURE() << "the banner's text is not drawn";
+  }
   // Draws the frame with the line as the notice and holds the result line off every control and
   // the server's banner (click_area_faults: no area under a cover drawn after it) and off every
   // text drawn before it, the top bar's names and figures too; the line shows whole inside its
@@ -207,6 +227,7 @@ struct AirshipFrame : ::testing::Test {
       }
     }
     EXPECT_EQ(banner, world_server_managed() != 0) << "the banner shows while the server manages the world";
+    if (world_server_managed()) expect_banner_in_view();
     std::u16string shown;
     for (const UiFakeOp* o : ui_fake_state.colour_passes()) {
       UiFakeBox ink = ui_fake_ink(*o);
