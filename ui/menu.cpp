@@ -154,10 +154,14 @@ void ui_main_menu() {
       by += MENU_BUTTON_STEP;
     }
     if (ui_button(bx, by, MENU_BUTTON_W, MENU_BUTTON_H, data_text + 22250, 1, 30)) {
-      // Over a saved campaign the menu asks first, from the next frame on.
-      if (squad_save_exists) ui_new_game_question = 1;
-      else squad_reset_new_game();
-      return;
+      if (!squad_save_exists) {
+        squad_reset_new_game();
+        return;
+      }
+      // Over a saved campaign the menu asks first: the frame of the click draws the menu whole, as
+      // it began, and the question shows from the next frame on.
+      ui_new_game_question = 1;
+      input_click = 0;
     }
     by += MENU_BUTTON_STEP;
   }

@@ -94,7 +94,10 @@ TEST_F(FrameClickAreas, AClickKeepsTheScreenInItsFrame) {
                {"the settings' icon over them", MENU, 0, "ui_main_menu", 1, "ui_settings_panel", 1},
                {"the account form's language switch", WMENU, 0, "acct_screen", 0, "login_form", 0},
                // The form's buttons: play, then registration.
-               {"the account form's registration", WMENU, 0, "login_form", 1, "login_form", 0}};
+               {"the account form's registration", WMENU, 0, "login_form", 1, "login_form", 0},
+               // The menu's buttons after its corner: Continue, then New game, which over the save
+               // asks first (last here: the question then stands in place of the buttons).
+               {"the main menu's New game over a save", MENU, 0, "ui_main_menu", 3, "ui_main_menu", 0}};
   auto of = [](const UiClickArea& a, const char* function) {
     return a.site.function && !std::strcmp(a.site.function, function);
   };

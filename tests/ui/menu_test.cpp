@@ -309,9 +309,11 @@ TEST_F(MenuTest, NewGameOverASavedCampaignAsksBeforeReplacingIt) {
     squad_save_exists = 1;
     profile_money = 4321;  // the campaign in play, which a new game would replace
     click(800, 565);  // New game, under Continue
+    ui_fake_clear();
     ui_frame();
     EXPECT_EQ(game_state, (uint32_t)MENU);
     EXPECT_EQ(ui_new_game_question, 1);
+    EXPECT_EQ(button_tops().size(), 3u) << "the frame of the click draws the menu whole";
     ui_fake_clear();
     ui_frame();  // the question in place of the buttons
     EXPECT_TRUE(drew_text(u"Начать новую игру?"));
