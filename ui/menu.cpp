@@ -93,23 +93,24 @@ static uint32_t menu_exe_size() {
 
 // The question New game asks while a campaign is saved, in place of the menu's buttons from by
 // (units) down: a new game writes its own save over the campaign, so the player says so first.
-// Its panel owns the clicks beside its buttons. "Keep the save" answers no and leaves the file as
-// it was; only "Start anew" begins the new game.
-static void menu_new_game_question(float bx, float by) {
-  float s = ui_scale, W = (float)screen_w;
-  float px = bx + MENU_BUTTON_W / 2 - MENU_QUESTION_W / 2;
-  // From 20 units above the title to 20 below the second button.
-  ui_panel(px * s, (by - 20) * s, MENU_QUESTION_W * s, (MENU_BUTTON_STEP + MENU_BUTTON_H + 140) * s, 0.95f);
+// Its panel owns the clicks beside its answers. The answers stand side by side below the places of
+// all three menu buttons, so that a second click on New game, or one where the online button
+// stood, lands on the question's body and does nothing. "Keep the save" answers no and leaves the
+// file as it was; only "Start anew" begins the new game.
+static float menu_question_bottom(float by) { return by + 3 * MENU_BUTTON_STEP + MENU_BUTTON_H + 20; }
+
+static void menu_new_game_question(float by) {
+  float s = ui_scale, W = (float)screen_w, c = W / s / 2;
+  ui_panel((c - MENU_QUESTION_W / 2) * s, (by - 20) * s, MENU_QUESTION_W * s, (menu_question_bottom(by) - by + 20) * s,
+           0.95f);
   ui_text(W / 2, by * s, 34 * s, data_text + MENU_TEXT_NEW_GAME_TITLE, 1.0f, 0.9f, 0.75f, 1.0f, 1);
   ui_text(W / 2, (by + 50) * s, 22 * s, data_text + MENU_TEXT_NEW_GAME_LOSES, 1.0f, 0.7f, 0.5f, 1.0f, 1);
-  float top = by + 100;
-  if (ui_button(bx, top, MENU_BUTTON_W, MENU_BUTTON_H, data_text + MENU_TEXT_NEW_GAME_YES, 1, 28)) {
+  const float top = by + 3 * MENU_BUTTON_STEP, w = MENU_QUESTION_W / 2 - 30;
+  if (ui_button(c - w - 10, top, w, MENU_BUTTON_H, data_text + MENU_TEXT_NEW_GAME_NO, 1, 26)) ui_new_game_question = 0;
+  if (ui_button(c + 10, top, w, MENU_BUTTON_H, data_text + MENU_TEXT_NEW_GAME_YES, 1, 26)) {
     ui_new_game_question = 0;
     squad_reset_new_game();
-    return;
   }
-  if (ui_button(bx, top + MENU_BUTTON_STEP, MENU_BUTTON_W, MENU_BUTTON_H, data_text + MENU_TEXT_NEW_GAME_NO, 1, 28))
-    ui_new_game_question = 0;
 }
 
 void ui_main_menu() {
@@ -140,7 +141,7 @@ void ui_main_menu() {
     ui_text(W / 2, (MENU_TITLE_Y + 278) * s, 26 * s, ui_menu_data_status(), 1.0f, 0.75f, 0.45f, 1.0f, 1);
     by = MENU_TITLE_Y + 336;
   } else if (asking) {
-    menu_new_game_question(bx, by);
+    menu_new_game_question(by);
     if (game_state != MENU) return;
   } else {
     ui_new_game_question = 0;  // nothing saved is left to lose
@@ -177,7 +178,7 @@ void ui_main_menu() {
 
   // Below the buttons, what the player must know before playing: the save could not be read
   // (the log says why), or another copy of the game owns the saves and this one keeps nothing.
-  float note_y = asking ? by + MENU_BUTTON_STEP + MENU_BUTTON_H + 120 + MENU_NOTE_GAP : by + MENU_BUTTON_H + MENU_NOTE_GAP;
+  float note_y = asking ? menu_question_bottom(by) + MENU_NOTE_GAP : by + MENU_BUTTON_H + MENU_NOTE_GAP;
   if (data_ready && save_squad_refused) {
     ui_text(W / 2, note_y * s, 22 * s, data_text + MENU_TEXT_SAVE_REFUSED, 1.0f, 0.6f, 0.4f, 1.0f, 1);
     note_y += MENU_NOTE_STEP;

@@ -292,7 +292,8 @@ TEST_F(MenuTest, GearTogglesTheSettingsPanel) {
 // New game over a saved campaign asks first: no, Esc or a click beside the answers leave the
 // save file as it was and Continue in the menu; only "start anew" begins the new game. The click
 // that asks lands where the online button stood once Continue pushed the buttons down, as it
-// does after a session online.
+// does after a session online; a second click there, or where New game stood, lands on the
+// question's body.
 TEST_F(MenuTest, NewGameOverASavedCampaignAsksBeforeReplacingIt) {
   test_load_content_language("ru");
   data_ready = 1;
@@ -302,8 +303,15 @@ TEST_F(MenuTest, NewGameOverASavedCampaignAsksBeforeReplacingIt) {
   const std::string save_path = dir.file("dunvarrowick.sav");
   const std::string saved = read_whole_file(save_path);
   ASSERT_FALSE(saved.empty());
-  enum Answer { KEEP, ESCAPE, BESIDE, ANEW };
-  for (Answer answer : {KEEP, ESCAPE, BESIDE, ANEW}) {
+  // The question's two answers (290 x 64 units), left to right.
+  auto answers = [] {
+    std::vector<const UiFakeOp*> out;
+    for (const UiFakeOp* r : ui_fake_state.rects())
+      if (r->w == 290.0f && r->h == 64.0f && r->r == 0.2f) out.push_back(r);
+    return out;
+  };
+  enum Answer { KEEP, ESCAPE, WHERE_NEW_GAME_STOOD, WHERE_ONLINE_STOOD, ANEW };
+  for (Answer answer : {KEEP, ESCAPE, WHERE_NEW_GAME_STOOD, WHERE_ONLINE_STOOD, ANEW}) {
     SCOPED_TRACE(answer);
     game_state = MENU;
     squad_save_exists = 1;
@@ -317,12 +325,15 @@ TEST_F(MenuTest, NewGameOverASavedCampaignAsksBeforeReplacingIt) {
     ui_fake_clear();
     ui_frame();  // the question in place of the buttons
     EXPECT_TRUE(drew_text(u"Начать новую игру?"));
-    std::vector<float> tops = button_tops();
-    ASSERT_EQ(tops.size(), 2u) << "its two answers, and none of the menu's buttons";
+    EXPECT_TRUE(button_tops().empty()) << "none of the menu's buttons";
+    std::vector<const UiFakeOp*> two = answers();
+    ASSERT_EQ(two.size(), 2u);
+    for (const UiFakeOp* r : two) EXPECT_GE(r->y, 628.0f + 64.0f) << "below the places of the menu's buttons";
     switch (answer) {
-      case KEEP: click(800, (int32_t)tops[1] + 30); break;
-      case ANEW: click(800, (int32_t)tops[0] + 30); break;
-      case BESIDE: click(1920 / 2 + 300, (int32_t)tops[0] + 30); break;  // the question's panel
+      case KEEP: click((int32_t)two[0]->x + 40, (int32_t)two[0]->y + 30); break;
+      case ANEW: click((int32_t)two[1]->x + 40, (int32_t)two[1]->y + 30); break;
+      case WHERE_NEW_GAME_STOOD: click(800, 565); break;
+      case WHERE_ONLINE_STOOD: click(800, 640); break;
       case ESCAPE: input_key_down(0x1B); break;  // Esc
     }
     ui_frame();
@@ -332,8 +343,9 @@ TEST_F(MenuTest, NewGameOverASavedCampaignAsksBeforeReplacingIt) {
       EXPECT_NE(profile_money, 4321) << "a new squad";
       continue;
     }
+    bool beside = answer == WHERE_NEW_GAME_STOOD || answer == WHERE_ONLINE_STOOD;
     EXPECT_EQ(game_state, (uint32_t)MENU);
-    EXPECT_EQ(ui_new_game_question, answer == BESIDE) << "a click beside the answers does nothing";
+    EXPECT_EQ(ui_new_game_question, beside) << "a click beside the answers does nothing";
     EXPECT_EQ(profile_money, 4321);
     EXPECT_EQ(read_whole_file(save_path), saved) << "the save as it was";
     EXPECT_EQ(app_quit, 0) << "Esc answers the question, it does not end the game";
