@@ -319,7 +319,7 @@ static void mission_panel(float wu, const MissionPanel& m) {
 // UI_SQUAD_FIRST_COLUMN_ROWS rows with the two toggles under them, all above the unit panel at the
 // bottom right (868 units from the top); a longer list goes on in the columns to its left, each
 // from below the mission panel's block (its map line, description and report button) down to the
-// same foot, so that every row stays whole on the screen, as the design draws it.
+// same foot, so that every row stays whole on the screen.
 constexpr float SQUAD_COLUMN_STEP = 260.0f;
 constexpr float SQUAD_ROW_STEP = 68.0f;
 constexpr float SQUAD_LIST_FOOT = 860.0f;  // the rows' lowest edge, 8 units above the unit panel
