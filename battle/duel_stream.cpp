@@ -660,10 +660,9 @@ void duel_update(float dt) {
 
 // ---- result and surrender ----
 
-// The guest's duel is decided: it no longer follows the host's battle, and its units stand where
-// the host last showed them.
+// The guest's duel is decided (its landing already ended): it no longer follows the host's
+// battle, and its units stand where the host last showed them.
 static void guest_decided(uint32_t state) {
-  battle_landing_snap();
   battle_duel = 3;
   battle_special_mode = 1;
   if (state == PLAY) {
@@ -707,6 +706,7 @@ void duel_surrender() {
     // server's word on the result only confirms it (nor does a result the host's battle still
     // shows send a word of its own).
     duel_stream_send_status(DUEL_SEND_GIVE_UP);
+    battle_landing_snap();
     guest_decided(game_state);
     battle_order_mode = 0;
     game_state = LOSE;

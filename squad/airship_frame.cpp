@@ -178,6 +178,22 @@ static void top_bar() {
   }
 }
 
+// The right edge (units) of the tab column at the left, whose buttons stand from x 24, 236 wide.
+constexpr float BASE_TAB_COLUMN_RIGHT = 24 + 236;
+
+// The place nearest to (x, y) for a w x h box (units) that takes no click: in the lower half of
+// the screen, right of the tab column (a line in a gap of the column would read as one of its
+// buttons), 12 units beside and 4 above or below what the page laid out since mark from. True with
+// its top-left in at_x, at_y.
+static bool room_in_lower_half(int32_t from, float x, float y, float w, float h, float* at_x, float* at_y) {
+  float s = ui_scale, W = units_w(), H = units_h();
+  if (!ui_laid_room_near(from, x * s, y * s, w * s, h * s, 12 * s, 4 * s, (BASE_TAB_COLUMN_RIGHT + 12) * s, (W - 8) * s,
+                         H / 2 * s, (H - 8) * s, at_x, at_y))
+    return false;
+  *at_x /= s, *at_y /= s;
+  return true;
+}
+
 // The banner of a world the server manages, drawn after the page (laid out since mark from): at the
 // bottom centre where nothing of the page lies, else at the nearest place in the lower half of the
 // screen, right of the tab column, that the page leaves clear (the emblem picker, the card screen's
@@ -186,9 +202,8 @@ static void top_bar() {
 static void server_banner(int32_t from) {
   if (!world_server_managed()) return;
   float W = units_w(), H = units_h(), s = ui_scale;
-  const float k_column_right = 24 + 236;
   // Right of the tab column, whose last tab reaches the band on screens narrower than 16:9.
-  float x = math_fmax(W / 2 - 430, k_column_right + 12), y = H - 52, w = 860;
+  float x = math_fmax(W / 2 - 430, BASE_TAB_COLUMN_RIGHT + 12), y = H - 52, w = 860;
   if (short_screen() && base_tab == BASE_TAB_AIRSHIP) x = 862, w = W - 874;
   // Where the page fills that place: the nearest clear place of the banner's width, else of a
   // narrower one whose text still fits at the least size.
@@ -196,10 +211,8 @@ static void server_banner(int32_t from) {
     float least = ui_text_width(12.5f * s, base_cat(1446)) / s + 16;
     for (float try_w : {w, math_fmax(least, 0.7f * w), least}) {
       float at_x, at_y;
-      if (try_w > w || !ui_laid_room_near(from, (x + (w - try_w) / 2) * s, y * s, try_w * s, 38 * s, 12 * s, 4 * s,
-                                          (k_column_right + 12) * s, (W - 8) * s, H / 2 * s, (H - 8) * s, &at_x, &at_y))
-        continue;
-      x = at_x / s, y = at_y / s, w = try_w;
+      if (try_w > w || !room_in_lower_half(from, x + (w - try_w) / 2, y, try_w, 38, &at_x, &at_y)) continue;
+      x = at_x, y = at_y, w = try_w;
       break;
     }
   }
@@ -419,18 +432,15 @@ static void result_line(int32_t from, int32_t page) {
     }
   }
   // Else in the lines and at the size that find a place first, fewest lines first, right of the
-  // tab column: a line in a gap of the column would read as one of its buttons.
-  const float k_column_right = 24 + 236;
+  // tab column.
   for (float try_size : {20.0f, 16.0f}) {
     for (int32_t n = 1; n <= LINE_ROWS_MAX && !placed; n++) {
       size = try_size;
       if (!rows_in(t, size, n, &limit, &rows)) continue;
       float w = box_w(), h = box_h(), x0, y0;
-      if (w > W - 16 - k_column_right) continue;
-      if (!ui_laid_room_near(from, (W / 2 - w / 2) * s, (H - 64 - h) * s, w * s, h * s, 12 * s, 4 * s,
-                             (k_column_right + 12) * s, (W - 8) * s, H / 2 * s, (H - 8) * s, &x0, &y0))
-        continue;
-      cx = x0 / s + w / 2, y = y0 / s, placed = true;
+      if (w > W - 16 - BASE_TAB_COLUMN_RIGHT) continue;
+      if (!room_in_lower_half(from, W / 2 - w / 2, H - 64 - h, w, h, &x0, &y0)) continue;
+      cx = x0 + w / 2, y = y0, placed = true;
     }
     if (placed) break;
   }

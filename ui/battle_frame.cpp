@@ -243,6 +243,7 @@ struct MissionPanel {
   char16_t title[128], line[256];
   float title_size, line_size, width;
   float block_w, block_h;  // the panel with the lines under it and the report button, in units from (20, 20)
+  float columns_top;       // the top (units) of the squad list's columns after the first
 };
 
 static const char16_t* mission_description() {
@@ -284,12 +285,18 @@ static void mission_panel_layout(float wu, MissionPanel* m) {
   m->title_size = ts, m->line_size = ls, m->width = math_clamp(widest + 34, 480, wu - 310);
   // Under the panel: the map's name, the objective's description and, online, the report button.
   float right = math_fmax(m->width, 14 + ui_text_width(19 * s, battle_map_name()) / s), bottom = 121;
+  float description_foot = 0;
   if (const char16_t* desc = mission_description()) {
     right = math_fmax(right, 14 + math_fmin(wu - 340, ui_text_width(17 * s, desc) / s));
     ui_wrap_measure_only = 1;
-    bottom = math_fmax(bottom, ui_text_wrapped(34, 118, wu - 340, 17, desc, 0, 0, 0));
+    description_foot = ui_text_wrapped(34, 118, wu - 340, 17, desc, 0, 0, 0);
     ui_wrap_measure_only = 0;
+    bottom = math_fmax(bottom, description_foot);
   }
+  // The squad list's later columns stand below the lowest the block reaches in this battle (its
+  // report button's foot at 178 online), 12 units clear, whatever the turn's line says, so that
+  // the rows do not move as the mission panel's lines change or the report button comes and goes.
+  m->columns_top = math_fmax(178, description_foot) + 12;
   if (online_mode && !ui_report_visible && !ui_menu_open && !battle_hold) bottom = math_fmax(bottom, 178);
   m->block_w = right, m->block_h = bottom - 20;
 }
@@ -312,29 +319,20 @@ static void mission_panel(float wu, const MissionPanel& m) {
 // UI_SQUAD_FIRST_COLUMN_ROWS rows with the two toggles under them, all above the unit panel at the
 // bottom right (868 units from the top); a longer list goes on in the columns to its left, each
 // from below the mission panel's block (its map line, description and report button) down to the
-// same foot, so that every row stays whole on the screen, as the design draws it.
+// same foot, so that every row stays whole on the screen.
 constexpr float SQUAD_COLUMN_STEP = 260.0f;
 constexpr float SQUAD_ROW_STEP = 68.0f;
 constexpr float SQUAD_LIST_FOOT = 860.0f;  // the rows' lowest edge, 8 units above the unit panel
 
-// The top of the columns after the first: below the lowest the mission block reaches in this
-// battle (its report button's foot at 178 online), 12 units clear, whatever the turn's line says,
-// so that the rows do not move as the mission panel's lines change.
-static float squad_later_columns_top(float wu) {
-  float bottom = 178;
-  if (const char16_t* desc = mission_description()) {
-    ui_wrap_measure_only = 1;
-    bottom = math_fmax(bottom, ui_text_wrapped(34, 118, wu - 340, 17, desc, 0, 0, 0));
-    ui_wrap_measure_only = 0;
-  }
-  return bottom + 12;
-}
+// The top (units) of the columns after the first, as this frame's mission panel was laid out
+// (MissionPanel::columns_top).
+static float s_later_columns_top = 190;
 
 int32_t ui_squad_first_column_rows(int32_t rows) { return math_imin(rows, UI_SQUAD_FIRST_COLUMN_ROWS); }
 
-// Where the k-th listed unit's row stands (units, its top left); later_top from
-// squad_later_columns_top.
-static void squad_row_place(float wu, int32_t k, float later_top, float* x, float* y) {
+// Where the k-th listed unit's row stands (units, its top left).
+static void squad_row_place(float wu, int32_t k, float* x, float* y) {
+  const float later_top = s_later_columns_top;
   if (k < UI_SQUAD_FIRST_COLUMN_ROWS) {
     *x = wu - 270, *y = 20.0f + SQUAD_ROW_STEP * (float)k;
     return;
@@ -350,10 +348,9 @@ static ScreenBox squad_list_box(float wu, int32_t rows, bool toggles) {
   float s = ui_scale;
   if (rows <= 0 && !toggles) return ScreenBox{0, 0, 0, 0};
   float left = wu - 270, bottom = toggles ? SQUAD_ROW_STEP * (float)ui_squad_first_column_rows(rows) + 98 : 0.0f;
-  float later_top = rows > UI_SQUAD_FIRST_COLUMN_ROWS ? squad_later_columns_top(wu) : 0.0f;
   for (int32_t k = 0; k < rows; k++) {
     float x, y;
-    squad_row_place(wu, k, later_top, &x, &y);
+    squad_row_place(wu, k, &x, &y);
     left = math_fmin(left, x), bottom = math_fmax(bottom, y + 60 + 12);
   }
   return ScreenBox{left * s, 20 * s, (wu - 20) * s, bottom * s};
@@ -363,13 +360,11 @@ static ScreenBox squad_list_box(float wu, int32_t rows, bool toggles) {
 static int32_t squad_list(float wu) {
   float s = ui_scale;
   int32_t k = 0;
-  float later_top = 0.0f;
   for (int32_t i = 0; i < battle_unit_count; i++) {
     const Unit& u = battle_units[i];
     if (u.side != 0) continue;
-    if (k == UI_SQUAD_FIRST_COLUMN_ROWS) later_top = squad_later_columns_top(wu);
     float x, y;
-    squad_row_place(wu, k, later_top, &x, &y);
+    squad_row_place(wu, k, &x, &y);
     bool selected = i == battle_selected_unit;
     ui_panel(x * s, y * s, 250 * s, 60 * s, selected ? 0.85f : 0.5f);
     frame_piece(x * s, y * s, 250 * s, 60 * s);
@@ -895,6 +890,7 @@ void ui_battle_frame() {
   float s = ui_scale, wu = (float)screen_w / s;
   static MissionPanel mission;
   mission_panel_layout(wu, &mission);
+  s_later_columns_top = mission.columns_top;
   int32_t rows = 0;
   for (int32_t i = 0; i < battle_unit_count; i++) rows += battle_units[i].side == 0;
   s_panel_boxes[0] = ScreenBox{20 * s, 20 * s, (20 + mission.block_w) * s, (20 + mission.block_h) * s};

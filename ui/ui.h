@@ -210,10 +210,10 @@ int32_t ui_claims_mark();
 void ui_claims_withdraw(int32_t mark);
 // The areas laid out in this frame: every control's hit area, every row, every panel and every
 // cover (a band that takes no click), kept for a line drawn over the screen that takes no click (a
-// notice), so that it stands where it hides none of them. A panel that closes in the frame stays among them though its claim is taken
-// back (ui_claims_withdraw): what it drew shows until the next frame. ui_laid_mark says where the
-// areas about to be laid out begin; a query reads those from mark `from` on. All in pixels before
-// the tall shift.
+// notice), so that it stands where it hides none of them. A panel that closes in the frame stays
+// among them though its claim is taken back (ui_claims_withdraw): what it drew shows until the
+// next frame. ui_laid_mark says where the areas about to be laid out begin; a query reads those
+// from mark `from` on. All in pixels before the tall shift.
 int32_t ui_laid_mark();
 // The top (y or lower) at which a w x h rectangle at x meets none of the panels and rows laid out
 // from mark `from` up to mark `to`: below each one it would meet, gap pixels clear. For a line

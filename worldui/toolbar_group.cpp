@@ -319,25 +319,32 @@ void wui_ship_approach_update() {
 
 // ---- the toolbar step ----
 
+// The windows under the icons, each by its open flag and its drawing; the first open one shows.
+struct ToolbarWindow {
+  int32_t* open;
+  int32_t (*draw)(float scale, float width);
+};
+static const ToolbarWindow k_windows[] = {{&net_exchange.active, wui_exchange_panel},
+                                          {&wui_shop_open, wui_shop_panel},
+                                          {&wui_list70_open, wui_row_list_panel},
+                                          {&wui_group_open, wui_group_panel},
+                                          {&wui_players_open, wui_players_panel}};
+
+// The window under the icons that shows, null for none.
+static const ToolbarWindow* shown_window() {
+  for (const ToolbarWindow& w : k_windows)
+    if (*w.open) return &w;
+  return nullptr;
+}
+
 bool wui_toolbar_view_open() {
-  return air_enc_active || (wui_engage_pending && game_state == WORLD) || net_exchange.active || wui_shop_open ||
-         wui_list70_open || wui_group_open || wui_players_open;
+  return air_enc_active || (wui_engage_pending && game_state == WORLD) || shown_window() != nullptr;
 }
 
 // A view drawn that holds the screen: the WORLD screen ends the frame after it.
 static int32_t held(int32_t r) {
   if (r) wui_hold_screen(wui_toolbar_view_open);
   return r;
-}
-
-// The open flag of the window under the icons that shows, the exchange first; null for none.
-static int32_t* shown_window() {
-  return net_exchange.active ? &net_exchange.active
-         : wui_shop_open     ? &wui_shop_open
-         : wui_list70_open   ? &wui_list70_open
-         : wui_group_open    ? &wui_group_open
-         : wui_players_open  ? &wui_players_open
-                             : nullptr;
 }
 
 int32_t wui_toolbar_group(float scale, float width) {
@@ -401,15 +408,8 @@ int32_t wui_toolbar_group(float scale, float width) {
     r = ui_closing_panel([] { return wui_engage_pending != 0; }, [&] { return wui_engage_dialog(scale, W); });
   } else {
     wui_ship_approach_update();
-    int32_t* shown = shown_window();
-    r = ui_closing_panel([shown] { return shown && *shown != 0; }, [&] {
-      return net_exchange.active ? wui_exchange_panel(scale, W)
-             : wui_shop_open     ? wui_shop_panel(scale, W)
-             : wui_list70_open   ? wui_row_list_panel(scale, W)
-             : wui_group_open    ? wui_group_panel(scale, W)
-             : wui_players_open  ? wui_players_panel(scale, W)
-                                 : 0;
-    });
+    if (const ToolbarWindow* shown = shown_window())
+      r = ui_closing_panel([shown] { return *shown->open != 0; }, [&] { return shown->draw(scale, W); });
   }
   if (over) invitation_popup(W);
   if (dialog || r) return held(r);
