@@ -482,6 +482,5 @@ int32_t air_enc_panel(float scale, float width) {
     if (fight) text_centred_wrapped(c, H - 148.0f, PANEL_WIDTH, 13.0f, cat(2060), k_dim);
     else text_centred_wrapped(c, H - 182.0f, MIDDLE_WIDTH, 13.0f, cat(2060), k_dim);
   }
-  input_click = 0;
   return 1;
 }

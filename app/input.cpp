@@ -589,43 +589,31 @@ void input_key_down(int32_t vk) {
 
 // ---- clicks -----------------------------------------------------------------------------
 
-static int32_t own_unit_count() {
-  int32_t n = unit_count_bounded(), count = 0;
-  for (int32_t i = 0; i < n; i++) count += battle_units[i].side == 0 ? 1 : 0;
-  return count;
-}
-
 static void click_play() {
-  float wu = (float)screen_w / ui_scale;
-  bool before_result = battle_result_countdown == 0;
-  if (!battle_duel && battle_intro_timer <= 0.0f && before_result) {
-    // The auto-play button under the squad list's first column at the right edge.
-    float n = (float)ui_squad_first_column_rows(own_unit_count());
-    if (ui_mouse_in(wu - 270.0f, 24.0f + 68.0f * n, 250.0f, 40.0f)) {
-      battle_auto_play = !battle_auto_play;
-      snd_tone(800.0f, 1000.0f, 0.06f, 0.12f, 2);
-      return;
-    }
-    // The loot option button below it.
-    if (ui_mouse_in(wu - 270.0f, 70.0f + 68.0f * n, 250.0f, 28.0f)) {
-      ui_battle_loot_toggle();
-      return;
-    }
-  }
-  // Online, the report button under the mission panel: the frame's button takes the click.
-  if (online_mode && !ui_report_visible && !battle_hold && ui_mouse_in(20.0f, 152.0f, 236.0f, 26.0f)) {
-    input_click = 1;
+  // A card of the action bar that the last frame showed under the pointer gives its order.
+  if (battle_hover_slot == 7) {
+    battle_confirm_target();
     return;
   }
-  if (battle_deploy_phase && battle_intro_timer <= 0.0f && before_result) {
+  if (battle_hover_slot >= 0) {
+    battle_order_key(battle_hover_slot);
+    return;
+  }
+  // The deployment takes its own press: its done button, or the field where nothing of the
+  // interface lies.
+  bool deploying = battle_deploy_phase && battle_intro_timer <= 0.0f && battle_result_countdown == 0;
+  if (deploying && (!ui_pointer_on_interface() || battle_deploy_done_under_pointer())) {
     battle_deploy_press();
     return;
   }
-  // A click on a panel that no button of it took stays there: the picking found no cell or unit
-  // under a panel, so nothing behind it is selected, moved to or attacked.
-  if (battle_hover_slot == 7) battle_confirm_target();
-  else if (battle_hover_slot >= 0) battle_order_key(battle_hover_slot);
-  else battle_cell_click(battle_hover_x, battle_hover_y);
+  // Whatever else of the interface the last frame showed under the pointer takes the click as the
+  // next frame draws it (a button, the squad list's toggles, a panel's body, which keeps it); only
+  // where nothing of it was does the click reach the battle.
+  if (ui_pointer_on_interface()) {
+    input_click = 1;
+    return;
+  }
+  battle_cell_click(battle_hover_x, battle_hover_y);
 }
 
 void input_click_dispatch() {
@@ -647,14 +635,10 @@ void input_click_dispatch() {
   }
   uint32_t state = game_state;
   if (state == PLAY && ui_menu_open) {
-    // The overlay's buttons take the click (the language switch under the squad list, online also
-    // the report button); anything else closes the overlay.
-    float wu = (float)screen_w / ui_scale, hu = (float)screen_h / ui_scale, lx, ly;
-    ui_pause_language_place(&lx, &ly);
-    bool language = ui_mouse_in(lx, ly, 150.0f, 44.0f);
-    // The report button as the overlay draws it: 360 x 48 units at 0.2 of the height + 166.
-    bool report = online_mode && ui_mouse_in(wu / 2 - 180.0f, 0.2f * hu + 166.0f, 360.0f, 48.0f);
-    if (language || report) input_click = 1;
+    // A control the last frame showed on top takes the click (the overlay's language switch and,
+    // online, its report button); anything else closes the overlay.
+    const UiClickArea* top = ui_pointer_top();
+    if (top && top->kind == UI_CLICK_CONTROL) input_click = 1;
     else ui_menu_open = 0;
     return;
   }
@@ -834,7 +818,7 @@ static void pick_hud_button() {
     if ((id == 8 || id == 13) && battle_overwatch_menu) continue;
     float x, y, w, h;
     ui_hud_button_rect(id, &x, &y, &w, &h);
-    if (ui_mouse_in_px(x, y, w, h)) {
+    if (ui_pointer_on_control_px(x, y, w, h)) {
       battle_hover_slot = id;
       return;
     }
@@ -862,23 +846,20 @@ void input_pick() {
       world_hover_x = wgen_cell_add(ship_cell_x, ox);
       world_hover_y = wgen_cell_add(ship_cell_y, oz);
       world_hover_valid = math_iabs(ox - cam_focus_cell(0)) <= 8 && math_iabs(oz - cam_focus_cell(1)) <= 8;
-      // Under a panel of the interface nothing of the map is hovered: no cell lights up under it
-      // and the cell panel does not describe the cell behind it. The pick runs before the frame's
-      // panels are drawn, so these are the panels on the screen, less those their code closed
-      // as it drew them. A dialog that holds every click on the map holds the whole screen
-      // (ui_claim_screen), so beside it no cell is hovered either; so does one that opened since
-      // the frame on the screen began, before its first frame draws it.
-      if (ui_mouse_on_drawn_panel() || wui_screen_hold_opened()) world_hover_valid = 0;
+      // Where the last frame showed the interface under the pointer nothing of the map is
+      // hovered: no cell lights up under it and the cell panel does not describe the cell behind
+      // it. A dialog that holds every click on the map holds the whole screen (ui_claim_screen),
+      // so beside it no cell is hovered either; nor beside one that opened since that frame,
+      // before its first frame draws it.
+      if (ui_pointer_on_interface() || wui_screen_hold_opened()) world_hover_valid = 0;
     }
     return;
   }
   if (state != PLAY || ui_menu_open || battle_intro_timer > 0.0f) return;
   if (!battle_deploy_phase) pick_hud_button();
-  // Under a panel of the frame on the screen the battle is hidden: no unit or cell is picked
-  // there. The pick runs between frames (at the click, and before each frame is drawn), so the
-  // panels of the frame drawn last are all there, less those their code closed as it drew them;
-  // one closed in that frame takes no click.
-  if (ui_mouse_on_drawn_panel()) return;
+  // Where the last frame showed the interface under the pointer the battle is hidden: no unit or
+  // cell is picked there.
+  if (ui_pointer_on_interface()) return;
   bool unit_hovered = false;
   if (battle_hover_slot < 0) {
     float best = 30.0f * ui_scale;

@@ -74,7 +74,7 @@ void acct_new_code_dialog(float scale, float width) {
   // 1-2.
   ui_fill_rect(0.0f, 0.0f, (float)screen_w, (float)screen_h, 0.0f, 0.0f, 0.0f, 0.62f);
   ui_panel((c - 360.0f) * s, 230.0f * s, 720.0f * s, 400.0f * s, 0.97f);
-  ui_claim_screen([] { return acct_code_dialog != 0; });  // it takes every click while it shows
+  ui_claim_screen();  // it takes every click while it shows
   ui_fill_rect((c - 360.0f) * s, 230.0f * s, 720.0f * s, 4.0f * s, 1.0f, 0.72f, 0.3f, 1.0f);
   // 3.
   ui_text(c * s, 246.0f * s, 28.0f * s, catalog_text[1162], 1.0f, 1.0f, 1.0f, 1.0f, 1);

@@ -464,8 +464,8 @@ static void result_line(int32_t from, int32_t page) {
 // ---- pages ------------------------------------------------------------------------------------
 
 static void hangar_page() {
-  // A soldier behind a panel of this frame or the last is not picked: the click is the panel's.
-  int32_t hover = ui_mouse_on_panel_before_drawing() ? -1 : squad_pick_in_hangar();
+  // A soldier behind a panel is not picked: the click is the panel's.
+  int32_t hover = squad_pick_in_hangar();
   squad_hover_member = hover;
   if (hover >= 0) {
     squad_name_tag(hover, 1);
@@ -752,9 +752,8 @@ static int32_t airship_framing(float W, float H) {
   lo_x = math_fmax(lo_x, x0 * s), hi_x = math_fmin(hi_x, x1 * s), lo_y = math_fmax(lo_y, y0 * s), hi_y = math_fmin(hi_y, y1 * s);
   if (hi_x - lo_x <= 20 || hi_y - lo_y <= 20) return 0;
   float mx = (float)mouse_x, my = (float)mouse_y;
-  // The model is picked before this frame draws the panels over it: the last frame's stand
-  // for those.
-  if (!ui_mouse_in_px(lo_x, lo_y, hi_x - lo_x, hi_y - lo_y) || ui_mouse_on_panel_before_drawing()) return 0;
+  // The model is the scene's: picked only where the last frame showed no panel over it.
+  if (!ui_mouse_on_scene_px(lo_x, lo_y, hi_x - lo_x, hi_y - lo_y)) return 0;
   base_airship_hover = 1;
   ui_hover = 1;
   float ux = mx / s, uy = my / s;

@@ -130,9 +130,7 @@ int32_t squad_pick_in_hangar_below(const float* panel) {
   if (game_state != BASE || !lineup_ready()) return -1;
   float s = ui_scale, mx = (float)mouse_x / s, my = (float)mouse_y / s;
   // A click on a panel (a side column, a card, the soldier panel) is the panel's: it never opens
-  // the soldier who stands behind it. The soldiers are picked before this frame draws the
-  // panels over them: the last frame's stand for those.
-  int32_t on_panel = ui_mouse_on_panel_before_drawing();
+  // the soldier who stands behind it (the soldiers are the scene's, under every panel).
   int32_t best = -1;
   float best_score = 9.0f;
   for (int32_t i = 0; i < member_count(); i++) {
@@ -143,7 +141,7 @@ int32_t squad_pick_in_hangar_below(const float* panel) {
     // panel over it) to its feet.
     float half = (fy - hy) / 4.0f, top = hy;
     if (panel && panel[0] < x + half && panel[2] > x - half && panel[1] < fy) top = math_fmax(hy, panel[3]);
-    if (top >= fy || !ui_mouse_in(x - half, top, 2.0f * half, fy - top) || on_panel) continue;
+    if (top >= fy || !ui_mouse_on_scene(x - half, top, 2.0f * half, fy - top)) continue;
     float e = (mx - x) * 4.0f / (fy - hy);
     if (e * e >= 1.0f || my <= hy || my >= fy) continue;
     float score = e * e + (battle_units[i].pos_z < 11.0f ? 1.0f : 0.0f);
@@ -784,10 +782,6 @@ void squad_roster_panel(float x, float width) {
       if (squad_selected[i]) ui_fill_rect((bx + 6.0f) * s, (by + 34.0f) * s, (bw - 12.0f) * s, 3.0f * s, 1.0f, 0.8f, 0.3f, 1.0f);
     }
   }
-  // The soldier the panel is drawn for: a click on a soldier closes it or moves it to him, and
-  // then it gives back the place it stood, so that the next click on a soldier there picks him.
-  const int32_t drawn_for = squad_panel_open ? squad_current_member : -1;
-  const int32_t mark = ui_claims_mark();
   if (squad_panel_open) {
     soldier_panel(left, top, height, panel_w);
     if (game_state != BASE) return;
@@ -804,5 +798,4 @@ void squad_roster_panel(float x, float width) {
     roster_click_tone();
   }
   if (input_click && in_panel) input_click = 0;
-  if (drawn_for >= 0 && (!squad_panel_open || squad_current_member != drawn_for)) ui_claims_withdraw(mark);
 }

@@ -390,24 +390,27 @@ void ui_battle_loot_toggle() {
 }
 
 // A button of the squad list's column (units): a piece of the column, which holds the battle's
-// pick where it stands as the list's rows do, so that the cell behind lights under no button.
-static void column_button(float x, float y, float w, float h, const char16_t* label, float size,
-                          UiSite site = UI_HERE) {
+// pick where it stands as the list's rows do, so that the cell behind lights under no button. 1 on
+// the frame it takes the click.
+static int32_t column_button(float x, float y, float w, float h, const char16_t* label, float size,
+                             UiSite site = UI_HERE) {
   float s = ui_scale;
-  ui_button(x, y, w, h, label, 1, size, site);
+  int32_t pressed = ui_button(x, y, w, h, label, 1, size, site);
   ui_claim_row_clicks(x * s, y * s, w * s, h * s);
   frame_piece(x * s, y * s, w * s, h * s);
+  return pressed;
 }
 
 // Returns whether the two buttons are shown.
 static bool toggles(float wu, int32_t r) {
   float s = ui_scale;
   if (battle_duel || battle_intro_timer > 0.0f || battle_result_countdown > 0) return false;
-  // The clicks on both buttons are taken by the battle's click handling (the input), which
-  // never passes them on as a button click in PLAY. They stand under the first column.
+  // They stand under the first column; the click on either is taken as the frame draws it.
   r = ui_squad_first_column_rows(r);
-  column_button(wu - 270, 68.0f * r + 24, 250, 40, data_text + (battle_auto_play ? 19611 : 19630), 17);
-  column_button(wu - 270, 68.0f * r + 70, 250, 28, data_text + (cfg_option_b2 ? 19644 : 19670), 14);
+  if (column_button(wu - 270, 68.0f * r + 24, 250, 40, data_text + (battle_auto_play ? 19611 : 19630), 17))
+    battle_auto_play = !battle_auto_play;
+  if (column_button(wu - 270, 68.0f * r + 70, 250, 28, data_text + (cfg_option_b2 ? 19644 : 19670), 14))
+    ui_battle_loot_toggle();
   if (battle_auto_play) {
     float a = 0.6f + 0.4f * math_sin(4.0f * game_time);
     ui_fill_rect((wu - 270) * s, (68.0f * r + 62) * s, 250 * s, 3 * s, 0.3f, 1.0f, 0.5f, a);
@@ -441,9 +444,18 @@ static int32_t slot_pressed(int32_t id) {
   }
 }
 
+// A card of the bar or over it is a control on its rectangle: the pick between frames finds the
+// card the last frame showed under the pointer (battle_hover_slot), which gives its order.
+static void card_control(int32_t id, UiSite site = UI_HERE) {
+  float x, y, w, h;
+  ui_hud_button_rect(id, &x, &y, &w, &h);
+  ui_mouse_in_one_of_px(x, y, w, h, (uint32_t)(id + 1), site);
+}
+
 static void order_card(int32_t id, const Unit& u) {
   float s = ui_scale, x, y, w, h;
   ui_hud_button_rect(id, &x, &y, &w, &h);
+  card_control(id);
   int32_t hovered = battle_hover_slot == id, pressed = slot_pressed(id);
   int32_t available = battle_order_available(id);
   battle_hud_card_frame(x, y, w, h, pressed, hovered, available);
@@ -507,6 +519,7 @@ static void overwatch_choice() {
   float s = ui_scale, x, y, w, h, top = 0.0f;
   for (int32_t id = 11; id <= 12; id++) {
     ui_hud_button_rect(id, &x, &y, &w, &h);
+    card_control(id);
     if (id == 11) top = y;
     battle_hud_card_frame(x, y, w, h, 0, battle_hover_slot == id, 1);
     ui_text(x + 14 * s, y + 8 * s, 22 * s, data_text + (id == 11 ? 20601 : 20618), 1, 1, 1, 1, 0);
@@ -521,6 +534,7 @@ static void barrage_card() {
   int32_t lit = battle_hover_slot == 10 || battle_order_mode == 4;
   band_card(10, 0.6f, 0.3f, 0.03f, lit ? 0.6f : 0.35f);
   ui_hud_button_rect(10, &x, &y, &w, &h);
+  card_control(10);
   ui_text(x + w / 2, y + 16 * s, 24 * s, data_text + 20716, 1, 1, 1, 1, 1);
   card_over_bar(x, y, w, h);
 }
@@ -531,6 +545,7 @@ static void perk_card(int32_t perk) {
   int32_t lit = battle_hover_slot == 13 || battle_order_mode == 6;
   band_card(13, 0.1f, 0.35f, 0.55f, !available ? 0.12f : lit ? 0.6f : 0.38f);
   ui_hud_button_rect(13, &x, &y, &w, &h);
+  card_control(13);
   char16_t name[96];
   ui_put_text(ui_put_text(name, name + 96, unit_perk_name(perk)), name + 96, data_text + 20731);
   float size = ui_fit_size(name, 22, w / s - 12, 14);
@@ -548,6 +563,7 @@ static void objective_card() {
   float s = ui_scale, x, y, w, h;
   band_card(8, 0.05f, 0.5f, 0.42f, battle_hover_slot == 8 ? 0.6f : 0.38f);
   ui_hud_button_rect(8, &x, &y, &w, &h);
+  card_control(8);
   bool hack = battle_obj == 1 || (battle_mission_type() == 19 && battle_point_count > 0 && !battle_points[0].taken);
   int32_t at = hack ? 20778 : battle_obj == 5 ? 20790 : battle_obj == 8 ? 20808 : battle_obj == 12 ? 15573 : 20823;
   const char16_t* title = battle_obj == 15 ? mission_stage_title() : data_text + at;
@@ -571,6 +587,7 @@ static void action_bar(const Unit& u) {
     battle_hud_weapons(battle_selected_unit);
     frame_piece(20 * s, (float)screen_h - 146 * s, 296 * s, 128 * s);  // the unit panel as it lays it out
     ui_hud_button_rect(6, &x, &y, &w, &h);
+    card_control(6);
     frame_piece(x, y, w, h);
   }
   if (battle_barrage_calls > 0 && battle_order_mode != 1) barrage_card();
@@ -670,6 +687,7 @@ static void target_panel(const Unit& u) {
   ui_text(W / 2 + 250 * s, H - 342 * s, 62 * s, line, cr, cg, 0.3f, 1, 2);
   float bx, by, bw, bh;
   ui_hud_button_rect(7, &bx, &by, &bw, &bh);
+  card_control(7);
   int32_t hovered = battle_hover_slot == 7;
   ui_fill_rect(bx, by, bw, bh, 0.7f, 0.12f, 0.06f, hovered ? 0.7f : 0.45f);
   ui_text(bx + bw / 2, by + 12 * s, 32 * s, data_text + 21239, 1, 1, 1, 1, 1);

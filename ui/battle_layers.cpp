@@ -22,7 +22,8 @@ void ui_battle_deploy() {
     ui_text(W / 2, 22 * s, 30 * s, data_text + 21668, 0.5f, 1.0f, 0.8f, 1, 1);
     float x, y, w, h;
     ui_deploy_done_rect(&x, &y, &w, &h);
-    // The press is taken by the deployment's own press handling, which tests this rectangle.
+    // The press is taken by the deployment's own press handling, which asks whether the last frame
+    // showed this button under the pointer.
     ui_button(x / s, y / s, w / s, h / s, data_text + 21680, 1, 36);
     // It holds the deployment's pick where it stands: no cell to deploy on lights up behind it.
     ui_claim_row_clicks(x, y, w, h);

@@ -89,8 +89,8 @@ void ui_frame() {
   // The failure dialog is modal and takes every click: the summary waits behind it, as the joint
   // events panel does.
   if (wui_events_summary_open && state == WORLD && !s_nested && !ui_failure_dialog_shown()) {
-    // The world screen is drawn without the click or the mouse; the popup on top of it gets both.
-    ui_modal_layer_due();
+    // The world screen is drawn under the summary without the click (a view of it that swallows
+    // the clicks it does not take would take the summary's); the summary's layer lies over it.
     int32_t click = input_click;
     input_click = 0;
     s_nested = 1;
@@ -98,10 +98,7 @@ void ui_frame() {
     ui_set_tall_offset(0);
     s_nested = 0;
     input_click = click;
-    // The click that dismisses the summary gives the screen back: the next one is the map's.
-    int32_t mark = ui_claims_mark();
     wui_events_summary();
-    if (!wui_events_summary_open) ui_claims_withdraw(mark);
     return;
   }
   if (ui_failure_dialog_shown()) {
@@ -126,9 +123,6 @@ void ui_frame() {
       return;
     }
   }
-  // The pause overlay is drawn over the battle frame: nothing of the frame under its dim answers
-  // the mouse.
-  if (state == PLAY && ui_menu_open) ui_modal_layer_due();
   battle_radio_lines(ui_scale);
   if (state == PLAY) ui_battle_frame();
   if (state == WORLD) {
@@ -171,19 +165,16 @@ void ui_frame_and_event_panel() {
   // unless the failure dialog holds the screen: that one is modal and takes every click.
   int32_t panel = wui_event_panel_open && (game_state == WORLD || (game_state == BASE && wmode)) &&
                   !ui_failure_dialog_shown();
+  // The screen under it is drawn without the click, as under the world events summary.
   int32_t held_click = 0;
   if (panel) {
     held_click = input_click;
     input_click = 0;
-    ui_modal_layer_due();
   }
   ui_frame();
   ui_set_tall_offset(0.0f);
   if (panel) {
     input_click = held_click;
-    // Closed by its button or by a click beside it, the panel gives the screen back at once.
-    int32_t mark = ui_claims_mark();
     wui_event_panel();
-    if (!wui_event_panel_open) ui_claims_withdraw(mark);
   }
 }

@@ -240,13 +240,10 @@ int32_t wui_modal_overlay() {
   }
   ui_fill_rect(0.0f, 0.0f, (float)screen_w, (float)screen_h, 0.0f, 0.01f, 0.02f, 0.55f);
   float W = (float)screen_w / ui_scale;
-  int32_t mark = ui_claims_mark();
   // The form and the list take every click while they show.
-  ui_claim_screen([] { return wui_admin_open != 0 || ui_report_visible != 0; });
+  ui_claim_screen();
   if (ui_report_visible) ui_report_form(ui_scale, W);
   else wui_admin_list(ui_scale, W);
-  // Closed by its own button: the next click where it stood reaches the map or the battle field.
-  if (!wui_admin_open && !ui_report_visible) ui_claims_withdraw(mark);
   input_click = 0;
   return 1;
 }

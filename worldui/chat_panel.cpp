@@ -408,11 +408,4 @@ static int32_t chat_panel_drawn(float scale, float height) {
   return used;
 }
 
-int32_t chat_panel(float scale, float height) {
-  // Closed by its button or by a link that turns the camera, the open chat gives back the place
-  // it stood: the next click there, even before another frame is drawn, is the map's.
-  int32_t mark = ui_claims_mark(), was_open = chat_open;
-  int32_t used = chat_panel_drawn(scale, height);
-  if (was_open && !chat_open) ui_claims_withdraw(mark);
-  return used;
-}
+int32_t chat_panel(float scale, float height) { return chat_panel_drawn(scale, height); }

@@ -207,7 +207,6 @@ int32_t wui_players_panel(float scale, float width) {
     if (ui_button(C - 60.0f, 768.0f, 50.0f, 32.0f, u"<", page > 0, 18.0f)) wui_players_page = page - 1;
     if (ui_button(C + 10.0f, 768.0f, 50.0f, 32.0f, u">", page < (n + 8) / 9 - 1, 18.0f)) wui_players_page = page + 1;
   }
-  input_click = 0;
   return 1;
 }
 

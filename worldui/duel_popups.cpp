@@ -182,11 +182,8 @@ int32_t wui_duel_popups() {
   test_call_from_env();
   float scale = ui_scale;
   float W = (float)screen_w / scale;
-  // A popup shown holds every click of the screen, so nothing behind it is hovered either; one
-  // that its answer closed gives back the place it stood.
-  return ui_closing_panel(wui_duel_popup_up, [&] {
-    int32_t r = wui_duel_call_popup(scale, W) || start_popup(scale, W) || waiting_box(scale, W);
-    if (r) ui_claim_screen(wui_duel_popup_up);
-    return r;
-  });
+  // A popup shown holds every click of the screen, so nothing behind it is hovered either.
+  int32_t r = wui_duel_call_popup(scale, W) || start_popup(scale, W) || waiting_box(scale, W);
+  if (r) ui_claim_screen();
+  return r;
 }

@@ -187,7 +187,7 @@ int32_t wui_event_popup(float scale, float W) {
   if (input_click && world_click_guard()) input_click = 0;
 
   ui_panel((X - 340.0f) * s, (H - 310.0f) * s, 680.0f * s, 210.0f * s, 0.95f);
-  ui_claim_screen([] { return world_event_prompt.active != 0; });  // it takes every click while it shows
+  ui_claim_screen();  // it takes every click while it shows
   ui_fill_rect((X - 340.0f) * s, (H - 310.0f) * s, 6.0f * s, 210.0f * s, colour[0], colour[1], colour[2], 1.0f);
   event_popup_text_at(X, H - 300.0f, 30.0f, net_lang(k_titles[kind - 1]), colour, 1.0f);
 

@@ -275,6 +275,5 @@ int32_t wui_exchange_panel(float scale, float width) {
   goods_panel(C);
   stock_rows(C);
   resource_panel(C);
-  input_click = 0;
   return 1;
 }

@@ -228,7 +228,6 @@ int32_t wui_group_panel(float scale, float width) {
     if (tab != 0) return wui_group_tab_page(C, tab);
     members_tab(C);
   }
-  input_click = 0;
   return 1;
 }
 

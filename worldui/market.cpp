@@ -599,6 +599,5 @@ int32_t wui_shop_panel(float scale, float width) {
   if (wui_shop_tab == SHOP_TAB_OFFERS) offers_tab(C);
   else if (wui_shop_tab == SHOP_TAB_SELL) sell_tab(C);
   else own_tab(C);
-  input_click = 0;
   return 1;
 }

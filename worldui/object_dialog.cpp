@@ -352,7 +352,7 @@ int32_t wui_object_dialog(float scale, float W) {
   float top = special ? 600.0f : 640.0f;
   ui_panel((F.X - F.w / 2.0f) * scale, top * scale, F.w * scale, (DIALOG_BOTTOM - top) * scale, 0.95f);
   // It takes every click while it is open.
-  ui_claim_screen([] { return world_substate != 0 && world_substate != 10 && world_substate != 12; });
+  ui_claim_screen();
   Line t;
   title_of(sub, x, y, ship, t);
   float size = special || F.w < 660.0f ? fit_size(t.text(), 32.0f, 18.0f, F.w - 30.0f) : 32.0f;

@@ -427,22 +427,14 @@ float wui_outpost_panel(float x, float y, float width, int32_t outpost, int32_t 
     line(P, y + 54.0f, 17.0f, lang(L_FOREIGN), DIM);
     return y + 112.0f;
   }
-  int32_t mark = ui_claims_mark();
   float drawn = 0.0f;
   own_panel(P, slot, base_tab, &drawn);
   const Outpost& o = outposts[slot];
   float H = (float)screen_h / ui_scale;
   bool compact = y + panel_height(o, slot, false) > H - 150.0f;
-  float height = panel_height(o, slot, compact);
-  // The search and the abandoning's confirmation open and close by the panel's own buttons, and
-  // the panel is drawn to its new height from the next frame: until then it holds that place,
-  // so that the next click below a search just closed is the map's.
-  if (height != drawn) {
-    float s = ui_scale;
-    ui_claims_withdraw(mark);
-    ui_claim_clicks(x * s, y * s, width * s, height * s);
-  }
-  return y + height + 8.0f;
+  // The search and the abandoning's confirmation open and close by the panel's own buttons: what
+  // stands under the panel moves to its new height from the next frame on.
+  return y + panel_height(o, slot, compact) + 8.0f;
 }
 
 void wui_outpost_queue_pump() {

@@ -220,20 +220,16 @@ float wui_object_buttons(float x, float y, float width, int32_t cx, int32_t cy) 
   }
   answer_for(cx, cy);
   float W = (float)screen_w / ui_scale, H = (float)screen_h / ui_scale;
-  // The removal's confirmation, the kind selection and the squad's target panel close by their
-  // own buttons: closed, each gives back the place it stood.
-  auto dialog_open = [] { return object_dialog != 0; };
   if (object_dialog == 2) {
-    ui_closing_panel(dialog_open, [&] { remove_confirmation(W, cx, cy); });
+    remove_confirmation(W, cx, cy);
     return 458.0f;
   }
   if (object_dialog == 1) {
-    ui_closing_panel(dialog_open, [&] { kind_selection(W, H, cx, cy); });
+    kind_selection(W, H, cx, cy);
     return y;
   }
   if (build_or_remove(x, y, width, cx, cy)) y += 46.0f;
-  return ui_closing_panel([] { return wui_outpost_home != 0; },
-                          [&] { return wui_squad_target_panel(x, y, width, cx, cy); });
+  return wui_squad_target_panel(x, y, width, cx, cy);
 }
 
 float wui_outpost_row(float x, float y, float width, int32_t cx, int32_t cy) {

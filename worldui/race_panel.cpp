@@ -443,7 +443,7 @@ void race_panel(float s, float W) {
   const BottomDialog place = bottom_dialog_place(W, 840.0f);
   float cx = place.X;
   ui_panel((cx - place.w / 2.0f) * s, T * s, place.w * s, B * s, 0.95f);
-  ui_claim_screen([] { return world_substate == 12; });  // it takes every click while it is open
+  ui_claim_screen();  // it takes every click while it is open
   bool h = (race_lobby_ready && race_lobby_a != 0) ||
            (race_marked_flag && race_marked_x == race_lobby_cell_x && race_marked_y == race_lobby_cell_y);
   bool seeded = panel_seeded();

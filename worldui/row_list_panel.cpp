@@ -70,6 +70,5 @@ int32_t wui_row_list_panel(float scale, float width) {
     }
   }
   ui_text_wrapped(C - 356.0f, top + 96.0f * (float)n + 106.0f, 712.0f, 14.0f, cat(1792), DIM[0], DIM[1], DIM[2]);
-  input_click = 0;
   return 1;
 }

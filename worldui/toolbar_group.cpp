@@ -139,11 +139,6 @@ static int32_t invitation_drawn(float W) {
   return 1;
 }
 
-// Answered, the invitation gives back the place it stood: the next click there is the map's.
-static int32_t invitation_popup(float W) {
-  return ui_closing_panel([] { return net_invitation.deadline > game_time; }, [W] { return invitation_drawn(W); });
-}
-
 // ---- markers over the map ----
 
 static void marker(int32_t cell_x, int32_t cell_y, const char16_t* name) {
@@ -287,7 +282,6 @@ int32_t wui_engage_dialog(float scale, float width) {
   }
   // The last line keeps its descenders above the bevelled line along the panel's bottom.
   text_at(C, M + 86.0f, 13.0f, cat(2011), DIM, 1.0f, 1);
-  input_click = 0;
   return 1;
 }
 
@@ -343,7 +337,7 @@ bool wui_toolbar_view_open() {
 
 // A view drawn that holds the screen: the WORLD screen ends the frame after it.
 static int32_t held(int32_t r) {
-  if (r) wui_hold_screen(wui_toolbar_view_open);
+  if (r) wui_hold_screen();
   return r;
 }
 
@@ -386,33 +380,22 @@ int32_t wui_toolbar_group(float scale, float width) {
     wui_shop_open = 0;
     icon = 1;
   }
-  // An answer to the invitation takes the click; the step draws on, so that the open panel and the
-  // markers stay in that frame.
-  int32_t answered = invitation_popup(W);
-  // A view open under a waiting invitation is drawn after it (the view uses the frame's click) and
-  // the invitation again on top of it: its body is the invitation's, so nothing of the view under
-  // it answers the mouse there.
-  bool over = net_invitation.deadline > game_time && wui_toolbar_view_open();
-  if (over) {
-    const WuiInvitationPlace& v = wui_invitation_place;
-    ui_panel_due(v.x * scale, v.y * scale, v.w * scale, v.h * scale);
-  }
   // The air encounter, the engagement choice and the windows below hold the screen while they
-  // show. Closed by its own controls, each gives back the place it stood, and only its own: the
-  // invitation drawn with it keeps its.
+  // show.
   bool dialog = air_enc_active || (wui_engage_pending && game_state == WORLD);
   int32_t r = 0;
   if (air_enc_active) {
-    r = ui_closing_panel([] { return air_enc_active != 0; }, [&] { return air_enc_panel(scale, W); });
+    r = air_enc_panel(scale, W);
   } else if (dialog) {
-    r = ui_closing_panel([] { return wui_engage_pending != 0; }, [&] { return wui_engage_dialog(scale, W); });
+    r = wui_engage_dialog(scale, W);
   } else {
     wui_ship_approach_update();
-    if (const ToolbarWindow* shown = shown_window())
-      r = ui_closing_panel([shown] { return *shown->open != 0; }, [&] { return shown->draw(scale, W); });
+    if (const ToolbarWindow* shown = shown_window()) r = shown->draw(scale, W);
   }
-  if (over) invitation_popup(W);
-  if (dialog || r) return held(r);
+  // The invitation stands over the view open under the icons: drawn after it, it lies on top. An
+  // answer takes the click; the step draws on, so that the markers stay in that frame.
+  int32_t answered = invitation_drawn(W);
+  if (dialog || r) return held(r | answered);
   // The small group's box stands in the right-hand column, below the cell shown there: the WORLD
   // screen draws it after the column (wui_small_group_box).
   markers();

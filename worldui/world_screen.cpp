@@ -60,9 +60,9 @@ int32_t wui_focus_flag = 0;
 int32_t wui_details_received = 0;
 int32_t wui_screen_held = 0;
 
-void wui_hold_screen(bool (*open)()) {
+void wui_hold_screen() {
   wui_screen_held = 1;
-  ui_claim_screen(open);
+  ui_claim_screen();
 }
 
 // The cell whose details were last asked for, and when (game time).
@@ -582,11 +582,9 @@ static bool engaged_event_runs_on(int32_t x, int32_t y) {
 }
 
 static void map_click(float scale) {
-  // A click on a panel is the panel's, where no control of it took the click too: the cell,
-  // the airship or the squad's label behind the panel is not picked. The map is picked after
-  // every panel of the frame is drawn, so these are the panels on the screen: one that closed a
-  // frame ago no longer takes the click.
-  if (ui_mouse_on_drawn_panel()) {
+  // A click where the last frame showed the interface is the interface's, where no control of it
+  // took the click too: the cell, the airship or the squad's label behind a panel is not picked.
+  if (ui_pointer_on_interface()) {
     input_click = 0;
     return;
   }
@@ -700,7 +698,7 @@ static void encounter_fade(float W) {
   ui_fill_rect(0.0f, 0.0f, (float)screen_w, (float)screen_h, 0.0f, 0.0f, 0.0f, f);
   // The approach takes every click: nothing drawn under it answers the mouse (the energy gauge's
   // button goes black with the rest), and no cell of the map lights up.
-  ui_click_modal_layer([] { return world_encounter_pending != ENC_NONE; });
+  ui_click_modal_layer();
 }
 
 // The world's centre message while its cool-down runs: the airship stays where it is.
@@ -709,25 +707,12 @@ static void centre_message(float W) {
   ship_dest_set = 0;
   ui_panel((W / 2.0f - 280.0f) * s, 300.0f * s, 560.0f * s, 100.0f * s, 0.92f);
   // It takes every click while it shows: no cell of the map lights up beside it either.
-  ui_claim_screen([] { return world_popup_cooldown_end > game_time; });
+  ui_claim_screen();
   text_at(W / 2.0f, 320.0f, 24.0f, world_center_text ? world_center_text : u"", k_normal, 1.0f, 1);
   char16_t line[DURATION_UNITS];
   put_duration(line, line + DURATION_UNITS, (int64_t)math_trunc_int(world_popup_cooldown_end - game_time) + 1);
   text_at(W / 2.0f, 360.0f, 20.0f, line, k_normal, 1.0f, 1);
 }
-
-// A panel of the toolbar chain that closes itself as it draws (an answer, a row chosen, a close
-// button, a click beside it), by its open flag: closed, it gives back the place it stood, so that
-// the next click there, even before another frame is drawn, is the map's. What the step drew
-// besides it keeps its place.
-template <typename Draw>
-static int32_t closing_step(const int32_t* open, Draw draw) {
-  return ui_closing_panel([open] { return *open != 0; }, draw);
-}
-
-// The airship's pop-up; closed by one of its buttons (the camera's focus on its cell ends), it gives
-// back the place it stood.
-static int32_t ship_popup() { return ui_closing_panel(wui_ship_popup_due, wui_ship_popup); }
 
 // Whether a step's result r ends the frame. A step that took the frame's click ends the click,
 // not the frame: what comes after it is drawn as in any other frame, with no click left to take,
@@ -750,7 +735,7 @@ static int32_t toolbar_chain(float s, float W, int32_t* taken) {
   race_column_shown = race_find_start_near_ship();
   air_queue_button_shown = air_queue_offered();
   // The server's question holds the screen while it shows.
-  if ((r = closing_step(&world_event_prompt.active, [&] { return wui_event_popup(s, W); })) != 0) return r;
+  if ((r = wui_event_popup(s, W)) != 0) return r;
   wui_event_panel_button();
   wui_site_list_labels(s, W);
   wui_engaged_event_label(s, W);
@@ -761,14 +746,12 @@ static int32_t toolbar_chain(float s, float W, int32_t* taken) {
   // The social step gives back the places of its own panels as they close.
   if (frame_ends(r = wui_toolbar_group(s, W), taken)) return r;
   if (frame_ends(r = wui_goal_panel(s, W), taken)) return r;
-  if (online_mode &&
-      frame_ends(r = closing_step(&world_leave_confirm, [&] { return wui_world_flag_panel(s, W); }), taken))
-    return r;
+  if (online_mode && frame_ends(r = wui_world_flag_panel(s, W), taken)) return r;
   if (frame_ends(r = wui_autopilot_button(s, W), taken)) return r;
-  if (frame_ends(r = closing_step(&objects_open, [&] { return wui_own_objects_panel(s, W); }), taken)) return r;
-  if (frame_ends(r = closing_step(&service_open, [&] { return wui_service_panel(s, W); }), taken)) return r;
+  if (frame_ends(r = wui_own_objects_panel(s, W), taken)) return r;
+  if (frame_ends(r = wui_service_panel(s, W), taken)) return r;
   if (frame_ends(r = race_start_button(s, W), taken)) return r;
-  if (frame_ends(r = closing_step(&air_queue_open, [&] { return air_queue_panel(s, W); }), taken)) return r;
+  if (frame_ends(r = air_queue_panel(s, W), taken)) return r;
   if (frame_ends(r = race_notice_panel(s, W), taken)) return r;
   return 0;
 }
@@ -809,11 +792,11 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPan
     // the camera is turned to a cell, which is when this view is open: drawn only further down, it
     // could never show. The view takes every click of the map, so no cell lights up or is
     // described under the mouse either.
-    ui_claim_screen(details_view_open);
+    ui_claim_screen();
     column_drawn(false, 0, 0, 0.0f);
     float actions = wui_object_buttons(W - 420.0f, 92.0f, 396.0f, wui_selected_x, wui_selected_y);
     if (frame_ends(r = wui_small_group_box(W, actions + 10.0f), taken)) return r;
-    if (frame_ends(r = ship_popup(), taken)) return r;
+    if (frame_ends(r = wui_ship_popup(), taken)) return r;
     chat_panel(s, H);
     input_click = 0;
     return 1;
@@ -822,7 +805,7 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPan
   float below = wui_cell_panel(s, W);
   column_drawn(has_cell, cx, cy, below);
   float actions = has_cell ? wui_object_buttons(W - 420.0f, below, 396.0f, cx, cy) : below;
-  if (frame_ends(r = ship_popup(), taken)) return r;
+  if (frame_ends(r = wui_ship_popup(), taken)) return r;
   if (online_mode) {
     float y = actions > below ? actions : has_cell && world_cell_explored(cx, cy) ? 224.0f : 92.0f;
     // Never over the cell panel: the unexplored cell's panel reaches below the fixed place.
@@ -852,13 +835,9 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPan
   }
   notice_lines(W, line_above, toolbar);
   int32_t sub = world_substate;
-  int32_t mark = ui_claims_mark();
   if (sub == 12) race_panel(s, W);
   else if (sub == 10) wui_poi_dialog(s, W);
   else if (sub != 0) r = wui_object_dialog(s, W);
-  // A dialog closed by its own button gives back the place it stood: the next click there, even
-  // before another frame is drawn, is the map's.
-  if (world_substate != sub) ui_claims_withdraw(mark);
   if (sub != 0 && sub != 10 && sub != 12) return r;
   map_click(s);
   return 0;
@@ -872,13 +851,11 @@ int32_t wui_world_screen() {
   s_holds_at_frame = screen_holds_open();
   if (wui_modal_overlay()) return 1;
   if (acct_code_dialog) {
-    // Closed by its button, it gives back the place it stood: the next click there is the map's.
-    ui_closing_panel([] { return acct_code_dialog != 0; }, [&] { acct_new_code_dialog(s, W); });
+    acct_new_code_dialog(s, W);
     return 1;
   }
   if (wui_duel_popups()) return 1;
   if (world_ambush_timer > 0.0f) input_click = 0;
-  if (world_encounter_pending != ENC_NONE) ui_modal_layer_due();  // the approach's fade, below
   wui_map_labels(s, W);
   wui_minimap(s, W);
   status_line(s, W);

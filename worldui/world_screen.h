@@ -29,16 +29,15 @@ extern int32_t wui_details_received;
 // screen draws nothing after it, where a click a control took lets the rest of the screen be
 // drawn. Cleared as each frame of the screen begins.
 extern int32_t wui_screen_held;
-// Said by such a view as it is drawn, with the test of whether it shows: the screen ends the frame
-// after it (wui_screen_held), so the map takes none of its clicks, and while it shows it holds the
-// map's hover too (ui_claim_screen): beside it no cell lights up or is described where a click
-// would do nothing.
-void wui_hold_screen(bool (*open)());
+// Said by such a view as it is drawn: the screen ends the frame after it (wui_screen_held), and it
+// holds the map's hover too (ui_claim_screen): beside it no cell lights up or is described where a
+// click would do nothing.
+void wui_hold_screen();
 // A view that holds the whole screen has opened since the frame on the screen began, and is not
 // drawn yet (a server's message, a key or the click on the map at that frame's end opened it): the
 // pick between the frames finds no cell of the map under the mouse, so none is lit under the view
 // in its first frame. From its first frame on, the view's own hold (wui_hold_screen,
-// ui_claim_screen) says so.
+// ui_claim_screen) in the last frame drawn says so.
 bool wui_screen_hold_opened();
 // Forgets which views held the screen as the last frame began (part of wui_reset).
 void wui_screen_holds_reset();

@@ -251,7 +251,7 @@ int32_t wui_world_flag_panel(float scale, float width) {
   if (world_leave_confirm) {
     // The confirmation holds the screen while it shows.
     leave_dialog(W, H);
-    wui_hold_screen([] { return world_leave_confirm != 0; });
+    wui_hold_screen();
     return 1;
   }
   int32_t hx = 0, hy = 0;

@@ -449,9 +449,9 @@ TEST_F(OutpostPanel, TheSearchRefreshesAtOnceAndEveryTenSecondsWhileOpen) {
 
 // The search and the abandoning's confirmation open and close by the panel's own buttons, and the
 // panel is drawn to its new height from the next frame. Between the two frames, where the pick of
-// the map behind runs, the panel holds the place it will have: below a search just closed the map
-// is the map's again, and the candidates of one just opened are the panel's already.
-TEST_F(OutpostPanel, BetweenTheFramesThePanelHoldsTheHeightItWillHave) {
+// the map behind runs, what the player sees decides: the panel as the frame of the click drew it,
+// and from the next frame on as it is drawn to its new height.
+TEST_F(OutpostPanel, BetweenTheFramesThePanelHoldsTheHeightItWasDrawnWith) {
   struct Case {
     const char* what;
     int32_t search, abandon;  // open before the click
@@ -462,7 +462,9 @@ TEST_F(OutpostPanel, BetweenTheFramesThePanelHoldsTheHeightItWillHave) {
                {"the abandoning cancelled", 0, 1, cat16(2334)}};
   auto frame = [&] {
     ui_click_frame_begin();
-    return draw() - 8.0f;  // the panel's bottom
+    float bottom = draw() - 8.0f;  // the panel's bottom
+    ui_click_frame_end();
+    return bottom;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -474,13 +476,15 @@ TEST_F(OutpostPanel, BetweenTheFramesThePanelHoldsTheHeightItWillHave) {
     panel_press(button->x + 4.0f, button->y + 6.0f);
     const float after = frame();
     ASSERT_NE(after, before) << "the panel's height changed";
-    // The middle of the band the panel gains or gives up, asked between the frames.
+    // The middle of the band the panel gains or gives up, asked between the frames: the frame of
+    // the click drew the panel as it was, the next one draws it to its new height.
     mouse_x = (int32_t)(PX + PW / 2.0f), mouse_y = (int32_t)((before + after) / 2.0f);
-    EXPECT_EQ(ui_mouse_on_drawn_panel(), after > before ? 1 : 0)
+    EXPECT_EQ(ui_pointer_on_interface(), after < before ? 1 : 0)
         << "at " << mouse_y << ", between " << before << " and " << after;
     ui_click_frame_begin();
     draw();
-    EXPECT_EQ(ui_mouse_on_drawn_panel(), after > before ? 1 : 0) << "the next frame";
+    ui_click_frame_end();
+    EXPECT_EQ(ui_pointer_on_interface(), after > before ? 1 : 0) << "the next frame";
   }
   wui_outpost_search_open = wui_outpost_abandon = 0;
 }
