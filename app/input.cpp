@@ -114,7 +114,9 @@ static void field_type(char16_t* field, int32_t max, int32_t ch, int32_t blank) 
 
 int32_t input_report_char(int32_t ch) {
   if (ui_report_visible) {
+    int32_t n = wstr_len(ui_report_text);
     field_type(ui_report_text, UI_REPORT_TEXT_MAX, ch, 2);
+    if (wstr_len(ui_report_text) != n) ui_report_sent = 0;  // an edit after a send: the next report
     return 1;
   }
   return wui_admin_open ? 1 : 0;

@@ -18,7 +18,8 @@ extern int32_t ui_report_visible;
 // The typed text, zero-terminated, at most 500 units; kept after sending while the form stays
 // open, and between openings until a report goes out (the next opening then starts empty).
 extern char16_t ui_report_text[UI_REPORT_TEXT_MAX + 1];
-// The chosen category 0 or 1, and whether this opening's report has been sent.
+// The chosen category 0 or 1, and whether the text the form holds is the report that went out:
+// an edit after the send makes it the next report, which Send sends again.
 extern int32_t ui_report_category;
 extern int32_t ui_report_sent;
 // The report button's rectangle in window pixels (x, y, w, h) and the game time at which it

@@ -18,6 +18,7 @@
 #include "core/text.h"
 #include "factory/factory.h"
 #include "net/catalogue.h"
+#include "net/dispatch.h"
 #include "net/net.h"
 #include "net/pump.h"
 #include "race/race.h"
@@ -372,6 +373,62 @@ TEST_F(ReportTest, ReopeningKeepsAnUnsentReportAndStartsEmptyAfterASentOne) {
   online_mode = 0;
   ui_report_open();
   EXPECT_EQ(ui_report_visible, 0);
+}
+
+// What the player types after a send is the next report: the send button reads "Send" again for
+// it and sends the form's text as it stands. The server's answer to the report that went out
+// closes and empties the form only while it still holds that report: text typed since, after the
+// send or in a form opened anew, stays as typed. The player opens the form with F1 in a battle,
+// types and sends with the form's button, and Esc closes it.
+TEST_F(ReportTest, WhatIsTypedAfterASendIsTheNextReportAndTheAnswerLeavesIt) {
+  game_state = PLAY;
+  auto type = [](const std::u16string& text) {
+    for (char16_t c : text) input_char(c);
+  };
+  auto typed_in_last_sent = [] {
+    int32_t n = net_test_sent[4] | net_test_sent[5] << 8;
+    return units_of(net_test_sent + 6, n);
+  };
+  auto answer = [] {
+    const uint8_t ok[4] = {4, 0, 119, 0};
+    net_dispatch(ok, 4);
+  };
+  input_key_down(0x70);
+  ASSERT_EQ(ui_report_visible, 1);
+  type(u"lag");
+  form_click(960 + 200, 700);
+  ASSERT_EQ(net_test_sent_count, 1);
+  // A line added after the send: Send again, and the answer to the first report leaves it.
+  type(u" again");
+  form_click(-1, -1);
+  EXPECT_TRUE(drew_text(u"Send"));
+  EXPECT_FALSE(drew_text(u"Sent"));
+  answer();
+  EXPECT_EQ(ui_report_visible, 1) << "the answer closed the form under the player's typing";
+  EXPECT_EQ(std::u16string(ui_report_text), u"lag again");
+  // Closed and opened again, it is still there, and goes out as it reads.
+  input_key_down(0x1B);
+  EXPECT_EQ(ui_report_visible, 0);
+  input_key_down(0x70);
+  form_click(-1, -1);
+  EXPECT_EQ(std::u16string(ui_report_text), u"lag again");
+  form_click(960 + 200, 700);
+  ASSERT_EQ(net_test_sent_count, 2);
+  EXPECT_EQ(typed_in_last_sent(), u"lag again");
+  // Closed after the send, it opens empty; what is typed there before the answer comes stays.
+  input_key_down(0x1B);
+  input_key_down(0x70);
+  EXPECT_EQ(ui_report_text[0], 0);
+  type(u"crash");
+  answer();
+  EXPECT_EQ(ui_report_visible, 1);
+  EXPECT_EQ(std::u16string(ui_report_text), u"crash");
+  form_click(960 + 200, 700);
+  EXPECT_EQ(net_test_sent_count, 3);
+  // The answer to a report the form still holds closes and empties it, as before.
+  answer();
+  EXPECT_EQ(ui_report_visible, 0);
+  EXPECT_EQ(ui_report_text[0], 0);
 }
 
 TEST_F(ReportTest, CloseButtonClosesAndDrawsNothingMore) {
