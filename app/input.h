@@ -76,14 +76,16 @@ void input_cursor_clip(int32_t on);
 void input_mouse_release();
 // The key map of FAC (also called with 70 for the wheel).
 void input_fac_key(int32_t vk);
-// 1 when the bug-report form took the character or the admin list swallowed it.
-int32_t input_report_char(int32_t ch);
-// 1 when the bug-report form or the admin list took the key.
-int32_t input_modal_key(int32_t vk);
+// Installs the game's table of windows in the interface kit (app/windows.cpp): at start, and by a
+// test's reset.
+void input_windows_install();
 // The WORLD helpers: a pending recentre; whether leaving must be confirmed first (and then
 // shows the confirmation); Esc's first uses (closing a popup, cancelling travel).
 void input_world_recentre();
 int32_t input_world_leave_guarded();
 int32_t input_world_esc_cancel();
+// The leave confirmation's "leave": a travel under way is cancelled and the online world left
+// (not while auto-play runs a battle of it).
+void input_world_leave_confirmed();
 // The limits of the camera distance the wheel may reach in the state.
 void input_wheel_limits(uint32_t state, float* lo, float* hi);

@@ -120,6 +120,11 @@ void acct_start_login();
 // The focused field's text and how many characters it takes; nullptr when no field has the
 // focus. The window procedure types into it.
 char16_t* acct_focus_field(int32_t* max_typed);
+// The account screen's form as a window of the interface: while it is drawn it takes every key (Esc
+// leaves or cancels, Tab and Enter move or log in; letters type, they never toggle the music) and
+// the focused field takes the characters (no blanks). It is the screen, so nothing closes it.
+struct UiWindow;
+extern UiWindow acct_form_window;
 // Esc on the account screen: closes the deletion confirmation while it shows, else leaves for
 // the main menu (acct_back_to_menu).
 void acct_escape();

@@ -195,9 +195,25 @@ static void login_form(float c) {
   }
 }
 
+static int32_t form_key(int32_t vk) {
+  if (vk == 0x1B) acct_escape();
+  else acct_form_key(vk);
+  return 1;
+}
+
+static int32_t form_char(int32_t ch) {
+  int32_t max = 0;
+  char16_t* field = acct_focus_field(&max);
+  if (field) ui_field_type(field, max, ch, 0);
+  return 1;
+}
+
+UiWindow acct_form_window = {"account form", nullptr, nullptr, form_key, form_char, 0, 0};
+
 void acct_screen() {
   float s = ui_scale;
   if (s <= 0.0f) return;
+  ui_window_drawn(&acct_form_window);
   float width = (float)screen_w / s, height = (float)screen_h / s;
   float c = width / 2.0f;
   // 1.

@@ -68,7 +68,11 @@ void acct_code_dialog_close() {
   plat_wipe(acct_new_code, sizeof acct_new_code);
 }
 
+UiWindow acct_code_window = {"recovery code", [] { return acct_code_dialog != 0; }, nullptr, nullptr, nullptr,
+                             UI_WINDOW_KEPT | UI_WINDOW_MODAL, 0};
+
 void acct_new_code_dialog(float scale, float width) {
+  ui_window_drawn(&acct_code_window);
   float s = scale;
   float c = width / 2.0f;
   // 1-2.

@@ -245,6 +245,7 @@ void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group
 // A click a control of the screen takes leaves the rest of it drawn in that frame, with the
 // filter it began with; a filter chosen shows from the next frame on.
 void card_screen(float x, float w) {
+  ui_window_drawn(&base_card_window);
   float H = (float)screen_h / ui_scale;
   const int32_t filter = card_group_filter;
   int32_t list[CARD_COUNT], n = 0, complete = 0;

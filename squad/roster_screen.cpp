@@ -359,6 +359,7 @@ void squad_veteran_bar(float x, float y, float width, int32_t row) {
 
 void squad_veteran_view(float x, float y, float width, int32_t row) {
   if (row < 0 || row >= VETERAN_ROWS) return;
+  ui_window_drawn(&squad_views_window);
   // A stat chosen in the view of another soldier (or of the airship) is not this one's to confirm.
   if (row != squad_veteran_member) squad_veteran_choice = -1;
   squad_veteran_member = row;
@@ -409,6 +410,7 @@ void squad_veteran_view(float x, float y, float width, int32_t row) {
 // ---- the skill tree ----
 
 void squad_skills_view(Unit* u, int32_t m, float x, float right) {
+  ui_window_drawn(&squad_views_window);
   if (!u) return;
   float s = ui_scale, w = right - x;
   int32_t level = level_of(u), picks = squad_skill_points(u);
@@ -537,6 +539,7 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
   int32_t m = squad_current_member;
   Unit* u = member(m);
   if (!u) return;
+  ui_window_drawn(&squad_panel_window);
   squad_panel_top = top;
   int32_t level = level_of(u);
   // The rows are laid out for a panel 540 wide; a narrower panel keeps their places in proportion:

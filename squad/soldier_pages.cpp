@@ -320,6 +320,7 @@ void squad_page_footer() {
 
 void squad_detail_dispatch(float x, float right) {
   squad_page_rect_valid = 0;
+  if (squad_detail_page != SQUAD_PAGE_NONE) ui_window_drawn(&squad_page_window);
   float w = right - 20.0f - x;
   switch (squad_detail_page) {
     case SQUAD_PAGE_GRADE: squad_gear_page(x, w); break;

@@ -513,9 +513,22 @@ static void card_over_bar(float x, float y, float w, float h, UiSite site = UI_H
   frame_piece(x, y, w, h);
 }
 
+// The overwatch choice takes 1 and 2 as its answers; Esc closes it, as it closes an armed order.
+static int32_t overwatch_key(int32_t vk) {
+  if (vk != '1' && vk != '2') return 0;
+  battle_order_key(vk == '1' ? 11 : 12);
+  return 1;
+}
+
+UiWindow ui_overwatch_window = {"overwatch choice", [] { return battle_overwatch_menu != 0; },
+                                [] { battle_overwatch_menu = 0; }, overwatch_key, nullptr, 0, 0};
+UiWindow ui_order_window = {"armed order", [] { return battle_order_mode != 0; }, [] { battle_order_mode = 0; },
+                            nullptr, nullptr, 0, 0};
+
 // The overwatch's two choices, one over the other: one column over the bar, the gap between them
 // and the band under them its own.
 static void overwatch_choice() {
+  ui_window_drawn(&ui_overwatch_window);
   float s = ui_scale, x, y, w, h, top = 0.0f;
   for (int32_t id = 11; id <= 12; id++) {
     ui_hud_button_rect(id, &x, &y, &w, &h);
@@ -933,6 +946,9 @@ void ui_battle_frame() {
   cursor_tips(wu, r, toggles_shown, bar);
   if (bar) {
     const Unit& u = battle_units[sel];
+    // An armed order is drawn with the bar (its pressed card, its target panel or hint): under the
+    // overwatch choice, which the bar draws over it.
+    if (battle_order_mode != 0) ui_window_drawn(&ui_order_window);
     action_bar(u);
     if (battle_order_mode == 1 && battle_target_unit >= 0 && battle_target_unit < battle_unit_count) target_panel(u);
     else mode_hint(u);

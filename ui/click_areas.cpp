@@ -213,13 +213,16 @@ int32_t ui_pointer_on_control_px(float x, float y, float w, float h) {
 static UiClickArea s_click_answer;
 static int32_t s_click_answered = 0;
 static int32_t s_click_waited = 0;
-// Whether a click waited as the frame under way began: it is that frame's, and ends with it.
+// Whether a click waited as the frame under way began or as it laid an area out: it is that
+// frame's, and ends with it (one that comes after the frame's last area waits for the next frame).
 static int32_t s_click_of_frame = 0;
 
 static void watch_click() {
   if (s_click_waited && !input_click && s_click_answered) ui_click_taker = {1, s_click_answer};
   if (!input_click) s_click_answered = 0;
   s_click_waited = input_click != 0;
+  // A click the frame's layout met is the frame's: it ends with it.
+  if (input_click && s_drawing >= 0) s_click_of_frame = 1;
 }
 
 // ---- laying out ------------------------------------------------------------------------------

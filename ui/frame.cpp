@@ -59,12 +59,30 @@ static void ui_crit_film_bars() {
   ui_text(W - 24 * s, H - bar + (bar - 1.2f * lower) / 2, lower, data_text + 18821, 0.8f, 0.85f, 0.9f, 1.0f, 2);
 }
 
+// The overlay's keys: Esc quits the game (the second Esc of a pause), Enter and Space are a click at
+// the pointer on the overlay; M (the music) and F1 (the report form) go on to the battle's keys, and
+// every other key stops here.
+static int32_t pause_key(int32_t vk) {
+  if (vk == 0x1B) {
+    app_quit = 1;
+  } else if (vk == 0x0D || vk == 0x20) {
+    input_click_dispatch();
+  } else if (vk == 'M' || vk == 0x70) {
+    return 0;
+  }
+  return 1;
+}
+
+UiWindow ui_pause_window = {"pause overlay", [] { return ui_menu_open != 0; }, [] { ui_menu_open = 0; }, pause_key,
+                            nullptr, 0, 0};
+
 // The battle's pause overlay: the language switch, the bug-report button when online, the
 // title and the line that says how to go on.
 static void ui_pause_overlay() {
   float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
   // The battle frame under the dim takes no click while the overlay shows.
   ui_click_modal_layer();
+  ui_window_drawn(&ui_pause_window);
   // The switch takes the click; the overlay is drawn on, in the language chosen.
   float lx, ly;
   ui_pause_language_place(&lx, &ly);

@@ -274,8 +274,25 @@ int32_t ui_report_button(float x, float y) {
   return 1;
 }
 
+// Every key is the form's while it shows (held keys read as released, so the camera stays put);
+// Esc closes it.
+static int32_t report_key(int32_t vk) {
+  if (vk == 0x1B) ui_report_visible = 0;
+  return 1;
+}
+
+static int32_t report_char(int32_t ch) {
+  // An edit after a send makes the text the next report.
+  if (ui_field_type(ui_report_text, UI_REPORT_TEXT_MAX, ch, 2)) ui_report_sent = 0;
+  return 1;
+}
+
+UiWindow ui_report_window = {"report form", [] { return ui_report_visible != 0; }, [] { ui_report_visible = 0; },
+                             report_key, report_char, 0, 0};
+
 void ui_report_form(float scale, float width_units) {
   float s = scale;
+  ui_window_drawn(&ui_report_window);
   float c = width_units / 2.0f;
   ui_panel((c - 450.0f) * s, 200.0f * s, 900.0f * s, 560.0f * s, 1.0f);
   ui_text((c - 430.0f) * s, 212.0f * s, 28.0f * s, catalog_text[CAT_REPORT_TITLE], 1.0f, 1.0f, 1.0f, 1.0f, 0);

@@ -19,6 +19,13 @@ void ui_menu_reset();
 // 1 while the menu asks whether a new game may replace the saved campaign: New game with a save
 // asks first; the question's own buttons or Esc answer it, and only "start anew" replaces the save.
 extern int32_t ui_new_game_question;
+// The interface's own windows: the main menu's settings panel and the question of a new game (Esc
+// answers no), the battle's pause overlay (Esc quits the game, Enter and Space click at the pointer,
+// M and F1 go on to the battle's keys), the duel's give-up prompt (Enter gives up, Esc closes it), the
+// overwatch choice (1 and 2 answer it) and an armed order.
+struct UiWindow;
+extern UiWindow ui_settings_window, ui_new_game_window, ui_pause_window, ui_surrender_window, ui_overwatch_window,
+    ui_order_window;
 
 // ---- settings panel and language ----
 enum { UI_LANGUAGE_RU = 0, UI_LANGUAGE_EN = 1 };

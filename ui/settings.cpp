@@ -40,7 +40,11 @@ enum {
   TXT_LOG_FOLDER = 34,
 };
 
+UiWindow ui_settings_window = {"settings", [] { return ui_settings_open != 0; }, [] { ui_settings_open = 0; },
+                               nullptr, nullptr, 0, 0};
+
 void ui_settings_panel() {
+  ui_window_drawn(&ui_settings_window);
   float s = ui_scale;
   float L = ((float)screen_w / s - SET_PANEL_W) / 2;
   float T = ((float)screen_h / s - SET_PANEL_H) / 2;

@@ -59,6 +59,10 @@ int32_t ui_font_rasterise(uint8_t* pixels);
 // The width in pixels of a text at the size (pixels): the advances of its characters other
 // than the colour codes 1 and 2, scaled from 46.
 float ui_text_width(float size, const char16_t* text);
+// One typed character into a zero-terminated field of at most max units: Backspace (8) removes the
+// last one; a blank only where allowed (blank 0 never, 1 always, 2 only right after a character that
+// is not a blank); anything else must be above 32 and have a glyph. Returns 1 when the field changed.
+int32_t ui_field_type(char16_t* field, int32_t max, int32_t ch, int32_t blank);
 // One line of text with its shadow at (x, y) in pixels. align 0: x is the left edge; 1: x is
 // the centre; any other value: x is the right edge. Character 1 switches to the highlight
 // colour, character 2 back to the text's own colour.
@@ -152,7 +156,9 @@ int32_t ui_mouse_on_scene(float x, float y, float w, float h, UiSite site = UI_H
 int32_t ui_mouse_on_scene_px(float x, float y, float w, float h, UiSite site = UI_HERE);
 // 1 when the pointer lies on a region in units that takes no click of its own (a card whose hover
 // shows something, a panel's whole area) and the last frame showed it there with nothing over it
-// but what lies inside it. Laid out as UI_CLICK_OVER, which covers nothing.
+// but what lies inside it. Laid out as UI_CLICK_OVER, which covers nothing. Like a control, it is
+// known from the last frame by where the code asks for it: ask it every frame the region shows,
+// not only in the frame of a click.
 int32_t ui_mouse_over(float x, float y, float w, float h, UiSite site = UI_HERE);
 // A row that holds controls of its own (a row with its buttons on it), in units: its controls,
 // asked before it, take the click before it; the row is not over them.

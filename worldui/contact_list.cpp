@@ -13,6 +13,7 @@
 #include "worldui/panel_text.h"
 #include "worldui/social_panels.h"
 #include "worldui/world_screen.h"
+#include "worldui/toolbar_panels.h"
 #include "worldui/worldui.h"
 
 using namespace wpanel;
@@ -164,6 +165,7 @@ static void contact_row(float C, float y, const uint8_t* c, int32_t tab) {
 // button) ends there: the rest of the panel is drawn in that frame as in any other, with the tab
 // and the page it began the frame with; a tab or a page chosen shows from the next frame on.
 int32_t wui_players_panel(float scale, float width) {
+  ui_window_drawn(&wui_players_window);
   float s = scale, C = width / 2.0f;
   int32_t counts[3] = {wui_contact_count(0), wui_contact_count(1), wui_contact_count(2)};
   int32_t tab = wui_players_tab < 0 || wui_players_tab > 2 ? 0 : wui_players_tab;
@@ -210,7 +212,14 @@ int32_t wui_players_panel(float scale, float width) {
   return 1;
 }
 
+// The contact list takes its keys (F closes it, Esc its focused field and then it, Enter adds the
+// typed nick) and its nick field the characters, only while it is drawn.
+UiWindow wui_players_window = {"contact list", [] { return wui_players_open != 0; },
+                               [] { wui_players_open = wui_players_focus = 0; }, wui_players_key,
+                               [](int32_t ch) { return wui_players_nick_char((char16_t)ch); }, 0, 0};
+
 int32_t wui_players_show() {
+  wui_toolbar_window_opened(&wui_players_open);
   wui_players_open = 1;
   wui_players_focus = 0;
   wui_players_page = 0;

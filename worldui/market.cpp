@@ -429,10 +429,16 @@ void wui_shop_request() {
   wui_shop_send(0, a, b, 0, 0, 0);
 }
 
+// The market takes its keys (R closes it, Esc its price field and then it, Enter lists the goods
+// chosen) and its price field the digits, only while it is drawn.
+UiWindow wui_market_window = {"market", [] { return wui_shop_open != 0; },
+                              [] { wui_shop_open = wui_shop_amount_focus = 0; }, wui_shop_key,
+                              [](int32_t ch) { return wui_shop_amount_char((char16_t)ch); }, 0, 0};
+
 void wui_shop_toggle() {
   wui_shop_open = !wui_shop_open;
   if (!wui_shop_open) return;
-  wui_players_open = 0;
+  wui_toolbar_window_opened(&wui_shop_open);
   wui_camera_focus_release();
   wui_shop_amount_focus = 0;
   wui_shop_request();
@@ -559,6 +565,7 @@ int32_t wui_shop_key(int32_t vk) {
 // ---- the window ----
 
 int32_t wui_shop_panel(float scale, float width) {
+  ui_window_drawn(&wui_market_window);
   float C = wui_window_centre(width, 520.0f);
   // A server event answered while the panel is open: ask sooner, and after a sale go back to the
   // list with nothing selected.

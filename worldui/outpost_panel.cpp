@@ -40,6 +40,12 @@ int32_t wui_outpost_base_tab = 0;
 WorldCellXY wui_visited_cells[WUI_VISITED_MAX];
 int32_t wui_visited_count = 0;
 
+// The list of candidate cells and the abandoning's confirmation of the own base's panel.
+UiWindow wui_outpost_search_window = {"outpost search", [] { return wui_outpost_search_open != 0; },
+                                      [] { wui_outpost_search_open = 0; }, nullptr, nullptr, 0, 0};
+UiWindow wui_outpost_abandon_window = {"abandoning's confirmation", [] { return wui_outpost_abandon != 0; },
+                                       [] { wui_outpost_abandon = 0; }, nullptr, nullptr, 0, 0};
+
 namespace {
 
 enum {
@@ -344,7 +350,10 @@ void own_panel(const Panel& P, int32_t slot, int32_t base_tab, float* drawn) {
     }
   }
   y += 42.0f;
-  if (wui_outpost_search_open) y = candidates(P, o, slot, y);
+  if (wui_outpost_search_open) {
+    ui_window_drawn(&wui_outpost_search_window);
+    y = candidates(P, o, slot, y);
+  }
   y = level_block(P, o, y);
   if (!compact) y = log_block(P, o, y);
 
@@ -352,6 +361,7 @@ void own_panel(const Panel& P, int32_t slot, int32_t base_tab, float* drawn) {
     if (ui_button(P.tx, y + 6.0f, P.tw, 36.0f, lang(L_ABANDON), 1, 16.0f)) wui_outpost_abandon = 1;
     return;
   }
+  ui_window_drawn(&wui_outpost_abandon_window);
   line(P, y + 6.0f, 16.0f, lang(L_ABANDON_WARN), WARN);
   if (ui_button(P.tx, y + 40.0f, half, 38.0f, cat(2333), 1, 17.0f)) {
     wui_send_cell_action(5, 0, o.x, o.y);

@@ -433,7 +433,11 @@ bool race_panel_box(float W, float box[4]) {
   return true;
 }
 
+UiWindow wui_race_panel_window = {"race panel", [] { return world_substate == 12; }, [] { world_substate = 0; },
+                                  nullptr, nullptr, 0, 0};
+
 void race_panel(float s, float W) {
+  ui_window_drawn(&wui_race_panel_window);
   race_keep_alive();
   bool live = live_enabled();
   float B = panel_height();

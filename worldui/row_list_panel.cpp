@@ -30,7 +30,11 @@ void text(float x, float y, float size, const char16_t* t, const float* rgb, int
 
 // The panel holds the screen while it is open; a row's button that takes the click leaves the
 // other rows and the note under them drawn in that frame.
+UiWindow wui_row_list_window = {"row list", [] { return wui_list70_open != 0; }, [] { wui_list70_open = 0; }, nullptr,
+                                nullptr, 0, 0};
+
 int32_t wui_row_list_panel(float scale, float width) {
+  ui_window_drawn(&wui_row_list_window);
   float C = width / 2.0f;
   int32_t n = math_imax(0, math_imin(net_row_list.count, ROW_LIST_MAX));
   float h = 96.0f * (float)n + 170.0f;

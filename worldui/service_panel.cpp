@@ -207,8 +207,9 @@ int32_t service_body(float X, float W) {
     service_sent = 1;
     return 1;
   }
+  bool over = ui_mouse_over(x, top, pw, h) != 0;
   if (!input_click) return 0;
-  if (!ui_mouse_over(x, top, pw, h)) {
+  if (!over) {
     service_open = 0;  // the click goes on to what lies under it
     return 0;
   }
@@ -217,6 +218,9 @@ int32_t service_body(float X, float W) {
 }
 
 }  // namespace
+
+UiWindow wui_service_window = {"timed service", [] { return service_open != 0; }, [] { service_open = 0; }, nullptr,
+                               nullptr, 0, 0};
 
 int32_t wui_service_panel(float scale, float width) {
   if (!online() || !service_known) {
@@ -243,5 +247,6 @@ int32_t wui_service_panel(float scale, float width) {
     service_open = 0;
     return 0;
   }
+  ui_window_drawn(&wui_service_window);
   return service_body(X, W);
 }

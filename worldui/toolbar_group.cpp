@@ -263,8 +263,22 @@ int32_t wui_small_group_box(float W, float top) {
 
 // ---- the engagement choice and the approach ----
 
+// The boarding offer takes every key while it shows: Enter or Space boards, fighting by hand. It
+// waits for its answer while the world screen does not draw it.
+static int32_t engage_key(int32_t vk) {
+  if (vk == 0x0D || vk == 0x20) {
+    wui_engage_pending = 0;
+    world_engage_ship(0);
+  }
+  return 1;
+}
+
+UiWindow wui_engage_window = {"boarding offer", [] { return wui_engage_pending != 0; }, nullptr, engage_key,
+                              [](int32_t) { return 1; }, UI_WINDOW_KEPT, 0};
+
 int32_t wui_engage_dialog(float scale, float width) {
   float s = scale, C = width / 2.0f, M = (float)screen_h / s / 2.0f;
+  ui_window_drawn(&wui_engage_window);
   bool first = wui_engage_variant == 1;
   ui_panel((C - 360.0f) * s, (M - 190.0f) * s, 720.0f * s, 300.0f * s, 0.96f);
   ui_fill_rect((C - 360.0f) * s, (M - 190.0f) * s, 720.0f * s, 4.0f * s, 1.0f, 0.6f, 0.2f, 1.0f);
@@ -313,16 +327,25 @@ void wui_ship_approach_update() {
 
 // ---- the toolbar step ----
 
-// The windows under the icons, each by its open flag and its drawing; the first open one shows.
+// The windows under the icons, each by its open flag, its drawing and its window; the first open
+// one shows.
 struct ToolbarWindow {
   int32_t* open;
   int32_t (*draw)(float scale, float width);
+  UiWindow* window;
 };
-static const ToolbarWindow k_windows[] = {{&net_exchange.active, wui_exchange_panel},
-                                          {&wui_shop_open, wui_shop_panel},
-                                          {&wui_list70_open, wui_row_list_panel},
-                                          {&wui_group_open, wui_group_panel},
-                                          {&wui_players_open, wui_players_panel}};
+static const ToolbarWindow k_windows[] = {{&net_exchange.active, wui_exchange_panel, &wui_exchange_window},
+                                          {&wui_shop_open, wui_shop_panel, &wui_market_window},
+                                          {&wui_list70_open, wui_row_list_panel, &wui_row_list_window},
+                                          {&wui_group_open, wui_group_panel, &wui_group_window},
+                                          {&wui_players_open, wui_players_panel, &wui_players_window}};
+
+void wui_toolbar_window_opened(const int32_t* open) {
+  // One window under the icons shows at a time: the one opened last closes the others (the
+  // exchange, the server's, stays; it shows first).
+  for (const ToolbarWindow& w : k_windows)
+    if (w.open != open && w.window->close) w.window->close();
+}
 
 // The window under the icons that shows, null for none.
 static const ToolbarWindow* shown_window() {
@@ -360,9 +383,8 @@ int32_t wui_toolbar_group(float scale, float width) {
   int32_t icon = 0;
   int32_t requests = wui_contact_count(1);
   if (ui_icon_button(W - 144.0f, 20.0f, 1, cat(1676), requests)) {
-    wui_players_open = !wui_players_open;
-    wui_players_tab = requests ? 1 : 0;
-    wui_shop_open = 0;
+    if (wui_players_open) wui_players_window.close();
+    else wui_players_show();
     icon = 1;
   }
   if (ui_icon_button(W - 208.0f, 20.0f, 2, cat(1677), 0)) {
@@ -374,10 +396,8 @@ int32_t wui_toolbar_group(float scale, float width) {
     icon = 1;
   }
   if (net_row_list.shown && ui_icon_button(W - 336.0f, 20.0f, 4, cat(1679), 0)) {
-    wui_group_open = 0;
-    wui_players_open = 0;
     wui_list70_open = !wui_list70_open;
-    wui_shop_open = 0;
+    if (wui_list70_open) wui_toolbar_window_opened(&wui_list70_open);
     icon = 1;
   }
   // The air encounter, the engagement choice and the windows below hold the screen while they

@@ -222,8 +222,9 @@ bool wui_column_hovered_cell(int32_t* x, int32_t* y) {
 // selected or hovered, and the mouse lies on the column as it was drawn.
 static void column_hold(float W) {
   float top = (float)WUI_PANEL_TOP;
-  s_column_held = !wui_selected && !world_hover_valid && s_column.drawn && s_column.bottom > top &&
-                  ui_mouse_over(W - 420.0f, top, (float)WUI_PANEL_WIDTH, s_column.bottom - top);
+  // Asked every frame the column has a height: the kit finds the region in the last frame drawn.
+  bool over = s_column.bottom > top && ui_mouse_over(W - 420.0f, top, (float)WUI_PANEL_WIDTH, s_column.bottom - top);
+  s_column_held = !wui_selected && !world_hover_valid && s_column.drawn && over;
 }
 
 // The column has been drawn down to bottom (units) for the cell in question.
@@ -646,6 +647,9 @@ static void map_click(float scale) {
 // The details view of the selected cell is open: the camera is turned to it and no dialog shows.
 static bool details_view_open() { return wui_focus_flag && wui_selected && world_substate == 0; }
 
+// Esc and a frame that does not draw it close the view: the camera stays where it looks.
+UiWindow wui_details_window = {"details view", details_view_open, [] { wui_focus_flag = 0; }, nullptr, nullptr, 0, 0};
+
 // Every view that holds the whole WORLD screen while it shows, by the test of whether it is open:
 // the failure dialog, the joint events panel and the away summary over the screen, the form and
 // the admin list, the new recovery code, the duel's pop-ups, the approach, the centre message, the
@@ -793,6 +797,7 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPan
     // could never show. The view takes every click of the map, so no cell lights up or is
     // described under the mouse either.
     ui_claim_screen();
+    ui_window_drawn(&wui_details_window);
     column_drawn(false, 0, 0, 0.0f);
     float actions = wui_object_buttons(W - 420.0f, 92.0f, 396.0f, wui_selected_x, wui_selected_y);
     if (frame_ends(r = wui_small_group_box(W, actions + 10.0f), taken)) return r;

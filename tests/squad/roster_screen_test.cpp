@@ -568,42 +568,42 @@ TEST_F(RosterScreen, SkillPicksOnlyBelowTheLevelAndOncePerRow) {
 TEST_F(RosterScreen, ArrowsSkipMembersWhoCannotBeChosenAndOnlyWhileAPageIsOpen) {
   profile_words[PROFILE_RECOVERY + 1] = 1000000 + 500;  // member 1 recovers
   squad_current_member = 0;
-  EXPECT_EQ(squad_detail_keys(39), 0) << "no page open";
+  ui_fake_windows_drawn({});
+  EXPECT_EQ(ui_windows_key(39), 0) << "no page open";
   EXPECT_EQ(squad_current_member, 0);
   squad_detail_page = SQUAD_PAGE_WEAPON;
-  EXPECT_EQ(squad_detail_keys(39), 1);
+  ui_fake_windows_drawn({&squad_page_window});
+  EXPECT_EQ(ui_windows_key(39), 1);
   EXPECT_EQ(squad_current_member, 2);
-  EXPECT_EQ(squad_detail_keys(37), 1);
+  EXPECT_EQ(ui_windows_key(37), 1);
   EXPECT_EQ(squad_current_member, 0);
-  EXPECT_EQ(squad_detail_keys(37), 1);
+  EXPECT_EQ(ui_windows_key(37), 1);
   EXPECT_EQ(squad_current_member, 3) << "round from the first to the last";
   EXPECT_EQ(squad_detail_page, SQUAD_PAGE_WEAPON) << "the page stays open for the new soldier";
 }
 
+// The base draws a soldier's page in place of his panel, the skill view on the panel: Esc closes
+// the topmost drawn, and the panel, kept while the page shows, comes back with it closed.
 TEST_F(RosterScreen, EscClosesThePageThenTheViewsThenThePanel) {
   wmode = 0;  // the campaign base, where the panel always shows
   squad_panel_open = 1;
   roster_skill_view_open = 1;
   squad_detail_page = SQUAD_PAGE_ITEM2;
-  EXPECT_EQ(squad_detail_keys(27), 1);
+  ui_fake_windows_drawn({&squad_page_window});
+  EXPECT_TRUE(squad_panel_open) << "kept while the page shows in its place";
+  EXPECT_EQ(ui_windows_key(27), 1);
   EXPECT_EQ(squad_detail_page, SQUAD_PAGE_NONE);
-  EXPECT_TRUE(roster_skill_view_open);
-  EXPECT_EQ(squad_detail_keys(27), 1);
+  EXPECT_FALSE(roster_skill_view_open) << "not drawn with the page: closed";
+  roster_skill_view_open = 1;
+  ui_fake_windows_drawn({&squad_panel_window, &squad_views_window});
+  EXPECT_EQ(ui_windows_key(27), 1);
   EXPECT_FALSE(roster_skill_view_open);
   EXPECT_TRUE(squad_panel_open);
-  EXPECT_EQ(squad_detail_keys(27), 1);
+  ui_fake_windows_drawn({&squad_panel_window});
+  EXPECT_EQ(ui_windows_key(27), 1);
   EXPECT_FALSE(squad_panel_open);
-  EXPECT_EQ(squad_detail_keys(27), 0) << "then Esc leaves the base";
-}
-
-TEST_F(RosterScreen, EscWithNothingOpenIsNotConsumed) {
-  roster_skill_view_open = 0;
-  roster_veteran_view_open = 0;
-  squad_detail_page = SQUAD_PAGE_NONE;
-  EXPECT_EQ(squad_detail_keys(27), 0);
-  squad_detail_page = SQUAD_PAGE_PERK;
-  EXPECT_EQ(squad_detail_keys(27), 1);
-  EXPECT_EQ(squad_detail_page, SQUAD_PAGE_NONE);
+  ui_fake_windows_drawn({});
+  EXPECT_EQ(ui_windows_key(27), 0) << "then Esc leaves the base";
 }
 
 // A soldier page closed by its button, and the soldier panel closed by a click on its soldier,

@@ -4,6 +4,7 @@
 // use it too.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,4 +155,11 @@ inline void ui_fake_clear() {
   ui_fake_state.ops.clear();
   ui_click_frame_end();
   ui_click_frame_begin();
+}
+// A frame that draws just these windows, in this order (the last one on top), and ends: the keys
+// go to them from now on, for a test of a window's own keys.
+inline void ui_fake_windows_drawn(std::initializer_list<UiWindow*> windows) {
+  ui_fake_clear();
+  for (UiWindow* w : windows) ui_window_drawn(w);
+  ui_fake_clear();
 }

@@ -157,11 +157,13 @@ TEST_F(ClickAreas, AControlIsKnownFromOneFrameToTheNext) {
   frame(260, 120, false, list);
   frame(260, 120, true, list);
   EXPECT_EQ(pressed, u"Remove Cid");
-  // Asked twice on one rectangle in a frame (its hover, then its click), a control is one.
+  // Asked twice on one rectangle in a frame from one place (its hover, then its click), a control
+  // is one.
   int32_t hovered = 0, clicked = 0;
+  auto ask = [] { return ui_mouse_in(10, 10, 100, 40); };
   auto twice = [&] {
-    hovered = ui_mouse_in(10, 10, 100, 40);
-    clicked = ui_mouse_in(10, 10, 100, 40) && input_click;
+    hovered = ask();
+    clicked = ask() && input_click;
     return 0;
   };
   frame(20, 20, false, twice);

@@ -340,12 +340,13 @@ TEST_F(ReportTest, SendButtonOnlyWithTextUnsentAndOnline) {
 TEST_F(ReportTest, ReopeningKeepsAnUnsentReportAndStartsEmptyAfterASentOne) {
   ui_report_open();
   ASSERT_EQ(ui_report_visible, 1);
+  form_click(-1, -1);  // the form is drawn: it takes the keys from now on
   for (char16_t c : std::u16string(u"lag")) input_char(c);
   form_click(960 - 430 + 248 + 10, 262 + 10);  // the second category
-  // Esc closes the form through the window procedure's modal keys, and is used up.
-  EXPECT_EQ(input_modal_key(0x1B), 1);
+  // Esc closes the form, the window the last frame drew, and is used up.
+  EXPECT_EQ(ui_windows_key(0x1B), 1);
   EXPECT_EQ(ui_report_visible, 0);
-  EXPECT_EQ(input_modal_key(0x1B), 0);
+  EXPECT_EQ(ui_windows_key(0x1B), 0);
   ui_report_open();
   EXPECT_EQ(ui_report_visible, 1);
   form_click(-1, -1);
@@ -355,7 +356,7 @@ TEST_F(ReportTest, ReopeningKeepsAnUnsentReportAndStartsEmptyAfterASentOne) {
   // Sent, closed and opened again: an empty form whose send button waits for a new text.
   form_click(960 + 200, 700);
   ASSERT_EQ(net_test_sent_count, 1);
-  EXPECT_EQ(input_modal_key(0x1B), 1);
+  EXPECT_EQ(ui_windows_key(0x1B), 1);
   ui_report_open();
   EXPECT_EQ(ui_report_sent, 0);
   form_click(960 + 200, 700);
