@@ -914,6 +914,43 @@ TEST_F(WorldDialogShapes, TheRacePanelAndAToolbarPanelCloseEachOther) {
       EXPECT_EQ(*p.open, 1) << "opened by its icon over the race panel";
       EXPECT_EQ(world_substate, 0) << "the race panel it meets closes";
     }
+  // The race icon's trip reaches its start with the queue's panel open: the race panel opens in
+  // the middle of that frame, after the toolbar's step, and the queue, drawn after it, closed it
+  // as the older of the two, clearing the trip's target: the airship had flown to the start for
+  // nothing. The panel opened in the frame counts as the newest at once.
+  ASSERT_TRUE(race_find_start_near_ship());
+  const int32_t sx = race_near_start_x, sy = race_near_start_y;
+  profile_words[PROFILE_AIRSHIP] = 6 << 8 | 1 << 6;  // an airship no ambush stops on its way
+  for (const ScreenShape& shape : {ScreenShape{1024, 768, "1024x768"}, ScreenShape{1280, 1024, "1280x1024"}}) {
+    SCOPED_TRACE(std::string(shape.name) + ", the trip to the start");
+    ui_fake_install();
+    click_areas_set_shape(shape);
+    game_state = WORLD;
+    air_queue_open = service_open = objects_open = 0, world_substate = 0;
+    ship_cell_x = ship_cell_y = 0, ship_offset_x = ship_offset_y = 0.0f, ship_dest_set = 0;
+    frame();
+    click_icon(panels[0]);
+    ASSERT_EQ(air_queue_open, 1) << "opened by its icon";
+    const float W = (float)screen_w / ui_scale;
+    click((W - 656.0f + 28.0f) * ui_scale, 48.0f * ui_scale);
+    ASSERT_EQ(race_travel_target_set, 1) << "the race icon's trip";
+    ASSERT_EQ(air_queue_open, 1);
+    for (int32_t i = 0; i < 2000 && world_substate != 12 && race_travel_target_set; i++) {
+      world_fuel = world_fuel_capacity();  // the tank kept full for the whole trip
+      world_sim_frames(1, 0.05f);
+      frame();
+    }
+    EXPECT_EQ(ship_cell_x, sx);
+    EXPECT_EQ(ship_cell_y, sy);
+    EXPECT_EQ(world_substate, 12) << "the start's race panel opened on arrival";
+    EXPECT_EQ(race_lobby_cell_x, sx);
+    EXPECT_EQ(race_lobby_cell_y, sy);
+    EXPECT_EQ(air_queue_open, 0) << "the queue's panel it meets closes";
+    click_areas_begin();
+    recorded_frame();
+    EXPECT_TRUE(click_areas_recorded_panel("race_panel")) << "the race panel shows";
+    EXPECT_EQ(world_substate, 12);
+  }
   air_queue_open = service_open = 0, world_substate = 0;
   ui_backend = &ui_backend_gl;
 }
