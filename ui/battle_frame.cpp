@@ -342,18 +342,11 @@ static void squad_row_place(float wu, int32_t k, float* x, float* y) {
   *x = wu - 270 - SQUAD_COLUMN_STEP * (float)column, *y = later_top + SQUAD_ROW_STEP * (float)row;
 }
 
-// The box (pixels) around every row of a list of that many units and, when toggles, the two
-// toggles under the first column.
-static ScreenBox squad_list_box(float wu, int32_t rows, bool toggles) {
-  float s = ui_scale;
-  if (rows <= 0 && !toggles) return ScreenBox{0, 0, 0, 0};
-  float left = wu - 270, bottom = toggles ? SQUAD_ROW_STEP * (float)ui_squad_first_column_rows(rows) + 98 : 0.0f;
-  for (int32_t k = 0; k < rows; k++) {
-    float x, y;
-    squad_row_place(wu, k, &x, &y);
-    left = math_fmin(left, x), bottom = math_fmax(bottom, y + 60 + 12);
-  }
-  return ScreenBox{left * s, 20 * s, (wu - 20) * s, bottom * s};
+// The k-th listed unit's row as a box on the screen (pixels).
+static ScreenBox squad_row_box(float wu, int32_t k) {
+  float s = ui_scale, x, y;
+  squad_row_place(wu, k, &x, &y);
+  return ScreenBox{x * s, y * s, (x + 250) * s, (y + 60) * s};
 }
 
 // Returns the number of listed units.
@@ -701,14 +694,18 @@ static void mode_hint(const Unit& u) {
 static const float k_label_over_model = 0.0f;
 
 // The panels the frame draws this frame: the mission panel with the lines and the button under
-// it, and the squad list's rows. They are drawn translucent, over the labels: a label showing
-// through one would read as written on it.
-static ScreenBox s_panel_boxes[2];
+// it, and each row of the squad list, its own box (its columns stand apart, with the battle in
+// view between them). They are drawn translucent, over the labels: a label showing through one
+// would read as written on it.
+static ScreenBox s_mission_box;
+static ScreenBox s_row_boxes[BATTLE_UNIT_SLOTS];
+static int32_t s_row_count = 0;
 
 int32_t ui_battle_panels_cover(float x0, float y0, float x1, float y1) {
   ScreenBox b{x0, y0, x1, y1};
-  for (const ScreenBox& p : s_panel_boxes)
-    if (boxes_meet(b, p)) return 1;
+  if (boxes_meet(b, s_mission_box)) return 1;
+  for (int32_t k = 0; k < s_row_count; k++)
+    if (boxes_meet(b, s_row_boxes[k])) return 1;
   return 0;
 }
 
@@ -787,13 +784,19 @@ static int32_t over_text_place(const char16_t* text, float size, float* x, float
 }
 
 // Draws the cursor tips kept this frame, each whole: inside the screen and clear of the panels
-// and buttons drawn before them (the mission panel, the squad list with its two toggles and, while
-// it shows, the action bar) and of the texts over the other units.
+// and buttons drawn before them (the mission panel, the squad list's first column with its two
+// toggles and each row of its later columns and, while it shows, the action bar) and of the texts
+// over the other units.
 static void cursor_tips(float wu, int32_t rows, bool toggles_shown, bool action_bar_shown) {
   float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
-  ScreenBox keep_off[3] = {s_panel_boxes[0], s_panel_boxes[1], {0, 0, 0, 0}};
-  if (toggles_shown) keep_off[1] = squad_list_box(wu, rows, true);
-  int32_t n = 2;
+  ScreenBox keep_off[BATTLE_UNIT_SLOTS + 3];
+  int32_t n = 0, first = ui_squad_first_column_rows(rows);
+  keep_off[n++] = s_mission_box;
+  if (first > 0 || toggles_shown) {
+    float foot = SQUAD_ROW_STEP * (float)first + (toggles_shown ? 98 : 12);
+    keep_off[n++] = ScreenBox{(wu - 270) * s, 20 * s, (wu - 20) * s, foot * s};
+  }
+  for (int32_t k = first; k < s_row_count; k++) keep_off[n++] = s_row_boxes[k];
   if (action_bar_shown) {
     // The bar's highest part: the weapon boxes, or the overwatch choice above the cards.
     float x, y, w, h;
@@ -893,8 +896,9 @@ void ui_battle_frame() {
   s_later_columns_top = mission.columns_top;
   int32_t rows = 0;
   for (int32_t i = 0; i < battle_unit_count; i++) rows += battle_units[i].side == 0;
-  s_panel_boxes[0] = ScreenBox{20 * s, 20 * s, (20 + mission.block_w) * s, (20 + mission.block_h) * s};
-  s_panel_boxes[1] = squad_list_box(wu, rows, false);
+  s_mission_box = ScreenBox{20 * s, 20 * s, (20 + mission.block_w) * s, (20 + mission.block_h) * s};
+  s_row_count = math_imin(rows, BATTLE_UNIT_SLOTS);
+  for (int32_t k = 0; k < s_row_count; k++) s_row_boxes[k] = squad_row_box(wu, k);
   s_piece_count = 0;
   unit_labels();
   floating_texts();
