@@ -332,6 +332,17 @@ void alert_list_open(int32_t alerts, int32_t sites) {
   alerts_open = 1;
 }
 
+// The window's press and release of the left button at the pixel, as the game takes them: the
+// press picks what lies under the mouse and sets the click latch for the next frame.
+void press(float px, float py) {
+  PlatEvent e;
+  std::memset(&e, 0, sizeof e);
+  e.kind = PLAT_EVENT_BUTTON_DOWN, e.button = PLAT_BUTTON_LEFT, e.x = (int32_t)px, e.y = (int32_t)py;
+  app_wndproc(&e);
+  e.kind = PLAT_EVENT_BUTTON_UP;
+  app_wndproc(&e);
+}
+
 // One frame of the interface, its areas recorded afresh, with no click.
 void recorded_frame() {
   ui_click_area_count = ui_click_text_count = 0;
@@ -785,13 +796,11 @@ TEST_F(WorldDialogShapes, TheSmallGroupsBoxStandsBelowTheCellPanel) {
 
   world_boost_allowed = 1;
   const std::u16string ask_target = catalog_text[1692];
-  // A click at the middle of an area (pixels) through the input, with the pick before it; the
+  // A click at the middle of an area (pixels) through the window's input, then the frame; the
   // messages it sent.
   auto click = [](const UiClickArea& a) {
     net_test_sent_count = 0;
-    mouse_x = (int32_t)(a.x + a.w / 2.0f), mouse_y = (int32_t)(a.y + a.h / 2.0f);
-    input_pick();
-    input_click = 1;
+    press(a.x + a.w / 2.0f, a.y + a.h / 2.0f);
     ui_frame_and_event_panel();
     mouse_x = mouse_y = -10000;
     return net_test_sent_count;
@@ -932,7 +941,9 @@ TEST_F(WorldDialogShapes, TheRacePanelAndAToolbarPanelCloseEachOther) {
     click_icon(panels[0]);
     ASSERT_EQ(air_queue_open, 1) << "opened by its icon";
     const float W = (float)screen_w / ui_scale;
-    click((W - 656.0f + 28.0f) * ui_scale, 48.0f * ui_scale);
+    press((W - 656.0f + 28.0f) * ui_scale, 48.0f * ui_scale);
+    frame();
+    mouse_x = mouse_y = -10000;
     ASSERT_EQ(race_travel_target_set, 1) << "the race icon's trip";
     ASSERT_EQ(air_queue_open, 1);
     for (int32_t i = 0; i < 2000 && world_substate != 12 && race_travel_target_set; i++) {
