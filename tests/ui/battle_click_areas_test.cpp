@@ -31,6 +31,7 @@
 #include "support/ui_fake.h"
 #include "ui/frame.h"
 #include "ui/hud.h"
+#include "ui/notify.h"
 #include "ui/report.h"
 #include "ui/screens.h"
 #include "ui/ui.h"

@@ -27,6 +27,7 @@
 #include "battle/unit.h"
 #include "core/text.h"
 #include "data/rules.h"
+#include "net/catalogue.h"
 #include "net/encounters.h"
 #include "net/msg_read.h"
 #include "net/net.h"
