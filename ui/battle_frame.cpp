@@ -323,37 +323,84 @@ static void mission_panel(float wu, const MissionPanel& m) {
 constexpr float SQUAD_COLUMN_STEP = 260.0f;
 constexpr float SQUAD_ROW_STEP = 68.0f;
 constexpr float SQUAD_LIST_FOOT = 860.0f;  // the rows' lowest edge, 8 units above the unit panel
+constexpr int32_t LATER_ROWS_MAX = (int32_t)BATTLE_UNIT_SLOTS - (int32_t)UI_SQUAD_FIRST_COLUMN_ROWS;
 
-// The top (units) of the columns after the first, as this frame's mission panel was laid out
-// (MissionPanel::columns_top).
-static float s_later_columns_top = 190;
+// The target panel while aiming, centred over the bar (pixels).
+static ScreenBox target_panel_box() {
+  float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
+  return ScreenBox{W / 2 - 270 * s, H - 350 * s, W / 2 + 270 * s, H - 182 * s};
+}
+
+// Where the rows after the first column stand (units, their top left), in the list's order, as
+// this frame lays them out.
+static float s_later_x[LATER_ROWS_MAX], s_later_y[LATER_ROWS_MAX];
+
+// The later columns' places, each 250 x 60, from top (the mission block's foot) down to the foot,
+// in the columns on the screen. The middle of the screen holds, at one time or another, what the
+// rows must not stand under or over, and their places stay where they are whatever shows: at the
+// bottom the target panel while aiming, with the orders' hints centred under it (narrower than
+// the panel) and over it the firing line's preview (its three cells' lines 220 units apart), and
+// the overwatch's two choices; higher up the pause overlay's title, the line under it and its
+// report button, over the dimmed battle. The rows take the places clear of both first, column by
+// column from the right, then those under the pause overlay, then those at the bottom; past the
+// screen's left edge the columns go on as far as the rest needs.
+static void later_columns_layout(float wu, float top) {
+  float s = ui_scale, C = wu / 2, hu = (float)screen_h / s;
+  ScreenBox bottom[3];
+  bottom[0] = target_panel_box();
+  bottom[0].y1 = (float)screen_h;
+  // The preview's lines, 18 units high, stand at H - 414 and H - 390.
+  bottom[1] = ScreenBox{(C - 340) * s, (hu - 414) * s, (C + 340) * s, (hu - 390 + 22) * s};
+  float x, y, w, h, x2, y2, w2, h2;
+  ui_hud_button_rect(11, &x, &y, &w, &h);
+  ui_hud_button_rect(12, &x2, &y2, &w2, &h2);
+  bottom[2] = ScreenBox{math_fmin(x, x2), y, math_fmax(x + w, x2 + w2), y2 + h2};
+  float pause_units[3][4];
+  ui_pause_overlay_boxes(pause_units);
+  ScreenBox pause[3];
+  for (int32_t i = 0; i < 3; i++)
+    pause[i] = ScreenBox{pause_units[i][0] * s, pause_units[i][1] * s, pause_units[i][2] * s, pause_units[i][3] * s};
+  // 0: clear of both, 1: under the pause overlay, 2: at the bottom.
+  auto kind = [&](float rx, float ry) {
+    ScreenBox row{rx * s, ry * s, (rx + 250) * s, (ry + 60) * s};
+    for (const ScreenBox& b : bottom)
+      if (boxes_meet(row, b)) return 2;
+    for (const ScreenBox& b : pause)
+      if (boxes_meet(row, b)) return 1;
+    return 0;
+  };
+  int32_t per = math_imax(1, (int32_t)((SQUAD_LIST_FOOT - 60.0f - top) / SQUAD_ROW_STEP) + 1);
+  int32_t columns = math_imax(0, (int32_t)((wu - 290.0f) / SQUAD_COLUMN_STEP));  // each from x 20 or more
+  int32_t n = 0;
+  for (int32_t wanted = 0; wanted <= 2; wanted++)
+    for (int32_t c = 1; c <= columns && n < LATER_ROWS_MAX; c++)
+      for (int32_t j = 0; j < per && n < LATER_ROWS_MAX; j++) {
+        float rx = wu - 270 - SQUAD_COLUMN_STEP * (float)c, ry = top + SQUAD_ROW_STEP * (float)j;
+        if (kind(rx, ry) == wanted) s_later_x[n] = rx, s_later_y[n++] = ry;
+      }
+  for (int32_t k = 0; n < LATER_ROWS_MAX; k++, n++) {
+    s_later_x[n] = wu - 270 - SQUAD_COLUMN_STEP * (float)(columns + 1 + k / per);
+    s_later_y[n] = top + SQUAD_ROW_STEP * (float)(k % per);
+  }
+}
 
 int32_t ui_squad_first_column_rows(int32_t rows) { return math_imin(rows, UI_SQUAD_FIRST_COLUMN_ROWS); }
 
 // Where the k-th listed unit's row stands (units, its top left).
 static void squad_row_place(float wu, int32_t k, float* x, float* y) {
-  const float later_top = s_later_columns_top;
   if (k < UI_SQUAD_FIRST_COLUMN_ROWS) {
     *x = wu - 270, *y = 20.0f + SQUAD_ROW_STEP * (float)k;
     return;
   }
-  int32_t per = math_imax(1, (int32_t)((SQUAD_LIST_FOOT - 60.0f - later_top) / SQUAD_ROW_STEP) + 1);
-  int32_t column = 1 + (k - UI_SQUAD_FIRST_COLUMN_ROWS) / per, row = (k - UI_SQUAD_FIRST_COLUMN_ROWS) % per;
-  *x = wu - 270 - SQUAD_COLUMN_STEP * (float)column, *y = later_top + SQUAD_ROW_STEP * (float)row;
+  int32_t later = math_imin(k - UI_SQUAD_FIRST_COLUMN_ROWS, LATER_ROWS_MAX - 1);
+  *x = s_later_x[later], *y = s_later_y[later];
 }
 
-// The box (pixels) around every row of a list of that many units and, when toggles, the two
-// toggles under the first column.
-static ScreenBox squad_list_box(float wu, int32_t rows, bool toggles) {
-  float s = ui_scale;
-  if (rows <= 0 && !toggles) return ScreenBox{0, 0, 0, 0};
-  float left = wu - 270, bottom = toggles ? SQUAD_ROW_STEP * (float)ui_squad_first_column_rows(rows) + 98 : 0.0f;
-  for (int32_t k = 0; k < rows; k++) {
-    float x, y;
-    squad_row_place(wu, k, &x, &y);
-    left = math_fmin(left, x), bottom = math_fmax(bottom, y + 60 + 12);
-  }
-  return ScreenBox{left * s, 20 * s, (wu - 20) * s, bottom * s};
+// The k-th listed unit's row as a box on the screen (pixels).
+static ScreenBox squad_row_box(float wu, int32_t k) {
+  float s = ui_scale, x, y;
+  squad_row_place(wu, k, &x, &y);
+  return ScreenBox{x * s, y * s, (x + 250) * s, (y + 60) * s};
 }
 
 // Returns the number of listed units.
@@ -678,7 +725,8 @@ static void target_panel(const Unit& u) {
   chance = math_imax(0, chance);
   bool ambush = !hack && unit_can_attack(&u, u.cell_x, u.cell_y, &t) &&
                 battle_ambush_ready(battle_selected_unit, battle_target_unit, 0);
-  float x = W / 2 - 270 * s, y = H - 350 * s;
+  const ScreenBox box = target_panel_box();
+  float x = box.x0, y = box.y0;
   ui_panel(x, y, 540 * s, 168 * s, 0.82f);
   frame_piece(x, y, 540 * s, 168 * s);
   char16_t name[96];
@@ -732,14 +780,18 @@ static void mode_hint(const Unit& u) {
 static const float k_label_over_model = 0.0f;
 
 // The panels the frame draws this frame: the mission panel with the lines and the button under
-// it, and the squad list's rows. They are drawn translucent, over the labels: a label showing
-// through one would read as written on it.
-static ScreenBox s_panel_boxes[2];
+// it, and each row of the squad list, its own box (its columns stand apart, with the battle in
+// view between them). They are drawn translucent, over the labels: a label showing through one
+// would read as written on it.
+static ScreenBox s_mission_box;
+static ScreenBox s_row_boxes[BATTLE_UNIT_SLOTS];
+static int32_t s_row_count = 0;
 
 int32_t ui_battle_panels_cover(float x0, float y0, float x1, float y1) {
   ScreenBox b{x0, y0, x1, y1};
-  for (const ScreenBox& p : s_panel_boxes)
-    if (boxes_meet(b, p)) return 1;
+  if (boxes_meet(b, s_mission_box)) return 1;
+  for (int32_t k = 0; k < s_row_count; k++)
+    if (boxes_meet(b, s_row_boxes[k])) return 1;
   return 0;
 }
 
@@ -818,13 +870,19 @@ static int32_t over_text_place(const char16_t* text, float size, float* x, float
 }
 
 // Draws the cursor tips kept this frame, each whole: inside the screen and clear of the panels
-// and buttons drawn before them (the mission panel, the squad list with its two toggles and, while
-// it shows, the action bar) and of the texts over the other units.
+// and buttons drawn before them (the mission panel, the squad list's first column with its two
+// toggles and each row of its later columns and, while it shows, the action bar) and of the texts
+// over the other units.
 static void cursor_tips(float wu, int32_t rows, bool toggles_shown, bool action_bar_shown) {
   float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
-  ScreenBox keep_off[3] = {s_panel_boxes[0], s_panel_boxes[1], {0, 0, 0, 0}};
-  if (toggles_shown) keep_off[1] = squad_list_box(wu, rows, true);
-  int32_t n = 2;
+  ScreenBox keep_off[BATTLE_UNIT_SLOTS + 3];
+  int32_t n = 0, first = ui_squad_first_column_rows(rows);
+  keep_off[n++] = s_mission_box;
+  if (first > 0 || toggles_shown) {
+    float foot = SQUAD_ROW_STEP * (float)first + (toggles_shown ? 98 : 12);
+    keep_off[n++] = ScreenBox{(wu - 270) * s, 20 * s, (wu - 20) * s, foot * s};
+  }
+  for (int32_t k = first; k < s_row_count; k++) keep_off[n++] = s_row_boxes[k];
   if (action_bar_shown) {
     // The bar's highest part: the weapon boxes, or the overwatch choice above the cards.
     float x, y, w, h;
@@ -921,11 +979,12 @@ void ui_battle_frame() {
   float s = ui_scale, wu = (float)screen_w / s;
   static MissionPanel mission;
   mission_panel_layout(wu, &mission);
-  s_later_columns_top = mission.columns_top;
+  later_columns_layout(wu, mission.columns_top);
   int32_t rows = 0;
   for (int32_t i = 0; i < battle_unit_count; i++) rows += battle_units[i].side == 0;
-  s_panel_boxes[0] = ScreenBox{20 * s, 20 * s, (20 + mission.block_w) * s, (20 + mission.block_h) * s};
-  s_panel_boxes[1] = squad_list_box(wu, rows, false);
+  s_mission_box = ScreenBox{20 * s, 20 * s, (20 + mission.block_w) * s, (20 + mission.block_h) * s};
+  s_row_count = math_imin(rows, BATTLE_UNIT_SLOTS);
+  for (int32_t k = 0; k < s_row_count; k++) s_row_boxes[k] = squad_row_box(wu, k);
   s_piece_count = 0;
   unit_labels();
   floating_texts();

@@ -76,6 +76,20 @@ static int32_t pause_key(int32_t vk) {
 UiWindow ui_pause_window = {"pause overlay", [] { return ui_menu_open != 0; }, [] { ui_menu_open = 0; }, pause_key,
                             nullptr, 0, 0};
 
+// The pause overlay's title and the line under it, which says how to go on.
+static const char16_t* pause_title() { return data_text + 22116; }
+static const char16_t* pause_line() { return wmode ? data_text + 22122 : data_text + 22176; }
+
+void ui_pause_overlay_boxes(float boxes[3][4]) {
+  float s = ui_scale, C = (float)screen_w / s / 2, top = 0.2f * (float)screen_h / s;
+  float title = ui_text_width(80 * s, pause_title()) / s / 2, line = ui_text_width(28 * s, pause_line()) / s / 2;
+  const float b[3][4] = {{C - title, top, C + title, top + 1.2f * 80},
+                         {C - line, top + 110, C + line, top + 110 + 1.2f * 28},
+                         {C - 180, top + 166, C + 180, top + 166 + 48}};
+  for (int32_t i = 0; i < 3; i++)
+    for (int32_t k = 0; k < 4; k++) boxes[i][k] = b[i][k];
+}
+
 // The battle's pause overlay: the language switch, the bug-report button when online, the
 // title and the line that says how to go on.
 static void ui_pause_overlay() {
@@ -90,8 +104,8 @@ static void ui_pause_overlay() {
   // Opening through ui_report_open clears the sent mark, so a second report can be sent.
   if (online_mode && ui_button(W / s / 2 - 180, 0.2f * H / s + 166, 360, 48, data_text + 22095, 1, 20))
     ui_report_open();
-  ui_text(W / 2, 0.2f * H, 80 * s, data_text + 22116, 1, 1, 1, 1, 1);
-  ui_text(W / 2, 0.2f * H + 110 * s, 28 * s, wmode ? data_text + 22122 : data_text + 22176, 0.7f, 0.9f, 1.0f, 1.0f, 1);
+  ui_text(W / 2, 0.2f * H, 80 * s, pause_title(), 1, 1, 1, 1, 1);
+  ui_text(W / 2, 0.2f * H + 110 * s, 28 * s, pause_line(), 0.7f, 0.9f, 1.0f, 1.0f, 1);
 }
 
 int32_t ui_failure_dialog_shown() {

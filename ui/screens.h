@@ -73,5 +73,9 @@ int32_t ui_squad_first_column_rows(int32_t rows);
 // switch): at the right, under the squad list and its two toggles, which the overlay dims but
 // leaves in view, so that it covers none of their rows.
 void ui_pause_language_place(float* x, float* y);
+// The rectangles (units: left, top, right, bottom) of the pause overlay's title, of the line under
+// it and of its bug-report button (drawn online), as the overlay lays them out in the language
+// loaded: the squad list's later columns, which the overlay dims, keep their rows off them.
+void ui_pause_overlay_boxes(float boxes[3][4]);
 // The end screen of a won or lost battle (WIN, LOSE).
 void ui_end_screen();

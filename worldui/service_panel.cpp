@@ -15,6 +15,7 @@
 #include "net/social.h"
 #include "race/race.h"
 #include "squad/base.h"
+#include "worldui/chat.h"
 #include "worldui/panel_text.h"
 #include "worldui/toolbar_panels.h"
 
@@ -161,6 +162,12 @@ int32_t service_body(float X, float W) {
   if (top < 0.0f) {  // an invitation or the race panel came over it
     service_open = 0;
     return 0;
+  }
+  // A long log reaches down beside the open chat's place in the lower left (from H - 490, to x 514):
+  // there the panel stands right of it, 10 units clear, narrowed to the room left of the column.
+  if (top + h > (float)screen_h / ui_scale - CHAT_OPEN_TOP - 10.0f && x < CHAT_RIGHT + 10.0f) {
+    x = CHAT_RIGHT + 10.0f;
+    pw = math_fmin(pw, W - RIGHT_COLUMN - x);
   }
   float dy = top - 84.0f;
   float narrower = (float)PANEL_W - pw;

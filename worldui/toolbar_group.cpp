@@ -86,7 +86,18 @@ void wui_toolbar_panel_opened(int32_t which) {
   s_panel_floor = -1.0f;
 }
 
+// Notes when the race panel opened: from the map or the race notice, further down the frame, it is
+// seen as the toolbar's step begins the next frame; on the arrival of the race icon's trip, in the
+// middle of the toolbar, it is seen by the panels under the icons drawn after the icon, for which it
+// is the newest at once.
+static void note_race_panel() {
+  bool race = world_substate == 12;
+  if (race && !s_race_open) s_race_opened = game_time;
+  s_race_open = race;
+}
+
 float wui_toolbar_panel_top(float x, float w, float h, float top) {
+  note_race_panel();
   const WuiInvitationPlace& v = wui_invitation_place;
   auto meets = [&](float y) { return v.shown && x < v.x + v.w && v.x < x + w && y < v.y + v.h && v.y < y + h; };
   // Placed once, on its first frame open: below an invitation showing there, and there it stays
@@ -366,11 +377,7 @@ static int32_t held(int32_t r) {
 
 int32_t wui_toolbar_group(float scale, float width) {
   wui_invitation_place.shown = 0;
-  // The race panel opens from the map or the race notice, further down the frame: it counts as
-  // opened from the next frame on.
-  bool race = world_substate == 12;
-  if (race && !s_race_open) s_race_opened = game_time;
-  s_race_open = race;
+  note_race_panel();
   if (!online_mode) return 0;
   float W = width;
   // A pop-up that has just come (the camera turned to another airship) is the later one: the

@@ -232,10 +232,19 @@ static void column_drawn(bool has_cell, int32_t x, int32_t y, float bottom) {
   s_column = ColumnForHover{!wui_selected && has_cell ? 1 : 0, x, y, bottom};
 }
 
+// The lowest the column reaches in this frame (units), 0 until it is drawn.
+static float s_column_bottom = 0.0f;
+
 void wui_column_hover_reset() {
   s_column = ColumnForHover{0, 0, 0, 0.0f};
   s_column_held = 0;
+  s_column_bottom = 0.0f;
 }
+
+float wui_right_column_bottom() { return s_column_bottom; }
+
+// The small group's box's height (units), 0 without a group.
+static float group_box_height() { return wui_small_group_box_bottom(400.0f) - 400.0f; }
 
 // ---- the camera's focus ------------------------------------------------------------------------
 
@@ -800,6 +809,7 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPan
     ui_window_drawn(&wui_details_window);
     column_drawn(false, 0, 0, 0.0f);
     float actions = wui_object_buttons(W - 420.0f, 92.0f, 396.0f, wui_selected_x, wui_selected_y);
+    s_column_bottom = group_box_height() > 0.0f ? wui_small_group_box_bottom(actions + 10.0f) : actions;
     if (frame_ends(r = wui_small_group_box(W, actions + 10.0f), taken)) return r;
     if (frame_ends(r = wui_ship_popup(), taken)) return r;
     chat_panel(s, H);
@@ -811,16 +821,29 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPan
   column_drawn(has_cell, cx, cy, below);
   float actions = has_cell ? wui_object_buttons(W - 420.0f, below, 396.0f, cx, cy) : below;
   if (frame_ends(r = wui_ship_popup(), taken)) return r;
+  s_column_bottom = actions;
   if (online_mode) {
     float y = actions > below ? actions : has_cell && world_cell_explored(cx, cy) ? 224.0f : 92.0f;
     // Never over the cell panel: the unexplored cell's panel reaches below the fixed place.
     if (y < below) y = below;
-    y = wui_alert_list(W - 420.0f, y, 396.0f);
-    // The small group's box stands below the report button where the cell shown reaches down past
-    // the box's own place: drawn over the column, its buttons would take the clicks on the cell's
-    // panel. The column as drawn takes the box in, so that the mouse on the box keeps the hovered
-    // cell's column, and the box, where they stand.
-    column_drawn(has_cell, cx, cy, wui_small_group_box_bottom(y + 46.0f));
+    // The column ends 10 units above the world option's hint line (H - 124), which stands over the
+    // world option and Boost buttons: the alert list shows the rows that leave the report button
+    // and the small group's box their room under it. The box stands below the report button where
+    // the cell shown reaches down past the box's own place: drawn over the column, its buttons
+    // would take the clicks on the cell's panel. Where the cell reaches so far down that not even
+    // the list's header would stand above the box, the box comes first, under the cell's actions.
+    const float lowest = H - 134.0f, group = group_box_height();
+    const bool group_first = group > 0.0f && y + 44.0f + 46.0f + group > lowest;
+    if (group_first) {
+      if (frame_ends(r = wui_small_group_box(W, y), taken)) return r;
+      y = wui_small_group_box_bottom(y) + 10.0f;
+    }
+    const bool group_below = group > 0.0f && !group_first;
+    y = wui_alert_list(W - 420.0f, y, 396.0f, lowest - 36.0f - (group_below ? 10.0f + group : 0.0f));
+    // The column as drawn takes the box in, so that the mouse on the box keeps the hovered cell's
+    // column, and the box, where they stand.
+    column_drawn(has_cell, cx, cy, group_below ? wui_small_group_box_bottom(y + 46.0f) : y + 46.0f);
+    s_column_bottom = group_below ? wui_small_group_box_bottom(y + 46.0f) : y + 36.0f;
     // Like the links above it, the button owns the clicks on it: the map behind it is not
     // hovered, so it does not move away from under the mouse.
     ui_claim_row_clicks((W - 420.0f) * s, y * s, 396.0f * s, 36.0f * s);
@@ -828,7 +851,7 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPan
       ui_report_open();
       *taken = 1;
     }
-    if (frame_ends(r = wui_small_group_box(W, y + 46.0f), taken)) return r;
+    if (group_below && frame_ends(r = wui_small_group_box(W, y + 46.0f), taken)) return r;
   }
   text_at(W / 2.0f, H - 40.0f, 18.0f, net_cat(1249), k_normal, 0.85f, 1);
   chat_panel(s, H);
@@ -853,6 +876,7 @@ int32_t wui_world_screen() {
   if (s <= 0.0f) return 0;
   float W = (float)screen_w / s, H = (float)screen_h / s;
   wui_screen_held = 0;
+  s_column_bottom = 0.0f;
   s_holds_at_frame = screen_holds_open();
   if (wui_modal_overlay()) return 1;
   if (acct_code_dialog) {

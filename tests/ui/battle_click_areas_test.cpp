@@ -27,9 +27,11 @@
 #include "squad/squad.h"
 #include "support/catalogue_file.h"
 #include "support/click_areas.h"
+#include "support/utf8_text.h"
 #include "support/ui_fake.h"
 #include "ui/frame.h"
 #include "ui/hud.h"
+#include "ui/notify.h"
 #include "ui/report.h"
 #include "ui/screens.h"
 #include "ui/ui.h"
@@ -578,7 +580,13 @@ TEST_F(BattleClickAreas, ThePausesLanguageSwitchCoversNoRowOfTheSquadList) {
 // the mission panel and of the unit panel at the bottom right; the two toggles stay under the
 // first column, where a click through the input reaches them; and the pause overlay's language
 // switch stays on the screen, clear of every row and toggle. With 14 rows the switch stood half
-// below the screen, with 16 the list ran off it.
+// below the screen, with 16 the list ran off it. The later columns stand clear of what the frame
+// lays out in the middle of the screen, as it lays it out: the mission panel with the lines under
+// it, the target panel while aiming (at 4:3 and 5:4 the 20th row stood under its left end, its
+// name and pips), the overwatch's two choices, the orders' hints and the lines of text; and, as far
+// as the places clear of it hold the rows (28 rows at every shape here), the pause overlay's title,
+// the line under it and its report button (at 4:3 from 21 rows the title and the button stood over
+// rows).
 TEST_F(BattleClickAreas, ASquadListOfAnyLengthStaysOnTheScreenWithItsTogglesAndThePausesSwitch) {
   auto areas_from = [](const char* function, int32_t kind) {
     std::vector<UiClickArea> found;
@@ -595,43 +603,90 @@ TEST_F(BattleClickAreas, ASquadListOfAnyLengthStaysOnTheScreenWithItsTogglesAndT
   auto inside = [](const UiClickArea& a) {
     return a.x >= -0.5f && a.y >= -0.5f && a.x + a.w <= (float)screen_w + 0.5f && a.y + a.h <= (float)screen_h + 0.5f;
   };
-  const Unit first = battle_units[0];
-  for (int32_t rows : {4, 11, 12, 14, 16, 40}) {
+  auto from = [](const UiClickArea& a, const char* function) {
+    return a.site.function && !std::strcmp(a.site.function, function);
+  };
+  // What the record holds besides the squad list and its toggles: every panel and control, and
+  // every line of text (its line's rectangle) but the rows' and the toggles' own.
+  auto everything_else = [&] {
+    std::vector<UiClickArea> found;
+    for (int32_t i = 0; i < ui_click_area_count; i++) {
+      const UiClickArea& a = ui_click_areas[i];
+      if ((a.kind == UI_CLICK_PANEL || a.kind == UI_CLICK_CONTROL) && !from(a, "squad_list") && !from(a, "toggles"))
+        found.push_back(a);
+    }
+    for (int32_t i = 0; i < ui_click_text_count; i++) {
+      const UiClickText& t = ui_click_texts[i];
+      const UiClickArea* with = t.areas > 0 ? &ui_click_areas[t.areas - 1] : nullptr;
+      if (with && (from(*with, "squad_list") || from(*with, "toggles") || from(*with, "ui_hover_tooltip"))) continue;
+      found.push_back(UiClickArea{t.x, t.ink_top, t.w, t.ink_bottom - t.ink_top, UI_CLICK_PANEL, UiSite{}, (uint32_t)i + 1});
+    }
+    return found;
+  };
+  const int32_t machine = first_machine();
+  ASSERT_GE(machine, 0);
+  const Unit first = battle_units[0], target = battle_units[machine];
+  struct State {
+    const char* what;
+    int32_t order_mode, overwatch;
+  } states[] = {{"the turn", 0, 0},        {"aiming at a machine", 1, 0}, {"the overwatch choice", 0, 1},
+                {"throwing", 2, 0},        {"healing", 3, 0},             {"calling a barrage", 4, 0},
+                {"placing a turret", 5, 0}, {"a perk's order", 6, 0}};
+  for (int32_t rows : {4, 11, 12, 14, 16, 20, 21, 24, 28, 39, 40}) {
     SCOPED_TRACE(std::to_string(rows) + " rows");
     for (int32_t i = 0; i < BATTLE_UNIT_SLOTS; i++) {
-      if (i >= battle_unit_count) battle_units[i] = first;
+      battle_units[i] = i < rows ? first : target;
       battle_units[i].side = i < rows ? 0 : 1;
     }
-    battle_unit_count = math_imax(battle_unit_count, rows);
+    battle_unit_count = BATTLE_UNIT_SLOTS;
     battle_selected_unit = 0;
+    // The battle's opening banner across the whole screen has had its two seconds.
+    ui_center_banner_time = ui_banner_time = 0.0f;
     for_each_language_and_shape("", [&](const char*, const ScreenShape&) {
       ui_menu_open = 0;
-      click_areas_begin();
-      ASSERT_TRUE(frame({"squad_list", "toggles", "action_bar"}));
-      std::vector<UiClickArea> list = areas_from("squad_list", UI_CLICK_PANEL);
-      std::vector<UiClickArea> toggles = areas_from("toggles", UI_CLICK_CONTROL);
-      ASSERT_EQ((int32_t)list.size(), rows);
-      ASSERT_EQ(toggles.size(), 2u);
-      float x, y, w, h;
-      ui_hud_button_rect(6, &x, &y, &w, &h);
-      UiClickArea unit_panel{x, y, w, h, UI_CLICK_PANEL, UI_HERE, 0};
-      UiClickArea mission{20 * ui_scale, 20 * ui_scale, 460 * ui_scale, 158 * ui_scale, UI_CLICK_PANEL, UI_HERE, 0};
+      std::vector<UiClickArea> list, toggles;
+      for (const State& st : states) {
+        if (st.order_mode == 1 && rows == BATTLE_UNIT_SLOTS) continue;  // no machine left to aim at
+        SCOPED_TRACE(st.what);
+        battle_order_mode = st.order_mode, battle_target_unit = st.order_mode == 1 ? rows : -1;
+        battle_overwatch_menu = st.overwatch;
+        click_areas_begin();
+        ASSERT_TRUE(frame({"squad_list", "toggles", "action_bar", "mission_panel"}));
+        list = areas_from("squad_list", UI_CLICK_PANEL);
+        toggles = areas_from("toggles", UI_CLICK_CONTROL);
+        ASSERT_EQ((int32_t)list.size(), rows);
+        ASSERT_EQ(toggles.size(), 2u);
+        for (const UiClickArea& b : everything_else())
+          for (const UiClickArea& r : list)
+            EXPECT_FALSE(meet(r, b)) << "a row at " << r.x / ui_scale << ", " << r.y / ui_scale << " units and "
+                                     << (b.site.function ? b.site.function : "the line of text") << " at "
+                                     << b.x / ui_scale << ", " << b.y / ui_scale << " " << (b.site.function ? "" : test_utf8(std::u16string(ui_click_texts[b.label - 1].text)));
+      }
+      battle_order_mode = 0, battle_target_unit = -1, battle_overwatch_menu = 0;
       std::vector<UiClickArea> column = list;
       column.insert(column.end(), toggles.begin(), toggles.end());
       for (size_t a = 0; a < column.size(); a++) {
         EXPECT_TRUE(inside(column[a])) << "a row or a toggle off the screen at " << column[a].y / ui_scale;
-        EXPECT_FALSE(meet(column[a], unit_panel)) << "under the unit panel at " << column[a].y / ui_scale;
-        EXPECT_FALSE(meet(column[a], mission)) << "over the mission panel at " << column[a].x / ui_scale;
         for (size_t b = a + 1; b < column.size(); b++) EXPECT_FALSE(meet(column[a], column[b])) << a << " and " << b;
       }
+      // The frame laid out afresh under the pause overlay, which starts its own record.
       ui_menu_open = 1;
+      online_mode = 1;  // with its report button
       click_areas_begin();
       ASSERT_TRUE(frame({"ui_pause_overlay"}));
-      std::vector<UiClickArea> overlay = areas_from("ui_pause_overlay", UI_CLICK_CONTROL);
+      online_mode = 0;
+      std::vector<UiClickArea> overlay = everything_else();
       ASSERT_FALSE(overlay.empty());
       for (const UiClickArea& c : overlay) {
-        EXPECT_TRUE(inside(c)) << "the switch at " << c.y / ui_scale << " units, off the screen";
-        for (const UiClickArea& r : column) EXPECT_FALSE(meet(c, r)) << "the switch over a row at " << r.y / ui_scale;
+        EXPECT_TRUE(inside(c)) << "the overlay's area at " << c.y / ui_scale << " units, off the screen";
+        for (const UiClickArea& r : column) {
+          bool is_switch = from(c, "ui_pause_overlay") && c.x / ui_scale > (float)screen_w / ui_scale - 200;
+          if (rows <= 28 || is_switch) {
+            EXPECT_FALSE(meet(c, r)) << "the overlay's " << (c.site.function ? "control" : "line") << " at "
+                                     << c.x / ui_scale << ", " << c.y / ui_scale << " over a row at " << r.x / ui_scale
+                                     << ", " << r.y / ui_scale;
+          }
+        }
       }
       // The auto-play toggle takes a click through the input as the game runs it.
       ui_menu_open = 0;

@@ -517,6 +517,68 @@ TEST_F(BattleFrameTest, ACursorTipShowsWholeWhereTheLabelIsLeftOut) {
   }
 }
 
+// A row of the squad list hides the labels and the speech bubbles it would stand over, and only
+// its own rows do: the box that hid them was the rectangle around every column from y 20 down to
+// 12 units under the lowest row, so that at 1920 x 1080 with 12 rows a machine's pips and status
+// word and a soldier's radio line vanished across the strip x 1390-1640 down to 772, where one row
+// stands (with 30 rows from x 870), and just under the first column's last row. A machine not yet
+// alerted ("?" over its pips) and a speaking soldier at one point, through the frame.
+TEST_F(BattleFrameTest, OnlyTheSquadListsOwnRowsHideTheLabelsAndBubblesUnderThem) {
+  set_screen(1920, 1080);
+  const float wu = 1920.0f;
+  std::memset(cam_viewproj, 0, sizeof cam_viewproj);
+  cam_viewproj[15] = 1.0f;  // every point lands where the offsets put it
+  const std::u16string said = u"Иду вперёд!";
+  const Unit soldier = battle_units[0], machine = battle_units[1];
+  battle_selected_unit = -1;  // no soldier aims: the machine shows its label, not a reason it cannot be shot
+  struct Case {
+    int32_t rows;
+    float x, y;  // the point in units
+    bool label, bubble;  // the machine's label and the soldier's bubble show
+    const char* where;
+  } cases[] = {
+      {11, wu - 145, 745, false, false, "on the first column's last row (700 to 760)"},
+      {11, wu - 145, 790, true, false, "the label 6 units under the last row, the bubble on it"},
+      {11, wu - 145, 805, true, true, "both under the last row"},
+      {12, wu - 405, 230, false, false, "on the second column's one row"},
+      {12, wu - 405, 420, true, true, "in the second column under its one row"},
+      {30, wu - 405, 300, false, false, "on a row of the second column"},
+      {30, 1000, 700, true, true, "below the third column's rows, clear of the bottom's panels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " rows, " + c.where);
+    for (int32_t i = 0; i < c.rows; i++) battle_units[i] = soldier;
+    battle_units[c.rows] = machine;
+    battle_unit_count = c.rows + 1;
+    battle_visibility[0][c.rows] = 1;  // the squad sees it
+    cam_viewproj[12] = 2.0f * c.x / wu - 1.0f;
+    cam_viewproj[13] = 1.0f - 2.0f * c.y / 1080.0f;
+    game_state = MENU;
+    battle_radio_lines(ui_scale);
+    game_state = PLAY;
+    battle_radio_lines(ui_scale);  // into the battle: its start clears the bubbles
+    voice_subtitles[0].slot = 0, voice_subtitles[0].start = game_time - 1.0f;
+    std::copy(said.begin(), said.end() + 1, voice_subtitles[0].text);
+    ui_fake_clear();
+    ui_click_area_count = ui_click_text_count = 0;
+    ui_click_recording = 1;
+    ui_frame();
+    ui_click_recording = 0;
+    int32_t listed = 0;
+    for (int32_t i = 0; i < ui_click_area_count; i++)
+      listed += ui_click_areas[i].kind == UI_CLICK_PANEL && !std::strcmp(ui_click_areas[i].site.function, "squad_list");
+    EXPECT_EQ(listed, c.rows);
+    bool status = false;  // the "?" over the machine's pips, 24 units over its point
+    for (const TextBox& b : drawn(u"?"))
+      status = status || (std::fabs((b.x0 + b.x1) / 2 - c.x) < 10.0f && std::fabs(b.y0 - (c.y - 24)) < 10.0f);
+    EXPECT_EQ(status, c.label) << "the machine's status word";
+    EXPECT_EQ(!drawn(said).empty(), c.bubble) << "the soldier's radio line";
+  }
+  for (VoiceSubtitle& v : voice_subtitles) v.slot = -1;
+  std::memset(battle_visibility, 0, sizeof battle_visibility);
+  battle_units[0] = soldier, battle_units[1] = machine, battle_unit_count = 2, battle_selected_unit = 0;
+}
+
 // Machines side by side whose tips say the same ("Не хватит очков действий", which speaks of the
 // move, not of the machine) show it once instead of stacking the lines into one unreadable
 // smear; tips that differ are laid apart, the first where its label puts it.

@@ -212,9 +212,9 @@ TEST_F(OwnObjects, OpensOnThePageOfTheSelectedEntryAndClosesOnAClickElsewhere) {
 
 class AlertList : public Holdings {
  protected:
-  float frame() {
+  float frame(float bottom = 1080.0f) {
     ui_fake_clear();
-    return wui_alert_list(X, 300.0f, 396.0f);
+    return wui_alert_list(X, 300.0f, 396.0f, bottom);
   }
   float click(float x, float y) {
     panel_press(x, y);
@@ -274,6 +274,43 @@ TEST_F(AlertList, FoldsAndCountsSitesAndAlertRows) {
   alerts(1);
   frame();
   EXPECT_EQ(site_rows(), 6);
+}
+
+// Under the list stand the report button and the small group's box: the list ends above the
+// bottom it is given. Its site rows give way first, then its alerts, each counted in the line
+// under the last row shown; with no room for that line the open list shows its header alone, and
+// with none for the header nothing.
+TEST_F(AlertList, EndsAboveItsBottomCountingTheRowsLeftOut) {
+  sites(10);
+  alerts(4);
+  alerts_open = 1;
+  struct Case {
+    float bottom, y;  // the bottom given, the y below the list
+    int32_t site_rows, more;  // the site rows shown, the number in the line under them (0: none)
+  } cases[] = {
+      {1080.0f, 344.0f + 44.0f + 7 * 36.0f + 24.0f, 3, 7},
+      {664.0f, 664.0f, 3, 7},
+      {663.0f, 344.0f + 44.0f + 6 * 36.0f + 24.0f, 2, 8},
+      {600.0f, 344.0f + 44.0f + 5 * 36.0f + 24.0f, 1, 9},
+      {560.0f, 344.0f + 44.0f + 4 * 36.0f + 24.0f, 0, 10},
+      {450.0f, 344.0f + 44.0f + 36.0f + 24.0f, 0, 13},
+      {430.0f, 344.0f + 44.0f + 24.0f, 0, 14},
+      {411.0f, 344.0f, 0, 0},
+      {343.0f, 300.0f, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bottom);
+    EXPECT_EQ(frame(c.bottom), c.y);
+    EXPECT_EQ(site_rows(), c.site_rows);
+    int32_t lines = 0;
+    for (const DrawnText& t : panel_texts()) lines += t.text.rfind(lang16(55432), 0) == 0;
+    EXPECT_EQ(lines, c.more > 0 ? 1 : 0) << "the line of the rows left out";
+    if (c.more > 0) {
+      const std::string n = std::to_string(c.more);
+      EXPECT_TRUE(panel_text(lang16(55432) + std::u16string(n.begin(), n.end())));
+    }
+  }
+  EXPECT_EQ(alerts_open, 1) << "still open, to show its rows where the room comes back";
 }
 
 TEST_F(AlertList, CountsAtMostTheFirstFourThousandSites) {

@@ -21,11 +21,13 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
+#include "app/settings.h"
 #include "app/update.h"
 #include "battle/duel.h"
 #include "battle/unit.h"
 #include "core/text.h"
 #include "data/rules.h"
+#include "net/catalogue.h"
 #include "net/encounters.h"
 #include "net/msg_read.h"
 #include "net/net.h"
@@ -301,6 +303,47 @@ void small_group_of_three() {
   small_group.leader = account_id, small_group.target_flag = 1;
 }
 
+// A small group of n (1..4) led by the player with no target: a row for each member but the
+// player, and under the rows the line that says how to point the group at a cell.
+void small_group_led_of(int32_t n) {
+  small_group_of_three();
+  world_party_count = n;
+  for (int32_t i = 3; i < n; i++) {
+    std::memcpy(world_party[i], world_party[2], WORLD_PARTY_MEMBER_BYTES);
+    uint32_t id = 500u + (uint32_t)i;
+    std::memcpy(world_party[i], &id, 4);
+    world_party[i][4] = (uint8_t)('A' + i);
+  }
+  small_group.target_flag = 0;
+}
+
+// The alert list open with that many of the server's alerts and server sites to attack now (each
+// with an active part), listed after the server's site of set_up_world; none when both are 0.
+void alert_list_open(int32_t alerts, int32_t sites) {
+  ASSERT_EQ(net_grow_sites(1 + sites), 1);
+  for (int32_t i = 1; i <= sites; i++) {
+    ServerSite& site = server_sites[i];
+    site = ServerSite{};
+    site.x = 30 + i, site.y = 30, site.kind = (uint8_t)(i & 3);
+    site.part_count = 1, site.parts[0][0] = 1, site.part_state[0] = 1;
+  }
+  server_site_count = 1 + sites;
+  for (int32_t i = 0; i < alerts; i++) server_pending_items[i] = ServerPendingItem{i + 1, 2, i == 0 ? 2 + 8 : 0};
+  server_pending_item_count = alerts;
+  alerts_open = 1;
+}
+
+// The window's press and release of the left button at the pixel, as the game takes them: the
+// press picks what lies under the mouse and sets the click latch for the next frame.
+void press(float px, float py) {
+  PlatEvent e;
+  std::memset(&e, 0, sizeof e);
+  e.kind = PLAT_EVENT_BUTTON_DOWN, e.button = PLAT_BUTTON_LEFT, e.x = (int32_t)px, e.y = (int32_t)py;
+  app_wndproc(&e);
+  e.kind = PLAT_EVENT_BUTTON_UP;
+  app_wndproc(&e);
+}
+
 // One frame of the interface, its areas recorded afresh, with no click.
 void recorded_frame() {
   ui_click_area_count = ui_click_text_count = 0;
@@ -389,7 +432,10 @@ TEST_F(WorldDialogShapes, ContactsGroupMarketExchangeAndRowList) {
 
 // The states of the WORLD screen that can show together, each pair at every shape: a cell chosen
 // in the right-hand column (a site of the server's list, whose panel reaches down past y 400, and
-// an outpost) with the small group's box, which stood at y 400 under the cell panel; the
+// an outpost) with the small group's box, which stood at y 400 under the cell panel, and with a
+// group of four and the alert list open under the cell panel, with the server's alerts and sites
+// (the box went on under the report button over the world option and Boost buttons at the bottom
+// right, and below the screen's edge, and the radio operator's message over the box); the
 // dialogs between the chat and the column and the events list with an invitation, which on a 5:4
 // screen reached over the list's top and the column's edge; the race panel with the panels under
 // the toolbar's icons, which it met on a 4:3 or 5:4 screen; the leave confirmation, the server's
@@ -460,7 +506,20 @@ TEST_F(WorldDialogShapes, StatesThatShowTogether) {
          invitation();
        }, "wui_event_popup", 0},
       {"the contact list, the small group", [&] { wui_players_open = 1, small_group_of_three(); }, "wui_players_panel", 0},
+      {"a server's site chosen, a group of four, the alert list open with four alerts", [&] {
+         select(6, -3), small_group_led_of(4), alert_list_open(4, 0);
+       }, "wui_small_group_box", 0},
+      {"a server's site chosen, a group of four, the alert list open with alerts and sites", [&] {
+         select(6, -3), small_group_led_of(4), alert_list_open(4, 10);
+       }, "wui_small_group_box", 0},
+      {"a server's site chosen, a group of two, the alert list open with sites, the radio's message", [&] {
+         select(6, -3), small_group_led_of(2), alert_list_open(0, 10), radio();
+       }, "wui_small_group_box", 1},
+      {"an outpost chosen, a group of four, the alert list open with alerts and sites", [&] {
+         select(-6, 5), small_group_led_of(4), alert_list_open(4, 10);
+       }, "wui_small_group_box", 0},
   };
+  world_boost_allowed = 1;  // the Boost button beside the world option
   for (const Pair& p : pairs) {
     check(p.name, [&] {
       wui_selected = 0, world_substate = 0, air_queue_open = service_open = 0;
@@ -469,7 +528,9 @@ TEST_F(WorldDialogShapes, StatesThatShowTogether) {
     wui_selected = 0, world_substate = 0, air_queue_open = service_open = 0, world_leave_confirm = 0;
     world_party_count = 0, net_invitation.deadline = 0.0f, voice_radio_last_event = -1, wui_players_open = 0;
     world_event_prompt = WorldEventPrompt{};
+    server_site_count = 1, server_pending_item_count = 0, alerts_open = 0;
   }
+  world_boost_allowed = 0;
 }
 
 // On a 5:4 screen the goal panel's own row puts the invitation beside the events list's top, and
@@ -667,7 +728,11 @@ TEST_F(WorldDialogShapes, AClickOnAnInvitationsBodyPressesNothingUnderIt) {
 // cell panel there pressed the box's buttons under it (leave the group, remove a member, hand over
 // the lead, clear the target). Now the box stands below the column where the column reaches down
 // past its place: no point of the box's own place on the cell panel presses anything, and the
-// box's buttons take their clicks where they show.
+// box's buttons take their clicks where they show. Leading a group of up to four with the alert list
+// open under the cell panel, the box went on under the report button over the world option and
+// Boost buttons at the bottom right (a click on either left the group or handed the lead over) and
+// below the screen's edge: it stands whole on the screen above both, for every length of the list,
+// and the two buttons and the box's leave button each take their own click.
 TEST_F(WorldDialogShapes, TheSmallGroupsBoxStandsBelowTheCellPanel) {
   set_up_world();
   small_group_of_three();
@@ -729,8 +794,75 @@ TEST_F(WorldDialogShapes, TheSmallGroupsBoxStandsBelowTheCellPanel) {
     EXPECT_EQ(net_test_sent[3], 4) << "leave";
     mouse_x = mouse_y = -10000;
   }
+
+  world_boost_allowed = 1;
+  const std::u16string ask_target = catalog_text[1692];
+  // A click at the middle of an area (pixels) through the window's input, then the frame; the
+  // messages it sent.
+  auto click = [](const UiClickArea& a) {
+    net_test_sent_count = 0;
+    press(a.x + a.w / 2.0f, a.y + a.h / 2.0f);
+    ui_frame_and_event_panel();
+    mouse_x = mouse_y = -10000;
+    return net_test_sent_count;
+  };
+  struct List {
+    int32_t alerts, sites;
+  };
+  for (const ScreenShape& shape : {ScreenShape{1024, 768, "1024x768"}, ScreenShape{1280, 1024, "1280x1024"},
+                                   ScreenShape{1920, 1080, "1920x1080"}})
+    for (int32_t members = 1; members <= 4; members++)
+      for (const List& list : {List{4, 0}, List{4, 10}, List{0, 10}, List{1, 2}}) {
+        SCOPED_TRACE(std::string(shape.name) + ", a group of " + std::to_string(members) + ", " +
+                     std::to_string(list.alerts) + " alerts and " + std::to_string(list.sites) + " sites");
+        ui_fake_install();
+        click_areas_set_shape(shape);
+        click_areas_begin();
+        small_group_led_of(members);
+        alert_list_open(list.alerts, list.sites);
+        wui_selected = 1, wui_selected_x = 6, wui_selected_y = -3;
+        recorded_frame();
+        recorded_frame();
+        const float s = ui_scale, H = (float)screen_h;
+        const std::vector<UiClickArea> box = click_areas_recorded_from("wui_small_group_box");
+        const std::vector<UiClickArea> option = click_areas_recorded_from("wui_world_option_button");
+        const std::vector<UiClickArea> boost = click_areas_recorded_from("wui_boost_button");
+        const std::vector<UiClickArea> cell = click_areas_recorded_from("wui_site_dialog");
+        ASSERT_FALSE(box.empty());
+        ASSERT_EQ(option.size(), 1u);
+        ASSERT_EQ(boost.size(), 1u);
+        ASSERT_FALSE(cell.empty());
+        // The line under the rows, the box's lowest part, with its glyphs' feet.
+        float lowest = 0.0f;
+        for (int32_t i = 0; i < ui_click_text_count; i++)
+          if (std::u16string(ui_click_texts[i].text) == ask_target.substr(0, UI_CLICK_TEXT_UNITS - 1))
+            lowest = ui_click_texts[i].ink_bottom;
+        ASSERT_GT(lowest, 0.0f) << "the line under the rows";
+        for (const UiClickArea& a : box) {
+          EXPECT_GE(a.y, cell[0].y + cell[0].h) << "under the cell panel";
+          lowest = std::fmax(lowest, a.y + a.h);
+          for (const UiClickArea& b : {option[0], boost[0]})
+            EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h)
+                << "the box at " << a.y / s << " units over a button at the bottom right";
+        }
+        EXPECT_LE(lowest, H) << "on the screen";
+        EXPECT_LE(lowest, std::fmin(option[0].y, boost[0].y)) << "above the world option and Boost buttons";
+        const int32_t option_was = cfg_world_option, boost_was = world_boost_on;
+        EXPECT_EQ(click(option[0]), 0) << "the world option's click sends nothing";
+        EXPECT_NE(cfg_world_option, option_was) << "the world option took its click";
+        EXPECT_EQ(click(boost[0]), 0) << "Boost's click sends nothing";
+        EXPECT_NE(world_boost_on, boost_was) << "Boost took its click";
+        recorded_frame();
+        const std::vector<UiClickArea> again = click_areas_recorded_from("wui_small_group_box");
+        ASSERT_GE(again.size(), 2u);
+        EXPECT_EQ(click(again[1]), 1) << "the box's leave button";
+        EXPECT_EQ(net_test_sent[2], 44);
+        EXPECT_EQ(net_test_sent[3], 4);
+        cfg_world_option = option_was, world_boost_on = boost_was;
+      }
   ui_backend = &ui_backend_gl;
-  world_party_count = 0, wui_selected = 0;
+  world_party_count = 0, wui_selected = 0, world_boost_allowed = 0;
+  server_site_count = 1, server_pending_item_count = 0, alerts_open = 0;
 }
 
 // On a 4:3 or 5:4 screen the race panel between the chat and the right-hand column reaches up to the
@@ -792,6 +924,45 @@ TEST_F(WorldDialogShapes, TheRacePanelAndAToolbarPanelCloseEachOther) {
       EXPECT_EQ(*p.open, 1) << "opened by its icon over the race panel";
       EXPECT_EQ(world_substate, 0) << "the race panel it meets closes";
     }
+  // The race icon's trip reaches its start with the queue's panel open: the race panel opens in
+  // the middle of that frame, after the toolbar's step, and the queue, drawn after it, closed it
+  // as the older of the two, clearing the trip's target: the airship had flown to the start for
+  // nothing. The panel opened in the frame counts as the newest at once.
+  ASSERT_TRUE(race_find_start_near_ship());
+  const int32_t sx = race_near_start_x, sy = race_near_start_y;
+  profile_words[PROFILE_AIRSHIP] = 6 << 8 | 1 << 6;  // an airship no ambush stops on its way
+  for (const ScreenShape& shape : {ScreenShape{1024, 768, "1024x768"}, ScreenShape{1280, 1024, "1280x1024"}}) {
+    SCOPED_TRACE(std::string(shape.name) + ", the trip to the start");
+    ui_fake_install();
+    click_areas_set_shape(shape);
+    game_state = WORLD;
+    air_queue_open = service_open = objects_open = 0, world_substate = 0;
+    ship_cell_x = ship_cell_y = 0, ship_offset_x = ship_offset_y = 0.0f, ship_dest_set = 0;
+    frame();
+    click_icon(panels[0]);
+    ASSERT_EQ(air_queue_open, 1) << "opened by its icon";
+    const float W = (float)screen_w / ui_scale;
+    press((W - 656.0f + 28.0f) * ui_scale, 48.0f * ui_scale);
+    frame();
+    mouse_x = mouse_y = -10000;
+    ASSERT_EQ(race_travel_target_set, 1) << "the race icon's trip";
+    ASSERT_EQ(air_queue_open, 1);
+    for (int32_t i = 0; i < 2000 && world_substate != 12 && race_travel_target_set; i++) {
+      world_fuel = world_fuel_capacity();  // the tank kept full for the whole trip
+      world_sim_frames(1, 0.05f);
+      frame();
+    }
+    EXPECT_EQ(ship_cell_x, sx);
+    EXPECT_EQ(ship_cell_y, sy);
+    EXPECT_EQ(world_substate, 12) << "the start's race panel opened on arrival";
+    EXPECT_EQ(race_lobby_cell_x, sx);
+    EXPECT_EQ(race_lobby_cell_y, sy);
+    EXPECT_EQ(air_queue_open, 0) << "the queue's panel it meets closes";
+    click_areas_begin();
+    recorded_frame();
+    EXPECT_TRUE(click_areas_recorded_panel("race_panel")) << "the race panel shows";
+    EXPECT_EQ(world_substate, 12);
+  }
   air_queue_open = service_open = 0, world_substate = 0;
   ui_backend = &ui_backend_gl;
 }

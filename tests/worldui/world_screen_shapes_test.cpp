@@ -260,6 +260,32 @@ TEST_F(WorldScreenShapes, OnlineTheToolbarsOpenPanels) {
   objects_open = 0;
 }
 
+// The timed service's panel stands below the goal panel on a 4:3 or 5:4 screen, and with five log
+// entries or more (by its height) it reached down into the open chat's place in the lower left: the
+// chat's close button and tabs lay under it. Every length of the log the game keeps, with the
+// chat open and the service running or not, at every shape.
+TEST_F(WorldScreenShapes, TheServicesLogNeverReachesTheOpenChat) {
+  online_with_everything();
+  chat_with_a_line();
+  chat_open = 1;
+  service_open = 1;
+  const uint8_t kinds[SERVICE_ENTRIES_MAX] = {3, 5, 9, 10, 11, 13, 17, 19};
+  for (int32_t active : {0, 1})
+    for (int32_t count : {0, 4, 5, (int32_t)SERVICE_ENTRIES_MAX}) {
+      NetService& sv = net_service;
+      sv = NetService{};
+      sv.active = active, sv.variant = 1, sv.minutes_left = 185, sv.value_a = 3, sv.value_b = 12;
+      for (int32_t i = 0; i < count; i++)
+        sv.entries[i] = ServiceEntry{(uint16_t)(i * 37), kinds[i], (uint8_t)(i % 4), (uint16_t)(120 + i), (uint16_t)(7 + i)};
+      sv.count = count;
+      check_click_areas_every_shape("online world, the chat open, the service " + std::string(active ? "running" : "idle") +
+                                        " with " + std::to_string(count) + " log entries",
+                                    [] { return world_frame() && click_areas_recorded_panel("service_body"); });
+    }
+  service_open = 0, chat_open = 0;
+  net_service = NetService{};
+}
+
 // The air combat queue, the timed service and the own objects list open under the toolbar's
 // icons, where an invitation and the airship's pop-up stand too, and two of them could be open
 // at once over each other: the queue and the own objects list, the queue and the service, an
