@@ -628,6 +628,11 @@ void input_drag_camera(int32_t x, int32_t y) {
   }
 }
 
+// An event read and left for the next frame: a key press or a left press that came after a key
+// press in the same frame.
+static PlatEvent s_held_event;
+static int32_t s_event_held = 0;
+
 int32_t input_raw_dx = 0, input_raw_dy = 0;
 int32_t input_raw_seen = 0;
 int32_t input_raw_registered = 0;
@@ -651,6 +656,7 @@ void input_reset() {
   input_raw_seen = 0;
   input_raw_registered = 0;
   input_cursor_clipped = 0;
+  s_event_held = 0;
 }
 
 void input_raw_mouse(int32_t dx, int32_t dy) {
@@ -777,11 +783,31 @@ void input_pick() {
 
 // ---- the window procedure ---------------------------------------------------------------
 
+const PlatEvent* app_pump_held() { return s_event_held ? &s_held_event : nullptr; }
+
 int32_t app_pump_events(bool (*next)(PlatEvent*)) {
   PlatEvent ev;
-  while (next(&ev)) {
+  bool keyed = false;
+  for (;;) {
+    if (s_event_held) {
+      ev = s_held_event;
+      s_event_held = 0;
+    } else if (!next(&ev)) {
+      break;
+    }
+    bool press = ev.kind == PLAT_EVENT_BUTTON_DOWN && ev.button == PLAT_BUTTON_LEFT;
+    bool key = ev.kind == PLAT_EVENT_KEY_DOWN && !ev.repeat && !ev.system;
+    // One key press a frame, with the characters it types: the keys go to the windows the last
+    // frame drew, so the next key or click waits for the frame that shows what this one did (a
+    // window it opened takes what is typed after it).
+    if (keyed && (key || press)) {
+      s_held_event = ev;
+      s_event_held = 1;
+      return 0;
+    }
     app_wndproc(&ev);
-    if (ev.kind == PLAT_EVENT_BUTTON_DOWN && ev.button == PLAT_BUTTON_LEFT) return 1;
+    if (press) return 1;
+    keyed = keyed || key;
   }
   return 0;
 }

@@ -30,10 +30,15 @@ extern float ui_scale;
 // The window procedure: one platform event.
 void app_wndproc(const PlatEvent* ev);
 // Once a frame: the waiting events to the window procedure, up to and including the first left
-// press. The screens read a click while they draw, so what follows it (another click, the
-// characters typed into the field it focuses) waits for the next frame. `next` is the event
-// source (the platform's queue; a test's list). 1 when it stopped at a left press.
+// press, and at most one key press with the characters it types. The screens read a click while
+// they draw, so what follows it (another click, the characters typed into the field it focuses)
+// waits for the next frame; the keys go to the windows the last frame drew, so a second key (or a
+// click after a key) waits for the frame that shows what the first did, held until the next call.
+// `next` is the event source (the platform's queue; a test's list). 1 when it stopped at a left
+// press.
 int32_t app_pump_events(bool (*next)(PlatEvent*));
+// The event held for the next frame, if any.
+const PlatEvent* app_pump_held();
 // One key press (auto-repeats are filtered out by the caller).
 void input_key_down(int32_t vk);
 // One typed character (one UTF-16 unit).

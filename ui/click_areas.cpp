@@ -221,8 +221,6 @@ static void watch_click() {
   if (s_click_waited && !input_click && s_click_answered) ui_click_taker = {1, s_click_answer};
   if (!input_click) s_click_answered = 0;
   s_click_waited = input_click != 0;
-  // A click the frame's layout met is the frame's: it ends with it.
-  if (input_click && s_drawing >= 0) s_click_of_frame = 1;
 }
 
 // ---- laying out ------------------------------------------------------------------------------
@@ -239,6 +237,8 @@ static uint32_t label_hash(const char16_t* label) {
 // frame showed it on top under the pointer. x, y, w, h are window pixels before the tall shift.
 static int32_t lay(float x, float y, float w, float h, int32_t kind, UiSite site, uint32_t label, int32_t framed = 0) {
   watch_click();
+  // A click the frame's layout met is the frame's: it ends with it.
+  if (input_click && s_drawing >= 0) s_click_of_frame = 1;
   if (s_unseen) return 0;
   float shown_y = y + (float)ui_y_offset;
   UiClickArea a = {x, shown_y, w, h, kind, site, label, framed, 0};

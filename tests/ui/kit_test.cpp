@@ -91,15 +91,17 @@ TEST_F(KitTest, ButtonHitTestEdges) {
   struct Case {
     int32_t mx, my, hovered;
   } cases[] = {{50, 50, 1}, {149, 74, 1}, {150, 60, 0}, {100, 75, 0}, {49, 60, 0}, {100, 49, 0}};
+  // One button, drawn from one place in the code every frame.
+  auto button = [] { return ui_button(100, 100, 200, 50, u"OK", 1, 20); };
   for (const Case& c : cases) {
     ui_fake_clear();
-    ui_button(100, 100, 200, 50, u"OK", 1, 20);  // the frame the player sees
+    button();  // the frame the player sees
     mouse_x = c.mx;
     mouse_y = c.my;
     ui_hover = 0;
     input_click = 1;
     ui_fake_clear();
-    EXPECT_EQ(ui_button(100, 100, 200, 50, u"OK", 1, 20), c.hovered) << c.mx << "," << c.my;
+    EXPECT_EQ(button(), c.hovered) << c.mx << "," << c.my;
     EXPECT_EQ(ui_hover, c.hovered);
     EXPECT_EQ(input_click, 1 - c.hovered);
   }
@@ -160,10 +162,11 @@ TEST_F(KitTest, ButtonLooks) {
     ui_scale = 2.0f;
     mouse_x = c.hovered ? 250 : 10;
     mouse_y = c.hovered ? 220 : 10;
+    auto button = [&] { ui_button(100, 100, 200, 40, u"Go", c.enabled, 20); };
     ui_fake_clear();
-    ui_button(100, 100, 200, 40, u"Go", c.enabled, 20);  // the frame before, which shows it
+    button();  // the frame before, which shows it
     ui_fake_clear();
-    ui_button(100, 100, 200, 40, u"Go", c.enabled, 20);
+    button();
     auto r = ui_fake_state.rects();
     ASSERT_EQ(r.size(), c.rects) << c.theme << c.enabled << c.hovered;
     expect_rect(r[0], 200, 200, 400, 80, "background");
@@ -269,14 +272,15 @@ TEST_F(KitTest, TallOffsetShiftsDrawingUpAndTheMouseDown) {
   screen_h = 1080;
   mouse_x = 150;
   mouse_y = 1040;
+  auto bottom = [] { return ui_button(100, 1150, 200, 40, u"Bottom", 1, 20); };
   ui_set_tall_offset(1200);
-  ui_button(100, 1150, 200, 40, u"Bottom", 1, 20);  // the frame before, which shows it
+  bottom();  // the frame before, which shows it
   ui_set_tall_offset(0);
   input_click = 1;
   ui_fake_clear();
   ui_set_tall_offset(1200);
   EXPECT_EQ(mouse_y, 1040 + 120);
-  EXPECT_EQ(ui_button(100, 1150, 200, 40, u"Bottom", 1, 20), 1);
+  EXPECT_EQ(bottom(), 1);
   EXPECT_FLOAT_EQ(ui_fake_state.rects()[0]->y, 1030.0f);
   // Text is shifted too.
   EXPECT_FLOAT_EQ(ui_fake_state.colour_passes()[0]->glyphs[0].y, 1150 + (40 - 24) / 2.0f - 120 - 20 * 2 / 46.0f);
