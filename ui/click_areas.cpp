@@ -15,6 +15,8 @@ UiClickText ui_click_texts[UI_CLICK_TEXTS_MAX];
 int32_t ui_click_text_count = 0;
 int8_t ui_click_glyph_ink[UI_GLYPHS][2];
 UiClickTaker ui_click_taker = {};
+int32_t ui_click_takes_next = 0;
+const UiWindow* ui_key_taker = nullptr;
 
 // ---- the frames' stacking ------------------------------------------------------------------
 
@@ -243,6 +245,8 @@ static int32_t lay(float x, float y, float w, float h, int32_t kind, UiSite site
   float shown_y = y + (float)ui_y_offset;
   UiClickArea a = {x, shown_y, w, h, kind, site, label, framed, 0};
   a.occurrence = occurrence_of(kind, site, label, x, shown_y, w, h);
+  a.takes = ui_click_takes_next;
+  ui_click_takes_next = 0;
   Frame& f = drawing();
   if (f.count < UI_CLICK_AREAS_MAX) f.areas[f.count++] = a;
   else f.dropped = 1;
@@ -497,6 +501,7 @@ UiWindow* const* ui_shown_windows(int32_t* count) {
 static bool still_open(const UiWindow* w) { return !w->open || w->open(); }
 
 int32_t ui_windows_key(int32_t vk) {
+  ui_key_taker = nullptr;
   const Frame* f = shown();
   if (!f) return 0;
   // A copy: a handler may open or close windows, and a frame may begin inside it (a test's).
@@ -506,17 +511,22 @@ int32_t ui_windows_key(int32_t vk) {
   for (int32_t i = n - 1; i >= 0; i--) {
     UiWindow* w = list[i];
     if (!still_open(w)) continue;  // closed since the frame drew it
+    ui_key_taker = w;
     if (w->key && w->key(vk)) return 1;
-    if (vk == 0x1B && w->close) {
-      w->close();
+    // Esc stops at the topmost window open: it closes it when it can be closed, and never reaches
+    // what lies under it.
+    if (vk == 0x1B) {
+      if (w->close) w->close();
       return 1;
     }
     if (w->flags & UI_WINDOW_MODAL) return 1;
   }
+  ui_key_taker = nullptr;
   return 0;
 }
 
 int32_t ui_windows_char(int32_t ch) {
+  ui_key_taker = nullptr;
   const Frame* f = shown();
   if (!f) return 0;
   UiWindow* list[UI_FRAME_WINDOWS_MAX];
@@ -525,9 +535,11 @@ int32_t ui_windows_char(int32_t ch) {
   for (int32_t i = n - 1; i >= 0; i--) {
     UiWindow* w = list[i];
     if (!still_open(w)) continue;
+    ui_key_taker = w;
     if (w->chr && w->chr(ch)) return 1;
     if (w->flags & UI_WINDOW_MODAL) return 1;
   }
+  ui_key_taker = nullptr;
   return 0;
 }
 
@@ -613,6 +625,8 @@ void ui_click_areas_reset() {
   s_occurrence_stamp++;
   s_click_answered = s_click_waited = s_click_of_frame = 0;
   ui_click_taker = {};
+  ui_click_takes_next = 0;
+  ui_key_taker = nullptr;
   ui_click_recording = 0;
   ui_click_area_count = 0;
   ui_click_text_count = 0;

@@ -119,6 +119,7 @@ int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int
                   UiSite site) {
   float s = ui_scale;
   float X = x * s, Y = y * s, W = w * s, H = h * s;
+  ui_click_takes_next = enabled ? 1 : 0;
   int32_t hovered = ui_mouse_in_labelled(x, y, w, h, label, site);
   if (hovered && enabled) ui_hover = 1;
   float label_r, label_g, label_b, label_a;

@@ -237,7 +237,8 @@ struct UiWindow {
 // The window is drawn in this frame, over the windows drawn before it: the next keys go to it.
 void ui_window_drawn(UiWindow* w);
 // The windows the last frame drew, topmost first: the key goes to each until one takes it (a
-// modal one takes every key); Esc that none took closes the topmost that has a close. 1 when taken.
+// modal one takes every key); Esc that the topmost open one does not take itself closes it (when it
+// can be closed) and goes no further. 1 when taken.
 int32_t ui_windows_key(int32_t vk);
 // The same for a typed character (no Esc rule). 1 when taken.
 int32_t ui_windows_char(int32_t ch);
@@ -279,6 +280,8 @@ struct UiClickArea {
                      // of its row (ui_mouse_in_one_of); 0 for none
   int32_t framed = 0;      // 1 for a panel the kit drew with its frame (ui_panel), 0 for a bare claim
   int32_t occurrence = 0;  // how many areas of the same place and label on other rectangles came before it
+  int32_t takes = 0;       // 1 for an enabled button of the kit (ui_button, ui_icon_button): it takes every
+                           // click it is shown on top for
 };
 // The last frame drawn, as the pointer and the keys read it: its areas, whether a dialog in it held
 // the whole screen, and the windows it drew in the order drawn.
@@ -297,6 +300,12 @@ struct UiClickTaker {
   UiClickArea area;    // that control's area in the frame that took it
 };
 extern UiClickTaker ui_click_taker;
+// Set by the kit's buttons right before they ask for their area: the area takes every click it gets
+// (an enabled button). Reset by each area laid out.
+extern int32_t ui_click_takes_next;
+// The window that took the last key or character through ui_windows_key or ui_windows_char, null when
+// none did (the screen's own keys had it).
+extern const UiWindow* ui_key_taker;
 
 // What a test collects while ui_click_recording is set: every area in window pixels as shown, in
 // the order laid out, from the last modal layer on (what a layer covers takes no click).
