@@ -47,7 +47,7 @@ void acct_draw_field(float x, float y, float width, const char16_t* label, const
   bool focused = acct_focus == field;
   if (focused && math_sin(6.0f * game_time) > 0.0f) shown[n++] = u'_';
   shown[n] = 0;
-  if (ui_button(x, y + 28.0f, width, 46.0f, shown, 1, 23.0f)) acct_focus = field;
+  if (ui_field(x, y + 28.0f, width, 46.0f, shown, (uint32_t)field + 1, 1, 23.0f)) acct_focus = field;
   if (focused) {
     float s = ui_scale;
     ui_fill_rect(x * s, (y + 72.0f) * s, width * s, 2.0f * s, 1.0f, 0.72f, 0.3f, 1.0f);

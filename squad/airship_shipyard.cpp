@@ -189,7 +189,6 @@ void base_shipyard_page() {
     float yy = ui_text_wrapped(x + 14, y + 36, 424, 14, base_cat(1317), k_airship_shipyard_dim[0], k_airship_shipyard_dim[1], k_airship_shipyard_dim[2]);
     ui_text_wrapped(x + 14, yy, 424, 14, base_cat(blueprints ? 1318 : 1319), k_airship_shipyard_dim[0], k_airship_shipyard_dim[1], k_airship_shipyard_dim[2]);
   }
-  input_click = 0;
 }
 
 // ---- emblem picker ----------------------------------------------------------------------------

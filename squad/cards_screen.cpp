@@ -341,8 +341,8 @@ void card_screen(float x, float w) {
   float tile_w = (w - 20.0f - 10.0f * (float)(nc - 1)) / (float)nc;
   for (int32_t i = 0; i < n; i++)
     card_tile(list[i], x + 10 + (float)(i % nc) * (tile_w + 10), 258 + (float)(i / nc) * (th + 8), tile_w, th, 1);
-  // A click no control took outside the screen's area closes it.
-  if (input_click) {
+  // A click no control took outside the screen's area closes it (once the screen was shown).
+  if (ui_window_click(&base_card_window)) {
     float mx = (float)mouse_x / ui_scale, my = (float)mouse_y / ui_scale;
     if (mx > 270 && my > 66 && (mx < x || my < 78)) card_screen_open = 0;
   }

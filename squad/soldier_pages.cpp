@@ -315,7 +315,7 @@ void squad_page_footer() {
       return;
     }
   }
-  if (input_click && outside && mx > 270.0f && my > 66.0f) squad_detail_page = SQUAD_PAGE_NONE;
+  if (ui_window_click(&squad_page_window) && outside && mx > 270.0f && my > 66.0f) squad_detail_page = SQUAD_PAGE_NONE;
 }
 
 void squad_detail_dispatch(float x, float right) {

@@ -15,6 +15,9 @@ UiClickText ui_click_texts[UI_CLICK_TEXTS_MAX];
 int32_t ui_click_text_count = 0;
 int8_t ui_click_glyph_ink[UI_GLYPHS][2];
 UiClickTaker ui_click_taker = {};
+UiClickSwallow ui_click_swallow = {};
+// The area laid out last in the frame under way.
+static UiClickArea s_last_laid = {};
 int32_t ui_click_takes_next = 0;
 const UiWindow* ui_key_taker = nullptr;
 
@@ -73,7 +76,7 @@ struct Occurrences {
   int32_t count;
   float x, y, w, h;
 };
-enum { OCCURRENCE_SLOTS = 4096 };
+enum { OCCURRENCE_SLOTS = 4096, SITE_ONLY = 16 };
 static Occurrences s_occurrences[OCCURRENCE_SLOTS];
 static uint32_t s_occurrence_stamp = 1;
 
@@ -162,14 +165,24 @@ static int32_t seen_on_top(const UiClickArea& a) {
   const Frame* f = shown();
   if (!f) return 0;
   if (a.kind == UI_CLICK_SCENE) return !s_stack_interface && !f->screen_held;
-  for (int32_t k = s_stack_count - 1; k >= 0; k--) {
+  int32_t found = -1;
+  for (int32_t k = s_stack_count - 1; k >= 0 && found < 0; k--)
+    if (same_control(f->areas[s_stack[k]], a)) found = k;
+  // A place that laid out one area in the last frame is one control whatever its label says now
+  // (a toggle's text, a countdown): the first area of the same place in this frame is it.
+  for (int32_t k = s_stack_count - 1; k >= 0 && found < 0 && a.site_occurrence == 0; k--) {
     const UiClickArea& seen = f->areas[s_stack[k]];
-    if (!same_control(seen, a)) continue;
-    for (int32_t j = k + 1; j < s_stack_count; j++)
-      if (lies_over(f->areas[s_stack[j]], seen)) return 0;
-    return 1;
+    if (seen.kind != a.kind || !same_site(seen.site, a.site) || seen.site_occurrence != 0) continue;
+    bool alone = true;
+    for (int32_t i = 0; i < f->count && alone; i++)
+      alone = &f->areas[i] == &seen || f->areas[i].kind != a.kind || !same_site(f->areas[i].site, a.site) ||
+              f->areas[i].site_occurrence == 0;
+    if (alone) found = k;
   }
-  return 0;
+  if (found < 0) return 0;
+  for (int32_t j = found + 1; j < s_stack_count; j++)
+    if (lies_over(f->areas[s_stack[j]], f->areas[s_stack[found]])) return 0;
+  return 1;
 }
 
 int32_t ui_pointer_on_interface() {
@@ -219,8 +232,12 @@ static int32_t s_click_waited = 0;
 // frame's, and ends with it (one that comes after the frame's last area waits for the next frame).
 static int32_t s_click_of_frame = 0;
 
-static void watch_click() {
+static void watch_click(const UiClickArea* next = nullptr) {
   if (s_click_waited && !input_click && s_click_answered) ui_click_taker = {1, s_click_answer};
+  if (s_click_waited && !input_click && !s_click_answered) {
+    ui_click_swallow = {1, s_last_laid, next ? *next : UiClickArea{}};
+    if (!next) ui_click_swallow.after.kind = -1;
+  }
   if (!input_click) s_click_answered = 0;
   s_click_waited = input_click != 0;
 }
@@ -238,16 +255,21 @@ static uint32_t label_hash(const char16_t* label) {
 // Lays the area out in the frame's stacking (and in a test's record) and says whether the last
 // frame showed it on top under the pointer. x, y, w, h are window pixels before the tall shift.
 static int32_t lay(float x, float y, float w, float h, int32_t kind, UiSite site, uint32_t label, int32_t framed = 0) {
-  watch_click();
+  {
+    UiClickArea next = {x, y + (float)ui_y_offset, w, h, kind, site, label};
+    watch_click(&next);
+  }
   // A click the frame's layout met is the frame's: it ends with it.
   if (input_click && s_drawing >= 0) s_click_of_frame = 1;
   if (s_unseen) return 0;
   float shown_y = y + (float)ui_y_offset;
   UiClickArea a = {x, shown_y, w, h, kind, site, label, framed, 0};
   a.occurrence = occurrence_of(kind, site, label, x, shown_y, w, h);
+  a.site_occurrence = occurrence_of(kind + SITE_ONLY, site, 0, x, shown_y, w, h);
   a.takes = ui_click_takes_next;
   ui_click_takes_next = 0;
   Frame& f = drawing();
+  s_last_laid = a;
   if (f.count < UI_CLICK_AREAS_MAX) f.areas[f.count++] = a;
   else f.dropped = 1;
   if (ui_click_recording && ui_click_area_count < UI_CLICK_AREAS_MAX) ui_click_areas[ui_click_area_count++] = a;
@@ -492,6 +514,8 @@ int32_t ui_window_shown(const UiWindow* w) {
   return 0;
 }
 
+int32_t ui_window_click(const UiWindow* w) { return input_click && ui_window_shown(w) ? 1 : 0; }
+
 UiWindow* const* ui_shown_windows(int32_t* count) {
   const Frame* f = shown();
   *count = f ? f->window_count : 0;
@@ -566,7 +590,9 @@ void ui_click_frame_begin() {
   }
   s_click_answered = 0;
   s_click_waited = s_click_of_frame = input_click != 0;
-  if (input_click) ui_click_taker = {};
+  s_last_laid = UiClickArea{};
+  s_last_laid.kind = -1;
+  if (input_click) ui_click_taker = {}, ui_click_swallow = {};
 }
 
 void ui_click_frame_end() {
@@ -580,7 +606,9 @@ void ui_click_frame_end() {
   // What the frame did not draw is closed, unless it is kept on purpose or opened during the frame.
   for (int32_t i = 0; i < s_all_window_count; i++) {
     UiWindow* w = s_all_windows[i];
-    if ((w->flags & UI_WINDOW_KEPT) || !s_open_at_begin[i] || !w->close || w->drawn_frame == f.number) continue;
+    if ((w->flags & UI_WINDOW_KEPT) || (w->kept && w->kept()) || !s_open_at_begin[i] || !w->close ||
+        w->drawn_frame == f.number)
+      continue;
     if (still_open(w)) w->close();
   }
   s_shown = s_drawing;
@@ -627,6 +655,7 @@ void ui_click_areas_reset() {
   ui_click_taker = {};
   ui_click_takes_next = 0;
   ui_key_taker = nullptr;
+  ui_click_swallow = {};
   ui_click_recording = 0;
   ui_click_area_count = 0;
   ui_click_text_count = 0;

@@ -121,15 +121,16 @@ void ui_frame() {
   // The failure dialog is modal and takes every click: the summary waits behind it, as the joint
   // events panel does.
   if (wui_events_summary_open && state == WORLD && !s_nested && !ui_failure_dialog_shown()) {
-    // The world screen is drawn under the summary without the click (a view of it that swallows
-    // the clicks it does not take would take the summary's); the summary's layer lies over it.
+    // Once the summary was shown, the world screen is drawn under it without the click (a view of
+    // it that swallows the clicks it does not take would take the summary's); the summary's layer
+    // lies over it. In the summary's first frame the click is what the player saw there.
     int32_t click = input_click;
-    input_click = 0;
+    if (ui_window_shown(&wui_summary_window)) input_click = 0;
     s_nested = 1;
     ui_frame();
     ui_set_tall_offset(0);
     s_nested = 0;
-    input_click = click;
+    if (ui_window_shown(&wui_summary_window)) input_click = click;
     wui_events_summary();
     return;
   }
@@ -197,16 +198,18 @@ void ui_frame_and_event_panel() {
   // unless the failure dialog holds the screen: that one is modal and takes every click.
   int32_t panel = wui_event_panel_open && (game_state == WORLD || (game_state == BASE && wmode)) &&
                   !ui_failure_dialog_shown();
-  // The screen under it is drawn without the click, as under the world events summary.
+  // The screen under it is drawn without the click once the panel was shown, as under the world
+  // events summary.
   int32_t held_click = 0;
-  if (panel) {
+  bool hold = panel && ui_window_shown(&wui_event_panel_window);
+  if (hold) {
     held_click = input_click;
     input_click = 0;
   }
   ui_frame();
   ui_set_tall_offset(0.0f);
   if (panel) {
-    input_click = held_click;
+    if (hold) input_click = held_click;
     wui_event_panel();
   }
 }

@@ -98,6 +98,11 @@ void ui_rivet(float x, float y, float alpha);
 // A button in units with its label at size units; 1 on the frame it takes the click.
 int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int32_t enabled, float size,
                   UiSite site = UI_HERE);
+// A text field drawn as a button that shows its text (and its caret): known from one frame to the
+// next by which (not 0) rather than by the text, which changes as it is typed and as the caret
+// blinks. 1 on the frame it takes the click (the field takes the focus).
+int32_t ui_field(float x, float y, float w, float h, const char16_t* shown, uint32_t which, int32_t enabled, float size,
+                 UiSite site = UI_HERE);
 // The least size in units a control's label is drawn at, so that it stays readable on every
 // screen: a label that would need less runs past its button instead, and its layout gives it
 // room (a second row of buttons, a taller dialog).
@@ -123,8 +128,9 @@ void ui_set_tall_offset(float design_height);
 //    interface (a cell, a soldier, a ship) is picked only where the last frame showed nothing of
 //    the interface. A control is known from one frame to the next by the place in the code that
 //    asks for it (its UiSite), its label or number, and how many of the same came before it in its
-//    frame, so a list that moves between frames does not misplace it; a control in the first frame
-//    it is drawn takes no click. A click not taken in its frame ends with it.
+//    frame, so a list that moves between frames does not misplace it; a place that laid out one
+//    area is one control whatever its label says (a toggle's text, a countdown); a control in the
+//    first frame it is drawn takes no click. A click not taken in its frame ends with it.
 // 2. The keys. A window, form, pop-up or pending choice gives the kit its keys as it is drawn
 //    (ui_window_drawn); a key or a typed character goes only to those the last frame drew, the
 //    topmost first, and Esc closes the topmost of them before it reaches the screen under it.
@@ -233,6 +239,8 @@ struct UiWindow {
   int32_t (*chr)(int32_t ch);   // a typed character (one UTF-16 unit, or 8 for Backspace): 1 when taken
   int32_t flags;                // UI_WINDOW_KEPT, UI_WINDOW_MODAL
   uint32_t drawn_frame;         // the kit's: the interface frame that last drew it
+  bool (*kept)() = nullptr;     // while it says so, the window is kept open undrawn (a dialog that cannot
+                                // be left yet); null: as its flags say
 };
 // The window is drawn in this frame, over the windows drawn before it: the next keys go to it.
 void ui_window_drawn(UiWindow* w);
@@ -244,6 +252,10 @@ int32_t ui_windows_key(int32_t vk);
 int32_t ui_windows_char(int32_t ch);
 // 1 when the last frame drew the window.
 int32_t ui_window_shown(const UiWindow* w);
+// The frame's click for a window's own reading of a click beside or on its body (a click beside a
+// pop-up closes it): 0 in the first frame the window is drawn, where the click is what the player
+// saw there, which took it or let it end with the frame.
+int32_t ui_window_click(const UiWindow* w);
 // The game's table of every window (app/ installs it at start): what a frame that does not draw
 // one closes.
 void ui_windows_install(UiWindow* const* all, int32_t count);
@@ -282,6 +294,8 @@ struct UiClickArea {
   int32_t occurrence = 0;  // how many areas of the same place and label on other rectangles came before it
   int32_t takes = 0;       // 1 for an enabled button of the kit (ui_button, ui_icon_button): it takes every
                            // click it is shown on top for
+  int32_t site_occurrence = 0;  // how many areas of the same place, whatever their label, on other rectangles
+                                // came before it: a place with one area is one control whose label may change
 };
 // The last frame drawn, as the pointer and the keys read it: its areas, whether a dialog in it held
 // the whole screen, and the windows it drew in the order drawn.
@@ -300,6 +314,14 @@ struct UiClickTaker {
   UiClickArea area;    // that control's area in the frame that took it
 };
 extern UiClickTaker ui_click_taker;
+// Where the click waiting at the frame's start went without a control of the kit taking it (code
+// that swallowed it: a panel's body, a view's end): the areas laid out last before and first after
+// it went (kind -1 for none), for a check to name the place.
+struct UiClickSwallow {
+  int32_t swallowed;
+  UiClickArea before, after;
+};
+extern UiClickSwallow ui_click_swallow;
 // Set by the kit's buttons right before they ask for their area: the area takes every click it gets
 // (an enabled button). Reset by each area laid out.
 extern int32_t ui_click_takes_next;

@@ -151,7 +151,7 @@ void wui_events_summary() {
     text_at(x0 + 16.0f, y + 11.0f, fit_size(t.text(), 18.0f, 10.0f, room), t.text(), k_text, 1.0f, 0);
   }
 
-  if (!input_click) return;
+  if (!ui_window_click(&wui_summary_window)) return;
   input_click = 0;
   wui_events_summary_open = 0;
   if (hovered >= 0) wui_focus_cell((int32_t)l.entries[hovered].v2, (int32_t)l.entries[hovered].v3);

@@ -94,12 +94,12 @@ static bool can_invite(uint32_t id) {
 // The nick field drawn as a button: the text with a caret blinking twice a second while it has
 // focus, or the hint while it is empty and without focus. 1 when it was clicked.
 int32_t wui_text_field(float x, float y, float w, float h, const char16_t* text, int32_t focus, float size,
-                       int32_t enabled) {
+                       int32_t enabled, UiSite site) {
   char16_t shown[16];
   char16_t* p = wstr_copy_bounded(shown, shown + 14, text);
   if (focus && (math_trunc_int(game_time * 2.0f) & 1)) wstr_copy_bounded(p, shown + 16, u"_");
   const char16_t* label = !text[0] && !focus ? cat(1659) : shown;
-  return ui_button(x, y, w, h, label, enabled, size);
+  return ui_field(x, y, w, h, label, 1, enabled, size, site);
 }
 
 static void status_square(float x, float y, int32_t online) {

@@ -282,7 +282,7 @@ void wui_event_panel() {
   ui_click_modal_layer();
   ui_window_drawn(&wui_event_panel_window);
   bool over = ui_mouse_over(X - 430.0f, 110.0f, 860.0f, shown_h) != 0;
-  if (input_click && !over) {
+  if (ui_window_click(&wui_event_panel_window) && !over) {
     wui_event_panel_open = 0;
     input_click = 0;
     return;

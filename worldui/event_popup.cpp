@@ -21,6 +21,7 @@
 #include "world/ship.h"
 #include "world/world.h"
 #include "worldui/world_screen.h"
+#include "worldui/worldui.h"
 
 // Language-block texts (byte positions) of the four kinds: the title, the three situations and
 // the two answers.

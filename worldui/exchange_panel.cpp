@@ -21,6 +21,7 @@
 #include "worldui/panel_text.h"
 #include "worldui/trade_panels.h"
 #include "worldui/world_hud.h"
+#include "worldui/worldui.h"
 
 using namespace wpanel;
 

@@ -240,7 +240,7 @@ void price_field(float C) {
   // The caret blinks on during odd half-seconds.
   if (wui_shop_amount_focus && (math_floor_int(game_time * 2.0f) & 1)) field.add(u"_");
   // The field and its two steps end where the quantity row's last button ends, inside the pane.
-  if (ui_button(C + 210.0f, 376.0f, 180.0f, 38.0f, field.text(), 1, 20.0f)) wui_shop_amount_focus = 1;
+  if (ui_field(C + 210.0f, 376.0f, 180.0f, 38.0f, field.text(), 1, 1, 20.0f)) wui_shop_amount_focus = 1;
   if (wui_shop_amount_focus) market_fill(C + 220.0f, 412.0f, 160.0f, 3.0f, MARKET_GOLD[0], MARKET_GOLD[1], MARKET_GOLD[2], 1.0f);
   int32_t step = shift_held() ? 100 : 10;
   if (ui_button(C + 396.0f, 376.0f, 44.0f, 38.0f, u" - ", wui_shop_amount >= 2, 18.0f)) {

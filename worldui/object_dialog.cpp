@@ -218,8 +218,7 @@ static bool dialog_leavable() {
   return !((sub == 4 && !world_event_prompt.raid) || (sub == 1 && wui_ambush_flag));
 }
 
-// The dialog's Leave, where it is offered. A dialog that cannot be left stays open when a frame does
-// not draw it (the player comes back to it).
+// The dialog's Leave, where it is offered.
 static void dialog_leave() {
   if (!dialog_leavable()) return;
   world_substate = 0;
@@ -356,9 +355,11 @@ bool wui_object_dialog_box(float W, float box[4]) {
   return true;
 }
 
+// A dialog that cannot be left (the raid the player must fight, an ambush) stays open while a frame
+// does not draw it: the player comes back to it.
 UiWindow wui_object_dialog_window = {"dialog of what the airship met",
                                      [] { return world_substate != 0 && world_substate != 10 && world_substate != 12; },
-                                     dialog_leave, dialog_key, nullptr, 0, 0};
+                                     dialog_leave, dialog_key, nullptr, 0, 0, [] { return !dialog_leavable(); }};
 
 int32_t wui_object_dialog(float scale, float W) {
   int32_t sub = world_substate;

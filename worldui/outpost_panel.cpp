@@ -29,6 +29,7 @@
 #include "worldui/outposts.h"
 #include "worldui/panel_text.h"
 #include "worldui/world_screen.h"
+#include "worldui/worldui.h"
 
 using namespace wpanel;
 

@@ -16,6 +16,7 @@
 #include "worldui/holdings.h"
 #include "worldui/panel_text.h"
 #include "worldui/toolbar_panels.h"
+#include "worldui/worldui.h"
 
 using namespace wpanel;
 
@@ -125,6 +126,6 @@ int32_t wui_own_objects_panel(float scale, float W) {
       return 1;
     }
   }
-  if (input_click) objects_open = 0;  // the click goes on to what lies under it
+  if (ui_window_click(&wui_objects_window)) objects_open = 0;  // the click goes on to what lies under it
   return 0;
 }

@@ -27,6 +27,7 @@
 #include "world/server_lists.h"
 #include "world/world.h"
 #include "worldui/panel_text.h"
+#include "worldui/worldui.h"
 
 using namespace wpanel;
 

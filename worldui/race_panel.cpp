@@ -24,6 +24,7 @@
 #include "world/world.h"
 #include "worldui/panel_text.h"
 #include "worldui/toolbar_panels.h"
+#include "worldui/worldui.h"
 
 using namespace wpanel;
 

@@ -11,6 +11,7 @@
 #include "ui/ui.h"
 #include "worldui/panel_text.h"
 #include "worldui/trade_panels.h"
+#include "worldui/worldui.h"
 
 using namespace wpanel;
 

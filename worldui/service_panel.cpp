@@ -18,6 +18,7 @@
 #include "worldui/chat.h"
 #include "worldui/panel_text.h"
 #include "worldui/toolbar_panels.h"
+#include "worldui/worldui.h"
 
 using namespace wpanel;
 
@@ -215,7 +216,7 @@ int32_t service_body(float X, float W) {
     return 1;
   }
   bool over = ui_mouse_over(x, top, pw, h) != 0;
-  if (!input_click) return 0;
+  if (!ui_window_click(&wui_service_window)) return 0;
   if (!over) {
     service_open = 0;  // the click goes on to what lies under it
     return 0;

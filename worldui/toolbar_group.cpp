@@ -24,8 +24,10 @@
 #include "world/world.h"
 #include "worldui/holdings.h"
 #include "worldui/panel_text.h"
+#include "worldui/poi_dialog.h"
 #include "worldui/social_panels.h"
 #include "worldui/toolbar_panels.h"
+#include "worldui/world_panels.h"
 #include "worldui/world_screen.h"
 #include "worldui/worldui.h"
 
@@ -59,8 +61,9 @@ static float s_invitation_deadline = 0.0f;  // the deadline of the invitation la
 static float s_panel_opened = -1.0e9f;      // when the open panel opened
 static float s_panel_floor = -1.0f;         // the least top of the open panel (units); -1: not placed yet
 static bool s_popup_due = false;            // the airship's pop-up showed in the last frame
-static float s_race_opened = -1.0e9f;       // when the race panel opened
-static bool s_race_open = false;            // the race panel was open in the last frame
+static float s_race_opened = -1.0e9f;       // when the dialog at the bottom (the race panel, a landmark's,
+                                            // what the airship met) opened
+static int32_t s_race_open = 0;             // the dialog's sub-state as last seen, 0 none
 
 void wui_toolbar_panels_reset() {
   wui_invitation_place = {};
@@ -69,7 +72,7 @@ void wui_toolbar_panels_reset() {
   s_panel_floor = -1.0f;
   s_popup_due = false;
   s_race_opened = -1.0e9f;
-  s_race_open = false;
+  s_race_open = 0;
 }
 
 static void close_toolbar_panels() { air_queue_open = service_open = objects_open = 0; }
@@ -86,14 +89,22 @@ void wui_toolbar_panel_opened(int32_t which) {
   s_panel_floor = -1.0f;
 }
 
-// Notes when the race panel opened: from the map or the race notice, further down the frame, it is
-// seen as the toolbar's step begins the next frame; on the arrival of the race icon's trip, in the
-// middle of the toolbar, it is seen by the panels under the icons drawn after the icon, for which it
-// is the newest at once.
+// Notes when the dialog at the bottom opened (the race panel, a landmark's dialog, one of what the
+// airship met): from the map or the race notice, further down the frame, it is seen as the toolbar's
+// step begins the next frame; on the arrival of the race icon's trip, in the middle of the toolbar,
+// it is seen by the panels under the icons drawn after the icon, for which it is the newest at once.
 static void note_race_panel() {
-  bool race = world_substate == 12;
-  if (race && !s_race_open) s_race_opened = game_time;
-  s_race_open = race;
+  int32_t sub = world_substate;
+  if (sub != 0 && sub != s_race_open) s_race_opened = game_time;
+  s_race_open = sub;
+}
+
+// The dialog at the bottom's rectangle in units and its window, false when none shows.
+static bool bottom_dialog(float W, float box[4], UiWindow** window) {
+  if (race_panel_box(W, box)) return *window = &wui_race_panel_window, true;
+  if (wui_poi_dialog_box(W, box)) return *window = &wui_poi_window, true;
+  if (wui_object_dialog_box(W, box)) return *window = &wui_object_dialog_window, true;
+  return false;
 }
 
 float wui_toolbar_panel_top(float x, float w, float h, float top) {
@@ -105,13 +116,17 @@ float wui_toolbar_panel_top(float x, float w, float h, float top) {
   if (s_panel_floor < 0.0f) s_panel_floor = meets(top) ? v.y + v.h + 10.0f : 0.0f;
   float y = math_fmax(top, s_panel_floor);
   if (v.since > s_panel_opened && meets(y)) return -1.0f;
-  // The race panel between the chat and the right-hand column reaches up to these panels on a
-  // narrow screen: of the two, the one opened last closes the other where they would meet.
-  float race[4];
-  if (race_panel_box((float)screen_w / ui_scale, race) && x < race[2] && race[0] < x + w && y < race[3] &&
-      race[1] < y + h) {
+  // The dialog at the bottom between the chat and the right-hand column (the race panel, a
+  // landmark's, what the airship met) reaches up to these panels on a narrow screen or under a long
+  // panel: of the two, the one opened last closes the other where they would meet (a dialog that
+  // cannot be left stays, and the panel closes).
+  float box[4];
+  UiWindow* dialog = nullptr;
+  if (bottom_dialog((float)screen_w / ui_scale, box, &dialog) && x < box[2] && box[0] < x + w && y < box[3] &&
+      box[1] < y + h) {
     if (s_race_opened > s_panel_opened) return -1.0f;
-    world_substate = 0;
+    dialog->close();
+    if (dialog->open()) return -1.0f;
   }
   return y;
 }
@@ -419,8 +434,14 @@ int32_t wui_toolbar_group(float scale, float width) {
     wui_ship_approach_update();
     if (const ToolbarWindow* shown = shown_window()) r = shown->draw(scale, W);
   }
-  // The invitation stands over the view open under the icons: drawn after it, it lies on top. An
-  // answer takes the click; the step draws on, so that the markers stay in that frame.
+  // The invitation stands over the view open under the icons: drawn after it, it lies on top, and
+  // over a view it comes with a layer that holds the view aside until it is answered or its time
+  // runs out, so that no control of the view lies half under it. An answer takes the click; the
+  // step draws on, so that the markers stay in that frame.
+  if ((dialog || r) && net_invitation.deadline > game_time) {
+    ui_click_modal_layer();
+    ui_fill_rect(0.0f, 0.0f, (float)screen_w, (float)screen_h, 0.0f, 0.0f, 0.0f, 0.45f);
+  }
   int32_t answered = invitation_drawn(W);
   if (dialog || r) return held(r | answered);
   // The small group's box stands in the right-hand column, below the cell shown there: the WORLD
