@@ -492,11 +492,30 @@ void over_the_screen(StateRng& r, StateNotes& n) {
 
 }  // namespace
 
-bool generate(StateRng& r, StateNotes& n, bool online) {
+bool offline_world() {
   if (!world_sim_reset(7)) return false;
   world_reveal_around();
   for (int32_t i = 0; i < 4; i++) unit_init_recruit(&squad_roster[i], i);
   game_state = WORLD;
+  return true;
+}
+
+void online_world_around() {
+  online_mode = 1, net_state = NET_ONLINE, net_test_capture = 1;
+  account_id = 0x5150;
+  wstr_copy(acct_nick, u"Aster");
+  set_up_world();
+  data_rules[2874] = 1;  // the air combat queue is offered
+}
+
+bool online_world() {
+  if (!offline_world()) return false;
+  online_world_around();
+  return true;
+}
+
+bool generate(StateRng& r, StateNotes& n, bool online) {
+  if (!offline_world()) return false;
   if (!online) {
     select_cell(r, n, false);
     if (r.chance(15)) {
@@ -507,11 +526,7 @@ bool generate(StateRng& r, StateNotes& n, bool online) {
     if (r.chance(20)) ui_notify(catalog_text[1030]), n.add("a notice");
     return true;
   }
-  online_mode = 1, net_state = NET_ONLINE, net_test_capture = 1;
-  account_id = 0x5150;
-  wstr_copy(acct_nick, u"Aster");
-  set_up_world();
-  data_rules[2874] = 1;  // the air combat queue is offered
+  online_world_around();
   if (r.chance(50)) set_up_outposts(), n.add("outposts");
   if (r.chance(85)) {
     int32_t lines = r.range(0, CHAT_HISTORY_MAX);
