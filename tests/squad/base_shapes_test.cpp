@@ -72,12 +72,15 @@ struct BaseShapes : ::testing::Test {
   }
   // The times the view has swayed furthest to the right and to the left (a period of 8 pi).
   static constexpr float k_sway_right = 2.0f * 3.14159265f, k_sway_left = 6.0f * 3.14159265f;
-  // One frame of the interface over the view, a click at the pixel (x, y) when click is set.
+  // The pointer at the pixel (x, y) over the view as it stands: a frame of the interface that the
+  // player sees there, then the frame that answers the pointer, with a click when click is set.
   static void frame(float x, float y, bool click) {
     camera();
     mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    input_click = 0;
+    ui_fake_clear();
+    base_campaign_screen();
     input_click = click ? 1 : 0;
-    ui_click_frame_begin();
     ui_fake_clear();
     base_campaign_screen();
   }
