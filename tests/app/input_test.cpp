@@ -692,7 +692,7 @@ TEST_F(Input, AFrameTakesEventsUpToItsFirstClick) {
   EXPECT_EQ(std::u16string(acct_password), u"b");
   EXPECT_EQ(mouse_x, 300);
   EXPECT_EQ(s_pending.size(), 1u);
-  input_click = 0;
+  input_click = 0;  // read by that frame's screen as well
   frame();
   EXPECT_EQ(app_pump_events(next_pending), 0);
   EXPECT_EQ(std::u16string(acct_password), u"bc");
