@@ -51,6 +51,7 @@
 #include "ui/notify.h"
 #include "ui/report.h"
 #include "ui/screens.h"
+#include "ui/ui.h"
 #include "world/cell_model.h"
 #include "world/cells.h"
 #include "world/server_lists.h"
