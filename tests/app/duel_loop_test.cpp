@@ -34,6 +34,7 @@
 #include "support/test_duel_relay.h"
 #include "support/test_game_server.h"
 #include "support/ui_fake.h"
+#include "ui/frame.h"
 #include "ui/notify.h"
 #include "ui/ui.h"
 #include "worldui/worldui.h"
@@ -49,6 +50,17 @@ bool run_frames(Done done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return false;
+}
+
+// The interface frame the player sees after the updates, drawn as the game draws it (on the
+// recording backend, 1920 x 1080): the next key goes to the windows it drew, the give-up prompt.
+void frame_seen() {
+  const UiBackend* kept = ui_backend;
+  ui_fake_install();
+  screen_w = 1920, screen_h = 1080, ui_scale = 1.0f;
+  ui_frame_and_event_panel();
+  ui_click_frame_end();
+  ui_backend = kept;
 }
 
 // The other player (the host, or the guest when the game challenges): what the relay sends it,
@@ -271,8 +283,11 @@ TEST(NetDuelLoop, ADuelGivenUpIsLostAtOnceByTheSideThatGaveUpWhateverComesLater)
     }
 
     if (c.game_gives_up) {
+      // Esc opens "Give up?", and Enter on the prompt the next frame shows answers it.
+      frame_seen();
       input_key_down(27);
       ASSERT_EQ(duel_surrender_prompt, 1);
+      frame_seen();
       input_key_down(13);
       EXPECT_EQ(game_state, (uint32_t)LOSE) << "its screen says so at once";
       if (!c.game_hosts) {

@@ -66,6 +66,13 @@ struct DuelOfTwo {
     if (!x_program_exists("xdotool")) return "xdotool is not installed";
     return "";
   }
+  // The new account's recovery code is shown once over the world, and takes every key while it
+  // shows: the player goes on by its button (once a frame has shown it) before pressing B.
+  static void go_on_from_the_code(TestGameProcess& g) {
+    g.settle();
+    g.click(C + 20 + 150, 546 + 27);  // "continue"
+    g.settle();
+  }
   void begin() {
     accounts.send_rules = true;
     test_duel_relay_install(server, relay, &accounts);
@@ -76,16 +83,18 @@ struct DuelOfTwo {
     ASSERT_TRUE(guest.start({"DV_TEST_SPEED=16"}));
     guest_id = test_register_by_input(guest, progress, "Wren5", "duel-pass-42");
     ASSERT_NE(guest_id, 0u) << guest.log();
+    go_on_from_the_code(guest);
     ASSERT_TRUE(guest.key("b"));
     ASSERT_TRUE(progress.wait_line(guest, "MODE BASE")) << guest.log();
-    // The host calls it as soon as it is online in its base.
+    // The host calls it as soon as it is online and its world shows the duel's pop-ups, once it
+    // went on from its recovery code; the call's waiting pop-up then takes every key, and the host
+    // waits in the world for the answer.
     ASSERT_TRUE(host.start(
         {"DV_TEST_SPEED=16", "DV_TEST_DUEL_AUTO=1", "DV_TEST_DUEL_CALL=" + std::to_string(guest_id)}));
     host_id = test_register_by_input(host, progress, "Heron8", "duel-pass-42");
     ASSERT_NE(host_id, 0u) << host.log();
     ASSERT_NE(host_id, guest_id);
-    ASSERT_TRUE(host.key("b"));
-    ASSERT_TRUE(progress.wait_line(host, "MODE BASE")) << host.log();
+    go_on_from_the_code(host);
     // The invitation names the host; the guest accepts with the popup's first answer.
     ASSERT_TRUE(progress.wait_line(guest, "DUEL invitation from " + std::to_string(host_id))) << guest.log();
     guest.shot("online_duel_invitation_ru.png");

@@ -428,17 +428,35 @@ TEST(PointActions, NoPointWithoutActionPointsOrForAMachine) {
 
 // ---- the keys reach the orders through the window procedure ----
 
+// A frame of the battle's interface as the game draws it, on the recording backend: the keys after
+// it go to the windows it drew (the armed order with the bar, the pause overlay).
+static void frame_seen() {
+  input_pick();
+  ui_fake_clear();
+  ui_frame_and_event_panel();
+  ui_click_frame_end();
+}
+
+// Each key comes after the frame that showed what the key before did, as the game's loop passes
+// one key a frame.
 TEST(OrderKeys, DigitKeysArmTheOrdersAndEscapeDisarms) {
+  ui_fake_install();
+  screen_w = 1920, screen_h = 1080;
   Unit* s = order_field();
+  frame_seen();
   input_key_down('5');  // slot 4: the grenade
   EXPECT_EQ(battle_order_mode, MODE_THROW);
+  frame_seen();
   input_key_down(0x1B);  // Esc
   EXPECT_EQ(battle_order_mode, MODE_NONE);
   EXPECT_EQ(ui_menu_open, 0) << "the first Esc only disarmed the order";
+  frame_seen();
   input_key_down('1');  // slot 0: aim at the best target
   EXPECT_EQ(battle_order_mode, MODE_AIM);
   EXPECT_EQ(battle_target_unit, 1);
+  frame_seen();
   input_key_down(0x20);  // Space fires
   EXPECT_EQ(battle_action_count, 1);
   EXPECT_EQ(s->ap, 0);
+  ui_backend = &ui_backend_gl;
 }

@@ -95,11 +95,13 @@ bool recorded_from(const char* function) {
   return false;
 }
 
-// One frame as the game runs it: the picking after the update, then the interface; whether the
-// frame laid out an area from each function named.
+// One frame as the game runs it: the picking after the update, then the interface, which is what
+// the player sees from then on (the next click and pick read it); whether the frame laid out an
+// area from each function named.
 bool frame(const std::vector<const char*>& drawn = {}) {
   input_pick();
   ui_frame_and_event_panel();
+  ui_click_frame_end();
   for (const char* function : drawn)
     if (!recorded_from(function)) {
       ADD_FAILURE() << "nothing of " << function << " was laid out";
@@ -117,6 +119,15 @@ void click_at(int32_t x, int32_t y, int32_t button = PLAT_BUTTON_LEFT) {
   app_wndproc(&e);
   e.kind = PLAT_EVENT_BUTTON_UP;
   app_wndproc(&e);
+}
+
+// A click as the player makes it on what the screen shows: the frame of the state as it stands
+// (the player sees it before clicking), the click at (x, y) pixels, and the next frame, whose
+// controls take it.
+void press_at(int32_t x, int32_t y) {
+  frame();
+  click_at(x, y);
+  frame();
 }
 
 // A point (pixels) inside the rectangle (units) where the picking finds a cell of the battle
@@ -201,8 +212,10 @@ TEST_F(BattleClickAreas, TheDuelAndTheEndScreens) {
 
 // The first click after a panel closes reaches the field, where the pick at the click finds the
 // cell the panel covered: the target panel, whose aim a right click ends between two frames, and
-// the report form, closed by its own button in the frame that drew it, with the next click coming
-// before another frame is drawn. The click selects the soldier standing there.
+// the report form, closed by its own button. The click selects the soldier standing there. The
+// form closed by its button is still what the player saw in the frame that closed it: a click
+// coming before another frame is drawn lands on it and does nothing; the frame drawn without it
+// gives the field back.
 TEST_F(BattleClickAreas, TheFirstClickAfterAPanelClosesReachesTheField) {
   overhead_view_at_4_to_3();
   const int32_t machine = first_machine();
@@ -242,6 +255,9 @@ TEST_F(BattleClickAreas, TheFirstClickAfterAPanelClosesReachesTheField) {
       click_at((int32_t)close->glyphs[0].x + 4, (int32_t)close->glyphs[0].y + 8);
       frame();
       ASSERT_EQ(ui_report_visible, 0) << "closed by its button";
+      click_at(x, y);
+      EXPECT_EQ(battle_selected_unit, 0) << "the click reached the field through the form its frame showed";
+      frame();
     }
     click_at(x, y);
     EXPECT_EQ(battle_selected_unit, 1) << "the click on cell " << cx << "," << cy << " was lost to the closed panel";
@@ -350,8 +366,7 @@ TEST_F(BattleClickAreas, AClickOnAPanelReachesNothingBehindIt) {
   ui_report_visible = 0, online_mode = 0, net_state = NET_OFFLINE;
   // The squad list's auto-play button and the overwatch card take their clicks over the battle.
   ui_click_areas_reset();
-  frame();
-  click_at((int32_t)((wu - 150) * ui_scale), (int32_t)((24 + 68 * 4 + 20) * ui_scale));
+  press_at((int32_t)((wu - 150) * ui_scale), (int32_t)((24 + 68 * 4 + 20) * ui_scale));
   EXPECT_EQ(battle_auto_play, 1);
   battle_auto_play = 0;
   float bx, by, bw, bh;
@@ -691,7 +706,7 @@ TEST_F(BattleClickAreas, ASquadListOfAnyLengthStaysOnTheScreenWithItsTogglesAndT
       // The auto-play toggle takes a click through the input as the game runs it.
       ui_menu_open = 0;
       int32_t before = battle_auto_play;
-      click_at((int32_t)(toggles[0].x + toggles[0].w / 2), (int32_t)(toggles[0].y + toggles[0].h / 2));
+      press_at((int32_t)(toggles[0].x + toggles[0].w / 2), (int32_t)(toggles[0].y + toggles[0].h / 2));
       EXPECT_NE(battle_auto_play, before) << "the auto-play toggle took the click";
       battle_auto_play = before;
     });
@@ -708,7 +723,8 @@ TEST_F(BattleClickAreas, UnderThePauseOverlayTheBattleFrameTakesNoHover) {
   std::vector<ScreenShape> shapes(std::begin(k_screen_shapes), std::end(k_screen_shapes));
   shapes.push_back({1440, 900, "1440x900"});
   shapes.push_back({3440, 1440, "3440x1440"});
-  // The interface pass as the renderer makes it; whether it drew a soldier's card.
+  // The interface pass as the renderer makes it, which the player sees from then on; whether it
+  // drew a soldier's card.
   auto pass = [] {
     ui_hover = 0, ui_hint_text = nullptr;
     ui_frame_and_event_panel();
@@ -717,7 +733,14 @@ TEST_F(BattleClickAreas, UnderThePauseOverlayTheBattleFrameTakesNoHover) {
     ui_draw_item_tooltips();
     bool card = ui_fake_state.ops.size() != before;
     ui_hover_cursor_kind();
+    ui_click_frame_end();
     return card;
+  };
+  // A hover shows what the last frame drawn had under the pointer: the state (the overlay opened
+  // or closed) is drawn once as the player first sees it, and the pass after it is the one looked at.
+  auto pass_in_state = [&] {
+    pass();
+    return pass();
   };
   for (const char* lang : {"ru", "en"}) {
     test_load_content_language(lang);
@@ -744,10 +767,10 @@ TEST_F(BattleClickAreas, UnderThePauseOverlayTheBattleFrameTakesNoHover) {
         ui_menu_open = 0;
         input_pick();
         if (p.row) {
-          EXPECT_TRUE(pass()) << "no card over the row without the overlay";
+          EXPECT_TRUE(pass_in_state()) << "no card over the row without the overlay";
         }
         ui_menu_open = 1;
-        EXPECT_FALSE(pass()) << "a soldier's card through the overlay";
+        EXPECT_FALSE(pass_in_state()) << "a soldier's card through the overlay";
         EXPECT_EQ(ui_hover, p.hover);
       }
     }

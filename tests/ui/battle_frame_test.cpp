@@ -124,9 +124,13 @@ TEST_F(BattleFrameTest, RowPitchAndFirstCardFollowTheScreen) {
   EXPECT_FLOAT_EQ(y, 1080.0f - 224.0f);
 }
 
+// The pick between frames finds the card the last frame drew under the cursor.
 TEST_F(BattleFrameTest, TheHoveredCardMapsBackToItsOrder) {
   for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1280, 1024}, std::pair{1280, 720}}) {
     set_screen(w, h);
+    ui_fake_clear();
+    ui_battle_frame();
+    ui_fake_clear();  // the frame the player sees
     for (int32_t id : {0, 1, 2, 3, 4, 5, 9}) {
       float x, y, cw, ch;
       ui_hud_button_rect(id, &x, &y, &cw, &ch);
