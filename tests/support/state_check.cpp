@@ -15,6 +15,7 @@
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/update.h"
+#include "net/net.h"
 #include "platform/plat.h"
 #include "support/catalogue_file.h"
 #include "support/game_reset.h"
@@ -149,6 +150,10 @@ struct StateRun {
   void click(StateRng& rng) {
     int32_t x, y;
     point(rng, &x, &y);
+    click_at(x, y);
+  }
+
+  void click_at(int32_t x, int32_t y) {
     send(PLAT_EVENT_MOUSE_MOVE, x, y, 0, 0);
     const std::string under = stack_at(x, y);
     const UiClickArea* top = ui_pointer_top();
@@ -227,20 +232,53 @@ struct StateRun {
     fault(std::string("it went to the ") + ui_key_taker->name + ", which the last frame did not draw");
   }
 
-  // Nothing a frame did not draw stays open after it, but what is kept on purpose.
-  void closed_check() {
-    action = "a frame with no input";
+  // Nothing a frame did not draw stays open after it, but what is kept on purpose; after the
+  // session's end, nothing at all.
+  void closed_check(bool session_ended = false) {
+    if (action.empty()) action = "a frame with no input";
     frame();
     UiWindow* const* all = nullptr;
     int32_t n = ui_windows_installed(&all);
     uint32_t frame = ui_frame_number();
     for (int32_t i = 0; i < n; i++) {
       const UiWindow* w = all[i];
-      if (!w->open || !w->close || (w->flags & UI_WINDOW_KEPT) || (w->kept && w->kept()) || !w->open() ||
-          w->drawn_frame == frame)
+      if (!w->open || !w->open() || w->drawn_frame == frame) continue;
+      if (session_ended) {
+        fault(std::string("the ") + w->name + " stays open after the session's end");
         continue;
+      }
+      if (!w->close || (w->flags & UI_WINDOW_KEPT) || (w->kept && w->kept())) continue;
       fault(std::string("the ") + w->name + " stays open while the frame does not draw it");
     }
+  }
+
+  // How the state ends: a frame with no input; the screen left one of its ways, after which the
+  // windows it drew close or take no key; or the main menu, which online is the session's end (the
+  // player logs out), after which none stays open.
+  void end(StateRng& rng) {
+    int32_t way = rng.below(2 + (int32_t)screen.leaves.size());
+    if (way == 0) {
+      action.clear();
+      closed_check();
+      return;
+    }
+    if (way == 1) {
+      // Online, the logout ends the session; offline, the main menu is another screen, to which
+      // what is kept on purpose may come back.
+      bool session = online_mode != 0;
+      action = session ? "the session's end" : "the main menu";
+      net_shutdown();
+      wmode = 0;
+      game_state = MENU;
+      closed_check(session);
+      for (int32_t i = 0; i < 4 && faults == 0 && !session; i++) key(rng);
+      return;
+    }
+    const StateLeave& l = screen.leaves[(size_t)(way - 2)];
+    action = l.name;
+    l.leave();
+    closed_check();
+    for (int32_t i = 0; i < 4 && faults == 0; i++) key(rng);
   }
 };
 
@@ -289,6 +327,66 @@ std::vector<std::string> state_check_frame_faults(int32_t screen_w, int32_t scre
   return faults;
 }
 
+namespace {
+
+// The game as a state's check begins it: reset, the language's content, the real font's advances,
+// the recording kit and the screen's shape.
+void begin_state(const char* lang, const ScreenShape& shape) {
+  game_reset_for_test();
+  test_load_content_language(lang);
+  click_areas_real_font();
+  ui_fake_install();
+  ui_click_frame_end();
+  click_areas_set_shape(shape);
+}
+
+}  // namespace
+
+int32_t state_check_every_top(const StateScreen& screen, const std::string& what, const std::function<bool()>& set_up,
+                              const ScreenShape& shape) {
+  wgen_test_keep_caches = 1;
+  StateRun run{screen, 0, "en", shape, {}, 0, {}};
+  run.notes.add(what);
+  // The state laid out once: each area it shows on top somewhere, with a point where it is.
+  begin_state("en", shape);
+  std::vector<std::pair<int32_t, int32_t>> points;
+  if (!set_up()) {
+    run.fault("the state could not be reached");
+  } else {
+    run.frame();
+    int32_t n = 0;
+    const UiClickArea* shown = ui_shown_areas(&n);
+    const std::vector<UiClickArea> areas(shown, shown + n);
+    for (const UiClickArea& a : areas) {
+      if (a.kind != UI_CLICK_CONTROL && a.kind != UI_CLICK_PANEL) continue;
+      // The middle first, then a grid over the area: the first point where it is on top.
+      bool found = false;
+      for (int32_t k = -1; k < 25 && !found; k++) {
+        float fx = k < 0 ? 0.5f : 0.1f + 0.2f * (float)(k % 5), fy = k < 0 ? 0.5f : 0.1f + 0.2f * (float)(k / 5);
+        int32_t x = (int32_t)(a.x + fx * a.w), y = (int32_t)(a.y + fy * a.h);
+        if (x < 0 || y < 0 || x >= shape.w || y >= shape.h) continue;
+        send(PLAT_EVENT_MOUSE_MOVE, x, y, 0, 0);
+        const UiClickArea* top = ui_pointer_top();
+        if (top && top->kind == a.kind && top->x == a.x && top->y == a.y && top->w == a.w && top->h == a.h &&
+            same_control(*top, a))
+          points.push_back({x, y}), found = true;
+      }
+    }
+  }
+  // Each from the state set up anew, so that what one click does leaves the next its state.
+  for (const auto& p : points) {
+    if (run.faults > 0) break;
+    begin_state("en", shape);
+    if (!set_up()) break;
+    run.frame();
+    game_time += 0.6f;  // a moment after it shows, as a player clicks
+    run.click_at(p.first, p.second);
+  }
+  wgen_test_keep_caches = 0;
+  ui_backend = &ui_backend_gl;
+  return (int32_t)points.size();
+}
+
 int32_t state_check_run(const StateScreen& screen, int32_t count, int32_t actions) {
   bool replay = false;
   uint64_t one = env_number("DV_STATE_SEED", 0, &replay);
@@ -297,19 +395,16 @@ int32_t state_check_run(const StateScreen& screen, int32_t count, int32_t action
                          : (uint64_t)std::chrono::steady_clock::now().time_since_epoch().count() % 1000000000ull * 1000ull;
   if (!replay) std::printf("state check %s: %d states from seed %llu\n", screen.name, (int)states, (unsigned long long)base);
   int32_t failing = 0;
+  // DV_STATE_TRACE=1 prints each action played (with DV_STATE_SEED, to follow a failure).
+  const bool trace = env_number("DV_STATE_TRACE", 0) != 0;
   // The states share their worlds' generation: it follows the seed, so keeping it changes no state.
   wgen_test_keep_caches = 1;
   for (int32_t i = 0; i < states && failing < 12; i++) {
     uint64_t seed = base + (uint64_t)i;
-    game_reset_for_test();
     StateRng rng(seed);
     StateRun run{screen, seed, rng.chance(50) ? "ru" : "en", {}, {}, 0, {}};
-    test_load_content_language(run.lang);
-    click_areas_real_font();
-    ui_fake_install();
-    ui_click_frame_end();
     run.shape = state_check_shape(rng);
-    click_areas_set_shape(run.shape);
+    begin_state(run.lang, run.shape);
     if (!screen.generate(rng, run.notes)) {
       run.fault("the state could not be reached");
     } else {
@@ -322,8 +417,9 @@ int32_t state_check_run(const StateScreen& screen, int32_t count, int32_t action
         if (pick < 6) run.click(rng);
         else if (pick < 9) run.key(rng);
         else run.type(rng);
+        if (trace) std::printf("  %s\n", run.action.c_str());
       }
-      if (run.faults == 0) run.closed_check();
+      if (run.faults == 0) run.end(rng);
     }
     if (run.faults > 0) failing++;
   }

@@ -40,6 +40,12 @@ struct StateNotes {
   void add(const std::string& what) { text += (text.empty() ? "" : ", ") + what; }
 };
 
+// A way the screen stops drawing what it shows: another screen entered, a battle's end.
+struct StateLeave {
+  const char* name;
+  std::function<void()> leave;
+};
+
 // One screen's generator and frame.
 struct StateScreen {
   const char* name;
@@ -57,12 +63,24 @@ struct StateScreen {
   // The keys its state is played with besides the common ones (Esc, Enter, Space, Tab, digits,
   // letters): the screen's own.
   std::vector<int32_t> keys;
+  // The ways its screen stops drawing what it shows besides the session's end, which every state may
+  // end with: after one, a frame of what comes instead closes every window it does not draw (those
+  // kept on purpose take no key), and after the session's end none stays open.
+  std::vector<StateLeave> leaves;
 };
 
 // Runs `count` states of the screen (DV_STATES, DV_STATE_SEED), each at a shape and language of its
 // own and played with `actions` clicks and keys; adds a test failure for every fault, named with the
 // seed and the state's notes. Returns the number of states run.
 int32_t state_check_run(const StateScreen& screen, int32_t count, int32_t actions);
+
+// The pointer's rule over one state at one shape, in English: `set_up` puts the game into the state
+// from the game's reset; the frame of the screen lays it out, and every panel and control it shows on
+// top somewhere is clicked at a point where it is on top, each from the state set up anew: the click
+// goes to it and to nothing under it (see the rules of a click above). Adds a failure for each fault,
+// named with `what`; returns the number of clicks made.
+int32_t state_check_every_top(const StateScreen& screen, const std::string& what, const std::function<bool()>& set_up,
+                              const ScreenShape& shape);
 
 // The faults of the last recorded frame that a generated state must not show, beyond the layout's
 // own (click_area_faults): a text of the frame that reaches past the screen.

@@ -9,6 +9,7 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
+#include "battle/battle.h"
 #include "battle/duel.h"
 #include "battle/unit.h"
 #include "core/text.h"
@@ -492,8 +493,8 @@ void over_the_screen(StateRng& r, StateNotes& n) {
 
 }  // namespace
 
-bool offline_world() {
-  if (!world_sim_reset(7)) return false;
+bool offline_world(uint32_t world) {
+  if (!world_sim_reset(world)) return false;
   world_reveal_around();
   for (int32_t i = 0; i < 4; i++) unit_init_recruit(&squad_roster[i], i);
   game_state = WORLD;
@@ -508,8 +509,8 @@ void online_world_around() {
   data_rules[2874] = 1;  // the air combat queue is offered
 }
 
-bool online_world() {
-  if (!offline_world()) return false;
+bool online_world(uint32_t world) {
+  if (!offline_world(world)) return false;
   online_world_around();
   return true;
 }
@@ -562,6 +563,35 @@ bool generate(StateRng& r, StateNotes& n, bool online) {
   if (!wui_focus_flag) dialog(r, n);
   over_the_screen(r, n);
   return true;
+}
+
+namespace {
+
+// The selection and the airship's destination before a click: the map's click changes them.
+struct MapPick {
+  int32_t selected, x, y;
+  float time;
+};
+MapPick s_before;
+
+MapPick map_pick() { return MapPick{wui_selected, wui_selected_x, wui_selected_y, wui_select_time}; }
+
+}  // namespace
+
+StateScreen screen(bool online) {
+  StateScreen s;
+  s.name = online ? "WORLD online" : "WORLD offline";
+  s.generate = [online](StateRng& r, StateNotes& n) { return generate(r, n, online); };
+  s.frame = world_frame;
+  s.scene_before_click = [] { s_before = map_pick(); };
+  s.scene_took_click = [] {
+    MapPick now = map_pick();
+    return !ui_click_taker.taken && (now.selected != s_before.selected || now.x != s_before.x || now.y != s_before.y ||
+                                     now.time != s_before.time);
+  };
+  s.keys = {'X', 'C', 'H', 'B'};
+  s.leaves = {{"the base entered", [] { battle_enter_base(); }}};
+  return s;
 }
 
 }  // namespace world_states

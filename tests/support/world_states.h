@@ -33,16 +33,20 @@ void chat_lines(int32_t n);
 // The timed service known, idle or running, with n log entries.
 void service_log(int32_t n, bool active);
 
-// The offline world at the origin on the WORLD screen, the squad recruited (false: no content).
-bool offline_world();
+// The offline world of that seed at the origin on the WORLD screen, the squad recruited (false: no
+// content).
+bool offline_world(uint32_t world = 7);
 // The same world online and connected, the server's lists of set_up_world around the airship, the
 // messages the game sends captured (net_test_sent).
-bool online_world();
+bool online_world(uint32_t world = 7);
 void online_world_around();
 
 // The WORLD screen's frame as the game draws it (the camera at rest, the pick, the interface).
 void world_frame();
 // The generated state of the WORLD screen, online or offline.
 bool generate(StateRng& rng, StateNotes& notes, bool online);
+// The WORLD screen for the check of its states: its generator, its frame, what the map's click
+// changes, its own keys and the ways it is left (the base entered).
+StateScreen screen(bool online);
 
 }  // namespace world_states

@@ -48,7 +48,9 @@
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"
 #include "support/utf8_text.h"
+#include "support/state_check.h"
 #include "support/world_sim.h"
+#include "support/world_states.h"
 #include "ui/frame.h"
 #include "ui/notify.h"
 #include "world/cell_model.h"
@@ -71,211 +73,15 @@
 
 namespace world_dialogs_shape {
 
-void put_nick(uint8_t* at, const char16_t* nick) {
-  for (int i = 0; nick[i] && i < 11; i++) msg_put_u16(at + 2 * i, nick[i]);
-}
-void put_name(char16_t* dst, const char16_t* nick) {
-  for (int i = 0; nick[i] && i < 11; i++) dst[i] = nick[i];
-}
-const char16_t* const k_nicks[12] = {u"Brakka", u"Corvina", u"Dunmore", u"Elowen", u"Jory",  u"Kellagher",
-                                     u"Lune",   u"Mottram",  u"Nessa",   u"Orrin",  u"Pell", u"Quillon"};
-
-// ---- the toolbar's panels ----
-
-void contact(int kind, uint32_t id, const char16_t* nick, int online) {
-  uint8_t* c = world_contacts[world_contact_count++];
-  std::memset(c, 0, WORLD_CONTACT_BYTES);
-  c[0] = (uint8_t)kind;
-  msg_put_u32(c + 1, id);
-  put_nick(c + 5, nick);
-  c[29] = (uint8_t)online;
-  msg_put_u32(c + 30, (uint32_t)(6 * id));
-  msg_put_u32(c + 38, 7300 * id);
-}
-
-// A leader's group of twelve with its treasury, buildings, a storage and the window's every
-// line, and nine named sites to attack; or, outside a group, an invitation to found one.
-void set_up_group(bool in_group) {
-  std::memset(group_state, 0, sizeof group_state);
-  group_member_count = 0;
-  if (!in_group) {
-    group_state[GRP_REQUIREMENTS] = 0x2F;
-    msg_put_u32(group_state + GRP_FOUNDING_SECONDS, 30000);
-    put_nick(group_state + GROUP_INVITER_NAME_AT, u"Iron Veil");
-    msg_put_u32(group_state + GRP_INVITATION, 9);
-    return;
-  }
-  group_state[GRP_IN_GROUP] = 1;
-  group_state[GRP_STATE] = 2;
-  group_state[GRP_OWN_RANK] = 3;
-  group_state[GRP_LEVEL] = 4;
-  group_state[GRP_MEMBER_COUNT] = 12;
-  put_nick(group_state + GROUP_NAME_AT, u"Sky Co");
-  msg_put_u32(group_state + GRP_TREASURY, 12400);
-  msg_put_u32(group_state + GRP_TREASURY + 4, 8800);
-  msg_put_u32(group_state + GRP_TREASURY + 8, 150);
-  const uint8_t levels[9] = {4, 2, 1, 0, 3, 10, 1, 0, 0};
-  std::memcpy(group_state + GRP_BUILDINGS, levels, 9);
-  group_state[GRP_CONSTRUCTION] = 5;
-  msg_put_u32(group_state + GRP_CONSTRUCTION_SECONDS, 4000);
-  group_state[GRP_WINDOW_HOUR] = 19;
-  group_state[GRP_SCHEDULE_FLAGS] = 0x80 | 0x20 | 0x02;
-  msg_put_u16(group_state + GRP_MINUTES, 30);
-  msg_put_u16(group_state + GRP_SITE_SECONDS, 900);
-  for (int i = 0; i < 12; i++) {
-    GroupMember& m = group_members[group_member_count++];
-    m = GroupMember{};
-    m.id = i == 0 ? account_id : 20 + i;
-    wstr_copy_bounded(m.nick, m.nick + 12, i == 0 ? acct_nick : k_nicks[i]);
-    m.rank = (uint8_t)(i == 0 ? 3 : i % 3);
-    m.online = (uint8_t)(i % 2);
-  }
-  group_state_time = game_time;
-  world_named_site_count = 0;
-  for (int i = 0; i < 9; i++) {
-    uint8_t* s = world_named_sites[world_named_site_count++];
-    std::memset(s, 0, WORLD_NAMED_SITE_BYTES);
-    msg_put_u32(s, (uint32_t)(4 + i));
-    s[8] = (uint8_t)(3 + i), s[9] = 2, s[12] = (uint8_t)(19 + i);
-    msg_put_u16(s + 14, (uint16_t)(3 + i));
-    put_nick(s + 16, k_nicks[i]);
-  }
-}
-
-// Eight offers on the first of three pages, six past sales, goods to sell of every kind.
-void set_up_market() {
-  NetMarket& m = net_market;
-  m = NetMarket{};
-  m.pages = 3;
-  m.offer_count = MARKET_OFFERS_MAX;
-  for (int i = 0; i < MARKET_OFFERS_MAX; i++) {
-    MarketOffer& o = m.offers[i];
-    o.id = 100 + i, o.kind = 0, o.index = (uint8_t)(i % 6), o.quantity = (uint16_t)(1 + i);
-    o.price = 1500 + 10 * i;
-    put_name(o.seller, k_nicks[i]);
-    o.own = i == 2;
-    o.seller_level = 12;
-  }
-  m.history_count = MARKET_HISTORY_MAX;
-  for (int i = 0; i < MARKET_HISTORY_MAX; i++) m.history[i] = MarketHistoryRow{0, (uint8_t)i, 3, 400u * i, (uint16_t)(900 * i)};
-  m.active_listings = 2;
-  profile_words[PROFILE_CURRENCY2] = 5000;
-  for (int i = 0; i < 6; i++) base_stock_counters[i] = 5;
-  for (int i = 0; i < 3; i++) base_materials[i] = 9;
-  base_stocks[0] = base_stocks[1] = 4;
-  profile_money = 900, profile_parts = 40;
-}
-
-// ---- the right-hand column and the bottom dialogs ----
-
-// The online world of the world panels' pictures: the player's building at (4, -3) with a cell
-// bonus, a site of the server's list at (6, -3) with its income tier and bonus, a server airship
-// at (1, 0), a named site at (2, 2), a world event at (-3, 5) and a landmark at (3, -2) that five
-// have entered.
-void set_up_world() {
-  profile_words[PROFILE_CURRENCY2] = 180;
-  profile_words[PROFILE_MONEY] = 3000;
-  base_materials[0] = base_materials[1] = 40;
-  world_cell_list_a[0] = ServerCell{4, -3, 1};
-  world_cell_list_a[1] = ServerCell{6, -3, 3};
-  world_cell_list_a_count = 2;
-  world_cell_record(4, -3, 1)->owner = account_id;
-  world_cell_record(6, -3, 1)->owner = account_id;
-  world_explore_mark(4, -3);
-  world_explore_mark(6, -3);
-  world_explore_mark(-3, 5);
-  std::memset(world_sites[0], 0, WORLD_SITE_BYTES);
-  int32_t bx = 4, by = -3;
-  std::memcpy(world_sites[0], &bx, 4);
-  std::memcpy(world_sites[0] + 4, &by, 4);
-  std::memcpy(world_sites[0] + 8, &account_id, 4);
-  world_site_count = 1;
-  world_site_garrison[0] = 4;
-  net_grow_sites(4);
-  cell_bonus_x[0] = 6, cell_bonus_y[0] = -3, cell_bonus_level[0] = 2, cell_bonus_percent[0] = 10;
-  cell_bonus_count = 1;
-  std::memset(&server_sites[0], 0, sizeof(ServerSite));
-  ServerSite& site = server_sites[0];
-  site.x = 6, site.y = -3, site.kind = 1, site.level = 3, site.flags = 3, site.client_byte = 1;
-  server_site_count = 1;
-  uint8_t* s = world_ships[0];
-  std::memset(s, 0, WORLD_SHIP_BYTES);
-  uint32_t npc = 0xF0000020u;
-  int32_t one = 1, zero = 0;
-  std::memcpy(s, &npc, 4);
-  std::memcpy(s + 4, &one, 4);
-  std::memcpy(s + 8, &zero, 4);
-  put_nick(s + 12, u"Rustclaw");
-  s[69] = 14;
-  world_ship_count = 1;
-  uint8_t* r = world_named_sites[0];
-  std::memset(r, 0, WORLD_NAMED_SITE_BYTES);
-  int32_t two = 2;
-  std::memcpy(r, &two, 4);
-  std::memcpy(r + 4, &two, 4);
-  r[8] = 6, r[11] = 18, r[14] = 7;
-  put_nick(r + 16, u"Greyhold");
-  world_named_site_count = 1;
-  world_events[0] = WorldEvent{-3, 5, 0x5003u, 5, 1500};
-  world_event_count = 1;
-  world_engage_target = world_events[0];
-  uint8_t* p = world_pois[0];
-  std::memset(p, 0, WORLD_POI_BYTES);
-  msg_put_u32(p, 3);
-  msg_put_u32(p + 4, (uint32_t)-2);
-  p[8] = 1, p[9] = 3, p[11] = 0x20 | 16 | 4;  // open, joint, entry allowed
-  msg_put_u32(p + 12, 600);
-  msg_put_u32(p + 16, 120);
-  world_poi_count = 1;
-  world_pois_time = game_time;
-  net_poi_details_received = 1;
-  net_poi_detail_count = 5;
-  for (int32_t i = 0; i < 5; i++) net_poi_details[i][0] = (uint8_t)(i * 3);
-  net_request_cooldown = 0.0f;
-}
-
-// The player owns a mine, a sawmill and a depot and one outpost with members, routes and a log
-// at (-6, 5); kind 3 is claimable, kind 5 being claimed.
-void set_up_outposts() {
-  for (int32_t i = 0; i < 3; i++) {
-    uint8_t* r = world_objects[i];
-    std::memset(r, 0, WORLD_OBJECT_BYTES);
-    const int32_t cells[3][2] = {{3, -2}, {-4, 1}, {6, 6}}, kinds[3] = {0, 1, 3};
-    std::memcpy(r, &account_id, 4);
-    std::memcpy(r + 4, &cells[i][0], 4);
-    std::memcpy(r + 8, &cells[i][1], 4);
-    r[12] = (uint8_t)kinds[i], r[13] = 2, r[14] = 1, r[15] = 1;
-  }
-  world_object_count = 3;
-  profile_money = 2500, profile_parts = 40;
-  world_resource = 130;
-  data_rules[1364] = 120;
-  data_rules[1496] = 1;
-  data_rules[2650] = 1;
-  net_timer = NetTimer{0x0B, 5, game_time + 75.0f, 1, 0};
-  for (Outpost& o : outposts) o = Outpost{};
-  Outpost& o = outposts[0];
-  o.present = 1;
-  o.bytes[0] = 1, o.bytes[1] = 1, o.bytes[2] = 3, o.bytes[3] = 4, o.bytes[4] = 2, o.bytes[5] = 5, o.bytes[6] = 6;
-  o.bytes[7] = 8, o.byte14 = 3;
-  o.x = -6, o.y = 5;
-  o.level = 1, o.limit = 2, o.limit2 = 3;
-  o.expiry = game_time + 125.0f;
-  o.arrival = game_time - 300.0f;
-  o.members[0] = 2;
-  o.route_count = 2;
-  o.routes[0] = OutpostRoute{-9, 7, game_time + 200.0f, 2, 0};
-  o.routes[1] = OutpostRoute{-3, 2, game_time + 40.0f, 3, 0};
-  o.log_count = 1;
-  uint8_t* e = o.log[0];
-  int32_t lx = -8, ly = 3;
-  uint32_t secs = 600;
-  std::memcpy(e, &lx, 4), std::memcpy(e + 4, &ly, 4), std::memcpy(e + 8, &secs, 4);
-  e[12] = 3, e[13] = 0, e[14] = 3;
-  world_bases_lock_update();
-  world_explore_mark(-6, 5);
-  wui_tab_object = -1, wui_tab_outpost = 0, wui_tab_page = 0;
-}
+using world_states::alert_list_open;
+using world_states::contact;
+using world_states::k_nicks;
+using world_states::put_name;
+using world_states::put_nick;
+using world_states::set_up_group;
+using world_states::set_up_market;
+using world_states::set_up_outposts;
+using world_states::set_up_world;
 
 // The first n of seven soldiers, with the roster's longest names in both languages (the heroes'
 // and the long ones of the recruits), all ready to go.
@@ -317,21 +123,6 @@ void small_group_led_of(int32_t n) {
   small_group.target_flag = 0;
 }
 
-// The alert list open with that many of the server's alerts and server sites to attack now (each
-// with an active part), listed after the server's site of set_up_world; none when both are 0.
-void alert_list_open(int32_t alerts, int32_t sites) {
-  ASSERT_EQ(net_grow_sites(1 + sites), 1);
-  for (int32_t i = 1; i <= sites; i++) {
-    ServerSite& site = server_sites[i];
-    site = ServerSite{};
-    site.x = 30 + i, site.y = 30, site.kind = (uint8_t)(i & 3);
-    site.part_count = 1, site.parts[0][0] = 1, site.part_state[0] = 1;
-  }
-  server_site_count = 1 + sites;
-  for (int32_t i = 0; i < alerts; i++) server_pending_items[i] = ServerPendingItem{i + 1, 2, i == 0 ? 2 + 8 : 0};
-  server_pending_item_count = alerts;
-  alerts_open = 1;
-}
 
 // The window's press and release of the left button at the pixel, as the game takes them: the
 // press picks what lies under the mouse and sets the click latch for the next frame.
@@ -531,6 +322,30 @@ TEST_F(WorldDialogShapes, StatesThatShowTogether) {
     server_site_count = 1, server_pending_item_count = 0, alerts_open = 0;
   }
   world_boost_allowed = 0;
+
+  // Each pair at each named shape, played: a click on a point of every panel and control seen on
+  // top goes to it and to nothing under it, each click from the state set up anew.
+  const StateScreen screen = world_states::screen(true);
+  const int32_t lobby_length = race_lobby_length;  // the start's course, made once above
+  int32_t clicks = 0;
+  for (const Pair& p : pairs)
+    for (const ScreenShape& shape : k_screen_shapes)
+      clicks += state_check_every_top(screen, std::string(p.name) + ", " + shape.name, [&] {
+        if (!world_states::online_world(start.world)) return false;  // the race's world from the start
+        set_up_outposts();
+        for (int i = 0; i < 4; i++) contact(0, 11 + i, k_nicks[i], 1);
+        race_world_reset();
+        race_test_world(start.world);
+        data_rules[1471] = 1;
+        service_known = 1;
+        race_lobby_cell_x = start.x, race_lobby_cell_y = start.y, race_lobby_length = lobby_length;
+        race_lobby_ready = 1, race_lobby_count = 3;
+        world_boost_allowed = 1;
+        chat_ready = 1, chat_open = p.chat;
+        p.scene();
+        return true;
+      }, shape);
+  EXPECT_GT(clicks, 19 * 6 * 10) << "points seen on top";
 }
 
 // On a 5:4 screen the goal panel's own row puts the invitation beside the events list's top, and
