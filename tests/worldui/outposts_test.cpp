@@ -450,6 +450,7 @@ TEST_F(OutpostPanel, TheSearchRefreshesAtOnceAndEveryTenSecondsWhileOpen) {
   press(PX + 30.0f, y + 10.0f);
   ASSERT_EQ(net_test_sent_count, 1);
   EXPECT_EQ(net_test_sent[3], 10);
+  draw();  // the search's list shows from the frame after the click
   EXPECT_TRUE(panel_text(lang16(57600)));
   game_time += 5.0f;
   draw();
