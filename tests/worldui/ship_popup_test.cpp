@@ -22,6 +22,7 @@
 #include "worldui/toolbar_panels.h"
 #include "worldui/world_panels.h"
 #include "worldui/world_screen.h"
+#include "worldui/worldui.h"
 
 namespace {
 
