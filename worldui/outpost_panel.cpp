@@ -292,6 +292,10 @@ void own_panel(const Panel& P, int32_t slot, int32_t base_tab, float* drawn) {
   float H = (float)screen_h / ui_scale;
   bool compact = P.y + panel_height(o, slot, false) > H - 150.0f;
   float height = panel_height(o, slot, compact);
+  // The search opens and closes by its button further down: the frame of the click still draws
+  // the panel's rows as they were, inside the panel drawn to the height it began with, and the
+  // candidates show (or go) from the next frame.
+  const bool search_shown = wui_outpost_search_open != 0;
   float s = ui_scale;
   ui_panel(P.x * s, P.y * s, P.w * s, height * s, 0.9f);
   *drawn = height;
@@ -337,7 +341,7 @@ void own_panel(const Panel& P, int32_t slot, int32_t base_tab, float* drawn) {
     wui_send_cell_action(10, 0, 0, 0);
     wui_outpost_search_time = game_time;
   }
-  if (wui_outpost_search_open) ui_fill_rect(P.tx * s, (y + 36.0f) * s, half * s, 3.0f * s, 1.0f, 0.72f, 0.25f, 1.0f);
+  if (search_shown) ui_fill_rect(P.tx * s, (y + 36.0f) * s, half * s, 3.0f * s, 1.0f, 0.72f, 0.25f, 1.0f);
   bool home = wui_outpost_home == slot + 1;
   int32_t home_enabled = active && o.route_count < rule(2654);
   if (ui_button(P.tx + half + 16.0f, y, half, 34.0f, lang(home ? L_HOME_IS : L_HOME_SET), home_enabled, 16.0f)) {
@@ -351,7 +355,7 @@ void own_panel(const Panel& P, int32_t slot, int32_t base_tab, float* drawn) {
     }
   }
   y += 42.0f;
-  if (wui_outpost_search_open) {
+  if (search_shown) {
     ui_window_drawn(&wui_outpost_search_window);
     y = candidates(P, o, slot, y);
   }

@@ -99,6 +99,12 @@ class Holdings : public ::testing::Test {
     wui_focus_flag = 0;
     game_state = MENU;
   }
+  // A press as the player makes it: the frame on the screen has ended (a click it left untaken
+  // ended with it) before the button goes down, and the next frame takes it.
+  static void press(float x, float y) {
+    ui_click_frame_end();
+    panel_press(x, y);
+  }
   int32_t saved_rules[RULES_COUNT];
   TempDir dir;
 };
@@ -111,8 +117,12 @@ class OwnObjects : public Holdings {
     ui_fake_clear();
     return wui_own_objects_panel(1.0f, 1920.0f);
   }
+  // A click at the pixel: the frame the player sees with the pointer there (the state as it is
+  // now), then the press and the frame that takes it.
   int32_t click(float x, float y) {
-    panel_press(x, y);
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    frame();
+    press(x, y);
     return frame();
   }
   // Three outposts and the player's 64 world objects: 67, of which the list keeps 65.
@@ -216,8 +226,12 @@ class AlertList : public Holdings {
     ui_fake_clear();
     return wui_alert_list(X, 300.0f, 396.0f, bottom);
   }
+  // A click at the pixel: the frame the player sees with the pointer there, the press and the
+  // frame that takes it.
   float click(float x, float y) {
-    panel_press(x, y);
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    frame();
+    press(x, y);
     return frame();
   }
   // n server sites, each open with an active part.
@@ -388,14 +402,20 @@ class Placement : public Holdings {
     wui_focus_flag = 1;
     give_every_currency();
   }
+  // The buttons as the details view of the cell draws them at the top of the right-hand column
+  // (with the focus on): the view is drawn with them, so that the frame's end leaves it open.
   float frame(int32_t cx, int32_t cy) {
     ui_fake_clear();
     wui_selected = 1, wui_selected_x = cx, wui_selected_y = cy;
+    if (wui_focus_flag) ui_window_drawn(&wui_details_window);
     return wui_object_buttons(1500.0f, 92.0f, 396.0f, cx, cy);
   }
-  // A click in one frame: what no button took is gone with the frame.
+  // A click: the frame the player sees with the pointer there, the press and the frame that takes
+  // it; what no button took is gone with the frame.
   float click(float x, float y, int32_t cx, int32_t cy) {
-    panel_press(x, y);
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    frame(cx, cy);
+    press(x, y);
     float below = frame(cx, cy);
     input_click = 0;
     return below;
@@ -733,14 +753,15 @@ TEST_F(AwaySummary, ShowsChangesAndSixOfTwelveEventsAndAClickCloses) {
   const float x0 = 960.0f - 450.0f + 230.0f + 22.0f;
   // A click on a row without a place closes the popup and leaves the camera.
   wui_focus_flag = 0;
-  panel_press(x0 + 50.0f, 204.0f + 10.0f);
+  press(x0 + 50.0f, 204.0f + 10.0f);
   frame();
   EXPECT_EQ(wui_events_summary_open, 0);
   EXPECT_EQ(wui_focus_flag, 0);
   EXPECT_EQ(input_click, 0);
-  // On the row with a place it turns the camera there.
+  // On the row with a place it turns the camera there, once the player sees it again.
   wui_events_summary_open = 1;
-  panel_press(x0 + 50.0f, 204.0f + 48.0f + 10.0f);
+  frame();
+  press(x0 + 50.0f, 204.0f + 48.0f + 10.0f);
   frame();
   EXPECT_EQ(wui_events_summary_open, 0);
   EXPECT_EQ(wui_focus_flag, 1);
@@ -752,7 +773,7 @@ TEST_F(AwaySummary, ShowsChangesAndSixOfTwelveEventsAndAClickCloses) {
   EXPECT_TRUE(panel_text(u"-2147483648"));
   // Anywhere else closes it too.
   wui_events_summary_open = 1;
-  panel_press(5.0f, 5.0f);
+  press(5.0f, 5.0f);
   frame();
   EXPECT_EQ(wui_events_summary_open, 0);
 }

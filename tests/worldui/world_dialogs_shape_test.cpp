@@ -13,6 +13,8 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,77 @@ struct WorldDialogShapes : ::testing::Test {
       ui_frame_and_event_panel();
       return click_areas_recorded_panel(panel);
     });
+  }
+  static bool from_invitation(const UiClickArea& a) {
+    return a.site.function && !std::strcmp(a.site.function, "invitation_drawn");
+  }
+  // The frame of the WORLD screen with an invitation over what `scene` opens, at every shape. The
+  // invitation is drawn after the window and lies on top of it: what it covers of the window is
+  // hidden under it on purpose, and the topmost takes the click there. So a fault between an area
+  // of the window, laid out before the invitation, and one of the invitation's (where they meet,
+  // under the invitation), or a text of the invitation drawn over a control of the window, is its
+  // cover; every other fault counts. And at every point of the invitation's body the frame shows
+  // the invitation on top: no control of the window under it takes a click there.
+  void check_under_invitation(const std::string& what, const std::function<void()>& scene, const char* panel) {
+    for_each_language_and_shape(what, [&](const char*, const ScreenShape& shape) {
+      click_areas_begin();
+      game_state = WORLD;
+      chat_ready = 1, chat_open = 0;
+      scene();
+      ui_frame_and_event_panel();
+      ui_click_recording = 0;
+      if (!click_areas_recorded_panel(panel) || !click_areas_recorded_panel("invitation_drawn")) {
+        ADD_FAILURE() << "the screen was not reached";
+        return;
+      }
+      int32_t first = -1, last = -1;  // the invitation's areas: its panel first, its answers after
+      for (int32_t i = 0; i < ui_click_area_count; i++)
+        if (from_invitation(ui_click_areas[i])) first = first < 0 ? i : first, last = i;
+      // Its texts, quoted as a fault quotes them: those drawn from its panel up to its last answer.
+      std::set<std::string> texts;
+      for (int32_t i = 0; i < ui_click_text_count; i++) {
+        const UiClickText& t = ui_click_texts[i];
+        if (t.areas <= first || t.areas > last + 1) continue;
+        std::u16string text;
+        for (int32_t k = 0; k < UI_CLICK_TEXT_UNITS && t.text[k]; k++) text.push_back(t.text[k]);
+        texts.insert("\"" + test_utf8(text) + "\"");
+      }
+      // The record numbers of the areas a fault names ("control #12 (...").
+      auto numbers = [](const std::string& line) {
+        std::vector<int32_t> n;
+        static const std::regex number("#([0-9]+) \\(");
+        for (std::sregex_iterator m(line.begin(), line.end(), number), end; m != end; ++m) n.push_back(std::stoi((*m)[1]));
+        return n;
+      };
+      auto cover = [&](const std::string& fault) {
+        const size_t over = fault.find("\" is drawn over ");
+        if (fault[0] == '"' && over != std::string::npos) {
+          std::vector<int32_t> n = numbers(fault.substr(over));
+          return n.size() == 1 && n[0] < first && texts.count(fault.substr(0, over + 1)) > 0;
+        }
+        std::vector<int32_t> n = numbers(fault);
+        return n.size() == 2 && n[0] < first && n[1] >= first && n[1] <= last && from_invitation(ui_click_areas[n[1]]);
+      };
+      for (const std::string& f : click_area_faults(shape.w, shape.h))
+        if (!cover(f)) ADD_FAILURE() << f;
+      // What the player saw: the invitation on top all over its body.
+      ui_click_frame_end();
+      const UiClickArea body = ui_click_areas[first];
+      int32_t points = 0;
+      std::string under;
+      for (float y = body.y + 1.0f; y < body.y + body.h; y += body.h / 9.0f)
+        for (float x = body.x + 1.0f; x < body.x + body.w; x += body.w / 13.0f) {
+          mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+          const UiClickArea* top = ui_pointer_top();
+          points++;
+          if ((!top || !from_invitation(*top)) && under.empty())
+            under = std::to_string((int32_t)x) + ", " + std::to_string((int32_t)y) + ": " +
+                    (top && top->site.function ? top->site.function : "nothing");
+        }
+      EXPECT_TRUE(under.empty()) << "of " << points << " points of the invitation's body, one shows another area on top: " << under;
+      mouse_x = mouse_y = -10000;
+    });
+    ui_click_areas_reset();
   }
 };
 
@@ -385,7 +458,8 @@ TEST_F(WorldDialogShapes, OnA5To4ScreenTheListsPanelAnswersNoInvitation) {
 
 // An invitation from another player that comes while a window of the toolbar is open stands
 // over the window: its body is the invitation's, and no control of the window under it takes a
-// click there.
+// click there. Drawn after the window, it lies on top of it, so what it hides of the window is its
+// cover, not a fault of either layout; the faults of each stay faults.
 TEST_F(WorldDialogShapes, AnInvitationOverEachWindowOfTheToolbar) {
   for (int i = 0; i < 12; i++) contact(0, 11 + i, k_nicks[i], i % 3);
   contact(1, 40, u"Fitch", 1);
@@ -395,35 +469,35 @@ TEST_F(WorldDialogShapes, AnInvitationOverEachWindowOfTheToolbar) {
   for (int i = 0; i < ROW_LIST_MAX; i++) net_row_list.kinds[i] = (uint8_t)(i % 7), net_row_list.values[i] = (uint16_t)(50 * i);
   auto invitation = [] { net_invitation = NetInvitation{2, 900u, u"Drifter", game_time + 20.0f}; };
   for (int tab = 0; tab < 3; tab++)
-    check("contacts, tab " + std::to_string(tab) + ", an invitation", [&] {
+    check_under_invitation("contacts, tab " + std::to_string(tab) + ", an invitation", [&] {
       wui_players_open = 1, wui_players_tab = tab;
       invitation();
     }, "invitation_drawn");
   wui_players_open = 0;
   set_up_group(true);
   for (int tab = 0; tab < 5; tab++)
-    check("the group, tab " + std::to_string(tab) + ", an invitation", [&] {
+    check_under_invitation("the group, tab " + std::to_string(tab) + ", an invitation", [&] {
       wui_group_open = 1, wui_group_tab = tab;
       invitation();
     }, "invitation_drawn");
   wui_group_open = 0;
   for (int tab = 0; tab < 3; tab++)
-    check("the market, tab " + std::to_string(tab) + ", an invitation", [&] {
+    check_under_invitation("the market, tab " + std::to_string(tab) + ", an invitation", [&] {
       wui_shop_open = 1, wui_shop_tab = tab, wui_shop_context = tab == 1 ? 2 : -1;
       wui_shop_next_request = game_time + 100.0f;
       invitation();
     }, "invitation_drawn");
   wui_shop_open = 0;
-  check("the row list, an invitation", [&] { wui_list70_open = 1, invitation(); }, "invitation_drawn");
+  check_under_invitation("the row list, an invitation", [&] { wui_list70_open = 1, invitation(); }, "invitation_drawn");
   wui_list70_open = 0;
   net_exchange = NetExchange{};
   net_exchange.active = 1;
   put_name(net_exchange.nick, u"Gull");
-  check("the exchange, an invitation", invitation, "invitation_drawn");
+  check_under_invitation("the exchange, an invitation", invitation, "invitation_drawn");
   net_exchange = NetExchange{};
-  check("the air encounter, an invitation", [&] { air_enc_active = 1, invitation(); }, "invitation_drawn");
+  check_under_invitation("the air encounter, an invitation", [&] { air_enc_active = 1, invitation(); }, "invitation_drawn");
   air_enc_active = 0;
-  check("the engagement choice, an invitation", [&] { wui_engage_pending = 1, wui_engage_variant = 1, invitation(); },
+  check_under_invitation("the engagement choice, an invitation", [&] { wui_engage_pending = 1, wui_engage_variant = 1, invitation(); },
         "invitation_drawn");
   wui_engage_pending = 0;
   net_invitation.deadline = 0.0f;

@@ -798,7 +798,9 @@ TEST_F(WorldScreenShapes, TheTasksKeepTheirClaimButtonsAboveTheOpenChat) {
     for_each_language_and_shape(what, [&](const char*, const ScreenShape&) {
       float s = ui_scale;
       const std::u16string claim = net_cat(1131);
-      ui_fake_clear();
+      // The screen's frame begins itself: the recording's empty frame before it, ended, would be a
+      // frame that did not draw the open chat, and close it.
+      ui_fake_state.ops.clear();
       ASSERT_TRUE(world_frame());
       std::vector<UiFakeBox> buttons;  // the claim labels in the left column, top to bottom
       for (const UiFakeOp* o : ui_fake_state.colour_passes())
