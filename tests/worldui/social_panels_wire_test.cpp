@@ -184,7 +184,13 @@ TEST_F(SocialPanelsWire, AFriendRequestIsAcceptedByTheOtherPlayer) {
   frame();
   EXPECT_TRUE(panel_text(u"Alice" + cat16(1682)));  // the popup over the list
   EXPECT_TRUE(panel_text(cat16(1657) + u"  1"));
-  click(C - 40.0f, 334.0f + 6.0f);  // accept on the list's row
+  // Accept on the popup, which holds the list under it aside until it is answered: the last
+  // "Accept" drawn, over the list's own.
+  float ax = -1.0f, ay = -1.0f;
+  for (const DrawnText& t : panel_texts())
+    if (t.text == cat16(1683)) ax = t.x + 4.0f, ay = t.y + 6.0f;
+  ASSERT_GE(ax, 0.0f) << "the popup's Accept";
+  click(ax, ay);
   ASSERT_TRUE(server.wait_received(40, 2, 5000));
   std::string yes = last_received(40);
   ASSERT_EQ(yes.size(), 32u);

@@ -408,7 +408,6 @@ TEST_F(WorldDialogShapes, StatesThatShowTogether) {
         set_up_outposts();
         for (int i = 0; i < 4; i++) contact(0, 11 + i, k_nicks[i], 1);
         race_world_reset();
-        race_test_world(start.world);
         data_rules[1471] = 1;
         service_known = 1;
         race_lobby_cell_x = start.x, race_lobby_cell_y = start.y, race_lobby_length = lobby_length;

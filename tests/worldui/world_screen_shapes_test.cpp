@@ -148,8 +148,11 @@ struct WorldScreenShapes : ::testing::Test {
     cam_focus_eased_x = cam_focus_x, cam_focus_eased_z = cam_focus_z;
     cam_update();
     ui_frame_and_event_panel();
-    // In a check of its areas, the WORLD screen's own panel, the status line, was drawn.
-    return game_state == WORLD && (!ui_click_recording || click_areas_recorded_panel("status_line"));
+    // In a check of its areas, the WORLD screen's own panel, the status line, was drawn; or, over a
+    // view under the toolbar that an invitation holds aside, the invitation (the record starts anew
+    // at its layer).
+    return game_state == WORLD && (!ui_click_recording || click_areas_recorded_panel("status_line") ||
+                                   click_areas_recorded_panel("invitation_drawn"));
   }
   // The same dt seconds after the last, its areas recorded afresh.
   static bool recorded_frame(float dt) {
@@ -494,8 +497,9 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
       {"an invitation's first answer", [&] { select_a_site(), small_group_of_three(), invitation(); }, "invitation_drawn",
        0, nullptr, WHOLE, true, "wui_small_group_box",
        [&] { return net_invitation.deadline == 0.0f && sent(MSG_GROUP_REQUEST, 3, 2) && msg_u32(net_test_sent, 4) == 900u; }},
+      // Over the contact list the invitation comes with a layer that holds the list aside.
       {"an invitation's answer over the contact list", [&] { wui_players_open = 1, invitation(); }, "invitation_drawn", 0,
-       nullptr, HELD, false, "contact_row",
+       nullptr, HELD, false, nullptr,
        [&] { return net_invitation.deadline == 0.0f && sent(MSG_GROUP_REQUEST, 3, 2) && msg_u32(net_test_sent, 4) == 900u; }},
       // The small group's box: leaving it (command 4) first.
       {"the small group's first button", [&] { select_a_site(), small_group_of_three(); }, "wui_small_group_box", 0, nullptr,

@@ -1411,8 +1411,9 @@ TEST_F(WorldScreen, ADialogOpenedBetweenTwoFramesShowsNoHoverFromItsFirstFrame) 
 
 // When one panel of the toolbar closes, or another opens in its place, the panels still drawn keep
 // their places for the pick before the next frame: no cell lights up under the invitation over
-// which the contacts window closed by its button, under the small group's box drawn once its icon
-// has closed the window, or under the market its icon opened in place of the window. Once they
+// which the contacts window closed by its key (the invitation holds the window under it aside, its
+// buttons and the icons with it, until it is answered), under the small group's box drawn once its
+// icon has closed the window, or under the market its icon opened in place of the window. Once they
 // have all closed, the map there is lit.
 TEST_F(WorldScreen, APanelOfTheToolbarClosingLeavesThePanelsStillDrawnTheirPlaces) {
   game_state = WORLD;
@@ -1423,10 +1424,11 @@ TEST_F(WorldScreen, APanelOfTheToolbarClosingLeavesThePanelsStillDrawnTheirPlace
     float click_x, click_y;  // what the click closes the contacts window with
     float px, py;            // a point of the panel still drawn
     bool (*still)();         // that panel shows
+    int32_t key;             // the key that closes the window instead of the click
   } cases[] = {
-      {"the invitation, the window closed by its button",
-       [] { net_invitation = NetInvitation{1, 77, u"Rook", game_time + 20.0f}; }, W / 2.0f + 300.0f, 195.0f,
-       W / 2.0f - 200.0f, 200.0f, [] { return wui_invitation_place.shown != 0; }},
+      {"the invitation, the window closed by its key",
+       [] { net_invitation = NetInvitation{1, 77, u"Rook", game_time + 20.0f}; }, 0.0f, 0.0f,
+       W / 2.0f - 200.0f, 200.0f, [] { return wui_invitation_place.shown != 0; }, 'F'},
       {"the small group's box, the window closed by its icon",
        [] {
          std::memset(world_party[0], 0, sizeof world_party[0]);
@@ -1434,16 +1436,17 @@ TEST_F(WorldScreen, APanelOfTheToolbarClosingLeavesThePanelsStillDrawnTheirPlace
          std::memcpy(world_party[0], &member, 4);
          world_party_count = 1;
        },
-       W - 144.0f + 28.0f, 48.0f, W - 300.0f, 417.0f, [] { return world_party_count == 1; }},
+       W - 144.0f + 28.0f, 48.0f, W - 300.0f, 417.0f, [] { return world_party_count == 1; }, 0},
       {"the market, opened by its icon", [] {}, W - 208.0f + 28.0f, 48.0f, W / 2.0f + 450.0f, 700.0f,
-       [] { return wui_shop_open != 0; }},
+       [] { return wui_shop_open != 0; }, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.open();
     wui_players_open = 1;
     record_interface_frame();
-    press(c.click_x, c.click_y);
+    if (c.key) input_key_down(c.key);
+    else press(c.click_x, c.click_y);
     ui_fake_clear();
     ui_frame_and_event_panel();
     ASSERT_FALSE(wui_players_open) << "the contacts window closed";
