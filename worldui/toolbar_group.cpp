@@ -434,6 +434,9 @@ int32_t wui_toolbar_group(float scale, float width) {
     wui_ship_approach_update();
     if (const ToolbarWindow* shown = shown_window()) r = shown->draw(scale, W);
   }
+  // The markers of the group's members and the friends online stand over the map, under the
+  // invitation and every panel drawn after them.
+  if (!dialog && !r) markers();
   // The invitation stands over the view open under the icons: drawn after it, it lies on top, and
   // over a view it comes with a layer that holds the view aside until it is answered or its time
   // runs out, so that no control of the view lies half under it. An answer takes the click; the
@@ -446,6 +449,5 @@ int32_t wui_toolbar_group(float scale, float width) {
   if (dialog || r) return held(r | answered);
   // The small group's box stands in the right-hand column, below the cell shown there: the WORLD
   // screen draws it after the column (wui_small_group_box).
-  markers();
   return icon | answered;
 }

@@ -756,6 +756,7 @@ static int32_t toolbar_chain(float s, float W, int32_t* taken) {
     battle_enter_base();
     return 1;
   }
+  race_trip_arrival();
   // The social step gives back the places of its own panels as they close.
   if (frame_ends(r = wui_toolbar_group(s, W), taken)) return r;
   if (frame_ends(r = wui_goal_panel(s, W), taken)) return r;

@@ -14,6 +14,7 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
+#include "aircombat/aircombat.h"
 #include "app/update.h"
 #include "net/net.h"
 #include "platform/plat.h"
@@ -21,6 +22,7 @@
 #include "support/game_reset.h"
 #include "support/ui_fake.h"
 #include "support/utf8_text.h"
+#include "ui/report.h"
 #include "ui/ui.h"
 #include "world/gen.h"
 
@@ -66,11 +68,24 @@ bool same_site(const UiSite& a, const UiSite& b) {
   return a.line == b.line && eq(a.file, b.file) && eq(a.function, b.function);
 }
 
-// One control in two frames: the same place, label and order; or the one area of its place (a
-// toggle whose label changes).
-bool same_control(const UiClickArea& a, const UiClickArea& b) {
-  if (a.kind != b.kind || !same_site(a.site, b.site)) return false;
-  return (a.label == b.label && a.occurrence == b.occurrence) || (a.site_occurrence == 0 && b.site_occurrence == 0);
+// One control in two frames, as the kit knows it: the area `seen` of the frame `shown` and the area
+// `now` of a later frame are one when they have the same place, label and order; or when `seen` was
+// the one area of its place in its frame and `now` the first of that place in its own (a toggle
+// whose label changes, a countdown).
+bool same_control(const UiClickArea& seen, const std::vector<UiClickArea>& shown, const UiClickArea& now) {
+  if (seen.kind != now.kind || !same_site(seen.site, now.site)) return false;
+  if (seen.label == now.label && seen.occurrence == now.occurrence) return true;
+  if (seen.site_occurrence != 0 || now.site_occurrence != 0) return false;
+  for (const UiClickArea& a : shown)
+    if (a.kind == seen.kind && same_site(a.site, seen.site) && a.site_occurrence != 0) return false;
+  return true;
+}
+
+// The areas of the last frame drawn.
+std::vector<UiClickArea> shown_areas() {
+  int32_t n = 0;
+  const UiClickArea* areas = ui_shown_areas(&n);
+  return std::vector<UiClickArea>(areas, areas + n);
 }
 
 void send(PlatEventKind kind, int32_t x, int32_t y, int32_t key, int32_t ch) {
@@ -117,6 +132,10 @@ struct StateRun {
     ui_click_recording = 0;
     for (const std::string& f : click_area_faults(shape.w, shape.h)) fault(f);
     for (const std::string& f : state_check_frame_faults(shape.w, shape.h)) fault(f);
+    if (screen.first_frame_check) {
+      const std::string f = screen.first_frame_check();
+      if (!f.empty()) fault(f);
+    }
   }
 
   // A point to click: inside an area the last frame showed (most of the time), else anywhere.
@@ -155,6 +174,7 @@ struct StateRun {
 
   void click_at(int32_t x, int32_t y) {
     send(PLAT_EVENT_MOUSE_MOVE, x, y, 0, 0);
+    const std::vector<UiClickArea> seen = shown_areas();
     const std::string under = stack_at(x, y);
     const UiClickArea* top = ui_pointer_top();
     UiClickArea expected = top ? *top : UiClickArea{};
@@ -172,17 +192,19 @@ struct StateRun {
     frame();
     const UiClickTaker taker = ui_click_taker;
     bool scene_taker = taker.taken && taker.area.kind == UI_CLICK_SCENE && !on_interface;
-    if (taker.taken && !scene_taker && !(top && same_control(taker.area, expected)))
+    if (taker.taken && !scene_taker && !(top && same_control(expected, seen, taker.area)))
       fault("it was taken by " + area_name(taker.area) + ", not what the last frame showed on top there; under it:" + under);
     // A button shown on top takes the click when the frame of the click draws it again, enabled, as
     // the same control: a click swallowed before it, or a control known by another place or label
     // from one frame to the next, is a fault. (One the frame of the click no longer draws was closed
     // or left by the frame before, which the player still saw: the click has nothing to go to.)
-    if (top && expected.kind == UI_CLICK_CONTROL && expected.takes && !taker.taken && game_state == state && !shown_gone) {
-      int32_t n = 0;
-      const UiClickArea* areas = ui_shown_areas(&n);
+    // In a first-person mode the mouse is the mode's (it steers, aims and fires, the pointer held in
+    // the middle): a button it draws is a key's label, unless a form or the crew's fight holds it.
+    bool mode_mouse = game_state == FAC && !ui_report_visible && !crew_fight_active;
+    if (top && expected.kind == UI_CLICK_CONTROL && expected.takes && !taker.taken && game_state == state && !shown_gone &&
+        !mode_mouse) {
       bool again = false;
-      for (int32_t i = 0; i < n && !again; i++) again = same_control(areas[i], expected) && areas[i].takes;
+      for (const UiClickArea& a : shown_areas()) again = again || (a.takes && same_control(expected, seen, a));
       std::string where;
       if (ui_click_swallow.swallowed)
         where = "; the click went after " + (ui_click_swallow.before.kind < 0 ? std::string("the frame's start") : area_name(ui_click_swallow.before)) +
@@ -235,7 +257,10 @@ struct StateRun {
   // Nothing a frame did not draw stays open after it, but what is kept on purpose; after the
   // session's end, nothing at all.
   void closed_check(bool session_ended = false) {
-    if (action.empty()) action = "a frame with no input";
+    if (action.empty()) action = "two frames with no input";
+    // The second frame closes what opened during the first (a view whose dialog another screen
+    // cleared): it was open when that frame began.
+    frame();
     frame();
     UiWindow* const* all = nullptr;
     int32_t n = ui_windows_installed(&all);
@@ -368,7 +393,7 @@ int32_t state_check_every_top(const StateScreen& screen, const std::string& what
         send(PLAT_EVENT_MOUSE_MOVE, x, y, 0, 0);
         const UiClickArea* top = ui_pointer_top();
         if (top && top->kind == a.kind && top->x == a.x && top->y == a.y && top->w == a.w && top->h == a.h &&
-            same_control(*top, a))
+            same_control(a, areas, *top))
           points.push_back({x, y}), found = true;
       }
     }

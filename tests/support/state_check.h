@@ -63,6 +63,9 @@ struct StateScreen {
   // The keys its state is played with besides the common ones (Esc, Enter, Space, Tab, digits,
   // letters): the screen's own.
   std::vector<int32_t> keys;
+  // A fault of the screen's own state after the state's first frame, empty for none (what that
+  // frame should have done: a panel it should have opened). Null: none asked.
+  std::function<std::string()> first_frame_check;
   // The ways its screen stops drawing what it shows besides the session's end, which every state may
   // end with: after one, a frame of what comes instead closes every window it does not draw (those
   // kept on purpose take no key), and after the session's end none stays open.

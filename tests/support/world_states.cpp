@@ -22,6 +22,9 @@
 #include "net/server_tables.h"
 #include "net/social.h"
 #include "net/world_calls.h"
+#include "race/course.h"
+#include "race/race.h"
+#include "race/race_world.h"
 #include "render/camera.h"
 #include "squad/base.h"
 #include "squad/squad.h"
@@ -405,9 +408,36 @@ void toolbar_panel(StateRng& r, StateNotes& n) {
   }
 }
 
-// What the airship met, or the landmark's dialog, or the leave confirmation.
+// Whether the state's race icon trip was set to arrive at its start in the first frame.
+bool s_trip_arriving = false;
+
+// What the airship met, the landmark's dialog, the leave confirmation, the race panel of the start
+// nearby, or the race icon's trip arriving there.
 void dialog(StateRng& r, StateNotes& n) {
-  switch (r.below(10)) {
+  switch (r.below(12)) {
+    case 10:
+      if (!race_find_start_near_ship()) break;
+      race_open_panel_at(race_near_start_x, race_near_start_y);
+      race_lobby_ready = r.chance(70) ? 1 : 0;
+      race_lobby_count = race_lobby_ready ? r.range(0, RACE_LOBBY_ROWS) : 0;
+      for (int32_t i = 0; i < race_lobby_count; i++) {
+        race_lobby_rows[i] = RaceLobbyRow{40000 + 1500 * i, 0, {}};
+        put_name(race_lobby_rows[i].name, k_nicks[i]);
+      }
+      n.add("the race panel with " + std::to_string(race_lobby_count) + " rows");
+      break;
+    case 11: {
+      if (!race_find_start_near_ship()) break;
+      // The airship has just come to the start the race icon sent it to: the start's panel opens
+      // in the frame.
+      const int32_t x = race_near_start_x, y = race_near_start_y;
+      ship_cell_x = ship_dest_x = x, ship_cell_y = ship_dest_y = y, ship_dest_set = 0;
+      race_travel_target_set = 1, race_travel_target_x = x, race_travel_target_y = y;
+      s_trip_arriving = true;
+      game_time += 0.05f;  // a frame after what the state opened so far
+      n.add("the race icon's trip arriving at its start");
+      break;
+    }
     case 6:
       wui_selected = 1, wui_selected_x = 3, wui_selected_y = -2;
       world_substate = 10, wui_poi_dialog_index = 0, poi_page = r.below(2);
@@ -516,6 +546,7 @@ bool online_world(uint32_t world) {
 }
 
 bool generate(StateRng& r, StateNotes& n, bool online) {
+  s_trip_arriving = false;
   if (!offline_world()) return false;
   if (!online) {
     select_cell(r, n, false);
@@ -591,6 +622,12 @@ StateScreen screen(bool online) {
   };
   s.keys = {'X', 'C', 'H', 'B'};
   s.leaves = {{"the base entered", [] { battle_enter_base(); }}};
+  // The trip the race icon began ends at its start with the start's panel open.
+  s.first_frame_check = []() -> std::string {
+    if (s_trip_arriving && !race_travel_target_set && world_substate != 12)
+      return "the race icon's trip reached its start and the start's panel did not open";
+    return {};
+  };
   return s;
 }
 

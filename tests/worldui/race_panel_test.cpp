@@ -112,9 +112,10 @@ TEST_F(RacePanel, CloseButtonAndSwallowedClicks) {
   race_open_panel_at(k_race_long_river.x, k_race_long_river.y);
   frame();
   ui_click_frame_end();
-  panel_press(5.0f, 5.0f);  // outside every button: taken by the panel, which stays open
+  panel_press(5.0f, 5.0f);  // beside the panel: nothing takes it, the panel stays open
   frame();
-  EXPECT_EQ(input_click, 0);
+  ui_click_frame_end();
+  EXPECT_EQ(input_click, 0) << "the click ends with its frame";
   EXPECT_EQ(world_substate, 12);
   ASSERT_TRUE(click_button(lang_str(71500)));
   frame();
