@@ -61,7 +61,7 @@ TEST_F(ModeStates, EveryStateOfTheCrewFight) {
   StateScreen s = mode_screen("FAC crew", mode_states::generate_crew);
   s.scene_before_click = mode_states::crew_before_click;
   s.scene_took_click = mode_states::crew_scene_took_click;
-  state_check_run(s, 900, 12);
+  state_check_run(s, 1100, 12);
 }
 
 // The report button the factory level and the race draw online takes its click as every button of
