@@ -7,6 +7,7 @@
 
 #include "net/net.h"
 #include "net/outgoing.h"
+#include "ui/ui.h"
 
 enum {
   ACCT_PASSWORD_UNITS = 16,  // a password: at most 14 typed characters and the zero
@@ -139,8 +140,10 @@ void acct_deleted();
 
 // ---- the screen ----
 // One labelled field: the label, the box that takes the focus on a click, the caret and the
-// underline of the focused field. Units.
-void acct_draw_field(float x, float y, float width, const char16_t* label, const char16_t* text, int32_t field);
+// underline of the focused field. Units. The box is known from one frame to the next by the place
+// in its form that draws it (site) and by its field.
+void acct_draw_field(float x, float y, float width, const char16_t* label, const char16_t* text, int32_t field,
+                     UiSite site = UI_HERE);
 
 // ---- the remembered account file (".acc" beside the executable) ----
 // Its path (UTF-8); false when it cannot be made.

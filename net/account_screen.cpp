@@ -36,7 +36,8 @@ float acct_form_top() {
   return h >= 880.0f ? 868.0f : (h - 570.0f) / 2.0f + 860.0f;
 }
 
-void acct_draw_field(float x, float y, float width, const char16_t* label, const char16_t* text, int32_t field) {
+void acct_draw_field(float x, float y, float width, const char16_t* label, const char16_t* text, int32_t field,
+                     UiSite site) {
   text_at(x, y, 19.0f, label, 0.72f, 0.82f, 0.88f, 0);
   // What the box shows: the text, a star per character of a password, and the caret blinking
   // on the focused field.
@@ -47,7 +48,7 @@ void acct_draw_field(float x, float y, float width, const char16_t* label, const
   bool focused = acct_focus == field;
   if (focused && math_sin(6.0f * game_time) > 0.0f) shown[n++] = u'_';
   shown[n] = 0;
-  if (ui_field(x, y + 28.0f, width, 46.0f, shown, (uint32_t)field + 1, 1, 23.0f)) acct_focus = field;
+  if (ui_field(x, y + 28.0f, width, 46.0f, shown, (uint32_t)field + 1, 1, 23.0f, site)) acct_focus = field;
   if (focused) {
     float s = ui_scale;
     ui_fill_rect(x * s, (y + 72.0f) * s, width * s, 2.0f * s, 1.0f, 0.72f, 0.3f, 1.0f);

@@ -61,7 +61,9 @@ void ui_settings_panel() {
   };
   for (int32_t i = 0; i < 6; i++) {
     float x = L + 24 + (float)(i % 2) * SET_COLUMN_STEP, y = T + 96 + (float)(i / 2) * SET_ROW_STEP;
-    if (!ui_button(x, y, SET_BUTTON_W, SET_BUTTON_H, labels[i], 1, 20)) continue;
+    // Each toggle is known by its place in the panel, not by its label, which turns with the
+    // setting: a second click on it after the first is the same button's.
+    if (!ui_field(x, y, SET_BUTTON_W, SET_BUTTON_H, labels[i], (uint32_t)i + 1, 1, 20)) continue;
     switch (i) {
       case 0:
         cfg_graphics_high = !cfg_graphics_high;
