@@ -564,8 +564,10 @@ static void left_down() {
     return;
   }
   if (game_state == FAC) {
-    // The first-person modes read the buttons themselves.
-    if (ui_report_visible || world_click_guard() || crew_fight_active) input_click = 1;
+    // The first-person modes read the buttons themselves; a button of the kit the last frame showed
+    // under the pointer (the report button, where the pointer is free) takes its click.
+    const UiClickArea* top = ui_pointer_top();
+    if (ui_report_visible || world_click_guard() || crew_fight_active || (top && top->takes)) input_click = 1;
     return;
   }
   if (net_sync_block) return;

@@ -14,15 +14,14 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
-#include "aircombat/aircombat.h"
 #include "app/update.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "support/catalogue_file.h"
 #include "support/game_reset.h"
+#include "support/temp_dir.h"
 #include "support/ui_fake.h"
 #include "support/utf8_text.h"
-#include "ui/report.h"
 #include "ui/ui.h"
 #include "world/gen.h"
 
@@ -198,11 +197,7 @@ struct StateRun {
     // the same control: a click swallowed before it, or a control known by another place or label
     // from one frame to the next, is a fault. (One the frame of the click no longer draws was closed
     // or left by the frame before, which the player still saw: the click has nothing to go to.)
-    // In a first-person mode the mouse is the mode's (it steers, aims and fires, the pointer held in
-    // the middle): a button it draws is a key's label, unless a form or the crew's fight holds it.
-    bool mode_mouse = game_state == FAC && !ui_report_visible && !crew_fight_active;
-    if (top && expected.kind == UI_CLICK_CONTROL && expected.takes && !taker.taken && game_state == state && !shown_gone &&
-        !mode_mouse) {
+    if (top && expected.kind == UI_CLICK_CONTROL && expected.takes && !taker.taken && game_state == state && !shown_gone) {
       bool again = false;
       for (const UiClickArea& a : shown_areas()) again = again || (a.takes && same_control(expected, seen, a));
       std::string where;
@@ -354,10 +349,12 @@ std::vector<std::string> state_check_frame_faults(int32_t screen_w, int32_t scre
 
 namespace {
 
-// The game as a state's check begins it: reset, the language's content, the real font's advances,
-// the recording kit and the screen's shape.
-void begin_state(const char* lang, const ScreenShape& shape) {
+// The game as a state's check begins it: reset, its files in the check's own folder (the reset puts
+// the real executable's path back), the language's content, the real font's advances, the recording
+// kit and the screen's shape.
+void begin_state(const TempDir& dir, const char* lang, const ScreenShape& shape) {
   game_reset_for_test();
+  plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
   test_load_content_language(lang);
   click_areas_real_font();
   ui_fake_install();
@@ -370,10 +367,11 @@ void begin_state(const char* lang, const ScreenShape& shape) {
 int32_t state_check_every_top(const StateScreen& screen, const std::string& what, const std::function<bool()>& set_up,
                               const ScreenShape& shape) {
   wgen_test_keep_caches = 1;
+  TempDir dir;
   StateRun run{screen, 0, "en", shape, {}, 0, {}};
   run.notes.add(what);
   // The state laid out once: each area it shows on top somewhere, with a point where it is.
-  begin_state("en", shape);
+  begin_state(dir, "en", shape);
   std::vector<std::pair<int32_t, int32_t>> points;
   if (!set_up()) {
     run.fault("the state could not be reached");
@@ -401,7 +399,7 @@ int32_t state_check_every_top(const StateScreen& screen, const std::string& what
   // Each from the state set up anew, so that what one click does leaves the next its state.
   for (const auto& p : points) {
     if (run.faults > 0) break;
-    begin_state("en", shape);
+    begin_state(dir, "en", shape);
     if (!set_up()) break;
     run.frame();
     game_time += 0.6f;  // a moment after it shows, as a player clicks
@@ -409,6 +407,7 @@ int32_t state_check_every_top(const StateScreen& screen, const std::string& what
   }
   wgen_test_keep_caches = 0;
   ui_backend = &ui_backend_gl;
+  plat_test_set_exe_path(nullptr);
   return (int32_t)points.size();
 }
 
@@ -424,12 +423,13 @@ int32_t state_check_run(const StateScreen& screen, int32_t count, int32_t action
   const bool trace = env_number("DV_STATE_TRACE", 0) != 0;
   // The states share their worlds' generation: it follows the seed, so keeping it changes no state.
   wgen_test_keep_caches = 1;
+  TempDir dir;
   for (int32_t i = 0; i < states && failing < 12; i++) {
     uint64_t seed = base + (uint64_t)i;
     StateRng rng(seed);
     StateRun run{screen, seed, rng.chance(50) ? "ru" : "en", {}, {}, 0, {}};
     run.shape = state_check_shape(rng);
-    begin_state(run.lang, run.shape);
+    begin_state(dir, run.lang, run.shape);
     if (!screen.generate(rng, run.notes)) {
       run.fault("the state could not be reached");
     } else {
@@ -450,5 +450,6 @@ int32_t state_check_run(const StateScreen& screen, int32_t count, int32_t action
   }
   wgen_test_keep_caches = 0;
   ui_backend = &ui_backend_gl;
+  plat_test_set_exe_path(nullptr);
   return states;
 }
