@@ -61,7 +61,8 @@ void ui_settings_panel() {
   };
   for (int32_t i = 0; i < 6; i++) {
     float x = L + 24 + (float)(i % 2) * SET_COLUMN_STEP, y = T + 96 + (float)(i / 2) * SET_ROW_STEP;
-    if (!ui_button(x, y, SET_BUTTON_W, SET_BUTTON_H, labels[i], 1, 20)) continue;
+    // Known by its place, not by its label, which the click turns over.
+    if (!ui_field(x, y, SET_BUTTON_W, SET_BUTTON_H, labels[i], (uint32_t)i + 1, 1, 20)) continue;
     switch (i) {
       case 0:
         cfg_graphics_high = !cfg_graphics_high;
