@@ -224,10 +224,10 @@ static void server_banner(int32_t from) {
   roster_text(x + w / 2, y + (38 - size) / 2, size, base_cat(1446), k_warn, 1.0f, 1);
 }
 
-// How far down the outposts page's list reaches: 24 units above the screen's bottom where the room
-// right of it holds the server's banner at its least size (16:9 and wider), else above the bottom
-// band where the banner and the result line stand (the list fills the lower half of a narrower
-// screen, which would leave them no place off it).
+// How far down the outposts page's list and the panel of a building it opens reach: 24 units above
+// the screen's bottom where the room right of them holds the server's banner at its least size
+// (16:9 and wider), else above the bottom band where the banner and the result line stand (the page
+// fills the lower half of a narrower screen, which would leave them no place off it).
 static float outposts_bottom() {
   float W = units_w(), H = units_h(), s = ui_scale;
   float right = 290 + math_fmin(1100.0f, W - 310) + 12, least = ui_text_width(12.5f * s, base_cat(1446)) / s + 16;

@@ -587,7 +587,7 @@ void wui_outposts_tab(float x, float w, float bottom) {
       wui_tab_object = -1;
       return;
     }
-    wui_object_panel(x, 130.0f, wp, wui_tab_object, 1);
+    wui_object_panel(x, 130.0f, wp, wui_tab_object, 1, bottom);
     return;
   }
   wui_tab_object = -1;

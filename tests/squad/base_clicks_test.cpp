@@ -37,6 +37,7 @@
 #include "ui/screens.h"
 #include "ui/ui.h"
 #include "world/server_lists.h"
+#include "worldui/outposts.h"
 #include "worldui/worldui.h"
 
 namespace {
@@ -215,33 +216,38 @@ TEST_F(BaseClicks, AClickOnATileInTheFirstFrameOfAnotherFilterSwitchesNoCard) {
   EXPECT_EQ(card_free_slots(), CARD_ACTIVE_MAX - 1);
 }
 
-// The outposts page with the player's own objects listed, the server's banner and a long result
-// line, at 5:4, 4:3 and 16:10: neither the banner nor the line stands over the list. At 16:9 the
-// list reaches as far down as it did.
+// The outposts page with the player's own objects listed, or with the panel of his production
+// building that the list opens, the server's banner and a long result line, at 5:4, 4:3 and 16:10:
+// neither the banner nor the line stands over the list or the panel. At 16:9 both reach as far
+// down as they did.
 TEST_F(BaseClicks, TheOutpostsListLeavesTheBannerAndTheResultLineTheirPlace) {
   online_base();
   world_states::set_up_outposts();
   base_tab = BASE_TAB_OUTPOSTS;
   world_status.received = 1, world_status.managed = 1;
-  for (const char* lang : {"en", "ru"}) {
-    test_load_content_language(lang);
-    click_areas_real_font();
-    for (const ScreenShape& shape : {ScreenShape{1280, 1024, "1280x1024"}, ScreenShape{1024, 768, "1024x768"},
-                                     ScreenShape{1728, 1080, "1728x1080"}, ScreenShape{1920, 1080, "1920x1080"}}) {
-      SCOPED_TRACE(std::string(lang) + ", " + shape.name);
-      click_areas_set_shape(shape);
-      ui_result_time = 4.0f;
-      char16_t* p = ui_result_text;
-      for (int32_t k = 0; k < 3; k++) p = wstr_copy_bounded(p, ui_result_text + UI_RESULT_MAX, catalog_text[1446]);
-      base_states::base_frame();
-      for (const std::string& f : faults_of_a_frame(shape.w, shape.h)) ADD_FAILURE() << f;
-      if (shape.w == 1920) {
-        const UiClickArea* panel = nullptr;
-        for (int32_t i = 0; i < ui_click_area_count && !panel; i++)
-          if (ui_click_areas[i].kind == UI_CLICK_PANEL && !std::strcmp(ui_click_areas[i].site.function, "wui_outposts_tab"))
-            panel = &ui_click_areas[i];
-        ASSERT_NE(panel, nullptr);
-        EXPECT_NEAR((panel->y + panel->h) / ui_scale, 1056.0f, 0.5f) << "the list's bottom at 16:9";
+  for (int32_t object : {-1, 1}) {
+    for (const char* lang : {"en", "ru"}) {
+      test_load_content_language(lang);
+      click_areas_real_font();
+      for (const ScreenShape& shape : {ScreenShape{1280, 1024, "1280x1024"}, ScreenShape{1024, 768, "1024x768"},
+                                       ScreenShape{1728, 1080, "1728x1080"}, ScreenShape{1920, 1080, "1920x1080"}}) {
+        SCOPED_TRACE(std::string(object < 0 ? "the list, " : "the building's panel, ") + lang + ", " + shape.name);
+        click_areas_set_shape(shape);
+        wui_tab_object = object, wui_tab_outpost = 0;
+        ui_result_time = 4.0f;
+        char16_t* p = ui_result_text;
+        for (int32_t k = 0; k < 3; k++) p = wstr_copy_bounded(p, ui_result_text + UI_RESULT_MAX, catalog_text[1446]);
+        base_states::base_frame();
+        for (const std::string& f : faults_of_a_frame(shape.w, shape.h)) ADD_FAILURE() << f;
+        if (shape.w == 1920) {
+          const UiClickArea* panel = nullptr;
+          const char* drawn_by = object < 0 ? "wui_outposts_tab" : "small_kinds";
+          for (int32_t i = 0; i < ui_click_area_count && !panel; i++)
+            if (ui_click_areas[i].kind == UI_CLICK_PANEL && !std::strcmp(ui_click_areas[i].site.function, drawn_by))
+              panel = &ui_click_areas[i];
+          ASSERT_NE(panel, nullptr);
+          EXPECT_NEAR((panel->y + panel->h) / ui_scale, object < 0 ? 1056.0f : 1020.0f, 0.5f) << "the bottom at 16:9";
+        }
       }
     }
   }
