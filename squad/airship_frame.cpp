@@ -224,6 +224,16 @@ static void server_banner(int32_t from) {
   roster_text(x + w / 2, y + (38 - size) / 2, size, base_cat(1446), k_warn, 1.0f, 1);
 }
 
+// How far down the outposts page's list and the panel of a building it opens reach: 24 units above
+// the screen's bottom where the room right of them holds the server's banner at its least size
+// (16:9 and wider), else above the bottom band where the banner and the result line stand (the page
+// fills the lower half of a narrower screen, which would leave them no place off it).
+static float outposts_bottom() {
+  float W = units_w(), H = units_h(), s = ui_scale;
+  float right = 290 + math_fmin(1100.0f, W - 310) + 12, least = ui_text_width(12.5f * s, base_cat(1446)) / s + 16;
+  return W - 8 - right >= least ? H - 24 : H - 104;
+}
+
 static void tab_pressed(int32_t tab) {
   squad_detail_page = SQUAD_PAGE_NONE;
   squad_skills_open = 0;
@@ -837,7 +847,7 @@ void base_airship_frame() {
     case BASE_TAB_INFIRMARY: infirmary_page(); break;
     case BASE_TAB_STATS: stats_page(); break;
     case BASE_TAB_SITES: ended = sites_page() != 0; break;
-    case BASE_TAB_OUTPOSTS: wui_outposts_tab(290, cw); break;
+    case BASE_TAB_OUTPOSTS: wui_outposts_tab(290, cw, outposts_bottom()); break;
     default: hangar_page(); break;
   }
   // The tab pressed applies once the whole frame is drawn as it began, the result line too. The

@@ -105,8 +105,9 @@ void wui_send_object_msg(int32_t sub, const uint8_t* record, int32_t flag, int32
 void wui_admin_list_open();
 // After entering the world: the camera goes to the cell.
 int32_t wui_focus_cell(int32_t x, int32_t y);
-// The outposts page at x, w units wide.
-void wui_outposts_tab(float x, float w);
+// The outposts page at x, w units wide; its list reaches down to bottom (units; 0: 24 units above
+// the screen's bottom).
+void wui_outposts_tab(float x, float w, float bottom = 0.0f);
 // The world event button of the base frame.
 void wui_event_panel_button();
 

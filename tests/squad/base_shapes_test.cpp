@@ -86,7 +86,8 @@ struct BaseShapes : ::testing::Test {
   }
   // What stands beside each soldier as the frame draws it, in units: his name tag (its fill
   // centred over his head, 52 units above it, and the badge on its right edge) and his
-  // selection button (among the frame's click areas, 12 units under his feet).
+  // selection button (among the frame's click areas, 12 units under his feet, or up to his feet
+  // in the back row of a line-up whose rows stand close).
   struct Box {
     float l, t, r, b;
   };
@@ -120,7 +121,7 @@ struct BaseShapes : ::testing::Test {
       EXPECT_GT(tag.r, 0.0f) << "soldier " << i << "'s name tag";
       for (int32_t k = 0; k < ui_click_area_count; k++) {
         const UiClickArea& a = ui_click_areas[k];
-        if (a.kind == UI_CLICK_CONTROL && std::fabs(a.y / s - (fy + 12.0f)) < 0.5f && std::fabs((a.x + a.w / 2) / s - x) < 0.5f)
+        if (a.kind == UI_CLICK_CONTROL && a.y / s > fy - 0.5f && a.y / s < fy + 12.5f && std::fabs((a.x + a.w / 2) / s - x) < 0.5f)
           toggle = {a.x / s, a.y / s, (a.x + a.w) / s, (a.y + a.h) / s};
       }
       EXPECT_GT(toggle.r, 0.0f) << "soldier " << i << "'s selection button";
