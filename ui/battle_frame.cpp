@@ -155,6 +155,20 @@ static void frame_piece(float x, float y, float w, float h) {
   if (s_piece_count < FRAME_PIECES_MAX) s_pieces[s_piece_count++] = ScreenBox{x, y, x + w, y + h};
 }
 
+// Whether a third piece stands across the whole space between two pieces (the box gap): the two
+// spaces beside it, between it and each of the two, are claimed as their own pairs' and hold the
+// whole of this one, which would cross their borders.
+static bool gap_crossed(const ScreenBox& gap, int32_t i, int32_t j, bool side_by_side) {
+  for (int32_t k = 0; k < s_piece_count; k++) {
+    if (k == i || k == j) continue;
+    const ScreenBox& c = s_pieces[k];
+    bool across = side_by_side ? c.y0 <= gap.y0 && c.y1 >= gap.y1 && c.x0 >= gap.x0 && c.x1 <= gap.x1
+                               : c.x0 <= gap.x0 && c.x1 >= gap.x1 && c.y0 >= gap.y0 && c.y1 <= gap.y1;
+    if (across) return true;
+  }
+  return false;
+}
+
 // Claims the space between each two pieces that stand near each other, side by side (over the
 // height they share) or one over the other (over the width they share).
 static void claim_near_misses() {
@@ -165,9 +179,11 @@ static void claim_near_misses() {
       float left = math_fmin(a.x1, b.x1), right = math_fmax(a.x0, b.x0);
       float top = math_fmin(a.y1, b.y1), bottom = math_fmax(a.y0, b.y0);
       // right > left: apart side by side; bottom > top: apart one over the other.
-      if (right > left && right - left < near && bottom < top)
+      if (right > left && right - left < near && bottom < top &&
+          !gap_crossed(ScreenBox{left, bottom, right, top}, i, j, true))
         ui_claim_row_clicks(left, bottom, right - left, top - bottom);
-      if (bottom > top && bottom - top < near && right < left)
+      if (bottom > top && bottom - top < near && right < left &&
+          !gap_crossed(ScreenBox{right, top, left, bottom}, i, j, false))
         ui_claim_row_clicks(right, top, left - right, bottom - top);
     }
 }
