@@ -17,13 +17,19 @@
 #include "../battle/mapgen_support.h"
 #include "battle/abilities.h"
 #include "battle/battle.h"
+#include "battle/combat.h"
+#include "battle/grid.h"
+#include "battle/operation.h"
 #include "battle/orders.h"
 #include "battle/start.h"
 #include "battle/unit.h"
+#include "core/math.h"
+#include "data/datafile.h"
 #include "net/catalogue.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "render/camera.h"
+#include "render/gfx.h"
 #include "squad/squad.h"
 #include "support/catalogue_file.h"
 #include "support/click_areas.h"
@@ -108,6 +114,21 @@ bool frame(const std::vector<const char*>& drawn = {}) {
   return true;
 }
 
+// A frame with the pointer resting on the card of the order slot: one drawn unrecorded for the pick
+// between frames, then the frame recorded, which shows the card hovered with its description.
+bool frame_with_pointer_on_card(int32_t id, const std::vector<const char*>& drawn) {
+  float x, y, w, h;
+  ui_hud_button_rect(id, &x, &y, &w, &h);
+  mouse_x = (int32_t)(x + w / 2), mouse_y = (int32_t)(y + h / 2);
+  int32_t recording = ui_click_recording;
+  ui_click_recording = 0;
+  frame();
+  ui_click_frame_end();
+  ui_click_area_count = ui_click_text_count = 0;
+  ui_click_recording = recording;
+  return frame(drawn);
+}
+
 // A click as the window brings it (the left button unless told): press and release at (x, y)
 // pixels.
 void click_at(int32_t x, int32_t y, int32_t button = PLAT_BUTTON_LEFT) {
@@ -178,6 +199,81 @@ TEST_F(BattleClickAreas, EachStateOfTheBattleFrame) {
     });
   }
   ui_menu_open = 0;
+}
+
+// The overwatch choice opened again over an armed order (aiming, throwing, healing, calling a
+// barrage, placing a turret) stands where the target panel and the orders' hints do, and they wait
+// for its answer: while it shows neither is drawn, and the description of the card under the
+// pointer stands above the choice; Esc closes the choice and brings the target panel back, the aim
+// still armed. Drawn with it, the target panel and its fire card lay over the choice's cards, and
+// a hint or the description ran over them.
+TEST_F(BattleClickAreas, TheOverwatchChoiceOverAnArmedOrderStandsAlone) {
+  const int32_t machine = first_machine();
+  ASSERT_GE(machine, 0);
+  struct Case {
+    const char* what;
+    int32_t mode;
+  } cases[] = {{"aiming at a machine", 1}, {"throwing", 2}, {"healing", 3}, {"calling a barrage", 4}, {"placing a turret", 5}};
+  for (const Case& c : cases) {
+    check_click_areas_every_shape(std::string("the overwatch choice over ") + c.what, [&] {
+      battle_overwatch_menu = 0;
+      battle_order_mode = c.mode, battle_target_unit = c.mode == 1 ? machine : -1;
+      battle_barrage_calls = c.mode == 4;
+      battle_order_key(ORDER_OVERWATCH);
+      EXPECT_EQ(battle_order_mode, c.mode) << "the order stays armed under the choice";
+      if (!battle_overwatch_menu || !frame_with_pointer_on_card(ORDER_RELOAD, {"overwatch_choice"})) return false;
+      EXPECT_FALSE(recorded_from("target_panel"));
+      // While aiming the cards show no description.
+      if (c.mode != 1) {
+        EXPECT_TRUE(click_areas_recorded_text(data_text + 5690)) << "the reload card's description";
+      }
+      return true;
+    });
+  }
+  overhead_view_at_4_to_3();
+  battle_order_mode = 1, battle_target_unit = machine, battle_overwatch_menu = 0;
+  battle_order_key(ORDER_OVERWATCH);
+  ASSERT_EQ(battle_overwatch_menu, 1);
+  ui_click_areas_reset();
+  frame();
+  ui_click_frame_end();
+  input_key_down(0x1B);
+  EXPECT_EQ(battle_overwatch_menu, 0);
+  EXPECT_EQ(battle_order_mode, 1);
+  click_areas_begin();
+  EXPECT_TRUE(frame({"target_panel"}));
+  battle_order_mode = 0, battle_target_unit = -1, battle_barrage_calls = 0;
+  ui_click_areas_reset();
+}
+
+// The hints of the throw, the heal and the turret's placing stand at the height of the cards over
+// the bar: beside an objective point, whose card stands in the middle, or with a barrage to call,
+// the hint goes up clear of those cards, and the description of the card under the pointer stands
+// above them. The hint ran over the objective's card and, a long one, over the barrage's; the
+// description under both.
+TEST_F(BattleClickAreas, TheOrdersHintsStandClearOfTheCardsOverTheBar) {
+  const Unit& soldier = battle_units[0];
+  struct Case {
+    const char* what;
+    int32_t mode, point, barrage;
+  } cases[] = {{"throwing beside an objective point", 2, 1, 0},
+               {"healing with a barrage to call", 3, 0, 1},
+               {"placing a turret beside a point, with a barrage to call", 5, 1, 1}};
+  for (const Case& c : cases)
+    check_click_areas_every_shape(c.what, [&] {
+      battle_order_mode = c.mode, battle_target_unit = -1, battle_overwatch_menu = 0;
+      battle_barrage_calls = c.barrage;
+      battle_point_count = c.point;
+      battle_points[0] = ObjectivePoint{};
+      battle_points[0].cell_x = soldier.cell_x + 1, battle_points[0].cell_y = soldier.cell_y;
+      std::vector<const char*> drawn = {"action_bar"};
+      if (c.point) drawn.push_back("objective_card");
+      if (c.barrage) drawn.push_back("barrage_card");
+      if (!frame_with_pointer_on_card(ORDER_RELOAD, drawn)) return false;
+      EXPECT_TRUE(click_areas_recorded_text(data_text + 5690)) << "the reload card's description";
+      return true;
+    });
+  battle_order_mode = 0, battle_barrage_calls = 0, battle_point_count = 0;
 }
 
 TEST_F(BattleClickAreas, TheDuelAndTheEndScreens) {
