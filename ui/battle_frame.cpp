@@ -898,11 +898,14 @@ static int32_t over_text_place(const char16_t* text, float size, float* x, float
   ScreenBox best = at;
   if (!clear(at)) {
     // Beside each box it meets: to its left or right, above or below it; the nearest place
-    // that meets nothing wins. Where none is free the text stays where it was.
+    // that meets nothing wins. Where none is free there, beside any of the boxes (past a text
+    // placed beside the one it meets: two machines' tips over the bar); where none is free at
+    // all the text stays where it was.
     float best_d = -1.0f;
-    for (int32_t k = 0; k < obstacles; k++) {
-      const ScreenBox& o = obstacle(k);
-      if (!boxes_meet(at, o)) continue;
+    for (int32_t k = 0; k < 2 * obstacles; k++) {
+      if (k == obstacles && best_d >= 0.0f) break;
+      const ScreenBox& o = obstacle(k % obstacles);
+      if (k < obstacles && !boxes_meet(at, o)) continue;
       const float moves[4][2] = {{o.x0 - gap - at.x1, 0.0f}, {o.x1 + gap - at.x0, 0.0f}, {0.0f, o.y0 - gap - at.y1},
                                  {0.0f, o.y1 + gap - at.y0}};
       for (const float* m : moves) {
@@ -996,11 +999,9 @@ static void unit_label(int32_t i, int32_t tip_slot) {
 static void unit_labels() {
   int32_t sel = battle_selected_unit;
   bool selected = sel >= 0 && sel < battle_unit_count && battle_units[sel].alive;
-  // The cursor tip shows over the machines only while the player could give the order.
-  int32_t tip_slot = battle_side_to_move == 0 && battle_action_count == 0 && battle_order_mode == 0 && selected &&
-                             battle_hover_slot < 0
-                         ? sel
-                         : -1;
+  // The cursor tip shows over the machines only while the player could give the order (not in the
+  // deployment, where a click on a machine gives none, nor while the squad plays itself).
+  int32_t tip_slot = battle_orders_allowed() && battle_order_mode == 0 && selected && battle_hover_slot < 0 ? sel : -1;
   s_over_text_count = s_tip_count = 0;
   for (int32_t i = 0; i < battle_unit_count && i < BATTLE_UNIT_SLOTS; i++) {
     const Unit& u = battle_units[i];

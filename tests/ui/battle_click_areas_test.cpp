@@ -276,6 +276,131 @@ TEST_F(BattleClickAreas, TheOrdersHintsStandClearOfTheCardsOverTheBar) {
   battle_order_mode = 0, battle_barrage_calls = 0, battle_point_count = 0;
 }
 
+// In the deployment no cursor tip shows over a machine: a click there gives no order. With the
+// deployment over, the same pointer on a cell the soldier reaches shows it. It showed in the
+// deployment, over the done button.
+TEST_F(BattleClickAreas, NoCursorTipInTheDeployment) {
+  overhead_view_at_4_to_3();
+  const int32_t machine = first_machine();
+  ASSERT_GE(machine, 0);
+  Unit& soldier = battle_units[0];
+  soldier.ap = 2;
+  // The machine in sight of the soldier, and a cell he reaches from which the tip speaks of it.
+  bool placed = false;
+  for (int32_t d = 3; d < 7 && !placed; d++)
+    if (bmap_cell_free(soldier.cell_x, soldier.cell_y + d))
+      battle_place_unit(machine, soldier.cell_x, soldier.cell_y + d), placed = true;
+  ASSERT_TRUE(placed);
+  battle_units[machine].alerted = 1;
+  battle_update_vision();
+  bmap_reach_map(&soldier, math_imin(soldier.ap, 2) * soldier.mobility);
+  char16_t tip[128];
+  bool found = false;
+  // Where the frame shows none of the interface.
+  ui_click_areas_reset();
+  frame();
+  ui_click_frame_end();
+  for (int32_t y = 0; y < BATTLE_GRID && !found; y++)
+    for (int32_t x = 0; x < BATTLE_GRID && !found; x++) {
+      float sx, sy;
+      if (!battle_hud_cursor_tip(0, x, y, machine, tip, tip + 128)) continue;
+      if (!gfx_project(bmap_ground_point((float)x + 0.5f, (float)y + 0.5f, 0.0f), &sx, &sy)) continue;
+      mouse_x = (int32_t)sx, mouse_y = (int32_t)sy;
+      input_pick();
+      found = battle_hover_x == x && battle_hover_y == y;
+    }
+  ASSERT_TRUE(found) << "a cell whose tip speaks of the machine";
+  for (int32_t deploy : {0, 1}) {
+    SCOPED_TRACE(deploy ? "the deployment" : "the turn");
+    battle_deploy_phase = deploy;
+    ui_click_areas_reset();
+    frame();
+    ui_fake_clear();
+    frame();
+    bool shown = false;
+    for (const UiFakeOp* o : ui_fake_state.colour_passes()) shown = shown || o->text() == std::u16string(tip);
+    EXPECT_EQ(shown, !deploy);
+  }
+  battle_deploy_phase = 0;
+}
+
+// The cursor's tips over two machines that stand one behind the other at the foot of the screen
+// both stand whole above the action bar: the first just above it, the second above the first. The
+// second stayed on the bar's cards, where the first took its place above the bar.
+TEST_F(BattleClickAreas, TwoCursorTipsAtTheFootOfTheScreenStandAboveTheBar) {
+  test_load_content_language("en");
+  click_areas_real_font();
+  overhead_view_at_4_to_3();
+  float s = ui_scale, H = (float)screen_h, bx, bar_top, bw, bh;
+  ui_hud_button_rect(6, &bx, &bar_top, &bw, &bh);
+  Unit& soldier = battle_units[0];
+  soldier.ap = 1;  // every tip then says the move leaves no point to fire
+  // Two free cells whose machines' tips would start on the bar, one above the other on the screen.
+  cam_update();
+  auto tip_at = [&](int32_t kind, int32_t x, int32_t y, float* px, float* py) {
+    Vec3 head{(float)x + 0.5f, bmap_ground_height((float)x + 0.5f, (float)y + 0.5f) + unit_kind_height[kind], (float)y + 0.5f};
+    if (!gfx_project(head, px, py)) return false;
+    *py -= 48 * s;
+    return *py > bar_top + 4 * s && *py < H - 30 * s && *px > 200 * s && *px < (float)screen_w - 200 * s;
+  };
+  std::vector<int32_t> machines;
+  for (int32_t i = 0; i < battle_unit_count; i++)
+    if (battle_units[i].side != 0 && battle_units[i].alive && !unit_kind_is_vehicle(battle_units[i].kind)) machines.push_back(i);
+  ASSERT_GE(machines.size(), 2u);
+  int32_t a = machines[0], b = machines[1];
+  bool placed = false;
+  for (int32_t c = 0; c < BATTLE_GRID * BATTLE_GRID && !placed; c++) {
+    int32_t x = c % BATTLE_GRID, y = c / BATTLE_GRID;
+    float ax, ay, cx, cy;
+    if (!bmap_cell_free(x, y) || !tip_at(battle_units[a].kind, x, y, &ax, &ay)) continue;
+    for (int32_t d = -2; d <= 2 && !placed; d++) {
+      int32_t x2 = x + d, y2 = y + 1;
+      if (!bmap_in_bounds(x2, y2) || !bmap_cell_free(x2, y2) || !tip_at(battle_units[b].kind, x2, y2, &cx, &cy)) continue;
+      if (std::fabs(cx - ax) > 40 * s || std::fabs(cy - ay) < 30 * s) continue;
+      battle_place_unit(a, x, y), battle_place_unit(b, x2, y2);
+      placed = true;
+    }
+  }
+  ASSERT_TRUE(placed) << "two cells at the foot of the screen";
+  battle_units[a].alerted = battle_units[b].alerted = 1;
+  // Another soldier stands by them and sees them.
+  bool by = false;
+  for (int32_t d = 0; d < 9 && !by; d++) {
+    int32_t x = battle_units[a].cell_x + d % 3 - 1, y = battle_units[a].cell_y + d / 3 - 1;
+    if (bmap_in_bounds(x, y) && bmap_cell_free(x, y)) battle_place_unit(1, x, y), by = true;
+  }
+  ASSERT_TRUE(by);
+  battle_update_vision();
+  bmap_reach_map(&soldier, soldier.mobility);
+  // The pointer on a cell the soldier reaches, where the frame shows none of the interface.
+  ui_click_areas_reset();
+  frame();
+  ui_click_frame_end();
+  char16_t tip[128];
+  bool found = false;
+  for (int32_t c = 0; c < BATTLE_GRID * BATTLE_GRID && !found; c++) {
+    int32_t x = c % BATTLE_GRID, y = c / BATTLE_GRID;
+    float sx, sy;
+    if (!battle_hud_cursor_tip(0, x, y, a, tip, tip + 128) || !battle_hud_cursor_tip(0, x, y, b, tip, tip + 128)) continue;
+    if (!gfx_project(bmap_ground_point((float)x + 0.5f, (float)y + 0.5f, 0.0f), &sx, &sy)) continue;
+    mouse_x = (int32_t)sx, mouse_y = (int32_t)sy;
+    input_pick();
+    found = battle_hover_x == x && battle_hover_y == y;
+  }
+  ASSERT_TRUE(found) << "a cell whose tips speak of both machines";
+  ui_click_frame_end();
+  ui_fake_clear();
+  frame();
+  int32_t tips = 0;
+  for (const UiFakeOp* o : ui_fake_state.colour_passes()) {
+    if (o->text() != std::u16string(tip)) continue;
+    tips++;
+    EXPECT_LT(o->glyphs.back().y, bar_top) << "a tip on the bar";
+  }
+  EXPECT_GE(tips, 1);
+  ui_backend = &ui_backend_gl;
+}
+
 TEST_F(BattleClickAreas, TheDuelAndTheEndScreens) {
   check_click_areas_every_shape("a duel's turn with its score", [] {
     battle_duel = 4, battle_score_mode = 1;
