@@ -276,6 +276,32 @@ TEST_F(BattleClickAreas, TheOrdersHintsStandClearOfTheCardsOverTheBar) {
   battle_order_mode = 0, battle_barrage_calls = 0, battle_point_count = 0;
 }
 
+// A banner over the battle (the world's word on the airship's help at the start, the turn's) keeps
+// clear of the squad list, whose later columns stand in the middle of the screen with a long list,
+// and of its buttons: where its line would run over a row or a button, it stands at the nearest
+// place clear of them. It ran over the rows' frames and names (and on a 5:4 screen the longest
+// line over the list's buttons).
+TEST_F(BattleClickAreas, TheBannersKeepClearOfTheSquadList) {
+  const int32_t machine = first_machine();
+  ASSERT_GE(machine, 0);
+  const Unit first = battle_units[0], other = battle_units[machine];
+  for (int32_t rows : {4, 38}) {
+    for (int32_t i = 0; i < BATTLE_UNIT_SLOTS; i++) {
+      battle_units[i] = i < rows ? first : other;
+      battle_units[i].side = i < rows ? 0 : 1;
+    }
+    battle_unit_count = BATTLE_UNIT_SLOTS;
+    for (int32_t line : {1055, 1056, 1057})
+      check_click_areas_every_shape("the banners over " + std::to_string(rows) + " rows, line " + std::to_string(line), [&] {
+        ui_show_center_banner(data_text + 13531);
+        ui_show_banner(catalog_text[line]);
+        ui_banner_time = 5.0f;
+        return frame({"squad_list"});
+      });
+  }
+  ui_banner_time = ui_center_banner_time = 0.0f;
+}
+
 // In the deployment no cursor tip shows over a machine: a click there gives no order. With the
 // deployment over, the same pointer on a cell the soldier reaches shows it. It showed in the
 // deployment, over the done button.
