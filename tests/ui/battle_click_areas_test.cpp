@@ -302,6 +302,44 @@ TEST_F(BattleClickAreas, TheBannersKeepClearOfTheSquadList) {
   ui_banner_time = ui_center_banner_time = 0.0f;
 }
 
+// F1 during the replay of a killing hit opens the report form in its place: the replay ends, and
+// the form's close button takes the next click. The running replay took it, to end itself, with
+// the form on the screen and no replay in sight.
+TEST_F(BattleClickAreas, TheReportFormOpenedDuringAKillingHitsReplayTakesItsClicks) {
+  overhead_view_at_4_to_3();
+  test_load_content_language("en");
+  online_mode = 1, net_state = NET_ONLINE;
+  const int32_t machine = first_machine();
+  ASSERT_GE(machine, 0);
+  const Unit& soldier = battle_units[0];
+  bool placed = false;
+  for (int32_t d = 0; d < 8 && !placed; d++) {
+    int32_t x = soldier.cell_x + (d % 3) - 1, y = soldier.cell_y + 1 + d / 3;
+    if (bmap_in_bounds(x, y) && bmap_cell_free(x, y)) battle_place_unit(machine, x, y), placed = true;
+  }
+  ASSERT_TRUE(placed) << "a free cell by the soldier";
+  battle_units[machine].alerted = 1;
+  battle_update_vision();
+  battle_hit_feedback(0, machine, 1, 0);
+  ASSERT_TRUE(battle_crit_film_active()) << "the replay runs";
+  ui_click_areas_reset();
+  frame();
+  input_key_down(0x70);
+  ASSERT_EQ(ui_report_visible, 1);
+  ui_fake_clear();
+  frame();
+  const UiFakeOp* close = nullptr;
+  for (const UiFakeOp* o : ui_fake_state.colour_passes())
+    if (!close && o->text() == std::u16string(catalog_text[1338])) close = o;
+  ASSERT_NE(close, nullptr) << "the form's close button";
+  click_at((int32_t)close->glyphs[0].x + 4, (int32_t)close->glyphs[0].y + 8);
+  frame();
+  EXPECT_EQ(ui_report_visible, 0) << "closed by its button";
+  EXPECT_FALSE(battle_crit_film_active());
+  online_mode = 0, net_state = NET_OFFLINE;
+  ui_click_areas_reset();
+}
+
 // In the deployment no cursor tip shows over a machine: a click there gives no order. With the
 // deployment over, the same pointer on a cell the soldier reaches shows it. It showed in the
 // deployment, over the done button.
