@@ -465,6 +465,67 @@ TEST_F(BattleClickAreas, TwoCursorTipsAtTheFootOfTheScreenStandAboveTheBar) {
   ui_backend = &ui_backend_gl;
 }
 
+// The numbers of the points to search in a scripted operation stand over the battle as the units'
+// labels do: one under the mission panel is left out with its cell, as one under a row of the
+// squad list. It was drawn over the panel's frame.
+TEST_F(BattleClickAreas, TheOperationsPointNumbersKeepOffTheMissionPanel) {
+  test_load_content_language("en");
+  click_areas_real_font();
+  overhead_view_at_4_to_3();
+  battle_obj = 15;
+  std::memset(op_stages, 0, sizeof op_stages);
+  op_stages[OP_WORD_COUNT] = 1, op_stages[OP_WORD_STAGE0] = 3, op_stage_index = 0;
+  ASSERT_EQ(mission_stage_kind(), 3) << "the search of the points";
+  // A point whose number the camera shows over the mission panel, and one in the open.
+  float s = ui_scale, H = (float)screen_h, size = H / 27.0f;
+  cam_update();
+  auto number_box = [&](int32_t x, int32_t y, float box[4]) {
+    float px, py;
+    if (!gfx_project(Vec3{(float)x + 0.5f, 2.6f, (float)y + 0.5f}, &px, &py)) return false;
+    float half = ui_text_width(size, u"1") / 2;
+    box[0] = px - half, box[1] = py - 0.015f * H, box[2] = px + half, box[3] = box[1] + 1.2f * size;
+    return true;
+  };
+  int32_t under = -1, open = -1;
+  // The camera turned and moved as the player may, until a cell's number stands on the panel.
+  for (int32_t view = 0; view < 8 * 16 * 3 && under < 0; view++) {
+    cam_yaw = cam_yaw_target = (float)(view % 8) * MATH_PI / 4.0f;
+    cam_focus_x = cam_focus_eased_x = -2.0f + 8.0f * (float)(view / 8 % 4);
+    cam_focus_z = cam_focus_eased_z = -2.0f + 8.0f * (float)(view / 32 % 4);
+    cam_dist = cam_dist_target = 9.0f + 5.5f * (float)(view / 128);
+    cam_update();
+    open = -1;
+    for (int32_t c = 0; c < BATTLE_GRID * BATTLE_GRID; c++) {
+      float b[4];
+      if (!number_box(c % BATTLE_GRID, c / BATTLE_GRID, b)) continue;
+      bool on_panel = b[0] > 40 * s && b[2] < 300 * s && b[1] > 30 * s && b[3] < 80 * s;
+      bool clear = b[0] > 520 * s && b[2] < (float)screen_w - 300 * s && b[1] > 300 * s && b[3] < H - 400 * s;
+      if (on_panel && under < 0) under = c;
+      if (clear && open < 0) open = c;
+    }
+  }
+  ASSERT_GE(under, 0) << "a cell behind the mission panel";
+  ASSERT_GE(open, 0) << "a cell in the open";
+  battle_point_count = 2;
+  battle_points[0] = ObjectivePoint{}, battle_points[1] = ObjectivePoint{};
+  battle_points[0].cell_x = under % BATTLE_GRID, battle_points[0].cell_y = under / BATTLE_GRID;
+  battle_points[1].cell_x = open % BATTLE_GRID, battle_points[1].cell_y = open / BATTLE_GRID;
+  click_areas_begin();
+  ASSERT_TRUE(frame({"mission_panel"}));
+  auto drawn = [](const char16_t* number) {
+    for (int32_t i = 0; i < ui_click_text_count; i++)
+      if (std::u16string(ui_click_texts[i].text) == number) return true;
+    return false;
+  };
+  EXPECT_FALSE(drawn(u"1")) << "the number under the mission panel";
+  EXPECT_TRUE(drawn(u"2")) << "the number in the open";
+  for (const std::string& f : click_area_faults(screen_w, screen_h)) ADD_FAILURE() << f;
+  battle_obj = 0, battle_point_count = 0;
+  op_stages[OP_WORD_COUNT] = 0;
+  ui_click_areas_reset();
+  ui_backend = &ui_backend_gl;
+}
+
 TEST_F(BattleClickAreas, TheDuelAndTheEndScreens) {
   check_click_areas_every_shape("a duel's turn with its score", [] {
     battle_duel = 4, battle_score_mode = 1;
