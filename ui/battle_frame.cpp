@@ -155,6 +155,20 @@ static void frame_piece(float x, float y, float w, float h) {
   if (s_piece_count < FRAME_PIECES_MAX) s_pieces[s_piece_count++] = ScreenBox{x, y, x + w, y + h};
 }
 
+// Whether a third piece stands across the whole space between two pieces (the box gap): the two
+// spaces beside it, between it and each of the two, are claimed as their own pairs' and hold the
+// whole of this one, which would cross their borders.
+static bool gap_crossed(const ScreenBox& gap, int32_t i, int32_t j, bool side_by_side) {
+  for (int32_t k = 0; k < s_piece_count; k++) {
+    if (k == i || k == j) continue;
+    const ScreenBox& c = s_pieces[k];
+    bool across = side_by_side ? c.y0 <= gap.y0 && c.y1 >= gap.y1 && c.x0 >= gap.x0 && c.x1 <= gap.x1
+                               : c.x0 <= gap.x0 && c.x1 >= gap.x1 && c.y0 >= gap.y0 && c.y1 <= gap.y1;
+    if (across) return true;
+  }
+  return false;
+}
+
 // Claims the space between each two pieces that stand near each other, side by side (over the
 // height they share) or one over the other (over the width they share).
 static void claim_near_misses() {
@@ -165,9 +179,11 @@ static void claim_near_misses() {
       float left = math_fmin(a.x1, b.x1), right = math_fmax(a.x0, b.x0);
       float top = math_fmin(a.y1, b.y1), bottom = math_fmax(a.y0, b.y0);
       // right > left: apart side by side; bottom > top: apart one over the other.
-      if (right > left && right - left < near && bottom < top)
+      if (right > left && right - left < near && bottom < top &&
+          !gap_crossed(ScreenBox{left, bottom, right, top}, i, j, true))
         ui_claim_row_clicks(left, bottom, right - left, top - bottom);
-      if (bottom > top && bottom - top < near && right < left)
+      if (bottom > top && bottom - top < near && right < left &&
+          !gap_crossed(ScreenBox{right, top, left, bottom}, i, j, false))
         ui_claim_row_clicks(right, top, left - right, bottom - top);
     }
 }
@@ -480,6 +496,11 @@ void ui_pause_language_place(float* x, float* y) {
 static const int32_t k_slot_label[5] = {19910, 16911, 19916, 19925, 19934};
 static const int32_t k_slot_desc[7] = {5600, 5630, 5660, 5690, 5720, 0, 5750};
 
+// The hovered card's description (null for none) and the top (pixels) of the highest piece over the
+// bar's cards, as the bar lays them out this frame.
+static const char16_t* s_card_description = nullptr;
+static float s_over_bar_top = 0.0f;
+
 static int32_t slot_pressed(int32_t id) {
   int32_t m = battle_order_mode, sub = battle_order_sub;
   switch (id) {
@@ -536,10 +557,18 @@ static void order_card(int32_t id, const Unit& u) {
   }
   float ls = ui_fit_size(line, 18, (w - 8 * s) / s, 11);
   ui_text(x + w / 2, y + (43 + 0.6f * (18 - ls)) * s, ls * s, line, 0.4f, 0.85f, 1.0f, alpha, 1);
-  if (hovered && battle_order_mode != 1) {
-    int32_t desc = k_slot_desc[id == 9 ? 6 : id];
-    if (desc) ui_text((float)screen_w / 2, y - 40 * s, 22 * s, data_text + desc, 0.85f, 0.95f, 1.0f, 1, 1);
-  }
+  // The hovered card's description is drawn once the cards over the bar are laid out, above them.
+  if (hovered && battle_order_mode != 1 && k_slot_desc[id == 9 ? 6 : id]) s_card_description = data_text + k_slot_desc[id == 9 ? 6 : id];
+}
+
+// The description of the hovered card, centred 40 units above the highest thing standing over the
+// bar's cards (the bar itself, a card over the bar, the overwatch choice), and above the armed
+// order's hint where that stands in the way (hint_top its line's top, pixels; negative for none).
+static void card_description(float hint_top) {
+  if (!s_card_description) return;
+  float s = ui_scale, size = 22 * s, y = s_over_bar_top - 40 * s;
+  if (hint_top >= 0.0f && hint_top < y + 1.2f * size && y < hint_top + 1.2f * 24 * s) y = hint_top - 4 * s - 1.2f * size;
+  ui_text((float)screen_w / 2, y, size, s_card_description, 0.85f, 0.95f, 1.0f, 1, 1);
 }
 
 static void band_card(int32_t id, float r, float g, float b, float alpha) {
@@ -556,6 +585,7 @@ static void card_over_bar(float x, float y, float w, float h, UiSite site = UI_H
   float bx, by, bw, bh;
   ui_hud_button_rect(0, &bx, &by, &bw, &bh);
   h = math_fmax(h, by - y);
+  s_over_bar_top = math_fmin(s_over_bar_top, y);
   ui_claim_row_clicks(x, y, w, h, site);
   frame_piece(x, y, w, h);
 }
@@ -637,6 +667,8 @@ static void action_bar(const Unit& u) {
   // bar's: a click in a gap between two cards gives no order on the field behind it.
   float x0, y0, last_x, last_w;
   ui_hud_button_rect(0, &x0, &y0, &w, &h);
+  s_card_description = nullptr;
+  s_over_bar_top = y0;
   ui_hud_button_rect(9, &last_x, &y, &last_w, &h);
   ui_claim_row_clicks(x0, y0, last_x + last_w - x0, h);
   frame_piece(x0, y0, last_x + last_w - x0, h);
@@ -756,20 +788,36 @@ static void target_panel(const Unit& u) {
   if (!hack && item_weapon_special(&u)) fire_line_preview(u);
 }
 
-static void mode_hint(const Unit& u) {
+// The hints of the throw, the heal and the deployment stand over the bar's cards, at the height of
+// the cards over the bar: where one of those stands under the line (the objective's, the
+// barrage's, the perk's, laid out by the bar since its mark), the line goes up to the barrage's
+// hint, clear of them.
+static float low_hint_y(int32_t bar_mark, const char16_t* text) {
+  float s = ui_scale, W = (float)screen_w, H = (float)screen_h, w = ui_text_width(24 * s, text);
+  if (ui_laid_clear(bar_mark, W / 2 - w / 2, H - 170 * s, w, 1.2f * 24 * s)) return H - 170 * s;
+  return H - 210 * s;
+}
+
+// The armed order's hint; returns its line's top (pixels), negative for none.
+static float mode_hint(const Unit& u, int32_t bar_mark) {
   float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
+  const char16_t* low = battle_order_mode == 5   ? data_text + (u.kind == 19 ? 21255 : 21298)
+                        : battle_order_mode == 2 ? data_text + 21384
+                        : battle_order_mode == 3 ? data_text + 21621
+                                                 : nullptr;
+  float low_y = low ? low_hint_y(bar_mark, low) : 0.0f;
   switch (battle_order_mode) {
-    case 5: ui_text(W / 2, H - 170 * s, 24 * s, data_text + (u.kind == 19 ? 21255 : 21298), 0.4f, 1.0f, 0.85f, 1, 1); break;
-    case 4: ui_text(W / 2, H - 210 * s, 24 * s, data_text + 21342, 1.0f, 0.7f, 0.3f, 1, 1); break;
-    case 2: ui_text(W / 2, H - 170 * s, 24 * s, data_text + 21384, 1.0f, 0.7f, 0.3f, 1, 1); break;
+    case 5: ui_text(W / 2, low_y, 24 * s, low, 0.4f, 1.0f, 0.85f, 1, 1); return low_y;
+    case 4: ui_text(W / 2, H - 210 * s, 24 * s, data_text + 21342, 1.0f, 0.7f, 0.3f, 1, 1); return H - 210 * s;
+    case 2: ui_text(W / 2, low_y, 24 * s, low, 1.0f, 0.7f, 0.3f, 1, 1); return low_y;
     case 6: {
       int32_t perk = unit_selected_perk();
       int32_t at = perk == 3 ? 21429 : perk == 4 ? 21525 : perk == 5 ? 21475 : 21567;
       ui_text(W / 2, H - 230 * s, 24 * s, data_text + at, 0.5f, 0.85f, 1.0f, 1, 1);
-      break;
+      return H - 230 * s;
     }
-    case 3: ui_text(W / 2, H - 170 * s, 24 * s, data_text + 21621, 0.4f, 1.0f, 0.6f, 1, 1); break;
-    default: break;
+    case 3: ui_text(W / 2, low_y, 24 * s, low, 0.4f, 1.0f, 0.6f, 1, 1); return low_y;
+    default: return -1.0f;
   }
 }
 
@@ -850,11 +898,14 @@ static int32_t over_text_place(const char16_t* text, float size, float* x, float
   ScreenBox best = at;
   if (!clear(at)) {
     // Beside each box it meets: to its left or right, above or below it; the nearest place
-    // that meets nothing wins. Where none is free the text stays where it was.
+    // that meets nothing wins. Where none is free there, beside any of the boxes (past a text
+    // placed beside the one it meets: two machines' tips over the bar); where none is free at
+    // all the text stays where it was.
     float best_d = -1.0f;
-    for (int32_t k = 0; k < obstacles; k++) {
-      const ScreenBox& o = obstacle(k);
-      if (!boxes_meet(at, o)) continue;
+    for (int32_t k = 0; k < 2 * obstacles; k++) {
+      if (k == obstacles && best_d >= 0.0f) break;
+      const ScreenBox& o = obstacle(k % obstacles);
+      if (k < obstacles && !boxes_meet(at, o)) continue;
       const float moves[4][2] = {{o.x0 - gap - at.x1, 0.0f}, {o.x1 + gap - at.x0, 0.0f}, {0.0f, o.y0 - gap - at.y1},
                                  {0.0f, o.y1 + gap - at.y0}};
       for (const float* m : moves) {
@@ -948,11 +999,9 @@ static void unit_label(int32_t i, int32_t tip_slot) {
 static void unit_labels() {
   int32_t sel = battle_selected_unit;
   bool selected = sel >= 0 && sel < battle_unit_count && battle_units[sel].alive;
-  // The cursor tip shows over the machines only while the player could give the order.
-  int32_t tip_slot = battle_side_to_move == 0 && battle_action_count == 0 && battle_order_mode == 0 && selected &&
-                             battle_hover_slot < 0
-                         ? sel
-                         : -1;
+  // The cursor tip shows over the machines only while the player could give the order (not in the
+  // deployment, where a click on a machine gives none, nor while the squad plays itself).
+  int32_t tip_slot = battle_orders_allowed() && battle_order_mode == 0 && selected && battle_hover_slot < 0 ? sel : -1;
   s_over_text_count = s_tip_count = 0;
   for (int32_t i = 0; i < battle_unit_count && i < BATTLE_UNIT_SLOTS; i++) {
     const Unit& u = battle_units[i];
@@ -1008,9 +1057,16 @@ void ui_battle_frame() {
     // An armed order is drawn with the bar (its pressed card, its target panel or hint): under the
     // overwatch choice, which the bar draws over it.
     if (battle_order_mode != 0) ui_window_drawn(&ui_order_window);
+    int32_t bar_mark = ui_laid_mark();
     action_bar(u);
-    if (battle_order_mode == 1 && battle_target_unit >= 0 && battle_target_unit < battle_unit_count) target_panel(u);
-    else mode_hint(u);
+    // The overwatch choice opened again while aiming or with another order armed stands where
+    // the target panel and the orders' hints do: they wait for its answer (Esc closes it and
+    // brings them back; the armed order's keys still carry it out).
+    bool aimed = battle_order_mode == 1 && battle_target_unit >= 0 && battle_target_unit < battle_unit_count;
+    float hint_top = -1.0f;
+    if (!battle_overwatch_menu && aimed) target_panel(u);
+    else if (!battle_overwatch_menu) hint_top = mode_hint(u, bar_mark);
+    card_description(hint_top);
   }
   claim_near_misses();
   ui_draw_banners();

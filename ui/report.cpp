@@ -250,6 +250,9 @@ void ui_report_send() {
 void ui_report_open() {
   if (!online_mode || ui_report_visible) return;
   ui_report_visible = 1;
+  // A killing hit's replay under way ends (F1 opens the form while it runs): the form takes the
+  // clicks and keys the replay takes while it runs, and it is drawn in the replay's place.
+  battle_crit_film = 0;
   // A report that went out is not offered again: the form opens empty for the next one. One
   // closed unsent keeps its text for the player to finish.
   if (ui_report_sent) std::memset(ui_report_text, 0, sizeof ui_report_text);
