@@ -12,6 +12,7 @@
 #include "worldui/group_state.h"
 #include "worldui/panel_text.h"
 #include "worldui/social_panels.h"
+#include "worldui/toolbar_panels.h"
 #include "worldui/worldui.h"
 
 using namespace wpanel;

@@ -22,6 +22,7 @@
 #include "squad/workshop.h"
 #include "ui/ui.h"
 #include "worldui/panel_text.h"
+#include "worldui/toolbar_panels.h"
 #include "worldui/trade_panels.h"
 #include "worldui/world_hud.h"
 #include "worldui/worldui.h"
