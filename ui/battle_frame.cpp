@@ -259,6 +259,10 @@ struct MissionPanel {
   char16_t title[128], line[256];
   float title_size, line_size, width;
   float block_w, block_h;  // the panel with the lines under it and the report button, in units from (20, 20)
+  // The block's pieces (units): the panel, the map's line, the description's lines and the report
+  // button, each where it is drawn.
+  ScreenBox pieces[4];
+  int32_t piece_count;
   float columns_top;       // the top (units) of the squad list's columns after the first
 };
 
@@ -300,20 +304,29 @@ static void mission_panel_layout(float wu, MissionPanel* m) {
   float widest = math_fmax(ui_text_width(ts * s, title), ui_text_width(ls * s, line)) / s;
   m->title_size = ts, m->line_size = ls, m->width = math_clamp(widest + 34, 480, wu - 310);
   // Under the panel: the map's name, the objective's description and, online, the report button.
-  float right = math_fmax(m->width, 14 + ui_text_width(19 * s, battle_map_name()) / s), bottom = 121;
+  float map_w = ui_text_width(19 * s, battle_map_name()) / s;
+  float right = math_fmax(m->width, 14 + map_w), bottom = 121;
   float description_foot = 0;
+  m->piece_count = 0;
+  m->pieces[m->piece_count++] = ScreenBox{20, 20, 20 + m->width, 90};
+  m->pieces[m->piece_count++] = ScreenBox{34, 98, 34 + map_w, 98 + 1.2f * 19};
   if (const char16_t* desc = mission_description()) {
     right = math_fmax(right, 14 + math_fmin(wu - 340, ui_text_width(17 * s, desc) / s));
     ui_wrap_measure_only = 1;
     description_foot = ui_text_wrapped(34, 118, wu - 340, 17, desc, 0, 0, 0);
     ui_wrap_measure_only = 0;
     bottom = math_fmax(bottom, description_foot);
+    // The last line's foot: the returned y is a line's step (1.35 of the size) below its top.
+    m->pieces[m->piece_count++] = ScreenBox{34, 118, 34 + ui_wrap_widest, description_foot - 0.15f * 17};
   }
   // The squad list's later columns stand below the lowest the block reaches in this battle (its
   // report button's foot at 178 online), 12 units clear, whatever the turn's line says, so that
   // the rows do not move as the mission panel's lines change or the report button comes and goes.
   m->columns_top = math_fmax(178, description_foot) + 12;
-  if (online_mode && !ui_report_visible && !ui_menu_open && !battle_hold) bottom = math_fmax(bottom, 178);
+  if (online_mode && !ui_report_visible && !ui_menu_open && !battle_hold) {
+    bottom = math_fmax(bottom, 178);
+    m->pieces[m->piece_count++] = ScreenBox{20, 152, 256, 178};
+  }
   m->block_w = right, m->block_h = bottom - 20;
 }
 
@@ -828,16 +841,20 @@ static float mode_hint(const Unit& u, int32_t bar_mark) {
 static const float k_label_over_model = 0.0f;
 
 // The panels the frame draws this frame: the mission panel with the lines and the button under
-// it, and each row of the squad list, its own box (its columns stand apart, with the battle in
-// view between them). They are drawn translucent, over the labels: a label showing through one
-// would read as written on it.
+// it, and each row of the squad list, each piece its own box (the block's lines are as long as
+// their texts, the list's columns stand apart, with the battle in view between them). They are
+// drawn translucent, over the labels: a label showing through one would read as written on it.
+// The block as a whole (s_mission_box) is what the cursor's tips keep clear of.
 static ScreenBox s_mission_box;
+static ScreenBox s_mission_pieces[4];
+static int32_t s_mission_piece_count = 0;
 static ScreenBox s_row_boxes[BATTLE_UNIT_SLOTS];
 static int32_t s_row_count = 0;
 
 int32_t ui_battle_panels_cover(float x0, float y0, float x1, float y1) {
   ScreenBox b{x0, y0, x1, y1};
-  if (boxes_meet(b, s_mission_box)) return 1;
+  for (int32_t k = 0; k < s_mission_piece_count; k++)
+    if (boxes_meet(b, s_mission_pieces[k])) return 1;
   for (int32_t k = 0; k < s_row_count; k++)
     if (boxes_meet(b, s_row_boxes[k])) return 1;
   return 0;
@@ -1032,6 +1049,11 @@ void ui_battle_frame() {
   int32_t rows = 0;
   for (int32_t i = 0; i < battle_unit_count; i++) rows += battle_units[i].side == 0;
   s_mission_box = ScreenBox{20 * s, 20 * s, (20 + mission.block_w) * s, (20 + mission.block_h) * s};
+  s_mission_piece_count = mission.piece_count;
+  for (int32_t k = 0; k < s_mission_piece_count; k++) {
+    const ScreenBox& p = mission.pieces[k];
+    s_mission_pieces[k] = ScreenBox{p.x0 * s, p.y0 * s, p.x1 * s, p.y1 * s};
+  }
   s_row_count = math_imin(rows, BATTLE_UNIT_SLOTS);
   for (int32_t k = 0; k < s_row_count; k++) s_row_boxes[k] = squad_row_box(wu, k);
   s_piece_count = 0;

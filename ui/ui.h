@@ -375,6 +375,8 @@ void ui_value_bar(float x, float y, float w, float value, float max, float r, fl
 // the last line. A word wider than the width overflows; a word longer than a whole line
 // buffer continues on the next line, so no character is lost.
 float ui_text_wrapped(float x, float y, float width, float size, const char16_t* text, float r, float g, float b);
+// The widest line (units) the last ui_text_wrapped drew or measured.
+extern float ui_wrap_widest;
 // Appends colour code 1 or 2 (nothing for 0) at the text's terminating zero; returns the new
 // end. The buffer must have room for one more unit.
 char16_t* ui_append_color_code(char16_t* end, int32_t code);

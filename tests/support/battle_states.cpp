@@ -3,9 +3,14 @@
 // messages, and the end screens the battle goes on to; and the generator of whole states.
 #include "support/battle_states.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/app_main.h"
 #include "app/game_state.h"
@@ -44,6 +49,7 @@
 #include "sound/voice_lines.h"
 #include "squad/goals.h"
 #include "squad/squad.h"
+#include "support/click_areas.h"
 #include "support/ui_fake.h"
 #include "support/world_sim.h"
 #include "ui/frame.h"
@@ -556,6 +562,82 @@ void pointer(StateRng& r, StateNotes& n) {
 }
 
 }  // namespace
+
+std::vector<LabelBox> hidden_label_boxes(int32_t most) {
+  std::vector<LabelBox> found;
+  if (!click_areas_recorded_panel("mission_panel")) return found;
+  // What the frame drew: its panels, controls, rows and bands, and its lines of text, the lines
+  // of a wrapped paragraph (one under the other from one left edge) as one piece.
+  std::vector<LabelBox> drawn;
+  for (int32_t i = 0; i < ui_click_area_count && i < UI_CLICK_AREAS_MAX; i++) {
+    const UiClickArea& a = ui_click_areas[i];
+    if (a.kind == UI_CLICK_PANEL || a.kind == UI_CLICK_CONTROL || a.kind == UI_CLICK_HOLDER || a.kind == UI_CLICK_COVER)
+      drawn.push_back(LabelBox{a.x, a.y, a.x + a.w, a.y + a.h});
+  }
+  const UiClickText* last = nullptr;
+  for (int32_t i = 0; i < ui_click_text_count && i < UI_CLICK_TEXTS_MAX; i++) {
+    const UiClickText& t = ui_click_texts[i];
+    if (t.w <= 0.0f) continue;
+    LabelBox line{t.x, t.y, t.x + t.w, t.y + 1.2f * t.size};
+    if (last && std::fabs(t.x - last->x) < 0.5f && t.size == last->size && t.y > last->y && t.y - last->y < 1.5f * t.size) {
+      LabelBox& p = drawn.back();
+      p = LabelBox{p.x0, p.y0, math_fmax(p.x1, line.x1), line.y1};
+    } else {
+      drawn.push_back(line);
+    }
+    last = &t;
+  }
+  // The top left corners of the boxes of side L on the screen that meet nothing drawn: in each
+  // band of corners between the heights where a drawn piece's reach begins or ends, the spans
+  // between the reaches of the pieces across it. The boxes of a span fill one box together: the
+  // frame hides a text in one of them when that box meets its panels by more than a pixel (asked
+  // once for the span, then piece by piece to say where).
+  const float L = 15.0f * ui_scale, W = (float)screen_w - L, H = (float)screen_h - L, step = L / 2;
+  auto hides = [L](float x0, float y0, float x1, float y1) {
+    return ui_battle_panels_cover(x0 + 1.0f, y0 + 1.0f, x1 + L - 1.0f, y1 + L - 1.0f) != 0;
+  };
+  std::vector<float> ys{0.0f, H};
+  for (const LabelBox& d : drawn)
+    for (float y : {d.y0 - L, d.y1})
+      if (y > 0.0f && y < H) ys.push_back(y);
+  std::sort(ys.begin(), ys.end());
+  std::vector<std::pair<float, float>> reach;
+  for (size_t j = 0; j + 1 < ys.size() && (int32_t)found.size() < most; j++) {
+    float y0 = ys[j], y1 = ys[j + 1], mid = (y0 + y1) / 2;
+    if (y1 - y0 < 0.5f || !hides(0.0f, y0, W, y1)) continue;
+    reach.clear();
+    for (const LabelBox& d : drawn)
+      if (d.y0 - L < mid && mid < d.y1) reach.push_back({d.x0 - L, d.x1});
+    std::sort(reach.begin(), reach.end());
+    float x = 0.0f;
+    for (size_t k = 0; k <= reach.size() && x < W && (int32_t)found.size() < most; k++) {
+      float x1 = k < reach.size() ? math_fmin(reach[k].first, W) : W;
+      if (x1 - x >= 0.5f && hides(x, y0, x1, y1)) {
+        // The first piece of the span, half a box a side, that hides one.
+        bool placed = false;
+        for (float py = y0; py < y1 && !placed; py += step)
+          for (float px = x; px < x1 && !placed; px += step)
+            if (hides(px, py, math_fmin(px + step, x1), math_fmin(py + step, y1)))
+              found.push_back(LabelBox{px, py, math_fmin(px + step, x1) + L, math_fmin(py + step, y1) + L}), placed = true;
+      }
+      if (k < reach.size()) x = math_fmax(x, reach[k].second);
+    }
+  }
+  return found;
+}
+
+std::string hidden_label_fault() {
+  const std::vector<LabelBox> boxes = hidden_label_boxes(1);
+  if (boxes.empty()) return {};
+  const LabelBox& b = boxes[0];
+  float s = ui_scale;
+  char line[240];
+  std::snprintf(line, sizeof line,
+                "a unit's label within (%.0f, %.0f) .. (%.0f, %.0f) units is left out as under a panel of the battle, "
+                "where the frame drew nothing",
+                b.x0 / s, b.y0 / s, b.x1 / s, b.y1 / s);
+  return line;
+}
 
 uint64_t field_hash() {
   uint64_t h = 1469598103934665603ull;

@@ -370,6 +370,8 @@ TEST_F(BattleFrameTest, TheDescriptionNamesTheFlareAsTheObjectiveLineDoes) {
 TEST_F(BattleFrameTest, LabelsKeepOffThePanelsAndABubbleCoversItsSpeakersLabel) {
   wmode = 1, online_mode = 1;
   battle_units[1].alive = 0;  // the soldier alone, so that every label is hers
+  put_text(6600 + 20 * battle_bio, u"Каменная долина");  // the map's name, 34 to 96 units
+  data_text[6600 + 20 * battle_bio + 15] = 0;
   std::memset(cam_viewproj, 0, sizeof cam_viewproj);
   cam_viewproj[15] = 1.0f;  // every point lands where the offsets put it
   const std::u16string said = u"Иду вперёд!";
@@ -383,7 +385,7 @@ TEST_F(BattleFrameTest, LabelsKeepOffThePanelsAndABubbleCoversItsSpeakersLabel) 
     // In the squad's one row, under it, in the mission panel, on the map's name under it, under
     // the lines and the report button below it, in the open.
     for (const Case& c : {Case{wu - 150, 60, false}, Case{wu - 150, 150, true}, Case{200, 70, false},
-                          Case{200, 120, false}, Case{200, 230, true}, Case{wu / 2, 540, true}}) {
+                          Case{150, 120, false}, Case{200, 230, true}, Case{wu / 2, 540, true}}) {
       cam_viewproj[12] = 2.0f * c.x * s / (float)w - 1.0f;
       cam_viewproj[13] = 1.0f - 2.0f * c.y * s / (float)h;
       game_state = MENU;
@@ -581,6 +583,48 @@ TEST_F(BattleFrameTest, OnlyTheSquadListsOwnRowsHideTheLabelsAndBubblesUnderThem
   for (VoiceSubtitle& v : voice_subtitles) v.slot = -1;
   std::memset(battle_visibility, 0, sizeof battle_visibility);
   battle_units[0] = soldier, battle_units[1] = machine, battle_unit_count = 2, battle_selected_unit = 0;
+}
+
+// The mission panel's block hides the labels only under its own pieces: the panel, the map's
+// line, the description's lines and, online, the report button. The box that hid them was the
+// rectangle around the block, from the panel's right edge down to the report button's foot, so a
+// machine's pips and status word vanished where nothing stands: right of a short map line under
+// the panel, and online right of the report button and between it and the lines above.
+TEST_F(BattleFrameTest, OnlyTheMissionBlocksOwnPiecesHideTheLabelsUnderThem) {
+  set_screen(1920, 1080);
+  std::memset(cam_viewproj, 0, sizeof cam_viewproj);
+  cam_viewproj[15] = 1.0f;  // every point lands where the offsets put it
+  battle_selected_unit = -1;  // no soldier aims: the machine shows its label
+  battle_obj = 0, battle_flare = 0;
+  put_line(6600 + 20 * battle_bio, u"Каменная долина");  // the map's name, 34 to 96 units
+  battle_visibility[0][1] = 1;
+  struct Case {
+    int32_t online;
+    float x, y;  // the machine's point in units: its label from 24 over it to 12 under, 30 a side
+    bool label;
+    const char* where;
+  } cases[] = {
+      {0, 300, 60, false, "on the panel"},
+      {0, 420, 120, true, "under the panel, right of the map's line"},
+      {1, 150, 170, false, "on the report button"},
+      {1, 400, 170, true, "right of the report button"},
+      {1, 150, 138, true, "between the map's line and the report button, clear of both"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    online_mode = c.online;
+    cam_viewproj[12] = 2.0f * c.x / 1920.0f - 1.0f;
+    cam_viewproj[13] = 1.0f - 2.0f * c.y / 1080.0f;
+    ui_fake_clear();
+    ui_battle_frame();
+    bool status = false;  // the "?" over the machine's pips, 24 units over its point
+    for (const TextBox& b : drawn(u"?"))
+      status = status || (std::fabs((b.x0 + b.x1) / 2 - c.x) < 10.0f && std::fabs(b.y0 - (c.y - 24)) < 10.0f);
+    EXPECT_EQ(status, c.label) << "the machine's status word";
+  }
+  online_mode = 0;
+  std::memset(battle_visibility, 0, sizeof battle_visibility);
+  battle_selected_unit = 0;
 }
 
 // Machines side by side whose tips say the same ("Не хватит очков действий", which speaks of the

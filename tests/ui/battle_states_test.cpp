@@ -47,6 +47,7 @@ StateScreen battle_screen() {
     return s_before.state == PLAY && game_state == PLAY && !s_before.card && s_frame_start != s_before.hash;
   };
   s.keys = {'4', '5', '6', '7', '8', 'P', 0x70};
+  s.first_frame_check = battle_states::hidden_label_fault;
   return s;
 }
 

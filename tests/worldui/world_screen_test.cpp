@@ -513,8 +513,9 @@ TEST_F(WorldScreen, UnderAPanelNoCellIsHoveredAndTheCellPanelHoldsStill) {
   ASSERT_EQ(world_substate, 0);
   race_world_reset();
   ColumnLook closing = look(map_x, map_y);
-  if (race.x <= map_x && map_x < race.x + race.w && race.y <= map_y && map_y < race.y + race.h)
+  if (race.x <= map_x && map_x < race.x + race.w && race.y <= map_y && map_y < race.y + race.h) {
     EXPECT_FALSE(closing.hovered) << "the pick after the frame of the click, which still showed the panel";
+  }
   ColumnLook back = look(map_x, map_y);
   EXPECT_TRUE(back.hovered);
   EXPECT_FALSE(back.texts.empty());
