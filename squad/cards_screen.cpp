@@ -256,7 +256,9 @@ void card_screen(float x, float w) {
   ui_window_drawn(&base_card_window);
   float H = (float)screen_h / ui_scale;
   const int32_t filter = card_group_filter;
-  s_tiles_as_shown = s_tiles_filter == filter;
+  // The tiles stand as shown only where the last frame drawn showed the screen with this filter
+  // (a screen opened again begins as a screen not yet seen).
+  s_tiles_as_shown = s_tiles_filter == filter && ui_window_shown(&base_card_window);
   s_tiles_filter = filter;
   int32_t list[CARD_COUNT], n = 0, complete = 0;
   for (int32_t g = 0; g < CARD_GROUPS; g++) {

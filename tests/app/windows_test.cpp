@@ -17,6 +17,8 @@
 #include "battle/unit.h"
 #include "net/dispatch.h"
 #include "net/net.h"
+#include "net/pump.h"
+#include "platform/plat.h"
 #include "squad/base.h"
 #include "support/screen_input.h"
 #include "support/ui_fake.h"
@@ -46,7 +48,11 @@ void deliver(const Bytes& m) { net_dispatch(m.data(), (int32_t)m.size()); }
 
 // Update steps of the game until the battle is decided (at most 10 s of play).
 void play_until_decided() {
-  for (int32_t f = 0; f < 300 && game_state == PLAY; f++) app_update(1.0f / 30.0f);
+  // The server keeps the link alive meanwhile: its signs of life come in as the frames pass.
+  for (int32_t f = 0; f < 300 && game_state == PLAY; f++) {
+    net_last_rx = plat_tick_count();
+    app_update(1.0f / 30.0f);
+  }
 }
 
 std::u16string report_text() { return std::u16string(ui_report_text); }

@@ -17,6 +17,7 @@
 #include "support/click_areas.h"
 #include "support/game_reset.h"
 #include "support/mode_states.h"
+#include "support/sanitized.h"  // a share of the states under the address checker, all of them here
 #include "support/state_check.h"
 #include "support/ui_fake.h"
 #include "ui/backend.h"

@@ -196,6 +196,7 @@ TEST_F(BaseClicks, AClickOnATileInTheFirstFrameOfAnotherFilterSwitchesNoCard) {
   base_tab = BASE_TAB_SHIPYARD;
   card_screen_open = 1;
   base_states::base_frame();
+  base_states::base_frame();  // the screen as the player has seen it
   // The first tile's body, left of its button, and the last filter's tab (after the close button).
   const UiClickArea* tile = shown("card_tile", 0, UI_CLICK_HOLDER);
   const UiClickArea* filter = shown("card_screen", 1 + CARD_GROUPS);

@@ -13,6 +13,7 @@
 #include "squad/roster.h"
 #include "squad/squad.h"
 #include "support/base_states.h"
+#include "support/sanitized.h"  // a share of the states under the address checker, all of them here
 #include "support/state_check.h"
 #include "support/temp_dir.h"
 #include "ui/ui.h"

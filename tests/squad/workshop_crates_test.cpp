@@ -174,6 +174,7 @@ TEST_F(WorkshopCrates, ADeliveryEndsWhenTheAirshipReachesItsCellOrTheSessionEnds
   ship_dest_set = 1, ship_dest_x = x, ship_dest_y = y;
   for (int32_t f = 0; f < 20000 && (ship_dest_set || ship_arrival_pending); f++) {
     plat_test_advance_tick(50);
+    net_last_rx = plat_tick_count();  // the server's signs of life on the way
     app_update(0.05f);
   }
   ASSERT_EQ(ship_cell_x, x);

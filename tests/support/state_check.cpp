@@ -19,6 +19,7 @@
 #include "platform/plat.h"
 #include "support/catalogue_file.h"
 #include "support/game_reset.h"
+#include "support/sanitized.h"
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"
 #include "support/utf8_text.h"
@@ -414,6 +415,8 @@ int32_t state_check_every_top(const StateScreen& screen, const std::string& what
 int32_t state_check_run(const StateScreen& screen, int32_t count, int32_t actions) {
   bool replay = false;
   uint64_t one = env_number("DV_STATE_SEED", 0, &replay);
+  // A share under the address checker (see the header); DV_STATES is the count asked, as it stands.
+  if (test_fewer_repeats()) count = count / 10 > 8 ? count / 10 : 8;
   int32_t states = replay ? 1 : (int32_t)env_number("DV_STATES", (uint64_t)count);
   uint64_t base = replay ? one
                          : (uint64_t)std::chrono::steady_clock::now().time_since_epoch().count() % 1000000000ull * 1000ull;

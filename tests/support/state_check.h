@@ -9,7 +9,9 @@
 //
 // A failure prints the seed of its state and what the state drew; DV_STATE_SEED=<seed> replays that
 // one state; DV_STATES=<n> runs n states per screen (CI runs the count each check gives, from a new
-// seed each run, which it prints).
+// seed each run, which it prints). Under the address checker, where a state costs several times as
+// much, the run takes a tenth of the count (support/sanitized.h: DV_TEST_ALL_REPEATS=1 runs it whole
+// there too): a check file includes support/sanitized.h, so that CI runs it whole in the plain build.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -11,6 +11,7 @@
 #include "battle/battle.h"
 #include "platform/plat.h"
 #include "support/battle_states.h"
+#include "support/sanitized.h"  // a share of the states under the address checker, all of them here
 #include "support/state_check.h"
 #include "support/temp_dir.h"
 

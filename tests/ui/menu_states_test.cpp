@@ -24,6 +24,7 @@
 #include "support/catalogue_file.h"
 #include "support/click_areas.h"
 #include "support/menu_states.h"
+#include "support/sanitized.h"  // a share of the states under the address checker, all of them here
 #include "support/state_check.h"
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"

@@ -248,8 +248,9 @@ TEST_F(WorldClicks, AToolbarIconOrKeyOpensItsOwnWindowAndClosesTheOther) {
   ASSERT_EQ(wui_group_open, 1) << "the group's icon opens the group window again";
   EXPECT_EQ(wui_players_open, 0) << "the contacts under the group window";
   recorded_frame();
+  const std::vector<UiClickArea> founding = click_areas_recorded_from("founding_view");
   const UiClickArea* field = nullptr;  // the name field, 300 units across
-  for (const UiClickArea& a : click_areas_recorded_from("founding_view"))
+  for (const UiClickArea& a : founding)
     if (a.kind == UI_CLICK_CONTROL && std::fabs(a.w - 300.0f * ui_scale) < 1.0f) field = &a;
   ASSERT_NE(field, nullptr) << "the group's name field";
   screen_click((int32_t)(field->x + 20.0f), (int32_t)(field->y + field->h / 2.0f));

@@ -3,6 +3,7 @@
 // game's input, each taken by what the last frame showed on top (see tests/support/state_check.h).
 #include <gtest/gtest.h>
 
+#include "support/sanitized.h"  // a share of the states under the address checker, all of them here
 #include "support/state_check.h"
 #include "support/temp_dir.h"
 #include "platform/plat.h"
