@@ -7,6 +7,9 @@
 extern int32_t air_combat_active;
 extern int32_t crew_fight_active;
 extern int32_t air_enc_active;  // an air encounter is shown in WORLD
+// The air encounter's panel and the air combat queue's panel as windows of the interface.
+struct UiWindow;
+extern UiWindow air_enc_window, air_queue_window;
 extern uint32_t air_enc_id;     // the id of the airship met in the air encounter
 // The two FAC sub-modes' leave routines (each clears its flag and ends through fac_mode_end)
 // and what the FAC entry points run for them: the frame, the scene, the head-up display and a

@@ -222,9 +222,8 @@ static void bottom_bar(float W, float H) {
   int32_t found = -1;
   float mx = (float)mouse_x / S, my = (float)mouse_y / S;
   // A fighter that stands under a panel is not pointed at through it: the click there is the
-  // panel's (its button's, or nobody's). The target is picked before this frame draws its
-  // panels: the last frame's stand for those.
-  int32_t on_panel = ui_mouse_on_panel_before_drawing();
+  // panel's (its button's, or nobody's).
+  int32_t on_panel = ui_pointer_on_interface();
   for (int32_t i = 0; i < crew_fighter_count && !on_panel; i++) {
     const CrewFighter* f = &crew_fighters[i];
     if (f->hp < 1 || (wanted >= 0 && (f->side & 1) != wanted)) continue;

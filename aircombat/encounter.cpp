@@ -398,8 +398,16 @@ void step_report(float c, float y, float room) {
 
 }  // namespace
 
+// The encounter takes every key while it shows but F1, which opens the report form over it. The
+// server's encounter runs on while the world screen does not draw it.
+static int32_t encounter_key(int32_t vk) { return vk != 0x70; }
+
+UiWindow air_enc_window = {"air encounter", [] { return air_enc_active != 0; }, nullptr, encounter_key,
+                           [](int32_t) { return 1; }, UI_WINDOW_KEPT, 0};
+
 int32_t air_enc_panel(float scale, float width) {
   ENCOUNTER_S = scale;
+  ui_window_drawn(&air_enc_window);
   float H = (float)screen_h / math_fmax(scale, 0.001f);
   float c = width / 2.0f;
   int32_t n = math_imax(0, math_imin(air_enc_list_count, AIR_GROUP_MAX));
@@ -482,6 +490,5 @@ int32_t air_enc_panel(float scale, float width) {
     if (fight) text_centred_wrapped(c, H - 148.0f, PANEL_WIDTH, 13.0f, cat(2060), k_dim);
     else text_centred_wrapped(c, H - 182.0f, MIDDLE_WIDTH, 13.0f, cat(2060), k_dim);
   }
-  input_click = 0;
   return 1;
 }

@@ -74,6 +74,9 @@ int32_t air_queue_offered() {
   return online_mode && net_state == NET_ONLINE && data_rules[2874] != 0 && game_state == WORLD;
 }
 
+UiWindow air_queue_window = {"air combat queue", [] { return air_queue_open != 0; }, [] { air_queue_open = 0; },
+                             nullptr, nullptr, 0, 0};
+
 int32_t air_queue_panel(float scale, float W) {
   air_queue_button_shown = air_queue_offered();
   if (!air_queue_button_shown) {
@@ -107,6 +110,7 @@ int32_t air_queue_panel(float scale, float W) {
   }
   float s = scale;
   ui_panel(px * s, y * s, PANEL_W * s, PANEL_H * s, 0.92f);
+  ui_window_drawn(&air_queue_window);
   text(px + 16.0f, y + 10.0f, 22.0f, lang(L_TITLE), 1.0f, 0.85f, 0.45f);
   if (ui_button(px + 390.0f, y + 8.0f, 40.0f, 40.0f, lang(L_CLOSE), 1, 24.0f)) {
     air_queue_open = 0;

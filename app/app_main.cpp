@@ -243,6 +243,7 @@ int32_t app_main() {
   app_menu_backdrop();
   // 20-21. The main menu, then the updater.
   game_state = MENU;
+  input_windows_install();
   update_init();
 
   // 22. The frame loop.

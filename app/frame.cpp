@@ -208,13 +208,23 @@ void app_draw_seam_start(AppDrawSeam* seam, int32_t share) {
   seam->drawn_wmode = -1;
 }
 
+// Counts (or, with -1, takes back) an event of the frame's input.
+static void draw_seam_count(AppDrawSeam* seam, const PlatEvent* ev, int32_t by) {
+  seam->events += by;
+  if (ev->kind == PLAT_EVENT_KEY_DOWN) seam->keys += by;
+}
+
 int32_t app_draw_seam_pump(AppDrawSeam* seam, bool (*next)(PlatEvent*)) {
   seam->events = seam->keys = 0;
+  // An event the last pump held for this frame is this frame's input, counted when it was read.
+  if (const PlatEvent* held = app_pump_held()) draw_seam_count(seam, held, 1);
   s_pumping = seam;
   s_pump_source = next;
   seam->clicked = app_pump_events(draw_seam_next_counted);
   s_pumping = nullptr;
   s_pump_source = nullptr;
+  // One held now for the next frame is that frame's.
+  if (const PlatEvent* held = app_pump_held()) draw_seam_count(seam, held, -1);
   return seam->clicked;
 }
 

@@ -86,60 +86,11 @@ static bool unit_slot_valid(int32_t slot) { return slot >= 0 && slot < unit_coun
 
 // ---- typed characters -------------------------------------------------------------------
 
-static int32_t wstr_len(const char16_t* s) {
-  int32_t n = 0;
-  while (s[n]) n++;
-  return n;
-}
-
-// One character into a zero-terminated field of at most max units: backspace removes the
-// last one; a blank only where allowed; anything else must be above 32 and have a glyph.
-// 'blank' is 0 never, 1 always, 2 only right after a character that is not a blank.
-static void field_type(char16_t* field, int32_t max, int32_t ch, int32_t blank) {
-  int32_t n = wstr_len(field);
-  if (ch == VK_BACK) {
-    if (n > 0) field[n - 1] = 0;
-    return;
-  }
-  if (ch == ' ') {
-    if (blank == 0) return;
-    if (blank == 2 && (n == 0 || field[n - 1] == u' ')) return;
-  } else if (ch <= 32 || !ui_glyph_index((char16_t)ch)) {
-    return;
-  }
-  if (n >= max) return;
-  field[n] = (char16_t)ch;
-  field[n + 1] = 0;
-}
-
-int32_t input_report_char(int32_t ch) {
-  if (ui_report_visible) {
-    field_type(ui_report_text, UI_REPORT_TEXT_MAX, ch, 2);
-    return 1;
-  }
-  return wui_admin_open ? 1 : 0;
-}
-
+// Every typed character belongs to a text field of a window (the report form, the chat, the account
+// form, a panel's field): the windows the last frame drew take it, the topmost first.
 void input_char(int32_t ch) {
   if (ch <= 0 || ch > 0xFFFF) return;
-  if (input_report_char(ch)) return;
-  if (game_state == WORLD) {
-    if (!chat_is_open()) {
-      char16_t c = (char16_t)ch;
-      if (wui_players_nick_char(c)) return;
-      if (wui_shop_amount_char(c)) return;
-      wui_group_fields_char(c);
-      return;
-    }
-    field_type(chat_input, CHAT_INPUT_MAX, ch, 1);
-    return;
-  }
-  if (game_state == WMENU) {
-    // The focused field of the account form; none takes a blank.
-    int32_t max = 0;
-    char16_t* field = acct_focus_field(&max);
-    if (field) field_type(field, max, ch, 0);
-  }
+  ui_windows_char(ch);
 }
 
 // ---- the factory's keys -----------------------------------------------------------------
@@ -269,12 +220,6 @@ int32_t input_world_esc_cancel() {
     world_popup_open = 0;
     return 1;
   }
-  // The details view of the selected cell swallows every click on the map, so Esc is the way
-  // back to the map.
-  if (wui_focus_flag && wui_selected) {
-    wui_focus_flag = 0;
-    return 1;
-  }
   if (ship_dest_set) {
     ship_dest_x = ship_cell_x;
     ship_dest_y = ship_cell_y;
@@ -286,15 +231,8 @@ int32_t input_world_esc_cancel() {
   return 0;
 }
 
-static void input_world_leave() {
-  if (input_world_esc_cancel()) return;
-  if (battle_auto_play) return;
-  // An open confirmation closes; one the player answered with "leave anyway" (2) lets Esc leave.
-  if (world_leave_confirm == 1) {
-    world_leave_confirm = 0;
-    return;
-  }
-  if (input_world_leave_guarded()) return;
+// Leaves the online world for the main menu.
+static void world_leave_now() {
   world_leave_confirm = 0;
   save_world();
   // Logging out leaves nothing of the online world behind for the next login.
@@ -303,57 +241,38 @@ static void input_world_leave() {
   game_state = MENU;
 }
 
-// ---- key presses ------------------------------------------------------------------------
-
-int32_t input_modal_key(int32_t vk) {
-  if (ui_report_visible) {
-    if (vk == VK_ESCAPE) ui_report_visible = 0;
-    return 1;
-  }
-  if (wui_admin_open) {
-    if (vk == VK_ESCAPE) {
-      if (wui_admin_dialog) wui_admin_dialog = 0;
-      else wui_admin_open = 0;
-    }
-    return 1;
-  }
-  return 0;
+// Esc that no window the last frame drew took: a travel under way is cancelled first; then the
+// world is left, online away from a harbour only after the leave confirmation.
+static void input_world_leave() {
+  if (input_world_esc_cancel()) return;
+  if (battle_auto_play) return;
+  if (input_world_leave_guarded()) return;
+  world_leave_now();
 }
+
+void input_world_leave_confirmed() {
+  input_world_esc_cancel();  // a travel under way is cancelled
+  if (battle_auto_play) return;
+  world_leave_now();
+}
+
+// ---- key presses ------------------------------------------------------------------------
 
 static bool is_confirm_key(int32_t vk) { return vk == VK_RETURN || vk == VK_ESCAPE || vk == VK_SPACE; }
 
 static void toggle_music() { music_off = !music_off; }
 
+// The WORLD screen's own keys, for what no window the last frame drew took (its panels, the chat,
+// the dialogs took theirs first).
 static void key_world(int32_t vk) {
-  if (vk == VK_ESCAPE && wui_events_summary_open) {
-    wui_events_summary_open = 0;
-    return;
-  }
-  // The joint events panel lies over the whole screen: Esc closes it before anything else.
-  if (vk == VK_ESCAPE && wui_event_panel_open) {
-    wui_event_panel_open = 0;
-    return;
-  }
-  // The panels and the chat come first; a panel that changes the state ends the handling.
+  // Enter opens the closed chat once it is ready.
   uint32_t state = game_state;
+  if (chat_open_key(vk) || game_state != state) return;
   bool chat = chat_is_open() != 0;
-  if (!chat) {
-    if (wui_players_key(vk) || game_state != state) return;
-    if (wui_shop_key(vk) || game_state != state) return;
-    if (wui_group_key(vk) || game_state != state) return;
-  }
-  if (chat_on_key(vk) || game_state != state) return;
-  chat = chat_is_open() != 0;
   if (world_bombard_timer > 0.0f && vk != VK_F4) return;
   if (air_enc_active || world_encounter_state() != 0) return;
-  // The boarding offer waits for its answer: Enter or Space boards, fighting by hand.
-  if (wui_engage_pending) {
-    if (vk == VK_RETURN || vk == VK_SPACE) {
-      wui_engage_pending = 0;
-      world_engage_ship(0);
-    }
-    return;
-  }
+  // The boarding offer waits for its answer (its window takes Enter and Space while it shows).
+  if (wui_engage_pending) return;
   if (!chat && vk == 'X') {
     wui_autopilot_toggle();
     return;
@@ -404,17 +323,9 @@ static void key_world(int32_t vk) {
   }
 }
 
+// The base's own keys, for what no window the last frame drew took (a page, a panel, a pop-up
+// closed by Esc first): Esc leaves the base, M the music.
 static void key_base(int32_t vk) {
-  // The base's open panel is the card deck screen over the shipyard page.
-  if (vk == VK_ESCAPE && card_screen_open) {
-    card_screen_open = 0;
-    return;
-  }
-  if (vk == VK_ESCAPE && wmode && wui_event_panel_open) {
-    wui_event_panel_open = 0;
-    return;
-  }
-  if (squad_detail_keys(vk)) return;
   if (vk == VK_ESCAPE) {
     save_game();
     if (wmode) battle_enter_world();
@@ -446,34 +357,21 @@ static void aim_next_target() {
   cam_focus_z = (battle_units[s].pos_z + battle_units[t].pos_z) * 0.5f;
 }
 
+// The battle's own keys, for what no window the last frame drew took (the pause overlay, the
+// give-up prompt, the overwatch choice and an armed order take theirs first; Esc closes the
+// topmost of them).
 static void key_play(int32_t vk) {
   if (vk == VK_ESCAPE) {
-    if (battle_overwatch_menu) {
-      battle_overwatch_menu = 0;
-    } else if (ui_menu_open) {
-      app_quit = 1;  // the second Esc quits
-    } else if (battle_order_mode) {
-      battle_order_mode = 0;
-    } else if (battle_duel) {
-      duel_toggle_surrender_prompt();
-    } else {
-      ui_menu_open = 1;
-    }
-    return;
-  }
-  if (vk == VK_RETURN && duel_surrender_prompt) {
-    duel_surrender();
+    // Nothing else open: the duel asks whether to give up, any other battle pauses.
+    if (battle_duel) duel_toggle_surrender_prompt();
+    else ui_menu_open = 1;
     return;
   }
   if (vk == 'M') {
     toggle_music();
     return;
   }
-  if (ui_menu_open) {
-    // Enter and Space act as a click at the mouse position on the overlay.
-    if (vk == VK_RETURN || vk == VK_SPACE) input_click_dispatch();
-    return;
-  }
+  if (ui_menu_open) return;
   if (battle_intro_timer > 0.0f) {
     if (vk == VK_RETURN || vk == VK_SPACE) battle_end_intro();
     return;
@@ -496,9 +394,7 @@ static void key_play(int32_t vk) {
   }
   if (!battle_orders_allowed()) return;
   bool aiming = battle_order_mode == 1;
-  if (battle_overwatch_menu && (vk == '1' || vk == '2')) {
-    battle_order_key(vk == '1' ? 11 : 12);
-  } else if (vk >= '1' && vk <= '7') {
+  if (vk >= '1' && vk <= '7') {
     battle_order_key(vk - '1');
   } else if (vk == 'F') {
     battle_order_key(8);
@@ -542,7 +438,9 @@ void input_key_down(int32_t vk) {
     battle_crit_film = 0;
     return;
   }
-  if (input_modal_key(vk)) return;
+  // The windows the last frame drew take the key first, the topmost first: a form, a dialog, a
+  // panel, a pending choice; Esc closes the topmost of them before it reaches the screen.
+  if (ui_windows_key(vk)) return;
   if (vk == VK_F1 && (game_state == PLAY || game_state == FAC || (game_state == WORLD && air_enc_active))) {
     ui_report_open();
     return;
@@ -552,22 +450,13 @@ void input_key_down(int32_t vk) {
       input_fac_key(vk);
       break;
     case MENU:
-      if (vk == VK_ESCAPE) {
-        // The settings over the menu close first, then the question of a new game (no), then the game.
-        if (ui_settings_open) ui_settings_open = 0;
-        else if (ui_new_game_question) ui_new_game_question = 0;
-        else app_quit = 1;
-      } else if (vk == 'M') {
-        toggle_music();
-      }
+      // The settings and the question of a new game closed by Esc first: then the game ends.
+      if (vk == VK_ESCAPE) app_quit = 1;
+      else if (vk == 'M') toggle_music();
       break;
     case WMENU:
-      // The account form has text fields: its letters type, they do not toggle the music.
-      if (vk == VK_ESCAPE) {
-        acct_escape();
-      } else {
-        acct_form_key(vk);
-      }
+      // The account form takes its keys as a window; a screen that does not draw it (the wait for
+      // the login's answer) takes none.
       break;
     case WORLD:
       key_world(vk);
@@ -589,43 +478,31 @@ void input_key_down(int32_t vk) {
 
 // ---- clicks -----------------------------------------------------------------------------
 
-static int32_t own_unit_count() {
-  int32_t n = unit_count_bounded(), count = 0;
-  for (int32_t i = 0; i < n; i++) count += battle_units[i].side == 0 ? 1 : 0;
-  return count;
-}
-
 static void click_play() {
-  float wu = (float)screen_w / ui_scale;
-  bool before_result = battle_result_countdown == 0;
-  if (!battle_duel && battle_intro_timer <= 0.0f && before_result) {
-    // The auto-play button under the squad list's first column at the right edge.
-    float n = (float)ui_squad_first_column_rows(own_unit_count());
-    if (ui_mouse_in(wu - 270.0f, 24.0f + 68.0f * n, 250.0f, 40.0f)) {
-      battle_auto_play = !battle_auto_play;
-      snd_tone(800.0f, 1000.0f, 0.06f, 0.12f, 2);
-      return;
-    }
-    // The loot option button below it.
-    if (ui_mouse_in(wu - 270.0f, 70.0f + 68.0f * n, 250.0f, 28.0f)) {
-      ui_battle_loot_toggle();
-      return;
-    }
-  }
-  // Online, the report button under the mission panel: the frame's button takes the click.
-  if (online_mode && !ui_report_visible && !battle_hold && ui_mouse_in(20.0f, 152.0f, 236.0f, 26.0f)) {
-    input_click = 1;
+  // A card of the action bar that the last frame showed under the pointer gives its order.
+  if (battle_hover_slot == 7) {
+    battle_confirm_target();
     return;
   }
-  if (battle_deploy_phase && battle_intro_timer <= 0.0f && before_result) {
+  if (battle_hover_slot >= 0) {
+    battle_order_key(battle_hover_slot);
+    return;
+  }
+  // The deployment takes its own press: its done button, or the field where nothing of the
+  // interface lies.
+  bool deploying = battle_deploy_phase && battle_intro_timer <= 0.0f && battle_result_countdown == 0;
+  if (deploying && (!ui_pointer_on_interface() || battle_deploy_done_under_pointer())) {
     battle_deploy_press();
     return;
   }
-  // A click on a panel that no button of it took stays there: the picking found no cell or unit
-  // under a panel, so nothing behind it is selected, moved to or attacked.
-  if (battle_hover_slot == 7) battle_confirm_target();
-  else if (battle_hover_slot >= 0) battle_order_key(battle_hover_slot);
-  else battle_cell_click(battle_hover_x, battle_hover_y);
+  // Whatever else of the interface the last frame showed under the pointer takes the click as the
+  // next frame draws it (a button, the squad list's toggles, a panel's body, which keeps it); only
+  // where nothing of it was does the click reach the battle.
+  if (ui_pointer_on_interface()) {
+    input_click = 1;
+    return;
+  }
+  battle_cell_click(battle_hover_x, battle_hover_y);
 }
 
 void input_click_dispatch() {
@@ -647,14 +524,10 @@ void input_click_dispatch() {
   }
   uint32_t state = game_state;
   if (state == PLAY && ui_menu_open) {
-    // The overlay's buttons take the click (the language switch under the squad list, online also
-    // the report button); anything else closes the overlay.
-    float wu = (float)screen_w / ui_scale, hu = (float)screen_h / ui_scale, lx, ly;
-    ui_pause_language_place(&lx, &ly);
-    bool language = ui_mouse_in(lx, ly, 150.0f, 44.0f);
-    // The report button as the overlay draws it: 360 x 48 units at 0.2 of the height + 166.
-    bool report = online_mode && ui_mouse_in(wu / 2 - 180.0f, 0.2f * hu + 166.0f, 360.0f, 48.0f);
-    if (language || report) input_click = 1;
+    // A control the last frame showed on top takes the click (the overlay's language switch and,
+    // online, its report button); anything else closes the overlay.
+    const UiClickArea* top = ui_pointer_top();
+    if (top && top->kind == UI_CLICK_CONTROL) input_click = 1;
     else ui_menu_open = 0;
     return;
   }
@@ -691,8 +564,10 @@ static void left_down() {
     return;
   }
   if (game_state == FAC) {
-    // The first-person modes read the buttons themselves.
-    if (ui_report_visible || world_click_guard() || crew_fight_active) input_click = 1;
+    // The first-person modes read the buttons themselves; a button of the kit the last frame showed
+    // under the pointer (the report button, where the pointer is free) takes its click.
+    const UiClickArea* top = ui_pointer_top();
+    if (ui_report_visible || world_click_guard() || crew_fight_active || (top && top->takes)) input_click = 1;
     return;
   }
   if (net_sync_block) return;
@@ -755,6 +630,11 @@ void input_drag_camera(int32_t x, int32_t y) {
   }
 }
 
+// An event read and left for the next frame: a key press or a left press that came after a key
+// press in the same frame.
+static PlatEvent s_held_event;
+static int32_t s_event_held = 0;
+
 int32_t input_raw_dx = 0, input_raw_dy = 0;
 int32_t input_raw_seen = 0;
 int32_t input_raw_registered = 0;
@@ -778,6 +658,7 @@ void input_reset() {
   input_raw_seen = 0;
   input_raw_registered = 0;
   input_cursor_clipped = 0;
+  s_event_held = 0;
 }
 
 void input_raw_mouse(int32_t dx, int32_t dy) {
@@ -834,7 +715,7 @@ static void pick_hud_button() {
     if ((id == 8 || id == 13) && battle_overwatch_menu) continue;
     float x, y, w, h;
     ui_hud_button_rect(id, &x, &y, &w, &h);
-    if (ui_mouse_in_px(x, y, w, h)) {
+    if (ui_pointer_on_control_px(x, y, w, h)) {
       battle_hover_slot = id;
       return;
     }
@@ -862,23 +743,20 @@ void input_pick() {
       world_hover_x = wgen_cell_add(ship_cell_x, ox);
       world_hover_y = wgen_cell_add(ship_cell_y, oz);
       world_hover_valid = math_iabs(ox - cam_focus_cell(0)) <= 8 && math_iabs(oz - cam_focus_cell(1)) <= 8;
-      // Under a panel of the interface nothing of the map is hovered: no cell lights up under it
-      // and the cell panel does not describe the cell behind it. The pick runs before the frame's
-      // panels are drawn, so these are the panels on the screen, less those their code closed
-      // as it drew them. A dialog that holds every click on the map holds the whole screen
-      // (ui_claim_screen), so beside it no cell is hovered either; so does one that opened since
-      // the frame on the screen began, before its first frame draws it.
-      if (ui_mouse_on_drawn_panel() || wui_screen_hold_opened()) world_hover_valid = 0;
+      // Where the last frame showed the interface under the pointer nothing of the map is
+      // hovered: no cell lights up under it and the cell panel does not describe the cell behind
+      // it. A dialog that holds every click on the map holds the whole screen (ui_claim_screen),
+      // so beside it no cell is hovered either; nor beside one that opened since that frame,
+      // before its first frame draws it.
+      if (ui_pointer_on_interface() || wui_screen_hold_opened()) world_hover_valid = 0;
     }
     return;
   }
   if (state != PLAY || ui_menu_open || battle_intro_timer > 0.0f) return;
   if (!battle_deploy_phase) pick_hud_button();
-  // Under a panel of the frame on the screen the battle is hidden: no unit or cell is picked
-  // there. The pick runs between frames (at the click, and before each frame is drawn), so the
-  // panels of the frame drawn last are all there, less those their code closed as it drew them;
-  // one closed in that frame takes no click.
-  if (ui_mouse_on_drawn_panel()) return;
+  // Where the last frame showed the interface under the pointer the battle is hidden: no unit or
+  // cell is picked there.
+  if (ui_pointer_on_interface()) return;
   bool unit_hovered = false;
   if (battle_hover_slot < 0) {
     float best = 30.0f * ui_scale;
@@ -907,11 +785,31 @@ void input_pick() {
 
 // ---- the window procedure ---------------------------------------------------------------
 
+const PlatEvent* app_pump_held() { return s_event_held ? &s_held_event : nullptr; }
+
 int32_t app_pump_events(bool (*next)(PlatEvent*)) {
   PlatEvent ev;
-  while (next(&ev)) {
+  bool keyed = false;
+  for (;;) {
+    if (s_event_held) {
+      ev = s_held_event;
+      s_event_held = 0;
+    } else if (!next(&ev)) {
+      break;
+    }
+    bool press = ev.kind == PLAT_EVENT_BUTTON_DOWN && ev.button == PLAT_BUTTON_LEFT;
+    bool key = ev.kind == PLAT_EVENT_KEY_DOWN && !ev.repeat && !ev.system;
+    // One key press a frame, with the characters it types: the keys go to the windows the last
+    // frame drew, so the next key or click waits for the frame that shows what this one did (a
+    // window it opened takes what is typed after it).
+    if (keyed && (key || press)) {
+      s_held_event = ev;
+      s_event_held = 1;
+      return 0;
+    }
     app_wndproc(&ev);
-    if (ev.kind == PLAT_EVENT_BUTTON_DOWN && ev.button == PLAT_BUTTON_LEFT) return 1;
+    if (press) return 1;
+    keyed = keyed || key;
   }
   return 0;
 }
@@ -944,7 +842,7 @@ void app_wndproc(const PlatEvent* ev) {
       int32_t vk = ev->key & 0xFF;
       if (!ev->repeat) input_key_down(vk);
       // While the bug report is typed into, keys read as released so the camera stays put.
-      input_keys[vk] = ui_report_visible ? 0 : 1;
+      input_keys[vk] = ui_report_visible && ui_window_shown(&ui_report_window) ? 0 : 1;
       break;
     }
     case PLAT_EVENT_KEY_UP:

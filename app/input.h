@@ -30,10 +30,15 @@ extern float ui_scale;
 // The window procedure: one platform event.
 void app_wndproc(const PlatEvent* ev);
 // Once a frame: the waiting events to the window procedure, up to and including the first left
-// press. The screens read a click while they draw, so what follows it (another click, the
-// characters typed into the field it focuses) waits for the next frame. `next` is the event
-// source (the platform's queue; a test's list). 1 when it stopped at a left press.
+// press, and at most one key press with the characters it types. The screens read a click while
+// they draw, so what follows it (another click, the characters typed into the field it focuses)
+// waits for the next frame; the keys go to the windows the last frame drew, so a second key (or a
+// click after a key) waits for the frame that shows what the first did, held until the next call.
+// `next` is the event source (the platform's queue; a test's list). 1 when it stopped at a left
+// press.
 int32_t app_pump_events(bool (*next)(PlatEvent*));
+// The event held for the next frame, if any.
+const PlatEvent* app_pump_held();
 // One key press (auto-repeats are filtered out by the caller).
 void input_key_down(int32_t vk);
 // One typed character (one UTF-16 unit).
@@ -76,14 +81,16 @@ void input_cursor_clip(int32_t on);
 void input_mouse_release();
 // The key map of FAC (also called with 70 for the wheel).
 void input_fac_key(int32_t vk);
-// 1 when the bug-report form took the character or the admin list swallowed it.
-int32_t input_report_char(int32_t ch);
-// 1 when the bug-report form or the admin list took the key.
-int32_t input_modal_key(int32_t vk);
+// Installs the game's table of windows in the interface kit (app/windows.cpp): at start, and by a
+// test's reset.
+void input_windows_install();
 // The WORLD helpers: a pending recentre; whether leaving must be confirmed first (and then
 // shows the confirmation); Esc's first uses (closing a popup, cancelling travel).
 void input_world_recentre();
 int32_t input_world_leave_guarded();
 int32_t input_world_esc_cancel();
+// The leave confirmation's "leave": a travel under way is cancelled and the online world left
+// (not while auto-play runs a battle of it).
+void input_world_leave_confirmed();
 // The limits of the camera distance the wheel may reach in the state.
 void input_wheel_limits(uint32_t state, float* lo, float* hi);

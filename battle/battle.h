@@ -83,6 +83,8 @@ bool battle_start_banners_show();
 // Lets the waiting start banners go unseen: a new battle begins.
 void battle_start_banners_drop();
 void battle_deploy_press();
+// 1 when the last frame drawn showed the deployment's done button on top under the pointer.
+int32_t battle_deploy_done_under_pointer();
 void battle_deploy_release();
 void battle_deploy_finish();
 // The squad unit picked for a move or swap in the deployment phase, -1 none.

@@ -696,6 +696,7 @@ static void on_status(int32_t status, int32_t c, int32_t amount) {
       duel_peer_timed_out = 1;
       ui_notify(catalogue(2371));
       ui_show_banner(catalogue(2372));
+      log_line("DUEL the opponent left: the machines play its side");
       break;
     case DUEL_ST_DECLINED:
       duel_challenge_state = 0;

@@ -37,7 +37,7 @@ enum {
 enum {
   DUEL_SEND_WON = 1,       // the sender won, or the challenger is not among the known airships
   DUEL_SEND_LOST = 2,      // the sender lost or gave up (host or machines duel)
-  DUEL_SEND_GIVE_UP = 3,   // the guest gives up: it has lost
+  DUEL_SEND_GIVE_UP = 3,   // the guest gives up (the host's battle decides the server's result)
   DUEL_SEND_REFUSED = 4,   // the set-up or map was refused, or a pairing wait ran out
 };
 
@@ -105,6 +105,7 @@ extern int32_t duel_host_missed;       // host: its own turns run out
 extern int32_t duel_peer_timed_out;    // host: the machines' AI plays side 1
 extern int32_t duel_result_phase;      // 0 running; 1 result received; 2 result sent or abandoned
 extern int32_t duel_result_sent;       // guest: its result status went out
+extern int32_t duel_gave_up;           // the player gave up this duel: its loss stands
 extern int32_t duel_host_busy;         // guest: byte 3 of the last state (actions, intro)
 extern float duel_order_wait;          // guest: seconds to wait after sending an order
 extern float duel_target_x[BATTLE_UNIT_SLOTS], duel_target_z[BATTLE_UNIT_SLOTS];  // guest

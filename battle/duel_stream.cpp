@@ -37,6 +37,7 @@ int32_t duel_host_missed = 0;
 int32_t duel_peer_timed_out = 0;
 int32_t duel_result_phase = 0;
 int32_t duel_result_sent = 0;
+int32_t duel_gave_up = 0;
 int32_t duel_host_busy = 0;
 float duel_order_wait = 0.0f;
 float duel_target_x[BATTLE_UNIT_SLOTS], duel_target_z[BATTLE_UNIT_SLOTS];
@@ -66,6 +67,7 @@ void duel_stream_reset() {
   duel_peer_timed_out = 0;
   duel_result_phase = 0;
   duel_result_sent = 0;
+  duel_gave_up = 0;
   duel_host_busy = 0;
   duel_order_wait = 0.0f;
   duel_states_received = 0;
@@ -558,6 +560,16 @@ static int32_t side_has_ap(int32_t side) {
   return 0;
 }
 
+// The host's own soldiers still standing (the log of its result tells how it came).
+static int32_t host_soldiers_standing() {
+  int32_t n = 0;
+  for (int32_t i = 0; i < slot_count(); i++) {
+    const Unit* u = &battle_units[i];
+    n += u->alive && u->side == 0 && unit_kind_is_soldier(u->kind);
+  }
+  return n;
+}
+
 static void host_update(float dt) {
   if (game_state == PLAY && battle_intro_timer <= 0.0f) {
     int32_t acting = battle_action_count != 0;
@@ -597,7 +609,8 @@ static void host_update(float dt) {
     duel_result_phase = 2;
     duel_send_state();
     duel_stream_send_status(game_state == WIN ? DUEL_SEND_WON : DUEL_SEND_LOST);
-    log_printf("DUEL host result %s units=%08x", game_state == WIN ? "won" : "lost", duel_units_hash());
+    log_printf("DUEL host result %s units=%08x standing=%d", game_state == WIN ? "won" : "lost", duel_units_hash(),
+               host_soldiers_standing());
   }
 }
 
@@ -675,6 +688,13 @@ static void guest_decided(uint32_t state) {
 
 void duel_on_result(int32_t won) {
   uint32_t state = game_state;
+  // A player who gave up has lost, on its own screen at once. The server's word on the result may
+  // still come later and say otherwise (a guest's host plays the battle on against the machines,
+  // and may lose it): it is logged and changes nothing of that loss, in the battle or after it;
+  // a reward the server gives with it is shown as any reward is.
+  if (duel_gave_up)
+    log_printf("DUEL result %s role=%s after giving up: the loss stands", won ? "won" : "lost",
+               duel_role == 2 ? "guest" : "host");
   if (battle_duel == 0 || (state != PLAY && state != WIN && state != LOSE)) return;
   duel_result_phase = 1;
   battle_landing_snap();
@@ -688,6 +708,7 @@ void duel_on_result(int32_t won) {
     }
   }
   duel_surrender_prompt = 0;
+  if (duel_gave_up) return;
   game_state = won ? WIN : LOSE;
   if (won) snd_tone(440.0f, 880.0f, 1.0f, 0.3f, 0);
   else snd_tone(200.0f, 50.0f, 1.0f, 0.3f, 1);
@@ -701,17 +722,19 @@ void duel_surrender() {
     battle_order_mode = 0;
     game_state = LOSE;
     duel_result_phase = 2;
+    duel_gave_up = 1;
   } else if (battle_duel == 2) {
-    // A guest that gives up has lost: its screen says so at once, as the host's does, and the
-    // server's word on the result only confirms it (nor does a result the host's battle still
-    // shows send a word of its own).
+    // A guest that gives up has lost: its screen says so at once, as the host's does. It no
+    // longer follows the host's battle, which plays on against the machines and decides the
+    // server's result: a later state of the host's, result and all, is not taken, so no word of
+    // its own on that result goes out.
     duel_stream_send_status(DUEL_SEND_GIVE_UP);
     battle_landing_snap();
     guest_decided(game_state);
     battle_order_mode = 0;
     game_state = LOSE;
     duel_result_phase = 2;
-    duel_result_sent = 1;
+    duel_gave_up = 1;
     log_printf("DUEL gave up role=guest units=%08x", duel_units_hash());
   }
   duel_surrender_prompt = 0;

@@ -353,7 +353,7 @@ char16_t* mission_status_text(char16_t* p, char16_t* end) {
 
 void mission_hud_markers() {
   if (mission_stage_kind() != 3) return;
-  float H = (float)screen_h;
+  float H = (float)screen_h, size = H / 27.0f;
   for (int32_t i = 0; i < battle_point_count && i < BATTLE_POINTS_MAX; i++) {
     const ObjectivePoint& pt = battle_points[i];
     if (pt.taken) continue;
@@ -361,7 +361,11 @@ void mission_hud_markers() {
     if (!gfx_project(Vec3{(float)pt.cell_x + 0.5f, 2.6f, (float)pt.cell_y + 0.5f}, &x, &y)) continue;
     char16_t number[4];
     ui_put_int(number, number + 4, i + 1);
-    ui_text(x, y - 0.015f * H, H / 27.0f, number, 1.0f, 0.8f, 0.3f, 1, 1);
+    // A number over the battle, as the units' labels are: one that a panel of the frame covers
+    // (the mission panel, a row of the squad list) is left out.
+    float half = ui_text_width(size, number) / 2, top = y - 0.015f * H;
+    if (ui_battle_panels_cover(x - half, top, x + half, top + 1.2f * size)) continue;
+    ui_text(x, top, size, number, 1.0f, 0.8f, 0.3f, 1, 1);
   }
 }
 

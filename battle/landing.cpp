@@ -270,11 +270,15 @@ int32_t battle_deploy_move(int32_t x, int32_t y) {
 static void good_sound() { snd_tone(500.0f, 1200.0f, 0.12f, 0.15f, 0); }
 static void bad_sound() { snd_tone(160.0f, 120.0f, 0.1f, 0.15f, 2); }
 
-void battle_deploy_press() {
-  if (!battle_deploy_phase) return;
+int32_t battle_deploy_done_under_pointer() {
   float bx, by, bw, bh;
   ui_deploy_done_rect(&bx, &by, &bw, &bh);
-  if (ui_mouse_in_px(bx, by, bw, bh)) {
+  return ui_pointer_on_control_px(bx, by, bw, bh);
+}
+
+void battle_deploy_press() {
+  if (!battle_deploy_phase) return;
+  if (battle_deploy_done_under_pointer()) {
     battle_deploy_finish();
     return;
   }

@@ -96,6 +96,8 @@ const char16_t* unit_fire_blocked_text(const Unit* shooter, const Unit* target) 
 
 void battle_start_aim(int32_t sub) {
   int32_t s = battle_selected_unit;
+  // The soldier aims: an overwatch choice opened for him before is not what he does now.
+  battle_overwatch_menu = 0;
   battle_order_sub = sub;
   battle_order_mode = MODE_AIM;
   battle_target_unit = orders_slot_valid(s) ? battle_best_target(s) : -1;
@@ -116,6 +118,7 @@ void battle_confirm_target() {
   if (!unit_can_attack(S, S->cell_x, S->cell_y, T)) return;
   int32_t sub = battle_order_sub;
   battle_order_mode = MODE_NONE;
+  battle_overwatch_menu = 0;  // he fires: the overwatch choice (opened again while aiming) ends
   if (duel_view()) {
     duel_send_order(DUEL_ORDER_ATTACK, s, t, sub != 0, 0);
     return;
@@ -358,12 +361,16 @@ static void click_move(Unit* S, int32_t s, int32_t x, int32_t y) {
   bmap_reach_map(S, S->mobility * math_imin(S->ap, 2));
   int32_t cost = bmap_reach_cost[y * BATTLE_GRID + x];
   if (cost == 0 || cost >= 999) return;
+  // He moves: the overwatch choice opened where he stood ends.
   if (duel_view()) {
     duel_send_order(DUEL_ORDER_MOVE, s, x, y, 0);
+    battle_overwatch_menu = 0;
     return;
   }
   int32_t points = bmap_move_zone(x, y, S->mobility);
-  if (unit_order_walk(s, x, y, 0)) S->ap -= points;
+  if (!unit_order_walk(s, x, y, 0)) return;
+  S->ap -= points;
+  battle_overwatch_menu = 0;
 }
 
 void battle_cell_click(int32_t x, int32_t y) {
@@ -372,13 +379,20 @@ void battle_cell_click(int32_t x, int32_t y) {
   if (!orders_slot_valid(s)) return;
   Unit* S = &battle_units[s];
   int32_t u = unit_at_cell(x, y);
-  switch (battle_order_mode) {
-    case MODE_PERK: unit_perk_action_at(x, y); return;
-    case MODE_DEPLOY: click_deploy(S, s, x, y); return;
-    case MODE_BARRAGE: click_barrage(S, s, x, y); return;
-    case MODE_HEAL: click_heal(S, s, u); return;
-    case MODE_THROW: click_throw(S, s, x, y); return;
-    default: break;
+  int32_t armed = battle_order_mode;
+  switch (armed) {
+    case MODE_PERK: unit_perk_action_at(x, y); break;
+    case MODE_DEPLOY: click_deploy(S, s, x, y); break;
+    case MODE_BARRAGE: click_barrage(S, s, x, y); break;
+    case MODE_HEAL: click_heal(S, s, u); break;
+    case MODE_THROW: click_throw(S, s, x, y); break;
+    default: armed = MODE_NONE; break;
+  }
+  if (armed != MODE_NONE) {
+    // The armed order carried out (its mode ends with it) is what the soldier did: an overwatch
+    // choice opened over it ends too; a click it refused leaves both.
+    if (battle_order_mode == MODE_NONE) battle_overwatch_menu = 0;
+    return;
   }
   if (u >= 0 && battle_units[u].side == 0) {
     int32_t kind = battle_units[u].kind;

@@ -3,7 +3,6 @@
 // and the loot lying on the map at the start. Every random value comes from the game generator,
 // whose state is kept in battle_rs, so the same state gives the same battle.
 #include "battle/setup.h"
-#include "squad/workshop.h"
 #include "world/world.h"
 #include "net/net.h"
 #include "battle/turns.h"
@@ -38,6 +37,7 @@
 #include "sound/sound.h"
 #include "squad/goals.h"
 #include "squad/squad.h"
+#include "squad/workshop.h"
 #include "ui/notify.h"
 #include "world/encounter.h"
 
@@ -797,6 +797,8 @@ void battle_begin() {
   battle_kills_at_start = base_kills_total;
   battle_member_mask = 0;
   battle_crit_film = 0;
+  // The workshop's delivery target ends with the next battle's set-up, as its beacon does.
+  base_crate_delivery = CrateDelivery{};
   // 3. the squad
   join_squad();
   // 4. objective and map kind

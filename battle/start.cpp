@@ -349,7 +349,9 @@ static void local_start(int32_t kind, int32_t flag) {
         }
       }
     }
-    if (battle_world_condition >= 1 && battle_world_condition <= 4) {
+    // Conditions 1 to 3 change the battle and say so; the others change nothing (and the slot
+    // after the third's line is another text).
+    if (battle_world_condition >= 1 && battle_world_condition <= 3) {
       ui_show_banner(catalogue(1054 + battle_world_condition));
       ui_banner_time = 7.0f;
     }

@@ -97,9 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           chat_insert_link(x, y);
         }
         break;
-      case 4:  // keys: Enter, Esc, Tab
-        chat_on_key(n % 3 == 0 ? 0x0D : n % 3 == 1 ? 0x1B : 0x09);
+      case 4: {  // keys: Enter, Esc, Tab, to the closed chat as the screen gives them or to the open one
+        int32_t key = n % 3 == 0 ? 0x0D : n % 3 == 1 ? 0x1B : 0x09;
+        if (!chat_open_key(key)) chat_on_key(key);
         break;
+      }
       case 5:  // the panel with the mouse somewhere and maybe a click
         mouse_x = (int32_t)(take >= 2 ? (p[0] | p[1] << 8) % 1920 : 0);
         mouse_y = (int32_t)(take >= 4 ? (p[2] | p[3] << 8) % 1080 : 0);

@@ -3,10 +3,11 @@
 // code 87, anything else), after one byte that chooses whether the catalogue has arrived, the
 // deletion state and the form (its top bit, FUZZ_BUILD_AS_GIVEN, may leave what a message names
 // to build as given). Each is dispatched as the pump would. The game must stay in a
-// state of the account screen or the online world, or go from the online world into a mode the
-// world's own messages start (a live race, a co-operative level, an air match or a crew fight,
-// a duel); the world is entered only with the catalogue in place; a recovery code is shown only
-// as twelve printable characters.
+// state of the account screen or the online world, or go from the online world into a mode by
+// the message that starts that mode (a live race by the race's message, a co-operative level by
+// the factory's, an air match by the air combat's or an air encounter's, a duel by the duel's);
+// the world is entered only with the catalogue in place; a recovery code is shown only as twelve
+// printable characters.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,11 +27,21 @@
 #include "net/transport.h"
 #include "platform/plat.h"
 
-// 1 when the game is in a mode a message of the online world starts: a live race, a co-operative
-// level, an air match or a crew fight (all on the mode screen), or a duel (a battle).
-static bool in_world_mode(uint32_t s) {
-  if (s == FAC) return race_active || fac_coop_on || air_combat_active || crew_fight_active;
-  return s == PLAY && battle_duel != 0;
+// 1 when the message the dispatcher routed (route) starts the mode the game is now in (state s):
+// a live race comes from the race's message, a co-operative level from the factory's (a world
+// request), an air match from the air combat's or from an air encounter's, all on the mode screen,
+// and a duel (a battle) from the duel's. No message starts a crew fight: the player boards from
+// the airship's dialog. A login reply, a refusal, a profile block or a recovery code starts none.
+static bool mode_started_by(uint32_t s, int32_t route) {
+  if (s == PLAY) return battle_duel != 0 && route == NET_ROUTE_DUEL;
+  if (s != FAC) return false;
+  switch (route) {
+    case NET_ROUTE_RACE: return race_active != 0;
+    case NET_ROUTE_WORLD_REQUEST: return fac_coop_on != 0;
+    case NET_ROUTE_AIR:
+    case NET_ROUTE_AIR_ENCOUNTER: return air_combat_active != 0;
+    default: return false;
+  }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -84,9 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += len;
     uint32_t s = game_state;
     if (s != WMENU && s != WORLD) {
-      // Only the online world's messages start a mode, and what follows is the mode's, which the
-      // mode targets read.
-      if (before != WORLD || !online_mode || !in_world_mode(s)) abort();
+      // Only the online world's messages start a mode, each only its own, and what follows is
+      // the mode's, which the mode targets read.
+      if (before != WORLD || !online_mode || !mode_started_by(s, net_dispatch_route)) abort();
       break;
     }
     // The online world is entered only with the catalogue in place.

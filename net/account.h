@@ -7,6 +7,7 @@
 
 #include "net/net.h"
 #include "net/outgoing.h"
+#include "ui/ui.h"
 
 enum {
   ACCT_PASSWORD_UNITS = 16,  // a password: at most 14 typed characters and the zero
@@ -120,6 +121,11 @@ void acct_start_login();
 // The focused field's text and how many characters it takes; nullptr when no field has the
 // focus. The window procedure types into it.
 char16_t* acct_focus_field(int32_t* max_typed);
+// The account screen's form as a window of the interface: while it is drawn it takes every key (Esc
+// leaves or cancels, Tab and Enter move or log in; letters type, they never toggle the music) and
+// the focused field takes the characters (no blanks). It is the screen, so nothing closes it.
+struct UiWindow;
+extern UiWindow acct_form_window;
 // Esc on the account screen: closes the deletion confirmation while it shows, else leaves for
 // the main menu (acct_back_to_menu).
 void acct_escape();
@@ -134,8 +140,10 @@ void acct_deleted();
 
 // ---- the screen ----
 // One labelled field: the label, the box that takes the focus on a click, the caret and the
-// underline of the focused field. Units.
-void acct_draw_field(float x, float y, float width, const char16_t* label, const char16_t* text, int32_t field);
+// underline of the focused field. Units. The box is known from one frame to the next by the place
+// in its form that draws it (site) and by its field.
+void acct_draw_field(float x, float y, float width, const char16_t* label, const char16_t* text, int32_t field,
+                     UiSite site = UI_HERE);
 
 // ---- the remembered account file (".acc" beside the executable) ----
 // Its path (UTF-8); false when it cannot be made.

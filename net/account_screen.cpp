@@ -36,7 +36,8 @@ float acct_form_top() {
   return h >= 880.0f ? 868.0f : (h - 570.0f) / 2.0f + 860.0f;
 }
 
-void acct_draw_field(float x, float y, float width, const char16_t* label, const char16_t* text, int32_t field) {
+void acct_draw_field(float x, float y, float width, const char16_t* label, const char16_t* text, int32_t field,
+                     UiSite site) {
   text_at(x, y, 19.0f, label, 0.72f, 0.82f, 0.88f, 0);
   // What the box shows: the text, a star per character of a password, and the caret blinking
   // on the focused field.
@@ -47,7 +48,7 @@ void acct_draw_field(float x, float y, float width, const char16_t* label, const
   bool focused = acct_focus == field;
   if (focused && math_sin(6.0f * game_time) > 0.0f) shown[n++] = u'_';
   shown[n] = 0;
-  if (ui_button(x, y + 28.0f, width, 46.0f, shown, 1, 23.0f)) acct_focus = field;
+  if (ui_field(x, y + 28.0f, width, 46.0f, shown, (uint32_t)field + 1, 1, 23.0f, site)) acct_focus = field;
   if (focused) {
     float s = ui_scale;
     ui_fill_rect(x * s, (y + 72.0f) * s, width * s, 2.0f * s, 1.0f, 0.72f, 0.3f, 1.0f);
@@ -195,9 +196,25 @@ static void login_form(float c) {
   }
 }
 
+static int32_t form_key(int32_t vk) {
+  if (vk == 0x1B) acct_escape();
+  else acct_form_key(vk);
+  return 1;
+}
+
+static int32_t form_char(int32_t ch) {
+  int32_t max = 0;
+  char16_t* field = acct_focus_field(&max);
+  if (field) ui_field_type(field, max, ch, 0);
+  return 1;
+}
+
+UiWindow acct_form_window = {"account form", nullptr, nullptr, form_key, form_char, 0, 0};
+
 void acct_screen() {
   float s = ui_scale;
   if (s <= 0.0f) return;
+  ui_window_drawn(&acct_form_window);
   float width = (float)screen_w / s, height = (float)screen_h / s;
   float c = width / 2.0f;
   // 1.

@@ -68,13 +68,17 @@ void acct_code_dialog_close() {
   plat_wipe(acct_new_code, sizeof acct_new_code);
 }
 
+UiWindow acct_code_window = {"recovery code", [] { return acct_code_dialog != 0; }, nullptr, nullptr, nullptr,
+                             UI_WINDOW_KEPT | UI_WINDOW_MODAL, 0};
+
 void acct_new_code_dialog(float scale, float width) {
+  ui_window_drawn(&acct_code_window);
   float s = scale;
   float c = width / 2.0f;
   // 1-2.
   ui_fill_rect(0.0f, 0.0f, (float)screen_w, (float)screen_h, 0.0f, 0.0f, 0.0f, 0.62f);
   ui_panel((c - 360.0f) * s, 230.0f * s, 720.0f * s, 400.0f * s, 0.97f);
-  ui_claim_screen([] { return acct_code_dialog != 0; });  // it takes every click while it shows
+  ui_claim_screen();  // it takes every click while it shows
   ui_fill_rect((c - 360.0f) * s, 230.0f * s, 720.0f * s, 4.0f * s, 1.0f, 0.72f, 0.3f, 1.0f);
   // 3.
   ui_text(c * s, 246.0f * s, 28.0f * s, catalog_text[1162], 1.0f, 1.0f, 1.0f, 1.0f, 1);

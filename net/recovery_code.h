@@ -14,6 +14,10 @@ enum {
 
 extern char16_t acct_new_code[ACCT_NEW_CODE_UNITS];
 extern int32_t acct_code_dialog;  // the dialog is open
+// The dialog as a window of the interface: it takes every key while it shows; the code comes once,
+// so it waits for the world screen to draw it, and only its button closes it.
+struct UiWindow;
+extern UiWindow acct_code_window;
 
 // Message 87 (exactly 15 bytes: 12 ASCII characters): keeps the code and opens the dialog.
 // A message of another length, or with a character that is not printable ASCII, is dropped.

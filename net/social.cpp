@@ -732,8 +732,13 @@ int32_t net_on_admin(const uint8_t* m, int32_t len) {
       if (len != 4) return 1;
       if (m[3] == 0) {
         ui_notify(net_cat(1924));
-        ui_report_visible = 0;
-        ui_report_text[0] = 0;
+        // The answer is to the report that went out: the form closes and empties with it when it
+        // still holds that report. What was typed since (after the send, or in a form opened
+        // anew) is the next report and stays as it is.
+        if (ui_report_sent) {
+          ui_report_visible = 0;
+          ui_report_text[0] = 0;
+        }
       } else {
         ui_notify(net_cat(m[3] == 1 ? 1925 : 1926));
       }

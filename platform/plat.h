@@ -251,7 +251,8 @@ void plat_test_fail_update_step(int32_t step);
 // Without a window the game is never in front; a test that plays a first-person mode's frame
 // puts it in front (1) or behind (0); -1 asks the window again.
 void plat_test_set_foreground(int32_t in_front);
-// While on, plat_open_url records the address (and counts) instead of starting a browser.
+// While on, plat_open_url records the address and plat_open_folder the folder (and counts)
+// instead of starting a browser or the file manager.
 void plat_test_capture_opens(bool on);
 const char* plat_test_last_open();
 int32_t plat_test_open_count();

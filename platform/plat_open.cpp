@@ -37,12 +37,25 @@ static bool open_with_desktop(const char* path) {
   return r == mid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool plat_open_folder(const char* path) { return open_with_desktop(path); }
-
-// The test seam: while capturing, the address is recorded instead of opened.
+// The test seam: while capturing, the address or the folder is recorded instead of opened.
 static bool s_capture_opens = false;
 static char s_last_open[1024];
 static int32_t s_open_count = 0;
+
+static void capture_open(const char* what) {
+  size_t n = 0;
+  for (; what[n] && n + 1 < sizeof s_last_open; n++) s_last_open[n] = what[n];
+  s_last_open[n] = 0;
+  s_open_count++;
+}
+
+bool plat_open_folder(const char* path) {
+  if (s_capture_opens && path && path[0]) {
+    capture_open(path);
+    return true;
+  }
+  return open_with_desktop(path);
+}
 
 void plat_test_capture_opens(bool on) {
   s_capture_opens = on;
@@ -55,10 +68,7 @@ int32_t plat_test_open_count() { return s_open_count; }
 bool plat_open_url(const char* url) {
   if (!url || !url[0] || url[0] == '-') return false;  // never an option of xdg-open
   if (s_capture_opens) {
-    size_t n = 0;
-    for (; url[n] && n + 1 < sizeof s_last_open; n++) s_last_open[n] = url[n];
-    s_last_open[n] = 0;
-    s_open_count++;
+    capture_open(url);
     return true;
   }
   return open_with_desktop(url);

@@ -348,6 +348,10 @@ void race_start_marker(int32_t x, int32_t y, float sx, float sz);
 // panel the icon's trip opens on arrival takes none), the race panel of dialog sub-state 12, and
 // the opening of that panel at a start cell.
 int32_t race_start_button(float scale, float W);
+// The race icon's trip at the frame's start: reached, it opens the start's panel before the panels
+// under the toolbar are drawn (the panel opened last closes those it meets); called off when the
+// airship was sent elsewhere or stopped short.
+void race_trip_arrival();
 // The trip the race icon began has reached its start, whose panel the icon opens as it is next
 // drawn (a view that holds the WORLD screen, due before it is drawn).
 bool race_trip_panel_due();

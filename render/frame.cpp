@@ -779,6 +779,9 @@ static void interface_pass() {
   ui_draw_item_tooltips();
   update_banner();
   ui_hover_cursor_kind();
+  // The frame is what the player sees from now on: its stacking decides where the next click and
+  // keys go, and what it did not draw is closed.
+  ui_click_frame_end();
   gfx_gl11.Disable(GL_BLEND);
 }
 

@@ -224,6 +224,16 @@ static void server_banner(int32_t from) {
   roster_text(x + w / 2, y + (38 - size) / 2, size, base_cat(1446), k_warn, 1.0f, 1);
 }
 
+// How far down the outposts page's list and the panel of a building it opens reach: 24 units above
+// the screen's bottom where the room right of them holds the server's banner at its least size
+// (16:9 and wider), else above the bottom band where the banner and the result line stand (the page
+// fills the lower half of a narrower screen, which would leave them no place off it).
+static float outposts_bottom() {
+  float W = units_w(), H = units_h(), s = ui_scale;
+  float right = 290 + math_fmin(1100.0f, W - 310) + 12, least = ui_text_width(12.5f * s, base_cat(1446)) / s + 16;
+  return W - 8 - right >= least ? H - 24 : H - 104;
+}
+
 static void tab_pressed(int32_t tab) {
   squad_detail_page = SQUAD_PAGE_NONE;
   squad_skills_open = 0;
@@ -464,8 +474,8 @@ static void result_line(int32_t from, int32_t page) {
 // ---- pages ------------------------------------------------------------------------------------
 
 static void hangar_page() {
-  // A soldier behind a panel of this frame or the last is not picked: the click is the panel's.
-  int32_t hover = ui_mouse_on_panel_before_drawing() ? -1 : squad_pick_in_hangar();
+  // A soldier behind a panel is not picked: the click is the panel's.
+  int32_t hover = squad_pick_in_hangar();
   squad_hover_member = hover;
   if (hover >= 0) {
     squad_name_tag(hover, 1);
@@ -752,9 +762,8 @@ static int32_t airship_framing(float W, float H) {
   lo_x = math_fmax(lo_x, x0 * s), hi_x = math_fmin(hi_x, x1 * s), lo_y = math_fmax(lo_y, y0 * s), hi_y = math_fmin(hi_y, y1 * s);
   if (hi_x - lo_x <= 20 || hi_y - lo_y <= 20) return 0;
   float mx = (float)mouse_x, my = (float)mouse_y;
-  // The model is picked before this frame draws the panels over it: the last frame's stand
-  // for those.
-  if (!ui_mouse_in_px(lo_x, lo_y, hi_x - lo_x, hi_y - lo_y) || ui_mouse_on_panel_before_drawing()) return 0;
+  // The model is the scene's: picked only where the last frame showed no panel over it.
+  if (!ui_mouse_on_scene_px(lo_x, lo_y, hi_x - lo_x, hi_y - lo_y)) return 0;
   base_airship_hover = 1;
   ui_hover = 1;
   float ux = mx / s, uy = my / s;
@@ -838,7 +847,7 @@ void base_airship_frame() {
     case BASE_TAB_INFIRMARY: infirmary_page(); break;
     case BASE_TAB_STATS: stats_page(); break;
     case BASE_TAB_SITES: ended = sites_page() != 0; break;
-    case BASE_TAB_OUTPOSTS: wui_outposts_tab(290, cw); break;
+    case BASE_TAB_OUTPOSTS: wui_outposts_tab(290, cw, outposts_bottom()); break;
     default: hangar_page(); break;
   }
   // The tab pressed applies once the whole frame is drawn as it began, the result line too. The

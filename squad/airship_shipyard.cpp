@@ -189,7 +189,6 @@ void base_shipyard_page() {
     float yy = ui_text_wrapped(x + 14, y + 36, 424, 14, base_cat(1317), k_airship_shipyard_dim[0], k_airship_shipyard_dim[1], k_airship_shipyard_dim[2]);
     ui_text_wrapped(x + 14, yy, 424, 14, base_cat(blueprints ? 1318 : 1319), k_airship_shipyard_dim[0], k_airship_shipyard_dim[1], k_airship_shipyard_dim[2]);
   }
-  input_click = 0;
 }
 
 // ---- emblem picker ----------------------------------------------------------------------------
@@ -275,6 +274,7 @@ static EmblemColumn emblem_column(float x, float y, float w) {
 int32_t base_emblem_picker(float x, float y, float w) {
   // The picker is drawn whole as the frame began, also in the frame of a click in it.
   int32_t used = 0;
+  if (base_emblem_choice >= 0) ui_window_drawn(&base_emblem_window);
   int32_t shown = base_emblem_choice >= 0 ? base_emblem_choice : base_emblem;
   shown = math_imin(math_imax(shown, 0), BASE_EMBLEM_MAX);
   int32_t s = shown > 0 ? (shown - 1) / 7 : -1, c = shown > 0 ? (shown - 1) % 7 : 0;

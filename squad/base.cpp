@@ -7,8 +7,10 @@
 #include "core/text.h"
 #include "net/catalogue.h"
 #include "sound/sound.h"
+#include "squad/airship.h"
 #include "squad/roster.h"
 #include "squad/squad.h"
+#include "squad/workshop.h"
 #include "ui/ui.h"
 
 int32_t base_tab = BASE_TAB_HANGAR;
@@ -35,29 +37,35 @@ int32_t base_view_tab() { return wmode ? base_tab : BASE_TAB_HANGAR; }
 
 int32_t base_workshop_recipe_mode() { return base_tab == BASE_TAB_SHOP && base_shop_subtab == 1; }
 
-int32_t squad_detail_keys(int32_t vk) {
-  if (vk == 27) {
-    if (squad_detail_page != SQUAD_PAGE_NONE) {
-      squad_detail_page = SQUAD_PAGE_NONE;
-      return 1;
-    }
-    if (roster_skill_view_open || roster_veteran_view_open) {
-      roster_skill_view_open = 0;
-      roster_veteran_view_open = 0;
-      return 1;
-    }
-    // The soldier panel goes last, so that Esc in the base first closes what the player opened
-    // and only then leaves the base. The airship base shows the panel on its roster tab only.
-    if (!squad_panel_open || (wmode && base_tab != BASE_TAB_ROSTER)) return 0;
-    squad_panel_open = 0;
-    return 1;
-  }
-  if ((vk == 37 || vk == 39) && squad_detail_page != SQUAD_PAGE_NONE) {
-    squad_cycle_member(vk == 37 ? -1 : 1);
-    return 1;
-  }
-  return 0;
+static int32_t page_key(int32_t vk) {
+  if (vk != 37 && vk != 39) return 0;
+  squad_cycle_member(vk == 37 ? -1 : 1);
+  return 1;
 }
+
+UiWindow squad_page_window = {"soldier page", [] { return squad_detail_page != SQUAD_PAGE_NONE; },
+                              [] { squad_detail_page = SQUAD_PAGE_NONE; }, page_key, nullptr, 0, 0};
+UiWindow squad_views_window = {"skill and veteran views",
+                               [] { return roster_skill_view_open != 0 || roster_veteran_view_open != 0; },
+                               [] {
+                                 roster_skill_view_open = roster_veteran_view_open = 0;
+                                 squad_veteran_choice = -1;
+                               },
+                               nullptr, nullptr, 0, 0};
+// The soldier's pages open from his panel and show in its place (and the airship base shows it on
+// the roster tab only): the panel stays open while a frame draws something else there, and takes
+// nothing until one draws it again.
+UiWindow squad_panel_window = {"soldier panel", [] { return squad_panel_open != 0; }, [] { squad_panel_open = 0; },
+                               nullptr, nullptr, UI_WINDOW_KEPT, 0};
+UiWindow base_card_window = {"card screen", [] { return card_screen_open != 0; }, [] { card_screen_open = 0; },
+                             nullptr, nullptr, 0, 0};
+UiWindow base_blueprint_window = {"blueprint pop-up", [] { return base_blueprint_popup != 0; },
+                                  [] { base_blueprint_popup = 0; }, nullptr, nullptr, 0, 0};
+UiWindow base_crate_window = {"crate pop-up", [] { return base_crate_popup != 0; }, [] { base_crate_popup = 0; },
+                              nullptr, nullptr, 0, 0};
+// Closed, the unsaved choice is undone: the airship keeps the emblem it wears.
+UiWindow base_emblem_window = {"emblem choice", [] { return base_emblem_choice >= 0; }, [] { base_emblem_choice = -1; },
+                               nullptr, nullptr, 0, 0};
 
 void item_cost_text(char16_t* out, const char16_t* prefix, int32_t m0, int32_t m1, int32_t m2, int32_t money,
                     int32_t parts, int32_t yield_mode) {

@@ -45,10 +45,13 @@ void base_show_building(int32_t b);
 int32_t base_view_tab();
 // The shop tab shows the workshop in recipe mode.
 int32_t base_workshop_recipe_mode();
-// Esc closes the open soldier page, or else the roster's skill or veteran view, or else the
-// soldier panel; Left and Right step to the previous or next member who can be chosen while a
-// page is open. 1 when the key was used.
-int32_t squad_detail_keys(int32_t vk);
+// The base's windows, each drawn with its panel: a soldier's page (Left and Right step to the
+// previous or next member who can be chosen; Esc closes it), the roster's skill and veteran views
+// (with the veteran stat chosen in them), the soldier panel, the card screen, the workshop's blueprint
+// and crate pop-ups and the emblem picker's unsaved choice. Esc closes the topmost of them drawn.
+struct UiWindow;
+extern UiWindow squad_page_window, squad_views_window, squad_panel_window, base_card_window, base_blueprint_window,
+    base_crate_window, base_emblem_window;
 // The cost line: prefix, then each non-zero amount (materials 0..2, money, parts) named,
 // comma separated; "+" before each number in yield mode, and in cost mode an amount above what
 // the player holds in the highlight colour. out holds ITEM_COST_UNITS units.

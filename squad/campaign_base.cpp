@@ -138,7 +138,9 @@ void upgrade_row(int32_t i) {
   char16_t label[BASE_LINE_UNITS];
   cost_label(label, level == 0 ? T_BUILD : T_UPGRADE, money, parts);
   int32_t enabled = profile_money >= money && profile_parts >= parts;
-  if (ui_button(38, 196 + y, 300, 32, label, enabled, 19)) base_buy_upgrade(i);
+  // Known by its row, not by its label, which a purchase changes: the frame of the purchase still
+  // shows the old price, and a second click there buys the next level.
+  if (ui_field(38, 196 + y, 300, 32, label, (uint32_t)i + 1, enabled, 19)) base_buy_upgrade(i);
 }
 
 void weapon_row(int32_t j) {

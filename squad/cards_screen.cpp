@@ -151,12 +151,19 @@ static float widest_share_line() {
   return widest;
 }
 
+// Whether the tiles stand as the last frame of the card screen showed them: a tile holds its place
+// only then (a filter chosen shows other cards at the tiles' places from the next frame on, where
+// the click that the last frame showed on one card would go to another).
+static bool s_tiles_as_shown = true;
+static int32_t s_tiles_filter = -1;
+
 void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group) {
   if (c < 0 || c >= CARD_COUNT) return;
   int32_t level = card_level(c), g = card_group(c);
   base_panel(x, y, w, h);
-  // The tile takes the click its button leaves: it holds the button, which is asked first.
-  bool active = card_is_active(c) != 0, hover = ui_mouse_in_holder(x, y, w, h) != 0;
+  // The tile takes the click its button leaves: it holds the button, which is asked first. In the
+  // first frame of another filter it holds nothing yet.
+  bool active = card_is_active(c) != 0, hover = s_tiles_as_shown && ui_mouse_in_holder(x, y, w, h) != 0;
   if (active) base_fill(x, y, w, h, 1.0f, 0.8f, 0.3f, 0.12f);
   else if (level > 0 && hover) base_fill(x, y, w, h, 1.0f, 1.0f, 1.0f, 0.06f);
   if (show_group) base_fill(x, y, 4, h, k_group_colours[g][0], k_group_colours[g][1], k_group_colours[g][2], 0.95f);
@@ -229,7 +236,8 @@ void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group
   }
   if (level > 0) {
     bool can = active || card_free_slots() > 0;
-    if (ui_button(button_x, button_y, 136, 31, base_lt(active ? 27180 : 27186), can, 15)) {
+    // Known by its card, not by its label, which the click turns over.
+    if (ui_field(button_x, button_y, 136, 31, base_lt(active ? 27180 : 27186), (uint32_t)c + 1, can, 15)) {
       card_toggle_active(c);
       return;
     }
@@ -245,8 +253,13 @@ void card_tile(int32_t c, float x, float y, float w, float h, int32_t show_group
 // A click a control of the screen takes leaves the rest of it drawn in that frame, with the
 // filter it began with; a filter chosen shows from the next frame on.
 void card_screen(float x, float w) {
+  ui_window_drawn(&base_card_window);
   float H = (float)screen_h / ui_scale;
   const int32_t filter = card_group_filter;
+  // The tiles stand as shown only where the last frame drawn showed the screen with this filter
+  // (a screen opened again begins as a screen not yet seen).
+  s_tiles_as_shown = s_tiles_filter == filter && ui_window_shown(&base_card_window);
+  s_tiles_filter = filter;
   int32_t list[CARD_COUNT], n = 0, complete = 0;
   for (int32_t g = 0; g < CARD_GROUPS; g++) {
     complete += card_group_complete(g);
@@ -340,10 +353,12 @@ void card_screen(float x, float w) {
   float tile_w = (w - 20.0f - 10.0f * (float)(nc - 1)) / (float)nc;
   for (int32_t i = 0; i < n; i++)
     card_tile(list[i], x + 10 + (float)(i % nc) * (tile_w + 10), 258 + (float)(i / nc) * (th + 8), tile_w, th, 1);
-  // A click no control took outside the screen's area closes it.
-  if (input_click) {
+  // A click no control took outside the screen's area closes it (once the screen was shown); one on
+  // a control the frame draws after it (the joint events icon at the top right) is that control's.
+  if (ui_window_click(&base_card_window)) {
     float mx = (float)mouse_x / ui_scale, my = (float)mouse_y / ui_scale;
-    if (mx > 270 && my > 66 && (mx < x || my < 78)) card_screen_open = 0;
+    const UiClickArea* top = ui_pointer_top();
+    bool on_control = top && top->kind == UI_CLICK_CONTROL;
+    if (!on_control && mx > 270 && my > 66 && (mx < x || my < 78)) card_screen_open = 0;
   }
-  input_click = 0;
 }

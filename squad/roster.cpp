@@ -88,6 +88,12 @@ void squad_reset() {
   base_workshop_selected_item = 4;
   card_screen_open = 0;
   roster_skill_view_open = roster_veteran_view_open = 0;
+  // The workshop's pop-ups, the emblem and veteran stat chosen and not saved, and a crate's
+  // delivery under way are this session's: the next account's base opens on none of them.
+  base_blueprint_popup = base_crate_popup = 0;
+  base_crate_delivery = CrateDelivery{};
+  base_emblem_choice = -1;
+  squad_veteran_choice = -1;
   // What the server unlocked and sent of the profile: its blueprints, recipes and card deck.
   std::memset(base_blueprint_counts, 0, sizeof base_blueprint_counts);
   base_blueprint_flags = 0;

@@ -126,13 +126,31 @@ static int32_t lineup_ready() { return battle_unit_count >= member_count() && me
 
 int32_t squad_pick_in_hangar() { return squad_pick_in_hangar_below(nullptr); }
 
+// Whether the roster draws the selection buttons under the soldiers' feet in this frame, and the
+// width and top of each soldier's: a soldier's click area keeps clear of his neighbours'.
+static bool s_toggles = false;
+static float s_toggle_w[SQUAD_ROSTER_MAX], s_toggle_y[SQUAD_ROSTER_MAX];
+
+// How far soldier i's click area, half wide on either side of x from top to his feet fy, may reach
+// beside the selection buttons under the feet of the soldiers standing behind him (whose feet
+// stand higher on the screen), 1 unit clear of them.
+static float clear_of_toggles(int32_t i, float x, float top, float fy, float half) {
+  if (!s_toggles) return half;
+  for (int32_t j = 0; j < member_count(); j++) {
+    float jx, jhy, jfy;
+    if (j == i || recovering(j) || !squad_member_screen_pos(j, &jx, &jhy, &jfy)) continue;
+    if (s_toggle_y[j] >= fy || s_toggle_y[j] + 32.0f <= top) continue;
+    float gap = jx > x ? jx - s_toggle_w[j] / 2.0f - x : x - (jx + s_toggle_w[j] / 2.0f);
+    half = math_fmin(half, gap - 1.0f);
+  }
+  return half;
+}
+
 int32_t squad_pick_in_hangar_below(const float* panel) {
   if (game_state != BASE || !lineup_ready()) return -1;
   float s = ui_scale, mx = (float)mouse_x / s, my = (float)mouse_y / s;
   // A click on a panel (a side column, a card, the soldier panel) is the panel's: it never opens
-  // the soldier who stands behind it. The soldiers are picked before this frame draws the
-  // panels over them: the last frame's stand for those.
-  int32_t on_panel = ui_mouse_on_panel_before_drawing();
+  // the soldier who stands behind it (the soldiers are the scene's, under every panel).
   int32_t best = -1;
   float best_score = 9.0f;
   for (int32_t i = 0; i < member_count(); i++) {
@@ -140,11 +158,13 @@ int32_t squad_pick_in_hangar_below(const float* panel) {
     float x, hy, fy;
     if (!squad_member_screen_pos(i, &x, &hy, &fy) || fy - hy <= 0.0f) continue;
     // The soldier's click area: as wide as half its height, from its head (or the bottom of the
-    // panel over it) to its feet.
+    // panel over it) to its feet, and narrower where a neighbour's selection button stands beside
+    // his legs.
     float half = (fy - hy) / 4.0f, top = hy;
     if (panel && panel[0] < x + half && panel[2] > x - half && panel[1] < fy) top = math_fmax(hy, panel[3]);
-    if (top >= fy || !ui_mouse_in(x - half, top, 2.0f * half, fy - top) || on_panel) continue;
-    float e = (mx - x) * 4.0f / (fy - hy);
+    half = clear_of_toggles(i, x, top, fy, half);
+    if (half < 4.0f || top >= fy || !ui_mouse_on_scene(x - half, top, 2.0f * half, fy - top)) continue;
+    float e = (mx - x) / half;
     if (e * e >= 1.0f || my <= hy || my >= fy) continue;
     float score = e * e + (battle_units[i].pos_z < 11.0f ? 1.0f : 0.0f);
     if (score < best_score) best_score = score, best = i;
@@ -361,6 +381,7 @@ void squad_veteran_bar(float x, float y, float width, int32_t row) {
 
 void squad_veteran_view(float x, float y, float width, int32_t row) {
   if (row < 0 || row >= VETERAN_ROWS) return;
+  ui_window_drawn(&squad_views_window);
   // A stat chosen in the view of another soldier (or of the airship) is not this one's to confirm.
   if (row != squad_veteran_member) squad_veteran_choice = -1;
   squad_veteran_member = row;
@@ -411,6 +432,7 @@ void squad_veteran_view(float x, float y, float width, int32_t row) {
 // ---- the skill tree ----
 
 void squad_skills_view(Unit* u, int32_t m, float x, float right) {
+  ui_window_drawn(&squad_views_window);
   if (!u) return;
   float s = ui_scale, w = right - x;
   int32_t level = level_of(u), picks = squad_skill_points(u);
@@ -539,6 +561,7 @@ static void soldier_panel(float left, float top, float height, float panel_w) {
   int32_t m = squad_current_member;
   Unit* u = member(m);
   if (!u) return;
+  ui_window_drawn(&squad_panel_window);
   squad_panel_top = top;
   int32_t level = level_of(u);
   // The rows are laid out for a panel 540 wide; a narrower panel keeps their places in proportion:
@@ -738,7 +761,35 @@ void squad_roster_panel(float x, float width) {
   if (top < 72.0f) top = 72.0f;
   bool in_panel = squad_panel_open && ui_mouse_over(left, top, panel_w, height);
   const float panel_box[4] = {left, top, left + panel_w, top + height};
+  // The selection buttons, 32 units high, stand 12 units under the soldiers' feet, those of the
+  // soldiers standing behind higher than those of the front row; where the two rows come closer
+  // than a button's height (the small line-up between the columns of a 4:3 or 5:4 screen) the back
+  // row's stand a unit clear above the front row's. Each is as wide as the roster's share of each
+  // soldier and no wider than the room between two soldiers of its row.
+  float front = -1e9f;
+  for (int32_t i = 0; i < n; i++) {
+    float px, hy, fy;
+    if (!recovering(i) && squad_member_screen_pos(i, &px, &hy, &fy)) front = math_fmax(front, fy);
+  }
+  for (int32_t i = 0; i < n; i++) {
+    float px, hy, fy;
+    s_toggle_y[i] = squad_member_screen_pos(i, &px, &hy, &fy) ? fy + 12.0f : 0.0f;
+    if (fy < front - 0.5f) s_toggle_y[i] = math_fmin(s_toggle_y[i], front + 12.0f - 33.0f);
+  }
+  const float share = math_clamp(width / (float)squad_count - 8.0f, 0.0f, (float)SQUAD_TOGGLE_MAX_WIDTH);
+  for (int32_t i = 0; i < n; i++) s_toggle_w[i] = share;
+  for (int32_t i = 0; i < n; i++)
+    for (int32_t j = i + 1; j < n; j++) {
+      float xi, yi, fi, xj, yj, fj;
+      if (recovering(i) || recovering(j) || !squad_member_screen_pos(i, &xi, &yi, &fi) ||
+          !squad_member_screen_pos(j, &xj, &yj, &fj) || math_fabs(s_toggle_y[i] - s_toggle_y[j]) >= 32.0f)
+        continue;
+      float room = math_fmax(0.0f, (xi > xj ? xi - xj : xj - xi) - 2.0f);
+      s_toggle_w[i] = math_fmin(s_toggle_w[i], room), s_toggle_w[j] = math_fmin(s_toggle_w[j], room);
+    }
+  s_toggles = true;
   int32_t hover = squad_pick_in_hangar_below(squad_panel_open ? panel_box : nullptr);
+  s_toggles = false;
   if (!in_panel) squad_hover_member = hover;
   // Recovery changes line the hangar up anew.
   int32_t mask = 0;
@@ -765,7 +816,6 @@ void squad_roster_panel(float x, float width) {
       }
     int32_t selected = 0;
     for (int32_t i = 0; i < n; i++) selected += squad_selected[i] != 0;
-    float bw = math_clamp(width / (float)squad_count - 8.0f, 0.0f, (float)SQUAD_TOGGLE_MAX_WIDTH);
     for (int32_t i = 0; i < n; i++) {
       if (recovering(i)) continue;
       float px, hy, fy;
@@ -774,7 +824,7 @@ void squad_roster_panel(float x, float width) {
       int32_t sel = squad_selected[i] != 0;
       int32_t enabled = !locked && (sel ? selected >= 2 : selected < squad_max_size());
       const char16_t* label = txt(locked ? 17799 : sel ? 17807 : 17816);
-      float bx = px - bw / 2, by = fy + 12.0f;
+      float bw = s_toggle_w[i], bx = px - bw / 2, by = s_toggle_y[i];
       if (ui_button(bx, by, bw, 32.0f, label, enabled, 17.0f)) {
         squad_current_member = i;
         squad_selected[i] = !sel;
@@ -784,10 +834,6 @@ void squad_roster_panel(float x, float width) {
       if (squad_selected[i]) ui_fill_rect((bx + 6.0f) * s, (by + 34.0f) * s, (bw - 12.0f) * s, 3.0f * s, 1.0f, 0.8f, 0.3f, 1.0f);
     }
   }
-  // The soldier the panel is drawn for: a click on a soldier closes it or moves it to him, and
-  // then it gives back the place it stood, so that the next click on a soldier there picks him.
-  const int32_t drawn_for = squad_panel_open ? squad_current_member : -1;
-  const int32_t mark = ui_claims_mark();
   if (squad_panel_open) {
     soldier_panel(left, top, height, panel_w);
     if (game_state != BASE) return;
@@ -804,5 +850,4 @@ void squad_roster_panel(float x, float width) {
     roster_click_tone();
   }
   if (input_click && in_panel) input_click = 0;
-  if (drawn_for >= 0 && (!squad_panel_open || squad_current_member != drawn_for)) ui_claims_withdraw(mark);
 }

@@ -315,22 +315,19 @@ void squad_page_footer() {
       return;
     }
   }
-  if (input_click && outside && mx > 270.0f && my > 66.0f) squad_detail_page = SQUAD_PAGE_NONE;
+  if (ui_window_click(&squad_page_window) && outside && mx > 270.0f && my > 66.0f) squad_detail_page = SQUAD_PAGE_NONE;
 }
 
 void squad_detail_dispatch(float x, float right) {
   squad_page_rect_valid = 0;
+  if (squad_detail_page != SQUAD_PAGE_NONE) ui_window_drawn(&squad_page_window);
   float w = right - 20.0f - x;
-  // Closed by its button, by an item chosen or by a click beside it, a page gives back the place
-  // it stood: the next click on a soldier there picks him.
-  ui_closing_panel([] { return squad_detail_page != SQUAD_PAGE_NONE; }, [&] {
-    switch (squad_detail_page) {
-      case SQUAD_PAGE_GRADE: squad_gear_page(x, w); break;
-      case SQUAD_PAGE_MODULES: squad_module_page(x, w); break;
-      case SQUAD_PAGE_PERK: squad_perk_page(x, w); break;
-      default: squad_item_page(x, w); break;
-    }
-  });
+  switch (squad_detail_page) {
+    case SQUAD_PAGE_GRADE: squad_gear_page(x, w); break;
+    case SQUAD_PAGE_MODULES: squad_module_page(x, w); break;
+    case SQUAD_PAGE_PERK: squad_perk_page(x, w); break;
+    default: squad_item_page(x, w); break;
+  }
 }
 
 // ---- the item pages ----

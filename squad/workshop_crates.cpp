@@ -199,6 +199,7 @@ void base_blueprint_popup_draw() {
     base_blueprint_popup = 0;
     return;
   }
+  ui_window_drawn(&base_blueprint_window);
   float cx = half_width();
   popup_frame(cx, 470.0f);
   item_draw_airship_picture(cx - 280.0f, 210.0f, 230.0f, 150.0f);
@@ -251,6 +252,7 @@ void base_crate_popup_draw() {
     base_crate_popup = 0;
     return;
   }
+  ui_window_drawn(&base_crate_window);
   float cx = half_width();
   popup_frame(cx, 450.0f);
   item_draw_sheet_picture(cx - 280.0f, 210.0f, 230.0f, 170.0f);

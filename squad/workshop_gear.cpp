@@ -472,7 +472,6 @@ void base_module_workshop_screen(float x0, float x1) {
       else item_module_entry_send(a, 1);
     }
   }
-  input_click = 0;
 }
 
 // ---- the perk workshop (shop sub-tab 3) ----
@@ -542,5 +541,4 @@ void base_perk_workshop_screen(float x0, float x1) {
       snd_tone(500.0f, 1100.0f, 0.15f, 0.2f, 2);
     }
   }
-  input_click = 0;
 }

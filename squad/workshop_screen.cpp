@@ -237,5 +237,4 @@ void base_workshop_screen() {
   } else {
     item_page(W, true);
   }
-  input_click = 0;
 }

@@ -16,6 +16,7 @@
 #include "squad/workshop_draw.h"
 #include "ui/notify.h"
 #include "world/world.h"
+#include "worldui/toolbar_panels.h"
 #include "worldui/worldui.h"
 
 int32_t base_material_cap = 0;
@@ -271,6 +272,7 @@ void base_stocks_page(float x0, float width) {
         base_send_stock_action(3);
     } else if (ui_button(x + 30.0f + bw, 246.0f, bw, 42.0f, ws_cat(1747), online && e > 0, 17.0f)) {
       battle_enter_world();
+      wui_toolbar_window_opened(&wui_shop_open);
       wui_shop_open = 1;
       wui_shop_context = 1536 + i;
       wui_shop_amount = math_imin(e, u);

@@ -155,6 +155,20 @@ static void frame_piece(float x, float y, float w, float h) {
   if (s_piece_count < FRAME_PIECES_MAX) s_pieces[s_piece_count++] = ScreenBox{x, y, x + w, y + h};
 }
 
+// Whether a third piece stands across the whole space between two pieces (the box gap): the two
+// spaces beside it, between it and each of the two, are claimed as their own pairs' and hold the
+// whole of this one, which would cross their borders.
+static bool gap_crossed(const ScreenBox& gap, int32_t i, int32_t j, bool side_by_side) {
+  for (int32_t k = 0; k < s_piece_count; k++) {
+    if (k == i || k == j) continue;
+    const ScreenBox& c = s_pieces[k];
+    bool across = side_by_side ? c.y0 <= gap.y0 && c.y1 >= gap.y1 && c.x0 >= gap.x0 && c.x1 <= gap.x1
+                               : c.x0 <= gap.x0 && c.x1 >= gap.x1 && c.y0 >= gap.y0 && c.y1 <= gap.y1;
+    if (across) return true;
+  }
+  return false;
+}
+
 // Claims the space between each two pieces that stand near each other, side by side (over the
 // height they share) or one over the other (over the width they share).
 static void claim_near_misses() {
@@ -165,9 +179,11 @@ static void claim_near_misses() {
       float left = math_fmin(a.x1, b.x1), right = math_fmax(a.x0, b.x0);
       float top = math_fmin(a.y1, b.y1), bottom = math_fmax(a.y0, b.y0);
       // right > left: apart side by side; bottom > top: apart one over the other.
-      if (right > left && right - left < near && bottom < top)
+      if (right > left && right - left < near && bottom < top &&
+          !gap_crossed(ScreenBox{left, bottom, right, top}, i, j, true))
         ui_claim_row_clicks(left, bottom, right - left, top - bottom);
-      if (bottom > top && bottom - top < near && right < left)
+      if (bottom > top && bottom - top < near && right < left &&
+          !gap_crossed(ScreenBox{right, top, left, bottom}, i, j, false))
         ui_claim_row_clicks(right, top, left - right, bottom - top);
     }
 }
@@ -243,6 +259,10 @@ struct MissionPanel {
   char16_t title[128], line[256];
   float title_size, line_size, width;
   float block_w, block_h;  // the panel with the lines under it and the report button, in units from (20, 20)
+  // The block's pieces (units): the panel, the map's line, the description's lines and the report
+  // button, each where it is drawn.
+  ScreenBox pieces[4];
+  int32_t piece_count;
   float columns_top;       // the top (units) of the squad list's columns after the first
 };
 
@@ -284,20 +304,29 @@ static void mission_panel_layout(float wu, MissionPanel* m) {
   float widest = math_fmax(ui_text_width(ts * s, title), ui_text_width(ls * s, line)) / s;
   m->title_size = ts, m->line_size = ls, m->width = math_clamp(widest + 34, 480, wu - 310);
   // Under the panel: the map's name, the objective's description and, online, the report button.
-  float right = math_fmax(m->width, 14 + ui_text_width(19 * s, battle_map_name()) / s), bottom = 121;
+  float map_w = ui_text_width(19 * s, battle_map_name()) / s;
+  float right = math_fmax(m->width, 14 + map_w), bottom = 121;
   float description_foot = 0;
+  m->piece_count = 0;
+  m->pieces[m->piece_count++] = ScreenBox{20, 20, 20 + m->width, 90};
+  m->pieces[m->piece_count++] = ScreenBox{34, 98, 34 + map_w, 98 + 1.2f * 19};
   if (const char16_t* desc = mission_description()) {
     right = math_fmax(right, 14 + math_fmin(wu - 340, ui_text_width(17 * s, desc) / s));
     ui_wrap_measure_only = 1;
     description_foot = ui_text_wrapped(34, 118, wu - 340, 17, desc, 0, 0, 0);
     ui_wrap_measure_only = 0;
     bottom = math_fmax(bottom, description_foot);
+    // The last line's foot: the returned y is a line's step (1.35 of the size) below its top.
+    m->pieces[m->piece_count++] = ScreenBox{34, 118, 34 + ui_wrap_widest, description_foot - 0.15f * 17};
   }
   // The squad list's later columns stand below the lowest the block reaches in this battle (its
   // report button's foot at 178 online), 12 units clear, whatever the turn's line says, so that
   // the rows do not move as the mission panel's lines change or the report button comes and goes.
   m->columns_top = math_fmax(178, description_foot) + 12;
-  if (online_mode && !ui_report_visible && !ui_menu_open && !battle_hold) bottom = math_fmax(bottom, 178);
+  if (online_mode && !ui_report_visible && !ui_menu_open && !battle_hold) {
+    bottom = math_fmax(bottom, 178);
+    m->pieces[m->piece_count++] = ScreenBox{20, 152, 256, 178};
+  }
   m->block_w = right, m->block_h = bottom - 20;
 }
 
@@ -323,37 +352,84 @@ static void mission_panel(float wu, const MissionPanel& m) {
 constexpr float SQUAD_COLUMN_STEP = 260.0f;
 constexpr float SQUAD_ROW_STEP = 68.0f;
 constexpr float SQUAD_LIST_FOOT = 860.0f;  // the rows' lowest edge, 8 units above the unit panel
+constexpr int32_t LATER_ROWS_MAX = (int32_t)BATTLE_UNIT_SLOTS - (int32_t)UI_SQUAD_FIRST_COLUMN_ROWS;
 
-// The top (units) of the columns after the first, as this frame's mission panel was laid out
-// (MissionPanel::columns_top).
-static float s_later_columns_top = 190;
+// The target panel while aiming, centred over the bar (pixels).
+static ScreenBox target_panel_box() {
+  float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
+  return ScreenBox{W / 2 - 270 * s, H - 350 * s, W / 2 + 270 * s, H - 182 * s};
+}
+
+// Where the rows after the first column stand (units, their top left), in the list's order, as
+// this frame lays them out.
+static float s_later_x[LATER_ROWS_MAX], s_later_y[LATER_ROWS_MAX];
+
+// The later columns' places, each 250 x 60, from top (the mission block's foot) down to the foot,
+// in the columns on the screen. The middle of the screen holds, at one time or another, what the
+// rows must not stand under or over, and their places stay where they are whatever shows: at the
+// bottom the target panel while aiming, with the orders' hints centred under it (narrower than
+// the panel) and over it the firing line's preview (its three cells' lines 220 units apart), and
+// the overwatch's two choices; higher up the pause overlay's title, the line under it and its
+// report button, over the dimmed battle. The rows take the places clear of both first, column by
+// column from the right, then those under the pause overlay, then those at the bottom; past the
+// screen's left edge the columns go on as far as the rest needs.
+static void later_columns_layout(float wu, float top) {
+  float s = ui_scale, C = wu / 2, hu = (float)screen_h / s;
+  ScreenBox bottom[3];
+  bottom[0] = target_panel_box();
+  bottom[0].y1 = (float)screen_h;
+  // The preview's lines, 18 units high, stand at H - 414 and H - 390.
+  bottom[1] = ScreenBox{(C - 340) * s, (hu - 414) * s, (C + 340) * s, (hu - 390 + 22) * s};
+  float x, y, w, h, x2, y2, w2, h2;
+  ui_hud_button_rect(11, &x, &y, &w, &h);
+  ui_hud_button_rect(12, &x2, &y2, &w2, &h2);
+  bottom[2] = ScreenBox{math_fmin(x, x2), y, math_fmax(x + w, x2 + w2), y2 + h2};
+  float pause_units[3][4];
+  ui_pause_overlay_boxes(pause_units);
+  ScreenBox pause[3];
+  for (int32_t i = 0; i < 3; i++)
+    pause[i] = ScreenBox{pause_units[i][0] * s, pause_units[i][1] * s, pause_units[i][2] * s, pause_units[i][3] * s};
+  // 0: clear of both, 1: under the pause overlay, 2: at the bottom.
+  auto kind = [&](float rx, float ry) {
+    ScreenBox row{rx * s, ry * s, (rx + 250) * s, (ry + 60) * s};
+    for (const ScreenBox& b : bottom)
+      if (boxes_meet(row, b)) return 2;
+    for (const ScreenBox& b : pause)
+      if (boxes_meet(row, b)) return 1;
+    return 0;
+  };
+  int32_t per = math_imax(1, (int32_t)((SQUAD_LIST_FOOT - 60.0f - top) / SQUAD_ROW_STEP) + 1);
+  int32_t columns = math_imax(0, (int32_t)((wu - 290.0f) / SQUAD_COLUMN_STEP));  // each from x 20 or more
+  int32_t n = 0;
+  for (int32_t wanted = 0; wanted <= 2; wanted++)
+    for (int32_t c = 1; c <= columns && n < LATER_ROWS_MAX; c++)
+      for (int32_t j = 0; j < per && n < LATER_ROWS_MAX; j++) {
+        float rx = wu - 270 - SQUAD_COLUMN_STEP * (float)c, ry = top + SQUAD_ROW_STEP * (float)j;
+        if (kind(rx, ry) == wanted) s_later_x[n] = rx, s_later_y[n++] = ry;
+      }
+  for (int32_t k = 0; n < LATER_ROWS_MAX; k++, n++) {
+    s_later_x[n] = wu - 270 - SQUAD_COLUMN_STEP * (float)(columns + 1 + k / per);
+    s_later_y[n] = top + SQUAD_ROW_STEP * (float)(k % per);
+  }
+}
 
 int32_t ui_squad_first_column_rows(int32_t rows) { return math_imin(rows, UI_SQUAD_FIRST_COLUMN_ROWS); }
 
 // Where the k-th listed unit's row stands (units, its top left).
 static void squad_row_place(float wu, int32_t k, float* x, float* y) {
-  const float later_top = s_later_columns_top;
   if (k < UI_SQUAD_FIRST_COLUMN_ROWS) {
     *x = wu - 270, *y = 20.0f + SQUAD_ROW_STEP * (float)k;
     return;
   }
-  int32_t per = math_imax(1, (int32_t)((SQUAD_LIST_FOOT - 60.0f - later_top) / SQUAD_ROW_STEP) + 1);
-  int32_t column = 1 + (k - UI_SQUAD_FIRST_COLUMN_ROWS) / per, row = (k - UI_SQUAD_FIRST_COLUMN_ROWS) % per;
-  *x = wu - 270 - SQUAD_COLUMN_STEP * (float)column, *y = later_top + SQUAD_ROW_STEP * (float)row;
+  int32_t later = math_imin(k - UI_SQUAD_FIRST_COLUMN_ROWS, LATER_ROWS_MAX - 1);
+  *x = s_later_x[later], *y = s_later_y[later];
 }
 
-// The box (pixels) around every row of a list of that many units and, when toggles, the two
-// toggles under the first column.
-static ScreenBox squad_list_box(float wu, int32_t rows, bool toggles) {
-  float s = ui_scale;
-  if (rows <= 0 && !toggles) return ScreenBox{0, 0, 0, 0};
-  float left = wu - 270, bottom = toggles ? SQUAD_ROW_STEP * (float)ui_squad_first_column_rows(rows) + 98 : 0.0f;
-  for (int32_t k = 0; k < rows; k++) {
-    float x, y;
-    squad_row_place(wu, k, &x, &y);
-    left = math_fmin(left, x), bottom = math_fmax(bottom, y + 60 + 12);
-  }
-  return ScreenBox{left * s, 20 * s, (wu - 20) * s, bottom * s};
+// The k-th listed unit's row as a box on the screen (pixels).
+static ScreenBox squad_row_box(float wu, int32_t k) {
+  float s = ui_scale, x, y;
+  squad_row_place(wu, k, &x, &y);
+  return ScreenBox{x * s, y * s, (x + 250) * s, (y + 60) * s};
 }
 
 // Returns the number of listed units.
@@ -390,24 +466,27 @@ void ui_battle_loot_toggle() {
 }
 
 // A button of the squad list's column (units): a piece of the column, which holds the battle's
-// pick where it stands as the list's rows do, so that the cell behind lights under no button.
-static void column_button(float x, float y, float w, float h, const char16_t* label, float size,
-                          UiSite site = UI_HERE) {
+// pick where it stands as the list's rows do, so that the cell behind lights under no button. 1 on
+// the frame it takes the click.
+static int32_t column_button(float x, float y, float w, float h, const char16_t* label, float size,
+                             UiSite site = UI_HERE) {
   float s = ui_scale;
-  ui_button(x, y, w, h, label, 1, size, site);
+  int32_t pressed = ui_button(x, y, w, h, label, 1, size, site);
   ui_claim_row_clicks(x * s, y * s, w * s, h * s);
   frame_piece(x * s, y * s, w * s, h * s);
+  return pressed;
 }
 
 // Returns whether the two buttons are shown.
 static bool toggles(float wu, int32_t r) {
   float s = ui_scale;
   if (battle_duel || battle_intro_timer > 0.0f || battle_result_countdown > 0) return false;
-  // The clicks on both buttons are taken by the battle's click handling (the input), which
-  // never passes them on as a button click in PLAY. They stand under the first column.
+  // They stand under the first column; the click on either is taken as the frame draws it.
   r = ui_squad_first_column_rows(r);
-  column_button(wu - 270, 68.0f * r + 24, 250, 40, data_text + (battle_auto_play ? 19611 : 19630), 17);
-  column_button(wu - 270, 68.0f * r + 70, 250, 28, data_text + (cfg_option_b2 ? 19644 : 19670), 14);
+  if (column_button(wu - 270, 68.0f * r + 24, 250, 40, data_text + (battle_auto_play ? 19611 : 19630), 17))
+    battle_auto_play = !battle_auto_play;
+  if (column_button(wu - 270, 68.0f * r + 70, 250, 28, data_text + (cfg_option_b2 ? 19644 : 19670), 14))
+    ui_battle_loot_toggle();
   if (battle_auto_play) {
     float a = 0.6f + 0.4f * math_sin(4.0f * game_time);
     ui_fill_rect((wu - 270) * s, (68.0f * r + 62) * s, 250 * s, 3 * s, 0.3f, 1.0f, 0.5f, a);
@@ -430,6 +509,11 @@ void ui_pause_language_place(float* x, float* y) {
 static const int32_t k_slot_label[5] = {19910, 16911, 19916, 19925, 19934};
 static const int32_t k_slot_desc[7] = {5600, 5630, 5660, 5690, 5720, 0, 5750};
 
+// The hovered card's description (null for none) and the top (pixels) of the highest piece over the
+// bar's cards, as the bar lays them out this frame.
+static const char16_t* s_card_description = nullptr;
+static float s_over_bar_top = 0.0f;
+
 static int32_t slot_pressed(int32_t id) {
   int32_t m = battle_order_mode, sub = battle_order_sub;
   switch (id) {
@@ -441,9 +525,18 @@ static int32_t slot_pressed(int32_t id) {
   }
 }
 
+// A card of the bar or over it is a control on its rectangle: the pick between frames finds the
+// card the last frame showed under the pointer (battle_hover_slot), which gives its order.
+static void card_control(int32_t id, UiSite site = UI_HERE) {
+  float x, y, w, h;
+  ui_hud_button_rect(id, &x, &y, &w, &h);
+  ui_mouse_in_one_of_px(x, y, w, h, (uint32_t)(id + 1), site);
+}
+
 static void order_card(int32_t id, const Unit& u) {
   float s = ui_scale, x, y, w, h;
   ui_hud_button_rect(id, &x, &y, &w, &h);
+  card_control(id);
   int32_t hovered = battle_hover_slot == id, pressed = slot_pressed(id);
   int32_t available = battle_order_available(id);
   battle_hud_card_frame(x, y, w, h, pressed, hovered, available);
@@ -477,10 +570,18 @@ static void order_card(int32_t id, const Unit& u) {
   }
   float ls = ui_fit_size(line, 18, (w - 8 * s) / s, 11);
   ui_text(x + w / 2, y + (43 + 0.6f * (18 - ls)) * s, ls * s, line, 0.4f, 0.85f, 1.0f, alpha, 1);
-  if (hovered && battle_order_mode != 1) {
-    int32_t desc = k_slot_desc[id == 9 ? 6 : id];
-    if (desc) ui_text((float)screen_w / 2, y - 40 * s, 22 * s, data_text + desc, 0.85f, 0.95f, 1.0f, 1, 1);
-  }
+  // The hovered card's description is drawn once the cards over the bar are laid out, above them.
+  if (hovered && battle_order_mode != 1 && k_slot_desc[id == 9 ? 6 : id]) s_card_description = data_text + k_slot_desc[id == 9 ? 6 : id];
+}
+
+// The description of the hovered card, centred 40 units above the highest thing standing over the
+// bar's cards (the bar itself, a card over the bar, the overwatch choice), and above the armed
+// order's hint where that stands in the way (hint_top its line's top, pixels; negative for none).
+static void card_description(float hint_top) {
+  if (!s_card_description) return;
+  float s = ui_scale, size = 22 * s, y = s_over_bar_top - 40 * s;
+  if (hint_top >= 0.0f && hint_top < y + 1.2f * size && y < hint_top + 1.2f * 24 * s) y = hint_top - 4 * s - 1.2f * size;
+  ui_text((float)screen_w / 2, y, size, s_card_description, 0.85f, 0.95f, 1.0f, 1, 1);
 }
 
 static void band_card(int32_t id, float r, float g, float b, float alpha) {
@@ -497,16 +598,31 @@ static void card_over_bar(float x, float y, float w, float h, UiSite site = UI_H
   float bx, by, bw, bh;
   ui_hud_button_rect(0, &bx, &by, &bw, &bh);
   h = math_fmax(h, by - y);
+  s_over_bar_top = math_fmin(s_over_bar_top, y);
   ui_claim_row_clicks(x, y, w, h, site);
   frame_piece(x, y, w, h);
 }
 
+// The overwatch choice takes 1 and 2 as its answers; Esc closes it, as it closes an armed order.
+static int32_t overwatch_key(int32_t vk) {
+  if (vk != '1' && vk != '2') return 0;
+  battle_order_key(vk == '1' ? 11 : 12);
+  return 1;
+}
+
+UiWindow ui_overwatch_window = {"overwatch choice", [] { return battle_overwatch_menu != 0; },
+                                [] { battle_overwatch_menu = 0; }, overwatch_key, nullptr, 0, 0};
+UiWindow ui_order_window = {"armed order", [] { return battle_order_mode != 0; }, [] { battle_order_mode = 0; },
+                            nullptr, nullptr, 0, 0};
+
 // The overwatch's two choices, one over the other: one column over the bar, the gap between them
 // and the band under them its own.
 static void overwatch_choice() {
+  ui_window_drawn(&ui_overwatch_window);
   float s = ui_scale, x, y, w, h, top = 0.0f;
   for (int32_t id = 11; id <= 12; id++) {
     ui_hud_button_rect(id, &x, &y, &w, &h);
+    card_control(id);
     if (id == 11) top = y;
     battle_hud_card_frame(x, y, w, h, 0, battle_hover_slot == id, 1);
     ui_text(x + 14 * s, y + 8 * s, 22 * s, data_text + (id == 11 ? 20601 : 20618), 1, 1, 1, 1, 0);
@@ -521,6 +637,7 @@ static void barrage_card() {
   int32_t lit = battle_hover_slot == 10 || battle_order_mode == 4;
   band_card(10, 0.6f, 0.3f, 0.03f, lit ? 0.6f : 0.35f);
   ui_hud_button_rect(10, &x, &y, &w, &h);
+  card_control(10);
   ui_text(x + w / 2, y + 16 * s, 24 * s, data_text + 20716, 1, 1, 1, 1, 1);
   card_over_bar(x, y, w, h);
 }
@@ -531,6 +648,7 @@ static void perk_card(int32_t perk) {
   int32_t lit = battle_hover_slot == 13 || battle_order_mode == 6;
   band_card(13, 0.1f, 0.35f, 0.55f, !available ? 0.12f : lit ? 0.6f : 0.38f);
   ui_hud_button_rect(13, &x, &y, &w, &h);
+  card_control(13);
   char16_t name[96];
   ui_put_text(ui_put_text(name, name + 96, unit_perk_name(perk)), name + 96, data_text + 20731);
   float size = ui_fit_size(name, 22, w / s - 12, 14);
@@ -548,6 +666,7 @@ static void objective_card() {
   float s = ui_scale, x, y, w, h;
   band_card(8, 0.05f, 0.5f, 0.42f, battle_hover_slot == 8 ? 0.6f : 0.38f);
   ui_hud_button_rect(8, &x, &y, &w, &h);
+  card_control(8);
   bool hack = battle_obj == 1 || (battle_mission_type() == 19 && battle_point_count > 0 && !battle_points[0].taken);
   int32_t at = hack ? 20778 : battle_obj == 5 ? 20790 : battle_obj == 8 ? 20808 : battle_obj == 12 ? 15573 : 20823;
   const char16_t* title = battle_obj == 15 ? mission_stage_title() : data_text + at;
@@ -561,6 +680,8 @@ static void action_bar(const Unit& u) {
   // bar's: a click in a gap between two cards gives no order on the field behind it.
   float x0, y0, last_x, last_w;
   ui_hud_button_rect(0, &x0, &y0, &w, &h);
+  s_card_description = nullptr;
+  s_over_bar_top = y0;
   ui_hud_button_rect(9, &last_x, &y, &last_w, &h);
   ui_claim_row_clicks(x0, y0, last_x + last_w - x0, h);
   frame_piece(x0, y0, last_x + last_w - x0, h);
@@ -571,6 +692,7 @@ static void action_bar(const Unit& u) {
     battle_hud_weapons(battle_selected_unit);
     frame_piece(20 * s, (float)screen_h - 146 * s, 296 * s, 128 * s);  // the unit panel as it lays it out
     ui_hud_button_rect(6, &x, &y, &w, &h);
+    card_control(6);
     frame_piece(x, y, w, h);
   }
   if (battle_barrage_calls > 0 && battle_order_mode != 1) barrage_card();
@@ -648,7 +770,8 @@ static void target_panel(const Unit& u) {
   chance = math_imax(0, chance);
   bool ambush = !hack && unit_can_attack(&u, u.cell_x, u.cell_y, &t) &&
                 battle_ambush_ready(battle_selected_unit, battle_target_unit, 0);
-  float x = W / 2 - 270 * s, y = H - 350 * s;
+  const ScreenBox box = target_panel_box();
+  float x = box.x0, y = box.y0;
   ui_panel(x, y, 540 * s, 168 * s, 0.82f);
   frame_piece(x, y, 540 * s, 168 * s);
   char16_t name[96];
@@ -670,6 +793,7 @@ static void target_panel(const Unit& u) {
   ui_text(W / 2 + 250 * s, H - 342 * s, 62 * s, line, cr, cg, 0.3f, 1, 2);
   float bx, by, bw, bh;
   ui_hud_button_rect(7, &bx, &by, &bw, &bh);
+  card_control(7);
   int32_t hovered = battle_hover_slot == 7;
   ui_fill_rect(bx, by, bw, bh, 0.7f, 0.12f, 0.06f, hovered ? 0.7f : 0.45f);
   ui_text(bx + bw / 2, by + 12 * s, 32 * s, data_text + 21239, 1, 1, 1, 1, 1);
@@ -677,20 +801,36 @@ static void target_panel(const Unit& u) {
   if (!hack && item_weapon_special(&u)) fire_line_preview(u);
 }
 
-static void mode_hint(const Unit& u) {
+// The hints of the throw, the heal and the deployment stand over the bar's cards, at the height of
+// the cards over the bar: where one of those stands under the line (the objective's, the
+// barrage's, the perk's, laid out by the bar since its mark), the line goes up to the barrage's
+// hint, clear of them.
+static float low_hint_y(int32_t bar_mark, const char16_t* text) {
+  float s = ui_scale, W = (float)screen_w, H = (float)screen_h, w = ui_text_width(24 * s, text);
+  if (ui_laid_clear(bar_mark, W / 2 - w / 2, H - 170 * s, w, 1.2f * 24 * s)) return H - 170 * s;
+  return H - 210 * s;
+}
+
+// The armed order's hint; returns its line's top (pixels), negative for none.
+static float mode_hint(const Unit& u, int32_t bar_mark) {
   float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
+  const char16_t* low = battle_order_mode == 5   ? data_text + (u.kind == 19 ? 21255 : 21298)
+                        : battle_order_mode == 2 ? data_text + 21384
+                        : battle_order_mode == 3 ? data_text + 21621
+                                                 : nullptr;
+  float low_y = low ? low_hint_y(bar_mark, low) : 0.0f;
   switch (battle_order_mode) {
-    case 5: ui_text(W / 2, H - 170 * s, 24 * s, data_text + (u.kind == 19 ? 21255 : 21298), 0.4f, 1.0f, 0.85f, 1, 1); break;
-    case 4: ui_text(W / 2, H - 210 * s, 24 * s, data_text + 21342, 1.0f, 0.7f, 0.3f, 1, 1); break;
-    case 2: ui_text(W / 2, H - 170 * s, 24 * s, data_text + 21384, 1.0f, 0.7f, 0.3f, 1, 1); break;
+    case 5: ui_text(W / 2, low_y, 24 * s, low, 0.4f, 1.0f, 0.85f, 1, 1); return low_y;
+    case 4: ui_text(W / 2, H - 210 * s, 24 * s, data_text + 21342, 1.0f, 0.7f, 0.3f, 1, 1); return H - 210 * s;
+    case 2: ui_text(W / 2, low_y, 24 * s, low, 1.0f, 0.7f, 0.3f, 1, 1); return low_y;
     case 6: {
       int32_t perk = unit_selected_perk();
       int32_t at = perk == 3 ? 21429 : perk == 4 ? 21525 : perk == 5 ? 21475 : 21567;
       ui_text(W / 2, H - 230 * s, 24 * s, data_text + at, 0.5f, 0.85f, 1.0f, 1, 1);
-      break;
+      return H - 230 * s;
     }
-    case 3: ui_text(W / 2, H - 170 * s, 24 * s, data_text + 21621, 0.4f, 1.0f, 0.6f, 1, 1); break;
-    default: break;
+    case 3: ui_text(W / 2, low_y, 24 * s, low, 0.4f, 1.0f, 0.6f, 1, 1); return low_y;
+    default: return -1.0f;
   }
 }
 
@@ -701,14 +841,22 @@ static void mode_hint(const Unit& u) {
 static const float k_label_over_model = 0.0f;
 
 // The panels the frame draws this frame: the mission panel with the lines and the button under
-// it, and the squad list's rows. They are drawn translucent, over the labels: a label showing
-// through one would read as written on it.
-static ScreenBox s_panel_boxes[2];
+// it, and each row of the squad list, each piece its own box (the block's lines are as long as
+// their texts, the list's columns stand apart, with the battle in view between them). They are
+// drawn translucent, over the labels: a label showing through one would read as written on it.
+// The block as a whole (s_mission_box) is what the cursor's tips keep clear of.
+static ScreenBox s_mission_box;
+static ScreenBox s_mission_pieces[4];
+static int32_t s_mission_piece_count = 0;
+static ScreenBox s_row_boxes[BATTLE_UNIT_SLOTS];
+static int32_t s_row_count = 0;
 
 int32_t ui_battle_panels_cover(float x0, float y0, float x1, float y1) {
   ScreenBox b{x0, y0, x1, y1};
-  for (const ScreenBox& p : s_panel_boxes)
-    if (boxes_meet(b, p)) return 1;
+  for (int32_t k = 0; k < s_mission_piece_count; k++)
+    if (boxes_meet(b, s_mission_pieces[k])) return 1;
+  for (int32_t k = 0; k < s_row_count; k++)
+    if (boxes_meet(b, s_row_boxes[k])) return 1;
   return 0;
 }
 
@@ -767,11 +915,14 @@ static int32_t over_text_place(const char16_t* text, float size, float* x, float
   ScreenBox best = at;
   if (!clear(at)) {
     // Beside each box it meets: to its left or right, above or below it; the nearest place
-    // that meets nothing wins. Where none is free the text stays where it was.
+    // that meets nothing wins. Where none is free there, beside any of the boxes (past a text
+    // placed beside the one it meets: two machines' tips over the bar); where none is free at
+    // all the text stays where it was.
     float best_d = -1.0f;
-    for (int32_t k = 0; k < obstacles; k++) {
-      const ScreenBox& o = obstacle(k);
-      if (!boxes_meet(at, o)) continue;
+    for (int32_t k = 0; k < 2 * obstacles; k++) {
+      if (k == obstacles && best_d >= 0.0f) break;
+      const ScreenBox& o = obstacle(k % obstacles);
+      if (k < obstacles && !boxes_meet(at, o)) continue;
       const float moves[4][2] = {{o.x0 - gap - at.x1, 0.0f}, {o.x1 + gap - at.x0, 0.0f}, {0.0f, o.y0 - gap - at.y1},
                                  {0.0f, o.y1 + gap - at.y0}};
       for (const float* m : moves) {
@@ -787,13 +938,19 @@ static int32_t over_text_place(const char16_t* text, float size, float* x, float
 }
 
 // Draws the cursor tips kept this frame, each whole: inside the screen and clear of the panels
-// and buttons drawn before them (the mission panel, the squad list with its two toggles and, while
-// it shows, the action bar) and of the texts over the other units.
+// and buttons drawn before them (the mission panel, the squad list's first column with its two
+// toggles and each row of its later columns and, while it shows, the action bar) and of the texts
+// over the other units.
 static void cursor_tips(float wu, int32_t rows, bool toggles_shown, bool action_bar_shown) {
   float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
-  ScreenBox keep_off[3] = {s_panel_boxes[0], s_panel_boxes[1], {0, 0, 0, 0}};
-  if (toggles_shown) keep_off[1] = squad_list_box(wu, rows, true);
-  int32_t n = 2;
+  ScreenBox keep_off[BATTLE_UNIT_SLOTS + 3];
+  int32_t n = 0, first = ui_squad_first_column_rows(rows);
+  keep_off[n++] = s_mission_box;
+  if (first > 0 || toggles_shown) {
+    float foot = SQUAD_ROW_STEP * (float)first + (toggles_shown ? 98 : 12);
+    keep_off[n++] = ScreenBox{(wu - 270) * s, 20 * s, (wu - 20) * s, foot * s};
+  }
+  for (int32_t k = first; k < s_row_count; k++) keep_off[n++] = s_row_boxes[k];
   if (action_bar_shown) {
     // The bar's highest part: the weapon boxes, or the overwatch choice above the cards.
     float x, y, w, h;
@@ -859,11 +1016,9 @@ static void unit_label(int32_t i, int32_t tip_slot) {
 static void unit_labels() {
   int32_t sel = battle_selected_unit;
   bool selected = sel >= 0 && sel < battle_unit_count && battle_units[sel].alive;
-  // The cursor tip shows over the machines only while the player could give the order.
-  int32_t tip_slot = battle_side_to_move == 0 && battle_action_count == 0 && battle_order_mode == 0 && selected &&
-                             battle_hover_slot < 0
-                         ? sel
-                         : -1;
+  // The cursor tip shows over the machines only while the player could give the order (not in the
+  // deployment, where a click on a machine gives none, nor while the squad plays itself).
+  int32_t tip_slot = battle_orders_allowed() && battle_order_mode == 0 && selected && battle_hover_slot < 0 ? sel : -1;
   s_over_text_count = s_tip_count = 0;
   for (int32_t i = 0; i < battle_unit_count && i < BATTLE_UNIT_SLOTS; i++) {
     const Unit& u = battle_units[i];
@@ -890,11 +1045,17 @@ void ui_battle_frame() {
   float s = ui_scale, wu = (float)screen_w / s;
   static MissionPanel mission;
   mission_panel_layout(wu, &mission);
-  s_later_columns_top = mission.columns_top;
+  later_columns_layout(wu, mission.columns_top);
   int32_t rows = 0;
   for (int32_t i = 0; i < battle_unit_count; i++) rows += battle_units[i].side == 0;
-  s_panel_boxes[0] = ScreenBox{20 * s, 20 * s, (20 + mission.block_w) * s, (20 + mission.block_h) * s};
-  s_panel_boxes[1] = squad_list_box(wu, rows, false);
+  s_mission_box = ScreenBox{20 * s, 20 * s, (20 + mission.block_w) * s, (20 + mission.block_h) * s};
+  s_mission_piece_count = mission.piece_count;
+  for (int32_t k = 0; k < s_mission_piece_count; k++) {
+    const ScreenBox& p = mission.pieces[k];
+    s_mission_pieces[k] = ScreenBox{p.x0 * s, p.y0 * s, p.x1 * s, p.y1 * s};
+  }
+  s_row_count = math_imin(rows, BATTLE_UNIT_SLOTS);
+  for (int32_t k = 0; k < s_row_count; k++) s_row_boxes[k] = squad_row_box(wu, k);
   s_piece_count = 0;
   unit_labels();
   floating_texts();
@@ -915,9 +1076,19 @@ void ui_battle_frame() {
   cursor_tips(wu, r, toggles_shown, bar);
   if (bar) {
     const Unit& u = battle_units[sel];
+    // An armed order is drawn with the bar (its pressed card, its target panel or hint): under the
+    // overwatch choice, which the bar draws over it.
+    if (battle_order_mode != 0) ui_window_drawn(&ui_order_window);
+    int32_t bar_mark = ui_laid_mark();
     action_bar(u);
-    if (battle_order_mode == 1 && battle_target_unit >= 0 && battle_target_unit < battle_unit_count) target_panel(u);
-    else mode_hint(u);
+    // The overwatch choice opened again while aiming or with another order armed stands where
+    // the target panel and the orders' hints do: they wait for its answer (Esc closes it and
+    // brings them back; the armed order's keys still carry it out).
+    bool aimed = battle_order_mode == 1 && battle_target_unit >= 0 && battle_target_unit < battle_unit_count;
+    float hint_top = -1.0f;
+    if (!battle_overwatch_menu && aimed) target_panel(u);
+    else if (!battle_overwatch_menu) hint_top = mode_hint(u, bar_mark);
+    card_description(hint_top);
   }
   claim_near_misses();
   ui_draw_banners();

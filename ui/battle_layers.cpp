@@ -22,7 +22,8 @@ void ui_battle_deploy() {
     ui_text(W / 2, 22 * s, 30 * s, data_text + 21668, 0.5f, 1.0f, 0.8f, 1, 1);
     float x, y, w, h;
     ui_deploy_done_rect(&x, &y, &w, &h);
-    // The press is taken by the deployment's own press handling, which tests this rectangle.
+    // The press is taken by the deployment's own press handling, which asks whether the last frame
+    // showed this button under the pointer.
     ui_button(x / s, y / s, w / s, h / s, data_text + 21680, 1, 36);
     // It holds the deployment's pick where it stands: no cell to deploy on lights up behind it.
     ui_claim_row_clicks(x, y, w, h);
@@ -82,8 +83,19 @@ void ui_battle_duel_lines() {
   ui_duel_surrender_prompt();
 }
 
+// Enter gives the duel up, Esc closes the prompt; the battle under its dim takes no other key.
+static int32_t surrender_key(int32_t vk) {
+  if (vk == 0x0D) duel_surrender();
+  else if (vk == 0x1B) duel_surrender_prompt = 0;
+  return 1;
+}
+
+UiWindow ui_surrender_window = {"give-up prompt", [] { return duel_surrender_prompt != 0; },
+                                [] { duel_surrender_prompt = 0; }, surrender_key, [](int32_t) { return 1; }, 0, 0};
+
 void ui_duel_surrender_prompt() {
   if (!duel_surrender_prompt) return;
+  ui_window_drawn(&ui_surrender_window);
   float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
   ui_fill_rect(0, 0, W, H, 0, 0, 0, 0.55f);
   ui_text(W / 2, 0.38f * H, 60 * s, data_text + 22021, 1.0f, 0.5f, 0.4f, 1, 1);

@@ -167,8 +167,6 @@ void ui_draw_item_tooltips() {
 // ---- cursor kind ---------------------------------------------------------------------------
 
 void ui_hover_cursor_kind() {
-  // Under a modal layer the cursor is the layer's: a soldier, cell or ship behind it is not offered.
-  if (ui_modal_layer_shown()) return;
   if (game_state == PLAY) {
     if (ui_menu_open || battle_intro_timer > 0.0f) return;
     if (battle_hover_slot >= 0) {

@@ -59,12 +59,44 @@ static void ui_crit_film_bars() {
   ui_text(W - 24 * s, H - bar + (bar - 1.2f * lower) / 2, lower, data_text + 18821, 0.8f, 0.85f, 0.9f, 1.0f, 2);
 }
 
+// The overlay's keys: Esc quits the game (the second Esc of a pause), Enter and Space are a click at
+// the pointer on the overlay; M (the music) and F1 (the report form) go on to the battle's keys, and
+// every other key stops here.
+static int32_t pause_key(int32_t vk) {
+  if (vk == 0x1B) {
+    app_quit = 1;
+  } else if (vk == 0x0D || vk == 0x20) {
+    input_click_dispatch();
+  } else if (vk == 'M' || vk == 0x70) {
+    return 0;
+  }
+  return 1;
+}
+
+UiWindow ui_pause_window = {"pause overlay", [] { return ui_menu_open != 0; }, [] { ui_menu_open = 0; }, pause_key,
+                            nullptr, 0, 0};
+
+// The pause overlay's title and the line under it, which says how to go on.
+static const char16_t* pause_title() { return data_text + 22116; }
+static const char16_t* pause_line() { return wmode ? data_text + 22122 : data_text + 22176; }
+
+void ui_pause_overlay_boxes(float boxes[3][4]) {
+  float s = ui_scale, C = (float)screen_w / s / 2, top = 0.2f * (float)screen_h / s;
+  float title = ui_text_width(80 * s, pause_title()) / s / 2, line = ui_text_width(28 * s, pause_line()) / s / 2;
+  const float b[3][4] = {{C - title, top, C + title, top + 1.2f * 80},
+                         {C - line, top + 110, C + line, top + 110 + 1.2f * 28},
+                         {C - 180, top + 166, C + 180, top + 166 + 48}};
+  for (int32_t i = 0; i < 3; i++)
+    for (int32_t k = 0; k < 4; k++) boxes[i][k] = b[i][k];
+}
+
 // The battle's pause overlay: the language switch, the bug-report button when online, the
 // title and the line that says how to go on.
 static void ui_pause_overlay() {
   float s = ui_scale, W = (float)screen_w, H = (float)screen_h;
   // The battle frame under the dim takes no click while the overlay shows.
   ui_click_modal_layer();
+  ui_window_drawn(&ui_pause_window);
   // The switch takes the click; the overlay is drawn on, in the language chosen.
   float lx, ly;
   ui_pause_language_place(&lx, &ly);
@@ -72,8 +104,8 @@ static void ui_pause_overlay() {
   // Opening through ui_report_open clears the sent mark, so a second report can be sent.
   if (online_mode && ui_button(W / s / 2 - 180, 0.2f * H / s + 166, 360, 48, data_text + 22095, 1, 20))
     ui_report_open();
-  ui_text(W / 2, 0.2f * H, 80 * s, data_text + 22116, 1, 1, 1, 1, 1);
-  ui_text(W / 2, 0.2f * H + 110 * s, 28 * s, wmode ? data_text + 22122 : data_text + 22176, 0.7f, 0.9f, 1.0f, 1.0f, 1);
+  ui_text(W / 2, 0.2f * H, 80 * s, pause_title(), 1, 1, 1, 1, 1);
+  ui_text(W / 2, 0.2f * H + 110 * s, 28 * s, pause_line(), 0.7f, 0.9f, 1.0f, 1.0f, 1);
 }
 
 int32_t ui_failure_dialog_shown() {
@@ -89,19 +121,17 @@ void ui_frame() {
   // The failure dialog is modal and takes every click: the summary waits behind it, as the joint
   // events panel does.
   if (wui_events_summary_open && state == WORLD && !s_nested && !ui_failure_dialog_shown()) {
-    // The world screen is drawn without the click or the mouse; the popup on top of it gets both.
-    ui_modal_layer_due();
+    // Once the summary was shown, the world screen is drawn under it without the click (a view of
+    // it that swallows the clicks it does not take would take the summary's); the summary's layer
+    // lies over it. In the summary's first frame the click is what the player saw there.
     int32_t click = input_click;
-    input_click = 0;
+    if (ui_window_shown(&wui_summary_window)) input_click = 0;
     s_nested = 1;
     ui_frame();
     ui_set_tall_offset(0);
     s_nested = 0;
-    input_click = click;
-    // The click that dismisses the summary gives the screen back: the next one is the map's.
-    int32_t mark = ui_claims_mark();
+    if (ui_window_shown(&wui_summary_window)) input_click = click;
     wui_events_summary();
-    if (!wui_events_summary_open) ui_claims_withdraw(mark);
     return;
   }
   if (ui_failure_dialog_shown()) {
@@ -126,9 +156,6 @@ void ui_frame() {
       return;
     }
   }
-  // The pause overlay is drawn over the battle frame: nothing of the frame under its dim answers
-  // the mouse.
-  if (state == PLAY && ui_menu_open) ui_modal_layer_due();
   battle_radio_lines(ui_scale);
   if (state == PLAY) ui_battle_frame();
   if (state == WORLD) {
@@ -171,19 +198,18 @@ void ui_frame_and_event_panel() {
   // unless the failure dialog holds the screen: that one is modal and takes every click.
   int32_t panel = wui_event_panel_open && (game_state == WORLD || (game_state == BASE && wmode)) &&
                   !ui_failure_dialog_shown();
+  // The screen under it is drawn without the click once the panel was shown, as under the world
+  // events summary.
   int32_t held_click = 0;
-  if (panel) {
+  bool hold = panel && ui_window_shown(&wui_event_panel_window);
+  if (hold) {
     held_click = input_click;
     input_click = 0;
-    ui_modal_layer_due();
   }
   ui_frame();
   ui_set_tall_offset(0.0f);
   if (panel) {
-    input_click = held_click;
-    // Closed by its button or by a click beside it, the panel gives the screen back at once.
-    int32_t mark = ui_claims_mark();
+    if (hold) input_click = held_click;
     wui_event_panel();
-    if (!wui_event_panel_open) ui_claims_withdraw(mark);
   }
 }

@@ -194,6 +194,7 @@ void unit_rect(float x, float y, float u, float v, float w, float h, float r, fl
 
 int32_t ui_icon_button(float x, float y, int32_t icon, const char16_t* hint, int32_t badge, UiSite site) {
   float s = ui_scale;
+  ui_click_takes_next = 1;
   int32_t hovered = ui_mouse_in_labelled(x, y, 56.0f, 56.0f, hint, site);
   if (hovered) ui_hover = 1;
   unit_rect(x, y, 0, 0, 56, 56, 0.04f, 0.16f, 0.2f, 0.9f);

@@ -33,14 +33,14 @@ void ui_item_previews_ask_unseen(void (*lay_out)()) {
   const UiBackend* backend = ui_backend;
   int32_t click = input_click, mx = mouse_x, my = mouse_y, recording = ui_click_recording, hover = ui_hover;
   const char16_t* hint = ui_hint_text;
-  int32_t claims = ui_claims_mark();
+  ui_unseen_begin();
   ui_backend = &k_unseen;
   input_click = 0;
   mouse_x = mouse_y = -1000000;
   ui_click_recording = 0;
   ui_item_preview_count = 0;
   lay_out();
-  ui_claims_withdraw(claims);
+  ui_unseen_end();
   ui_backend = backend;
   input_click = click, mouse_x = mx, mouse_y = my, ui_click_recording = recording, ui_hover = hover;
   ui_hint_text = hint;

@@ -115,11 +115,13 @@ int32_t ui_button_holds(float w, float h, const char16_t* label, float size) {
   return ui_text_width(least, label) <= ui_button_label_room(w, h);
 }
 
-int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int32_t enabled, float size,
-                  UiSite site) {
+// A button known by its label (which 0) or by the number which (a field whose text changes).
+static int32_t button(float x, float y, float w, float h, const char16_t* label, uint32_t which, int32_t enabled,
+                      float size, UiSite site) {
   float s = ui_scale;
   float X = x * s, Y = y * s, W = w * s, H = h * s;
-  int32_t hovered = ui_mouse_in_labelled(x, y, w, h, label, site);
+  ui_click_takes_next = enabled ? 1 : 0;
+  int32_t hovered = which ? ui_mouse_in_one_of(x, y, w, h, which, site) : ui_mouse_in_labelled(x, y, w, h, label, site);
   if (hovered && enabled) ui_hover = 1;
   float label_r, label_g, label_b, label_a;
   bool rivets = button_rivets(w, h);
@@ -166,6 +168,16 @@ int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int
     return 1;
   }
   return 0;
+}
+
+int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int32_t enabled, float size,
+                  UiSite site) {
+  return button(x, y, w, h, label, 0, enabled, size, site);
+}
+
+int32_t ui_field(float x, float y, float w, float h, const char16_t* shown, uint32_t which, int32_t enabled, float size,
+                 UiSite site) {
+  return button(x, y, w, h, shown, which ? which : 1, enabled, size, site);
 }
 
 void ui_set_tall_offset(float design_height) {

@@ -99,7 +99,11 @@ static uint32_t menu_exe_size() {
 // file as it was; only "Start anew" begins the new game.
 static float menu_question_bottom(float by) { return by + 3 * MENU_BUTTON_STEP + MENU_BUTTON_H + 20; }
 
+UiWindow ui_new_game_window = {"new game question", [] { return ui_new_game_question != 0; },
+                               [] { ui_new_game_question = 0; }, nullptr, nullptr, 0, 0};
+
 static void menu_new_game_question(float by) {
+  ui_window_drawn(&ui_new_game_window);
   float s = ui_scale, W = (float)screen_w, c = W / s / 2;
   ui_panel((c - MENU_QUESTION_W / 2) * s, (by - 20) * s, MENU_QUESTION_W * s, (menu_question_bottom(by) - by + 20) * s,
            0.95f);

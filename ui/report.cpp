@@ -250,6 +250,9 @@ void ui_report_send() {
 void ui_report_open() {
   if (!online_mode || ui_report_visible) return;
   ui_report_visible = 1;
+  // A killing hit's replay under way ends (F1 opens the form while it runs): the form takes the
+  // clicks and keys the replay takes while it runs, and it is drawn in the replay's place.
+  battle_crit_film = 0;
   // A report that went out is not offered again: the form opens empty for the next one. One
   // closed unsent keeps its text for the player to finish.
   if (ui_report_sent) std::memset(ui_report_text, 0, sizeof ui_report_text);
@@ -274,8 +277,47 @@ int32_t ui_report_button(float x, float y) {
   return 1;
 }
 
+// Every key is the form's while it shows (held keys read as released, so the camera stays put);
+// Esc closes it.
+static int32_t report_key(int32_t vk) {
+  if (vk == 0x1B) ui_report_visible = 0;
+  return 1;
+}
+
+static int32_t report_char(int32_t ch) {
+  // An edit after a send makes the text the next report.
+  if (ui_field_type(ui_report_text, UI_REPORT_TEXT_MAX, ch, 2)) ui_report_sent = 0;
+  return 1;
+}
+
+UiWindow ui_report_window = {"report form", [] { return ui_report_visible != 0; }, [] { ui_report_visible = 0; },
+                             report_key, report_char, 0, 0};
+
+// The text as the box shows it, into [out, end): the wrap breaks lines at blanks only and keeps a
+// word wider than the line whole, so a run typed without a blank that grows wider than the box is
+// broken where it stops fitting, by a blank put there (which the wrap drops as it ends the line).
+static void break_long_runs(const char16_t* text, char16_t* out, char16_t* end, float px, float limit) {
+  char16_t* run = out;  // where the run of the character being added began
+  for (const char16_t* t = text; *t && out < end - 2; t++) {
+    *out = *t;
+    out[1] = 0;
+    if (*t == u' ') {
+      run = ++out;
+      continue;
+    }
+    if (out > run && ui_text_width(px, run) > limit) {
+      out[1] = *t;
+      *out++ = u' ';
+      run = out;
+    }
+    out++;
+  }
+  *out = 0;
+}
+
 void ui_report_form(float scale, float width_units) {
   float s = scale;
+  ui_window_drawn(&ui_report_window);
   float c = width_units / 2.0f;
   ui_panel((c - 450.0f) * s, 200.0f * s, 900.0f * s, 560.0f * s, 1.0f);
   ui_text((c - 430.0f) * s, 212.0f * s, 28.0f * s, catalog_text[CAT_REPORT_TITLE], 1.0f, 1.0f, 1.0f, 1.0f, 0);
@@ -305,7 +347,9 @@ void ui_report_form(float scale, float width_units) {
   char16_t* end = shown + UI_REPORT_TEXT_MAX + 2;
   char16_t* p = append_at_most(shown, end, ui_report_text, UI_REPORT_TEXT_MAX);
   if (math_trunc_int(2.0f * game_time) % 2 != 0) append(p, end, u"_");
-  ui_text_wrapped(c - 418.0f, 328.0f, 830.0f, 18.0f, shown, 0.95f, 0.95f, 0.95f);
+  char16_t lines[2 * (UI_REPORT_TEXT_MAX + 2)];
+  break_long_runs(shown, lines, lines + 2 * (UI_REPORT_TEXT_MAX + 2), 18.0f * s, 830.0f * s);
+  ui_text_wrapped(c - 418.0f, 328.0f, 830.0f, 18.0f, lines, 0.95f, 0.95f, 0.95f);
 
   char16_t counter[24];
   append(append_int(counter, counter + 24, n), counter + 24, u" / 500");

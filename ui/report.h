@@ -15,10 +15,15 @@ enum {
 
 // The form is open: typed characters go to its text and held keys read as released.
 extern int32_t ui_report_visible;
+// The form as a window of the interface: while drawn it takes every key and character (Esc closes
+// it); a frame that does not draw it closes it, and the text stays for its next opening.
+struct UiWindow;
+extern UiWindow ui_report_window;
 // The typed text, zero-terminated, at most 500 units; kept after sending while the form stays
 // open, and between openings until a report goes out (the next opening then starts empty).
 extern char16_t ui_report_text[UI_REPORT_TEXT_MAX + 1];
-// The chosen category 0 or 1, and whether this opening's report has been sent.
+// The chosen category 0 or 1, and whether the text the form holds is the report that went out:
+// an edit after the send makes it the next report, which Send sends again.
 extern int32_t ui_report_category;
 extern int32_t ui_report_sent;
 // The report button's rectangle in window pixels (x, y, w, h) and the game time at which it

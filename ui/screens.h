@@ -19,6 +19,13 @@ void ui_menu_reset();
 // 1 while the menu asks whether a new game may replace the saved campaign: New game with a save
 // asks first; the question's own buttons or Esc answer it, and only "start anew" replaces the save.
 extern int32_t ui_new_game_question;
+// The interface's own windows: the main menu's settings panel and the question of a new game (Esc
+// answers no), the battle's pause overlay (Esc quits the game, Enter and Space click at the pointer,
+// M and F1 go on to the battle's keys), the duel's give-up prompt (Enter gives up, Esc closes it), the
+// overwatch choice (1 and 2 answer it) and an armed order.
+struct UiWindow;
+extern UiWindow ui_settings_window, ui_new_game_window, ui_pause_window, ui_surrender_window, ui_overwatch_window,
+    ui_order_window;
 
 // ---- settings panel and language ----
 enum { UI_LANGUAGE_RU = 0, UI_LANGUAGE_EN = 1 };
@@ -66,5 +73,9 @@ int32_t ui_squad_first_column_rows(int32_t rows);
 // switch): at the right, under the squad list and its two toggles, which the overlay dims but
 // leaves in view, so that it covers none of their rows.
 void ui_pause_language_place(float* x, float* y);
+// The rectangles (units: left, top, right, bottom) of the pause overlay's title, of the line under
+// it and of its bug-report button (drawn online), as the overlay lays them out in the language
+// loaded: the squad list's later columns, which the overlay dims, keep their rows off them.
+void ui_pause_overlay_boxes(float boxes[3][4]);
 // The end screen of a won or lost battle (WIN, LOSE).
 void ui_end_screen();

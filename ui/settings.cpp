@@ -40,7 +40,11 @@ enum {
   TXT_LOG_FOLDER = 34,
 };
 
+UiWindow ui_settings_window = {"settings", [] { return ui_settings_open != 0; }, [] { ui_settings_open = 0; },
+                               nullptr, nullptr, 0, 0};
+
 void ui_settings_panel() {
+  ui_window_drawn(&ui_settings_window);
   float s = ui_scale;
   float L = ((float)screen_w / s - SET_PANEL_W) / 2;
   float T = ((float)screen_h / s - SET_PANEL_H) / 2;
@@ -57,7 +61,9 @@ void ui_settings_panel() {
   };
   for (int32_t i = 0; i < 6; i++) {
     float x = L + 24 + (float)(i % 2) * SET_COLUMN_STEP, y = T + 96 + (float)(i / 2) * SET_ROW_STEP;
-    if (!ui_button(x, y, SET_BUTTON_W, SET_BUTTON_H, labels[i], 1, 20)) continue;
+    // Each toggle is known by its place in the panel, not by its label, which turns with the
+    // setting: a second click on it after the first is the same button's.
+    if (!ui_field(x, y, SET_BUTTON_W, SET_BUTTON_H, labels[i], (uint32_t)i + 1, 1, 20)) continue;
     switch (i) {
       case 0:
         cfg_graphics_high = !cfg_graphics_high;

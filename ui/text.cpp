@@ -23,6 +23,25 @@ static uint8_t s_atlas[UI_ATLAS_SIZE * UI_ATLAS_SIZE];
 // ui_glyph_advance, which nothing reads before gfx_font_atlas has waited for it.
 static PlatThread* s_atlas_thread = nullptr;
 
+int32_t ui_field_type(char16_t* field, int32_t max, int32_t ch, int32_t blank) {
+  int32_t n = 0;
+  while (field[n]) n++;
+  if (ch == 8) {
+    if (n == 0) return 0;
+    field[n - 1] = 0;
+    return 1;
+  }
+  if (ch == ' ') {
+    if (blank == 0 || (blank == 2 && (n == 0 || field[n - 1] == u' '))) return 0;
+  } else if (ch <= 32 || ch > 0xFFFF || !ui_glyph_index((char16_t)ch)) {
+    return 0;
+  }
+  if (n >= max) return 0;
+  field[n] = (char16_t)ch;
+  field[n + 1] = 0;
+  return 1;
+}
+
 int32_t ui_glyph_index(char16_t ch) {
   if (ch >= 0x20 && ch <= 0x7F) return ch - 32;
   if (ch >= 0x400 && ch <= 0x45F) return ch - 928;

@@ -9,7 +9,6 @@
 // and top edges and exclude the right and bottom ones.
 #pragma once
 #include <cstdint>
-#include <type_traits>
 
 enum {
   UI_GLYPHS = 200,        // the glyph set: printable ASCII, the Cyrillic block, eight signs
@@ -60,6 +59,10 @@ int32_t ui_font_rasterise(uint8_t* pixels);
 // The width in pixels of a text at the size (pixels): the advances of its characters other
 // than the colour codes 1 and 2, scaled from 46.
 float ui_text_width(float size, const char16_t* text);
+// One typed character into a zero-terminated field of at most max units: Backspace (8) removes the
+// last one; a blank only where allowed (blank 0 never, 1 always, 2 only right after a character that
+// is not a blank); anything else must be above 32 and have a glyph. Returns 1 when the field changed.
+int32_t ui_field_type(char16_t* field, int32_t max, int32_t ch, int32_t blank);
 // One line of text with its shadow at (x, y) in pixels. align 0: x is the left edge; 1: x is
 // the centre; any other value: x is the right edge. Character 1 switches to the highlight
 // colour, character 2 back to the text's own colour.
@@ -95,6 +98,11 @@ void ui_rivet(float x, float y, float alpha);
 // A button in units with its label at size units; 1 on the frame it takes the click.
 int32_t ui_button(float x, float y, float w, float h, const char16_t* label, int32_t enabled, float size,
                   UiSite site = UI_HERE);
+// A text field drawn as a button that shows its text (and its caret): known from one frame to the
+// next by which (not 0) rather than by the text, which changes as it is typed and as the caret
+// blinks. 1 on the frame it takes the click (the field takes the focus).
+int32_t ui_field(float x, float y, float w, float h, const char16_t* shown, uint32_t which, int32_t enabled, float size,
+                 UiSite site = UI_HERE);
 // The least size in units a control's label is drawn at, so that it stays readable on every
 // screen: a label that would need less runs past its button instead, and its layout gives it
 // room (a second row of buttons, a taller dialog).
@@ -109,111 +117,93 @@ int32_t ui_button_holds(float w, float h, const char16_t* label, float size);
 // any height up to 1080) undoes the shift.
 void ui_set_tall_offset(float design_height);
 
-// ---- click areas ----------------------------------------------------------------------------
+// ---- what the player saw: the frame's stacking, the pointer and the keys ---------------------
 //
-// Every control asks the kit whether the mouse is on it, so that the areas that take clicks are
-// known in one place. A panel owns the clicks inside it: a click there that no control of the
-// panel takes never reaches the soldier, cell or ship drawn behind it. A test can collect every
-// area a screen lays out and check that no two controls share a pixel.
+// The interface follows three rules, kept here so that no screen has to declare them:
+// 1. The pointer. Every frame keeps, in the order drawn, every area it lays out: each control's
+//    hit area, each panel, each row that holds controls, each band that takes no click, each
+//    marker of the scene. What lies later lies on top. A control takes the click, and shows its
+//    hover, only when the last frame drawn showed it on top under the pointer; a panel shown on
+//    top takes every click on its body that none of its own controls takes; the scene behind the
+//    interface (a cell, a soldier, a ship) is picked only where the last frame showed nothing of
+//    the interface. A control is known from one frame to the next by the place in the code that
+//    asks for it (its UiSite), its label or number, and how many of the same came before it in its
+//    frame, so a list that moves between frames does not misplace it; a place that laid out one
+//    area is one control whatever its label says (a toggle's text, a countdown); a control in the
+//    first frame it is drawn takes no click. A click not taken in its frame ends with it.
+// 2. The keys. A window, form, pop-up or pending choice gives the kit its keys as it is drawn
+//    (ui_window_drawn); a key or a typed character goes only to those the last frame drew, the
+//    topmost first, and Esc closes the topmost of them before it reaches the screen under it.
+// 3. What a frame no longer draws is closed: at the end of each interface frame every window of
+//    the game's table (ui_windows_install) that is open and was not drawn in that frame is
+//    closed, unless it is kept on purpose (UI_WINDOW_KEPT), and then rule 2 holds it.
 
-// 1 when the mouse lies in the control's click area: a rectangle in units (ui_mouse_in) or in
-// pixels before the tall shift (ui_mouse_in_px).
+// 1 when the control is the one the last frame drawn showed on top under the pointer: a rectangle
+// in units (ui_mouse_in) or in pixels before the tall shift (ui_mouse_in_px). The control's area
+// is laid out in this frame's stacking.
 int32_t ui_mouse_in(float x, float y, float w, float h, UiSite site = UI_HERE);
 int32_t ui_mouse_in_px(float x, float y, float w, float h, UiSite site = UI_HERE);
 // The same for a kit control that shows a label (a button's text, an icon button's hint): the
-// label is recorded with the area, so that two buttons one helper lays out on one rectangle
-// count as two.
+// label tells it from another control of the same place in the code.
 int32_t ui_mouse_in_labelled(float x, float y, float w, float h, const char16_t* label, UiSite site);
 // The same for one of a row of controls without a label that one helper lays out from one place
-// (an emblem's shapes and colours): which (not 0) tells each from the others, so that two of them
-// on one rectangle count as two.
+// (an emblem's shapes and colours): which (not 0) tells each from the others.
 int32_t ui_mouse_in_one_of(float x, float y, float w, float h, uint32_t which, UiSite site);
-// 1 when the mouse lies within radius of a marker of the scene at (x, y), all in pixels before the
-// tall shift: a round click area of the scene behind the interface (a squad's label on the map),
-// which its pick asks for only where no panel lies (ui_mouse_on_drawn_panel). The square around
-// the circle is recorded as UI_CLICK_SCENE.
+int32_t ui_mouse_in_one_of_px(float x, float y, float w, float h, uint32_t which, UiSite site);
+// 1 when the pointer lies within radius of a marker of the scene at (x, y), all in pixels before
+// the tall shift, and the last frame showed nothing of the interface there: a round click area of
+// the scene behind the interface (a squad's label on the map). The square around the circle is
+// laid out as UI_CLICK_SCENE, under every area of the interface.
 int32_t ui_mouse_on_marker_px(float x, float y, float radius, UiSite site = UI_HERE);
-// 1 when the mouse lies in a rectangle in units that takes no click of its own (a card whose
-// hover shows something, a panel's whole area): not a click area.
-int32_t ui_mouse_over(float x, float y, float w, float h);
-// A click area that holds controls of its own (a row with its buttons on it): those are asked
-// for the click before it. Units, as ui_mouse_in.
+// The same for a rectangle of the scene (a soldier of the hangar, the airship's model): 1 when the
+// pointer lies in it and the last frame showed nothing of the interface there. Units, or pixels
+// before the tall shift.
+int32_t ui_mouse_on_scene(float x, float y, float w, float h, UiSite site = UI_HERE);
+int32_t ui_mouse_on_scene_px(float x, float y, float w, float h, UiSite site = UI_HERE);
+// 1 when the pointer lies on a region in units that takes no click of its own (a card whose hover
+// shows something, a panel's whole area) and the last frame showed it there with nothing over it
+// but what lies inside it. Laid out as UI_CLICK_OVER, which covers nothing. Like a control, it is
+// known from the last frame by where the code asks for it: ask it every frame the region shows,
+// not only in the frame of a click.
+int32_t ui_mouse_over(float x, float y, float w, float h, UiSite site = UI_HERE);
+// A row that holds controls of its own (a row with its buttons on it), in units: its controls,
+// asked before it, take the click before it; the row is not over them.
 int32_t ui_mouse_in_holder(float x, float y, float w, float h, UiSite site = UI_HERE);
-// A modal layer will be drawn this frame over what is laid out before it (its owner knows at the
-// frame's start, before the screen behind is drawn): until the layer begins, every hit test and
-// hover test (ui_mouse_in, ui_mouse_in_px, ui_mouse_over, ui_mouse_in_holder and the others above)
-// answers "not under the mouse", so that nothing the layer covers lights up, raises a cursor, a
-// hint or a card. Each call asks for one ui_click_modal_layer of the same frame;
-// ui_click_frame_begin forgets them.
-void ui_modal_layer_due();
-// A modal layer begins (a dialog over a screen that holds the click back from it): what was laid
-// out before it takes no click while it shows, so the record starts anew; a layer said to be due
-// has begun, and the cursor and the hint asked for under it are dropped. The layer holds the
-// whole screen for the scene's picks (ui_mouse_on_drawn_panel and the rest answer 1 everywhere),
-// so no cell, soldier or ship behind it is hovered; with open given, only while open() says so,
-// as ui_claim_screen's dialog (a layer that can end between two frames, its time run out).
-void ui_click_modal_layer(bool (*open)() = nullptr);
-// 1 when a modal layer began this frame: what lies under the mouse behind it raises no cursor.
-int32_t ui_modal_layer_shown();
-// A panel will be drawn later in this frame on this rectangle (pixels before the tall shift), over
-// what is laid out until then: a pop-up whose answers took their click before the window it
-// stands over, drawn again on top of the window. Until a panel is drawn on that very rectangle, no
-// hit test or hover test (as for a modal layer) finds the mouse inside it, so that nothing of the
-// window under the pop-up's body takes the click there or lights up. Recorded, so that a check
-// knows what the panel hides; ui_click_frame_begin forgets it.
-void ui_panel_due(float x, float y, float w, float h, UiSite site = UI_HERE);
-// A dialog that holds every click of the screen while it shows (a click beside it does nothing)
-// says so as it is drawn, each frame it shows, with the test of whether it is open: while open()
-// says so, the whole screen is marked as owning the clicks, so the scene's picks
-// (ui_mouse_on_drawn_panel and ui_mouse_on_panel_before_drawing answer 1 everywhere) find nothing
-// behind or beside it, no cell of the map or the battle, no soldier of the base: where a click
-// would do nothing, nothing lights up or is described. The mark is one of the frame's; once the
-// dialog has closed, in its frame or between two frames (a key, its time run out), it no longer
-// counts, as the next frame, which no longer draws the dialog, would have it. The dialog's own
-// controls take the click as ever. Not recorded.
-void ui_claim_screen(bool (*open)());
+// A modal layer begins: it lies over the whole screen, so nothing laid out before it takes a
+// click or shows a hover while it shows, and no cell, soldier or ship behind it is picked. The
+// cursor and the hint asked for under it are dropped.
+void ui_click_modal_layer(UiSite site = UI_HERE);
+// A dialog that holds every click of the screen while it shows says so as it is drawn: the scene
+// behind and beside it is not picked (no cell of the map, no soldier of the base lights up or is
+// described where a click would do nothing); the interface drawn with it answers as ever.
+void ui_claim_screen(UiSite site = UI_HERE);
 // A band drawn over the screen that takes no click (a notice line), in pixels before the tall
-// shift: nothing is claimed, the click there is what lies behind it; the record holds it as an
-// area that hides whatever was laid out under it before it, and a line placed after it among the
-// laid-out areas (ui_laid_mark) keeps off it.
+// shift: the click there is what lies behind it; a line placed later among the laid-out areas
+// (ui_laid_mark) keeps off it.
 void ui_mark_cover(float x, float y, float w, float h, UiSite site = UI_HERE);
-// Marks a drawn area (pixels before the tall shift) as owning the clicks inside it; ui_panel
-// marks its own rectangle, ui_tip_panel (a hint that follows the mouse) does not.
+// Marks a drawn area (pixels before the tall shift) as a panel: it lies over what was laid out
+// before it and takes the clicks on it; ui_panel marks its own rectangle, ui_tip_panel (a hint
+// that follows the mouse) does not.
 void ui_claim_clicks(float x, float y, float w, float h, UiSite site = UI_HERE);
 // The same for the panel ui_panel draws with its frame (the framed look, ui_theme): recorded as
 // framed, so that a test can hold the texts drawn on it inside its frame.
 void ui_claim_framed_clicks(float x, float y, float w, float h, UiSite site);
 // The same for a row of controls drawn without a panel under them (pixels before the tall shift):
-// a click in a gap between them stays with the row. It is recorded as a row that holds controls,
-// which may have been asked before it.
+// a click in a gap between them stays with the row; its controls may have been asked before it.
 void ui_claim_row_clicks(float x, float y, float w, float h, UiSite site = UI_HERE);
-// Whether a click at the mouse is the interface's, asked by a pick of the scene behind the
-// panels. Two questions, for two moments of the frame:
-// - ui_mouse_on_drawn_panel: on a panel drawn so far in this frame; between two frames, on a
-//   panel of the frame on the screen. Right for a pick made after the panels over it are drawn
-//   (the WORLD map's click at the end of its frame, the battle's pick at the click and before
-//   each frame): a panel that has just closed no longer takes the click.
-// - ui_mouse_on_panel_before_drawing: on a panel drawn so far in this frame or in the last frame
-//   drawn. Right only for a pick made inside a frame before the panels over it are drawn (the
-//   base's soldier pick, the airship model, the crew fight's target), where the last frame's
-//   panels stand for those still to come; anywhere else the first click after a panel closes
-//   would be lost to it.
-int32_t ui_mouse_on_drawn_panel();
-int32_t ui_mouse_on_panel_before_drawing();
-// A panel that the code drawing it closes in the same frame (its close button, the row that
-// ends it, the click that dismisses a layer) owns no click after that frame: the picks between
-// this frame and the next find what lies behind it there, the map or the battle field, as the
-// next frame, which no longer draws it, does. ui_claims_mark says where the panels about to be
-// drawn begin among the frame's marks; ui_claims_withdraw takes back every mark laid since then,
-// once the code that drew them has closed what it drew.
-int32_t ui_claims_mark();
-void ui_claims_withdraw(int32_t mark);
-// The areas laid out in this frame: every control's hit area, every row, every panel and every
-// cover (a band that takes no click), kept for a line drawn over the screen that takes no click (a
-// notice), so that it stands where it hides none of them. A panel that closes in the frame stays
-// among them though its claim is taken back (ui_claims_withdraw): what it drew shows until the
-// next frame. ui_laid_mark says where the areas about to be laid out begin; a query reads those
-// from mark `from` on. All in pixels before the tall shift.
+// 1 when the last frame drawn showed the interface under the pointer (a panel, a control, a row,
+// a modal layer, a dialog holding the screen): the scene behind it is not picked there. The one
+// question every pick of the scene asks, between frames and inside one alike.
+int32_t ui_pointer_on_interface();
+// 1 when the last frame drawn showed on top under the pointer a control laid out on that very
+// rectangle (pixels before the tall shift): for a pick made between frames of a control the frame
+// draws (the battle's action bar).
+int32_t ui_pointer_on_control_px(float x, float y, float w, float h);
+
+// The areas laid out in this frame, for a line drawn over the screen that takes no click (a
+// notice), so that it stands where it hides none of them: every control's hit area, every row,
+// every panel and every cover. ui_laid_mark says where the areas about to be laid out begin; a
+// query reads those from mark `from` on. All in pixels before the tall shift.
 int32_t ui_laid_mark();
 // The top (y or lower) at which a w x h rectangle at x meets none of the panels and rows laid out
 // from mark `from` up to mark `to`: below each one it would meet, gap pixels clear. For a line
@@ -234,44 +224,113 @@ float ui_laid_room_beside(int32_t from, float x, float y, float w, float h, floa
 // bound. 1 with its top-left in at_x, at_y; 0 where there is none.
 int32_t ui_laid_room_near(int32_t from, float x, float y, float w, float h, float gap_x, float gap_y, float lo_x,
                           float hi_x, float lo_y, float hi_y, float* at_x, float* at_y);
-// Draws a panel or a dialog that its own controls can close (draw lays it out, open says whether
-// it shows) and gives back its place when they closed it in this frame: every mark laid since it
-// began is withdrawn. Returns what draw returns.
-template <typename Open, typename Draw>
-inline auto ui_closing_panel(Open open, Draw draw) -> decltype(draw()) {
-  int32_t mark = ui_claims_mark();
-  bool was_open = open();
-  if constexpr (std::is_void_v<decltype(draw())>) {
-    draw();
-    if (was_open && !open()) ui_claims_withdraw(mark);
-  } else {
-    auto r = draw();
-    if (was_open && !open()) ui_claims_withdraw(mark);
-    return r;
-  }
-}
-// Starts a frame's areas: the marks of the frame before become the last frame's; no modal layer
-// is due or shown yet.
+
+// A window, pop-up, form, field or pending choice, as the kit routes keys to it and closes it. One
+// static record each, drawn with ui_window_drawn.
+enum {
+  UI_WINDOW_KEPT = 1,   // stays open when a frame does not draw it (nothing reaches it until one does)
+  UI_WINDOW_MODAL = 2,  // while it is the topmost drawn, it takes every key and character
+};
+struct UiWindow {
+  const char* name;             // for the checks and the log
+  bool (*open)();               // it is open
+  void (*close)();              // closes it: its Esc (unless key takes Esc), the end of a frame that did not draw it
+  int32_t (*key)(int32_t vk);   // a key press while it is drawn: 1 when it took the key; null takes none
+  int32_t (*chr)(int32_t ch);   // a typed character (one UTF-16 unit, or 8 for Backspace): 1 when taken
+  int32_t flags;                // UI_WINDOW_KEPT, UI_WINDOW_MODAL
+  uint32_t drawn_frame;         // the kit's: the interface frame that last drew it
+  bool (*kept)() = nullptr;     // while it says so, the window is kept open undrawn (a dialog that cannot
+                                // be left yet); null: as its flags say
+};
+// The window is drawn in this frame, over the windows drawn before it: the next keys go to it.
+void ui_window_drawn(UiWindow* w);
+// The windows the last frame drew, topmost first: the key goes to each until one takes it (a
+// modal one takes every key); Esc that the topmost open one does not take itself closes it (when it
+// can be closed) and goes no further. 1 when taken.
+int32_t ui_windows_key(int32_t vk);
+// The same for a typed character (no Esc rule). 1 when taken.
+int32_t ui_windows_char(int32_t ch);
+// 1 when the last frame drew the window.
+int32_t ui_window_shown(const UiWindow* w);
+// The frame's click for a window's own reading of a click beside or on its body (a click beside a
+// pop-up closes it): 0 in the first frame the window is drawn, where the click is what the player
+// saw there, which took it or let it end with the frame.
+int32_t ui_window_click(const UiWindow* w);
+// The game's table of every window (app/ installs it at start): what a frame that does not draw
+// one closes.
+void ui_windows_install(UiWindow* const* all, int32_t count);
+int32_t ui_windows_installed(UiWindow* const** all);
+
+// Starts an interface frame: the frame before is the last frame drawn, whose stacking decides
+// where the pointer is and whose windows take the keys until this one ends; this frame's areas
+// start empty.
 void ui_click_frame_begin();
-// The kit as at start-up: no marks in either frame, nothing recorded, recording off.
+// Ends the interface frame: it is the last frame drawn from now on; a click no control took ends
+// with it; every window of the table it did not draw is closed (rule 3).
+void ui_click_frame_end();
+// A page laid out unseen (the next page's item pictures, asked for before it shows): between the
+// two calls nothing is laid out, no control takes a click or hover and no window counts as drawn.
+void ui_unseen_begin();
+void ui_unseen_end();
+// The number of the interface frame under way (or last ended), counting from 1.
+uint32_t ui_frame_number();
+// The kit as at start-up: no frame drawn, nothing recorded, recording off, no window drawn.
 void ui_click_areas_reset();
 
-// What a test collects while ui_click_recording is set: every control's area and every panel's,
-// in window pixels as shown on the screen, in the order they were laid out.
+// The stacking of a frame, as the kit keeps it for every frame (and a test reads): every area in
+// window pixels as shown, in the order laid out.
 enum {
   UI_CLICK_CONTROL = 0, UI_CLICK_PANEL = 1, UI_CLICK_HOLDER = 2, UI_CLICK_SCENE = 3, UI_CLICK_COVER = 4,
-  UI_CLICK_DUE = 5,  // a panel said to be due (ui_panel_due), until one is drawn on its rectangle
+  UI_CLICK_OVER = 5,  // a region that takes no click of its own (ui_mouse_over): it covers nothing
 };
-enum { UI_CLICK_AREAS_MAX = 2048, UI_CLAIMS_MAX = 128, UI_PANELS_DUE_MAX = 4 };
+enum { UI_CLICK_AREAS_MAX = 2048, UI_FRAME_WINDOWS_MAX = 64 };
 struct UiClickArea {
   float x, y, w, h;  // window pixels, the tall shift applied
-  int32_t kind;      // UI_CLICK_CONTROL, UI_CLICK_PANEL, UI_CLICK_HOLDER, UI_CLICK_SCENE, UI_CLICK_COVER or
-                     // UI_CLICK_DUE
+  int32_t kind;      // UI_CLICK_CONTROL, UI_CLICK_PANEL, UI_CLICK_HOLDER, UI_CLICK_SCENE, UI_CLICK_COVER, UI_CLICK_OVER
   UiSite site;       // where the code asked for it or drew it
   uint32_t label;    // a hash of the kit control's label, or the number that tells it from the others
                      // of its row (ui_mouse_in_one_of); 0 for none
-  int32_t framed = 0;  // 1 for a panel the kit drew with its frame (ui_panel), 0 for a bare claim
+  int32_t framed = 0;      // 1 for a panel the kit drew with its frame (ui_panel), 0 for a bare claim
+  int32_t occurrence = 0;  // how many areas of the same place and label on other rectangles came before it
+  int32_t takes = 0;       // 1 for an enabled button of the kit (ui_button, ui_icon_button): it takes every
+                           // click it is shown on top for
+  int32_t site_occurrence = 0;  // how many areas of the same place, whatever their label, on other rectangles
+                                // came before it: a place with one area is one control whose label may change
 };
+// The last frame drawn, as the pointer and the keys read it: its areas, whether a dialog in it held
+// the whole screen, and the windows it drew in the order drawn.
+const UiClickArea* ui_shown_areas(int32_t* count);
+int32_t ui_shown_screen_held();
+UiWindow* const* ui_shown_windows(int32_t* count);
+// The area the last frame drawn showed on top under the pointer (a covering band and a region that
+// takes no click left out; a marker of the scene only where no area of the interface is), null
+// where it showed nothing: what a click there goes to.
+const UiClickArea* ui_pointer_top();
+// What took the last click, as the kit saw it: the area whose hit test answered 1 while the click
+// waited, and after which the click no longer waited; null when none did (a panel's body or the
+// scene took it, or it ended with its frame untaken).
+struct UiClickTaker {
+  int32_t taken;       // 1 when a control of the kit took it
+  UiClickArea area;    // that control's area in the frame that took it
+};
+extern UiClickTaker ui_click_taker;
+// Where the click waiting at the frame's start went without a control of the kit taking it (code
+// that swallowed it: a panel's body, a view's end): the areas laid out last before and first after
+// it went (kind -1 for none), for a check to name the place.
+struct UiClickSwallow {
+  int32_t swallowed;
+  UiClickArea before, after;
+};
+extern UiClickSwallow ui_click_swallow;
+// Set by the kit's buttons right before they ask for their area: the area takes every click it gets
+// (an enabled button). Reset by each area laid out.
+extern int32_t ui_click_takes_next;
+// The window that took the last key or character through ui_windows_key or ui_windows_char, null when
+// none did (the screen's own keys had it).
+extern const UiWindow* ui_key_taker;
+
+// What a test collects while ui_click_recording is set: every area in window pixels as shown, in
+// the order laid out, from the last modal layer on (what a layer covers takes no click).
 extern int32_t ui_click_recording;
 extern UiClickArea ui_click_areas[UI_CLICK_AREAS_MAX];
 extern int32_t ui_click_area_count;
@@ -316,6 +375,8 @@ void ui_value_bar(float x, float y, float w, float value, float max, float r, fl
 // the last line. A word wider than the width overflows; a word longer than a whole line
 // buffer continues on the next line, so no character is lost.
 float ui_text_wrapped(float x, float y, float width, float size, const char16_t* text, float r, float g, float b);
+// The widest line (units) the last ui_text_wrapped drew or measured.
+extern float ui_wrap_widest;
 // Appends colour code 1 or 2 (nothing for 0) at the text's terminating zero; returns the new
 // end. The buffer must have room for one more unit.
 char16_t* ui_append_color_code(char16_t* end, int32_t code);

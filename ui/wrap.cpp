@@ -1,10 +1,12 @@
 // Word-wrapped text and the two append operations that put the highlight codes into texts
 // being built.
 #include "app/input.h"
+#include "core/math.h"
 #include "core/text.h"
 #include "ui/ui.h"
 
 int32_t ui_wrap_measure_only = 0;
+float ui_wrap_widest = 0.0f;
 
 namespace {
 
@@ -17,11 +19,11 @@ struct WrapLine {
 
 // Draws the first n characters as one line at the current y (unless only measuring).
 void emit(WrapLine& line, int32_t n) {
-  if (ui_wrap_measure_only) return;
   float s = ui_scale;
   char16_t kept = line.text[n];
   line.text[n] = 0;
-  ui_text(line.x * s, line.y * s, line.size * s, line.text, line.r, line.g, line.b, 1.0f, 0);
+  if (s > 0.0f) ui_wrap_widest = math_fmax(ui_wrap_widest, ui_text_width(line.size * s, line.text) / s);
+  if (!ui_wrap_measure_only) ui_text(line.x * s, line.y * s, line.size * s, line.text, line.r, line.g, line.b, 1.0f, 0);
   line.text[n] = kept;
 }
 
@@ -40,6 +42,7 @@ void cut_at(WrapLine& line, int32_t at) {
 
 float ui_text_wrapped(float x, float y, float width, float size, const char16_t* text, float r, float g, float b) {
   WrapLine line;
+  ui_wrap_widest = 0.0f;
   line.count = 0;
   line.x = x;
   line.y = y;

@@ -15,6 +15,7 @@
 #include "sound/sound.h"
 #include "squad/goals.h"
 #include "squad/squad.h"
+#include "squad/workshop.h"
 #include "ui/notify.h"
 #include "world/cell_model.h"
 #include "world/cells.h"
@@ -86,6 +87,10 @@ void world_arrive() {
   bool first = r && !r->visited;
   world_arrival_pickup(r);
   if (r) r->visited = 1;
+  // A crate's recruit delivered to this cell has been met by the airship: the delivery is carried
+  // out, its beacon goes and the workshop's crates may be delivered again.
+  if (base_crate_delivery.crate != 0 && base_crate_delivery.x == x && base_crate_delivery.y == y)
+    base_crate_delivery = CrateDelivery{};
   if (world_activity < SQUAD_AMOUNT_MAX) world_activity++;
   battle_bio = world_cell_visual_type(x, y);
   world_reveal_around();

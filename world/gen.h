@@ -295,3 +295,7 @@ void wgen_test_set_clock(int64_t (*clock)(), int64_t frequency);
 // coordinates alone, so this runs by itself whenever world_seed differs from the seed they were
 // built with.
 void wgen_clear_caches();
+// A test seam: while set, world_reset keeps the generated world's caches (they follow world_seed,
+// rebuilt when it changes), so that a check that resets the game before each of many states on one
+// world does not generate it again each time. 0 in the game.
+extern int32_t wgen_test_keep_caches;

@@ -32,6 +32,8 @@ void wgen_test_set_clock(int64_t (*clock)(), int64_t frequency) {
   s_test_frequency = frequency > 0 ? frequency : 1000000;
 }
 
+int32_t wgen_test_keep_caches = 0;
+
 void wgen_clear_caches() {
   wgen_requests_clear();
   wgen_clear_coarse();

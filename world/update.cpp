@@ -373,7 +373,7 @@ void world_reset() {
   // left for an interface frame drawn before the next scene.
   world_squad_label_count = 0;
   // The generated world is rebuilt for the next session's seed from nothing.
-  wgen_clear_caches();
+  if (!wgen_test_keep_caches) wgen_clear_caches();
   world_arrival_clear();
   world_route_forget();
   world_route_view = WorldRouteView{};

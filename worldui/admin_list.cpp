@@ -197,7 +197,20 @@ int32_t wui_admin_confirm_button(float x, float y, float w, int32_t action, int3
   return 1;
 }
 
+// Every key is the list's while it shows; Esc closes the sub-dialog, then the list.
+static int32_t admin_key(int32_t vk) {
+  if (vk != 0x1B) return 1;
+  if (wui_admin_dialog) wui_admin_dialog = 0;
+  else wui_admin_open = 0;
+  return 1;
+}
+
+UiWindow wui_admin_window = {"admin list", [] { return wui_admin_open != 0; },
+                             [] { wui_admin_open = wui_admin_dialog = 0; }, admin_key,
+                             [](int32_t) { return 1; }, 0, 0};
+
 void wui_admin_list(float scale, float width) {
+  ui_window_drawn(&wui_admin_window);
   float C = width / 2.0f;
   ui_panel((C - 590.0f) * scale, 120.0f * scale, 1180.0f * scale, 820.0f * scale, 0.97f);
   text(C - 570.0f, 132.0f, 28.0f, cat(1941), TITLE);
@@ -240,13 +253,10 @@ int32_t wui_modal_overlay() {
   }
   ui_fill_rect(0.0f, 0.0f, (float)screen_w, (float)screen_h, 0.0f, 0.01f, 0.02f, 0.55f);
   float W = (float)screen_w / ui_scale;
-  int32_t mark = ui_claims_mark();
   // The form and the list take every click while they show.
-  ui_claim_screen([] { return wui_admin_open != 0 || ui_report_visible != 0; });
+  ui_claim_screen();
   if (ui_report_visible) ui_report_form(ui_scale, W);
   else wui_admin_list(ui_scale, W);
-  // Closed by its own button: the next click where it stood reaches the map or the battle field.
-  if (!wui_admin_open && !ui_report_visible) ui_claims_withdraw(mark);
   input_click = 0;
   return 1;
 }

@@ -109,7 +109,7 @@ char16_t* wui_site_row_text(char16_t* dst, char16_t* end, const ServerSite* site
   return wstr_copy_bounded(p, end, d);
 }
 
-float wui_alert_list(float x, float y, float width) {
+float wui_alert_list(float x, float y, float width, float bottom) {
   int32_t S = wui_count_active_sites();
   int32_t K = math_imin(math_imax(0, server_pending_item_count), SERVER_PENDING_ITEMS_MAX);
   int32_t a = math_imin(K, ALERTS_SHOWN);
@@ -118,6 +118,10 @@ float wui_alert_list(float x, float y, float width) {
     alerts_open = 0;
     return y;
   }
+  // Only what ends above the bottom is drawn, so that what stands under the list keeps its room:
+  // the header, then, open, the site buttons and as many rows as fit with the line that counts
+  // the ones left out; the site rows give way first, then the alerts.
+  if (y + 44.0f > bottom) return y;
   Line head;
   if (S > 0) head.add(net_lang(55244)).num(S);
   if (S > 0 && K > 0) head.add(net_lang(35958));
@@ -126,6 +130,16 @@ float wui_alert_list(float x, float y, float width) {
   if (ui_button(x, y, width, 36.0f, head.text(), 1, 16.0f)) alerts_open = !alerts_open;
   y += 44.0f;
   if (!alerts_open) return y;
+  float buttons = S > 0 ? 44.0f : 0.0f;
+  int32_t sites_wanted = math_imin(S, site_rows), rows = a + sites_wanted;
+  auto room_for = [&](int32_t r) {
+    int32_t left = a + S - r;
+    return y + buttons + 36.0f * (float)r + (left > 0 ? 24.0f : 0.0f) <= bottom;
+  };
+  while (rows > 0 && !room_for(rows)) rows--;
+  if (!room_for(rows)) return y;
+  int32_t alerts_listed = math_imin(a, rows);
+  site_rows = rows - alerts_listed;
 
   if (S > 0) {
     float half = (width - 8.0f) / 2.0f;
@@ -144,7 +158,7 @@ float wui_alert_list(float x, float y, float width) {
     y += 44.0f;
   }
 
-  for (int32_t i = 0; i < a; i++) {
+  for (int32_t i = 0; i < alerts_listed; i++) {
     const ServerPendingItem& e = server_pending_items[i];
     WuiScanRecord* scan = wui_scan_record_at(e.x, e.y);
     Line main;
@@ -197,9 +211,9 @@ float wui_alert_list(float x, float y, float width) {
     y += 36.0f;
     shown++;
   }
-  if (S > shown) {
+  if (a - alerts_listed + S - shown > 0) {
     Line more;
-    more.add(net_lang(55432)).num(S - shown);
+    more.add(net_lang(55432)).num(a - alerts_listed + S - shown);
     text_at(x + 8.0f, y, 14.0f, more.text(), DIM, 1.0f, 0);
     y += 24.0f;
   }

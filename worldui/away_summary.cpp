@@ -77,10 +77,17 @@ char16_t* wui_summary_event_text(char16_t* dst, char16_t* end, int32_t k, int32_
   return wstr_copy_bounded(dst, end, net_cat(slot));
 }
 
+// The summary lies over the world screen and takes every key (Esc closes it). The server's list can
+// come in any state: it is kept until the world screen draws it.
+UiWindow wui_summary_window = {"events summary", [] { return wui_events_summary_open != 0; },
+                               [] { wui_events_summary_open = 0; }, nullptr, nullptr,
+                               UI_WINDOW_KEPT | UI_WINDOW_MODAL, 0};
+
 void wui_events_summary() {
   const NetList170& l = net_list170;
-  // The world screen beneath was drawn without the click or the mouse: the popup takes both.
+  // The world screen beneath was drawn without the click: the popup's layer lies over it.
   ui_click_modal_layer();
+  ui_window_drawn(&wui_summary_window);
   float s = ui_scale;
   if (s <= 0.0f) return;
   float C = (float)screen_w / s / 2.0f;
@@ -144,7 +151,7 @@ void wui_events_summary() {
     text_at(x0 + 16.0f, y + 11.0f, fit_size(t.text(), 18.0f, 10.0f, room), t.text(), k_text, 1.0f, 0);
   }
 
-  if (!input_click) return;
+  if (!ui_window_click(&wui_summary_window)) return;
   input_click = 0;
   wui_events_summary_open = 0;
   if (hovered >= 0) wui_focus_cell((int32_t)l.entries[hovered].v2, (int32_t)l.entries[hovered].v3);

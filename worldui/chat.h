@@ -19,8 +19,9 @@ enum {
   CHAT_TEXT_NOT_READY = 27780,
 };
 // The open panel's top, with its close button above the lines: this many units above the
-// screen's bottom. The panel takes the left column below it.
+// screen's bottom. The panel takes the left column below it, to this right edge (units).
 constexpr float CHAT_OPEN_TOP = 490.0f;
+constexpr float CHAT_RIGHT = 514.0f;
 
 // Line kinds: what the line came through.
 enum { CHAT_KIND_GENERAL = 0, CHAT_KIND_PRIVATE = 1, CHAT_KIND_GROUP = 2, CHAT_KIND_3 = 3, CHAT_KIND_4 = 4 };

@@ -59,14 +59,17 @@ static int32_t chat_panel_units(const char16_t* s) {
 
 int32_t chat_is_open() { return chat_open; }
 
+int32_t chat_open_key(int32_t vk) {
+  if (chat_open || vk != KEY_RETURN || !chat_ready || world_substate != 0 || duel_invite_time > 0.0f ||
+      duel_challenge_state != 0)
+    return 0;
+  chat_open = 1;
+  chat_unseen = 0;
+  return 1;
+}
+
 int32_t chat_on_key(int32_t vk) {
-  if (!chat_open) {
-    if (vk != KEY_RETURN || !chat_ready || world_substate != 0 || duel_invite_time > 0.0f || duel_challenge_state != 0)
-      return 0;
-    chat_open = 1;
-    chat_unseen = 0;
-    return 1;
-  }
+  if (!chat_open) return 0;
   if (vk == KEY_RETURN) chat_send_input();
   else if (vk == KEY_ESCAPE) chat_open = 0;
   else if (vk == KEY_TAB) chat_tab = (chat_tab + 1) % CHAT_TABS;
@@ -365,6 +368,16 @@ static int32_t tabs(float H) {
   return chosen;
 }
 
+// The open chat takes every key (Enter sends, Esc closes, Tab the next tab) and its input line
+// the characters, only while it is drawn. A frame that does not draw it (a view that holds the
+// screen, another screen) closes it; the line typed stays for its next opening.
+UiWindow wui_chat_window = {"chat", [] { return chat_open != 0; }, [] { chat_open = 0; }, chat_on_key,
+                            [](int32_t ch) {
+                              ui_field_type(chat_input, CHAT_INPUT_MAX, ch, 1);
+                              return 1;
+                            },
+                            0, 0};
+
 static int32_t chat_panel_drawn(float scale, float height) {
   float H = height;
   if (!chat_ready) {
@@ -375,6 +388,7 @@ static int32_t chat_panel_drawn(float scale, float height) {
   // the frame is drawn as it began, so that its lines stay in the frame of the click.
   int32_t used = 0, toggled = 0, chosen = -1;
   if (chat_open) {
+    ui_window_drawn(&wui_chat_window);
     // The open chat owns its clicks, from the close button above the panel to the input box.
     ui_claim_clicks(20.0f * scale, (H - CHAT_OPEN_TOP) * scale, 494.0f * scale, (CHAT_OPEN_TOP - 48.0f) * scale);
     if (ui_button(398.0f, H - CHAT_OPEN_TOP, 116.0f, 28.0f, chat_panel_cat(1132), 1, 14.0f)) toggled = used = 1;
@@ -392,7 +406,7 @@ static int32_t chat_panel_drawn(float scale, float height) {
   }
   if (draw_lines(H)) used = 1;
   // The open panel (and its input box, a text field) keeps its clicks from the map behind it.
-  if (chat_open && input_click && ui_mouse_over(20.0f, H - CHAT_OPEN_TOP, 494.0f, CHAT_OPEN_TOP - 48.0f)) {
+  if (chat_open && ui_mouse_over(20.0f, H - CHAT_OPEN_TOP, 494.0f, CHAT_OPEN_TOP - 48.0f) && input_click) {
     input_click = 0;
     used = 1;
   }
@@ -408,11 +422,4 @@ static int32_t chat_panel_drawn(float scale, float height) {
   return used;
 }
 
-int32_t chat_panel(float scale, float height) {
-  // Closed by its button or by a link that turns the camera, the open chat gives back the place
-  // it stood: the next click there, even before another frame is drawn, is the map's.
-  int32_t mark = ui_claims_mark(), was_open = chat_open;
-  int32_t used = chat_panel_drawn(scale, height);
-  if (was_open && !chat_open) ui_claims_withdraw(mark);
-  return used;
-}
+int32_t chat_panel(float scale, float height) { return chat_panel_drawn(scale, height); }

@@ -13,6 +13,7 @@
 #include "worldui/panel_text.h"
 #include "worldui/social_panels.h"
 #include "worldui/world_screen.h"
+#include "worldui/toolbar_panels.h"
 #include "worldui/worldui.h"
 
 using namespace wpanel;
@@ -93,12 +94,12 @@ static bool can_invite(uint32_t id) {
 // The nick field drawn as a button: the text with a caret blinking twice a second while it has
 // focus, or the hint while it is empty and without focus. 1 when it was clicked.
 int32_t wui_text_field(float x, float y, float w, float h, const char16_t* text, int32_t focus, float size,
-                       int32_t enabled) {
+                       int32_t enabled, UiSite site) {
   char16_t shown[16];
   char16_t* p = wstr_copy_bounded(shown, shown + 14, text);
   if (focus && (math_trunc_int(game_time * 2.0f) & 1)) wstr_copy_bounded(p, shown + 16, u"_");
   const char16_t* label = !text[0] && !focus ? cat(1659) : shown;
-  return ui_button(x, y, w, h, label, enabled, size);
+  return ui_field(x, y, w, h, label, 1, enabled, size, site);
 }
 
 static void status_square(float x, float y, int32_t online) {
@@ -164,6 +165,7 @@ static void contact_row(float C, float y, const uint8_t* c, int32_t tab) {
 // button) ends there: the rest of the panel is drawn in that frame as in any other, with the tab
 // and the page it began the frame with; a tab or a page chosen shows from the next frame on.
 int32_t wui_players_panel(float scale, float width) {
+  ui_window_drawn(&wui_players_window);
   float s = scale, C = width / 2.0f;
   int32_t counts[3] = {wui_contact_count(0), wui_contact_count(1), wui_contact_count(2)};
   int32_t tab = wui_players_tab < 0 || wui_players_tab > 2 ? 0 : wui_players_tab;
@@ -207,11 +209,17 @@ int32_t wui_players_panel(float scale, float width) {
     if (ui_button(C - 60.0f, 768.0f, 50.0f, 32.0f, u"<", page > 0, 18.0f)) wui_players_page = page - 1;
     if (ui_button(C + 10.0f, 768.0f, 50.0f, 32.0f, u">", page < (n + 8) / 9 - 1, 18.0f)) wui_players_page = page + 1;
   }
-  input_click = 0;
   return 1;
 }
 
+// The contact list takes its keys (F closes it, Esc its focused field and then it, Enter adds the
+// typed nick) and its nick field the characters, only while it is drawn.
+UiWindow wui_players_window = {"contact list", [] { return wui_players_open != 0; },
+                               [] { wui_players_open = wui_players_focus = 0; }, wui_players_key,
+                               [](int32_t ch) { return wui_players_nick_char((char16_t)ch); }, 0, 0};
+
 int32_t wui_players_show() {
+  wui_toolbar_window_opened(&wui_players_open);
   wui_players_open = 1;
   wui_players_focus = 0;
   wui_players_page = 0;

@@ -178,15 +178,20 @@ static void test_call_from_env() {
 
 bool wui_duel_popup_up() { return wui_duel_call_id != 0 || duel_invite_time > 0.0f || duel_challenge_state != 0; }
 
+// The duel's pop-ups lie over the screen and take every key: their answers go to the server, and
+// each ends by its answer or its time (kept while the screen does not draw it).
+UiWindow wui_duel_window = {"duel pop-ups", wui_duel_popup_up, nullptr, nullptr, nullptr,
+                            UI_WINDOW_KEPT | UI_WINDOW_MODAL, 0};
+
 int32_t wui_duel_popups() {
   test_call_from_env();
   float scale = ui_scale;
   float W = (float)screen_w / scale;
-  // A popup shown holds every click of the screen, so nothing behind it is hovered either; one
-  // that its answer closed gives back the place it stood.
-  return ui_closing_panel(wui_duel_popup_up, [&] {
-    int32_t r = wui_duel_call_popup(scale, W) || start_popup(scale, W) || waiting_box(scale, W);
-    if (r) ui_claim_screen(wui_duel_popup_up);
-    return r;
-  });
+  // A popup shown holds every click of the screen, so nothing behind it is hovered either.
+  int32_t r = wui_duel_call_popup(scale, W) || start_popup(scale, W) || waiting_box(scale, W);
+  if (r) {
+    ui_claim_screen();
+    ui_window_drawn(&wui_duel_window);
+  }
+  return r;
 }

@@ -266,16 +266,23 @@ static void event_row(float X, float y, int32_t i, int32_t above, bool called) {
     send_request(own ? 2 : 1, r.x, r.y);
 }
 
+// The panel lies over the screen and takes every key (Esc closes it). A co-operative call opens it
+// in whatever state the player is: it is kept until the world or the base draws it.
+UiWindow wui_event_panel_window = {"joint events panel", [] { return wui_event_panel_open != 0; },
+                                   [] { wui_event_panel_open = 0; }, nullptr, nullptr,
+                                   UI_WINDOW_KEPT | UI_WINDOW_MODAL, 0};
+
 void wui_event_panel() {
   float s = ui_scale;
   float W = (float)screen_w / s;
   float X = W / 2.0f;
   float h = wui_event_panel_height();
   float shown_h = math_fmin(h, MAX_HEIGHT);
-  // The interface beneath was drawn without the click or the mouse: only this panel takes them.
+  // The interface beneath was drawn without the click: the panel's layer lies over it.
   ui_click_modal_layer();
+  ui_window_drawn(&wui_event_panel_window);
   bool over = ui_mouse_over(X - 430.0f, 110.0f, 860.0f, shown_h) != 0;
-  if (input_click && !over) {
+  if (ui_window_click(&wui_event_panel_window) && !over) {
     wui_event_panel_open = 0;
     input_click = 0;
     return;

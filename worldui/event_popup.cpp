@@ -21,6 +21,7 @@
 #include "world/ship.h"
 #include "world/world.h"
 #include "worldui/world_screen.h"
+#include "worldui/worldui.h"
 
 // Language-block texts (byte positions) of the four kinds: the title, the three situations and
 // the two answers.
@@ -146,6 +147,11 @@ static void info_lines(float X, float H, int32_t kind) {
   }
 }
 
+// The server's question takes every key while it shows: it is answered by its buttons or by its
+// time running out (the server waits for either), so it stays open while the screen does not draw it.
+UiWindow wui_event_prompt_window = {"server's question", [] { return world_event_prompt.active != 0; }, nullptr,
+                                    nullptr, nullptr, UI_WINDOW_KEPT | UI_WINDOW_MODAL, 0};
+
 int32_t wui_event_popup(float scale, float W) {
   WorldEventPrompt& p = world_event_prompt;
   float t = game_time;
@@ -187,7 +193,8 @@ int32_t wui_event_popup(float scale, float W) {
   if (input_click && world_click_guard()) input_click = 0;
 
   ui_panel((X - 340.0f) * s, (H - 310.0f) * s, 680.0f * s, 210.0f * s, 0.95f);
-  ui_claim_screen([] { return world_event_prompt.active != 0; });  // it takes every click while it shows
+  ui_claim_screen();  // it takes every click while it shows
+  ui_window_drawn(&wui_event_prompt_window);
   ui_fill_rect((X - 340.0f) * s, (H - 310.0f) * s, 6.0f * s, 210.0f * s, colour[0], colour[1], colour[2], 1.0f);
   event_popup_text_at(X, H - 300.0f, 30.0f, net_lang(k_titles[kind - 1]), colour, 1.0f);
 

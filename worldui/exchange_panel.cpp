@@ -21,6 +21,7 @@
 #include "worldui/panel_text.h"
 #include "worldui/trade_panels.h"
 #include "worldui/world_hud.h"
+#include "worldui/worldui.h"
 
 using namespace wpanel;
 
@@ -267,14 +268,19 @@ void wui_send_partner_command(int32_t sub, int32_t value) {
   net_send(m, 32);
 }
 
+// The exchange is a session with the partner that the server keeps: it stays open while the
+// screen does not draw it, and takes no key of its own.
+UiWindow wui_exchange_window = {"exchange", [] { return net_exchange.active != 0; }, nullptr, nullptr, nullptr,
+                                UI_WINDOW_KEPT, 0};
+
 int32_t wui_exchange_panel(float scale, float width) {
   (void)scale;
+  ui_window_drawn(&wui_exchange_window);
   float C = wui_window_centre(width, 551.0f);
   send_changes();
   // A click one of the three parts takes leaves the others drawn in that frame.
   goods_panel(C);
   stock_rows(C);
   resource_panel(C);
-  input_click = 0;
   return 1;
 }

@@ -12,6 +12,7 @@
 #include "worldui/group_state.h"
 #include "worldui/panel_text.h"
 #include "worldui/social_panels.h"
+#include "worldui/toolbar_panels.h"
 #include "worldui/worldui.h"
 
 using namespace wpanel;
@@ -208,6 +209,7 @@ static void members_tab(float C) {
 // button) ends there: the rest of the panel is drawn in that frame as in any other, on the tab
 // it began the frame with; the server's answer or the tab chosen shows from the next frame on.
 int32_t wui_group_panel(float scale, float width) {
+  ui_window_drawn(&wui_group_window);
   float s = scale, C = width / 2.0f;
   bool member = group_state[GRP_IN_GROUP] != 0;
   int32_t tab = wui_group_tab < 0 || wui_group_tab > 4 ? 0 : wui_group_tab;
@@ -228,17 +230,19 @@ int32_t wui_group_panel(float scale, float width) {
     if (tab != 0) return wui_group_tab_page(C, tab);
     members_tab(C);
   }
-  input_click = 0;
   return 1;
 }
+
+// The group window takes its keys (G closes it, Esc its focused field and then it, Enter invites)
+// and its fields the characters, only while it is drawn.
+UiWindow wui_group_window = {"group", [] { return wui_group_open != 0; }, [] { wui_group_open = wui_group_focus = 0; },
+                             wui_group_key, [](int32_t ch) { return wui_group_fields_char((char16_t)ch); }, 0, 0};
 
 void wui_group_toggle() {
   wui_group_focus = 0;
   wui_group_open = !wui_group_open;
   if (!wui_group_open) return;
-  wui_list70_open = 0;
-  wui_shop_open = 0;
-  wui_players_open = 0;
+  wui_toolbar_window_opened(&wui_group_open);
   wui_send_msg75(SUB_REQUEST_STATE, 0, nullptr);
 }
 

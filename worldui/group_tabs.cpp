@@ -405,6 +405,5 @@ int32_t wui_group_tab_page(float C, int32_t tab) {
   else if (tab == 2) storage_tab(C);
   else if (tab == 3) schedule_tab(C);
   else standing_tab(C);
-  input_click = 0;
   return 1;
 }

@@ -26,8 +26,10 @@ int32_t wui_own_objects(int32_t cells[][2], int32_t* levels, int32_t* kinds);
 
 // ---- alert list ----
 // The server's site alerts (the pending item list) and the sites that can be attacked now; while
-// it is expanded (alerts_open, world/scene/overlays.h) the site action cells are marked.
-float wui_alert_list(float x, float y, float width);
+// it is expanded (alerts_open, world/scene/overlays.h) the site action cells are marked. Drawn
+// at (x, y) units, it returns the y below it, which never passes bottom: the rows that would are
+// left out and counted under the last one shown.
+float wui_alert_list(float x, float y, float width, float bottom);
 // Server sites (of the first 4000 records) with an active part.
 int32_t wui_count_active_sites();
 // The row text of a site: its kind's name, the direction to it and either the marked-site text

@@ -22,6 +22,7 @@
 #include "squad/workshop.h"
 #include "ui/ui.h"
 #include "worldui/panel_text.h"
+#include "worldui/toolbar_panels.h"
 #include "worldui/trade_panels.h"
 #include "worldui/world_hud.h"
 #include "worldui/worldui.h"
@@ -240,7 +241,7 @@ void price_field(float C) {
   // The caret blinks on during odd half-seconds.
   if (wui_shop_amount_focus && (math_floor_int(game_time * 2.0f) & 1)) field.add(u"_");
   // The field and its two steps end where the quantity row's last button ends, inside the pane.
-  if (ui_button(C + 210.0f, 376.0f, 180.0f, 38.0f, field.text(), 1, 20.0f)) wui_shop_amount_focus = 1;
+  if (ui_field(C + 210.0f, 376.0f, 180.0f, 38.0f, field.text(), 1, 1, 20.0f)) wui_shop_amount_focus = 1;
   if (wui_shop_amount_focus) market_fill(C + 220.0f, 412.0f, 160.0f, 3.0f, MARKET_GOLD[0], MARKET_GOLD[1], MARKET_GOLD[2], 1.0f);
   int32_t step = shift_held() ? 100 : 10;
   if (ui_button(C + 396.0f, 376.0f, 44.0f, 38.0f, u" - ", wui_shop_amount >= 2, 18.0f)) {
@@ -429,10 +430,16 @@ void wui_shop_request() {
   wui_shop_send(0, a, b, 0, 0, 0);
 }
 
+// The market takes its keys (R closes it, Esc its price field and then it, Enter lists the goods
+// chosen) and its price field the digits, only while it is drawn.
+UiWindow wui_market_window = {"market", [] { return wui_shop_open != 0; },
+                              [] { wui_shop_open = wui_shop_amount_focus = 0; }, wui_shop_key,
+                              [](int32_t ch) { return wui_shop_amount_char((char16_t)ch); }, 0, 0};
+
 void wui_shop_toggle() {
   wui_shop_open = !wui_shop_open;
   if (!wui_shop_open) return;
-  wui_players_open = 0;
+  wui_toolbar_window_opened(&wui_shop_open);
   wui_camera_focus_release();
   wui_shop_amount_focus = 0;
   wui_shop_request();
@@ -559,6 +566,7 @@ int32_t wui_shop_key(int32_t vk) {
 // ---- the window ----
 
 int32_t wui_shop_panel(float scale, float width) {
+  ui_window_drawn(&wui_market_window);
   float C = wui_window_centre(width, 520.0f);
   // A server event answered while the panel is open: ask sooner, and after a sale go back to the
   // list with nothing selected.
@@ -599,6 +607,5 @@ int32_t wui_shop_panel(float scale, float width) {
   if (wui_shop_tab == SHOP_TAB_OFFERS) offers_tab(C);
   else if (wui_shop_tab == SHOP_TAB_SELL) sell_tab(C);
   else own_tab(C);
-  input_click = 0;
   return 1;
 }

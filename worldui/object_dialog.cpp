@@ -212,6 +212,25 @@ bool fight_allowed(int32_t sub, int32_t x, int32_t y, const uint8_t* ship) {
   return true;
 }
 
+// Whether the dialog can be left: a raid the player must fight and an ambush cannot.
+static bool dialog_leavable() {
+  int32_t sub = world_substate;
+  return !((sub == 4 && !world_event_prompt.raid) || (sub == 1 && wui_ambush_flag));
+}
+
+// The dialog's Leave, where it is offered.
+static void dialog_leave() {
+  if (!dialog_leavable()) return;
+  world_substate = 0;
+  world_event_prompt.raid = 0;
+}
+
+static int32_t dialog_key(int32_t vk) {
+  if (vk != 0x1B) return 0;
+  dialog_leave();
+  return 1;
+}
+
 // ---- another airship --------------------------------------------------------------------------------
 
 int32_t ship_dialog(const Frame& F, int32_t x, int32_t y, const uint8_t* ship, bool f) {
@@ -296,12 +315,10 @@ int32_t other_dialog(const Frame& F, int32_t sub, int32_t x, int32_t y, bool f) 
     float bx = F.X + (mode == 0 ? -310.0f : -100.0f) * F.k;
     if (wui_dialog_button(bx, 750.0f, 200.0f * F.k, cat(mode == 0 ? 1295 : 1296), e)) world_begin_encounter(kind, mode);
   }
-  bool ambush = sub == 1 && wui_ambush_flag;
-  if (ambush) centred(F, 722.0f, 19.0f, lang(L_FORCED), WARN);
-  bool held = (sub == 4 && !world_event_prompt.raid) || ambush;
+  if (sub == 1 && wui_ambush_flag) centred(F, 722.0f, 19.0f, lang(L_FORCED), WARN);
+  bool held = !dialog_leavable();
   if (wui_dialog_button(F.X + 110.0f * F.k, 750.0f, 200.0f * F.k, held ? lang(L_NO_LEAVE) : cat(1280), !held)) {
-    world_substate = 0;
-    world_event_prompt.raid = 0;
+    dialog_leave();
     return 1;
   }
   input_click = 0;
@@ -338,9 +355,16 @@ bool wui_object_dialog_box(float W, float box[4]) {
   return true;
 }
 
+// A dialog that cannot be left (the raid the player must fight, an ambush) stays open while a frame
+// does not draw it: the player comes back to it.
+UiWindow wui_object_dialog_window = {"dialog of what the airship met",
+                                     [] { return world_substate != 0 && world_substate != 10 && world_substate != 12; },
+                                     dialog_leave, dialog_key, nullptr, 0, 0, [] { return !dialog_leavable(); }};
+
 int32_t wui_object_dialog(float scale, float W) {
   int32_t sub = world_substate;
   if (sub == 0 || sub == 10 || sub == 12) return 0;
+  ui_window_drawn(&wui_object_dialog_window);
   ui_set_tall_offset(844.0f);
   // Between the chat and the right-hand column; narrowed where they leave less than 660 units.
   BottomDialog place = bottom_dialog_place(W, 660.0f);
@@ -352,7 +376,7 @@ int32_t wui_object_dialog(float scale, float W) {
   float top = special ? 600.0f : 640.0f;
   ui_panel((F.X - F.w / 2.0f) * scale, top * scale, F.w * scale, (DIALOG_BOTTOM - top) * scale, 0.95f);
   // It takes every click while it is open.
-  ui_claim_screen([] { return world_substate != 0 && world_substate != 10 && world_substate != 12; });
+  ui_claim_screen();
   Line t;
   title_of(sub, x, y, ship, t);
   float size = special || F.w < 660.0f ? fit_size(t.text(), 32.0f, 18.0f, F.w - 30.0f) : 32.0f;

@@ -101,9 +101,12 @@ void targets(const Panel& P, const WorldObjectView& o, int32_t object, float dy)
     wui_tab_target_page = wui_tab_target_page + 1 >= pages ? 0 : wui_tab_target_page + 1;
 }
 
-int32_t small_kinds(const Panel& P, int32_t object, const WorldObjectView& o, int32_t base_tab) {
+int32_t small_kinds(const Panel& P, int32_t object, const WorldObjectView& o, int32_t base_tab, float bottom) {
   bool owner = o.owner == account_id;
+  // On the base's outposts page the panel reaches no further down than the page's list would (its
+  // targets end 134 units above its own bottom).
   int32_t height = o.kind == 0 ? 356 : base_tab ? 890 : 644;
+  if (base_tab && o.kind != 0 && bottom > 0.0f) height = math_imin(height, math_trunc_int(bottom - P.y));
   float s = ui_scale;
   ui_panel(P.x * s, P.y * s, P.w * s, (float)height * s, 0.9f);
   title(P, o, true, o.level, 23.0f);
@@ -210,9 +213,9 @@ void wui_send_object_msg(int32_t sub, const uint8_t* record, int32_t v0, int32_t
   wui_send_cell_scan(sub, record[12], record[13], msg_i32(record, 4), msg_i32(record, 8), v0, v1);
 }
 
-int32_t wui_object_panel(float x, float y, float width, int32_t object, int32_t base_tab) {
+int32_t wui_object_panel(float x, float y, float width, int32_t object, int32_t base_tab, float bottom) {
   WorldObjectView o;
   if (!wui_object_read(object, &o) || o.kind < 0) return 0;
   Panel P{x, y, width, x + 16.0f, width - 32.0f};
-  return o.kind <= 1 ? small_kinds(P, object, o, base_tab) : large_kinds(P, object, o);
+  return o.kind <= 1 ? small_kinds(P, object, o, base_tab, bottom) : large_kinds(P, object, o);
 }

@@ -29,6 +29,7 @@
 #include "worldui/outposts.h"
 #include "worldui/panel_text.h"
 #include "worldui/world_screen.h"
+#include "worldui/worldui.h"
 
 using namespace wpanel;
 
@@ -39,6 +40,12 @@ int32_t wui_outpost_abandon = 0;
 int32_t wui_outpost_base_tab = 0;
 WorldCellXY wui_visited_cells[WUI_VISITED_MAX];
 int32_t wui_visited_count = 0;
+
+// The list of candidate cells and the abandoning's confirmation of the own base's panel.
+UiWindow wui_outpost_search_window = {"outpost search", [] { return wui_outpost_search_open != 0; },
+                                      [] { wui_outpost_search_open = 0; }, nullptr, nullptr, 0, 0};
+UiWindow wui_outpost_abandon_window = {"abandoning's confirmation", [] { return wui_outpost_abandon != 0; },
+                                       [] { wui_outpost_abandon = 0; }, nullptr, nullptr, 0, 0};
 
 namespace {
 
@@ -285,6 +292,10 @@ void own_panel(const Panel& P, int32_t slot, int32_t base_tab, float* drawn) {
   float H = (float)screen_h / ui_scale;
   bool compact = P.y + panel_height(o, slot, false) > H - 150.0f;
   float height = panel_height(o, slot, compact);
+  // The search opens and closes by its button further down: the frame of the click still draws
+  // the panel's rows as they were, inside the panel drawn to the height it began with, and the
+  // candidates show (or go) from the next frame.
+  const bool search_shown = wui_outpost_search_open != 0;
   float s = ui_scale;
   ui_panel(P.x * s, P.y * s, P.w * s, height * s, 0.9f);
   *drawn = height;
@@ -330,7 +341,7 @@ void own_panel(const Panel& P, int32_t slot, int32_t base_tab, float* drawn) {
     wui_send_cell_action(10, 0, 0, 0);
     wui_outpost_search_time = game_time;
   }
-  if (wui_outpost_search_open) ui_fill_rect(P.tx * s, (y + 36.0f) * s, half * s, 3.0f * s, 1.0f, 0.72f, 0.25f, 1.0f);
+  if (search_shown) ui_fill_rect(P.tx * s, (y + 36.0f) * s, half * s, 3.0f * s, 1.0f, 0.72f, 0.25f, 1.0f);
   bool home = wui_outpost_home == slot + 1;
   int32_t home_enabled = active && o.route_count < rule(2654);
   if (ui_button(P.tx + half + 16.0f, y, half, 34.0f, lang(home ? L_HOME_IS : L_HOME_SET), home_enabled, 16.0f)) {
@@ -344,7 +355,10 @@ void own_panel(const Panel& P, int32_t slot, int32_t base_tab, float* drawn) {
     }
   }
   y += 42.0f;
-  if (wui_outpost_search_open) y = candidates(P, o, slot, y);
+  if (search_shown) {
+    ui_window_drawn(&wui_outpost_search_window);
+    y = candidates(P, o, slot, y);
+  }
   y = level_block(P, o, y);
   if (!compact) y = log_block(P, o, y);
 
@@ -352,6 +366,7 @@ void own_panel(const Panel& P, int32_t slot, int32_t base_tab, float* drawn) {
     if (ui_button(P.tx, y + 6.0f, P.tw, 36.0f, lang(L_ABANDON), 1, 16.0f)) wui_outpost_abandon = 1;
     return;
   }
+  ui_window_drawn(&wui_outpost_abandon_window);
   line(P, y + 6.0f, 16.0f, lang(L_ABANDON_WARN), WARN);
   if (ui_button(P.tx, y + 40.0f, half, 38.0f, cat(2333), 1, 17.0f)) {
     wui_send_cell_action(5, 0, o.x, o.y);
@@ -427,22 +442,14 @@ float wui_outpost_panel(float x, float y, float width, int32_t outpost, int32_t 
     line(P, y + 54.0f, 17.0f, lang(L_FOREIGN), DIM);
     return y + 112.0f;
   }
-  int32_t mark = ui_claims_mark();
   float drawn = 0.0f;
   own_panel(P, slot, base_tab, &drawn);
   const Outpost& o = outposts[slot];
   float H = (float)screen_h / ui_scale;
   bool compact = y + panel_height(o, slot, false) > H - 150.0f;
-  float height = panel_height(o, slot, compact);
-  // The search and the abandoning's confirmation open and close by the panel's own buttons, and
-  // the panel is drawn to its new height from the next frame: until then it holds that place,
-  // so that the next click below a search just closed is the map's.
-  if (height != drawn) {
-    float s = ui_scale;
-    ui_claims_withdraw(mark);
-    ui_claim_clicks(x * s, y * s, width * s, height * s);
-  }
-  return y + height + 8.0f;
+  // The search and the abandoning's confirmation open and close by the panel's own buttons: what
+  // stands under the panel moves to its new height from the next frame on.
+  return y + panel_height(o, slot, compact) + 8.0f;
 }
 
 void wui_outpost_queue_pump() {

@@ -567,7 +567,7 @@ void own_list(const TabFrame& F, const OwnEntry* list, int32_t n) {
 
 }  // namespace
 
-void wui_outposts_tab(float x, float w) {
+void wui_outposts_tab(float x, float w, float bottom) {
   (void)w;
   wui_outpost_queue_pump();
   float W = (float)screen_w / ui_scale, H = (float)screen_h / ui_scale;
@@ -587,7 +587,7 @@ void wui_outposts_tab(float x, float w) {
       wui_tab_object = -1;
       return;
     }
-    wui_object_panel(x, 130.0f, wp, wui_tab_object, 1);
+    wui_object_panel(x, 130.0f, wp, wui_tab_object, 1, bottom);
     return;
   }
   wui_tab_object = -1;
@@ -595,7 +595,8 @@ void wui_outposts_tab(float x, float w) {
   TabFrame F;
   F.x = x;
   F.wp = wp;
-  F.H = H;
+  // The list is laid out for a screen whose bottom stands 24 units below its own.
+  F.H = bottom > 0.0f ? bottom + 24.0f : H;
   F.cols = wp >= 860.0f ? 2 : 1;
   F.cw = F.cols == 2 ? (wp - 48.0f) / 2.0f : wp - 32.0f;
   int32_t kinds = outposts_tab_rule(1496) > 0 ? 7 : 6;
@@ -603,7 +604,7 @@ void wui_outposts_tab(float x, float w) {
   OwnEntry list[WUI_OWN_ENTRIES_MAX];
   int32_t n = collect_own(list);
   float s = ui_scale;
-  float height = n > 0 ? H - 24.0f - 84.0f : 116.0f * (float)F.rows + 64.0f;
+  float height = n > 0 ? F.H - 24.0f - 84.0f : 116.0f * (float)F.rows + 64.0f;
   ui_panel(x * s, 84.0f * s, wp * s, height * s, 0.9f);
   text_at(x + 16.0f, 98.0f, 25.0f, cat(1455), TITLE, 1.0f, 0);
   wui_free_cell_search();

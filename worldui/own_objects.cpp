@@ -16,6 +16,7 @@
 #include "worldui/holdings.h"
 #include "worldui/panel_text.h"
 #include "worldui/toolbar_panels.h"
+#include "worldui/worldui.h"
 
 using namespace wpanel;
 
@@ -55,6 +56,9 @@ int32_t wui_own_objects(int32_t cells[][2], int32_t* levels, int32_t* kinds) {
   return n;
 }
 
+UiWindow wui_objects_window = {"own objects", [] { return objects_open != 0; }, [] { objects_open = 0; }, nullptr,
+                               nullptr, 0, 0};
+
 int32_t wui_own_objects_panel(float scale, float W) {
   if (!online_mode) return 0;
   static int32_t cells[WUI_OWN_OBJECTS_MAX][2], levels[WUI_OWN_OBJECTS_MAX], kinds[WUI_OWN_OBJECTS_MAX];
@@ -84,6 +88,7 @@ int32_t wui_own_objects_panel(float scale, float W) {
   }
   float dy = top - 84.0f;  // below an invitation it opened under
   ui_panel(L * scale, top * scale, (R - L) * scale, height * scale, 0.92f);
+  ui_window_drawn(&wui_objects_window);
 
   int32_t hovered = -1;
   for (int32_t i = 0; i < rows; i++) {
@@ -121,6 +126,6 @@ int32_t wui_own_objects_panel(float scale, float W) {
       return 1;
     }
   }
-  if (input_click) objects_open = 0;  // the click goes on to what lies under it
+  if (ui_window_click(&wui_objects_window)) objects_open = 0;  // the click goes on to what lies under it
   return 0;
 }

@@ -118,6 +118,7 @@ bool buildable(int32_t cx, int32_t cy) {
 }
 
 void kind_selection(float W, float H, int32_t cx, int32_t cy) {
+  ui_window_drawn(&wui_object_choice_window);
   bool outposts = outposts_offered();
   float height = outposts ? 758.0f : 734.0f, step = outposts ? 98.0f : 110.0f;
   float X = (W - 680.0f) / 2.0f, T = math_fmin(92.0f, (H - height) / 2.0f);
@@ -165,6 +166,7 @@ void kind_selection(float W, float H, int32_t cx, int32_t cy) {
 }
 
 void remove_confirmation(float W, int32_t cx, int32_t cy) {
+  ui_window_drawn(&wui_object_choice_window);
   float X = (W - 600.0f) / 2.0f, s = ui_scale;
   ui_panel(X * s, 220.0f * s, 600.0f * s, 230.0f * s, 0.96f);
   text_at(X + 20.0f, 238.0f, fit_size(net_cat(2331), 26.0f, 12.0f, 560.0f), net_cat(2331), TITLE, 1.0f, 0);
@@ -212,6 +214,10 @@ int32_t wui_squad_travel_minutes(int32_t base, int64_t d) {
   return clamp32((int64_t)data_rules[2651] + beyond * (int64_t)data_rules[2652]);
 }
 
+// The kind selection and the removal's confirmation of the details view.
+UiWindow wui_object_choice_window = {"object choice", [] { return object_dialog != 0; }, [] { object_dialog = 0; },
+                                     nullptr, nullptr, 0, 0};
+
 float wui_object_buttons(float x, float y, float width, int32_t cx, int32_t cy) {
   int32_t fx, fy;
   if (!online_mode || data_rules[509] == 0 || !wui_focus_target(&fx, &fy) || world_substate != 0) {
@@ -220,20 +226,16 @@ float wui_object_buttons(float x, float y, float width, int32_t cx, int32_t cy) 
   }
   answer_for(cx, cy);
   float W = (float)screen_w / ui_scale, H = (float)screen_h / ui_scale;
-  // The removal's confirmation, the kind selection and the squad's target panel close by their
-  // own buttons: closed, each gives back the place it stood.
-  auto dialog_open = [] { return object_dialog != 0; };
   if (object_dialog == 2) {
-    ui_closing_panel(dialog_open, [&] { remove_confirmation(W, cx, cy); });
+    remove_confirmation(W, cx, cy);
     return 458.0f;
   }
   if (object_dialog == 1) {
-    ui_closing_panel(dialog_open, [&] { kind_selection(W, H, cx, cy); });
+    kind_selection(W, H, cx, cy);
     return y;
   }
   if (build_or_remove(x, y, width, cx, cy)) y += 46.0f;
-  return ui_closing_panel([] { return wui_outpost_home != 0; },
-                          [&] { return wui_squad_target_panel(x, y, width, cx, cy); });
+  return wui_squad_target_panel(x, y, width, cx, cy);
 }
 
 float wui_outpost_row(float x, float y, float width, int32_t cx, int32_t cy) {

@@ -27,6 +27,7 @@
 #include "world/server_lists.h"
 #include "world/world.h"
 #include "worldui/panel_text.h"
+#include "worldui/worldui.h"
 
 using namespace wpanel;
 
@@ -256,7 +257,26 @@ void wui_poi_info(int32_t poi, float scale, float width) {
 
 // ---- the dialog ---------------------------------------------------------------------------------
 
+// The dialog closes as its Close button does: its request to the server is dropped.
+static void poi_close() {
+  drop_request();
+  world_substate = 0;
+  wui_poi_dialog_index = -1;
+  poi_page = 0;
+}
+
+// Esc is the dialog's Back, or its Close on the first page.
+static int32_t poi_key(int32_t vk) {
+  if (vk != 0x1B) return 0;
+  if (poi_page == 1) poi_page = 0;
+  else poi_close();
+  return 1;
+}
+
+UiWindow wui_poi_window = {"point of interest", [] { return world_substate == 10; }, poi_close, poi_key, nullptr, 0, 0};
+
 int32_t wui_poi_dialog(float scale, float width) {
+  ui_window_drawn(&wui_poi_window);
   const float s = scale;
   // Between the chat and the right-hand column: on the narrower screens the dialog is narrowed to
   // the room between them, its lines shrunk and its buttons scaled to its width.
@@ -392,13 +412,8 @@ int32_t wui_poi_dialog(float scale, float width) {
   // 13. Back, or close.
   if (wui_dialog_button(C + 30.0f * k, 756.0f + drop, 290.0f * k, cat(poi_page == 1 ? 2495 : 2496), 1)) {
     acted = 1;
-    if (poi_page == 1) {
-      poi_page = 0;
-    } else {
-      drop_request();
-      world_substate = 0;
-      wui_poi_dialog_index = -1;
-    }
+    if (poi_page == 1) poi_page = 0;
+    else poi_close();
   }
   // A click on the dialog goes no further than the dialog.
   if (ui_mouse_over(C - w / 2.0f, PANEL_TOP, w, panel_h) && input_click) input_click = 0;

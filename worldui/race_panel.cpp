@@ -24,6 +24,7 @@
 #include "world/world.h"
 #include "worldui/panel_text.h"
 #include "worldui/toolbar_panels.h"
+#include "worldui/worldui.h"
 
 using namespace wpanel;
 
@@ -334,21 +335,24 @@ bool race_trip_panel_due() {
   return race_travel_target_set && trip_reached(tx, ty) && race_is_start_cell(tx, ty);
 }
 
-int32_t race_start_button(float s, float W) {
-  if (race_travel_target_set) {
-    int32_t tx = race_travel_target_x, ty = race_travel_target_y;
-    bool heading_there = ship_dest_x == tx && ship_dest_y == ty;
-    if (ship_dest_set && !heading_there && !ship_on(ship_dest_x, ship_dest_y)) {
-      race_travel_target_set = 0;
-    } else if (trip_reached(tx, ty)) {
-      // The start's panel opens on arrival, not by a click: the icon is drawn on, and the frame's
-      // click, if one came, is left to what it was made on.
-      race_travel_target_set = 0;
-      if (race_is_start_cell(tx, ty)) race_open_panel_at(tx, ty);
-    } else if (!heading_there) {
-      race_travel_target_set = 0;  // stopped short of the start: the trip was called off
-    }
+void race_trip_arrival() {
+  if (!race_travel_target_set) return;
+  int32_t tx = race_travel_target_x, ty = race_travel_target_y;
+  bool heading_there = ship_dest_x == tx && ship_dest_y == ty;
+  if (ship_dest_set && !heading_there && !ship_on(ship_dest_x, ship_dest_y)) {
+    race_travel_target_set = 0;
+  } else if (trip_reached(tx, ty)) {
+    // The start's panel opens on arrival, not by a click: the frame's click, if one came, is left
+    // to what it was made on (the panel takes none in its first frame).
+    race_travel_target_set = 0;
+    if (race_is_start_cell(tx, ty)) race_open_panel_at(tx, ty);
+  } else if (!heading_there) {
+    race_travel_target_set = 0;  // stopped short of the start: the trip was called off
   }
+}
+
+int32_t race_start_button(float s, float W) {
+  race_trip_arrival();
   race_toolbar_shown = race_column_shown = 0;
   if (!race_find_start_near_ship()) return 0;
   race_toolbar_shown = race_column_shown = 1;
@@ -433,7 +437,11 @@ bool race_panel_box(float W, float box[4]) {
   return true;
 }
 
+UiWindow wui_race_panel_window = {"race panel", [] { return world_substate == 12; }, [] { world_substate = 0; },
+                                  nullptr, nullptr, 0, 0};
+
 void race_panel(float s, float W) {
+  ui_window_drawn(&wui_race_panel_window);
   race_keep_alive();
   bool live = live_enabled();
   float B = panel_height();
@@ -443,7 +451,7 @@ void race_panel(float s, float W) {
   const BottomDialog place = bottom_dialog_place(W, 840.0f);
   float cx = place.X;
   ui_panel((cx - place.w / 2.0f) * s, T * s, place.w * s, B * s, 0.95f);
-  ui_claim_screen([] { return world_substate == 12; });  // it takes every click while it is open
+  ui_claim_screen();  // no cell of the map behind or beside it is picked while it is open
   bool h = (race_lobby_ready && race_lobby_a != 0) ||
            (race_marked_flag && race_marked_x == race_lobby_cell_x && race_marked_y == race_lobby_cell_y);
   bool seeded = panel_seeded();
@@ -496,7 +504,6 @@ void race_panel(float s, float W) {
     world_substate = 0;
     return;
   }
-  input_click = 0;
 }
 
 void race_results_panel(float x, float y, float s) {

@@ -108,8 +108,11 @@ static void keep_held_age(float now) {
 // is drawn after the radio panel and so over it: it covers the panel where their rectangles share
 // any ground. Their places depend on the screen's shape (they narrow between the two columns or
 // move right of the centre), the landmark dialog's height on its rows and the panel's top on its
-// message. top: the panel's top in units; it spans x from W - 570 to W - 20 and ends at bottom.
+// message. The right-hand column, drawn before it, reaches down into its place under a tall cell
+// panel with the alert list or the small group's box: the panel would stand over their rows and
+// buttons. top: the panel's top in units; it spans x from W - 570 to W - 20 and ends at bottom.
 static bool dialog_over_the_panel(float W, float top, float bottom) {
+  if (wui_right_column_bottom() > top) return true;
   float box[4];
   if (!race_panel_box(W, box) && !wui_poi_dialog_box(W, box) && !wui_object_dialog_box(W, box)) return false;
   return box[0] < W - 20.0f && box[2] > W - 570.0f && box[1] < bottom && box[3] > top;
@@ -135,8 +138,9 @@ void wui_advisor_draw(float scale, float W, float H) {
   }
   float D = h2 + (has_cell ? 18.0f : 0.0f);
   float E = B - (D + 82.0f);
-  // While such a dialog is open the panel waits with its message, neither drawn nor clicked, and
-  // its time on the screen stands still: the player reads it once the dialog is closed.
+  // While such a dialog is open (or the column reaches there) the panel waits with its message,
+  // neither drawn nor clicked, and its time on the screen stands still: the player reads it once
+  // the dialog is closed.
   if (dialog_over_the_panel(W, E, B)) {
     if (s_held_age < 0.0f || voice_radio_last_time != s_held_start) {
       s_held_age = math_fmax(0.0f, now - voice_radio_last_time);

@@ -11,6 +11,7 @@
 #include "ui/ui.h"
 #include "worldui/panel_text.h"
 #include "worldui/trade_panels.h"
+#include "worldui/worldui.h"
 
 using namespace wpanel;
 
@@ -30,7 +31,11 @@ void text(float x, float y, float size, const char16_t* t, const float* rgb, int
 
 // The panel holds the screen while it is open; a row's button that takes the click leaves the
 // other rows and the note under them drawn in that frame.
+UiWindow wui_row_list_window = {"row list", [] { return wui_list70_open != 0; }, [] { wui_list70_open = 0; }, nullptr,
+                                nullptr, 0, 0};
+
 int32_t wui_row_list_panel(float scale, float width) {
+  ui_window_drawn(&wui_row_list_window);
   float C = width / 2.0f;
   int32_t n = math_imax(0, math_imin(net_row_list.count, ROW_LIST_MAX));
   float h = 96.0f * (float)n + 170.0f;
@@ -70,6 +75,5 @@ int32_t wui_row_list_panel(float scale, float width) {
     }
   }
   ui_text_wrapped(C - 356.0f, top + 96.0f * (float)n + 106.0f, 712.0f, 14.0f, cat(1792), DIM[0], DIM[1], DIM[2]);
-  input_click = 0;
   return 1;
 }

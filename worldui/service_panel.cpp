@@ -15,8 +15,10 @@
 #include "net/social.h"
 #include "race/race.h"
 #include "squad/base.h"
+#include "worldui/chat.h"
 #include "worldui/panel_text.h"
 #include "worldui/toolbar_panels.h"
+#include "worldui/worldui.h"
 
 using namespace wpanel;
 
@@ -162,6 +164,12 @@ int32_t service_body(float X, float W) {
     service_open = 0;
     return 0;
   }
+  // A long log reaches down beside the open chat's place in the lower left (from H - 490, to x 514):
+  // there the panel stands right of it, 10 units clear, narrowed to the room left of the column.
+  if (top + h > (float)screen_h / ui_scale - CHAT_OPEN_TOP - 10.0f && x < CHAT_RIGHT + 10.0f) {
+    x = CHAT_RIGHT + 10.0f;
+    pw = math_fmin(pw, W - RIGHT_COLUMN - x);
+  }
   float dy = top - 84.0f;
   float narrower = (float)PANEL_W - pw;
   float s = ui_scale;
@@ -207,8 +215,9 @@ int32_t service_body(float X, float W) {
     service_sent = 1;
     return 1;
   }
-  if (!input_click) return 0;
-  if (!ui_mouse_over(x, top, pw, h)) {
+  bool over = ui_mouse_over(x, top, pw, h) != 0;
+  if (!ui_window_click(&wui_service_window)) return 0;
+  if (!over) {
     service_open = 0;  // the click goes on to what lies under it
     return 0;
   }
@@ -217,6 +226,9 @@ int32_t service_body(float X, float W) {
 }
 
 }  // namespace
+
+UiWindow wui_service_window = {"timed service", [] { return service_open != 0; }, [] { service_open = 0; }, nullptr,
+                               nullptr, 0, 0};
 
 int32_t wui_service_panel(float scale, float width) {
   if (!online() || !service_known) {
@@ -243,5 +255,6 @@ int32_t wui_service_panel(float scale, float width) {
     service_open = 0;
     return 0;
   }
+  ui_window_drawn(&wui_service_window);
   return service_body(X, W);
 }

@@ -170,7 +170,7 @@ float wui_ship_cards(float x, float y, float width, uint32_t player_id) {
     ui_fill_rect(x * s, (y + h + 38.0f) * s, bw * s, 28.0f * s, 0.05f, 0.07f, 0.1f, 0.92f);
     text_at(x + 10.0f, y + h + 44.0f, 14.0f, l.text(), NORMAL, 1.0f, 0);
   }
-  if (input_click && ui_mouse_over(x, y, width, h + 34.0f)) input_click = 0;
+  if (ui_mouse_over(x, y, width, h + 34.0f) && input_click) input_click = 0;
   return h + 34.0f;
 }
 

@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+#include "ui/ui.h"
+
 // ---- texts from the server ----
 // Copies at most max units of a nick or name the server sent (stopping at its zero), keeping
 // only characters the interface font draws, so no colour code or control character of another
@@ -34,9 +36,10 @@ void wui_send_msg40(int32_t sub, int32_t value, const char16_t* nick);
 // dst needs room for two catalogue texts and a number.
 char16_t* wui_last_seen_text(char16_t* dst, uint32_t seconds);
 // A text field drawn as a button: the text with a caret blinking twice a second while it has
-// focus, or the hint (catalogue text 1659) while it is empty and without focus; 1 when clicked.
+// focus, or the hint (catalogue text 1659) while it is empty and without focus; 1 when clicked. It
+// is known from one frame to the next by where the code asks for it, whatever it shows.
 int32_t wui_text_field(float x, float y, float w, float h, const char16_t* text, int32_t focus, float size,
-                       int32_t enabled);
+                       int32_t enabled, UiSite site = UI_HERE);
 // The entries of a kind (0 friend, 1 request, 2 blocked) in the contact list.
 int32_t wui_contact_count(int32_t kind);
 

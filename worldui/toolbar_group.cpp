@@ -24,8 +24,10 @@
 #include "world/world.h"
 #include "worldui/holdings.h"
 #include "worldui/panel_text.h"
+#include "worldui/poi_dialog.h"
 #include "worldui/social_panels.h"
 #include "worldui/toolbar_panels.h"
+#include "worldui/world_panels.h"
 #include "worldui/world_screen.h"
 #include "worldui/worldui.h"
 
@@ -59,8 +61,9 @@ static float s_invitation_deadline = 0.0f;  // the deadline of the invitation la
 static float s_panel_opened = -1.0e9f;      // when the open panel opened
 static float s_panel_floor = -1.0f;         // the least top of the open panel (units); -1: not placed yet
 static bool s_popup_due = false;            // the airship's pop-up showed in the last frame
-static float s_race_opened = -1.0e9f;       // when the race panel opened
-static bool s_race_open = false;            // the race panel was open in the last frame
+static float s_race_opened = -1.0e9f;       // when the dialog at the bottom (the race panel, a landmark's,
+                                            // what the airship met) opened
+static int32_t s_race_open = 0;             // the dialog's sub-state as last seen, 0 none
 
 void wui_toolbar_panels_reset() {
   wui_invitation_place = {};
@@ -69,7 +72,7 @@ void wui_toolbar_panels_reset() {
   s_panel_floor = -1.0f;
   s_popup_due = false;
   s_race_opened = -1.0e9f;
-  s_race_open = false;
+  s_race_open = 0;
 }
 
 static void close_toolbar_panels() { air_queue_open = service_open = objects_open = 0; }
@@ -86,7 +89,26 @@ void wui_toolbar_panel_opened(int32_t which) {
   s_panel_floor = -1.0f;
 }
 
+// Notes when the dialog at the bottom opened (the race panel, a landmark's dialog, one of what the
+// airship met): from the map or the race notice, further down the frame, it is seen as the toolbar's
+// step begins the next frame; on the arrival of the race icon's trip, in the middle of the toolbar,
+// it is seen by the panels under the icons drawn after the icon, for which it is the newest at once.
+static void note_race_panel() {
+  int32_t sub = world_substate;
+  if (sub != 0 && sub != s_race_open) s_race_opened = game_time;
+  s_race_open = sub;
+}
+
+// The dialog at the bottom's rectangle in units and its window, false when none shows.
+static bool bottom_dialog(float W, float box[4], UiWindow** window) {
+  if (race_panel_box(W, box)) return *window = &wui_race_panel_window, true;
+  if (wui_poi_dialog_box(W, box)) return *window = &wui_poi_window, true;
+  if (wui_object_dialog_box(W, box)) return *window = &wui_object_dialog_window, true;
+  return false;
+}
+
 float wui_toolbar_panel_top(float x, float w, float h, float top) {
+  note_race_panel();
   const WuiInvitationPlace& v = wui_invitation_place;
   auto meets = [&](float y) { return v.shown && x < v.x + v.w && v.x < x + w && y < v.y + v.h && v.y < y + h; };
   // Placed once, on its first frame open: below an invitation showing there, and there it stays
@@ -94,13 +116,17 @@ float wui_toolbar_panel_top(float x, float w, float h, float top) {
   if (s_panel_floor < 0.0f) s_panel_floor = meets(top) ? v.y + v.h + 10.0f : 0.0f;
   float y = math_fmax(top, s_panel_floor);
   if (v.since > s_panel_opened && meets(y)) return -1.0f;
-  // The race panel between the chat and the right-hand column reaches up to these panels on a
-  // narrow screen: of the two, the one opened last closes the other where they would meet.
-  float race[4];
-  if (race_panel_box((float)screen_w / ui_scale, race) && x < race[2] && race[0] < x + w && y < race[3] &&
-      race[1] < y + h) {
+  // The dialog at the bottom between the chat and the right-hand column (the race panel, a
+  // landmark's, what the airship met) reaches up to these panels on a narrow screen or under a long
+  // panel: of the two, the one opened last closes the other where they would meet (a dialog that
+  // cannot be left stays, and the panel closes).
+  float box[4];
+  UiWindow* dialog = nullptr;
+  if (bottom_dialog((float)screen_w / ui_scale, box, &dialog) && x < box[2] && box[0] < x + w && y < box[3] &&
+      box[1] < y + h) {
     if (s_race_opened > s_panel_opened) return -1.0f;
-    world_substate = 0;
+    dialog->close();
+    if (dialog->open()) return -1.0f;
   }
   return y;
 }
@@ -137,11 +163,6 @@ static int32_t invitation_drawn(float W) {
   else wui_send_msg40(answer, (int32_t)v.inviter, nullptr);
   v.deadline = 0.0f;
   return 1;
-}
-
-// Answered, the invitation gives back the place it stood: the next click there is the map's.
-static int32_t invitation_popup(float W) {
-  return ui_closing_panel([] { return net_invitation.deadline > game_time; }, [W] { return invitation_drawn(W); });
 }
 
 // ---- markers over the map ----
@@ -268,8 +289,22 @@ int32_t wui_small_group_box(float W, float top) {
 
 // ---- the engagement choice and the approach ----
 
+// The boarding offer takes every key while it shows: Enter or Space boards, fighting by hand. It
+// waits for its answer while the world screen does not draw it.
+static int32_t engage_key(int32_t vk) {
+  if (vk == 0x0D || vk == 0x20) {
+    wui_engage_pending = 0;
+    world_engage_ship(0);
+  }
+  return 1;
+}
+
+UiWindow wui_engage_window = {"boarding offer", [] { return wui_engage_pending != 0; }, nullptr, engage_key,
+                              [](int32_t) { return 1; }, UI_WINDOW_KEPT, 0};
+
 int32_t wui_engage_dialog(float scale, float width) {
   float s = scale, C = width / 2.0f, M = (float)screen_h / s / 2.0f;
+  ui_window_drawn(&wui_engage_window);
   bool first = wui_engage_variant == 1;
   ui_panel((C - 360.0f) * s, (M - 190.0f) * s, 720.0f * s, 300.0f * s, 0.96f);
   ui_fill_rect((C - 360.0f) * s, (M - 190.0f) * s, 720.0f * s, 4.0f * s, 1.0f, 0.6f, 0.2f, 1.0f);
@@ -287,7 +322,6 @@ int32_t wui_engage_dialog(float scale, float width) {
   }
   // The last line keeps its descenders above the bevelled line along the panel's bottom.
   text_at(C, M + 86.0f, 13.0f, cat(2011), DIM, 1.0f, 1);
-  input_click = 0;
   return 1;
 }
 
@@ -319,16 +353,25 @@ void wui_ship_approach_update() {
 
 // ---- the toolbar step ----
 
-// The windows under the icons, each by its open flag and its drawing; the first open one shows.
+// The windows under the icons, each by its open flag, its drawing and its window; the first open
+// one shows.
 struct ToolbarWindow {
   int32_t* open;
   int32_t (*draw)(float scale, float width);
+  UiWindow* window;
 };
-static const ToolbarWindow k_windows[] = {{&net_exchange.active, wui_exchange_panel},
-                                          {&wui_shop_open, wui_shop_panel},
-                                          {&wui_list70_open, wui_row_list_panel},
-                                          {&wui_group_open, wui_group_panel},
-                                          {&wui_players_open, wui_players_panel}};
+static const ToolbarWindow k_windows[] = {{&net_exchange.active, wui_exchange_panel, &wui_exchange_window},
+                                          {&wui_shop_open, wui_shop_panel, &wui_market_window},
+                                          {&wui_list70_open, wui_row_list_panel, &wui_row_list_window},
+                                          {&wui_group_open, wui_group_panel, &wui_group_window},
+                                          {&wui_players_open, wui_players_panel, &wui_players_window}};
+
+void wui_toolbar_window_opened(const int32_t* open) {
+  // One window under the icons shows at a time: the one opened last closes the others (the
+  // exchange, the server's, stays; it shows first).
+  for (const ToolbarWindow& w : k_windows)
+    if (w.open != open && w.window->close) w.window->close();
+}
 
 // The window under the icons that shows, null for none.
 static const ToolbarWindow* shown_window() {
@@ -343,17 +386,13 @@ bool wui_toolbar_view_open() {
 
 // A view drawn that holds the screen: the WORLD screen ends the frame after it.
 static int32_t held(int32_t r) {
-  if (r) wui_hold_screen(wui_toolbar_view_open);
+  if (r) wui_hold_screen();
   return r;
 }
 
 int32_t wui_toolbar_group(float scale, float width) {
   wui_invitation_place.shown = 0;
-  // The race panel opens from the map or the race notice, further down the frame: it counts as
-  // opened from the next frame on.
-  bool race = world_substate == 12;
-  if (race && !s_race_open) s_race_opened = game_time;
-  s_race_open = race;
+  note_race_panel();
   if (!online_mode) return 0;
   float W = width;
   // A pop-up that has just come (the camera turned to another airship) is the later one: the
@@ -366,9 +405,8 @@ int32_t wui_toolbar_group(float scale, float width) {
   int32_t icon = 0;
   int32_t requests = wui_contact_count(1);
   if (ui_icon_button(W - 144.0f, 20.0f, 1, cat(1676), requests)) {
-    wui_players_open = !wui_players_open;
-    wui_players_tab = requests ? 1 : 0;
-    wui_shop_open = 0;
+    if (wui_players_open) wui_players_window.close();
+    else wui_players_show();
     icon = 1;
   }
   if (ui_icon_button(W - 208.0f, 20.0f, 2, cat(1677), 0)) {
@@ -380,41 +418,36 @@ int32_t wui_toolbar_group(float scale, float width) {
     icon = 1;
   }
   if (net_row_list.shown && ui_icon_button(W - 336.0f, 20.0f, 4, cat(1679), 0)) {
-    wui_group_open = 0;
-    wui_players_open = 0;
     wui_list70_open = !wui_list70_open;
-    wui_shop_open = 0;
+    if (wui_list70_open) wui_toolbar_window_opened(&wui_list70_open);
     icon = 1;
   }
-  // An answer to the invitation takes the click; the step draws on, so that the open panel and the
-  // markers stay in that frame.
-  int32_t answered = invitation_popup(W);
-  // A view open under a waiting invitation is drawn after it (the view uses the frame's click) and
-  // the invitation again on top of it: its body is the invitation's, so nothing of the view under
-  // it answers the mouse there.
-  bool over = net_invitation.deadline > game_time && wui_toolbar_view_open();
-  if (over) {
-    const WuiInvitationPlace& v = wui_invitation_place;
-    ui_panel_due(v.x * scale, v.y * scale, v.w * scale, v.h * scale);
-  }
   // The air encounter, the engagement choice and the windows below hold the screen while they
-  // show. Closed by its own controls, each gives back the place it stood, and only its own: the
-  // invitation drawn with it keeps its.
+  // show.
   bool dialog = air_enc_active || (wui_engage_pending && game_state == WORLD);
   int32_t r = 0;
   if (air_enc_active) {
-    r = ui_closing_panel([] { return air_enc_active != 0; }, [&] { return air_enc_panel(scale, W); });
+    r = air_enc_panel(scale, W);
   } else if (dialog) {
-    r = ui_closing_panel([] { return wui_engage_pending != 0; }, [&] { return wui_engage_dialog(scale, W); });
+    r = wui_engage_dialog(scale, W);
   } else {
     wui_ship_approach_update();
-    if (const ToolbarWindow* shown = shown_window())
-      r = ui_closing_panel([shown] { return *shown->open != 0; }, [&] { return shown->draw(scale, W); });
+    if (const ToolbarWindow* shown = shown_window()) r = shown->draw(scale, W);
   }
-  if (over) invitation_popup(W);
-  if (dialog || r) return held(r);
+  // The markers of the group's members and the friends online stand over the map, under the
+  // invitation and every panel drawn after them.
+  if (!dialog && !r) markers();
+  // The invitation stands over the view open under the icons: drawn after it, it lies on top, and
+  // over a view it comes with a layer that holds the view aside until it is answered or its time
+  // runs out, so that no control of the view lies half under it. An answer takes the click; the
+  // step draws on, so that the markers stay in that frame.
+  if ((dialog || r) && net_invitation.deadline > game_time) {
+    ui_click_modal_layer();
+    ui_fill_rect(0.0f, 0.0f, (float)screen_w, (float)screen_h, 0.0f, 0.0f, 0.0f, 0.45f);
+  }
+  int32_t answered = invitation_drawn(W);
+  if (dialog || r) return held(r | answered);
   // The small group's box stands in the right-hand column, below the cell shown there: the WORLD
   // screen draws it after the column (wui_small_group_box).
-  markers();
   return icon | answered;
 }

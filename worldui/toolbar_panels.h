@@ -65,6 +65,8 @@ int32_t wui_goal_claim_waiting();
 enum { WUI_PANEL_AIR_QUEUE = 0, WUI_PANEL_SERVICE = 1, WUI_PANEL_OBJECTS = 2 };
 // Called as the panel `which` opens: the other two and the airship's pop-up close.
 void wui_toolbar_panel_opened(int32_t which);
+// A window under the icons opened (its open flag): the others close, the exchange aside.
+void wui_toolbar_window_opened(const int32_t* open);
 // The top (units) of the open panel at x, w x h units, whose own place is at top: below the
 // invitation it opened under, else its own place; -1 when an invitation or the race panel that
 // came after it would meet it, and the panel closes. A race panel it would meet that was opened

@@ -108,8 +108,9 @@ float wui_route_panel(float x, float y, float w, int32_t cell_x, int32_t cell_y)
 // The panel of the player's outpost at the cell; returns the y where what follows it starts.
 float wui_outpost_panel(float x, float y, float width, int32_t outpost, int32_t cell_x, int32_t cell_y,
                         int32_t base_tab);
-// The panel of world object i at (x, y); returns its height.
-int32_t wui_object_panel(float x, float y, float width, int32_t object, int32_t base_tab);
+// The panel of world object i at (x, y); returns its height. On the base's page (base_tab) it
+// reaches no further down than bottom (units; 0: its own height).
+int32_t wui_object_panel(float x, float y, float width, int32_t object, int32_t base_tab, float bottom = 0.0f);
 // The short text of server task i (its kind, and the target when with_count is set and it is 2
 // or more); appends at dst, never at or past end, and returns the new end.
 char16_t* wui_task_text(char16_t* dst, char16_t* end, int32_t task, int32_t with_count);

@@ -60,9 +60,9 @@ int32_t wui_focus_flag = 0;
 int32_t wui_details_received = 0;
 int32_t wui_screen_held = 0;
 
-void wui_hold_screen(bool (*open)()) {
+void wui_hold_screen() {
   wui_screen_held = 1;
-  ui_claim_screen(open);
+  ui_claim_screen();
 }
 
 // The cell whose details were last asked for, and when (game time).
@@ -222,8 +222,9 @@ bool wui_column_hovered_cell(int32_t* x, int32_t* y) {
 // selected or hovered, and the mouse lies on the column as it was drawn.
 static void column_hold(float W) {
   float top = (float)WUI_PANEL_TOP;
-  s_column_held = !wui_selected && !world_hover_valid && s_column.drawn && s_column.bottom > top &&
-                  ui_mouse_over(W - 420.0f, top, (float)WUI_PANEL_WIDTH, s_column.bottom - top);
+  // Asked every frame the column has a height: the kit finds the region in the last frame drawn.
+  bool over = s_column.bottom > top && ui_mouse_over(W - 420.0f, top, (float)WUI_PANEL_WIDTH, s_column.bottom - top);
+  s_column_held = !wui_selected && !world_hover_valid && s_column.drawn && over;
 }
 
 // The column has been drawn down to bottom (units) for the cell in question.
@@ -231,10 +232,19 @@ static void column_drawn(bool has_cell, int32_t x, int32_t y, float bottom) {
   s_column = ColumnForHover{!wui_selected && has_cell ? 1 : 0, x, y, bottom};
 }
 
+// The lowest the column reaches in this frame (units), 0 until it is drawn.
+static float s_column_bottom = 0.0f;
+
 void wui_column_hover_reset() {
   s_column = ColumnForHover{0, 0, 0, 0.0f};
   s_column_held = 0;
+  s_column_bottom = 0.0f;
 }
+
+float wui_right_column_bottom() { return s_column_bottom; }
+
+// The small group's box's height (units), 0 without a group.
+static float group_box_height() { return wui_small_group_box_bottom(400.0f) - 400.0f; }
 
 // ---- the camera's focus ------------------------------------------------------------------------
 
@@ -582,11 +592,9 @@ static bool engaged_event_runs_on(int32_t x, int32_t y) {
 }
 
 static void map_click(float scale) {
-  // A click on a panel is the panel's, where no control of it took the click too: the cell,
-  // the airship or the squad's label behind the panel is not picked. The map is picked after
-  // every panel of the frame is drawn, so these are the panels on the screen: one that closed a
-  // frame ago no longer takes the click.
-  if (ui_mouse_on_drawn_panel()) {
+  // A click where the last frame showed the interface is the interface's, where no control of it
+  // took the click too: the cell, the airship or the squad's label behind a panel is not picked.
+  if (ui_pointer_on_interface()) {
     input_click = 0;
     return;
   }
@@ -648,6 +656,9 @@ static void map_click(float scale) {
 // The details view of the selected cell is open: the camera is turned to it and no dialog shows.
 static bool details_view_open() { return wui_focus_flag && wui_selected && world_substate == 0; }
 
+// Esc and a frame that does not draw it close the view: the camera stays where it looks.
+UiWindow wui_details_window = {"details view", details_view_open, [] { wui_focus_flag = 0; }, nullptr, nullptr, 0, 0};
+
 // Every view that holds the whole WORLD screen while it shows, by the test of whether it is open:
 // the failure dialog, the joint events panel and the away summary over the screen, the form and
 // the admin list, the new recovery code, the duel's pop-ups, the approach, the centre message, the
@@ -700,7 +711,7 @@ static void encounter_fade(float W) {
   ui_fill_rect(0.0f, 0.0f, (float)screen_w, (float)screen_h, 0.0f, 0.0f, 0.0f, f);
   // The approach takes every click: nothing drawn under it answers the mouse (the energy gauge's
   // button goes black with the rest), and no cell of the map lights up.
-  ui_click_modal_layer([] { return world_encounter_pending != ENC_NONE; });
+  ui_click_modal_layer();
 }
 
 // The world's centre message while its cool-down runs: the airship stays where it is.
@@ -709,25 +720,12 @@ static void centre_message(float W) {
   ship_dest_set = 0;
   ui_panel((W / 2.0f - 280.0f) * s, 300.0f * s, 560.0f * s, 100.0f * s, 0.92f);
   // It takes every click while it shows: no cell of the map lights up beside it either.
-  ui_claim_screen([] { return world_popup_cooldown_end > game_time; });
+  ui_claim_screen();
   text_at(W / 2.0f, 320.0f, 24.0f, world_center_text ? world_center_text : u"", k_normal, 1.0f, 1);
   char16_t line[DURATION_UNITS];
   put_duration(line, line + DURATION_UNITS, (int64_t)math_trunc_int(world_popup_cooldown_end - game_time) + 1);
   text_at(W / 2.0f, 360.0f, 20.0f, line, k_normal, 1.0f, 1);
 }
-
-// A panel of the toolbar chain that closes itself as it draws (an answer, a row chosen, a close
-// button, a click beside it), by its open flag: closed, it gives back the place it stood, so that
-// the next click there, even before another frame is drawn, is the map's. What the step drew
-// besides it keeps its place.
-template <typename Draw>
-static int32_t closing_step(const int32_t* open, Draw draw) {
-  return ui_closing_panel([open] { return *open != 0; }, draw);
-}
-
-// The airship's pop-up; closed by one of its buttons (the camera's focus on its cell ends), it gives
-// back the place it stood.
-static int32_t ship_popup() { return ui_closing_panel(wui_ship_popup_due, wui_ship_popup); }
 
 // Whether a step's result r ends the frame. A step that took the frame's click ends the click,
 // not the frame: what comes after it is drawn as in any other frame, with no click left to take,
@@ -750,7 +748,7 @@ static int32_t toolbar_chain(float s, float W, int32_t* taken) {
   race_column_shown = race_find_start_near_ship();
   air_queue_button_shown = air_queue_offered();
   // The server's question holds the screen while it shows.
-  if ((r = closing_step(&world_event_prompt.active, [&] { return wui_event_popup(s, W); })) != 0) return r;
+  if ((r = wui_event_popup(s, W)) != 0) return r;
   wui_event_panel_button();
   wui_site_list_labels(s, W);
   wui_engaged_event_label(s, W);
@@ -758,17 +756,16 @@ static int32_t toolbar_chain(float s, float W, int32_t* taken) {
     battle_enter_base();
     return 1;
   }
+  race_trip_arrival();
   // The social step gives back the places of its own panels as they close.
   if (frame_ends(r = wui_toolbar_group(s, W), taken)) return r;
   if (frame_ends(r = wui_goal_panel(s, W), taken)) return r;
-  if (online_mode &&
-      frame_ends(r = closing_step(&world_leave_confirm, [&] { return wui_world_flag_panel(s, W); }), taken))
-    return r;
+  if (online_mode && frame_ends(r = wui_world_flag_panel(s, W), taken)) return r;
   if (frame_ends(r = wui_autopilot_button(s, W), taken)) return r;
-  if (frame_ends(r = closing_step(&objects_open, [&] { return wui_own_objects_panel(s, W); }), taken)) return r;
-  if (frame_ends(r = closing_step(&service_open, [&] { return wui_service_panel(s, W); }), taken)) return r;
+  if (frame_ends(r = wui_own_objects_panel(s, W), taken)) return r;
+  if (frame_ends(r = wui_service_panel(s, W), taken)) return r;
   if (frame_ends(r = race_start_button(s, W), taken)) return r;
-  if (frame_ends(r = closing_step(&air_queue_open, [&] { return air_queue_panel(s, W); }), taken)) return r;
+  if (frame_ends(r = air_queue_panel(s, W), taken)) return r;
   if (frame_ends(r = race_notice_panel(s, W), taken)) return r;
   return 0;
 }
@@ -809,11 +806,13 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPan
     // the camera is turned to a cell, which is when this view is open: drawn only further down, it
     // could never show. The view takes every click of the map, so no cell lights up or is
     // described under the mouse either.
-    ui_claim_screen(details_view_open);
+    ui_claim_screen();
+    ui_window_drawn(&wui_details_window);
     column_drawn(false, 0, 0, 0.0f);
     float actions = wui_object_buttons(W - 420.0f, 92.0f, 396.0f, wui_selected_x, wui_selected_y);
+    s_column_bottom = group_box_height() > 0.0f ? wui_small_group_box_bottom(actions + 10.0f) : actions;
     if (frame_ends(r = wui_small_group_box(W, actions + 10.0f), taken)) return r;
-    if (frame_ends(r = ship_popup(), taken)) return r;
+    if (frame_ends(r = wui_ship_popup(), taken)) return r;
     chat_panel(s, H);
     input_click = 0;
     return 1;
@@ -822,17 +821,30 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPan
   float below = wui_cell_panel(s, W);
   column_drawn(has_cell, cx, cy, below);
   float actions = has_cell ? wui_object_buttons(W - 420.0f, below, 396.0f, cx, cy) : below;
-  if (frame_ends(r = ship_popup(), taken)) return r;
+  if (frame_ends(r = wui_ship_popup(), taken)) return r;
+  s_column_bottom = actions;
   if (online_mode) {
     float y = actions > below ? actions : has_cell && world_cell_explored(cx, cy) ? 224.0f : 92.0f;
     // Never over the cell panel: the unexplored cell's panel reaches below the fixed place.
     if (y < below) y = below;
-    y = wui_alert_list(W - 420.0f, y, 396.0f);
-    // The small group's box stands below the report button where the cell shown reaches down past
-    // the box's own place: drawn over the column, its buttons would take the clicks on the cell's
-    // panel. The column as drawn takes the box in, so that the mouse on the box keeps the hovered
-    // cell's column, and the box, where they stand.
-    column_drawn(has_cell, cx, cy, wui_small_group_box_bottom(y + 46.0f));
+    // The column ends 10 units above the world option's hint line (H - 124), which stands over the
+    // world option and Boost buttons: the alert list shows the rows that leave the report button
+    // and the small group's box their room under it. The box stands below the report button where
+    // the cell shown reaches down past the box's own place: drawn over the column, its buttons
+    // would take the clicks on the cell's panel. Where the cell reaches so far down that not even
+    // the list's header would stand above the box, the box comes first, under the cell's actions.
+    const float lowest = H - 134.0f, group = group_box_height();
+    const bool group_first = group > 0.0f && y + 44.0f + 46.0f + group > lowest;
+    if (group_first) {
+      if (frame_ends(r = wui_small_group_box(W, y), taken)) return r;
+      y = wui_small_group_box_bottom(y) + 10.0f;
+    }
+    const bool group_below = group > 0.0f && !group_first;
+    y = wui_alert_list(W - 420.0f, y, 396.0f, lowest - 36.0f - (group_below ? 10.0f + group : 0.0f));
+    // The column as drawn takes the box in, so that the mouse on the box keeps the hovered cell's
+    // column, and the box, where they stand.
+    column_drawn(has_cell, cx, cy, group_below ? wui_small_group_box_bottom(y + 46.0f) : y + 46.0f);
+    s_column_bottom = group_below ? wui_small_group_box_bottom(y + 46.0f) : y + 36.0f;
     // Like the links above it, the button owns the clicks on it: the map behind it is not
     // hovered, so it does not move away from under the mouse.
     ui_claim_row_clicks((W - 420.0f) * s, y * s, 396.0f * s, 36.0f * s);
@@ -840,7 +852,7 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPan
       ui_report_open();
       *taken = 1;
     }
-    if (frame_ends(r = wui_small_group_box(W, y + 46.0f), taken)) return r;
+    if (group_below && frame_ends(r = wui_small_group_box(W, y + 46.0f), taken)) return r;
   }
   text_at(W / 2.0f, H - 40.0f, 18.0f, net_cat(1249), k_normal, 0.85f, 1);
   chat_panel(s, H);
@@ -852,13 +864,9 @@ static int32_t screen_body(float s, float W, float H, int32_t* taken, ToolbarPan
   }
   notice_lines(W, line_above, toolbar);
   int32_t sub = world_substate;
-  int32_t mark = ui_claims_mark();
   if (sub == 12) race_panel(s, W);
   else if (sub == 10) wui_poi_dialog(s, W);
   else if (sub != 0) r = wui_object_dialog(s, W);
-  // A dialog closed by its own button gives back the place it stood: the next click there, even
-  // before another frame is drawn, is the map's.
-  if (world_substate != sub) ui_claims_withdraw(mark);
   if (sub != 0 && sub != 10 && sub != 12) return r;
   map_click(s);
   return 0;
@@ -869,16 +877,15 @@ int32_t wui_world_screen() {
   if (s <= 0.0f) return 0;
   float W = (float)screen_w / s, H = (float)screen_h / s;
   wui_screen_held = 0;
+  s_column_bottom = 0.0f;
   s_holds_at_frame = screen_holds_open();
   if (wui_modal_overlay()) return 1;
   if (acct_code_dialog) {
-    // Closed by its button, it gives back the place it stood: the next click there is the map's.
-    ui_closing_panel([] { return acct_code_dialog != 0; }, [&] { acct_new_code_dialog(s, W); });
+    acct_new_code_dialog(s, W);
     return 1;
   }
   if (wui_duel_popups()) return 1;
   if (world_ambush_timer > 0.0f) input_click = 0;
-  if (world_encounter_pending != ENC_NONE) ui_modal_layer_due();  // the approach's fade, below
   wui_map_labels(s, W);
   wui_minimap(s, W);
   status_line(s, W);

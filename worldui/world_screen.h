@@ -29,16 +29,15 @@ extern int32_t wui_details_received;
 // screen draws nothing after it, where a click a control took lets the rest of the screen be
 // drawn. Cleared as each frame of the screen begins.
 extern int32_t wui_screen_held;
-// Said by such a view as it is drawn, with the test of whether it shows: the screen ends the frame
-// after it (wui_screen_held), so the map takes none of its clicks, and while it shows it holds the
-// map's hover too (ui_claim_screen): beside it no cell lights up or is described where a click
-// would do nothing.
-void wui_hold_screen(bool (*open)());
+// Said by such a view as it is drawn: the screen ends the frame after it (wui_screen_held), and it
+// holds the map's hover too (ui_claim_screen): beside it no cell lights up or is described where a
+// click would do nothing.
+void wui_hold_screen();
 // A view that holds the whole screen has opened since the frame on the screen began, and is not
 // drawn yet (a server's message, a key or the click on the map at that frame's end opened it): the
 // pick between the frames finds no cell of the map under the mouse, so none is lit under the view
 // in its first frame. From its first frame on, the view's own hold (wui_hold_screen,
-// ui_claim_screen) says so.
+// ui_claim_screen) in the last frame drawn says so.
 bool wui_screen_hold_opened();
 // Forgets which views held the screen as the last frame began (part of wui_reset).
 void wui_screen_holds_reset();
@@ -71,7 +70,8 @@ void wui_open_landing_dialog();
 
 // ---- the right-hand column ----
 // Forgets the cell the right-hand column keeps while the mouse rests on it
-// (wui_column_hovered_cell in worldui/world_panels.h; part of wui_reset).
+// (wui_column_hovered_cell in worldui/world_panels.h) and how low the column reached (part of
+// wui_reset).
 void wui_column_hover_reset();
 
 // ---- the camera's focus on a cell ----
@@ -132,6 +132,9 @@ bool wui_toolbar_view_open();
 int32_t wui_small_group_box(float width, float top);
 // The bottom (units) of that box at top: top itself without a group.
 float wui_small_group_box_bottom(float top);
+// The lowest the right-hand column reaches in this frame (units): its cell panel and actions, the
+// alert list and the report button, and the small group's box; 0 before the column is drawn.
+float wui_right_column_bottom();
 int32_t wui_goal_panel(float scale, float width);
 float wui_goal_left_limit(float width);
 float wui_goal_top(float width);
@@ -165,8 +168,8 @@ float wui_object_buttons(float x, float y, float width, int32_t cx, int32_t cy);
 int32_t wui_squad_labels(float scale);
 // The airship pop-up beside another airship under the focus; 1 when a button acted.
 int32_t wui_ship_popup();
-// The alert list at (x, y) units; the y below it.
-float wui_alert_list(float x, float y, float width);
+// The alert list at (x, y) units; the y below it, at most bottom.
+float wui_alert_list(float x, float y, float width, float bottom);
 // The radio panel and the adviser.
 void wui_advisor_draw(float scale, float W, float H);
 // The world option and boost buttons; 1 on the click frame.

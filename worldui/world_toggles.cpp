@@ -42,8 +42,6 @@ enum {
   PRESCAN_MAX = 256,
   HARBOUR_BLOCK = 24,
   HARBOUR_REACH = 3,  // blocks searched on each side of the airship's block
-  VK_ESCAPE = 0x1B,
-  LEAVE_PRESSES = 4,
 };
 
 constexpr float PULSE[3] = {0.3f, 1.0f, 0.5f};
@@ -220,6 +218,7 @@ void flag_tooltip(bool harbour, int32_t hx, int32_t hy) {
 }
 
 void leave_dialog(float W, float H) {
+  ui_window_drawn(&wui_leave_window);
   float C = W / 2.0f, M = H / 2.0f, s = ui_scale;
   ui_panel((C - 320.0f) * s, (M - 130.0f) * s, 640.0f * s, 250.0f * s, 0.95f);
   text_at(C, M - 116.0f, 30.0f, cat(1148), WARM, 1.0f, 1);
@@ -228,11 +227,9 @@ void leave_dialog(float W, float H) {
   int32_t hx = 0, hy = 0;
   bool harbour = wui_nearest_harbour(&hx, &hy);
   if (ui_button(C - 300.0f, M + 20.0f, 190.0f, 60.0f, cat(1151), 1, 24.0f)) {
-    // Escape first closes what else is open and cancels a travel under way; the player chose to
-    // leave, so it is pressed until the world is left (a few presses at most).
-    world_leave_confirm = 2;
-    for (int32_t i = 0; i < LEAVE_PRESSES && world_leave_confirm == 2 && game_state == WORLD; i++)
-      input_key_down(VK_ESCAPE);
+    // The player chose to leave: a travel under way is cancelled and the world left.
+    world_leave_confirm = 0;
+    input_world_leave_confirmed();
   } else if (ui_button(C - 95.0f, M + 20.0f, 220.0f, 60.0f, cat(1152), harbour, 24.0f)) {
     ship_dest_x = hx;
     ship_dest_y = hy;
@@ -246,12 +243,15 @@ void leave_dialog(float W, float H) {
 
 }  // namespace
 
+UiWindow wui_leave_window = {"leave confirmation", [] { return world_leave_confirm != 0; },
+                             [] { world_leave_confirm = 0; }, nullptr, nullptr, 0, 0};
+
 int32_t wui_world_flag_panel(float scale, float width) {
   float W = width, H = (float)screen_h / ui_scale;
   if (world_leave_confirm) {
     // The confirmation holds the screen while it shows.
     leave_dialog(W, H);
-    wui_hold_screen([] { return world_leave_confirm != 0; });
+    wui_hold_screen();
     return 1;
   }
   int32_t hx = 0, hy = 0;

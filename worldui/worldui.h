@@ -1,14 +1,35 @@
 // The world interface: the chat, the world panels and their text fields, the admin list and
-// the events summary, as the window procedure routes keys and characters to them.
+// the events summary, and the windows they are to the interface kit (which routes keys to those a
+// frame draws and closes those it no longer draws).
 #pragma once
 #include <cstdint>
+
+struct UiWindow;
+
+// ---- the windows of the world interface ----
+// Each is drawn with ui_window_drawn as its panel is drawn. Over the screen: the admin list (every
+// key; Esc closes its sub-dialog, then the list), the events summary and the joint events panel
+// (modal; Esc closes them), the duel's pop-ups, the server's timed question, the air encounter and
+// the boarding offer (modal; their answers are the server's, and each ends by its own time or
+// answer). Under the toolbar: the exchange, the market, the row list, the group and the contact
+// list; the leave confirmation; the own objects, the timed service. On the map: the race panel,
+// the details view of the selected cell and its object choices, the dialogs of
+// what the airship met and of a point of interest, the outpost search and the abandoning's
+// confirmation, and the chat.
+extern UiWindow wui_admin_window, wui_summary_window, wui_event_panel_window, wui_duel_window, wui_event_prompt_window,
+    wui_engage_window, wui_exchange_window, wui_market_window, wui_row_list_window, wui_group_window,
+    wui_players_window, wui_leave_window, wui_objects_window, wui_service_window, wui_race_panel_window,
+    wui_details_window, wui_object_dialog_window, wui_poi_window, wui_chat_window, wui_object_choice_window,
+    wui_outpost_search_window, wui_outpost_abandon_window;
 
 enum { CHAT_INPUT_MAX = 80 };
 
 extern char16_t chat_input[CHAT_INPUT_MAX + 1];  // zero-terminated
 int32_t chat_is_open();
-// 1 when the chat consumed the key.
+// The open chat's keys: 1 when it consumed the key (nothing while it is closed).
 int32_t chat_on_key(int32_t vk);
+// Enter opens the closed chat once it is ready and no dialog or duel waits: 1 when it opened.
+int32_t chat_open_key(int32_t vk);
 // Opens the chat on its private tab addressed to the nick.
 void chat_open_private(const char16_t* nick);
 
@@ -84,8 +105,9 @@ void wui_send_object_msg(int32_t sub, const uint8_t* record, int32_t flag, int32
 void wui_admin_list_open();
 // After entering the world: the camera goes to the cell.
 int32_t wui_focus_cell(int32_t x, int32_t y);
-// The outposts page at x, w units wide.
-void wui_outposts_tab(float x, float w);
+// The outposts page at x, w units wide; its list reaches down to bottom (units; 0: 24 units above
+// the screen's bottom).
+void wui_outposts_tab(float x, float w, float bottom = 0.0f);
 // The world event button of the base frame.
 void wui_event_panel_button();
 

@@ -9,12 +9,14 @@
 #include "aircombat/aircombat.h"
 #include "aircombat/crew_fight.h"
 #include "app/game_state.h"
+#include "app/input.h"
 #include "app/update.h"
 #include "battle/unit.h"
 #include "render/camera.h"
 #include "squad/squad.h"
 #include "support/click_areas.h"
 #include "support/test_crew_server.h"
+#include "support/ui_fake.h"
 #include "worldui/panel_probe.h"
 
 namespace {
@@ -49,6 +51,15 @@ class CrewHud : public ::testing::Test {
   void frame() {
     ui_fake_clear();
     crew_draw_hud();
+  }
+  // A click as the player makes it: the frame drawn so far ends, the pointer moves there and a
+  // frame shows what lies under it now, then the press and the frame that takes it.
+  void click(float x, float y) {
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    frame();
+    ui_click_frame_end();
+    input_click = 1;
+    frame();
   }
   // The turn list's row backgrounds: 220 wide (the lines that mark the next to act are 2 high).
   int own_rows(float* height) {
@@ -85,23 +96,19 @@ TEST_F(CrewHud, TheOrderButtonsSendAndTheTargetChoiceTakesItsClick) {
   const float W = 1920.0f, H = 1080.0f, p = 340.0f, c = W - 2.0f * p - 60.0f, b = (c - 54.0f) / 4.0f;
   EXPECT_TRUE(panel_text(std::u16string(crew_special_name(8)))) << "a kind outside 1..8 shows kind 8's name";
   // The special action needs an enemy: its button opens the choice.
-  panel_press(p + 52.0f + b + 5.0f, H - 102.0f + 5.0f);
-  frame();
+  click(p + 52.0f + b + 5.0f, H - 102.0f + 5.0f);
   EXPECT_EQ(crew_target_mode, 2);
   frame();
   EXPECT_TRUE(panel_text(std::u16string(&data_text[CREW_TX_PICK_ENEMY])));
   // A click on empty space is taken by the choice and sends nothing.
-  panel_press(5.0f, 5.0f);
-  frame();
+  click(5.0f, 5.0f);
   EXPECT_EQ(input_click, 0);
   EXPECT_EQ(net_test_sent_count, 0);
   EXPECT_EQ(crew_target_mode, 2);
   // Cancel, then guard.
-  panel_press(p + 30.0f + c / 2.0f - 110.0f + 5.0f, H - 84.0f + 5.0f);
-  frame();
+  click(p + 30.0f + c / 2.0f - 110.0f + 5.0f, H - 84.0f + 5.0f);
   EXPECT_EQ(crew_target_mode, 0);
-  panel_press(p + 62.0f + (c - 54.0f) / 2.0f + 5.0f, H - 102.0f + 5.0f);
-  frame();
+  click(p + 62.0f + (c - 54.0f) / 2.0f + 5.0f, H - 102.0f + 5.0f);
   ASSERT_EQ(net_test_sent_count, 1);
   EXPECT_EQ((std::vector<uint8_t>{7, 0, 240, 1, CREW_ACT_GUARD, 0, 9}), sent_message());
   EXPECT_EQ(crew_awaiting, 1);
@@ -130,8 +137,7 @@ TEST_F(CrewHud, TheResultPanelWaitsForTheLastEventAndLeaves) {
   game_time += 0.02f;
   frame();
   ASSERT_TRUE(panel_text(std::u16string(&data_text[CREW_TX_DEFEAT])));
-  panel_press(960.0f - 150.0f + 5.0f, 540.0f - 125.0f + 250.0f - 122.0f + 5.0f);
-  frame();
+  click(960.0f - 150.0f + 5.0f, 540.0f - 125.0f + 250.0f - 122.0f + 5.0f);
   EXPECT_EQ(crew_fight_active, 0);
   EXPECT_EQ(game_state, (uint32_t)WORLD);
 }
@@ -161,11 +167,7 @@ TEST_F(CrewHud, AFighterUnderAPanelIsNotPickedThroughIt) {
     crew_awaiting = 0;
     crew_target_mode = 1;
     net_test_sent_count = 0;
-    ui_click_frame_begin();
-    frame();
-    ui_click_frame_begin();
-    panel_press(c.x, c.y);
-    frame();
+    click(c.x, c.y);
     EXPECT_EQ(net_test_sent_count, c.sent ? 1 : 0);
     EXPECT_EQ(crew_target_sel, c.sent ? 1 : -1);
   }

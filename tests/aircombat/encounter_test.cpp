@@ -194,9 +194,12 @@ TEST_F(AirEncounterWire, PanelShowsTheRecordAndDropsAStaleRequest) {
   game_time = 20.0f;
   air_enc_combat_requested = 1, air_enc_request_time = 13.0f;
   int notices = ui_notice_count;
+  // The panel ends the WORLD screen's frame (nothing drawn after it takes the click), and the
+  // click of its frame ends with the frame.
   EXPECT_EQ(air_enc_panel(1.0f, 1920.0f), 1);
-  EXPECT_EQ(input_click, 0) << "the panel takes the frame's click";
   EXPECT_EQ(air_enc_combat_requested, 0) << "unanswered for more than 6 s";
+  ui_click_frame_end();
+  EXPECT_EQ(input_click, 0) << "the click ends with the panel's frame";
   EXPECT_EQ(ui_notice_count, notices + 1);
   bool own_speed = false, enemy_whole = false;
   for (const UiFakeOp* t : ui_fake_state.colour_passes()) {
@@ -305,7 +308,12 @@ TEST_F(AirEncounterWire, TheRealTimeFightIsOfferedOnlyWhileTheServerSwitchesItOn
     data_rules[2818] = on;
     air_enc_combat_requested = 0;
     mouse_x = 960 - 430 + 130, mouse_y = 1080 - 92 + 18;  // on the fight button, where it is offered
+    // The frame the player sees with the pointer there, then the press and the frame that takes it.
+    ui_fake_clear();
+    air_enc_panel(1.0f, 1920.0f);
+    ui_click_frame_end();
     input_click = 1;
+    ui_fake_clear();
     air_enc_panel(1.0f, 1920.0f);
     EXPECT_EQ(air_enc_combat_requested, on) << on;
   }

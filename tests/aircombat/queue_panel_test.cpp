@@ -10,6 +10,7 @@
 #include "aircombat/aircombat.h"
 #include "aircombat/messages.h"
 #include "app/game_state.h"
+#include "app/input.h"
 #include "app/update.h"
 #include "data/rules.h"
 #include "net/handlers.h"
@@ -18,6 +19,7 @@
 #include "race/race.h"
 #include "squad/airship.h"
 #include "squad/squad.h"
+#include "support/ui_fake.h"
 #include "worldui/panel_probe.h"
 #include "worldui/toolbar_panels.h"
 
@@ -50,9 +52,14 @@ struct AirQueuePanel : ::testing::Test {
     input_click = 0;
     return r;
   }
-  // A click at (x, y) units; what the frame returned.
+  // A click at (x, y) units as the player makes it: the frame drawn so far ends, the pointer moves
+  // there and a frame shows what lies under it now, then the press; what the frame that takes it
+  // returned.
   static int32_t click(float x, float y) {
-    panel_press(x, y);
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    frame();
+    ui_click_frame_end();
+    input_click = 1;
     return frame();
   }
   // The panel's left edge and top for the icon at W - 656 and no task panel.
@@ -124,6 +131,9 @@ TEST_F(AirQueuePanel, OpeningAsksForTheStatusAndClosingSendsNothing) {
                {W, 1258.0f, 0, 176.0f},  // the goal panel at 1920 units beside the queue icon
                {W, 1041.0f, 2, 118.0f}};
   for (const Case& c : cases) {
+    // The frame of the last click ends first: opened while that frame was still under way, which
+    // did not draw the panel, the panel would be closed by its end.
+    ui_click_frame_end();
     goal_panel_right = c.goal_right;
     net_task_panel.count = c.tasks;
     air_queue_open = 1;

@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
+#include "app/log.h"
 #include "app/update.h"
 #include "battle/duel.h"
 #include "battle/orders.h"
@@ -32,6 +34,7 @@
 #include "support/test_duel_relay.h"
 #include "support/test_game_server.h"
 #include "support/ui_fake.h"
+#include "ui/frame.h"
 #include "ui/notify.h"
 #include "ui/ui.h"
 #include "worldui/worldui.h"
@@ -47,6 +50,17 @@ bool run_frames(Done done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return false;
+}
+
+// The interface frame the player sees after the updates, drawn as the game draws it (on the
+// recording backend, 1920 x 1080): the next key goes to the windows it drew, the give-up prompt.
+void frame_seen() {
+  const UiBackend* kept = ui_backend;
+  ui_fake_install();
+  screen_w = 1920, screen_h = 1080, ui_scale = 1.0f;
+  ui_frame_and_event_panel();
+  ui_click_frame_end();
+  ui_backend = kept;
 }
 
 // The other player (the host, or the guest when the game challenges): what the relay sends it,
@@ -195,29 +209,42 @@ bool host_a_duel(TestDuelRelay& relay, RemoteHost& remote, int* remote_key, cons
   return run_frames([&] { return battle_duel == 1 && !remote.payload(DUEL_PAY_MAP).empty(); });
 }
 
-// A duel given up, both ways round: the game is either side, and the side that gives up is the
-// game (Esc, then Enter on its "Give up?") or the other player (with the status its game sends:
-// 3 from a guest, 2 from a host). The side that gives up has lost, and its screen says so before
-// any word of the server; the side it left has won at once (it never plays on against the squad
-// that gave up, which could still take the arena), and the server's result says the same to both.
-TEST(NetDuelLoop, ADuelGivenUpIsLostAtOnceByTheSideThatGaveUpAndWonByTheOther) {
+// The game's log holds a line with the text among its last lines.
+bool logged(const std::string& text) {
+  for (uint32_t k = 1; k <= LOG_RING_SLOTS && k <= log_count; k++)
+    if (std::string(log_ring[(log_count - k) & (LOG_RING_SLOTS - 1)]).find(text) != std::string::npos) return true;
+  return false;
+}
+
+// A duel given up: the game is either side, and the side that gives up is the game (Esc, then
+// Enter on its "Give up?") or the other player (its host sends the status a host gives up with,
+// 2). The side that gives up has lost, and its screen says so before any word of the server. A
+// host that gives up decides the duel at once. A guest that gives up leaves the decision to the
+// host's battle: the host is told its opponent is gone (status 3), no result comes yet, and the
+// host plays on; the game follows that battle no more (the host's later state, with its result,
+// draws no word of the game's). Whatever the server then says, even that the guest won (its host
+// lost the battle played on, or had lost it in the state that crossed the give-up on its way,
+// to which the game had answered that it won), the guest's Defeat stands, and the game logs the
+// later word.
+TEST(NetDuelLoop, ADuelGivenUpIsLostAtOnceByTheSideThatGaveUpWhateverComesLater) {
   struct Case {
     const char* name;
     bool game_hosts, game_gives_up;
+    bool host_lost_first;  // the game is the guest: the host's state that it lost came before the give-up
   };
   const Case cases[] = {
-      {"the game hosts and gives up", true, true},
-      {"the game hosts, its guest gives up", true, false},
-      {"the game is the guest and gives up", false, true},
-      {"the game is the guest, its host gives up", false, false},
+      {"the game hosts and gives up", true, true, false},
+      {"the game is the guest, its host gives up", false, false, false},
+      {"the game is the guest and gives up; the host plays on and loses", false, true, false},
+      {"the game is the guest and gives up after the host's last state", false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     duel_world_squad();
     duel_stances = 0;
-    // What the other player's game sends: as the guest its set-up, as the host its map and first
-    // state.
-    Bytes setup = duel_guest_setup(), map, first;
+    // What the other player's game sends: as the guest its set-up, as the host its map, first
+    // state and, once its battle was lost, its last state.
+    Bytes setup = duel_guest_setup(), map, first, host_lost;
     if (!c.game_hosts) {
       DuelHostStart host = duel_become_host(setup);
       ASSERT_EQ(battle_duel, 1);
@@ -225,6 +252,8 @@ TEST(NetDuelLoop, ADuelGivenUpIsLostAtOnceByTheSideThatGaveUpAndWonByTheOther) {
       duel_send_state();
       map = host.map;
       first = duel_sent_payload();
+      host_lost = first;
+      host_lost[8] = 4;
     }
     battle_duel = 0;
     battle_unit_count = 0;
@@ -247,29 +276,54 @@ TEST(NetDuelLoop, ADuelGivenUpIsLostAtOnceByTheSideThatGaveUpAndWonByTheOther) {
       ASSERT_TRUE(run_frames([] { return battle_duel == 2 && duel_states_received > 0; }));
     }
     ASSERT_EQ(game_state, (uint32_t)PLAY);
+    if (c.host_lost_first) {
+      // The host's last state: the game answers that it won, and the server's answer is on its way.
+      relay.handle(&remote_key, test_msg(8, str(host_lost)));
+      ASSERT_TRUE(run_frames([] { return duel_result_sent == 1; }));
+    }
 
     if (c.game_gives_up) {
+      // Esc opens "Give up?", and Enter on the prompt the next frame shows answers it.
+      frame_seen();
       input_key_down(27);
       ASSERT_EQ(duel_surrender_prompt, 1);
+      frame_seen();
       input_key_down(13);
       EXPECT_EQ(game_state, (uint32_t)LOSE) << "its screen says so at once";
       if (!c.game_hosts) {
         EXPECT_EQ(battle_duel, 3) << "the guest still follows the host's battle";
       }
     } else {
-      relay.handle(&remote_key, test_msg(9, std::string(1, (char)(c.game_hosts ? 3 : 2))));
+      relay.handle(&remote_key, test_msg(9, std::string(1, (char)2)));
+    }
+    if (!c.game_hosts && c.game_gives_up && !c.host_lost_first) {
+      // The host is told its opponent left, and nothing is decided: its battle goes on.
+      ASSERT_TRUE(run_frames([&] { return remote.status(3) >= 0; }));
+      for (int i = 0; i < 30; i++) app_update(1.0f / 60.0f);
+      EXPECT_TRUE(relay.results().empty());
+      EXPECT_EQ(remote.status(5), -1);
+      EXPECT_EQ(duel_result_phase, 2) << "no result reached the game";
+      // The host plays on against the machines and loses: its last state draws no word of the
+      // game's; its own word decides.
+      relay.handle(&remote_key, test_msg(8, str(host_lost)));
+      for (int i = 0; i < 30; i++) app_update(1.0f / 60.0f);
+      EXPECT_EQ(loop.server.count_received(9), 1) << "the game's word on a battle it gave up";
+      relay.handle(&remote_key, test_msg(9, std::string(1, (char)2)));
     }
     // The server's result reaches both.
     ASSERT_TRUE(run_frames([&] { return duel_result_phase == 1 && remote.status(5) >= 0; }))
         << "the game's state " << game_state << ", duel " << battle_duel;
+    bool game_won = !c.game_hosts;  // a guest wins the server's result when its host lost or gave up
     EXPECT_EQ(game_state, (uint32_t)(c.game_gives_up ? LOSE : WIN));
     EXPECT_EQ(battle_duel, 3);
-    EXPECT_EQ(duel_peer_timed_out, 0) << "the host was left to play on";
-    EXPECT_EQ(remote.status(5), c.game_gives_up ? 1 : 0);
-    EXPECT_EQ(remote.status(3), -1) << "the host was told its opponent left";
+    EXPECT_EQ(remote.status(5), game_won ? 0 : 1);
     ASSERT_EQ(relay.results().size(), 1u);
     EXPECT_EQ(relay.results()[0],
-              c.game_gives_up ? (std::pair<uint32_t, uint32_t>{600, 500}) : (std::pair<uint32_t, uint32_t>{500, 600}));
+              game_won ? (std::pair<uint32_t, uint32_t>{500, 600}) : (std::pair<uint32_t, uint32_t>{600, 500}));
+    if (c.game_gives_up) {
+      EXPECT_TRUE(logged(std::string("DUEL result ") + (game_won ? "won" : "lost") + " role=" +
+                         (c.game_hosts ? "host" : "guest") + " after giving up"));
+    }
     // And so it stays.
     for (int i = 0; i < 30; i++) app_update(1.0f / 60.0f);
     EXPECT_EQ(game_state, (uint32_t)(c.game_gives_up ? LOSE : WIN));
@@ -325,35 +379,41 @@ TEST(NetDuelLoop, AfterAnInvitationRunsOutTheTestCallComesAgainWithinFiveSeconds
   unsetenv("DV_TEST_DUEL_CALL");
 }
 
-// The guest's game closes instead: the server tells the host its opponent left, and the host
-// plays on against the machines, which now play the squad that left, standing round the arena's
-// point where it landed. That squad's capture stops where it stood: the host plays its turns
-// (Enter ends each) past the round in which the capture would have taken the arena and past the
-// arena's last turn, and is not beaten.
-TEST(NetDuelLoop, AHostWhoseGuestsGameClosesIsNeverBeatenByTheSquadThatLeft) {
-  duel_world_squad();
-  duel_stances = 0;
-  Bytes setup = duel_guest_setup();
-  game_state = BASE;
-  RemoteHost remote;
-  int remote_key = 0;
-  Loopback loop;
-  ASSERT_TRUE(loop.connect());
-  loop.relay.add_player(&remote_key, 600, u"Hostile", remote.send());
-  ASSERT_TRUE(host_a_duel(loop.relay, remote, &remote_key, setup));
-  ASSERT_EQ(battle_score_mode, 1);
-  loop.relay.player_gone(&remote_key);
-  ASSERT_TRUE(run_frames([] { return duel_peer_timed_out == 1; }));
-  EXPECT_EQ(std::u16string(ui_notice_text), std::u16string(catalog_text[2371]));
-  int32_t score = battle_score;
-  int32_t last_turn = battle_score_start_turn + 15;
-  for (int frame = 0; frame < 20000 && game_state == PLAY && battle_turn <= last_turn; frame++) {
-    if (battle_intro_timer > 0.0f || battle_orders_allowed()) input_key_down(13);
-    app_update(1.0f / 30.0f);
+// The guest leaves, by its game closing or by giving up: the server tells the host its opponent
+// left, and the host plays on against the machines, which now play the squad that left, standing
+// round the arena's point where it landed; no result is decided for it. That squad's capture
+// stops where it stood: the host plays its turns (Enter ends each) past the round in which the
+// capture would have taken the arena and past the arena's last turn, and is not beaten.
+TEST(NetDuelLoop, AHostWhoseGuestLeftPlaysOnAndIsNeverBeatenByTheSquadThatLeft) {
+  for (bool gives_up : {false, true}) {
+    SCOPED_TRACE(gives_up ? "the guest gives up" : "the guest's game closes");
+    duel_world_squad();
+    duel_stances = 0;
+    Bytes setup = duel_guest_setup();
+    game_state = BASE;
+    RemoteHost remote;
+    int remote_key = 0;
+    Loopback loop;
+    ASSERT_TRUE(loop.connect());
+    loop.relay.add_player(&remote_key, 600, u"Hostile", remote.send());
+    ASSERT_TRUE(host_a_duel(loop.relay, remote, &remote_key, setup));
+    ASSERT_EQ(battle_score_mode, 1);
+    if (gives_up) loop.relay.handle(&remote_key, test_msg(9, std::string(1, (char)3)));
+    else loop.relay.player_gone(&remote_key);
+    ASSERT_TRUE(run_frames([] { return duel_peer_timed_out == 1; }));
+    EXPECT_EQ(std::u16string(ui_notice_text), std::u16string(catalog_text[2371]));
+    int32_t score = battle_score;
+    int32_t last_turn = battle_score_start_turn + 15;
+    for (int frame = 0; frame < 20000 && game_state == PLAY && battle_turn <= last_turn; frame++) {
+      if (battle_intro_timer > 0.0f || battle_orders_allowed()) input_key_down(13);
+      app_update(1.0f / 30.0f);
+    }
+    EXPECT_EQ(game_state, (uint32_t)PLAY) << "beaten in turn " << battle_turn << ", score " << battle_score;
+    EXPECT_GT(battle_turn, last_turn);
+    EXPECT_EQ(battle_score, score) << "the squad that left still takes the arena";
+    EXPECT_EQ(battle_duel, 1);
+    EXPECT_TRUE(loop.relay.results().empty()) << "the duel was decided for the host";
   }
-  EXPECT_EQ(game_state, (uint32_t)PLAY) << "beaten in turn " << battle_turn << ", score " << battle_score;
-  EXPECT_GT(battle_turn, last_turn);
-  EXPECT_EQ(battle_score, score) << "the squad that left still takes the arena";
 }
 
 }  // namespace

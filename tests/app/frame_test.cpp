@@ -364,7 +364,8 @@ PlatEvent seam_key(int32_t kind, int32_t vk) {
 
 // Frames as the loop runs them under the draw seam at one part in four: the waiting events through
 // the seam's pump and the window procedure, and on a frame the seam draws, the interface drawn into
-// the recording backend (the screen then shows what it recorded). A drawn frame takes a second of
+// the recording backend (the screen then shows what it recorded, and the kit takes it for the last
+// frame drawn). A drawn frame takes a second of
 // the counter, an undrawn one 20 ms.
 struct SeamLoop {
   AppDrawSeam seam;
@@ -382,6 +383,9 @@ struct SeamLoop {
     ui_fake_clear();
     ui_hover = 0;
     ui_frame_and_event_panel();
+    // As the interface pass ends: the frame is what the player sees, whose stacking and windows
+    // the next clicks and keys go to.
+    ui_click_frame_end();
     app_draw_seam_end_draw(&seam, now, now + 1000);
     now += 1000;
     return true;

@@ -30,11 +30,15 @@
 #include "sound/sound.h"
 #include "squad/base.h"
 #include "squad/roster.h"
+#include "squad/squad.h"
 #include "support/temp_dir.h"
+#include "support/ui_fake.h"
+#include "ui/frame.h"
 #include "ui/report.h"
 #include "ui/ui.h"
 #include "world/world.h"
 #include "world/encounter.h"
+#include "worldui/chat.h"
 #include "worldui/social_panels.h"
 #include "worldui/world_screen.h"
 #include "worldui/worldui.h"
@@ -50,7 +54,20 @@ PlatEvent event(int32_t kind) {
   return e;
 }
 
+// The frame the player sees, as the game's loop makes it: the picking, then the interface drawn
+// (on the recording backend) and ended. The next key goes to the windows it drew, the next
+// click to what it showed under the pointer.
+void frame() {
+  input_pick();
+  ui_fake_clear();
+  ui_frame_and_event_panel();
+  ui_click_frame_end();
+}
+
+// A key pressed on the screen as it stands: the loop passes one key a frame, so each comes after
+// a frame that showed what the one before did.
 void key_down(int32_t vk, int32_t repeat = 0) {
+  frame();
   PlatEvent e = event(PLAT_EVENT_KEY_DOWN);
   e.key = vk;
   e.repeat = repeat;
@@ -63,15 +80,19 @@ void key_up(int32_t vk) {
   app_wndproc(&e);
 }
 
+// Characters typed one a frame, as each comes with its key.
 void type(const char16_t* text) {
   for (; *text; text++) {
+    frame();
     PlatEvent e = event(PLAT_EVENT_CHAR);
     e.ch = *text;
     app_wndproc(&e);
   }
 }
 
+// A mouse event; a left press comes on a frame the player has seen.
 void mouse(int32_t kind, int32_t button, int32_t x, int32_t y, int32_t shift = 0) {
+  if (kind == PLAT_EVENT_BUTTON_DOWN && button == PLAT_BUTTON_LEFT) frame();
   PlatEvent e = event(kind);
   e.button = button;
   e.x = x;
@@ -86,12 +107,34 @@ void wheel(int32_t notches) {
   app_wndproc(&e);
 }
 
+// A soldier of the squad on the field, selected, on the player's turn: the action bar shows with
+// what it draws over it (an armed order, the overwatch choice).
+void a_soldier_selected() {
+  battle_unit_count = 1;
+  battle_units[0] = Unit{};
+  battle_units[0].alive = 1, battle_units[0].side = 0, battle_units[0].hp = battle_units[0].max_hp = 10;
+  battle_units[0].ap = 2;
+  battle_selected_unit = 0;
+  battle_side_to_move = 0, battle_action_count = 0, battle_result_countdown = 0, battle_deploy_phase = 0;
+}
+
+// One soldier in the offline base's hangar, the current one: the soldier panel shows over her.
+void a_soldier_in_the_hangar() {
+  squad_count = 1;
+  squad_roster[0] = Unit{};
+  squad_roster[0].alive = 1, squad_roster[0].item2 = -1, squad_roster[0].name = u"Test";
+  battle_units[0] = squad_roster[0];
+  battle_unit_count = 1;
+  squad_current_member = 0;
+}
+
 // A 1920 x 1080 screen and the game's start values, with the settings file in a folder of
 // the test's own.
 struct Input : ::testing::Test {
   TempDir dir;
   void SetUp() override {
     plat_test_set_exe_path(dir.file("dunvarrowick").c_str());
+    ui_fake_install();
     screen_w = 1920;
     screen_h = 1080;
     ui_scale = 1.0f;
@@ -110,6 +153,7 @@ struct Input : ::testing::Test {
   void TearDown() override {
     plat_test_set_exe_path(nullptr);
     net_sync_block = net_fail_modal = 0;
+    ui_backend = &ui_backend_gl;
   }
 };
 
@@ -131,20 +175,40 @@ TEST_F(Input, EscapeByState) {
       {"account screen back to menu", WMENU, [] {}, MENU, 0, nullptr},
       {"battle opens the pause overlay", PLAY, [] {}, PLAY, 0, [] { return ui_menu_open; }},
       {"second Esc in battle quits", PLAY, [] { ui_menu_open = 1; }, PLAY, 1, nullptr},
-      {"battle cancels aiming first", PLAY, [] { battle_order_mode = 1; }, PLAY, 0,
+      {"battle cancels aiming first", PLAY, [] { a_soldier_selected(); battle_order_mode = 1; }, PLAY, 0,
        [] { return (int32_t)(battle_order_mode == 0 && !ui_menu_open); }},
-      {"battle closes the sub-menu first", PLAY, [] { battle_overwatch_menu = 1; ui_menu_open = 1; }, PLAY, 0,
-       [] { return (int32_t)!battle_overwatch_menu; }},
+      {"battle closes the sub-menu first", PLAY, [] { a_soldier_selected(); battle_overwatch_menu = 1; }, PLAY, 0,
+       [] { return (int32_t)(!battle_overwatch_menu && !ui_menu_open); }},
+      // The pause overlay hides the action bar with the overwatch choice over it: the frame that
+      // draws the overlay closes the choice, and Esc is the overlay's second Esc.
+      {"the pause closes the sub-menu it hides", PLAY,
+       [] {
+         a_soldier_selected();
+         battle_overwatch_menu = 1;
+         ui_menu_open = 1;
+       },
+       PLAY, 1, [] { return (int32_t)!battle_overwatch_menu; }},
       {"duel opens the surrender prompt", PLAY, [] { battle_duel = 1; }, PLAY, 0, [] { return duel_surrender_prompt; }},
       {"result screen finishes the battle, back to the base", WIN, [] {}, BASE, 0, nullptr},
       {"base back to menu offline", BASE, [] {}, MENU, 0, nullptr},
       {"base back to the world", BASE, [] { wmode = 1; }, WORLD, 0, nullptr},
-      {"base closes the card screen first", BASE, [] { wmode = 1; card_screen_open = 1; squad_detail_page = 1; }, BASE,
-       0, [] { return (int32_t)(!card_screen_open && squad_detail_page == 1); }},
+      {"base closes the card screen first", BASE,
+       [] {
+         wmode = 1;
+         base_tab = BASE_TAB_SHIPYARD;  // the tab that shows it
+         card_screen_open = 1;
+         squad_detail_page = 1;
+       },
+       // The soldier's page the shipyard tab does not show is closed by the frame.
+       BASE, 0, [] { return (int32_t)(!card_screen_open && squad_detail_page == 0); }},
       {"base closes a soldier page first", BASE, [] { squad_detail_page = 2; squad_panel_open = 1; }, BASE, 0,
        [] { return (int32_t)(squad_detail_page == 0 && squad_panel_open); }},
-      {"base closes the soldier panel before leaving", BASE, [] { squad_panel_open = 1; }, BASE, 0,
-       [] { return (int32_t)!squad_panel_open; }},
+      {"base closes the soldier panel before leaving", BASE,
+       [] {
+         a_soldier_in_the_hangar();
+         squad_panel_open = 1;
+       },
+       BASE, 0, [] { return (int32_t)!squad_panel_open; }},
       {"world base keeps a panel its tab does not show", BASE,
        [] { wmode = 1; squad_panel_open = 1; base_tab = BASE_TAB_SHIPYARD; }, WORLD, 0, nullptr},
       {"world left offline", WORLD, [] { wmode = 1; }, MENU, 0, [] { return (int32_t)(wmode == 0); }},
@@ -161,18 +225,24 @@ TEST_F(Input, EscapeByState) {
       {"world online asks first", WORLD, [] { wmode = 1; online_mode = 1; }, WORLD, 0, [] { return world_leave_confirm; }},
       {"world confirmation hidden", WORLD, [] { wmode = 1; online_mode = 1; world_leave_confirm = 1; }, WORLD, 0,
        [] { return (int32_t)!world_leave_confirm; }},
-      {"world left anyway from the confirmation", WORLD, [] { wmode = 1; online_mode = 1; world_leave_confirm = 2; },
-       MENU, 0, [] { return (int32_t)(wmode == 0 && world_leave_confirm == 0); }},
       {"world details view closes first", WORLD,
        [] {
          wmode = 1;
-         wui_selected = wui_focus_flag = 1;
+         wui_selected = 1;
+         frame();  // the cell selected is shown, then its details view opens
+         wui_focus_flag = 1;
        },
        WORLD, 0, [] { return (int32_t)(!wui_focus_flag && wui_selected); }},
       {"factory leaves to its return state", FAC, [] { fac_return_state = WORLD; fx_particle_count = 5; }, WORLD, 0,
        [] { return (int32_t)(fx_particle_count == 0); }},
       {"film stops, nothing else", MENU, [] { film_running = 1; }, MENU, 0, [] { return (int32_t)!film_running; }},
-      {"report form closes, nothing else", PLAY, [] { ui_report_visible = 1; }, PLAY, 0,
+      {"report form closes, nothing else", PLAY,
+       [] {
+         online_mode = 1;  // the form shows only online
+         net_state = NET_ONLINE;
+         ui_report_visible = 1;
+       },
+       PLAY, 0,
        [] { return (int32_t)(!ui_report_visible && !ui_menu_open); }},
       {"frozen: ignored", MENU, [] { net_sync_block = 1; }, MENU, 0, nullptr},
   };
@@ -180,6 +250,7 @@ TEST_F(Input, EscapeByState) {
     game_state = c.state;
     app_quit = 0;
     wmode = online_mode = 0;
+    net_state = NET_OFFLINE;
     ui_settings_open = ui_menu_open = ui_report_visible = 0;
     battle_order_mode = battle_overwatch_menu = battle_duel = duel_surrender_prompt = 0;
     world_popup_open = ship_dest_set = world_leave_confirm = film_running = 0;
@@ -195,6 +266,20 @@ TEST_F(Input, EscapeByState) {
       EXPECT_EQ(c.check(), 1) << c.what;
     }
   }
+  // The world is left anyway from the confirmation by its leave button (Esc only closes it): the
+  // button (660, 560), 190 x 60, takes the click in the frame after the one that showed it.
+  game_state = WORLD;
+  net_sync_block = 0;
+  wmode = online_mode = 1;
+  world_leave_confirm = 1;
+  mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 755, 590);
+  mouse(PLAT_EVENT_BUTTON_UP, PLAT_BUTTON_LEFT, 755, 590);
+  frame();
+  EXPECT_EQ(game_state, MENU) << "left anyway from the confirmation";
+  EXPECT_EQ(wmode, 0);
+  EXPECT_EQ(world_leave_confirm, 0);
+  online_mode = 0;
+  squad_count = battle_unit_count = 0;
 }
 
 TEST_F(Input, OtherKeysByState) {
@@ -412,10 +497,15 @@ TEST_F(Input, FocusLossReleasesEveryKeyAndTheBugReportRecordsNone) {
   app_wndproc(&e);
   for (int i = 0; i < 256; i++) EXPECT_EQ(input_keys[i], 0) << i;
   EXPECT_EQ(fac_fire_held, 0);
-  // With the form open, held keys read as released so the camera cannot pan while typing.
+  // With the form open (online, where it shows), held keys read as released so the camera cannot
+  // pan while typing.
+  online_mode = 1;
+  net_state = NET_ONLINE;
   ui_report_visible = 1;
   key_down('W');
   EXPECT_EQ(input_keys[KEY_W], 0);
+  online_mode = 0;
+  net_state = NET_OFFLINE;
 }
 
 TEST_F(Input, CloseEndsTheLoop) {
@@ -450,6 +540,8 @@ TEST_F(Input, AccountFieldsRefuseBlanksAndKeepTheirLimits) {
 
 TEST_F(Input, BugReportTextTakesBlanksOnlyBetweenWords) {
   game_state = PLAY;
+  online_mode = 1;  // the form shows only online
+  net_state = NET_ONLINE;
   ui_report_visible = 1;
   type(u"  bad  crash\r\t\x1b");
   EXPECT_EQ(std::u16string(ui_report_text), u"bad crash");
@@ -462,14 +554,23 @@ TEST_F(Input, BugReportTextTakesBlanksOnlyBetweenWords) {
   key_down(ESC);
   EXPECT_EQ(ui_report_visible, 0);
   EXPECT_EQ(ui_menu_open, 0);
-  // The admin list swallows every character.
+  // The admin list swallows every character: over the WORLD screen the open chat, which takes
+  // them otherwise, gets none.
   ui_report_text[0] = 0;
+  game_state = WORLD;
+  wmode = 1;
+  chat_ready = chat_open = 1;
+  chat_input[0] = 0;
+  type(u"x");
+  ASSERT_EQ(std::u16string(chat_input), u"x") << "the chat takes what is typed";
   wui_admin_open = 1;
-  game_state = WMENU;
-  acct_nick[0] = 0;
-  acct_focus = ACCT_FIELD_NICK;
   type(u"abc");
-  EXPECT_EQ(acct_nick[0], 0);
+  EXPECT_EQ(std::u16string(chat_input), u"x");
+  EXPECT_EQ(wui_admin_open, 1);
+  wui_admin_open = chat_ready = chat_open = 0;
+  chat_input[0] = 0;
+  wmode = online_mode = 0;
+  net_state = NET_OFFLINE;
 }
 
 // ---- the wheel ----
@@ -575,6 +676,7 @@ TEST_F(Input, AFrameTakesEventsUpToItsFirstClick) {
                press(PLAT_EVENT_BUTTON_UP, PLAT_BUTTON_LEFT, 100, 200), ch(u'b'),
                press(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 300, 400), ch(u'c')};
   input_click = 0;
+  frame();  // the account screen as it shows before the events
   EXPECT_EQ(app_pump_events(next_pending), 1);
   // A right click is not a click of the interface: the frame goes on to the left one.
   EXPECT_EQ(input_click, 1);
@@ -585,10 +687,13 @@ TEST_F(Input, AFrameTakesEventsUpToItsFirstClick) {
   // The frame's screen reads the click and moves the focus; the next frame types into it.
   input_click = 0;
   acct_focus = ACCT_FIELD_PASSWORD;
+  frame();
   EXPECT_EQ(app_pump_events(next_pending), 1);
   EXPECT_EQ(std::u16string(acct_password), u"b");
   EXPECT_EQ(mouse_x, 300);
   EXPECT_EQ(s_pending.size(), 1u);
+  input_click = 0;  // read by that frame's screen as well
+  frame();
   EXPECT_EQ(app_pump_events(next_pending), 0);
   EXPECT_EQ(std::u16string(acct_password), u"bc");
   EXPECT_TRUE(s_pending.empty());
@@ -636,7 +741,8 @@ TEST_F(Input, LeftClicksGoToTheLatchOrTheScreen) {
   mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 960, 432 + 190);
   EXPECT_EQ(ui_menu_open, 0);
   EXPECT_EQ(input_click, 0);
-  // The auto-play button under the squad list at the right edge, with two own units listed.
+  // The auto-play button under the squad list at the right edge, with two own units listed: the
+  // frame after the press takes it.
   online_mode = 0;
   ui_menu_open = 0;
   battle_unit_count = 3;
@@ -644,12 +750,15 @@ TEST_F(Input, LeftClicksGoToTheLatchOrTheScreen) {
   battle_units[1].side = 0;
   battle_units[2].side = 1;
   mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 1920 - 200, 24 + 68 * 2 + 10);
+  frame();
   EXPECT_EQ(battle_auto_play, 1);
   mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 1920 - 200, 24 + 68 * 2 + 45);
+  frame();
   EXPECT_EQ(battle_auto_play, 1);
   // The loot option below it flips the setting.
   int32_t loot = cfg_option_b2;
   mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 1920 - 200, 70 + 68 * 2 + 14);
+  frame();
   EXPECT_EQ(cfg_option_b2, !loot);
   EXPECT_EQ(battle_auto_play, 1);
   // A click skips the landing intro.
@@ -667,6 +776,7 @@ TEST_F(Input, LeftClicksGoToTheLatchOrTheScreen) {
   battle_crit_film = 1;
   battle_crit_film_start = game_time - 5.0f;
   mouse(PLAT_EVENT_BUTTON_DOWN, PLAT_BUTTON_LEFT, 1920 - 200, 24 + 68 * 2 + 10);
+  frame();
   EXPECT_EQ(battle_auto_play, 1);
 }
 

@@ -51,6 +51,7 @@
 #include "ui/notify.h"
 #include "ui/report.h"
 #include "ui/screens.h"
+#include "ui/ui.h"
 #include "world/cell_model.h"
 #include "world/cells.h"
 #include "world/server_lists.h"
@@ -140,7 +141,9 @@ struct LoginLoop : ::testing::Test {
     }
   }
   // One frame of the interface on the recording kit at 1920 x 1080 (a pixel a unit), after a left
-  // click at (x, y) pixels when x >= 0; the mouse then goes off the screen.
+  // click at (x, y) pixels when x >= 0, which goes to what the last frame showed there; the frame
+  // is then what the player sees (the next click and keys go to it), and the mouse goes off the
+  // screen.
   static void frame(int32_t x = -1, int32_t y = -1) {
     const UiBackend* kept_backend = ui_backend;
     ui_fake_install();
@@ -154,8 +157,8 @@ struct LoginLoop : ::testing::Test {
       app_wndproc(&e);
     }
     ui_scale = 1.0f;
-    ui_fake_clear();
     ui_frame_and_event_panel();
+    ui_click_frame_end();
     if (x >= 0) {
       e.kind = PLAT_EVENT_BUTTON_UP;
       app_wndproc(&e);
@@ -609,6 +612,7 @@ TEST_F(LoginLoop, EveryWayASessionEndsOnTheAccountScreenLeavesTheOfflineGameAsAt
       input_click = 0;
       ui_fake_clear();
       ui_frame_and_event_panel();
+      ui_click_frame_end();  // the screen the player sees, where the Esc below goes
       bool reason = false, nick_shown = false;
       for (const UiFakeOp* o : ui_fake_state.colour_passes()) {
         reason = reason || o->text() == p.status;
@@ -618,7 +622,8 @@ TEST_F(LoginLoop, EveryWayASessionEndsOnTheAccountScreenLeavesTheOfflineGameAsAt
       EXPECT_TRUE(reason) << "the account screen shows the refusal";
       EXPECT_EQ(nick_shown, p.nick_kept) << "the nick field";
     }
-    // Back to the menu, and from it to the offline game.
+    // Back to the menu, and from it to the offline game: Esc on the account screen as it shows.
+    if (!p.refusal) frame();
     input_key_down(27);
     update_state.store(UPDATE_IDLE);
     EXPECT_EQ(game_state, (uint32_t)MENU);
@@ -745,6 +750,7 @@ TEST_F(LoginLoop, TheReportFormEndsWithTheSessionThatEndsOnTheAccountScreen) {
     ASSERT_NE(button, nullptr);
     frame((int32_t)button->glyphs[0].x + 4, (int32_t)button->glyphs[0].y + 8);
     ASSERT_EQ(ui_report_visible, 1);
+    frame();  // the form opened by the click shows
     type(u"lag");
     ASSERT_EQ(std::u16string(ui_report_text), u"lag");
     server.last_session()->send(test_msg(MSG_LOGIN_REJECT, std::string(1, (char)refusal)));

@@ -399,12 +399,14 @@ TEST(DuelEnd, SurrenderByRole) {
   EXPECT_EQ(game_state, (uint32_t)LOSE);
   EXPECT_EQ(duel_result_phase, 2);
   EXPECT_EQ(duel_surrender_prompt, 0);
-  // A guest that gives up has lost at once; the host's battle no longer reaches it, and the
-  // server's word confirms the loss.
+  // A guest that gives up has lost at once. It follows the host's battle no more: the host's
+  // next state, its turn handed to the guest and its result lost, is not taken (no turn, no
+  // word of its own on that result). Nor does the server's word change the loss, though it says
+  // the guest won (the host, playing on against the machines, lost).
   game_state = PLAY;
   battle_duel = 2;
-  duel_result_phase = 0;
-  duel_result_sent = 0;
+  battle_side_to_move = 1;
+  duel_stream_reset();
   duel_surrender_prompt = 1;
   duel_clear_sent();
   duel_surrender();
@@ -413,13 +415,17 @@ TEST(DuelEnd, SurrenderByRole) {
   EXPECT_EQ(battle_duel, 3);
   EXPECT_EQ(duel_result_phase, 2);
   EXPECT_EQ(duel_surrender_prompt, 0);
-  Bytes host_won(DUEL_STATE_HEAD, 0);
-  host_won[0] = DUEL_PAY_STATE;
-  host_won[8] = 2;
-  duel_relay_in(host_won);
+  Bytes host_lost(DUEL_STATE_HEAD, 0);
+  host_lost[0] = DUEL_PAY_STATE;
+  host_lost[2] = 1;  // side 1 of the host (the guest) to move
+  host_lost[8] = 4;
+  duel_relay_in(host_lost);
+  EXPECT_EQ(battle_side_to_move, 1) << "the guest still follows the host's battle";
   EXPECT_EQ(net_test_sent_count, 1) << "no word of its own on the host's result";
-  duel_deliver(duel_status_msg(DUEL_ST_RESULT, 0, 10));
-  EXPECT_EQ(game_state, (uint32_t)LOSE);
+  duel_deliver(duel_status_msg(DUEL_ST_RESULT, 1, 10));
+  EXPECT_EQ(game_state, (uint32_t)LOSE) << "the server's later word undid the give-up";
+  EXPECT_EQ(battle_duel, 3);
+  EXPECT_EQ(duel_result_phase, 1);
 }
 
 TEST(DuelEnd, TheGuestWaitsForTheHostAfterAnOrderAndWhileItActs) {

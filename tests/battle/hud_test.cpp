@@ -90,8 +90,9 @@ TEST_F(HudTest, BadgeRowFollowsTheStatusOrderOrSaysThereIsNone) {
   EXPECT_FALSE(battle_hud_status_shown(0, 0));
   EXPECT_TRUE(battle_hud_status_shown(0, 1));
 
-  // Resting the mouse on the burning badge opens its tooltip 8 units above the panel.
-  ui_fake_state.ops.clear();
+  // Resting the mouse on the burning badge the last frame showed opens its tooltip 8 units above
+  // the panel.
+  ui_fake_clear();
   float y0 = 1080.0f - 146.0f;
   mouse_x = 85, mouse_y = (int32_t)(y0 + 96);
   battle_hud_unit_panel(0);

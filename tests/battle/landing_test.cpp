@@ -19,7 +19,10 @@
 #include "sound/mixer.h"
 #include "sound/sound.h"
 #include "squad/squad.h"
+#include "support/ui_fake.h"
 #include "ui/notify.h"
+#include "ui/screens.h"
+#include "ui/ui.h"
 #include "world/world.h"
 
 static void campaign_battle() {
@@ -122,6 +125,7 @@ TEST(Deployment, MoveSwapAndDragFixtures) {
   battle_deploy_finish();
   EXPECT_EQ(battle_deploy_phase, 0);
   EXPECT_EQ(ui_center_banner_text, data_text + 13531);
+  ui_backend = &ui_backend_gl;
 }
 
 // ---- the intro's sounds and effects, frame by frame ----
@@ -249,6 +253,10 @@ TEST(Deployment, APressOnTheStartButtonEndsThePhase) {
   ASSERT_EQ(battle_deploy_phase, 1);
   screen_w = 1280;
   ui_scale = 1.0f;
+  // The deployment's line and its button as the last frame drew them: the press asks that frame.
+  ui_fake_install();
+  ui_battle_deploy();
+  ui_fake_clear();
   battle_hover_x = battle_units[0].cell_x, battle_hover_y = battle_units[0].cell_y;
   mouse_x = 640 - 171, mouse_y = 930;  // just left of the button: the soldier is grabbed
   battle_deploy_press();

@@ -22,6 +22,12 @@
 #include "data/datafile.h"
 #include "data/rules.h"
 #include "mapgen_support.h"
+#include "platform/plat.h"
+#include "render/camera.h"
+#include "render/gfx.h"
+#include "support/ui_fake.h"
+#include "ui/frame.h"
+#include "ui/hud.h"
 #include "ui/notify.h"
 #include "ui/ui.h"
 
@@ -276,6 +282,72 @@ TEST(OrderKeys, WhatWasOpenedForOneSoldierEndsWhenAnotherIsChosenOrTheTurnEnds) 
   act_clear();
 }
 
+// A frame of the battle's interface as the game draws it, on the recording backend, then a left
+// click as the window brings it at pixel (x, y): the picking between the frames finds what stands
+// there.
+static void frame_then_click(int32_t x, int32_t y) {
+  input_pick();
+  ui_fake_clear();
+  ui_frame_and_event_panel();
+  PlatEvent e;
+  std::memset(&e, 0, sizeof e);
+  e.kind = PLAT_EVENT_BUTTON_DOWN, e.button = PLAT_BUTTON_LEFT, e.x = x, e.y = y;
+  app_wndproc(&e);
+  e.kind = PLAT_EVENT_BUTTON_UP;
+  app_wndproc(&e);
+}
+
+// The same at the pixel where the point (x, h, z) of the battle shows.
+static void frame_then_click_at(float x, float z, float h) {
+  cam_update();
+  float px, py;
+  ASSERT_TRUE(gfx_project(bmap_ground_point(x, z, h), &px, &py));
+  frame_then_click((int32_t)px, (int32_t)py);
+}
+
+// The overwatch choice (key 2) is the choice of what the soldier does next: once he does
+// something else (aims at the machine by a click on it, fires by a second click while the choice
+// was opened again over the aim, or moves by a click on a cell) it ends, and a click where its
+// cards stood, once what he did has played, gives no overwatch order.
+TEST(OrderClicks, TheOverwatchChoiceEndsWhenItsSoldierAimsFiresOrMoves) {
+  const struct {
+    const char* name;
+    bool aim_first;    // the choice opens over an aim at the machine
+    float x, z, h;     // the point clicked once the choice is open
+    int32_t ap_after;  // the soldier's action points then
+  } cases[] = {
+      {"aims at the machine", false, 10.5f, 10.5f, 1.0f, 2},
+      {"fires at the machine", true, 10.5f, 10.5f, 1.0f, 0},
+      {"moves", false, 13.5f, 6.5f, 0.0f, 1},
+  };
+  ui_fake_install();
+  screen_w = 1920, screen_h = 1080;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Unit* s = order_field();
+    cam_focus_x = cam_focus_eased_x = 11.0f, cam_focus_z = cam_focus_eased_z = 8.0f;
+    cam_dist = cam_dist_target = 16.0f;
+    cam_yaw = cam_yaw_target = 0.0f, cam_shake = 0.0f;
+    if (c.aim_first) {
+      frame_then_click_at(10.5f, 10.5f, 1.0f);
+      ASSERT_EQ(battle_order_mode, MODE_AIM);
+    }
+    input_key_down('2');
+    ASSERT_EQ(battle_overwatch_menu, 1);
+    frame_then_click_at(c.x, c.z, c.h);
+    EXPECT_EQ(s->ap, c.ap_after) << "what the click was to make him do";
+    EXPECT_EQ(battle_overwatch_menu, 0) << "the choice stays open over the bar";
+    // What he did plays out; then a click on the first of the choice's cards.
+    for (int32_t frame = 0; frame < 600 && battle_action_count > 0; frame++) act_play_top(1.0f / 30.0f);
+    ASSERT_EQ(battle_action_count, 0);
+    float bx, by, bw, bh;
+    ui_hud_button_rect(ORDER_WATCH, &bx, &by, &bw, &bh);
+    frame_then_click((int32_t)(bx + bw / 2), (int32_t)(by + bh / 2));
+    EXPECT_EQ(s->overwatch, 0) << "an overwatch order chosen before he did something else";
+  }
+  act_clear();
+}
+
 TEST(OrderKeys, ImmediateOrdersChangeTheUnitAndUnavailableOnesNothing) {
   Unit* s = order_field();
   s->ammo = 1;
@@ -356,17 +428,35 @@ TEST(PointActions, NoPointWithoutActionPointsOrForAMachine) {
 
 // ---- the keys reach the orders through the window procedure ----
 
+// A frame of the battle's interface as the game draws it, on the recording backend: the keys after
+// it go to the windows it drew (the armed order with the bar, the pause overlay).
+static void frame_seen() {
+  input_pick();
+  ui_fake_clear();
+  ui_frame_and_event_panel();
+  ui_click_frame_end();
+}
+
+// Each key comes after the frame that showed what the key before did, as the game's loop passes
+// one key a frame.
 TEST(OrderKeys, DigitKeysArmTheOrdersAndEscapeDisarms) {
+  ui_fake_install();
+  screen_w = 1920, screen_h = 1080;
   Unit* s = order_field();
+  frame_seen();
   input_key_down('5');  // slot 4: the grenade
   EXPECT_EQ(battle_order_mode, MODE_THROW);
+  frame_seen();
   input_key_down(0x1B);  // Esc
   EXPECT_EQ(battle_order_mode, MODE_NONE);
   EXPECT_EQ(ui_menu_open, 0) << "the first Esc only disarmed the order";
+  frame_seen();
   input_key_down('1');  // slot 0: aim at the best target
   EXPECT_EQ(battle_order_mode, MODE_AIM);
   EXPECT_EQ(battle_target_unit, 1);
+  frame_seen();
   input_key_down(0x20);  // Space fires
   EXPECT_EQ(battle_action_count, 1);
   EXPECT_EQ(s->ap, 0);
+  ui_backend = &ui_backend_gl;
 }

@@ -19,6 +19,7 @@
 #include "data/rules.h"
 #include "mapgen_support.h"
 #include "battle/mapgen.h"
+#include "net/catalogue.h"
 #include "net/net.h"
 #include "net/pump.h"
 #include "render/camera.h"
@@ -27,6 +28,7 @@
 #include "world/encounter.h"
 #include "scene/fx.h"
 #include "sound/sound.h"
+#include "ui/notify.h"
 
 extern int32_t air_start_wounds_mode;
 
@@ -67,6 +69,28 @@ static Snapshot snapshot() {
 }
 
 static bool same(const Snapshot& a, const Snapshot& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The airship's type gives the world battle its condition, and the three that change the battle
+// say so in the banner at its start: the others show no condition's line (the fourth showed the
+// text of the catalogue's next slot, a promotion trial's title).
+TEST(BattleStart, OnlyTheConditionsThatChangeTheBattleShowTheirBanner) {
+  for (int type = 0; type <= 6; type++) {
+    SCOPED_TRACE(type);
+    fresh_world_squad();
+    profile_words[PROFILE_AIRSHIP] = type << 8 | 1 << type;
+    ui_banner_text = nullptr, ui_banner_time = 0.0f;
+    battle_start(1, 0);
+    ASSERT_EQ(game_state, (uint32_t)PLAY);
+    int condition = type % 6;
+    ASSERT_EQ(battle_world_condition, condition);
+    if (condition >= 1 && condition <= 3) {
+      EXPECT_EQ(ui_banner_text, catalog_text[1054 + condition]);
+    } else {
+      for (int slot = 1055; slot <= 1058; slot++) EXPECT_NE(ui_banner_text, catalog_text[slot]) << slot;
+    }
+  }
+  profile_words[PROFILE_AIRSHIP] = 0;
+}
 
 TEST(BattleStart, OfflineEveryPlayedKindStartsAtOnce) {
   for (int kind : {0, 1, 2, 4, 5, 6, 9, 12, 15}) {

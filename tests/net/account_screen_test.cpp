@@ -70,11 +70,21 @@ struct AccountScreen : ::testing::Test {
     ui_fake_clear();
     acct_screen();
   }
-  void click(float x, float y) {
+  // A press as the player makes it on what draw() shows: a frame of it as it stands with the
+  // pointer there, then the frame that takes the press.
+  template <typename Draw>
+  static void click_on(Draw draw, float x, float y) {
     mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    input_click = 0;
+    ui_fake_clear();
+    draw();
     input_click = 1;
-    frame();
+    ui_fake_clear();
+    draw();
     mouse_x = mouse_y = -100;
+  }
+  void click(float x, float y) {
+    click_on([] { acct_screen(); }, x, y);
   }
   // The colour pass of a text equal to t, or null.
   const UiFakeOp* drawn(const std::u16string& t) const {
@@ -258,14 +268,11 @@ TEST_F(AccountScreen, TheRecoveryCodeDialogShowsTheCodeOnceAndWipesIt) {
   acct_new_code_dialog(1.0f, 1920.0f);
   EXPECT_NE(drawn(u"ABCD-EFGH-IJKL"), nullptr);
   // Copying keeps the code (there is no clipboard here: nothing happens); continuing wipes it.
-  mouse_x = 960 - 320 + 10, mouse_y = 546 + 10, input_click = 1;
-  ui_fake_clear();
-  acct_new_code_dialog(1.0f, 1920.0f);
+  auto dialog = [] { acct_new_code_dialog(1.0f, 1920.0f); };
+  click_on(dialog, 960 - 320 + 10, 546 + 10);
   EXPECT_EQ(acct_code_dialog, 1);
   EXPECT_EQ(input_click, 0);
-  mouse_x = 960 + 20 + 10, mouse_y = 546 + 10, input_click = 1;
-  ui_fake_clear();
-  acct_new_code_dialog(1.0f, 1920.0f);
+  click_on(dialog, 960 + 20 + 10, 546 + 10);
   EXPECT_EQ(acct_code_dialog, 0);
   for (char16_t c : acct_new_code) EXPECT_EQ(c, 0);
 }

@@ -1,7 +1,7 @@
 // The loopback server's duels with recording players: a challenge becomes an invitation, an
 // answer pairs the two with their stance picks, payloads go to the partner untouched, the first
-// result status decides for both (a guest that gives up has lost), and a player who refuses or
-// goes away is told to the other.
+// result status decides for both, a guest that gives up leaves the decision to its host's battle,
+// and a player who gives up, refuses or goes away is told to the other.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -119,13 +119,27 @@ TEST_F(DuelRelay, GivingUpRefusingAndLeavingAreToldToThePartner) {
   size_t paired = a.got.size() + b.got.size();
   relay.handle(&ka, test_msg(9, std::string(1, (char)3)));  // the host has no such word
   EXPECT_EQ(a.got.size() + b.got.size(), paired);
-  relay.handle(&kb, test_msg(9, std::string(1, (char)3)));  // the guest gives up: it lost
-  EXPECT_EQ(a.last(), status_of(5, 1, 10));
-  EXPECT_EQ(b.last(), status_of(5, 0, 10));
-  relay.handle(&ka, test_msg(9, std::string(1, (char)2)));  // the host's battle, come too late
-  EXPECT_EQ(b.last(), status_of(5, 0, 10));
+  size_t guest_got = b.got.size();
+  relay.handle(&kb, test_msg(9, std::string(1, (char)3)));  // the guest gives up
+  EXPECT_EQ(a.last(), status_of(3));                         // the host: its opponent is gone
+  EXPECT_EQ(b.got.size(), guest_got);
+  EXPECT_TRUE(relay.results().empty()) << "the host's battle decides";
+  relay.handle(&kb, test_msg(9, std::string(1, (char)1)));  // the guest that gave up has no say
+  relay.handle(&kb, test_msg(9, std::string(1, (char)3)));
+  EXPECT_EQ(a.last(), status_of(3));
+  EXPECT_TRUE(relay.results().empty());
+  relay.handle(&ka, test_msg(9, std::string(1, (char)2)));  // the host's battle, played on, is lost
+  EXPECT_EQ(a.last(), status_of(5, 0, 10));
+  EXPECT_EQ(b.last(), status_of(5, 1, 10));
   ASSERT_EQ(relay.results().size(), 1u);
-  EXPECT_EQ(relay.results()[0], (std::pair<uint32_t, uint32_t>{11, 22}));
+  EXPECT_EQ(relay.results()[0], (std::pair<uint32_t, uint32_t>{22, 11}));
+  // A guest that gave up and then goes away: its host, told once, plays on.
+  pair(1);
+  relay.handle(&kb, test_msg(9, std::string(1, (char)3)));
+  size_t told = a.got.size();
+  relay.player_gone(&kb);
+  EXPECT_EQ(a.got.size(), told);
+  relay.add_player(&kb, 22, u"Birch", b.send());
   pair(1);
   relay.handle(&ka, test_msg(9, std::string(1, (char)4)));  // the host refused the set-up
   EXPECT_EQ(b.last(), status_of(6));

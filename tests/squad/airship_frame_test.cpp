@@ -132,12 +132,21 @@ struct AirshipFrame : ::testing::Test {
     }
     return nullptr;
   }
-  // One frame with a click at (x, y) units (no click when x < 0).
-  static void frame(float x = -1, float y = -1) {
+  // One frame of the base with the pointer at (x, y) units (off every control when x < 0), the
+  // button pressed when click is set.
+  static void frame_with(float x, float y, int32_t click) {
     ui_fake_clear();
-    if (x >= 0) mouse_x = (int32_t)x, mouse_y = (int32_t)y, input_click = 1;
-    else mouse_x = mouse_y = 1, input_click = 0;
+    if (x >= 0) mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    else mouse_x = mouse_y = 1;
+    input_click = click;
     base_airship_frame();
+  }
+  // One frame with a click at (x, y) units (no click when x < 0). The click comes as the player
+  // makes it: a frame of the base as it stands with the pointer there first, then the frame that
+  // takes the press.
+  static void frame(float x = -1, float y = -1) {
+    if (x >= 0) frame_with(x, y, 0);
+    frame_with(x, y, x >= 0);
   }
   // The notices the server's offers raise through the dispatcher, each added to the one still
   // shown, in the language loaded: from one amount up to the 118 characters a notice holds, the
@@ -157,11 +166,12 @@ struct AirshipFrame : ::testing::Test {
     ui_notice_time = 0.0f;
     return notices;
   }
-  // A frame of its own, as the game begins one (the kit's frame begun, the frame counted past the
-  // last so that the result line takes its place afresh), with nothing recorded yet.
+  // The next frame drawn (frame(), which begins the kit's frame) is one of its own, as the game
+  // begins one: counted past the last, so that the result line takes its place afresh, with
+  // nothing recorded yet. The kit's frame is not begun here: a frame begun and ended with nothing
+  // drawn would be the one the player saw, and would close every window it did not draw.
   static void begin_frame() {
     app_frame_count += 2;
-    ui_click_frame_begin();
     ui_click_area_count = ui_click_text_count = 0;
   }
   // The banner of a world the server manages, drawn before the page, stands where nothing of the
@@ -406,10 +416,11 @@ TEST_F(AirshipFrame, TheAirshipModelTakesItsClickInARecordedArea) {
   int32_t hovered = 0;
   // Down the middle of the room right of the page, where the model stands.
   for (int32_t y = 100; y < 1000; y += 20) {
-    click_areas_begin();
-    ui_fake_clear();
     mouse_x = 1120, mouse_y = y, input_click = 0;
+    // The frame the player sees with the pointer there, and the next one, recorded, which answers it.
+    ui_fake_clear();
     base_airship_frame();
+    recorded_frame();
     if (!base_airship_hover) continue;
     hovered++;
     EXPECT_TRUE(click_areas_recorded_control_at(1120.0f, (float)y)) << "the model's hint at y " << y;
@@ -699,15 +710,19 @@ TEST_F(AirshipFrame, EmblemPickerKeepsItsButtonsAndNoteInsideThePanel) {
 // Resting the mouse on an infirmary row opens that soldier's card after the frame's widgets.
 TEST_F(AirshipFrame, AnInfirmaryRowShowsItsSoldiersCard) {
   base_tab = BASE_TAB_INFIRMARY;
+  // The cards are drawn in the frame of the widgets, after them, as the game's frame does: only
+  // what they draw is kept to look at.
+  auto cards_of_the_frame = [] {
+    ui_fake_state.ops.clear();
+    ui_draw_item_tooltips();
+  };
   frame();
-  ui_fake_clear();
-  ui_draw_item_tooltips();
+  cards_of_the_frame();
   EXPECT_TRUE(ui_fake_state.ops.empty()) << "the mouse rests on no row";
   ui_fake_clear();
   mouse_x = 400, mouse_y = 152 + 20, input_click = 0;  // row 0: everyone healthy, rows from 152
   base_airship_frame();
-  ui_fake_clear();
-  ui_draw_item_tooltips();
+  cards_of_the_frame();
   EXPECT_FALSE(ui_fake_state.rects().empty()) << "the card is drawn";
 }
 
@@ -746,12 +761,12 @@ TEST_F(AirshipFrame, TheResultLineHoldsItsPlaceThroughTheFrameOfAClick) {
   profile_words[PROFILE_AIRSHIP] = 1 << 2 | 2 << 8;  // the third type owned and flown
   world_event_nearby();
   const int32_t frames_before = app_frame_count;
+  // One frame, recorded; with a press at (x, y) on what the frame before showed.
   auto recorded_frame = [](float x, float y) {
     app_frame_count++;
-    ui_click_frame_begin();
     ui_click_area_count = ui_click_text_count = 0;
     ui_click_recording = 1;
-    frame(x, y);
+    frame_with(x, y, x >= 0);
     ui_click_recording = 0;
     for (const std::string& fault : click_area_faults(screen_w, screen_h))
       EXPECT_EQ(fault.find("cover"), std::string::npos) << fault;
@@ -789,16 +804,19 @@ TEST_F(AirshipFrame, TheResultLineHoldsItsPlaceThroughTheFrameOfAClick) {
 TEST_F(AirshipFrame, TheResultLineTakesThePlaceOfEachPageItIsShownOn) {
   click_areas_real_font();
   const int32_t frames_before = app_frame_count;
+  // One frame as the game runs it: the frame drawn before is the one the player sees, the pick runs
+  // between the two with the pointer where the press is (at (x, y), none for x < 0), and the frame
+  // is laid out, recorded.
   auto recorded_frame = [](float x, float y, bool afresh) {
     app_frame_count += afresh ? 2 : 1;
-    ui_click_frame_begin();
-    ui_click_area_count = ui_click_text_count = 0;
-    ui_click_recording = 1;
+    ui_click_frame_end();
     if (x >= 0) {
       mouse_x = (int32_t)(x * ui_scale), mouse_y = (int32_t)(y * ui_scale);
       input_pick();
     }
     ui_fake_clear();
+    ui_click_area_count = ui_click_text_count = 0;
+    ui_click_recording = 1;
     input_click = x >= 0;
     if (x < 0) mouse_x = mouse_y = 1;
     base_airship_frame();

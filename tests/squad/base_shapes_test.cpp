@@ -72,18 +72,22 @@ struct BaseShapes : ::testing::Test {
   }
   // The times the view has swayed furthest to the right and to the left (a period of 8 pi).
   static constexpr float k_sway_right = 2.0f * 3.14159265f, k_sway_left = 6.0f * 3.14159265f;
-  // One frame of the interface over the view, a click at the pixel (x, y) when click is set.
+  // The pointer at the pixel (x, y) over the view as it stands: a frame of the interface that the
+  // player sees there, then the frame that answers the pointer, with a click when click is set.
   static void frame(float x, float y, bool click) {
     camera();
     mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    input_click = 0;
+    ui_fake_clear();
+    base_campaign_screen();
     input_click = click ? 1 : 0;
-    ui_click_frame_begin();
     ui_fake_clear();
     base_campaign_screen();
   }
   // What stands beside each soldier as the frame draws it, in units: his name tag (its fill
   // centred over his head, 52 units above it, and the badge on its right edge) and his
-  // selection button (among the frame's click areas, 12 units under his feet).
+  // selection button (among the frame's click areas, 12 units under his feet, or up to his feet
+  // in the back row of a line-up whose rows stand close).
   struct Box {
     float l, t, r, b;
   };
@@ -117,7 +121,7 @@ struct BaseShapes : ::testing::Test {
       EXPECT_GT(tag.r, 0.0f) << "soldier " << i << "'s name tag";
       for (int32_t k = 0; k < ui_click_area_count; k++) {
         const UiClickArea& a = ui_click_areas[k];
-        if (a.kind == UI_CLICK_CONTROL && std::fabs(a.y / s - (fy + 12.0f)) < 0.5f && std::fabs((a.x + a.w / 2) / s - x) < 0.5f)
+        if (a.kind == UI_CLICK_CONTROL && a.y / s > fy - 0.5f && a.y / s < fy + 12.5f && std::fabs((a.x + a.w / 2) / s - x) < 0.5f)
           toggle = {a.x / s, a.y / s, (a.x + a.w) / s, (a.y + a.h) / s};
       }
       EXPECT_GT(toggle.r, 0.0f) << "soldier " << i << "'s selection button";

@@ -233,21 +233,25 @@ TEST_F(BaseBuildings, SharedStateKeysAndCostLine) {
   base_shop_subtab = 1;
   EXPECT_EQ(base_workshop_recipe_mode(), 1);
 
+  // The soldier page and the skill view take their keys while a frame draws them.
   squad_count = 5;
   squad_current_member = 0;
   squad_detail_page = SQUAD_PAGE_NONE;
-  EXPECT_EQ(squad_detail_keys(37), 0) << "no page open";
+  ui_fake_windows_drawn({});
+  EXPECT_EQ(ui_windows_key(37), 0) << "no page open";
   squad_detail_page = SQUAD_PAGE_MODULES;
-  EXPECT_EQ(squad_detail_keys(37), 1);
+  ui_fake_windows_drawn({&squad_page_window});
+  EXPECT_EQ(ui_windows_key(37), 1);
   EXPECT_EQ(squad_current_member, 4);
-  EXPECT_EQ(squad_detail_keys(39), 1);
+  EXPECT_EQ(ui_windows_key(39), 1);
   EXPECT_EQ(squad_current_member, 0);
-  EXPECT_EQ(squad_detail_keys(27), 1);
+  EXPECT_EQ(ui_windows_key(27), 1);
   EXPECT_EQ(squad_detail_page, SQUAD_PAGE_NONE);
   roster_skill_view_open = 1;
-  EXPECT_EQ(squad_detail_keys(27), 1);
+  ui_fake_windows_drawn({&squad_views_window});
+  EXPECT_EQ(ui_windows_key(27), 1);
   EXPECT_EQ(roster_skill_view_open, 0);
-  EXPECT_EQ(squad_detail_keys(27), 0);
+  EXPECT_EQ(ui_windows_key(27), 0);
 
   std::memset(catalog_text, 0, sizeof catalog_text);
   wstr_copy(catalog_text[1323], u"Ore ");

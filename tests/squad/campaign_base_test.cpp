@@ -71,8 +71,12 @@ struct CampaignBase : ::testing::Test {
     ui_fake_clear();
     base_campaign_screen();
   }
+  // A press as the player makes it: a frame of the screen as it stands with the pointer there,
+  // then the frame that takes the press.
   void click(float x, float y) {
     mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    input_click = 0;
+    frame();
     input_click = 1;
     frame();
   }

@@ -88,8 +88,17 @@ struct RosterScreen : ::testing::Test {
     wmode = 0;
     game_state = MENU;
   }
-  void click_at_unit(float x, float y) {
+  // One frame of the roster across the whole screen.
+  static void roster_frame() {
+    ui_fake_clear();
+    squad_roster_panel(0.0f, 1920.0f);
+  }
+  // A press at (x, y) units as the player makes it: a frame of the roster as it stands with the
+  // pointer there, then the button goes down; the next frame takes the press.
+  static void click_at_unit(float x, float y) {
     mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    input_click = 0;
+    roster_frame();
     input_click = 1;
   }
   // The centre of member i's selection button, in units (ui_scale is 1).
@@ -250,10 +259,7 @@ TEST_F(RosterScreen, AVeteranStatChosenForOneSoldierIsNotAnothersToConfirm) {
   squad_panel_open = squad_skills_open = squad_veteran_open = 1;
   squad_veteran_member = 0;
   squad_veteran_choice = -1;
-  auto frame = [] {
-    ui_fake_clear();
-    squad_roster_panel(0.0f, 1920.0f);
-  };
+  auto frame = roster_frame;
   frame();
   const UiFakeOp* plus = nullptr;
   for (const UiFakeOp* o : ui_fake_state.colour_passes())
@@ -279,12 +285,12 @@ TEST_F(RosterScreen, SelectionButtonsKeepOneAndRespectTheMaximum) {
   float x, y;
   button_centre(0, &x, &y);
   click_at_unit(x, y);
-  squad_roster_panel(0.0f, 1920.0f);
+  roster_frame();
   EXPECT_TRUE(squad_selected[0]);
   // Selecting member 2 works, and makes it the current member.
   button_centre(2, &x, &y);
   click_at_unit(x, y);
-  squad_roster_panel(0.0f, 1920.0f);
+  roster_frame();
   EXPECT_TRUE(squad_selected[2]);
   EXPECT_EQ(squad_current_member, 2);
   // With squad_max_size selected, an unselected member cannot join.
@@ -296,7 +302,7 @@ TEST_F(RosterScreen, SelectionButtonsKeepOneAndRespectTheMaximum) {
   for (int32_t i = 0; i < 4; i++) squad_selected[i] = 1;
   button_centre(4, &x, &y);
   click_at_unit(x, y);
-  squad_roster_panel(0.0f, 1920.0f);
+  roster_frame();
   EXPECT_FALSE(squad_selected[4]);
 }
 
@@ -544,15 +550,22 @@ TEST_F(RosterScreen, SkillPicksOnlyBelowTheLevelAndOncePerRow) {
   squad_panel_open = 1;
   squad_skills_open = 1;
   squad_current_member = 0;
-  squad_roster_panel(490.0f, 940.0f);  // records the mask
-  squad_roster_panel(490.0f, 940.0f);  // places the panel
+  auto frame = [] {
+    ui_fake_clear();
+    squad_roster_panel(490.0f, 940.0f);
+  };
+  frame();  // records the mask
+  frame();  // places the panel
   // The panel's left edge is clamped to the band's left (member 0 stands near the left edge).
   float left = 490.0f, card_w = (540.0f - 110.0f) / 2.0f;
+  // The pointer on the card, a frame that shows it there, and the frame of the press.
   auto click_card = [&](int32_t d, int32_t c) {
     mouse_x = (int32_t)(left + 90.0f + (card_w + 6.0f) * (float)c + 10.0f);
     mouse_y = (int32_t)(squad_panel_top + 70.0f + 27.0f * (float)d + 10.0f);
+    input_click = 0;
+    frame();
     input_click = 1;
-    squad_roster_panel(490.0f, 940.0f);
+    frame();
   };
   click_card(2, 1);  // tree level 3 (d = 2), second choice: allowed at level 3
   EXPECT_EQ(squad_skill_choice(&u, 2), 2);
@@ -568,49 +581,49 @@ TEST_F(RosterScreen, SkillPicksOnlyBelowTheLevelAndOncePerRow) {
 TEST_F(RosterScreen, ArrowsSkipMembersWhoCannotBeChosenAndOnlyWhileAPageIsOpen) {
   profile_words[PROFILE_RECOVERY + 1] = 1000000 + 500;  // member 1 recovers
   squad_current_member = 0;
-  EXPECT_EQ(squad_detail_keys(39), 0) << "no page open";
+  ui_fake_windows_drawn({});
+  EXPECT_EQ(ui_windows_key(39), 0) << "no page open";
   EXPECT_EQ(squad_current_member, 0);
   squad_detail_page = SQUAD_PAGE_WEAPON;
-  EXPECT_EQ(squad_detail_keys(39), 1);
+  ui_fake_windows_drawn({&squad_page_window});
+  EXPECT_EQ(ui_windows_key(39), 1);
   EXPECT_EQ(squad_current_member, 2);
-  EXPECT_EQ(squad_detail_keys(37), 1);
+  EXPECT_EQ(ui_windows_key(37), 1);
   EXPECT_EQ(squad_current_member, 0);
-  EXPECT_EQ(squad_detail_keys(37), 1);
+  EXPECT_EQ(ui_windows_key(37), 1);
   EXPECT_EQ(squad_current_member, 3) << "round from the first to the last";
   EXPECT_EQ(squad_detail_page, SQUAD_PAGE_WEAPON) << "the page stays open for the new soldier";
 }
 
+// The base draws a soldier's page in place of his panel, the skill view on the panel: Esc closes
+// the topmost drawn, and the panel, kept while the page shows, comes back with it closed.
 TEST_F(RosterScreen, EscClosesThePageThenTheViewsThenThePanel) {
   wmode = 0;  // the campaign base, where the panel always shows
   squad_panel_open = 1;
   roster_skill_view_open = 1;
   squad_detail_page = SQUAD_PAGE_ITEM2;
-  EXPECT_EQ(squad_detail_keys(27), 1);
+  ui_fake_windows_drawn({&squad_page_window});
+  EXPECT_TRUE(squad_panel_open) << "kept while the page shows in its place";
+  EXPECT_EQ(ui_windows_key(27), 1);
   EXPECT_EQ(squad_detail_page, SQUAD_PAGE_NONE);
-  EXPECT_TRUE(roster_skill_view_open);
-  EXPECT_EQ(squad_detail_keys(27), 1);
+  EXPECT_FALSE(roster_skill_view_open) << "not drawn with the page: closed";
+  roster_skill_view_open = 1;
+  ui_fake_windows_drawn({&squad_panel_window, &squad_views_window});
+  EXPECT_EQ(ui_windows_key(27), 1);
   EXPECT_FALSE(roster_skill_view_open);
   EXPECT_TRUE(squad_panel_open);
-  EXPECT_EQ(squad_detail_keys(27), 1);
+  ui_fake_windows_drawn({&squad_panel_window});
+  EXPECT_EQ(ui_windows_key(27), 1);
   EXPECT_FALSE(squad_panel_open);
-  EXPECT_EQ(squad_detail_keys(27), 0) << "then Esc leaves the base";
-}
-
-TEST_F(RosterScreen, EscWithNothingOpenIsNotConsumed) {
-  roster_skill_view_open = 0;
-  roster_veteran_view_open = 0;
-  squad_detail_page = SQUAD_PAGE_NONE;
-  EXPECT_EQ(squad_detail_keys(27), 0);
-  squad_detail_page = SQUAD_PAGE_PERK;
-  EXPECT_EQ(squad_detail_keys(27), 1);
-  EXPECT_EQ(squad_detail_page, SQUAD_PAGE_NONE);
+  ui_fake_windows_drawn({});
+  EXPECT_EQ(ui_windows_key(27), 0) << "then Esc leaves the base";
 }
 
 // A soldier page closed by its button, and the soldier panel closed by a click on its soldier,
-// give back the place they stood at once: the soldiers are picked before the frame draws its
-// panels, with the last frame's standing for those still to come, and a panel closed in that
-// frame is not among them. So the next click on a soldier where the page or the panel stood picks
-// him, in the offline base's frame as the game draws it.
+// give back the place they stood from the next frame on: the frame that closed one still showed
+// it, so a press there before another frame is drawn lands on it and does nothing; once a frame
+// without it is drawn, the click on a soldier where the page or the panel stood picks him, in the
+// offline base's frame as the game draws it.
 TEST_F(RosterScreen, APanelClosedByItsControlGivesTheNextClickToTheSoldierBehind) {
   wmode = 0;
   for (int32_t id : {4, 5, 9, 28}) squad_stash_add(id);  // the page's cards reach down over the soldiers' heads
@@ -619,10 +632,18 @@ TEST_F(RosterScreen, APanelClosedByItsControlGivesTheNextClickToTheSoldierBehind
     ui_click_frame_begin();
     base_campaign_screen();
   };
-  auto click = [&](float x, float y) {
+  // The button goes down over the frame last drawn, and the next frame takes it.
+  auto press = [&](float x, float y) {
     mouse_x = (int32_t)x, mouse_y = (int32_t)y;
     input_click = 1;
     frame();
+  };
+  // The player sees the screen as it stands with the pointer there, then presses.
+  auto click = [&](float x, float y) {
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    input_click = 0;
+    frame();
+    press(x, y);
   };
   // A point on soldier i's body (well inside the width a click picks him in) inside the rectangle
   // (units); false when none.
@@ -677,6 +698,10 @@ TEST_F(RosterScreen, APanelClosedByItsControlGivesTheNextClickToTheSoldierBehind
       click(x, fy - 20.0f);  // its soldier, below it
       ASSERT_EQ(squad_panel_open, 0) << "closed by a click on its soldier";
     }
+    const int32_t current = squad_current_member;
+    press(px, py);
+    EXPECT_EQ(squad_current_member, current) << "a press on the closed one before a frame without it is drawn";
+    EXPECT_EQ(squad_panel_open, 0);
     click(px, py);
     EXPECT_EQ(squad_current_member, behind) << "the first click on soldier " << behind << " at " << px << ", " << py;
     EXPECT_EQ(squad_panel_open, 1) << "his panel opens";

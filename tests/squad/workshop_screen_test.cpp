@@ -49,14 +49,30 @@ struct WorkshopScreen : ::testing::Test {
     input_click = 0;
   }
   void TearDown() override { plat_test_set_exe_path(nullptr); }
+  // One frame of the workshop screen.
   static void frame() {
+    ui_fake_clear();
     ui_item_preview_count = 0;
     base_workshop_screen();
   }
-  static void click(float x, float y) {
+  // The module and the perk workshops at 290..1900 units, each a frame.
+  static void module_frame() {
+    ui_fake_clear();
+    base_module_workshop_screen(290.0f, 1900.0f);
+  }
+  static void perk_frame() {
+    ui_fake_clear();
+    base_perk_workshop_screen(290.0f, 1900.0f);
+  }
+  // The pointer goes to (x, y) over the screen that draw() shows, as it stands, and the button goes
+  // down: the next frame of it takes the press.
+  static void click_on(void (*draw)(), float x, float y) {
     mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    input_click = 0;
+    draw();
     input_click = 1;
   }
+  static void click(float x, float y) { click_on(frame, x, y); }
 };
 
 TEST_F(WorkshopScreen, GridColumnsAndTheEmptyNotice) {
@@ -143,20 +159,20 @@ TEST_F(WorkshopScreen, OfflineCraftPaysAndStashes) {
 TEST_F(WorkshopScreen, ModuleAndPerkWorkshopsOfflineOnlyJump) {
   data_rules[2286 + 6 * 1 + 5] = 2;  // gear grade 1 needs workshop level 2
   squad_gear_grade_stock[1] = 1;
-  float x1 = 1900.0f;
+  float x1 = 1900.0f;  // the right edge module_frame and perk_frame draw to
   // Dismantle (free and offline): disabled, nothing sent.
-  click(x1 - 458.0f + 20.0f, 502.0f + 10.0f);
-  base_module_workshop_screen(290.0f, x1);
+  click_on(module_frame, x1 - 458.0f + 20.0f, 502.0f + 10.0f);
+  module_frame();
   EXPECT_EQ(net_test_sent_count, 0);
   // Craft with too low a workshop: the jump.
-  click(x1 - 458.0f + 20.0f, 620.0f + 10.0f);
-  base_module_workshop_screen(290.0f, x1);
+  click_on(module_frame, x1 - 458.0f + 20.0f, 620.0f + 10.0f);
+  module_frame();
   EXPECT_EQ(base_tab, BASE_TAB_BUILDINGS);
   // Online and ready, the dismantle of a free grade goes as message 127 sub 1, member 0.
   online_mode = 1;
   squad_gear_grades_received = squad_modules_received = 1;
-  click(x1 - 458.0f + 20.0f, 502.0f + 10.0f);
-  base_module_workshop_screen(290.0f, x1);
+  click_on(module_frame, x1 - 458.0f + 20.0f, 502.0f + 10.0f);
+  module_frame();
   ASSERT_EQ(net_test_sent_count, 1);
   EXPECT_EQ(net_test_sent[2], 127);
   EXPECT_EQ(net_test_sent[3], 1);
@@ -164,8 +180,8 @@ TEST_F(WorkshopScreen, ModuleAndPerkWorkshopsOfflineOnlyJump) {
   EXPECT_EQ(net_test_sent[5], 1);
   // A click on a perk card selects it.
   float m = (x1 - 472.0f - 290.0f - 12.0f) / 4.0f;
-  click(290.0f + m * 2 + 10.0f, 130.0f + 200.0f + 10.0f);
-  base_perk_workshop_screen(290.0f, x1);
+  click_on(perk_frame, 290.0f + m * 2 + 10.0f, 130.0f + 200.0f + 10.0f);
+  perk_frame();
   EXPECT_EQ(base_perk_selected, 7);
   squad_gear_grade_stock[1] = 0;
   squad_gear_grades_received = squad_modules_received = 0;
@@ -180,7 +196,6 @@ TEST_F(WorkshopScreen, TheRequirementButtonLeadsToTheBuilding) {
   base_workshop_tab = WORKSHOP_TAB_EQUIPMENT;
   game_time = 10.0f;
   squad_detail_page = SQUAD_PAGE_NONE;
-  ui_fake_clear();
   frame();
   bool labelled = false;
   for (const UiFakeOp* t : ui_fake_state.colour_passes()) labelled |= !t->text().empty() && t->text().back() == u'4';

@@ -51,7 +51,7 @@ std::string name(const UiClickArea& a, int32_t index) {
                      : a.kind == UI_CLICK_HOLDER ? "row"
                      : a.kind == UI_CLICK_SCENE  ? "marker"
                      : a.kind == UI_CLICK_COVER  ? "cover"
-                     : a.kind == UI_CLICK_DUE    ? "panel due"
+                     : a.kind == UI_CLICK_OVER   ? "region"
                                                  : "control";
   std::snprintf(line, sizeof line, "%s #%d (%.0f, %.0f, %.0f x %.0f units)", kind, index, a.x / s, a.y / s, a.w / s, a.h / s);
   std::string named = line;
@@ -86,7 +86,7 @@ int32_t text_owner(const UiClickText& t) {
   int32_t best = -1;
   for (int32_t i = 0; i < ui_click_area_count; i++) {
     const UiClickArea& a = ui_click_areas[i];
-    if (a.kind == UI_CLICK_PANEL || a.kind == UI_CLICK_SCENE || a.kind == UI_CLICK_COVER || a.kind == UI_CLICK_DUE)
+    if (a.kind == UI_CLICK_PANEL || a.kind == UI_CLICK_SCENE || a.kind == UI_CLICK_COVER || a.kind == UI_CLICK_OVER)
       continue;
     if (!(a.x <= cx && cx < a.x + a.w && a.y <= cy && cy < a.y + a.h)) continue;
     bool apart = false;
@@ -112,41 +112,6 @@ int32_t text_panel(const UiClickText& t, const std::vector<int32_t>& panels) {
   return -1;
 }
 
-// A panel said to be due (ui_panel_due): its rectangle, where it was recorded and where the panel
-// was drawn on it (the record's end when it never was).
-struct DuePanel {
-  UiClickArea area;
-  int32_t from, to;
-};
-std::vector<DuePanel> panels_due() {
-  std::vector<DuePanel> due;
-  auto near = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
-  for (int32_t i = 0; i < ui_click_area_count; i++) {
-    const UiClickArea& d = ui_click_areas[i];
-    if (d.kind != UI_CLICK_DUE) continue;
-    int32_t to = i + 1;
-    for (; to < ui_click_area_count; to++) {
-      const UiClickArea& p = ui_click_areas[to];
-      if (p.kind == UI_CLICK_PANEL && near(p.x, d.x) && near(p.y, d.y) && near(p.w, d.w) && near(p.h, d.h)) break;
-    }
-    due.push_back({d, i, to});
-  }
-  return due;
-}
-// Whether what two areas share lies under a panel said to be due while one of them was laid out
-// and not the other (first, second: where each was laid out, a text counted after the areas laid
-// out before it): the mouse there found the first, if anything, not what lay under the panel to come.
-bool under_panel_due(const std::vector<DuePanel>& due, float first, float second, float x0, float y0, float x1,
-                     float y1) {
-  for (const DuePanel& d : due) {
-    bool a = d.from < first && first < d.to, b = d.from < second && second < d.to;
-    const UiClickArea& r = d.area;
-    if (a != b && x0 >= r.x - k_slack && y0 >= r.y - k_slack && x1 <= r.x + r.w + k_slack && y1 <= r.y + r.h + k_slack)
-      return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h) {
@@ -159,6 +124,8 @@ std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h) {
   std::vector<int32_t> last;
   for (int32_t i = 0; i < ui_click_area_count; i++) {
     const UiClickArea& a = ui_click_areas[i];
+    // A region that takes no click of its own (ui_mouse_over) is no click area.
+    if (a.kind == UI_CLICK_OVER) continue;
     bool seen = false;
     for (size_t k = 0; k < areas.size(); k++)
       if (same(a, areas[k])) seen = true, last[k] = i;
@@ -167,9 +134,6 @@ std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h) {
     index.push_back(i);
     last.push_back(i);
   }
-  const std::vector<DuePanel> due = panels_due();
-  for (const DuePanel& d : due)
-    if (d.to >= ui_click_area_count) faults.push_back(name(d.area, d.from) + ": the panel said to be due is never drawn");
   if (ui_click_area_count >= UI_CLICK_AREAS_MAX) faults.push_back("more areas than the record holds");
   if (ui_click_text_count >= UI_CLICK_TEXTS_MAX) faults.push_back("more texts than the record holds");
   for (size_t i = 0; i < areas.size(); i++) {
@@ -193,12 +157,6 @@ std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h) {
     for (size_t j = i + 1; j < areas.size(); j++) {
       const UiClickArea &a = areas[i], &b = areas[j];  // a was laid out before b
       if (!(a.w > 0.0f && a.h > 0.0f && b.w > 0.0f && b.h > 0.0f) || !overlap(a, b)) continue;
-      if (a.kind == UI_CLICK_DUE || b.kind == UI_CLICK_DUE) continue;
-      // What a pop-up drawn over a window hides, the window laid out while the pop-up was due: the
-      // pop-up's body is its own there.
-      if (under_panel_due(due, (float)index[i], (float)index[j], std::fmax(a.x, b.x), std::fmax(a.y, b.y),
-                          std::fmin(a.x + a.w, b.x + b.w), std::fmin(a.y + a.h, b.y + b.h)))
-        continue;
       std::string pair = name(a, index[i]) + " and " + name(b, index[j]);
       // A line drawn over the screen that takes no click hides what was laid out under it, the
       // scene behind the interface aside; what is laid out after it stands over it.
@@ -251,9 +209,6 @@ std::vector<std::string> click_area_faults(int32_t screen_w, int32_t screen_h) {
       float w = std::fmin(a.x + a.w, t.x + t.w) - std::fmax(a.x, t.x);
       float h = std::fmin(a.y + a.h, t.ink_bottom) - std::fmax(a.y, t.ink_top);
       if (!(w > k_slack && h > k_slack)) continue;
-      if (under_panel_due(due, (float)k, (float)t.areas - 0.5f, std::fmax(a.x, t.x), std::fmax(a.y, t.ink_top),
-                          std::fmin(a.x + a.w, t.x + t.w), std::fmin(a.y + a.h, t.ink_bottom)))
-        continue;
       faults.push_back(quoted(t) + " is drawn over " + name(a, k));
     }
     int32_t owner = text_owner(t);
@@ -342,7 +297,7 @@ bool click_areas_recorded_again(const UiClickArea& b) {
 bool click_areas_recorded_control_at(float x, float y) {
   for (int32_t i = 0; i < ui_click_area_count; i++) {
     const UiClickArea& a = ui_click_areas[i];
-    if (a.kind == UI_CLICK_PANEL || a.kind == UI_CLICK_COVER || a.kind == UI_CLICK_DUE) continue;
+    if (a.kind == UI_CLICK_PANEL || a.kind == UI_CLICK_COVER || a.kind == UI_CLICK_OVER) continue;
     if (a.x <= x && x < a.x + a.w && a.y <= y && y < a.y + a.h) return true;
   }
   return false;

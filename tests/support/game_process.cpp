@@ -345,6 +345,8 @@ bool test_accept_duel(TestGameProgress& progress, TestGameProcess& invited, Test
     int invitations = invited.count(invitation);
     if (invitations > clicked) {
       clicked = invitations;
+      // The invitation is logged as it arrives: its pop-up takes the click once a frame has shown it.
+      invited.settle();
       invited.click(x, y);
     }
     return false;

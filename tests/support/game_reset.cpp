@@ -177,6 +177,7 @@ void game_reset_for_test() {
   }
   // The widget kit and the bug-report form as at start-up.
   ui_kit_reset();
+  input_windows_install();
   ui_report_reset();
   // A soldier's card a test registered and never drew: the game draws it at each frame's end, and
   // the unit it shows may be gone.

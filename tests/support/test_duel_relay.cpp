@@ -12,7 +12,8 @@ enum {
   C_SELECT_OBJECT = 6,   // [3] u32 the challenged player or airship, [7] the stance picked
   C_DUEL_ANSWER = 7,     // [3] 0 declines, 1 or 2 accepts (the stance picked)
   C_DUEL_RELAY = 8,      // [3..] a payload for the partner
-  C_DUEL_STATUS = 9,     // [3] 1 won, 2 lost or gave up, 3 the guest gives up, 4 refused
+  C_DUEL_STATUS = 9,     // [3] 1 won, 2 lost or gave up, 3 the guest gives up (the host's battle
+                         // decides), 4 refused
   C_GROUP_COMMAND = 75,  // [3] sub 19: a call accepted, [4] u32 the caller
   S_DUEL_INVITE = 16,
   S_DUEL_STATE = 17,
@@ -74,8 +75,8 @@ std::vector<std::pair<uint32_t, uint32_t>> TestDuelRelay::results() const {
 }
 
 void TestDuelRelay::unpair(Key a, Key b) {
-  if (Player* p = find(a)) p->partner = nullptr, p->host = false;
-  if (Player* p = find(b)) p->partner = nullptr, p->host = false;
+  if (Player* p = find(a)) p->partner = nullptr, p->host = p->gave_up = false;
+  if (Player* p = find(b)) p->partner = nullptr, p->host = p->gave_up = false;
 }
 
 int TestDuelRelay::handle(Key key, const std::string& m) {
@@ -129,8 +130,8 @@ int TestDuelRelay::handle(Key key, const std::string& m) {
       // The challenger's pick came with its challenge, kept with the one it challenged.
       int a = me->challenger_pick % 3, b = answer % 3;
       me->challenger_pick = 0;
-      c->partner = key, c->host = true, c->decided = false;
-      me->partner = challenger, me->host = false, me->decided = false;
+      c->partner = key, c->host = true, c->decided = c->gave_up = false;
+      me->partner = challenger, me->host = false, me->decided = me->gave_up = false;
       status(challenger, 1, a | b << 2);
       status(key, 1, b | a << 2);
       return 1;
@@ -158,10 +159,18 @@ int TestDuelRelay::handle(Key key, const std::string& m) {
         unpair(key, partner_key);
         return 1;
       }
-      if (s == 3 && me->host) return 1;  // only the guest gives up with this word
-      // A result, or the guest giving up: a side that gives up has lost the duel, at once, and
-      // the one it left has won it, with nothing left to play for.
-      if ((s == 1 || s == 2 || s == 3) && !me->decided) {
+      if (s == 3) {
+        // Only the guest gives up with this word. The host is told its opponent is gone and
+        // plays on against the machines; its battle decides the duel, and the guest that gave
+        // up has no more say in it (nor is the host told twice when its game then closes).
+        if (!me->host && !me->gave_up) {
+          me->gave_up = true;
+          status(partner_key, 3);
+        }
+        return 1;
+      }
+      if (me->gave_up) return 1;
+      if ((s == 1 || s == 2) && !me->decided) {
         bool i_won = s == 1;
         Key winner = i_won ? key : partner_key, loser = i_won ? partner_key : key;
         me->decided = partner->decided = true;
@@ -182,8 +191,9 @@ void TestDuelRelay::player_gone(Key key) {
   if (!me) return;
   Key partner_key = me->partner;
   if (find(partner_key)) {
-    // The guest plays on alone when its host goes; the host plays on against the machines.
-    status(partner_key, me->host ? 7 : 3);
+    // The guest plays on alone when its host goes; the host plays on against the machines (it
+    // already does when this guest gave up).
+    if (!me->gave_up) status(partner_key, me->host ? 7 : 3);
     unpair(key, partner_key);
   }
   for (auto& [k, p] : players_)

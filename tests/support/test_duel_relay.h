@@ -2,8 +2,9 @@
 // it challenged, passes the challenge on as an invitation, tells both the stance picks when the
 // invitation is accepted, withdraws it when the challenger's wait runs out unanswered, relays
 // every duel payload to the partner without looking inside it, decides the result from the first
-// result status of a pair (a side that gives up has lost) and tells both, and tells the one left
-// when the other goes away.
+// result status of a pair and tells both, tells the host that its guest gave up (its battle, played
+// on against the machines, then decides the result), and tells the one left when the other goes
+// away.
 // Written from the protocol's description, not from the client's duel code.
 //
 // The relay speaks to its players through a send function each, so that it can be tested with
@@ -52,6 +53,7 @@ class TestDuelRelay {
     Key partner = nullptr;        // paired
     bool host = false;            // the challenger of its pair
     bool decided = false;         // the pair's result was told
+    bool gave_up = false;         // the guest gave up: the host's battle decides
   };
   Player* find(Key key);
   Player* find_id(uint32_t id, Key not_this);

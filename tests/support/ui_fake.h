@@ -4,6 +4,7 @@
 // use it too.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,8 +142,24 @@ inline const UiBackend ui_fake_backend_polygons = {ui_fake_rect,     ui_fake_tex
 
 // Puts the fake in place of the GL backend with nothing recorded; with polygons, outlines and
 // fans are recorded too.
+// The recording backend in place, and an interface frame begun for what the test draws first.
 inline void ui_fake_install(bool polygons = false) {
   ui_fake_state = UiFake{};
   ui_backend = polygons ? &ui_fake_backend_polygons : &ui_fake_backend;
+  ui_click_frame_begin();
 }
-inline void ui_fake_clear() { ui_fake_state.ops.clear(); }
+// A new frame of the recording: what was drawn since the last one is the frame the player sees
+// (the kit's last frame drawn, whose stacking takes the next click and whose windows the keys),
+// and the next one begins.
+inline void ui_fake_clear() {
+  ui_fake_state.ops.clear();
+  ui_click_frame_end();
+  ui_click_frame_begin();
+}
+// A frame that draws just these windows, in this order (the last one on top), and ends: the keys
+// go to them from now on, for a test of a window's own keys.
+inline void ui_fake_windows_drawn(std::initializer_list<UiWindow*> windows) {
+  ui_fake_clear();
+  for (UiWindow* w : windows) ui_window_drawn(w);
+  ui_fake_clear();
+}

@@ -17,19 +17,27 @@
 #include "../battle/mapgen_support.h"
 #include "battle/abilities.h"
 #include "battle/battle.h"
+#include "battle/combat.h"
+#include "battle/grid.h"
+#include "battle/operation.h"
 #include "battle/orders.h"
 #include "battle/start.h"
 #include "battle/unit.h"
+#include "core/math.h"
+#include "data/datafile.h"
 #include "net/catalogue.h"
 #include "net/net.h"
 #include "platform/plat.h"
 #include "render/camera.h"
+#include "render/gfx.h"
 #include "squad/squad.h"
 #include "support/catalogue_file.h"
 #include "support/click_areas.h"
+#include "support/utf8_text.h"
 #include "support/ui_fake.h"
 #include "ui/frame.h"
 #include "ui/hud.h"
+#include "ui/notify.h"
 #include "ui/report.h"
 #include "ui/screens.h"
 #include "ui/ui.h"
@@ -93,17 +101,34 @@ bool recorded_from(const char* function) {
   return false;
 }
 
-// One frame as the game runs it: the picking after the update, then the interface; whether the
-// frame laid out an area from each function named.
+// One frame as the game runs it: the picking after the update, then the interface, which is what
+// the player sees from then on (the next click and pick read it); whether the frame laid out an
+// area from each function named.
 bool frame(const std::vector<const char*>& drawn = {}) {
   input_pick();
   ui_frame_and_event_panel();
+  ui_click_frame_end();
   for (const char* function : drawn)
     if (!recorded_from(function)) {
       ADD_FAILURE() << "nothing of " << function << " was laid out";
       return false;
     }
   return true;
+}
+
+// A frame with the pointer resting on the card of the order slot: one drawn unrecorded for the pick
+// between frames, then the frame recorded, which shows the card hovered with its description.
+bool frame_with_pointer_on_card(int32_t id, const std::vector<const char*>& drawn) {
+  float x, y, w, h;
+  ui_hud_button_rect(id, &x, &y, &w, &h);
+  mouse_x = (int32_t)(x + w / 2), mouse_y = (int32_t)(y + h / 2);
+  int32_t recording = ui_click_recording;
+  ui_click_recording = 0;
+  frame();
+  ui_click_frame_end();
+  ui_click_area_count = ui_click_text_count = 0;
+  ui_click_recording = recording;
+  return frame(drawn);
 }
 
 // A click as the window brings it (the left button unless told): press and release at (x, y)
@@ -115,6 +140,15 @@ void click_at(int32_t x, int32_t y, int32_t button = PLAT_BUTTON_LEFT) {
   app_wndproc(&e);
   e.kind = PLAT_EVENT_BUTTON_UP;
   app_wndproc(&e);
+}
+
+// A click as the player makes it on what the screen shows: the frame of the state as it stands
+// (the player sees it before clicking), the click at (x, y) pixels, and the next frame, whose
+// controls take it.
+void press_at(int32_t x, int32_t y) {
+  frame();
+  click_at(x, y);
+  frame();
 }
 
 // A point (pixels) inside the rectangle (units) where the picking finds a cell of the battle
@@ -178,6 +212,331 @@ TEST_F(BattleClickAreas, EachStateOfTheBattleFrame) {
   ui_menu_open = 0;
 }
 
+// The overwatch choice opened again over an armed order (aiming, throwing, healing, calling a
+// barrage, placing a turret) stands where the target panel and the orders' hints do, and they wait
+// for its answer: while it shows neither is drawn, and the description of the card under the
+// pointer stands above the choice; Esc closes the choice and brings the target panel back, the aim
+// still armed. Drawn with it, the target panel and its fire card lay over the choice's cards, and
+// a hint or the description ran over them.
+TEST_F(BattleClickAreas, TheOverwatchChoiceOverAnArmedOrderStandsAlone) {
+  const int32_t machine = first_machine();
+  ASSERT_GE(machine, 0);
+  struct Case {
+    const char* what;
+    int32_t mode;
+  } cases[] = {{"aiming at a machine", 1}, {"throwing", 2}, {"healing", 3}, {"calling a barrage", 4}, {"placing a turret", 5}};
+  for (const Case& c : cases) {
+    check_click_areas_every_shape(std::string("the overwatch choice over ") + c.what, [&] {
+      battle_overwatch_menu = 0;
+      battle_order_mode = c.mode, battle_target_unit = c.mode == 1 ? machine : -1;
+      battle_barrage_calls = c.mode == 4;
+      battle_order_key(ORDER_OVERWATCH);
+      EXPECT_EQ(battle_order_mode, c.mode) << "the order stays armed under the choice";
+      if (!battle_overwatch_menu || !frame_with_pointer_on_card(ORDER_RELOAD, {"overwatch_choice"})) return false;
+      EXPECT_FALSE(recorded_from("target_panel"));
+      // While aiming the cards show no description.
+      if (c.mode != 1) {
+        EXPECT_TRUE(click_areas_recorded_text(data_text + 5690)) << "the reload card's description";
+      }
+      return true;
+    });
+  }
+  overhead_view_at_4_to_3();
+  battle_order_mode = 1, battle_target_unit = machine, battle_overwatch_menu = 0;
+  battle_order_key(ORDER_OVERWATCH);
+  ASSERT_EQ(battle_overwatch_menu, 1);
+  ui_click_areas_reset();
+  frame();
+  ui_click_frame_end();
+  input_key_down(0x1B);
+  EXPECT_EQ(battle_overwatch_menu, 0);
+  EXPECT_EQ(battle_order_mode, 1);
+  click_areas_begin();
+  EXPECT_TRUE(frame({"target_panel"}));
+  battle_order_mode = 0, battle_target_unit = -1, battle_barrage_calls = 0;
+  ui_click_areas_reset();
+}
+
+// The hints of the throw, the heal and the turret's placing stand at the height of the cards over
+// the bar: beside an objective point, whose card stands in the middle, or with a barrage to call,
+// the hint goes up clear of those cards, and the description of the card under the pointer stands
+// above them. The hint ran over the objective's card and, a long one, over the barrage's; the
+// description under both.
+TEST_F(BattleClickAreas, TheOrdersHintsStandClearOfTheCardsOverTheBar) {
+  const Unit& soldier = battle_units[0];
+  struct Case {
+    const char* what;
+    int32_t mode, point, barrage;
+  } cases[] = {{"throwing beside an objective point", 2, 1, 0},
+               {"healing with a barrage to call", 3, 0, 1},
+               {"placing a turret beside a point, with a barrage to call", 5, 1, 1}};
+  for (const Case& c : cases)
+    check_click_areas_every_shape(c.what, [&] {
+      battle_order_mode = c.mode, battle_target_unit = -1, battle_overwatch_menu = 0;
+      battle_barrage_calls = c.barrage;
+      battle_point_count = c.point;
+      battle_points[0] = ObjectivePoint{};
+      battle_points[0].cell_x = soldier.cell_x + 1, battle_points[0].cell_y = soldier.cell_y;
+      std::vector<const char*> drawn = {"action_bar"};
+      if (c.point) drawn.push_back("objective_card");
+      if (c.barrage) drawn.push_back("barrage_card");
+      if (!frame_with_pointer_on_card(ORDER_RELOAD, drawn)) return false;
+      EXPECT_TRUE(click_areas_recorded_text(data_text + 5690)) << "the reload card's description";
+      return true;
+    });
+  battle_order_mode = 0, battle_barrage_calls = 0, battle_point_count = 0;
+}
+
+// A banner over the battle (the world's word on the airship's help at the start, the turn's) keeps
+// clear of the squad list, whose later columns stand in the middle of the screen with a long list,
+// and of its buttons: where its line would run over a row or a button, it stands at the nearest
+// place clear of them. It ran over the rows' frames and names (and on a 5:4 screen the longest
+// line over the list's buttons).
+TEST_F(BattleClickAreas, TheBannersKeepClearOfTheSquadList) {
+  const int32_t machine = first_machine();
+  ASSERT_GE(machine, 0);
+  const Unit first = battle_units[0], other = battle_units[machine];
+  for (int32_t rows : {4, 38}) {
+    for (int32_t i = 0; i < BATTLE_UNIT_SLOTS; i++) {
+      battle_units[i] = i < rows ? first : other;
+      battle_units[i].side = i < rows ? 0 : 1;
+    }
+    battle_unit_count = BATTLE_UNIT_SLOTS;
+    for (int32_t line : {1055, 1056, 1057})
+      check_click_areas_every_shape("the banners over " + std::to_string(rows) + " rows, line " + std::to_string(line), [&] {
+        ui_show_center_banner(data_text + 13531);
+        ui_show_banner(catalog_text[line]);
+        ui_banner_time = 5.0f;
+        return frame({"squad_list"});
+      });
+  }
+  ui_banner_time = ui_center_banner_time = 0.0f;
+}
+
+// F1 during the replay of a killing hit opens the report form in its place: the replay ends, and
+// the form's close button takes the next click. The running replay took it, to end itself, with
+// the form on the screen and no replay in sight.
+TEST_F(BattleClickAreas, TheReportFormOpenedDuringAKillingHitsReplayTakesItsClicks) {
+  overhead_view_at_4_to_3();
+  test_load_content_language("en");
+  online_mode = 1, net_state = NET_ONLINE;
+  const int32_t machine = first_machine();
+  ASSERT_GE(machine, 0);
+  const Unit& soldier = battle_units[0];
+  bool placed = false;
+  for (int32_t d = 0; d < 8 && !placed; d++) {
+    int32_t x = soldier.cell_x + (d % 3) - 1, y = soldier.cell_y + 1 + d / 3;
+    if (bmap_in_bounds(x, y) && bmap_cell_free(x, y)) battle_place_unit(machine, x, y), placed = true;
+  }
+  ASSERT_TRUE(placed) << "a free cell by the soldier";
+  battle_units[machine].alerted = 1;
+  battle_update_vision();
+  battle_hit_feedback(0, machine, 1, 0);
+  ASSERT_TRUE(battle_crit_film_active()) << "the replay runs";
+  ui_click_areas_reset();
+  frame();
+  input_key_down(0x70);
+  ASSERT_EQ(ui_report_visible, 1);
+  ui_fake_clear();
+  frame();
+  const UiFakeOp* close = nullptr;
+  for (const UiFakeOp* o : ui_fake_state.colour_passes())
+    if (!close && o->text() == std::u16string(catalog_text[1338])) close = o;
+  ASSERT_NE(close, nullptr) << "the form's close button";
+  click_at((int32_t)close->glyphs[0].x + 4, (int32_t)close->glyphs[0].y + 8);
+  frame();
+  EXPECT_EQ(ui_report_visible, 0) << "closed by its button";
+  EXPECT_FALSE(battle_crit_film_active());
+  online_mode = 0, net_state = NET_OFFLINE;
+  ui_click_areas_reset();
+}
+
+// In the deployment no cursor tip shows over a machine: a click there gives no order. With the
+// deployment over, the same pointer on a cell the soldier reaches shows it. It showed in the
+// deployment, over the done button.
+TEST_F(BattleClickAreas, NoCursorTipInTheDeployment) {
+  overhead_view_at_4_to_3();
+  const int32_t machine = first_machine();
+  ASSERT_GE(machine, 0);
+  Unit& soldier = battle_units[0];
+  soldier.ap = 2;
+  // The machine in sight of the soldier, and a cell he reaches from which the tip speaks of it.
+  bool placed = false;
+  for (int32_t d = 3; d < 7 && !placed; d++)
+    if (bmap_cell_free(soldier.cell_x, soldier.cell_y + d))
+      battle_place_unit(machine, soldier.cell_x, soldier.cell_y + d), placed = true;
+  ASSERT_TRUE(placed);
+  battle_units[machine].alerted = 1;
+  battle_update_vision();
+  bmap_reach_map(&soldier, math_imin(soldier.ap, 2) * soldier.mobility);
+  char16_t tip[128];
+  bool found = false;
+  // Where the frame shows none of the interface.
+  ui_click_areas_reset();
+  frame();
+  ui_click_frame_end();
+  for (int32_t y = 0; y < BATTLE_GRID && !found; y++)
+    for (int32_t x = 0; x < BATTLE_GRID && !found; x++) {
+      float sx, sy;
+      if (!battle_hud_cursor_tip(0, x, y, machine, tip, tip + 128)) continue;
+      if (!gfx_project(bmap_ground_point((float)x + 0.5f, (float)y + 0.5f, 0.0f), &sx, &sy)) continue;
+      mouse_x = (int32_t)sx, mouse_y = (int32_t)sy;
+      input_pick();
+      found = battle_hover_x == x && battle_hover_y == y;
+    }
+  ASSERT_TRUE(found) << "a cell whose tip speaks of the machine";
+  for (int32_t deploy : {0, 1}) {
+    SCOPED_TRACE(deploy ? "the deployment" : "the turn");
+    battle_deploy_phase = deploy;
+    ui_click_areas_reset();
+    frame();
+    ui_fake_clear();
+    frame();
+    bool shown = false;
+    for (const UiFakeOp* o : ui_fake_state.colour_passes()) shown = shown || o->text() == std::u16string(tip);
+    EXPECT_EQ(shown, !deploy);
+  }
+  battle_deploy_phase = 0;
+}
+
+// The cursor's tips over two machines that stand one behind the other at the foot of the screen
+// both stand whole above the action bar: the first just above it, the second above the first. The
+// second stayed on the bar's cards, where the first took its place above the bar.
+TEST_F(BattleClickAreas, TwoCursorTipsAtTheFootOfTheScreenStandAboveTheBar) {
+  test_load_content_language("en");
+  click_areas_real_font();
+  overhead_view_at_4_to_3();
+  float s = ui_scale, H = (float)screen_h, bx, bar_top, bw, bh;
+  ui_hud_button_rect(6, &bx, &bar_top, &bw, &bh);
+  Unit& soldier = battle_units[0];
+  soldier.ap = 1;  // every tip then says the move leaves no point to fire
+  // Two free cells whose machines' tips would start on the bar, one above the other on the screen.
+  cam_update();
+  auto tip_at = [&](int32_t kind, int32_t x, int32_t y, float* px, float* py) {
+    Vec3 head{(float)x + 0.5f, bmap_ground_height((float)x + 0.5f, (float)y + 0.5f) + unit_kind_height[kind], (float)y + 0.5f};
+    if (!gfx_project(head, px, py)) return false;
+    *py -= 48 * s;
+    return *py > bar_top + 4 * s && *py < H - 30 * s && *px > 200 * s && *px < (float)screen_w - 200 * s;
+  };
+  std::vector<int32_t> machines;
+  for (int32_t i = 0; i < battle_unit_count; i++)
+    if (battle_units[i].side != 0 && battle_units[i].alive && !unit_kind_is_vehicle(battle_units[i].kind)) machines.push_back(i);
+  ASSERT_GE(machines.size(), 2u);
+  int32_t a = machines[0], b = machines[1];
+  bool placed = false;
+  for (int32_t c = 0; c < BATTLE_GRID * BATTLE_GRID && !placed; c++) {
+    int32_t x = c % BATTLE_GRID, y = c / BATTLE_GRID;
+    float ax, ay, cx, cy;
+    if (!bmap_cell_free(x, y) || !tip_at(battle_units[a].kind, x, y, &ax, &ay)) continue;
+    for (int32_t d = -2; d <= 2 && !placed; d++) {
+      int32_t x2 = x + d, y2 = y + 1;
+      if (!bmap_in_bounds(x2, y2) || !bmap_cell_free(x2, y2) || !tip_at(battle_units[b].kind, x2, y2, &cx, &cy)) continue;
+      if (std::fabs(cx - ax) > 40 * s || std::fabs(cy - ay) < 30 * s) continue;
+      battle_place_unit(a, x, y), battle_place_unit(b, x2, y2);
+      placed = true;
+    }
+  }
+  ASSERT_TRUE(placed) << "two cells at the foot of the screen";
+  battle_units[a].alerted = battle_units[b].alerted = 1;
+  // Another soldier stands by them and sees them.
+  bool by = false;
+  for (int32_t d = 0; d < 9 && !by; d++) {
+    int32_t x = battle_units[a].cell_x + d % 3 - 1, y = battle_units[a].cell_y + d / 3 - 1;
+    if (bmap_in_bounds(x, y) && bmap_cell_free(x, y)) battle_place_unit(1, x, y), by = true;
+  }
+  ASSERT_TRUE(by);
+  battle_update_vision();
+  bmap_reach_map(&soldier, soldier.mobility);
+  // The pointer on a cell the soldier reaches, where the frame shows none of the interface.
+  ui_click_areas_reset();
+  frame();
+  ui_click_frame_end();
+  char16_t tip[128];
+  bool found = false;
+  for (int32_t c = 0; c < BATTLE_GRID * BATTLE_GRID && !found; c++) {
+    int32_t x = c % BATTLE_GRID, y = c / BATTLE_GRID;
+    float sx, sy;
+    if (!battle_hud_cursor_tip(0, x, y, a, tip, tip + 128) || !battle_hud_cursor_tip(0, x, y, b, tip, tip + 128)) continue;
+    if (!gfx_project(bmap_ground_point((float)x + 0.5f, (float)y + 0.5f, 0.0f), &sx, &sy)) continue;
+    mouse_x = (int32_t)sx, mouse_y = (int32_t)sy;
+    input_pick();
+    found = battle_hover_x == x && battle_hover_y == y;
+  }
+  ASSERT_TRUE(found) << "a cell whose tips speak of both machines";
+  ui_click_frame_end();
+  ui_fake_clear();
+  frame();
+  int32_t tips = 0;
+  for (const UiFakeOp* o : ui_fake_state.colour_passes()) {
+    if (o->text() != std::u16string(tip)) continue;
+    tips++;
+    EXPECT_LT(o->glyphs.back().y, bar_top) << "a tip on the bar";
+  }
+  EXPECT_GE(tips, 1);
+  ui_backend = &ui_backend_gl;
+}
+
+// The numbers of the points to search in a scripted operation stand over the battle as the units'
+// labels do: one under the mission panel is left out with its cell, as one under a row of the
+// squad list. It was drawn over the panel's frame.
+TEST_F(BattleClickAreas, TheOperationsPointNumbersKeepOffTheMissionPanel) {
+  test_load_content_language("en");
+  click_areas_real_font();
+  overhead_view_at_4_to_3();
+  battle_obj = 15;
+  std::memset(op_stages, 0, sizeof op_stages);
+  op_stages[OP_WORD_COUNT] = 1, op_stages[OP_WORD_STAGE0] = 3, op_stage_index = 0;
+  ASSERT_EQ(mission_stage_kind(), 3) << "the search of the points";
+  // A point whose number the camera shows over the mission panel, and one in the open.
+  float s = ui_scale, H = (float)screen_h, size = H / 27.0f;
+  cam_update();
+  auto number_box = [&](int32_t x, int32_t y, float box[4]) {
+    float px, py;
+    if (!gfx_project(Vec3{(float)x + 0.5f, 2.6f, (float)y + 0.5f}, &px, &py)) return false;
+    float half = ui_text_width(size, u"1") / 2;
+    box[0] = px - half, box[1] = py - 0.015f * H, box[2] = px + half, box[3] = box[1] + 1.2f * size;
+    return true;
+  };
+  int32_t under = -1, open = -1;
+  // The camera turned and moved as the player may, until a cell's number stands on the panel.
+  for (int32_t view = 0; view < 8 * 16 * 3 && under < 0; view++) {
+    cam_yaw = cam_yaw_target = (float)(view % 8) * MATH_PI / 4.0f;
+    cam_focus_x = cam_focus_eased_x = -2.0f + 8.0f * (float)(view / 8 % 4);
+    cam_focus_z = cam_focus_eased_z = -2.0f + 8.0f * (float)(view / 32 % 4);
+    cam_dist = cam_dist_target = 9.0f + 5.5f * (float)(view / 128);
+    cam_update();
+    open = -1;
+    for (int32_t c = 0; c < BATTLE_GRID * BATTLE_GRID; c++) {
+      float b[4];
+      if (!number_box(c % BATTLE_GRID, c / BATTLE_GRID, b)) continue;
+      bool on_panel = b[0] > 40 * s && b[2] < 300 * s && b[1] > 30 * s && b[3] < 80 * s;
+      bool clear = b[0] > 520 * s && b[2] < (float)screen_w - 300 * s && b[1] > 300 * s && b[3] < H - 400 * s;
+      if (on_panel && under < 0) under = c;
+      if (clear && open < 0) open = c;
+    }
+  }
+  ASSERT_GE(under, 0) << "a cell behind the mission panel";
+  ASSERT_GE(open, 0) << "a cell in the open";
+  battle_point_count = 2;
+  battle_points[0] = ObjectivePoint{}, battle_points[1] = ObjectivePoint{};
+  battle_points[0].cell_x = under % BATTLE_GRID, battle_points[0].cell_y = under / BATTLE_GRID;
+  battle_points[1].cell_x = open % BATTLE_GRID, battle_points[1].cell_y = open / BATTLE_GRID;
+  click_areas_begin();
+  ASSERT_TRUE(frame({"mission_panel"}));
+  auto drawn = [](const char16_t* number) {
+    for (int32_t i = 0; i < ui_click_text_count; i++)
+      if (std::u16string(ui_click_texts[i].text) == number) return true;
+    return false;
+  };
+  EXPECT_FALSE(drawn(u"1")) << "the number under the mission panel";
+  EXPECT_TRUE(drawn(u"2")) << "the number in the open";
+  for (const std::string& f : click_area_faults(screen_w, screen_h)) ADD_FAILURE() << f;
+  battle_obj = 0, battle_point_count = 0;
+  op_stages[OP_WORD_COUNT] = 0;
+  ui_click_areas_reset();
+  ui_backend = &ui_backend_gl;
+}
+
 TEST_F(BattleClickAreas, TheDuelAndTheEndScreens) {
   check_click_areas_every_shape("a duel's turn with its score", [] {
     battle_duel = 4, battle_score_mode = 1;
@@ -199,8 +558,10 @@ TEST_F(BattleClickAreas, TheDuelAndTheEndScreens) {
 
 // The first click after a panel closes reaches the field, where the pick at the click finds the
 // cell the panel covered: the target panel, whose aim a right click ends between two frames, and
-// the report form, closed by its own button in the frame that drew it, with the next click coming
-// before another frame is drawn. The click selects the soldier standing there.
+// the report form, closed by its own button. The click selects the soldier standing there. The
+// form closed by its button is still what the player saw in the frame that closed it: a click
+// coming before another frame is drawn lands on it and does nothing; the frame drawn without it
+// gives the field back.
 TEST_F(BattleClickAreas, TheFirstClickAfterAPanelClosesReachesTheField) {
   overhead_view_at_4_to_3();
   const int32_t machine = first_machine();
@@ -240,6 +601,9 @@ TEST_F(BattleClickAreas, TheFirstClickAfterAPanelClosesReachesTheField) {
       click_at((int32_t)close->glyphs[0].x + 4, (int32_t)close->glyphs[0].y + 8);
       frame();
       ASSERT_EQ(ui_report_visible, 0) << "closed by its button";
+      click_at(x, y);
+      EXPECT_EQ(battle_selected_unit, 0) << "the click reached the field through the form its frame showed";
+      frame();
     }
     click_at(x, y);
     EXPECT_EQ(battle_selected_unit, 1) << "the click on cell " << cx << "," << cy << " was lost to the closed panel";
@@ -348,8 +712,7 @@ TEST_F(BattleClickAreas, AClickOnAPanelReachesNothingBehindIt) {
   ui_report_visible = 0, online_mode = 0, net_state = NET_OFFLINE;
   // The squad list's auto-play button and the overwatch card take their clicks over the battle.
   ui_click_areas_reset();
-  frame();
-  click_at((int32_t)((wu - 150) * ui_scale), (int32_t)((24 + 68 * 4 + 20) * ui_scale));
+  press_at((int32_t)((wu - 150) * ui_scale), (int32_t)((24 + 68 * 4 + 20) * ui_scale));
   EXPECT_EQ(battle_auto_play, 1);
   battle_auto_play = 0;
   float bx, by, bw, bh;
@@ -578,7 +941,13 @@ TEST_F(BattleClickAreas, ThePausesLanguageSwitchCoversNoRowOfTheSquadList) {
 // the mission panel and of the unit panel at the bottom right; the two toggles stay under the
 // first column, where a click through the input reaches them; and the pause overlay's language
 // switch stays on the screen, clear of every row and toggle. With 14 rows the switch stood half
-// below the screen, with 16 the list ran off it.
+// below the screen, with 16 the list ran off it. The later columns stand clear of what the frame
+// lays out in the middle of the screen, as it lays it out: the mission panel with the lines under
+// it, the target panel while aiming (at 4:3 and 5:4 the 20th row stood under its left end, its
+// name and pips), the overwatch's two choices, the orders' hints and the lines of text; and, as far
+// as the places clear of it hold the rows (28 rows at every shape here), the pause overlay's title,
+// the line under it and its report button (at 4:3 from 21 rows the title and the button stood over
+// rows).
 TEST_F(BattleClickAreas, ASquadListOfAnyLengthStaysOnTheScreenWithItsTogglesAndThePausesSwitch) {
   auto areas_from = [](const char* function, int32_t kind) {
     std::vector<UiClickArea> found;
@@ -595,48 +964,95 @@ TEST_F(BattleClickAreas, ASquadListOfAnyLengthStaysOnTheScreenWithItsTogglesAndT
   auto inside = [](const UiClickArea& a) {
     return a.x >= -0.5f && a.y >= -0.5f && a.x + a.w <= (float)screen_w + 0.5f && a.y + a.h <= (float)screen_h + 0.5f;
   };
-  const Unit first = battle_units[0];
-  for (int32_t rows : {4, 11, 12, 14, 16, 40}) {
+  auto from = [](const UiClickArea& a, const char* function) {
+    return a.site.function && !std::strcmp(a.site.function, function);
+  };
+  // What the record holds besides the squad list and its toggles: every panel and control, and
+  // every line of text (its line's rectangle) but the rows' and the toggles' own.
+  auto everything_else = [&] {
+    std::vector<UiClickArea> found;
+    for (int32_t i = 0; i < ui_click_area_count; i++) {
+      const UiClickArea& a = ui_click_areas[i];
+      if ((a.kind == UI_CLICK_PANEL || a.kind == UI_CLICK_CONTROL) && !from(a, "squad_list") && !from(a, "toggles"))
+        found.push_back(a);
+    }
+    for (int32_t i = 0; i < ui_click_text_count; i++) {
+      const UiClickText& t = ui_click_texts[i];
+      const UiClickArea* with = t.areas > 0 ? &ui_click_areas[t.areas - 1] : nullptr;
+      if (with && (from(*with, "squad_list") || from(*with, "toggles") || from(*with, "ui_hover_tooltip"))) continue;
+      found.push_back(UiClickArea{t.x, t.ink_top, t.w, t.ink_bottom - t.ink_top, UI_CLICK_PANEL, UiSite{}, (uint32_t)i + 1});
+    }
+    return found;
+  };
+  const int32_t machine = first_machine();
+  ASSERT_GE(machine, 0);
+  const Unit first = battle_units[0], target = battle_units[machine];
+  struct State {
+    const char* what;
+    int32_t order_mode, overwatch;
+  } states[] = {{"the turn", 0, 0},        {"aiming at a machine", 1, 0}, {"the overwatch choice", 0, 1},
+                {"throwing", 2, 0},        {"healing", 3, 0},             {"calling a barrage", 4, 0},
+                {"placing a turret", 5, 0}, {"a perk's order", 6, 0}};
+  for (int32_t rows : {4, 11, 12, 14, 16, 20, 21, 24, 28, 39, 40}) {
     SCOPED_TRACE(std::to_string(rows) + " rows");
     for (int32_t i = 0; i < BATTLE_UNIT_SLOTS; i++) {
-      if (i >= battle_unit_count) battle_units[i] = first;
+      battle_units[i] = i < rows ? first : target;
       battle_units[i].side = i < rows ? 0 : 1;
     }
-    battle_unit_count = math_imax(battle_unit_count, rows);
+    battle_unit_count = BATTLE_UNIT_SLOTS;
     battle_selected_unit = 0;
+    // The battle's opening banner across the whole screen has had its two seconds.
+    ui_center_banner_time = ui_banner_time = 0.0f;
     for_each_language_and_shape("", [&](const char*, const ScreenShape&) {
       ui_menu_open = 0;
-      click_areas_begin();
-      ASSERT_TRUE(frame({"squad_list", "toggles", "action_bar"}));
-      std::vector<UiClickArea> list = areas_from("squad_list", UI_CLICK_PANEL);
-      std::vector<UiClickArea> toggles = areas_from("toggles", UI_CLICK_CONTROL);
-      ASSERT_EQ((int32_t)list.size(), rows);
-      ASSERT_EQ(toggles.size(), 2u);
-      float x, y, w, h;
-      ui_hud_button_rect(6, &x, &y, &w, &h);
-      UiClickArea unit_panel{x, y, w, h, UI_CLICK_PANEL, UI_HERE, 0};
-      UiClickArea mission{20 * ui_scale, 20 * ui_scale, 460 * ui_scale, 158 * ui_scale, UI_CLICK_PANEL, UI_HERE, 0};
+      std::vector<UiClickArea> list, toggles;
+      for (const State& st : states) {
+        if (st.order_mode == 1 && rows == BATTLE_UNIT_SLOTS) continue;  // no machine left to aim at
+        SCOPED_TRACE(st.what);
+        battle_order_mode = st.order_mode, battle_target_unit = st.order_mode == 1 ? rows : -1;
+        battle_overwatch_menu = st.overwatch;
+        click_areas_begin();
+        ASSERT_TRUE(frame({"squad_list", "toggles", "action_bar", "mission_panel"}));
+        list = areas_from("squad_list", UI_CLICK_PANEL);
+        toggles = areas_from("toggles", UI_CLICK_CONTROL);
+        ASSERT_EQ((int32_t)list.size(), rows);
+        ASSERT_EQ(toggles.size(), 2u);
+        for (const UiClickArea& b : everything_else())
+          for (const UiClickArea& r : list)
+            EXPECT_FALSE(meet(r, b)) << "a row at " << r.x / ui_scale << ", " << r.y / ui_scale << " units and "
+                                     << (b.site.function ? b.site.function : "the line of text") << " at "
+                                     << b.x / ui_scale << ", " << b.y / ui_scale << " " << (b.site.function ? "" : test_utf8(std::u16string(ui_click_texts[b.label - 1].text)));
+      }
+      battle_order_mode = 0, battle_target_unit = -1, battle_overwatch_menu = 0;
       std::vector<UiClickArea> column = list;
       column.insert(column.end(), toggles.begin(), toggles.end());
       for (size_t a = 0; a < column.size(); a++) {
         EXPECT_TRUE(inside(column[a])) << "a row or a toggle off the screen at " << column[a].y / ui_scale;
-        EXPECT_FALSE(meet(column[a], unit_panel)) << "under the unit panel at " << column[a].y / ui_scale;
-        EXPECT_FALSE(meet(column[a], mission)) << "over the mission panel at " << column[a].x / ui_scale;
         for (size_t b = a + 1; b < column.size(); b++) EXPECT_FALSE(meet(column[a], column[b])) << a << " and " << b;
       }
+      // The frame laid out afresh under the pause overlay, which starts its own record.
       ui_menu_open = 1;
+      online_mode = 1;  // with its report button
       click_areas_begin();
       ASSERT_TRUE(frame({"ui_pause_overlay"}));
-      std::vector<UiClickArea> overlay = areas_from("ui_pause_overlay", UI_CLICK_CONTROL);
+      online_mode = 0;
+      std::vector<UiClickArea> overlay = everything_else();
       ASSERT_FALSE(overlay.empty());
       for (const UiClickArea& c : overlay) {
-        EXPECT_TRUE(inside(c)) << "the switch at " << c.y / ui_scale << " units, off the screen";
-        for (const UiClickArea& r : column) EXPECT_FALSE(meet(c, r)) << "the switch over a row at " << r.y / ui_scale;
+        EXPECT_TRUE(inside(c)) << "the overlay's area at " << c.y / ui_scale << " units, off the screen";
+        for (const UiClickArea& r : column) {
+          bool is_switch = from(c, "ui_pause_overlay") && c.x / ui_scale > (float)screen_w / ui_scale - 200;
+          if (rows <= 28 || is_switch) {
+            EXPECT_FALSE(meet(c, r)) << "the overlay's " << (c.site.function ? "control" : "line") << " at "
+                                     << c.x / ui_scale << ", " << c.y / ui_scale << " over a row at " << r.x / ui_scale
+                                     << ", " << r.y / ui_scale;
+          }
+        }
       }
       // The auto-play toggle takes a click through the input as the game runs it.
       ui_menu_open = 0;
       int32_t before = battle_auto_play;
-      click_at((int32_t)(toggles[0].x + toggles[0].w / 2), (int32_t)(toggles[0].y + toggles[0].h / 2));
+      press_at((int32_t)(toggles[0].x + toggles[0].w / 2), (int32_t)(toggles[0].y + toggles[0].h / 2));
       EXPECT_NE(battle_auto_play, before) << "the auto-play toggle took the click";
       battle_auto_play = before;
     });
@@ -653,7 +1069,8 @@ TEST_F(BattleClickAreas, UnderThePauseOverlayTheBattleFrameTakesNoHover) {
   std::vector<ScreenShape> shapes(std::begin(k_screen_shapes), std::end(k_screen_shapes));
   shapes.push_back({1440, 900, "1440x900"});
   shapes.push_back({3440, 1440, "3440x1440"});
-  // The interface pass as the renderer makes it; whether it drew a soldier's card.
+  // The interface pass as the renderer makes it, which the player sees from then on; whether it
+  // drew a soldier's card.
   auto pass = [] {
     ui_hover = 0, ui_hint_text = nullptr;
     ui_frame_and_event_panel();
@@ -662,7 +1079,14 @@ TEST_F(BattleClickAreas, UnderThePauseOverlayTheBattleFrameTakesNoHover) {
     ui_draw_item_tooltips();
     bool card = ui_fake_state.ops.size() != before;
     ui_hover_cursor_kind();
+    ui_click_frame_end();
     return card;
+  };
+  // A hover shows what the last frame drawn had under the pointer: the state (the overlay opened
+  // or closed) is drawn once as the player first sees it, and the pass after it is the one looked at.
+  auto pass_in_state = [&] {
+    pass();
+    return pass();
   };
   for (const char* lang : {"ru", "en"}) {
     test_load_content_language(lang);
@@ -689,10 +1113,10 @@ TEST_F(BattleClickAreas, UnderThePauseOverlayTheBattleFrameTakesNoHover) {
         ui_menu_open = 0;
         input_pick();
         if (p.row) {
-          EXPECT_TRUE(pass()) << "no card over the row without the overlay";
+          EXPECT_TRUE(pass_in_state()) << "no card over the row without the overlay";
         }
         ui_menu_open = 1;
-        EXPECT_FALSE(pass()) << "a soldier's card through the overlay";
+        EXPECT_FALSE(pass_in_state()) << "a soldier's card through the overlay";
         EXPECT_EQ(ui_hover, p.hover);
       }
     }

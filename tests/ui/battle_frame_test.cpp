@@ -124,9 +124,13 @@ TEST_F(BattleFrameTest, RowPitchAndFirstCardFollowTheScreen) {
   EXPECT_FLOAT_EQ(y, 1080.0f - 224.0f);
 }
 
+// The pick between frames finds the card the last frame drew under the cursor.
 TEST_F(BattleFrameTest, TheHoveredCardMapsBackToItsOrder) {
   for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1280, 1024}, std::pair{1280, 720}}) {
     set_screen(w, h);
+    ui_fake_clear();
+    ui_battle_frame();
+    ui_fake_clear();  // the frame the player sees
     for (int32_t id : {0, 1, 2, 3, 4, 5, 9}) {
       float x, y, cw, ch;
       ui_hud_button_rect(id, &x, &y, &cw, &ch);
@@ -366,6 +370,8 @@ TEST_F(BattleFrameTest, TheDescriptionNamesTheFlareAsTheObjectiveLineDoes) {
 TEST_F(BattleFrameTest, LabelsKeepOffThePanelsAndABubbleCoversItsSpeakersLabel) {
   wmode = 1, online_mode = 1;
   battle_units[1].alive = 0;  // the soldier alone, so that every label is hers
+  put_text(6600 + 20 * battle_bio, u"Каменная долина");  // the map's name, 34 to 96 units
+  data_text[6600 + 20 * battle_bio + 15] = 0;
   std::memset(cam_viewproj, 0, sizeof cam_viewproj);
   cam_viewproj[15] = 1.0f;  // every point lands where the offsets put it
   const std::u16string said = u"Иду вперёд!";
@@ -379,7 +385,7 @@ TEST_F(BattleFrameTest, LabelsKeepOffThePanelsAndABubbleCoversItsSpeakersLabel) 
     // In the squad's one row, under it, in the mission panel, on the map's name under it, under
     // the lines and the report button below it, in the open.
     for (const Case& c : {Case{wu - 150, 60, false}, Case{wu - 150, 150, true}, Case{200, 70, false},
-                          Case{200, 120, false}, Case{200, 230, true}, Case{wu / 2, 540, true}}) {
+                          Case{150, 120, false}, Case{200, 230, true}, Case{wu / 2, 540, true}}) {
       cam_viewproj[12] = 2.0f * c.x * s / (float)w - 1.0f;
       cam_viewproj[13] = 1.0f - 2.0f * c.y * s / (float)h;
       game_state = MENU;
@@ -515,6 +521,110 @@ TEST_F(BattleFrameTest, ACursorTipShowsWholeWhereTheLabelIsLeftOut) {
       }
     }
   }
+}
+
+// A row of the squad list hides the labels and the speech bubbles it would stand over, and only
+// its own rows do: the box that hid them was the rectangle around every column from y 20 down to
+// 12 units under the lowest row, so that at 1920 x 1080 with 12 rows a machine's pips and status
+// word and a soldier's radio line vanished across the strip x 1390-1640 down to 772, where one row
+// stands (with 30 rows from x 870), and just under the first column's last row. A machine not yet
+// alerted ("?" over its pips) and a speaking soldier at one point, through the frame.
+TEST_F(BattleFrameTest, OnlyTheSquadListsOwnRowsHideTheLabelsAndBubblesUnderThem) {
+  set_screen(1920, 1080);
+  const float wu = 1920.0f;
+  std::memset(cam_viewproj, 0, sizeof cam_viewproj);
+  cam_viewproj[15] = 1.0f;  // every point lands where the offsets put it
+  const std::u16string said = u"Иду вперёд!";
+  const Unit soldier = battle_units[0], machine = battle_units[1];
+  battle_selected_unit = -1;  // no soldier aims: the machine shows its label, not a reason it cannot be shot
+  struct Case {
+    int32_t rows;
+    float x, y;  // the point in units
+    bool label, bubble;  // the machine's label and the soldier's bubble show
+    const char* where;
+  } cases[] = {
+      {11, wu - 145, 745, false, false, "on the first column's last row (700 to 760)"},
+      {11, wu - 145, 790, true, false, "the label 6 units under the last row, the bubble on it"},
+      {11, wu - 145, 805, true, true, "both under the last row"},
+      {12, wu - 405, 230, false, false, "on the second column's one row"},
+      {12, wu - 405, 420, true, true, "in the second column under its one row"},
+      {30, wu - 405, 300, false, false, "on a row of the second column"},
+      {30, 1000, 700, true, true, "below the third column's rows, clear of the bottom's panels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " rows, " + c.where);
+    for (int32_t i = 0; i < c.rows; i++) battle_units[i] = soldier;
+    battle_units[c.rows] = machine;
+    battle_unit_count = c.rows + 1;
+    battle_visibility[0][c.rows] = 1;  // the squad sees it
+    cam_viewproj[12] = 2.0f * c.x / wu - 1.0f;
+    cam_viewproj[13] = 1.0f - 2.0f * c.y / 1080.0f;
+    game_state = MENU;
+    battle_radio_lines(ui_scale);
+    game_state = PLAY;
+    battle_radio_lines(ui_scale);  // into the battle: its start clears the bubbles
+    voice_subtitles[0].slot = 0, voice_subtitles[0].start = game_time - 1.0f;
+    std::copy(said.begin(), said.end() + 1, voice_subtitles[0].text);
+    ui_fake_clear();
+    ui_click_area_count = ui_click_text_count = 0;
+    ui_click_recording = 1;
+    ui_frame();
+    ui_click_recording = 0;
+    int32_t listed = 0;
+    for (int32_t i = 0; i < ui_click_area_count; i++)
+      listed += ui_click_areas[i].kind == UI_CLICK_PANEL && !std::strcmp(ui_click_areas[i].site.function, "squad_list");
+    EXPECT_EQ(listed, c.rows);
+    bool status = false;  // the "?" over the machine's pips, 24 units over its point
+    for (const TextBox& b : drawn(u"?"))
+      status = status || (std::fabs((b.x0 + b.x1) / 2 - c.x) < 10.0f && std::fabs(b.y0 - (c.y - 24)) < 10.0f);
+    EXPECT_EQ(status, c.label) << "the machine's status word";
+    EXPECT_EQ(!drawn(said).empty(), c.bubble) << "the soldier's radio line";
+  }
+  for (VoiceSubtitle& v : voice_subtitles) v.slot = -1;
+  std::memset(battle_visibility, 0, sizeof battle_visibility);
+  battle_units[0] = soldier, battle_units[1] = machine, battle_unit_count = 2, battle_selected_unit = 0;
+}
+
+// The mission panel's block hides the labels only under its own pieces: the panel, the map's
+// line, the description's lines and, online, the report button. The box that hid them was the
+// rectangle around the block, from the panel's right edge down to the report button's foot, so a
+// machine's pips and status word vanished where nothing stands: right of a short map line under
+// the panel, and online right of the report button and between it and the lines above.
+TEST_F(BattleFrameTest, OnlyTheMissionBlocksOwnPiecesHideTheLabelsUnderThem) {
+  set_screen(1920, 1080);
+  std::memset(cam_viewproj, 0, sizeof cam_viewproj);
+  cam_viewproj[15] = 1.0f;  // every point lands where the offsets put it
+  battle_selected_unit = -1;  // no soldier aims: the machine shows its label
+  battle_obj = 0, battle_flare = 0;
+  put_line(6600 + 20 * battle_bio, u"Каменная долина");  // the map's name, 34 to 96 units
+  battle_visibility[0][1] = 1;
+  struct Case {
+    int32_t online;
+    float x, y;  // the machine's point in units: its label from 24 over it to 12 under, 30 a side
+    bool label;
+    const char* where;
+  } cases[] = {
+      {0, 300, 60, false, "on the panel"},
+      {0, 420, 120, true, "under the panel, right of the map's line"},
+      {1, 150, 170, false, "on the report button"},
+      {1, 400, 170, true, "right of the report button"},
+      {1, 150, 138, true, "between the map's line and the report button, clear of both"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    online_mode = c.online;
+    cam_viewproj[12] = 2.0f * c.x / 1920.0f - 1.0f;
+    cam_viewproj[13] = 1.0f - 2.0f * c.y / 1080.0f;
+    ui_fake_clear();
+    ui_battle_frame();
+    bool status = false;  // the "?" over the machine's pips, 24 units over its point
+    for (const TextBox& b : drawn(u"?"))
+      status = status || (std::fabs((b.x0 + b.x1) / 2 - c.x) < 10.0f && std::fabs(b.y0 - (c.y - 24)) < 10.0f);
+    EXPECT_EQ(status, c.label) << "the machine's status word";
+  }
+  online_mode = 0;
+  std::memset(battle_visibility, 0, sizeof battle_visibility);
+  battle_selected_unit = 0;
 }
 
 // Machines side by side whose tips say the same ("Не хватит очков действий", which speaks of the

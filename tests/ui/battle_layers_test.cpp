@@ -86,10 +86,13 @@ TEST_F(BattleLayersTest, DeploymentButtonIsWhereThePressIsTested) {
   EXPECT_NE(text_op(u"Wait"), nullptr);
   battle_deploy_phase = 0, battle_hold = 0;
 
-  // A press on the button ends the deployment; a press beside it does not.
+  // A press on the button the last frame drew ends the deployment; a press beside it does not.
   battle_squad_count = battle_unit_count = 0;
   battle_hover_x = battle_hover_y = -1;
   battle_deploy_phase = 1;
+  ui_fake_clear();
+  ui_battle_deploy();
+  ui_fake_clear();  // the frame the player sees
   mouse_x = (int32_t)(x + w + 2), mouse_y = (int32_t)(y + 10);
   battle_deploy_press();
   EXPECT_EQ(battle_deploy_phase, 1);

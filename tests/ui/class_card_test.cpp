@@ -45,6 +45,16 @@ struct ClassCardTest : ::testing::Test {
     data_rules[2358] = 0;
     for (int32_t i = 0; i < 5; i++) base_upgrade_levels[i] = 0;
   }
+  // The anchor shown under the pointer: a frame of its own asks for its hover as the game asks in
+  // every frame that shows it, draws what it registered and ends (a card shows from the next frame
+  // on, as the player has seen the anchor under the pointer); the next frame's recording starts
+  // empty.
+  static void anchor_shown(float x, float y, float w, float h) {
+    ui_fake_clear();
+    ui_hover_tooltip(0, nullptr, x, y, w, h);
+    ui_draw_item_tooltips();
+    ui_fake_clear();
+  }
   int32_t panels() const {
     int32_t n = 0;
     for (const UiFakeOp* r : ui_fake_state.rects()) n += r->a == 0.96f;
@@ -56,6 +66,7 @@ struct ClassCardTest : ::testing::Test {
 
 TEST_F(ClassCardTest, MachinesRegisterNoCard) {
   mouse_x = 50, mouse_y = 50;
+  anchor_shown(0, 0, 100, 100);
   ui_hover_tooltip(5, nullptr, 0, 0, 100, 100);
   ui_draw_item_tooltips();
   EXPECT_TRUE(ui_fake_state.ops.empty());
@@ -77,11 +88,11 @@ TEST_F(ClassCardTest, CardNearTheBottomOpensAboveButNeverAboveTheMargin) {
       {40, 1030, 8},           // no room either way: held at 8
   };
   for (const Case& c : cases) {
-    ui_fake_state.ops.clear();
     mouse_x = 10, mouse_y = (int32_t)c.anchor_y + 1;
+    anchor_shown(0, c.anchor_y, 300, c.anchor_h);
     ui_hover_tooltip(0, nullptr, 0, c.anchor_y, 300, c.anchor_h);
     ui_draw_item_tooltips();
-    ASSERT_FALSE(ui_fake_state.rects().empty());
+    ASSERT_FALSE(ui_fake_state.rects().empty()) << c.anchor_y;
     float top = 1e9f;
     for (const UiFakeOp* r : ui_fake_state.rects()) top = std::min(top, r->y);
     EXPECT_NEAR(top, c.want_y, 1.0f) << c.anchor_y;
@@ -95,8 +106,8 @@ TEST_F(ClassCardTest, TheLastLineStaysClearOfTheLowerBorder) {
     for (float scale : {1.0f, 720.0f / 1080.0f}) {
       data_rules[2358] = perks, data_rules[2476] = 0;
       ui_scale = scale;
-      ui_fake_state.ops.clear();
       mouse_x = 10, mouse_y = 101;
+      anchor_shown(0, 100, 300, 60);
       ui_hover_tooltip(0, nullptr, 0, 100, 300, 60);
       ui_draw_item_tooltips();
       const UiFakeOp* card = nullptr;

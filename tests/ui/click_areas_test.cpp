@@ -31,55 +31,255 @@ struct ClickAreas : ::testing::Test {
     ui_set_tall_offset(0);
     ui_backend = &ui_backend_gl;
   }
-  static bool on(int32_t x, int32_t y) {
+  // One interface frame of draw, with the pointer at (x, y) and a click when asked; what the
+  // draw returns.
+  template <typename Draw>
+  static int32_t frame(int32_t x, int32_t y, bool click, Draw draw) {
     mouse_x = x, mouse_y = y;
-    return ui_mouse_on_drawn_panel() != 0;
+    input_click = click ? 1 : 0;
+    ui_click_frame_begin();
+    int32_t r = draw();
+    ui_click_frame_end();
+    return r;
   }
 };
 
+// A window of the test: its open flag, the keys and characters it took.
+struct TestWindow {
+  int32_t open = 0;
+  std::string keys;
+};
+TestWindow s_w[3];
+bool w0_open() { return s_w[0].open != 0; }
+bool w1_open() { return s_w[1].open != 0; }
+bool w2_open() { return s_w[2].open != 0; }
+void w0_close() { s_w[0].open = 0; }
+void w1_close() { s_w[1].open = 0; }
+void w2_close() { s_w[2].open = 0; }
+int32_t w0_key(int32_t vk) { return vk == 'A' ? (s_w[0].keys += 'A', 1) : 0; }
+int32_t w1_key(int32_t vk) { return vk == 'A' || vk == 'B' ? (s_w[1].keys += (char)vk, 1) : 0; }
+int32_t w1_char(int32_t ch) { return s_w[1].keys += (char)ch, 1; }
+UiWindow k_w0 = {"w0", w0_open, w0_close, w0_key, nullptr, 0, 0};
+UiWindow k_w1 = {"w1", w1_open, w1_close, w1_key, w1_char, 0, 0};
+UiWindow k_w2 = {"w2", w2_open, w2_close, nullptr, nullptr, UI_WINDOW_KEPT | UI_WINDOW_MODAL, 0};
+UiWindow* const k_ws[] = {&k_w0, &k_w1, &k_w2};
+
 }  // namespace
 
-TEST_F(ClickAreas, APanelKeepsTheClicksFromTheSceneWhileItIsOnTheScreen) {
-  ui_click_frame_begin();
-  ui_panel(100, 100, 200, 100, 0.9f);
-  ui_tip_panel(600, 100, 200, 100, 0.9f);
-  EXPECT_TRUE(on(100, 100)) << "the left and top edges are the panel's";
-  EXPECT_TRUE(on(299, 199));
-  EXPECT_FALSE(on(300, 150)) << "the right edge is not";
-  EXPECT_FALSE(on(700, 150)) << "a hint that follows the mouse leaves the click to what it covers";
-  // Between frames the panel is on the screen for both questions.
-  mouse_x = mouse_y = 150;
-  EXPECT_TRUE(ui_mouse_on_drawn_panel());
-  EXPECT_TRUE(ui_mouse_on_panel_before_drawing());
-  // The next frame has no panel there (it closed). A pick made after the frame's panels are
-  // drawn sees it gone, so the first click after it reaches the scene; a pick made before them
-  // keeps the last frame's panel for the one it cannot see yet.
-  ui_click_frame_begin();
-  EXPECT_FALSE(ui_mouse_on_drawn_panel());
-  EXPECT_TRUE(ui_mouse_on_panel_before_drawing());
-  ui_click_frame_begin();
-  EXPECT_FALSE(ui_mouse_on_panel_before_drawing()) << "two frames without the panel";
-  // A panel that its code closed in the frame that drew it is off the screen after that frame,
-  // for both questions; one drawn before it stays.
-  ui_click_frame_begin();
-  ui_panel(100, 100, 200, 100, 0.9f);
-  int32_t mark = ui_claims_mark();
-  ui_panel(400, 100, 200, 100, 0.9f);
-  ui_claims_withdraw(mark);
-  EXPECT_TRUE(on(150, 150));
-  EXPECT_FALSE(on(450, 150)) << "the closed panel, between the frames";
-  ui_click_frame_begin();
-  EXPECT_FALSE(ui_mouse_on_panel_before_drawing()) << "the closed panel, before the next frame's panels";
-  mouse_x = mouse_y = 150;
-  EXPECT_TRUE(ui_mouse_on_panel_before_drawing());
-  // A tall layout shifted up: the panel and the mouse are compared as shown.
-  ui_set_tall_offset(1200);
-  mouse_x = mouse_y = 150;
-  ui_click_frame_begin();
-  ui_panel(100, 100, 200, 100, 0.9f);
-  EXPECT_TRUE(ui_mouse_on_drawn_panel());
+// What the last frame drawn showed on top under the pointer takes the click, and nothing under it:
+// a window's button under a panel drawn later over it takes none, the later panel's body keeps the
+// click, the part of the button beside it takes it; the scene is picked only where nothing was.
+TEST_F(ClickAreas, TheLastFrameDrawnDecidesWhatTakesTheClick) {
+  // A window with two buttons, a pop-up drawn after it over the first one's right half, and a
+  // hint that follows the mouse (it takes nothing).
+  int32_t pressed = 0;
+  auto screen = [&] {
+    ui_panel(100, 100, 600, 300, 0.9f);
+    if (ui_button(120, 120, 200, 40, u"Under", 1, 16)) pressed = 1;
+    if (ui_button(120, 300, 200, 40, u"Beside", 1, 16)) pressed = 2;
+    ui_panel(220, 100, 300, 150, 0.9f);
+    if (ui_button(400, 200, 100, 40, u"Pop", 1, 16)) pressed = 3;
+    ui_tip_panel(600, 500, 200, 100, 0.9f);
+    return 0;
+  };
+  struct Case {
+    const char* what;
+    int32_t x, y;
+    int32_t pressed;       // 0: none
+    bool on_interface;     // the scene is not picked there
+  } cases[] = {
+      {"the left half of the button under the pop-up", 150, 130, 1, true},
+      {"its right half, under the pop-up", 250, 130, 0, true},
+      {"the pop-up's button", 420, 210, 3, true},
+      {"the window's body", 150, 250, 0, true},
+      {"the window's other button", 150, 310, 2, true},
+      {"the hint that follows the mouse", 650, 550, 0, false},
+      {"beside everything", 900, 900, 0, false},
+      {"the left and top edges are the window's", 100, 100, 0, true},
+      {"the right edge is not", 700, 150, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame(c.x, c.y, false, screen);
+    EXPECT_EQ(ui_pointer_on_interface(), c.on_interface ? 1 : 0) << "between the frames";
+    pressed = 0;
+    frame(c.x, c.y, true, screen);
+    EXPECT_EQ(pressed, c.pressed);
+    EXPECT_EQ(input_click, 0) << "a click ends with its frame";
+    EXPECT_EQ(ui_click_taker.taken, c.pressed ? 1 : 0);
+  }
+  // A control in the first frame it is drawn takes no click: the click stays with what was on the
+  // screen there.
   ui_click_areas_reset();
-  EXPECT_FALSE(ui_mouse_on_panel_before_drawing());
+  pressed = 0;
+  frame(150, 130, true, screen);
+  EXPECT_EQ(pressed, 0) << "nothing was drawn before";
+  frame(150, 130, false, [] { return 0; });
+  pressed = 0;
+  frame(150, 130, true, screen);
+  EXPECT_EQ(pressed, 0) << "the frame before drew nothing there";
+  // The pointer is compared with the frame as shown while a tall layout is shifted up (by 120
+  // pixels here): the first button is shown from y 0 to 40.
+  frame(0, 0, false, [&] {
+    ui_set_tall_offset(1200);
+    screen();
+    ui_set_tall_offset(0);
+    return 0;
+  });
+  mouse_x = 150, mouse_y = 20;
+  const UiClickArea* top = ui_pointer_top();
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->kind, UI_CLICK_CONTROL);
+  EXPECT_FLOAT_EQ(top->y, 0.0f);
+}
+
+// A control is known from one frame to the next by the place in the code that asks for it, its
+// label or number and how many of the same came before it: a list that moves between frames gives
+// the click to the row the player saw, not to the one that moved under the pointer.
+TEST_F(ClickAreas, AControlIsKnownFromOneFrameToTheNext) {
+  std::vector<std::u16string> rows = {u"Ann", u"Bob", u"Cid"};
+  std::u16string pressed;
+  int32_t first = 0;  // how many rows the list has scrolled by
+  auto list = [&] {
+    ui_panel(0, 0, 400, 400, 0.9f);
+    for (size_t i = first; i < rows.size(); i++)
+      if (ui_button(10, 10 + 50 * (float)(i - first), 200, 40, rows[i].c_str(), 1, 16)) pressed = rows[i];
+    // Three buttons of one label, one place in the code: told apart by their order.
+    for (int32_t k = 0; k < 3; k++)
+      if (ui_button(250, 10 + 50 * (float)k, 100, 40, u"Remove", 1, 16)) pressed = u"Remove " + rows[k];
+    return 0;
+  };
+  frame(20, 70, false, list);  // the pointer on Bob
+  first = 1;                   // the list scrolls: Cid moves under the pointer
+  frame(20, 70, true, list);
+  EXPECT_EQ(pressed, u"Bob");
+  first = 0;
+  frame(260, 120, false, list);
+  frame(260, 120, true, list);
+  EXPECT_EQ(pressed, u"Remove Cid");
+  // Asked twice on one rectangle in a frame from one place (its hover, then its click), a control
+  // is one.
+  int32_t hovered = 0, clicked = 0;
+  auto ask = [] { return ui_mouse_in(10, 10, 100, 40); };
+  auto twice = [&] {
+    hovered = ask();
+    clicked = ask() && input_click;
+    return 0;
+  };
+  frame(20, 20, false, twice);
+  frame(20, 20, true, twice);
+  EXPECT_TRUE(hovered);
+  EXPECT_TRUE(clicked);
+}
+
+// The kinds of area: a row's buttons asked before it lie on it; a region without a click of its own
+// covers nothing and is over only where nothing but its parts lies on it; a modal layer lies over
+// everything before it; a dialog that holds the screen keeps the scene from the pointer; the
+// scene's markers lie under the whole interface.
+TEST_F(ClickAreas, RowsRegionsLayersAndTheScene) {
+  int32_t row = 0, button = 0, over = 0, marker = 0;
+  bool layer = false, hold = false;
+  auto screen = [&] {
+    marker = ui_mouse_on_marker_px(650, 150, 40);
+    over = ui_mouse_over(0, 0, 300, 200);  // the left panel's whole area, for its hint
+    ui_panel(0, 0, 300, 200, 0.9f);
+    button = ui_button(20, 20, 100, 40, u"Go", 1, 16) ? 1 : ui_mouse_in(20, 20, 100, 40) ? 2 : 0;
+    row = ui_mouse_in_holder(10, 10, 280, 60);
+    ui_panel(200, 100, 300, 200, 0.9f);  // over the left panel's lower right corner
+    if (layer) ui_click_modal_layer();
+    if (hold) ui_claim_screen();
+    return 0;
+  };
+  struct Case {
+    const char* what;
+    int32_t x, y;
+    bool layer, hold;
+    int32_t button, row, over, marker;
+  } cases[] = {
+      {"the button on its row", 30, 30, false, false, 2, 1, 1, 0},
+      {"the row beside the button", 200, 30, false, false, 0, 1, 1, 0},
+      {"the panel's body: its region", 50, 150, false, false, 0, 0, 1, 0},
+      {"under the panel over the corner", 250, 150, false, false, 0, 0, 0, 0},
+      {"the marker beside the panels", 650, 150, false, false, 0, 0, 0, 1},
+      {"the marker under a dialog that holds the screen", 650, 150, false, true, 0, 0, 0, 0},
+      {"the button under a modal layer", 30, 30, true, false, 0, 0, 0, 0},
+      {"the marker under a modal layer", 650, 150, true, false, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    layer = c.layer, hold = c.hold;
+    frame(c.x, c.y, false, screen);
+    frame(c.x, c.y, false, screen);
+    EXPECT_EQ(button, c.button);
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(over, c.over);
+    EXPECT_EQ(marker, c.marker);
+  }
+  // The top under the pointer, as a click there goes: the row's button, not the row.
+  layer = hold = false;
+  frame(30, 30, false, screen);
+  ASSERT_NE(ui_pointer_top(), nullptr);
+  EXPECT_EQ(ui_pointer_top()->kind, UI_CLICK_CONTROL);
+  frame(650, 150, false, screen);
+  ASSERT_NE(ui_pointer_top(), nullptr);
+  EXPECT_EQ(ui_pointer_top()->kind, UI_CLICK_SCENE);
+}
+
+// Keys go to the windows the last frame drew, the topmost first; Esc that none takes closes the
+// topmost; a window the frame does not draw takes no key and is closed at the frame's end, unless
+// it is kept, and one opened during a frame is left for the next frame to draw.
+TEST_F(ClickAreas, KeysGoToTheWindowsTheLastFrameDrewAndAnUndrawnOneCloses) {
+  for (TestWindow& w : s_w) w = {};
+  ui_windows_install(k_ws, 3);
+  bool draw0 = true, draw1 = true;
+  auto screen = [&] {
+    if (s_w[0].open && draw0) ui_window_drawn(&k_w0);
+    if (s_w[1].open && draw1) ui_window_drawn(&k_w1);
+    return 0;
+  };
+  s_w[0].open = s_w[1].open = 1;
+  frame(0, 0, false, screen);
+  EXPECT_TRUE(ui_windows_key('A'));
+  EXPECT_EQ(s_w[1].keys, "A") << "the topmost first";
+  EXPECT_EQ(s_w[0].keys, "");
+  EXPECT_TRUE(ui_windows_char('x'));
+  EXPECT_FALSE(ui_windows_key('C')) << "a key no window takes goes to the screen";
+  EXPECT_TRUE(ui_windows_key(0x1B));
+  EXPECT_FALSE(s_w[1].open) << "Esc closes the topmost";
+  EXPECT_TRUE(s_w[0].open);
+  EXPECT_TRUE(ui_windows_key('A')) << "the closed window is passed over";
+  EXPECT_EQ(s_w[0].keys, "A");
+  // The next frame does not draw the first window: no key reaches it, and it is closed.
+  s_w[1].open = 1, s_w[0].keys.clear(), s_w[1].keys.clear();
+  draw0 = false;
+  frame(0, 0, false, screen);
+  EXPECT_FALSE(s_w[0].open);
+  EXPECT_TRUE(s_w[1].open);
+  // One opened during a frame, after its place in it, is drawn by the next frame: not closed.
+  frame(0, 0, false, [&] {
+    screen();
+    s_w[0].open = 1;
+    return 0;
+  });
+  EXPECT_TRUE(s_w[0].open);
+  frame(0, 0, false, [] { return 0; });
+  EXPECT_FALSE(s_w[0].open) << "not drawn by the next frame either";
+  EXPECT_FALSE(s_w[1].open);
+  // A kept window stays open undrawn, and takes nothing until a frame draws it; drawn, a modal one
+  // takes every key and character.
+  s_w[2].open = 1;
+  frame(0, 0, false, [] { return 0; });
+  EXPECT_TRUE(s_w[2].open);
+  EXPECT_FALSE(ui_windows_key('Z'));
+  frame(0, 0, false, [] {
+    ui_window_drawn(&k_w2);
+    return 0;
+  });
+  EXPECT_TRUE(ui_windows_key('Z'));
+  EXPECT_TRUE(ui_windows_char('z'));
+  EXPECT_TRUE(ui_windows_key(0x1B));
+  EXPECT_FALSE(s_w[2].open);
+  ui_windows_install(nullptr, 0);
 }
 
 TEST_F(ClickAreas, TheKitsControlsRecordWhereTheyTakeTheClick) {
@@ -88,7 +288,6 @@ TEST_F(ClickAreas, TheKitsControlsRecordWhereTheyTakeTheClick) {
   const int32_t line = __LINE__ + 1;
   ui_button(100, 200, 300, 40, u"A", 1, 16);
   ui_icon_button(10, 20, 0, nullptr, 0);
-  ui_mouse_over(0, 0, 4000, 4000);  // a hover that takes no click
   ui_panel(1, 2, 3, 4, 1.0f);
   ui_mouse_on_marker_px(500, 500, 30);
   ASSERT_EQ(ui_click_area_count, 4);
@@ -106,72 +305,22 @@ TEST_F(ClickAreas, TheKitsControlsRecordWhereTheyTakeTheClick) {
   EXPECT_NE(b.label, 0u);
   EXPECT_FLOAT_EQ(ui_click_areas[1].w, 28);
   EXPECT_EQ(ui_click_areas[2].kind, UI_CLICK_PANEL);
-  // A marker of the scene records the square around it and takes the click inside the circle.
+  // A marker of the scene records the square around it.
   const UiClickArea& r = ui_click_areas[3];
   EXPECT_EQ(r.kind, UI_CLICK_SCENE);
   EXPECT_FLOAT_EQ(r.x, 470);
   EXPECT_FLOAT_EQ(r.w, 60);
-  mouse_x = mouse_y = 475;
-  EXPECT_FALSE(ui_mouse_on_marker_px(500, 500, 30)) << "the square's corner";
-  mouse_x = 500, mouse_y = 529;
-  EXPECT_TRUE(ui_mouse_on_marker_px(500, 500, 30));
-  // A modal layer said to be due leaves only what is laid out after it, and what was laid out
-  // before it was said to be due, which answered the mouse under it, under an area over the
-  // whole screen; so does a layer that was not said to be due.
-  ui_modal_layer_due();
-  ui_button(100, 200, 300, 40, u"A", 1, 16);
-  ui_click_modal_layer();
-  ui_button(100, 200, 300, 40, u"A", 1, 16);
-  ASSERT_EQ(ui_click_area_count, 8);  // the four above, the marker asked twice more, the screen, the button
-  EXPECT_EQ(ui_click_areas[5].kind, UI_CLICK_SCENE);
-  const UiClickArea& screen = ui_click_areas[6];
-  EXPECT_EQ(screen.kind, UI_CLICK_PANEL);
-  EXPECT_FLOAT_EQ(screen.w, 1920);
-  EXPECT_FLOAT_EQ(screen.h, 1080);
-  click_areas_begin();
-  ui_modal_layer_due();
+  // A modal layer leaves only what is laid out after it: what it covers takes no click.
   ui_button(100, 200, 300, 40, u"A", 1, 16);
   ui_click_modal_layer();
   ui_button(100, 200, 300, 40, u"A", 1, 16);
   EXPECT_EQ(ui_click_area_count, 1);
-  click_areas_begin();
-  ui_button(100, 200, 300, 40, u"A", 1, 16);
-  ui_click_modal_layer();
-  EXPECT_EQ(ui_click_area_count, 2);
-  EXPECT_FALSE(click_area_faults(1920, 1080).empty()) << "the button under the layer";
-}
-
-// A pop-up said to be due over a window: until it is drawn on its rectangle, nothing laid out
-// under it finds the mouse there (a button, a hover, a marker of the scene), while beside it the
-// window's controls answer as ever; drawn, it stands over the window, and the next frame forgets it.
-TEST_F(ClickAreas, APanelDueKeepsTheMouseFromWhatLiesUnderItUntilItIsDrawn) {
-  click_areas_begin();
-  ui_click_frame_begin();
-  mouse_x = 150, mouse_y = 150;
-  ui_panel_due(100, 100, 200, 100);
-  EXPECT_EQ(ui_click_areas[0].kind, UI_CLICK_DUE);
-  ui_panel(0, 0, 800, 600, 0.9f);
-  input_click = 1;
-  EXPECT_FALSE(ui_button(120, 120, 100, 40, u"Add", 1, 16));
-  EXPECT_FALSE(ui_mouse_over(0, 0, 800, 600));
-  EXPECT_FALSE(ui_mouse_on_marker_px(150, 150, 30));
-  EXPECT_EQ(input_click, 1) << "the click is left for the pop-up";
-  mouse_x = 350;
-  EXPECT_TRUE(ui_button(320, 120, 100, 40, u"Block", 1, 16)) << "beside the pop-up";
-  mouse_x = 150, input_click = 1;
-  ui_panel(100, 110, 200, 100, 0.9f);
-  EXPECT_FALSE(ui_mouse_over(0, 0, 800, 600)) << "another rectangle is not the pop-up";
-  ui_panel(100, 100, 200, 100, 0.9f);
-  EXPECT_TRUE(ui_button(110, 150, 90, 40, u"Yes", 1, 16)) << "the pop-up's own answer";
-  ui_panel_due(100, 100, 200, 100);
-  ui_click_frame_begin();
-  EXPECT_TRUE(ui_mouse_over(0, 0, 800, 600)) << "the next frame";
 }
 
 TEST_F(ClickAreas, TheCheckNamesEachLayoutFault) {
   struct Area {
     char kind;  // 'c' control, 'p' panel, 'h' a row that holds controls, 's' a marker of the scene,
-                // 'v' a cover (a notice's band that takes no click), 'd' a panel said to be due
+                // 'v' a cover (a notice's band that takes no click)
     float x, y, w, h;
     int32_t line = 1;     // where in the code it was asked
     uint32_t label = 0;   // its label's hash
@@ -212,22 +361,6 @@ TEST_F(ClickAreas, TheCheckNamesEachLayoutFault) {
       {"a dialog over the band", {{'v', 300, 100, 300, 46}, {'p', 0, 0, 800, 600}, {'c', 310, 110, 100, 40}}, nullptr},
       {"a band over a marker of the map", {{'s', 400, 100, 56, 56}, {'v', 300, 100, 300, 46}}, nullptr},
       {"a band beside a panel", {{'p', 0, 0, 400, 300}, {'v', 400, 100, 300, 46}}, nullptr},
-      // A pop-up whose answer is asked before the window under it, drawn again over the window:
-      // the window's button under it takes the click there unless the pop-up was said to be due.
-      {"a pop-up drawn again over a window's button",
-       {{'p', 100, 100, 300, 100, 1}, {'c', 110, 150, 100, 40, 2}, {'p', 0, 0, 800, 600, 3}, {'c', 250, 110, 100, 40, 4},
-        {'p', 100, 100, 300, 100, 1}, {'c', 110, 150, 100, 40, 2}},
-       "lies under a panel drawn over it"},
-      {"a pop-up due over a window's buttons",
-       {{'p', 100, 100, 300, 100, 1}, {'c', 110, 150, 100, 40, 2}, {'d', 100, 100, 300, 100, 5}, {'p', 0, 0, 800, 600, 3},
-        {'c', 250, 110, 200, 40, 4}, {'c', 120, 140, 60, 20, 6}, {'p', 100, 100, 300, 100, 1}, {'c', 110, 150, 100, 40, 2}},
-       nullptr},
-      {"a window's button beside the due pop-up",
-       {{'d', 100, 100, 300, 100, 5}, {'p', 0, 0, 800, 600, 3}, {'c', 450, 110, 200, 40, 4}, {'c', 420, 120, 60, 20, 6},
-        {'p', 100, 100, 300, 100, 1}},
-       "two controls share pixels"},
-      {"a pop-up due and never drawn", {{'d', 100, 100, 300, 100, 5}, {'p', 0, 0, 800, 600, 3}},
-       "the panel said to be due is never drawn"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -237,7 +370,6 @@ TEST_F(ClickAreas, TheCheckNamesEachLayoutFault) {
                      : a.kind == 'h' ? UI_CLICK_HOLDER
                      : a.kind == 's' ? UI_CLICK_SCENE
                      : a.kind == 'v' ? UI_CLICK_COVER
-                     : a.kind == 'd' ? UI_CLICK_DUE
                                      : UI_CLICK_CONTROL;
       ui_click_areas[ui_click_area_count++] = {a.x, a.y, a.w, a.h, kind, {"ui/screen.cpp", "screen", a.line}, a.label};
     }

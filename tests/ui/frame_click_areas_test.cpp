@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "app/game_state.h"
 #include "app/input.h"
+#include "core/text.h"
 #include "data/datafile.h"
 #include "net/net.h"
 #include "platform/plat.h"
@@ -61,6 +62,19 @@ TEST_F(FrameClickAreas, TheBugReportFormAndTheFailureDialog) {
     ui_frame_and_event_panel();
     return click_areas_recorded_panel("ui_report_form");
   });
+  // Typed without a blank, the text wraps inside its box: a run as long as the form takes, and one
+  // after a few words.
+  for (const char16_t* start : {u"", u"The map froze near "}) {
+    int32_t n = (int32_t)(wstr_copy(ui_report_text, start) - ui_report_text);
+    for (; n < UI_REPORT_TEXT_MAX; n++) ui_report_text[n] = (char16_t)(u'a' + n % 26);
+    ui_report_text[UI_REPORT_TEXT_MAX] = 0;
+    check_click_areas_every_shape("the bug-report form with a run typed without a blank", [] {
+      game_state = PLAY, ui_report_visible = 1;
+      ui_frame_and_event_panel();
+      return click_areas_recorded_panel("ui_report_form");
+    });
+  }
+  ui_report_text[0] = 0;
   ui_report_visible = 0;
   check_click_areas_every_shape("the failure dialog", [] {
     game_state = PLAY, net_fail_modal = 1;

@@ -159,7 +159,9 @@ TEST_F(FrameTest, PauseOverlayDimsTheBattle) {
     EXPECT_TRUE(dim);
     EXPECT_EQ(report, online == 1);
   }
-  // The report button: (1920/2 - 180, 0.2 x 1080 + 166).
+  // The report button the last frame showed online: (1920/2 - 180, 0.2 x 1080 + 166); the next
+  // frame takes the click.
+  ui_fake_clear();
   mouse_x = 800;
   mouse_y = 216 + 166 + 10;
   input_click = 1;

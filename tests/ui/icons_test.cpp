@@ -111,14 +111,20 @@ TEST_F(IconsTest, HoverSetsTheHintAndTakesTheClick) {
     int32_t mx, my, icon, hovered;
   } cases[] = {{100, 100, 12, 1}, {155, 155, 12, 1}, {156, 120, 12, 0}, {120, 156, 12, 0}, {99, 120, 3, 0},
                {120, 120, 40, 1}};  // an icon number outside the table is still a button
+  // One place in the code draws the button in every frame, so that it is one control throughout.
+  auto button = [&](int32_t icon) { return ui_icon_button(100, 100, icon, hint, 0); };
   for (const Case& c : cases) {
-    ui_fake_clear();
     mouse_x = c.mx;
     mouse_y = c.my;
+    // The frame the player sees before pressing: the button drawn with the pointer where it is.
+    ui_fake_clear();
+    input_click = 0;
+    button(c.icon);
+    ui_fake_clear();
     ui_hover = 0;
     ui_hint_text = nullptr;
     input_click = 1;
-    EXPECT_EQ(ui_icon_button(100, 100, c.icon, hint, 0), c.hovered) << c.mx << "," << c.my;
+    EXPECT_EQ(button(c.icon), c.hovered) << c.mx << "," << c.my;
     EXPECT_EQ(ui_hover, c.hovered);
     EXPECT_EQ(input_click, 1 - c.hovered);
     EXPECT_EQ(ui_hint_text, c.hovered ? hint : nullptr);
@@ -128,9 +134,10 @@ TEST_F(IconsTest, HoverSetsTheHintAndTakesTheClick) {
   EXPECT_FLOAT_EQ(ui_hint_x, 100);
   EXPECT_FLOAT_EQ(ui_hint_y, 100);
   // Hovered without a click: the hint, no click.
+  ui_fake_clear();
   input_click = 0;
   mouse_x = mouse_y = 120;
-  EXPECT_EQ(ui_icon_button(100, 100, 1, hint, 0), 0);
+  EXPECT_EQ(button(1), 0);
   EXPECT_EQ(ui_hint_text, hint);
 }
 

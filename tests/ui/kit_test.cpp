@@ -91,37 +91,55 @@ TEST_F(KitTest, ButtonHitTestEdges) {
   struct Case {
     int32_t mx, my, hovered;
   } cases[] = {{50, 50, 1}, {149, 74, 1}, {150, 60, 0}, {100, 75, 0}, {49, 60, 0}, {100, 49, 0}};
+  // One button, drawn from one place in the code every frame.
+  auto button = [] { return ui_button(100, 100, 200, 50, u"OK", 1, 20); };
   for (const Case& c : cases) {
+    ui_fake_clear();
+    button();  // the frame the player sees
     mouse_x = c.mx;
     mouse_y = c.my;
     ui_hover = 0;
     input_click = 1;
-    EXPECT_EQ(ui_button(100, 100, 200, 50, u"OK", 1, 20), c.hovered) << c.mx << "," << c.my;
+    ui_fake_clear();
+    EXPECT_EQ(button(), c.hovered) << c.mx << "," << c.my;
     EXPECT_EQ(ui_hover, c.hovered);
     EXPECT_EQ(input_click, 1 - c.hovered);
   }
 }
 
-TEST_F(KitTest, ClickLatchGoesToTheFirstEnabledButtonUnderTheMouse) {
-  mouse_x = 150;
-  mouse_y = 120;
+// The click goes to the enabled button the last frame showed on top under the mouse: of two that
+// overlap, the one drawn later; a disabled one on top takes it from none and shows no pointer.
+TEST_F(KitTest, TheClickGoesToTheButtonShownOnTopUnderTheMouse) {
+  int32_t a = 0, b = 0, c = 0;
+  auto frame = [&](int32_t enabled_c) {
+    a = ui_button(100, 100, 200, 50, u"A", 1, 20);
+    b = ui_button(120, 110, 200, 50, u"B", 1, 20);
+    c = ui_button(500, 500, 100, 40, u"C", enabled_c, 20);
+  };
+  frame(1);
+  mouse_x = 150, mouse_y = 120;
   input_click = 1;
-  // A disabled button neither takes the click nor shows the pointer.
-  EXPECT_EQ(ui_button(100, 100, 200, 50, u"A", 0, 20), 0);
-  EXPECT_EQ(input_click, 1);
-  EXPECT_EQ(ui_hover, 0);
-  // Of two overlapping buttons only the one drawn first reports the click.
-  EXPECT_EQ(ui_button(120, 110, 200, 50, u"B", 1, 20), 1);
+  ui_fake_clear();
+  frame(1);
+  EXPECT_EQ(a, 0) << "under the later button";
+  EXPECT_EQ(b, 1);
   EXPECT_EQ(input_click, 0);
-  EXPECT_EQ(ui_button(100, 100, 200, 50, u"C", 1, 20), 0);
-  // Without a click, hovering only sets the cursor kind.
+  // Without a click, hovering sets the cursor kind.
   ui_hover = 0;
-  EXPECT_EQ(ui_button(100, 100, 200, 50, u"D", 1, 20), 0);
+  ui_fake_clear();
+  frame(1);
   EXPECT_EQ(ui_hover, 1);
-  // A button elsewhere leaves the latch for later widgets.
+  // A disabled button neither takes the click nor shows the pointer.
+  mouse_x = 520, mouse_y = 520;
   input_click = 1;
-  EXPECT_EQ(ui_button(500, 500, 100, 40, u"E", 1, 20), 0);
-  EXPECT_EQ(input_click, 1);
+  ui_hover = 0;
+  ui_fake_clear();
+  frame(0);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(ui_hover, 0);
+  EXPECT_EQ(input_click, 1) << "it waits for the frame's end";
+  ui_fake_clear();
+  EXPECT_EQ(input_click, 0) << "and ends with its frame";
 }
 
 TEST_F(KitTest, ButtonLooks) {
@@ -140,12 +158,15 @@ TEST_F(KitTest, ButtonLooks) {
       {0, 0, 0, 1 + 1, {0.03f, 0.05f, 0.06f, 0.9f}, {1.0f, 1.0f, 1.0f, 0.4f}},
   };
   for (const Case& c : cases) {
-    ui_fake_clear();
     ui_theme = c.theme;
     ui_scale = 2.0f;
     mouse_x = c.hovered ? 250 : 10;
     mouse_y = c.hovered ? 220 : 10;
-    ui_button(100, 100, 200, 40, u"Go", c.enabled, 20);
+    auto button = [&] { ui_button(100, 100, 200, 40, u"Go", c.enabled, 20); };
+    ui_fake_clear();
+    button();  // the frame before, which shows it
+    ui_fake_clear();
+    button();
     auto r = ui_fake_state.rects();
     ASSERT_EQ(r.size(), c.rects) << c.theme << c.enabled << c.hovered;
     expect_rect(r[0], 200, 200, 400, 80, "background");
@@ -249,11 +270,17 @@ TEST_F(KitTest, TallOffsetShiftsDrawingUpAndTheMouseDown) {
   // A button at 1150 units of a 1200-unit layout on a 1080-pixel screen is drawn at 1030
   // pixels, and the real mouse there hits it.
   screen_h = 1080;
-  ui_set_tall_offset(1200);
   mouse_x = 150;
-  mouse_y = 1040 + 120;
+  mouse_y = 1040;
+  auto bottom = [] { return ui_button(100, 1150, 200, 40, u"Bottom", 1, 20); };
+  ui_set_tall_offset(1200);
+  bottom();  // the frame before, which shows it
+  ui_set_tall_offset(0);
   input_click = 1;
-  EXPECT_EQ(ui_button(100, 1150, 200, 40, u"Bottom", 1, 20), 1);
+  ui_fake_clear();
+  ui_set_tall_offset(1200);
+  EXPECT_EQ(mouse_y, 1040 + 120);
+  EXPECT_EQ(bottom(), 1);
   EXPECT_FLOAT_EQ(ui_fake_state.rects()[0]->y, 1030.0f);
   // Text is shifted too.
   EXPECT_FLOAT_EQ(ui_fake_state.colour_passes()[0]->glyphs[0].y, 1150 + (40 - 24) / 2.0f - 120 - 20 * 2 / 46.0f);

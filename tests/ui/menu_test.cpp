@@ -60,9 +60,16 @@ struct MenuTest : ::testing::Test {
       if (t->text() == text) return true;
     return false;
   }
+  // A press as the player makes it: the frame of the screen as it stands is drawn with the pointer
+  // there (what the player sees before pressing), then the button goes down; the next ui_frame()
+  // is the frame that takes the click.
   void click(int32_t x, int32_t y) {
     mouse_x = x;
     mouse_y = y;
+    input_click = 0;
+    ui_fake_clear();
+    ui_frame();
+    ui_fake_clear();
     input_click = 1;
   }
 };
@@ -317,7 +324,6 @@ TEST_F(MenuTest, NewGameOverASavedCampaignAsksBeforeReplacingIt) {
     squad_save_exists = 1;
     profile_money = 4321;  // the campaign in play, which a new game would replace
     click(800, 565);  // New game, under Continue
-    ui_fake_clear();
     ui_frame();
     EXPECT_EQ(game_state, (uint32_t)MENU);
     EXPECT_EQ(ui_new_game_question, 1);
@@ -334,7 +340,10 @@ TEST_F(MenuTest, NewGameOverASavedCampaignAsksBeforeReplacingIt) {
       case ANEW: click((int32_t)two[1]->x + 40, (int32_t)two[1]->y + 30); break;
       case WHERE_NEW_GAME_STOOD: click(800, 565); break;
       case WHERE_ONLINE_STOOD: click(800, 640); break;
-      case ESCAPE: input_key_down(0x1B); break;  // Esc
+      case ESCAPE:  // Esc, once the frame that drew the question is the one the player sees
+        ui_fake_clear();
+        input_key_down(0x1B);
+        break;
     }
     ui_frame();
     if (answer == ANEW) {

@@ -18,6 +18,7 @@
 #include "core/text.h"
 #include "factory/factory.h"
 #include "net/catalogue.h"
+#include "net/dispatch.h"
 #include "net/net.h"
 #include "net/pump.h"
 #include "race/race.h"
@@ -109,13 +110,44 @@ struct ReportTest : ::testing::Test {
       if (r->x == x && r->y == y && r->w == w && r->h == h) return true;
     return false;
   }
-  // One frame of the form with a click at (x, y) pixels (no click for x < 0).
+  // One frame of the form with a click at (x, y) pixels (no click for x < 0). The click comes as
+  // the player makes it: the form as it stands is drawn first with the pointer there, and the
+  // frame after it takes the press. The frame of the click stays under way for the checks.
   void form_click(int32_t x, int32_t y) {
-    ui_fake_clear();
     mouse_x = x;
     mouse_y = y;
+    if (x >= 0) {
+      ui_fake_clear();
+      input_click = 0;
+      ui_report_form(1.0f, 1920.0f);
+    }
+    ui_fake_clear();
     input_click = x >= 0;
     ui_report_form(1.0f, 1920.0f);
+  }
+  // Keys come between frames, as the game's loop pumps them: the frame under way ends and is the
+  // one the player sees (its windows take the keys), then the next frame begins and draws what the
+  // keys left, the form while it shows.
+  template <typename Keys>
+  static void between_frames(Keys keys) {
+    ui_click_frame_end();
+    keys();
+    ui_fake_clear();
+    if (ui_report_visible) ui_report_form(1.0f, 1920.0f);
+  }
+  static void type(const std::u16string& text) {
+    between_frames([&] {
+      for (char16_t c : text) input_char(c);
+    });
+  }
+  static void press(int32_t vk) {
+    between_frames([&] { input_key_down(vk); });
+  }
+  // A key offered to the windows the last frame drew: 1 when one took it.
+  static int32_t windows_key(int32_t vk) {
+    int32_t taken = 0;
+    between_frames([&] { taken = ui_windows_key(vk); });
+    return taken;
   }
 };
 
@@ -339,12 +371,14 @@ TEST_F(ReportTest, SendButtonOnlyWithTextUnsentAndOnline) {
 TEST_F(ReportTest, ReopeningKeepsAnUnsentReportAndStartsEmptyAfterASentOne) {
   ui_report_open();
   ASSERT_EQ(ui_report_visible, 1);
-  for (char16_t c : std::u16string(u"lag")) input_char(c);
+  form_click(-1, -1);  // the form is drawn: it takes the keys from now on
+  type(u"lag");
   form_click(960 - 430 + 248 + 10, 262 + 10);  // the second category
-  // Esc closes the form through the window procedure's modal keys, and is used up.
-  EXPECT_EQ(input_modal_key(0x1B), 1);
+  // Esc closes the form, the window the last frame drew, and is used up; the frame after it draws
+  // no window to take another.
+  EXPECT_EQ(windows_key(0x1B), 1);
   EXPECT_EQ(ui_report_visible, 0);
-  EXPECT_EQ(input_modal_key(0x1B), 0);
+  EXPECT_EQ(windows_key(0x1B), 0);
   ui_report_open();
   EXPECT_EQ(ui_report_visible, 1);
   form_click(-1, -1);
@@ -354,14 +388,14 @@ TEST_F(ReportTest, ReopeningKeepsAnUnsentReportAndStartsEmptyAfterASentOne) {
   // Sent, closed and opened again: an empty form whose send button waits for a new text.
   form_click(960 + 200, 700);
   ASSERT_EQ(net_test_sent_count, 1);
-  EXPECT_EQ(input_modal_key(0x1B), 1);
+  EXPECT_EQ(windows_key(0x1B), 1);
   ui_report_open();
   EXPECT_EQ(ui_report_sent, 0);
   form_click(960 + 200, 700);
   EXPECT_TRUE(drew_text(u"0 / 500"));
   EXPECT_EQ(ui_report_text[0], 0);
   EXPECT_EQ(net_test_sent_count, 1) << "the report went out once";
-  for (char16_t c : std::u16string(u"again")) input_char(c);
+  type(u"again");
   form_click(960 + 200, 700);
   EXPECT_EQ(net_test_sent_count, 2) << "a new report goes out";
   // Opening an open form changes nothing; offline it does not open at all.
@@ -372,6 +406,59 @@ TEST_F(ReportTest, ReopeningKeepsAnUnsentReportAndStartsEmptyAfterASentOne) {
   online_mode = 0;
   ui_report_open();
   EXPECT_EQ(ui_report_visible, 0);
+}
+
+// What the player types after a send is the next report: the send button reads "Send" again for
+// it and sends the form's text as it stands. The server's answer to the report that went out
+// closes and empties the form only while it still holds that report: text typed since, after the
+// send or in a form opened anew, stays as typed. The player opens the form with F1 in a battle,
+// types and sends with the form's button, and Esc closes it.
+TEST_F(ReportTest, WhatIsTypedAfterASendIsTheNextReportAndTheAnswerLeavesIt) {
+  game_state = PLAY;
+  auto typed_in_last_sent = [] {
+    int32_t n = net_test_sent[4] | net_test_sent[5] << 8;
+    return units_of(net_test_sent + 6, n);
+  };
+  auto answer = [] {
+    const uint8_t ok[4] = {4, 0, 119, 0};
+    net_dispatch(ok, 4);
+  };
+  press(0x70);
+  ASSERT_EQ(ui_report_visible, 1);
+  type(u"lag");
+  form_click(960 + 200, 700);
+  ASSERT_EQ(net_test_sent_count, 1);
+  // A line added after the send: Send again, and the answer to the first report leaves it.
+  type(u" again");
+  form_click(-1, -1);
+  EXPECT_TRUE(drew_text(u"Send"));
+  EXPECT_FALSE(drew_text(u"Sent"));
+  answer();
+  EXPECT_EQ(ui_report_visible, 1) << "the answer closed the form under the player's typing";
+  EXPECT_EQ(std::u16string(ui_report_text), u"lag again");
+  // Closed and opened again, it is still there, and goes out as it reads.
+  press(0x1B);
+  EXPECT_EQ(ui_report_visible, 0);
+  press(0x70);
+  form_click(-1, -1);
+  EXPECT_EQ(std::u16string(ui_report_text), u"lag again");
+  form_click(960 + 200, 700);
+  ASSERT_EQ(net_test_sent_count, 2);
+  EXPECT_EQ(typed_in_last_sent(), u"lag again");
+  // Closed after the send, it opens empty; what is typed there before the answer comes stays.
+  press(0x1B);
+  press(0x70);
+  EXPECT_EQ(ui_report_text[0], 0);
+  type(u"crash");
+  answer();
+  EXPECT_EQ(ui_report_visible, 1);
+  EXPECT_EQ(std::u16string(ui_report_text), u"crash");
+  form_click(960 + 200, 700);
+  EXPECT_EQ(net_test_sent_count, 3);
+  // The answer to a report the form still holds closes and empties it, as before.
+  answer();
+  EXPECT_EQ(ui_report_visible, 0);
+  EXPECT_EQ(ui_report_text[0], 0);
 }
 
 TEST_F(ReportTest, CloseButtonClosesAndDrawsNothingMore) {
@@ -396,6 +483,7 @@ TEST_F(ReportTest, ReportButtonOnlineWhileClosed) {
   EXPECT_FLOAT_EQ(ui_report_button_rect[3], 26);
   EXPECT_FLOAT_EQ(ui_report_button_time, 10.0f);
   // Drawn again in the next frame: it has not appeared anew.
+  ui_fake_clear();
   app_frame_count = 101;
   game_time = 10.1f;
   input_click = 1;

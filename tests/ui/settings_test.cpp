@@ -49,12 +49,17 @@ struct SettingsPanelTest : ::testing::Test {
   }
   void TearDown() override { plat_test_set_exe_path(nullptr); }
   std::string cfg() const { return read_whole_file(dir.file("dunvarrowick.cfg")); }
-  // Clicks the panel's button i (0..5) or the back button (6).
+  // Clicks the panel's button i (0..5) or the back button (6), as the player does: the panel as it
+  // stands is drawn with the pointer on the button, then the next frame takes the press.
   void click_button(int32_t i) {
     float L = (1920 - 932) / 2.0f, T = (1080 - 396) / 2.0f;
     float x = i == 6 ? L + 251 : L + 24 + (float)(i % 2) * 454, y = i == 6 ? T + 320 : T + 96 + (float)(i / 2) * 70;
     mouse_x = (int32_t)x + 5;
     mouse_y = (int32_t)y + 5;
+    input_click = 0;
+    ui_fake_clear();
+    ui_settings_panel();
+    ui_fake_clear();
     input_click = 1;
     ui_settings_panel();
   }
@@ -109,8 +114,14 @@ TEST_F(SettingsPanelTest, LanguageSwitchOnlineSendsOneMessage) {
   catalog_flags = CATALOG_FLAG_LANGUAGE_ONLINE;
   mouse_x = 1920 - 180 + 10;
   mouse_y = 24 + 10;
+  // One place draws the switch in both frames: the one the player sees before pressing, and the
+  // one that takes the press.
+  auto language_button = [] { return ui_language_button(1920 - 180, 24); };
+  ui_fake_clear();
+  language_button();
+  ui_fake_clear();
   input_click = 1;
-  EXPECT_EQ(ui_language_button(1920 - 180, 24), 1);
+  EXPECT_EQ(language_button(), 1);
   EXPECT_EQ(cfg_language, 1);
   EXPECT_EQ(std::u16string(app_builtin_text(8)), u"SETTINGS");
   ASSERT_EQ(net_test_sent_count, 1);

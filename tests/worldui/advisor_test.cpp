@@ -71,6 +71,12 @@ struct Advisor : WorldUiScreenTest {
     wui_advisor_draw(1.0f, 1920.0f, 1080.0f);
     return 0;
   }
+  // A click as the player makes it: the frame on the screen ends first (a click it left untaken
+  // ended with it), then the press, taken by the next frame.
+  int32_t click_at(float x, float y) {
+    ui_click_frame_end();
+    return WorldUiScreenTest::click_at(x, y);
+  }
   // Ticks every half second for the seconds; the radio events said, with their game times.
   std::vector<std::pair<int32_t, float>> run(float seconds) {
     std::vector<std::pair<int32_t, float>> said;

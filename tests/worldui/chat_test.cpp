@@ -17,6 +17,7 @@
 #include "net/handlers.h"
 #include "net/net.h"
 #include "net/world_calls.h"
+#include "render/camera.h"
 #include "ui/notify.h"
 #include "world/server_lists.h"
 #include "world/world.h"
@@ -94,7 +95,13 @@ struct Chat : WorldUiScreenTest {
     duel_challenge_state = 0;
     wui_focus_flag = 0;
   }
-  int32_t draw() override { return chat_panel(1.0f, H); }
+  // The chat, and after it the dialog of what the airship met where a test opens one, as the
+  // WORLD screen draws them: a frame without the dialog would close it.
+  int32_t draw() override {
+    int32_t used = chat_panel(1.0f, H);
+    if (world_substate != 0) wui_object_dialog(1.0f, 1920.0f);
+    return used;
+  }
 
   void type(const std::u16string& s) {
     std::memset(chat_input, 0, sizeof chat_input);
@@ -426,28 +433,40 @@ TEST_F(Chat, EnterOpensTheClosedChatOnlyWhenNothingElseIsRunning) {
     int opens;
   };
   const Case cases[] = {{1, 0, 0, 0.0f, 1}, {0, 0, 0, 0.0f, 0}, {1, 3, 0, 0.0f, 0}, {1, 0, 1, 0.0f, 0}, {1, 0, 0, 5.0f, 0}};
+  // The keys go through the game's input, each after a frame that shows the chat as it stands:
+  // the closed chat leaves Enter to the WORLD screen's keys, the open one is a window of its own.
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.ready * 1000 + c.substate * 100 + c.challenge * 10 + (int)c.countdown);
     chat_open = 0;
     chat_unseen = 4;
     chat_ready = c.ready;
     world_substate = c.substate;
     duel_challenge_state = c.challenge;
     duel_invite_time = c.countdown;
-    EXPECT_EQ(chat_on_key(0x0D), c.opens);
+    key_down(0x0D);
     EXPECT_EQ(chat_is_open(), c.opens);
     EXPECT_EQ(chat_unseen, c.opens ? 0 : 4);
-    EXPECT_EQ(chat_on_key('Q'), c.opens);  // closed: other keys go to the map
+    // Closed, other keys go to the map (Q turns it); the open chat takes them.
+    float yaw = cam_yaw_target;
+    key_down('Q');
+    EXPECT_EQ(cam_yaw_target == yaw, c.opens == 1);
+    cam_yaw_target = yaw;
   }
   // Open, every key is taken: Tab steps round the five tabs, Esc closes.
+  world_substate = 0;
+  duel_challenge_state = 0;
   duel_invite_time = 0.0f;
   chat_ready = 1;
-  ASSERT_EQ(chat_on_key(0x0D), 1);
-  for (int i = 0; i < 5; i++) chat_on_key(0x09);
+  chat_open = 0;
+  key_down(0x0D);
+  ASSERT_EQ(chat_is_open(), 1);
+  for (int i = 0; i < 5; i++) key_down(0x09);
   EXPECT_EQ(chat_tab, 0);
-  chat_on_key(0x09);
+  key_down(0x09);
   EXPECT_EQ(chat_tab, 1);
-  EXPECT_EQ(chat_on_key(0x1B), 1);
+  key_down(0x1B);
   EXPECT_EQ(chat_is_open(), 0);
+  EXPECT_EQ(game_state, (uint32_t)WORLD);  // Esc closed the chat and went no further
 }
 
 // ---- the panel ----

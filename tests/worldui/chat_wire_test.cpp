@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
 #include "app/update.h"
@@ -24,6 +25,7 @@
 #include "support/catalogue_file.h"
 #include "support/net_wire.h"
 #include "support/test_chat_relay.h"
+#include "support/ui_fake.h"
 #include "ui/notify.h"
 #include "world/world.h"
 #include "worldui/chat.h"
@@ -159,6 +161,9 @@ class ChatWire : public NetWire {
     chat_reply_nick[0] = 0;
     std::memset(chat_unread, 0, sizeof chat_unread);
     std::memset(chat_mutes, 0, sizeof chat_mutes);
+    ui_fake_install();
+    screen_w = 1920, screen_h = 1080, ui_scale = 1.0f;
+    mouse_x = mouse_y = -100;
     test_chat_relay_install(server, relay);
     ASSERT_TRUE(peer.start(server.port()));
     ASSERT_TRUE(server.wait_sessions(2, 5000));
@@ -169,12 +174,25 @@ class ChatWire : public NetWire {
     peer.stop();
     NetWire::TearDown();
   }
-  // The player opens the chat with Enter, types the line and sends it with Enter.
+  // A frame of the chat as the WORLD screen draws it, which the player sees before the next key:
+  // the open chat takes the keys and the typed characters only as a frame has drawn it.
+  static void chat_frame() {
+    ui_fake_clear();
+    chat_panel(1.0f, 1080.0f);
+    ui_click_frame_end();
+  }
+  // The player opens the chat with Enter, types the line and sends it with Enter, a frame
+  // before each key.
   void type_line(const std::u16string& line) {
+    chat_frame();
     input_key_down(0x0D);
     ASSERT_EQ(chat_is_open(), 1);
-    for (char16_t c : line) input_char(c);
+    for (char16_t c : line) {
+      chat_frame();
+      input_char(c);
+    }
     ASSERT_EQ(std::u16string(chat_input), line);
+    chat_frame();
     input_key_down(0x0D);
     EXPECT_EQ(chat_is_open(), 0);
   }

@@ -67,6 +67,13 @@ struct EnergyGauge : ::testing::Test {
     ui_fake_clear();
     wui_energy_gauge(scale);
   }
+  // A press as the player makes it: after the frame on the screen has ended (a click it left
+  // untaken ended with it), taken by the next frame.
+  static void press(int32_t x, int32_t y) {
+    ui_click_frame_end();
+    mouse_x = x, mouse_y = y;
+    input_click = 1;
+  }
 };
 
 TEST_F(EnergyGauge, ShowsOnlyOnlineWithTheFeatureOnAndBelowFull) {
@@ -176,8 +183,8 @@ TEST_F(EnergyGauge, RefillButtonShowsTheFullPriceAndNeedsOnePoint) {
   for (const Case& c : cases) {
     profile_money = c.money;
     net_test_sent_count = 0;
-    mouse_x = 28 + 90, mouse_y = 316 + 13;
-    input_click = 1;
+    frame();  // the gauge as the player sees it at this money
+    press(28 + 90, 316 + 13);
     frame();
     const UiFakeOp* text = drawn(label);
     ASSERT_NE(text, nullptr) << c.money;

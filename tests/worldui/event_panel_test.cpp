@@ -305,13 +305,13 @@ TEST_F(EventPanel, AnEmptyNameLeavesNoSeparatorBehind) {
 
 TEST_F(EventPanel, EscClosesThePanelAndLeavesTheWorldAsItWas) {
   add_event(1);
-  input_key_down(0x1B);  // Esc
+  key_down(0x1B);  // Esc, on a frame that shows the panel
   EXPECT_EQ(wui_event_panel_open, 0);
   EXPECT_EQ(game_state, (uint32_t)WORLD);
   // A second Esc is the world's own again: the panel stays shut.
   wui_event_panel_open = 1;
   game_state = BASE;
-  input_key_down(0x1B);  // Esc
+  key_down(0x1B);  // Esc
   EXPECT_EQ(wui_event_panel_open, 0);
   EXPECT_EQ(game_state, (uint32_t)BASE) << "the first Esc only closes the panel over the base";
 }
@@ -322,6 +322,9 @@ TEST_F(EventPanel, TheFailureDialogIsDrawnOverThePanelAndTakesTheClick) {
   net_status_text = u"lost";
   // A click where the panel's join button would be, and the dialog's quit button under it.
   mouse_x = (int32_t)X, mouse_y = 540 + 48;
+  ui_fake_clear();
+  ui_frame_and_event_panel();  // the frame the player sees before the click
+  ui_click_frame_end();
   input_click = 1;
   ui_fake_clear();
   ui_frame_and_event_panel();

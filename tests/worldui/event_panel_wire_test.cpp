@@ -14,6 +14,7 @@
 
 #include "app/app_main.h"
 #include "app/game_state.h"
+#include "app/input.h"
 #include "app/update.h"
 #include "battle/unit.h"
 #include "data/datafile.h"
@@ -25,6 +26,7 @@
 #include "platform/plat.h"
 #include "squad/squad.h"
 #include "support/net_wire.h"
+#include "support/ui_fake.h"
 #include "worldui/event_panel.h"
 #include "worldui/panel_probe.h"
 #include "worldui/worldui.h"
@@ -168,27 +170,37 @@ class EventPanelWire : public NetWire {
     coop_event_own = -1;
     wui_event_panel_open = 0;
   }
+  // A click as the player makes it, with the draw that takes it: the frame drawn so far ends, the
+  // pointer moves there and a frame as it stands shows what lies under it, then the press and the
+  // frame that takes it.
+  template <typename Draw>
+  static void click_on(float x, float y, Draw draw) {
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    ui_fake_clear();
+    draw();
+    ui_click_frame_end();
+    input_click = 1;
+    ui_fake_clear();
+    draw();
+  }
   // The event button of the WORLD toolbar opens the panel, which asks for the list.
   void open_panel() {
     size_t asked = requests();
-    ui_fake_clear();
-    panel_press(1920.0f - 464.0f + 20.0f, 40.0f);
-    wui_event_panel_button();
+    click_on(1920.0f - 464.0f + 20.0f, 40.0f, wui_event_panel_button);
     input_click = 0;
     ASSERT_EQ(wui_event_panel_open, 1);
     pump_until([&] { return requests() > asked && coop_event_count == 1; }, "the list");
   }
-  void panel_click(float x, float y) {
-    ui_fake_clear();
-    panel_press(x, y);
-    wui_event_panel();
-  }
+  void panel_click(float x, float y) { click_on(x, y, wui_event_panel); }
   size_t requests() {
     std::lock_guard<std::mutex> lock(room.m);
     return room.requests.size();
   }
+  // The last request the server read; none (a player of no name, action -1) before the first, so
+  // that a check after a failed step fails instead of reading past the list.
   PanelRequest last_request() {
     std::lock_guard<std::mutex> lock(room.m);
+    if (room.requests.empty()) return PanelRequest{u"", -1, 0, 0};
     return room.requests.back();
   }
 };

@@ -193,10 +193,15 @@ TEST_F(EventPopup, AClickMeetingAQuestionJustShownAnswersNothing) {
   net_state = NET_ONLINE;
   ask(2, 1, 20, 0.0f);
   // The question appears on the very frame the player clicks where its first answer lands.
+  EXPECT_EQ(press_at(X - 310.0f + 20.0f, H - 198.0f + 20.0f), 1);
+  EXPECT_EQ(net_test_sent_count, 0);
+  EXPECT_EQ(world_event_prompt.active, 1);
+  // Shown under the pointer a frame before, the answer still waits out the world's click guard.
+  game_time += 0.1f;
   EXPECT_EQ(click_at(X - 310.0f + 20.0f, H - 198.0f + 20.0f), 1);
   EXPECT_EQ(net_test_sent_count, 0);
   EXPECT_EQ(world_event_prompt.active, 1);
-  game_time += 0.31f;
+  game_time += 0.21f;
   EXPECT_EQ(click_at(X - 310.0f + 20.0f, H - 198.0f + 20.0f), 1);
   EXPECT_EQ(sent(), (Bytes{8, 0, 187, 1, 0xD4, 0xC3, 0xB2, 0xA1}));
   online_mode = 0;

@@ -106,7 +106,7 @@ std::vector<uint8_t> draw(const std::string& file, int32_t scene) {
   if (scene == 0) {
     objects_open = 1;
     wui_own_objects_panel(s, W);
-    float y = wui_alert_list(W - 420.0f, 92.0f, 396.0f);
+    float y = wui_alert_list(W - 420.0f, 92.0f, 396.0f, 1080.0f);
     wui_focus_cell(14, 1);
     wui_squad_target_panel(W - 420.0f, y + 8.0f, 396.0f, 14, 1);
     mouse_x = (int32_t)(700.0f), mouse_y = (int32_t)(705.0f);

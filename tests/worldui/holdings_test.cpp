@@ -99,6 +99,12 @@ class Holdings : public ::testing::Test {
     wui_focus_flag = 0;
     game_state = MENU;
   }
+  // A press as the player makes it: the frame on the screen has ended (a click it left untaken
+  // ended with it) before the button goes down, and the next frame takes it.
+  static void press(float x, float y) {
+    ui_click_frame_end();
+    panel_press(x, y);
+  }
   int32_t saved_rules[RULES_COUNT];
   TempDir dir;
 };
@@ -111,8 +117,12 @@ class OwnObjects : public Holdings {
     ui_fake_clear();
     return wui_own_objects_panel(1.0f, 1920.0f);
   }
+  // A click at the pixel: the frame the player sees with the pointer there (the state as it is
+  // now), then the press and the frame that takes it.
   int32_t click(float x, float y) {
-    panel_press(x, y);
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    frame();
+    press(x, y);
     return frame();
   }
   // Three outposts and the player's 64 world objects: 67, of which the list keeps 65.
@@ -212,12 +222,16 @@ TEST_F(OwnObjects, OpensOnThePageOfTheSelectedEntryAndClosesOnAClickElsewhere) {
 
 class AlertList : public Holdings {
  protected:
-  float frame() {
+  float frame(float bottom = 1080.0f) {
     ui_fake_clear();
-    return wui_alert_list(X, 300.0f, 396.0f);
+    return wui_alert_list(X, 300.0f, 396.0f, bottom);
   }
+  // A click at the pixel: the frame the player sees with the pointer there, the press and the
+  // frame that takes it.
   float click(float x, float y) {
-    panel_press(x, y);
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    frame();
+    press(x, y);
     return frame();
   }
   // n server sites, each open with an active part.
@@ -274,6 +288,43 @@ TEST_F(AlertList, FoldsAndCountsSitesAndAlertRows) {
   alerts(1);
   frame();
   EXPECT_EQ(site_rows(), 6);
+}
+
+// Under the list stand the report button and the small group's box: the list ends above the
+// bottom it is given. Its site rows give way first, then its alerts, each counted in the line
+// under the last row shown; with no room for that line the open list shows its header alone, and
+// with none for the header nothing.
+TEST_F(AlertList, EndsAboveItsBottomCountingTheRowsLeftOut) {
+  sites(10);
+  alerts(4);
+  alerts_open = 1;
+  struct Case {
+    float bottom, y;  // the bottom given, the y below the list
+    int32_t site_rows, more;  // the site rows shown, the number in the line under them (0: none)
+  } cases[] = {
+      {1080.0f, 344.0f + 44.0f + 7 * 36.0f + 24.0f, 3, 7},
+      {664.0f, 664.0f, 3, 7},
+      {663.0f, 344.0f + 44.0f + 6 * 36.0f + 24.0f, 2, 8},
+      {600.0f, 344.0f + 44.0f + 5 * 36.0f + 24.0f, 1, 9},
+      {560.0f, 344.0f + 44.0f + 4 * 36.0f + 24.0f, 0, 10},
+      {450.0f, 344.0f + 44.0f + 36.0f + 24.0f, 0, 13},
+      {430.0f, 344.0f + 44.0f + 24.0f, 0, 14},
+      {411.0f, 344.0f, 0, 0},
+      {343.0f, 300.0f, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bottom);
+    EXPECT_EQ(frame(c.bottom), c.y);
+    EXPECT_EQ(site_rows(), c.site_rows);
+    int32_t lines = 0;
+    for (const DrawnText& t : panel_texts()) lines += t.text.rfind(lang16(55432), 0) == 0;
+    EXPECT_EQ(lines, c.more > 0 ? 1 : 0) << "the line of the rows left out";
+    if (c.more > 0) {
+      const std::string n = std::to_string(c.more);
+      EXPECT_TRUE(panel_text(lang16(55432) + std::u16string(n.begin(), n.end())));
+    }
+  }
+  EXPECT_EQ(alerts_open, 1) << "still open, to show its rows where the room comes back";
 }
 
 TEST_F(AlertList, CountsAtMostTheFirstFourThousandSites) {
@@ -351,14 +402,20 @@ class Placement : public Holdings {
     wui_focus_flag = 1;
     give_every_currency();
   }
+  // The buttons as the details view of the cell draws them at the top of the right-hand column
+  // (with the focus on): the view is drawn with them, so that the frame's end leaves it open.
   float frame(int32_t cx, int32_t cy) {
     ui_fake_clear();
     wui_selected = 1, wui_selected_x = cx, wui_selected_y = cy;
+    if (wui_focus_flag) ui_window_drawn(&wui_details_window);
     return wui_object_buttons(1500.0f, 92.0f, 396.0f, cx, cy);
   }
-  // A click in one frame: what no button took is gone with the frame.
+  // A click: the frame the player sees with the pointer there, the press and the frame that takes
+  // it; what no button took is gone with the frame.
   float click(float x, float y, int32_t cx, int32_t cy) {
-    panel_press(x, y);
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    frame(cx, cy);
+    press(x, y);
     float below = frame(cx, cy);
     input_click = 0;
     return below;
@@ -696,14 +753,15 @@ TEST_F(AwaySummary, ShowsChangesAndSixOfTwelveEventsAndAClickCloses) {
   const float x0 = 960.0f - 450.0f + 230.0f + 22.0f;
   // A click on a row without a place closes the popup and leaves the camera.
   wui_focus_flag = 0;
-  panel_press(x0 + 50.0f, 204.0f + 10.0f);
+  press(x0 + 50.0f, 204.0f + 10.0f);
   frame();
   EXPECT_EQ(wui_events_summary_open, 0);
   EXPECT_EQ(wui_focus_flag, 0);
   EXPECT_EQ(input_click, 0);
-  // On the row with a place it turns the camera there.
+  // On the row with a place it turns the camera there, once the player sees it again.
   wui_events_summary_open = 1;
-  panel_press(x0 + 50.0f, 204.0f + 48.0f + 10.0f);
+  frame();
+  press(x0 + 50.0f, 204.0f + 48.0f + 10.0f);
   frame();
   EXPECT_EQ(wui_events_summary_open, 0);
   EXPECT_EQ(wui_focus_flag, 1);
@@ -715,7 +773,7 @@ TEST_F(AwaySummary, ShowsChangesAndSixOfTwelveEventsAndAClickCloses) {
   EXPECT_TRUE(panel_text(u"-2147483648"));
   // Anywhere else closes it too.
   wui_events_summary_open = 1;
-  panel_press(5.0f, 5.0f);
+  press(5.0f, 5.0f);
   frame();
   EXPECT_EQ(wui_events_summary_open, 0);
 }

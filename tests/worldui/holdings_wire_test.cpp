@@ -76,13 +76,29 @@ class HoldingsWire : public NetWire {
     wui_events_summary_open = 0;
     NetWire::TearDown();
   }
-  // The details view of a cell: selected, the camera's focus on it.
+  // The details view of a cell: selected, the camera's focus on it, drawn as the view draws it at
+  // the top of the right-hand column.
   float cell_frame(int32_t x, int32_t y) {
     ui_fake_clear();
     wui_focus_cell(x, y);
+    ui_window_drawn(&wui_details_window);
     float below = wui_object_buttons(1500.0f, 92.0f, 396.0f, x, y);
     input_click = 0;
     return below;
+  }
+  // A press as the player makes it: the frame on the screen ends first (a click it left untaken
+  // ended with it), then the button goes down, and the next frame takes it.
+  static void press(float x, float y) {
+    ui_click_frame_end();
+    panel_press(x, y);
+  }
+  // A click on the details view: the frame the player sees with the pointer there, the press and
+  // the frame that takes it.
+  float cell_click(float px, float py, int32_t x, int32_t y) {
+    mouse_x = (int32_t)px, mouse_y = (int32_t)py;
+    cell_frame(x, y);
+    press(px, py);
+    return cell_frame(x, y);
   }
   int32_t saved_rules[RULES_COUNT];
 };
@@ -103,7 +119,8 @@ TEST_F(HoldingsWire, TheAwaySummaryOpensAndARowTurnsTheCamera) {
   EXPECT_TRUE(panel_text(u"-2"));
   EXPECT_TRUE(panel_text(cat16(2247)));
   EXPECT_TRUE(panel_text(lang16(62070) + u"-15"));
-  panel_press(960.0f - 450.0f + 252.0f + 40.0f, 214.0f);
+  press(960.0f - 450.0f + 252.0f + 40.0f, 214.0f);
+  ui_fake_clear();
   wui_events_summary();
   EXPECT_EQ(wui_events_summary_open, 0);
   EXPECT_EQ(wui_selected_x, 9);
@@ -117,12 +134,15 @@ TEST_F(HoldingsWire, TheOwnObjectsListFliesTheAirship) {
   deliver(world_entries({{account_id, 2, 2, 1, 4}}));
   ASSERT_EQ(world_object_count, 1);
   ui_fake_clear();
-  panel_press(1920.0f - 592.0f + 5.0f, 25.0f);
+  wui_own_objects_panel(1.0f, 1920.0f);  // the icon as the player sees it
+  press(1920.0f - 592.0f + 5.0f, 25.0f);
+  ui_fake_clear();
   EXPECT_EQ(wui_own_objects_panel(1.0f, 1920.0f), 1);
   ui_fake_clear();
   wui_own_objects_panel(1.0f, 1920.0f);
   ASSERT_TRUE(panel_text(cat16(2116) + cat16(2129) + u"4"));
-  panel_press(620.0f, 88.0f + 46.0f + 10.0f);
+  press(620.0f, 88.0f + 46.0f + 10.0f);
+  ui_fake_clear();
   EXPECT_EQ(wui_own_objects_panel(1.0f, 1920.0f), 1);
   ASSERT_TRUE(server.wait_received(142, 1, 5000));
   std::string m = last_received(142);
@@ -138,11 +158,9 @@ TEST_F(HoldingsWire, AWorldObjectIsRemovedWithTheServersValue) {
   cell_frame(x, y);  // asks for the cell's answer
   deliver(site_flags(x, y, 1, 4242));
   ASSERT_EQ(site_flag_answer.received, 1);
-  panel_press(1505.0f, 97.0f);
-  cell_frame(x, y);
+  cell_click(1505.0f, 97.0f, x, y);
   ASSERT_EQ(object_dialog, 2);
-  panel_press((1920.0f - 600.0f) / 2.0f + 25.0f, 355.0f);
-  cell_frame(x, y);
+  cell_click((1920.0f - 600.0f) / 2.0f + 25.0f, 355.0f, x, y);
   ASSERT_TRUE(server.wait_received(122, 1, 5000));
   std::string m = last_received(122);
   ASSERT_EQ(m.size(), 24u);

@@ -51,7 +51,12 @@ class ObjectDialog : public ::testing::Test {
     ui_fake_clear();
     return wui_object_dialog(1.0f, 1920.0f);
   }
+  // A click as the player makes it: the frame on the screen with the pointer there (the dialog as
+  // it stands now), the press once that frame has ended, and the frame that takes it.
   int32_t click(float x, float y) {
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    frame();
+    ui_click_frame_end();
     panel_press(x, y);
     return frame();
   }

@@ -93,8 +93,18 @@ class Outposts : public ::testing::Test {
     ui_fake_clear();
     wui_outposts_tab(TAB_X, 1300.0f);
   }
-  void click_tab(float x, float y) {
+  // A press as the player makes it: the frame on the screen has ended (a click it left untaken
+  // ended with it) before the button goes down, and the next frame takes it.
+  static void press_after_frame(float x, float y) {
+    ui_click_frame_end();
     panel_press(x, y);
+  }
+  // A click: the frame the player sees with the pointer there (the state as it is now), the press
+  // and the frame that takes it.
+  void click_tab(float x, float y) {
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    tab();
+    press_after_frame(x, y);
     tab();
   }
   static int32_t count_texts(const std::u16string& t) {
@@ -302,8 +312,11 @@ class ObjectPanel : public Outposts {
     ui_fake_clear();
     return wui_object_panel(100.0f, 130.0f, 600.0f, i, base_tab);
   }
+  // A click: the frame the player sees with the pointer there, the press and the frame that takes it.
   int32_t press(int32_t i, float x, float y) {
-    panel_press(x, y);
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    draw(i);
+    press_after_frame(x, y);
     return draw(i);
   }
 };
@@ -392,8 +405,11 @@ class OutpostPanel : public Outposts {
     ui_fake_clear();
     return wui_outpost_panel(PX, PY, PW, 0, 5, 6, 1);
   }
+  // A click: the frame the player sees with the pointer there, the press and the frame that takes it.
   void press(float x, float y) {
-    panel_press(x, y);
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    draw();
+    press_after_frame(x, y);
     draw();
   }
   // The member row i's button.
@@ -434,6 +450,7 @@ TEST_F(OutpostPanel, TheSearchRefreshesAtOnceAndEveryTenSecondsWhileOpen) {
   press(PX + 30.0f, y + 10.0f);
   ASSERT_EQ(net_test_sent_count, 1);
   EXPECT_EQ(net_test_sent[3], 10);
+  draw();  // the search's list shows from the frame after the click
   EXPECT_TRUE(panel_text(lang16(57600)));
   game_time += 5.0f;
   draw();
@@ -449,9 +466,9 @@ TEST_F(OutpostPanel, TheSearchRefreshesAtOnceAndEveryTenSecondsWhileOpen) {
 
 // The search and the abandoning's confirmation open and close by the panel's own buttons, and the
 // panel is drawn to its new height from the next frame. Between the two frames, where the pick of
-// the map behind runs, the panel holds the place it will have: below a search just closed the map
-// is the map's again, and the candidates of one just opened are the panel's already.
-TEST_F(OutpostPanel, BetweenTheFramesThePanelHoldsTheHeightItWillHave) {
+// the map behind runs, what the player sees decides: the panel as the frame of the click drew it,
+// and from the next frame on as it is drawn to its new height.
+TEST_F(OutpostPanel, BetweenTheFramesThePanelHoldsTheHeightItWasDrawnWith) {
   struct Case {
     const char* what;
     int32_t search, abandon;  // open before the click
@@ -460,9 +477,11 @@ TEST_F(OutpostPanel, BetweenTheFramesThePanelHoldsTheHeightItWillHave) {
                {"the search closed", 1, 0, lang16(57452)},
                {"the abandoning asked", 0, 0, lang16(58038)},
                {"the abandoning cancelled", 0, 1, cat16(2334)}};
+  // One whole frame (draw begins it), ended before the test looks between the frames.
   auto frame = [&] {
-    ui_click_frame_begin();
-    return draw() - 8.0f;  // the panel's bottom
+    float bottom = draw() - 8.0f;  // the panel's bottom
+    ui_click_frame_end();
+    return bottom;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -474,13 +493,13 @@ TEST_F(OutpostPanel, BetweenTheFramesThePanelHoldsTheHeightItWillHave) {
     panel_press(button->x + 4.0f, button->y + 6.0f);
     const float after = frame();
     ASSERT_NE(after, before) << "the panel's height changed";
-    // The middle of the band the panel gains or gives up, asked between the frames.
+    // The middle of the band the panel gains or gives up, asked between the frames: the frame of
+    // the click drew the panel as it was, the next one draws it to its new height.
     mouse_x = (int32_t)(PX + PW / 2.0f), mouse_y = (int32_t)((before + after) / 2.0f);
-    EXPECT_EQ(ui_mouse_on_drawn_panel(), after > before ? 1 : 0)
+    EXPECT_EQ(ui_pointer_on_interface(), after < before ? 1 : 0)
         << "at " << mouse_y << ", between " << before << " and " << after;
-    ui_click_frame_begin();
-    draw();
-    EXPECT_EQ(ui_mouse_on_drawn_panel(), after > before ? 1 : 0) << "the next frame";
+    frame();
+    EXPECT_EQ(ui_pointer_on_interface(), after > before ? 1 : 0) << "the next frame";
   }
   wui_outpost_search_open = wui_outpost_abandon = 0;
 }

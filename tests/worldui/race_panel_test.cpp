@@ -51,14 +51,18 @@ struct RacePanel : RaceCourseTest {
     race_world_reset();
     RaceCourseTest::TearDown();
   }
+  // One frame of the panel: the frame before it is the one the player saw.
   static void frame() {
-    ui_fake_state.ops.clear();
+    ui_fake_clear();
     race_panel(1.0f, W);
   }
-  // The centre of the first button whose label begins with the text, from the last frame.
+  // A press on the centre of the first button whose label begins with the text, as the last frame
+  // showed it: that frame ends (a click it left untaken ended with it), then the button goes
+  // down, for the next frame to take.
   static bool click_button(const std::u16string& label) {
     std::optional<DrawnText> t = panel_text(label);
     if (!t) return false;
+    ui_click_frame_end();
     panel_press(t->x + 4.0f, t->y + 8.0f);
     return true;
   }
@@ -107,9 +111,11 @@ TEST_F(RacePanel, OfflineShowsTheSeededCourseAndStartsTheRaceThenEscReturnsToWor
 TEST_F(RacePanel, CloseButtonAndSwallowedClicks) {
   race_open_panel_at(k_race_long_river.x, k_race_long_river.y);
   frame();
-  panel_press(5.0f, 5.0f);  // outside every button: taken by the panel, which stays open
+  ui_click_frame_end();
+  panel_press(5.0f, 5.0f);  // beside the panel: nothing takes it, the panel stays open
   frame();
-  EXPECT_EQ(input_click, 0);
+  ui_click_frame_end();
+  EXPECT_EQ(input_click, 0) << "the click ends with its frame";
   EXPECT_EQ(world_substate, 12);
   ASSERT_TRUE(click_button(lang_str(71500)));
   frame();

@@ -26,6 +26,8 @@
 #include "ui/notify.h"
 #include "world/goals.h"
 #include "world/server_lists.h"
+#include "world/world.h"
+#include "worldui/holdings.h"
 #include "worldui/panel_probe.h"
 #include "worldui/toolbar_panels.h"
 #include "worldui/world_panels.h"
@@ -71,6 +73,15 @@ struct ServicePanel : ::testing::Test {
     ui_fake_clear();
     return wui_service_panel(1.0f, W);
   }
+  // A click as the player makes it: the frame on the screen with the pointer there (the panel as
+  // it stands now), the press once that frame has ended, and the frame that takes it.
+  static int32_t click(float x, float y) {
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    frame();
+    ui_click_frame_end();
+    panel_press(x, y);
+    return frame();
+  }
   static const UiFakeOp* panel_rect() {
     for (const UiFakeOp* o : ui_fake_state.rects())
       if (o->y == 84.0f && o->w == 520.0f) return o;
@@ -105,12 +116,27 @@ TEST_F(ServicePanel, TheIconShowsOnlineOnceTheStateIsKnownInTheSecondColumn) {
 
 TEST_F(ServicePanel, OpeningAsksForTheStateAndStartIsSentOnceUntilTheNextState) {
   take(service_state(0, 0, 0, 0, 0, {}));
+  // The own objects list open under its icon, drawn before the service's in the toolbar.
+  uint8_t* object = world_objects[0];
+  std::memset(object, 0, WORLD_OBJECT_BYTES);
+  std::memcpy(object, &account_id, 4);
+  world_object_count = 1;
+  auto toolbar = [] {
+    ui_fake_clear();
+    wui_own_objects_panel(1.0f, W);
+    return wui_service_panel(1.0f, W);
+  };
   objects_open = 1;
   service_sent = 1;
+  mouse_x = (int32_t)(W - 656.0f + 20.0f), mouse_y = 40;
+  toolbar();
+  ASSERT_EQ(objects_open, 1);
+  ui_click_frame_end();
   panel_press(W - 656.0f + 20.0f, 40.0f);
-  EXPECT_EQ(frame(), 1);
+  EXPECT_EQ(toolbar(), 1);
   EXPECT_EQ(service_open, 1);
   EXPECT_EQ(objects_open, 0) << "the own objects list closes";
+  world_object_count = 0;
   EXPECT_EQ(service_sent, 0);
   EXPECT_EQ(sent_message(), (std::vector<uint8_t>{5, 0, 242, 0, 0}));
 
@@ -124,23 +150,17 @@ TEST_F(ServicePanel, OpeningAsksForTheStateAndStartIsSentOnceUntilTheNextState) 
   EXPECT_TRUE(panel_text(lang16(60310))) << "the empty log";
   float button_y = 232.0f + 30.0f + 22.0f;
   int32_t sent = net_test_sent_count;
-  for (int i = 0; i < 2; i++) {
-    panel_press(x + 30.0f, button_y + 10.0f);
-    frame();
-  }
+  for (int i = 0; i < 2; i++) click(x + 30.0f, button_y + 10.0f);
   EXPECT_EQ(net_test_sent_count, sent + 1) << "the second press finds the button disabled";
   EXPECT_EQ(sent_message(), (std::vector<uint8_t>{5, 0, 242, 1, 1}));
   EXPECT_TRUE(panel_text(lang16(56564))) << "the button waits";
   // The next state enables it again: active now, so it stops.
   take(service_state(1, 2, 30, 1, 2, {}));
-  frame();
-  panel_press(x + 30.0f, 232.0f + 30.0f + 10.0f);
-  frame();
+  click(x + 30.0f, 232.0f + 30.0f + 10.0f);
   EXPECT_EQ(sent_message(), (std::vector<uint8_t>{5, 0, 242, 1, 0}));
 
   // A click outside closes the panel and is left to what lies beneath.
-  panel_press(x - 4.0f, 100.0f);
-  frame();
+  click(x - 4.0f, 100.0f);
   EXPECT_EQ(service_open, 0);
   EXPECT_EQ(input_click, 1);
 }

@@ -22,6 +22,7 @@
 #include "worldui/toolbar_panels.h"
 #include "worldui/world_panels.h"
 #include "worldui/world_screen.h"
+#include "worldui/worldui.h"
 
 namespace {
 
@@ -84,12 +85,20 @@ struct ShipPopup : ::testing::Test {
     world_party_count = n;
     small_group.leader = leader;
   }
+  // The pop-up as the details view of the focused cell draws it: the view is drawn with it, so
+  // that the frame's end leaves the camera's focus on the cell.
   static int32_t frame() {
     ui_fake_clear();
+    if (wui_focus_flag) ui_window_drawn(&wui_details_window);
     return wui_ship_popup();
   }
-  // A click on the button at y (relative to the pop-up); 1 when it acted.
+  // A click on the button at y (relative to the pop-up); 1 when it acted. As the player makes it:
+  // the frame on the screen with the pointer there (the pop-up as it stands now), the press once
+  // that frame has ended, and the frame that takes it.
   static int32_t press(float dy) {
+    mouse_x = (int32_t)(PX + 30.0f), mouse_y = (int32_t)(PY + dy + 10.0f);
+    frame();
+    ui_click_frame_end();
     panel_press(PX + 30.0f, PY + dy + 10.0f);
     return frame();
   }

@@ -57,6 +57,19 @@ class SiteTaskWire : public NetWire {
     wui_poi_dialog_index = -1;
     NetWire::TearDown();
   }
+  // A click as the player makes it: the frame on the screen with the pointer there (what draw
+  // draws, as it stands now), the press once that frame has ended, and the frame that takes it;
+  // that frame's result.
+  template <typename Draw>
+  static auto click(float x, float y, Draw draw) {
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    ui_fake_clear();
+    draw();
+    ui_click_frame_end();
+    panel_press(x, y);
+    ui_fake_clear();
+    return draw();
+  }
 };
 
 TEST_F(SiteTaskWire, AServerSiteIsRaisedALevel) {
@@ -92,9 +105,7 @@ TEST_F(SiteTaskWire, ATaskIsClaimed) {
   m += std::string(1, 6) + std::string(1, 0) + u16le(2) + u16le(2) + u16le(10) + u16le(100) + std::string(2, 0);
   deliver(m);
   ASSERT_EQ(net_task_panel.count, 2);
-  panel_press(314.0f + 10.0f, 346.0f + 60.0f + 5.0f);
-  ui_fake_clear();
-  EXPECT_EQ(wui_task_panel(1.0f, 346.0f), 1);
+  EXPECT_EQ(click(314.0f + 10.0f, 346.0f + 60.0f + 5.0f, [] { return wui_task_panel(1.0f, 346.0f); }), 1);
   ASSERT_TRUE(server.wait_received(172, 1, 5000));
   std::string claim = last_received(172);
   ASSERT_EQ(claim.size(), 4u);
@@ -121,11 +132,8 @@ TEST_F(SiteTaskWire, AnAllowedEntryRunsTheFactoryAndReportsOnLeaving) {
   world_substate = 10;
   wui_poi_dialog_index = 0;
   wui_poi_choose(0);
-  for (int32_t step = 0; step < 2; step++) {  // the confirmation page, then the request
-    panel_press(974.0f - 320.0f + 10.0f, 766.0f);  // Enter, the dialog 10 units clear of the chat
-    ui_fake_clear();
-    wui_poi_dialog(1.0f, 1920.0f);
-  }
+  for (int32_t step = 0; step < 2; step++)  // the confirmation page, then the request
+    click(974.0f - 320.0f + 10.0f, 766.0f, [] { return wui_poi_dialog(1.0f, 1920.0f); });  // Enter, 10 units clear of the chat
   ASSERT_TRUE(server.wait_received(80, 1, 5000));
   std::string entry = last_received(80);
   ASSERT_EQ(entry.size(), 20u);

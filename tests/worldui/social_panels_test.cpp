@@ -20,6 +20,7 @@
 #include "net/pump.h"
 #include "net/social.h"
 #include "platform/plat.h"
+#include "render/camera.h"
 #include "squad/squad.h"
 #include "squad/workshop.h"
 #include "support/catalogue_file.h"
@@ -122,8 +123,10 @@ struct SocialPanels : WorldUiScreenTest {
     click_at(x + 4.0f, y + 4.0f);
     return net_test_sent_count > before;
   }
-  void type(const std::u16string& s, int32_t (*into)(char16_t)) {
-    for (char16_t ch : s) into(ch);
+  // Typed through the game's input, each character after a frame: the panel that frame drew and
+  // its focused field take it.
+  void type(const std::u16string& s) {
+    for (char16_t ch : s) typed(ch);
   }
   std::u16string units(const Bytes& m, int32_t at) {
     std::u16string s;
@@ -170,22 +173,25 @@ TEST_F(SocialPanels, TheLastSeenWordingPicksItsUnit) {
 TEST_F(SocialPanels, TheNickFieldTakesElevenCharactersAndSendsFromTwo) {
   EXPECT_EQ(wui_players_show(), 0);
   EXPECT_TRUE(wui_players_open);
-  // While open every key and character is taken, also without the field's focus.
-  EXPECT_EQ(wui_players_nick_char(u'a'), 1);
-  EXPECT_EQ(wui_players_key('Q'), 1);
+  // While drawn, the list takes every key and character, also without the field's focus: the map
+  // does not turn under Q.
+  typed(u'a');
+  float yaw = cam_yaw_target;
+  key_down('Q');
+  EXPECT_EQ(cam_yaw_target, yaw);
   EXPECT_EQ(wui_players_nick[0], 0);
   press(C - 370.0f, 280.0f);
   ASSERT_TRUE(wui_players_focus);
-  type(u"a", wui_players_nick_char);
-  EXPECT_EQ(wui_players_key(13), 1);
+  type(u"a");
+  key_down(13);
   EXPECT_EQ(net_test_sent_count, 0);
   EXPECT_FALSE(press(C - 20.0f, 280.0f));  // add: one character is too few
   EXPECT_FALSE(press(C + 170.0f, 280.0f));  // block
   // Control characters (a colour code) are refused; the twelfth character is ignored.
-  type(u"\x01" u"bcdefghijklm", wui_players_nick_char);
+  type(u"\x01" u"bcdefghijklm");
   EXPECT_EQ(std::u16string(wui_players_nick), u"abcdefghijk");
-  wui_players_nick_char(8);
-  EXPECT_EQ(wui_players_key(13), 1);
+  typed(8);
+  key_down(13);
   ASSERT_EQ(net_test_sent_count, 1);
   Bytes m = sent();
   ASSERT_EQ(m.size(), 32u);
@@ -196,18 +202,18 @@ TEST_F(SocialPanels, TheNickFieldTakesElevenCharactersAndSendsFromTwo) {
   EXPECT_EQ(wui_players_nick[0], 0);
   EXPECT_TRUE(wui_players_focus);
   // The block button sends sub-command 5 with the typed nick.
-  type(u"Rook", wui_players_nick_char);
+  type(u"Rook");
   ASSERT_TRUE(press(C + 170.0f, 280.0f));
   EXPECT_EQ(sent()[3], 5);
   EXPECT_EQ(units(sent(), 8), u"Rook");
-  // Esc first drops the focus, then closes; F closes without focus.
-  wui_players_key(27);
+  // Esc first drops the focus, then closes; F closes without focus. Closed, the list takes no key.
+  key_down(27);
   EXPECT_TRUE(wui_players_open);
-  wui_players_key(27);
+  key_down(27);
   EXPECT_FALSE(wui_players_open);
   EXPECT_EQ(wui_players_key(27), 0);
   wui_players_show();
-  EXPECT_EQ(wui_players_key(70), 1);
+  key_down(70);
   EXPECT_FALSE(wui_players_open);
 }
 
@@ -438,7 +444,7 @@ TEST_F(SocialPanels, FoundingNeedsEveryRequirementTheNameAndTheFoundingPoint) {
   press(C - 430.0f, L + 92.0f);
   ASSERT_TRUE(wui_group_focus);
   // A leading blank is refused, a later one taken.
-  type(u" Sky Co", wui_group_fields_char);
+  type(u" Sky Co");
   EXPECT_EQ(std::u16string(wui_group_name), u"Sky Co");
   EXPECT_FALSE(press(C + 70.0f, L + 92.0f));  // five requirements
   group_state[GRP_REQUIREMENTS] = 0x3F;
@@ -529,7 +535,7 @@ TEST_F(SocialPanels, MemberRowsShowTwelveAndFollowTheRankRules) {
   EXPECT_EQ(sent()[3], 5);
   // The invite field: nicks take no blank; Enter invites and empties it.
   press(C - 430.0f, 696.0f);
-  type(u"Ki te", wui_group_fields_char);
+  type(u"Ki te");
   EXPECT_EQ(std::u16string(wui_group_invite), u"Kite");
   EXPECT_EQ(wui_group_key(13), 1);
   EXPECT_EQ(sent()[3], 2);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/game_state.h"
+#include "app/input.h"
 #include "app/update.h"
 #include "core/text.h"
 #include "net/net.h"
@@ -18,6 +19,7 @@
 #include "net/transport.h"
 #include "platform/plat.h"
 #include "support/net_wire.h"
+#include "support/ui_fake.h"
 #include "world/server_lists.h"
 #include "world/ship.h"
 #include "worldui/panel_probe.h"
@@ -109,12 +111,24 @@ class SocialPanelsWire : public NetWire {
     ui_fake_clear();
     wui_toolbar_group(1.0f, 1920.0f);
   }
+  // A click as the player makes it: the frame drawn so far ends, the pointer moves there and a
+  // frame of the panels as they stand shows what lies under it, then the press and the frame that
+  // takes it.
   void click(float x, float y) {
-    panel_press(x + 4.0f, y + 4.0f);
+    mouse_x = (int32_t)(x + 4.0f), mouse_y = (int32_t)(y + 4.0f);
+    frame();
+    ui_click_frame_end();
+    input_click = 1;
     frame();
   }
-  void type(const std::u16string& s, int32_t (*into)(char16_t)) {
-    for (char16_t ch : s) into(ch);
+  // Typed through the game's input, each character after a frame: the panel that frame drew and
+  // its focused field take it.
+  void type(const std::u16string& s) {
+    for (char16_t ch : s) {
+      frame();
+      ui_click_frame_end();
+      input_char(ch);
+    }
   }
   // The player on the client leaves, and another logs in on a new connection.
   void log_in_as(uint32_t id, const char16_t* nick) {
@@ -151,7 +165,7 @@ TEST_F(SocialPanelsWire, AFriendRequestIsAcceptedByTheOtherPlayer) {
   // Alice types Bob's nick and adds him.
   ASSERT_EQ(wui_players_show(), 0);
   click(C - 370.0f, 280.0f);
-  type(u"Bob", wui_players_nick_char);
+  type(u"Bob");
   click(C - 20.0f, 280.0f);
   ASSERT_TRUE(server.wait_received(40, 1, 5000));
   std::string ask = last_received(40);
@@ -170,7 +184,13 @@ TEST_F(SocialPanelsWire, AFriendRequestIsAcceptedByTheOtherPlayer) {
   frame();
   EXPECT_TRUE(panel_text(u"Alice" + cat16(1682)));  // the popup over the list
   EXPECT_TRUE(panel_text(cat16(1657) + u"  1"));
-  click(C - 40.0f, 334.0f + 6.0f);  // accept on the list's row
+  // Accept on the popup, which holds the list under it aside until it is answered: the last
+  // "Accept" drawn, over the list's own.
+  float ax = -1.0f, ay = -1.0f;
+  for (const DrawnText& t : panel_texts())
+    if (t.text == cat16(1683)) ax = t.x + 4.0f, ay = t.y + 6.0f;
+  ASSERT_GE(ax, 0.0f) << "the popup's Accept";
+  click(ax, ay);
   ASSERT_TRUE(server.wait_received(40, 2, 5000));
   std::string yes = last_received(40);
   ASSERT_EQ(yes.size(), 32u);
@@ -203,7 +223,7 @@ TEST_F(SocialPanelsWire, AGroupIsFoundedAndJoined) {
   ASSERT_TRUE(panel_text(cat16(1828)));
   const float L = 214.0f + 150.0f;
   click(C - 430.0f, L + 92.0f);
-  type(u"Sky Co", wui_group_fields_char);
+  type(u"Sky Co");
   click(C + 70.0f, L + 92.0f);
   ASSERT_TRUE(server.wait_received(75, 2, 5000));
   std::string found = last_received(75);
@@ -221,7 +241,7 @@ TEST_F(SocialPanelsWire, AGroupIsFoundedAndJoined) {
   frame();
   ASSERT_TRUE(panel_text(cat16(1845) + u"Sky Co"));
   click(C - 430.0f, 696.0f);
-  type(u"Alice", wui_group_fields_char);
+  type(u"Alice");
   click(C - 160.0f, 696.0f);
   ASSERT_TRUE(server.wait_received(75, 3, 5000));
   std::string invite = last_received(75);

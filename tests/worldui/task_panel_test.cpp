@@ -70,7 +70,12 @@ class TaskPanel : public ::testing::Test {
     ui_fake_clear();
     return wui_task_panel(1.0f, Y0);
   }
+  // A click as the player makes it: the frame on the screen with the pointer there (the panel as
+  // it stands now), the press once that frame has ended, and the frame that takes it.
   int32_t click(float x, float y) {
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    frame();
+    ui_click_frame_end();
     panel_press(x, y);
     return frame();
   }
@@ -180,7 +185,9 @@ TEST_F(TaskPanel, ARowWithAPlaceTurnsTheCameraAndOneWithoutDoesNothing) {
   ship_cell_x = ship_cell_y = 0;
   receive(task_block(0, {{2, 0, 3, 0, 0}, {7, 0, 3, 0, 0}}));
 
+  // The row shows its hover from the frame after the one that first drew it there.
   mouse_x = 100, mouse_y = (int32_t)(Y0 + 30.0f + 5.0f);
+  frame();
   ui_hover = 0;
   frame();
   EXPECT_EQ(ui_hover, 1);
@@ -191,7 +198,8 @@ TEST_F(TaskPanel, ARowWithAPlaceTurnsTheCameraAndOneWithoutDoesNothing) {
   wui_camera_focus_release();
 
   EXPECT_EQ(click(100.0f, Y0 + 60.0f + 5.0f), 0);
-  EXPECT_EQ(input_click, 1) << "the click goes on to the map";
+  // The panel's body holds the click from the map behind it; the row leaves it untaken.
+  EXPECT_EQ(input_click, 1) << "the row without a place takes no click";
   EXPECT_EQ(wui_focus_flag, 0);
   input_click = 0;
 }

@@ -6,13 +6,16 @@
 #include <cstring>
 #include <string>
 
+#include "app/input.h"
 #include "net/net.h"
 #include "net/social.h"
 #include "render/camera.h"
 #include "squad/goals.h"
 #include "squad/squad.h"
 #include "support/net_wire.h"
+#include "support/ui_fake.h"
 #include "support/world_sim.h"
+#include "ui/ui.h"
 #include "world/cells.h"
 #include "world/goals.h"
 #include "world/server_lists.h"
@@ -20,6 +23,7 @@
 #include "worldui/panel_probe.h"
 #include "worldui/toolbar_panels.h"
 #include "worldui/world_screen.h"
+#include "worldui/worldui.h"
 
 namespace {
 
@@ -41,10 +45,21 @@ class ToolbarPanelsWire : public NetWire {
     service_open = 0;
     NetWire::TearDown();
   }
-  static void click_service(float x, float y) {
-    panel_press(x, y);
+  // A click as the player makes it, with the draw of the panel that takes it: the frame drawn so
+  // far ends, the pointer moves there and a frame of the panel as it stands shows what lies under
+  // it, then the press and the frame that takes it (whose draw's result comes back).
+  template <typename Draw>
+  static int32_t click_on(float x, float y, Draw draw) {
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
     ui_fake_clear();
-    wui_service_panel(1.0f, W);
+    draw();
+    ui_click_frame_end();
+    input_click = 1;
+    ui_fake_clear();
+    return draw();
+  }
+  static void click_service(float x, float y) {
+    click_on(x, y, [] { return wui_service_panel(1.0f, W); });
   }
 };
 
@@ -80,9 +95,7 @@ TEST_F(ToolbarPanelsWire, TheServiceAndTheFlagSendWhatTheServerReads) {
   EXPECT_EQ((uint8_t)start[4], 1);
 
   // The raised flag: the icon lowers it.
-  panel_press(W - 400.0f + 20.0f, 40.0f);
-  ui_fake_clear();
-  EXPECT_EQ(wui_world_flag_panel(1.0f, W), 1);
+  EXPECT_EQ(click_on(W - 400.0f + 20.0f, 40.0f, [] { return wui_world_flag_panel(1.0f, W); }), 1);
   ASSERT_TRUE(server.wait_received(61, 1, 5000));
   std::string flag = last_received(61);
   ASSERT_EQ(flag.size(), 4u);
@@ -101,9 +114,13 @@ TEST_F(ToolbarPanelsWire, TheAirshipPopUpsRequestsCarryTheOtherPlayersId) {
   } cases[] = {{62.0f, 40, 1, 32}, {150.0f, 46, 1, 32}, {194.0f, 44, 1, 16}};
   for (const Case& c : cases) {
     wui_focus_flag = 1, wui_selected = 1, wui_selected_x = 1, wui_selected_y = 0;
-    panel_press(50.0f + 30.0f, 152.0f + c.dy + 10.0f);
-    ui_fake_clear();
-    ASSERT_EQ(wui_ship_popup(), 1) << c.type;
+    // The pop-up shows in the details view of the focused cell, which the WORLD screen draws with
+    // it (a frame without the view would close it).
+    auto details_view = [] {
+      ui_window_drawn(&wui_details_window);
+      return wui_ship_popup();
+    };
+    ASSERT_EQ(click_on(50.0f + 30.0f, 152.0f + c.dy + 10.0f, details_view), 1) << c.type;
     ASSERT_TRUE(server.wait_received(c.type, 1, 5000)) << c.type;
     std::string m = last_received(c.type);
     ASSERT_EQ(m.size(), c.length) << c.type;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "app/input.h"
 #include "app/update.h"
 #include "net/net.h"
 #include "net/pump.h"
@@ -20,6 +21,7 @@
 #include "support/net_wire.h"
 #include "support/test_trade_server.h"
 #include "support/test_world_server.h"
+#include "support/ui_fake.h"
 #include "worldui/panel_probe.h"
 #include "worldui/trade_panels.h"
 #include "worldui/worldui.h"
@@ -92,6 +94,23 @@ class TradeWire : public NetWire {
     ui_fake_clear();
     wui_shop_panel(1.0f, 1920.0f);
   }
+  // A click on a panel as the player makes it: the frame drawn so far ends, the pointer moves
+  // there and a frame of the panel as it stands shows what lies under it, then the press and the
+  // frame that takes it.
+  void exchange_click(float x, float y, float dt) {
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    exchange_frame(0.0f);
+    ui_click_frame_end();
+    input_click = 1;
+    exchange_frame(dt);
+  }
+  void shop_click(float x, float y) {
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    shop_frame();
+    ui_click_frame_end();
+    input_click = 1;
+    shop_frame();
+  }
 };
 
 TEST_F(TradeWire, AnExchangeGoesFromTheInvitationToBothConfirmations) {
@@ -108,8 +127,7 @@ TEST_F(TradeWire, AnExchangeGoesFromTheInvitationToBothConfirmations) {
 
   // Three quick clicks on money's "+": one offer of 30 reaches the partner.
   for (int i = 0; i < 3; i++) {
-    panel_press(C - 171.0f + 10.0f, 280.0f + 46.0f + 10.0f);
-    exchange_frame(0.05f);
+    exchange_click(C - 171.0f + 10.0f, 280.0f + 46.0f + 10.0f, 0.05f);
   }
   for (int i = 0; i < 10; i++) exchange_frame(0.05f);
   ASSERT_TRUE(other_sees([](const std::string& m) { return (int32_t)test_read_u32(m, 56 + 4) == 30; }));
@@ -120,8 +138,7 @@ TEST_F(TradeWire, AnExchangeGoesFromTheInvitationToBothConfirmations) {
   ASSERT_TRUE(pump_until([] { return net_exchange.partner_offer[0] == 200; }));
   EXPECT_EQ(net_exchange.own_offer[1], 30);
   // Both confirm; the server carries the exchange out and ends it.
-  panel_press(C - 491.0f + 10.0f, 620.0f);
-  exchange_frame(0.05f);
+  exchange_click(C - 491.0f + 10.0f, 620.0f, 0.05f);
   ASSERT_TRUE(other_sees([](const std::string& m) { return m[81] == 1; }));
   ASSERT_TRUE(other.send(partner(5, 0)));
   ASSERT_TRUE(pump_until([] { return net_exchange.active == 0; }));
@@ -153,21 +170,17 @@ TEST_F(TradeWire, AnOfferIsBoughtAndAnOwnOneListedAndWithdrawn) {
   shop_frame();  // asks for the list
   ASSERT_TRUE(pump_until([] { return net_market.offer_count == 1; }));
   EXPECT_EQ(std::u16string(net_market.offers[0].seller), u"Heron");
-  panel_press(C + 330.0f, 288.0f + 20.0f);
-  shop_frame();
+  shop_click(C + 330.0f, 288.0f + 20.0f);
   ASSERT_TRUE(pump_until([&] { return trade.offers().empty(); }));
   EXPECT_EQ(trade.currency(account_id), 100);
   EXPECT_EQ(trade.currency(OTHER), 5000 + 900 - 45);
 
   // The player lists one unit of stock 1 at the preset price, then withdraws it.
   base_stock_counters[1] = 5;
-  panel_press(C - 500.0f + 220.0f + 10.0f, 200.0f);  // the sell tab
-  shop_frame();
-  panel_press(C - 500.0f + 20.0f, 276.0f + 20.0f);  // the first goods
-  shop_frame();
+  shop_click(C - 500.0f + 220.0f + 10.0f, 200.0f);  // the sell tab
+  shop_click(C - 500.0f + 20.0f, 276.0f + 20.0f);  // the first goods
   ASSERT_EQ(wui_shop_context, 1);
-  panel_press(C + 100.0f, 700.0f);
-  shop_frame();
+  shop_click(C + 100.0f, 700.0f);
   ASSERT_TRUE(pump_until([&] { return trade.offers().size() == 1; }));
   TestTradeServer::Offer o = trade.offers()[0];
   EXPECT_EQ(o.seller, account_id);
@@ -175,12 +188,10 @@ TEST_F(TradeWire, AnOfferIsBoughtAndAnOwnOneListedAndWithdrawn) {
   EXPECT_EQ(o.index, 1);
   EXPECT_EQ(o.quantity, 1);
   EXPECT_EQ(o.price, 150u);
-  panel_press(C - 500.0f + 440.0f + 10.0f, 200.0f);  // the own listings
-  shop_frame();
+  shop_click(C - 500.0f + 440.0f + 10.0f, 200.0f);  // the own listings
   ASSERT_TRUE(pump_until([] { return net_market.offer_count == 1 && net_market.offers[0].own; }));
   shop_frame();
-  panel_press(C + 330.0f, 248.0f + 10.0f);
-  shop_frame();
+  shop_click(C + 330.0f, 248.0f + 10.0f);
   ASSERT_TRUE(pump_until([&] { return trade.offers().empty(); }));
   ASSERT_TRUE(pump_until([] { return net_market.history_count == 1; }));
   EXPECT_EQ(net_market.active_listings, 0);

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,11 +23,13 @@
 #include "app/app_main.h"
 #include "app/game_state.h"
 #include "app/input.h"
+#include "app/settings.h"
 #include "app/update.h"
 #include "battle/duel.h"
 #include "battle/unit.h"
 #include "core/text.h"
 #include "data/rules.h"
+#include "net/catalogue.h"
 #include "net/encounters.h"
 #include "net/msg_read.h"
 #include "net/net.h"
@@ -46,7 +50,9 @@
 #include "support/temp_dir.h"
 #include "support/ui_fake.h"
 #include "support/utf8_text.h"
+#include "support/state_check.h"
 #include "support/world_sim.h"
+#include "support/world_states.h"
 #include "ui/frame.h"
 #include "ui/notify.h"
 #include "world/cell_model.h"
@@ -69,211 +75,15 @@
 
 namespace world_dialogs_shape {
 
-void put_nick(uint8_t* at, const char16_t* nick) {
-  for (int i = 0; nick[i] && i < 11; i++) msg_put_u16(at + 2 * i, nick[i]);
-}
-void put_name(char16_t* dst, const char16_t* nick) {
-  for (int i = 0; nick[i] && i < 11; i++) dst[i] = nick[i];
-}
-const char16_t* const k_nicks[12] = {u"Brakka", u"Corvina", u"Dunmore", u"Elowen", u"Jory",  u"Kellagher",
-                                     u"Lune",   u"Mottram",  u"Nessa",   u"Orrin",  u"Pell", u"Quillon"};
-
-// ---- the toolbar's panels ----
-
-void contact(int kind, uint32_t id, const char16_t* nick, int online) {
-  uint8_t* c = world_contacts[world_contact_count++];
-  std::memset(c, 0, WORLD_CONTACT_BYTES);
-  c[0] = (uint8_t)kind;
-  msg_put_u32(c + 1, id);
-  put_nick(c + 5, nick);
-  c[29] = (uint8_t)online;
-  msg_put_u32(c + 30, (uint32_t)(6 * id));
-  msg_put_u32(c + 38, 7300 * id);
-}
-
-// A leader's group of twelve with its treasury, buildings, a storage and the window's every
-// line, and nine named sites to attack; or, outside a group, an invitation to found one.
-void set_up_group(bool in_group) {
-  std::memset(group_state, 0, sizeof group_state);
-  group_member_count = 0;
-  if (!in_group) {
-    group_state[GRP_REQUIREMENTS] = 0x2F;
-    msg_put_u32(group_state + GRP_FOUNDING_SECONDS, 30000);
-    put_nick(group_state + GROUP_INVITER_NAME_AT, u"Iron Veil");
-    msg_put_u32(group_state + GRP_INVITATION, 9);
-    return;
-  }
-  group_state[GRP_IN_GROUP] = 1;
-  group_state[GRP_STATE] = 2;
-  group_state[GRP_OWN_RANK] = 3;
-  group_state[GRP_LEVEL] = 4;
-  group_state[GRP_MEMBER_COUNT] = 12;
-  put_nick(group_state + GROUP_NAME_AT, u"Sky Co");
-  msg_put_u32(group_state + GRP_TREASURY, 12400);
-  msg_put_u32(group_state + GRP_TREASURY + 4, 8800);
-  msg_put_u32(group_state + GRP_TREASURY + 8, 150);
-  const uint8_t levels[9] = {4, 2, 1, 0, 3, 10, 1, 0, 0};
-  std::memcpy(group_state + GRP_BUILDINGS, levels, 9);
-  group_state[GRP_CONSTRUCTION] = 5;
-  msg_put_u32(group_state + GRP_CONSTRUCTION_SECONDS, 4000);
-  group_state[GRP_WINDOW_HOUR] = 19;
-  group_state[GRP_SCHEDULE_FLAGS] = 0x80 | 0x20 | 0x02;
-  msg_put_u16(group_state + GRP_MINUTES, 30);
-  msg_put_u16(group_state + GRP_SITE_SECONDS, 900);
-  for (int i = 0; i < 12; i++) {
-    GroupMember& m = group_members[group_member_count++];
-    m = GroupMember{};
-    m.id = i == 0 ? account_id : 20 + i;
-    wstr_copy_bounded(m.nick, m.nick + 12, i == 0 ? acct_nick : k_nicks[i]);
-    m.rank = (uint8_t)(i == 0 ? 3 : i % 3);
-    m.online = (uint8_t)(i % 2);
-  }
-  group_state_time = game_time;
-  world_named_site_count = 0;
-  for (int i = 0; i < 9; i++) {
-    uint8_t* s = world_named_sites[world_named_site_count++];
-    std::memset(s, 0, WORLD_NAMED_SITE_BYTES);
-    msg_put_u32(s, (uint32_t)(4 + i));
-    s[8] = (uint8_t)(3 + i), s[9] = 2, s[12] = (uint8_t)(19 + i);
-    msg_put_u16(s + 14, (uint16_t)(3 + i));
-    put_nick(s + 16, k_nicks[i]);
-  }
-}
-
-// Eight offers on the first of three pages, six past sales, goods to sell of every kind.
-void set_up_market() {
-  NetMarket& m = net_market;
-  m = NetMarket{};
-  m.pages = 3;
-  m.offer_count = MARKET_OFFERS_MAX;
-  for (int i = 0; i < MARKET_OFFERS_MAX; i++) {
-    MarketOffer& o = m.offers[i];
-    o.id = 100 + i, o.kind = 0, o.index = (uint8_t)(i % 6), o.quantity = (uint16_t)(1 + i);
-    o.price = 1500 + 10 * i;
-    put_name(o.seller, k_nicks[i]);
-    o.own = i == 2;
-    o.seller_level = 12;
-  }
-  m.history_count = MARKET_HISTORY_MAX;
-  for (int i = 0; i < MARKET_HISTORY_MAX; i++) m.history[i] = MarketHistoryRow{0, (uint8_t)i, 3, 400u * i, (uint16_t)(900 * i)};
-  m.active_listings = 2;
-  profile_words[PROFILE_CURRENCY2] = 5000;
-  for (int i = 0; i < 6; i++) base_stock_counters[i] = 5;
-  for (int i = 0; i < 3; i++) base_materials[i] = 9;
-  base_stocks[0] = base_stocks[1] = 4;
-  profile_money = 900, profile_parts = 40;
-}
-
-// ---- the right-hand column and the bottom dialogs ----
-
-// The online world of the world panels' pictures: the player's building at (4, -3) with a cell
-// bonus, a site of the server's list at (6, -3) with its income tier and bonus, a server airship
-// at (1, 0), a named site at (2, 2), a world event at (-3, 5) and a landmark at (3, -2) that five
-// have entered.
-void set_up_world() {
-  profile_words[PROFILE_CURRENCY2] = 180;
-  profile_words[PROFILE_MONEY] = 3000;
-  base_materials[0] = base_materials[1] = 40;
-  world_cell_list_a[0] = ServerCell{4, -3, 1};
-  world_cell_list_a[1] = ServerCell{6, -3, 3};
-  world_cell_list_a_count = 2;
-  world_cell_record(4, -3, 1)->owner = account_id;
-  world_cell_record(6, -3, 1)->owner = account_id;
-  world_explore_mark(4, -3);
-  world_explore_mark(6, -3);
-  world_explore_mark(-3, 5);
-  std::memset(world_sites[0], 0, WORLD_SITE_BYTES);
-  int32_t bx = 4, by = -3;
-  std::memcpy(world_sites[0], &bx, 4);
-  std::memcpy(world_sites[0] + 4, &by, 4);
-  std::memcpy(world_sites[0] + 8, &account_id, 4);
-  world_site_count = 1;
-  world_site_garrison[0] = 4;
-  net_grow_sites(4);
-  cell_bonus_x[0] = 6, cell_bonus_y[0] = -3, cell_bonus_level[0] = 2, cell_bonus_percent[0] = 10;
-  cell_bonus_count = 1;
-  std::memset(&server_sites[0], 0, sizeof(ServerSite));
-  ServerSite& site = server_sites[0];
-  site.x = 6, site.y = -3, site.kind = 1, site.level = 3, site.flags = 3, site.client_byte = 1;
-  server_site_count = 1;
-  uint8_t* s = world_ships[0];
-  std::memset(s, 0, WORLD_SHIP_BYTES);
-  uint32_t npc = 0xF0000020u;
-  int32_t one = 1, zero = 0;
-  std::memcpy(s, &npc, 4);
-  std::memcpy(s + 4, &one, 4);
-  std::memcpy(s + 8, &zero, 4);
-  put_nick(s + 12, u"Rustclaw");
-  s[69] = 14;
-  world_ship_count = 1;
-  uint8_t* r = world_named_sites[0];
-  std::memset(r, 0, WORLD_NAMED_SITE_BYTES);
-  int32_t two = 2;
-  std::memcpy(r, &two, 4);
-  std::memcpy(r + 4, &two, 4);
-  r[8] = 6, r[11] = 18, r[14] = 7;
-  put_nick(r + 16, u"Greyhold");
-  world_named_site_count = 1;
-  world_events[0] = WorldEvent{-3, 5, 0x5003u, 5, 1500};
-  world_event_count = 1;
-  world_engage_target = world_events[0];
-  uint8_t* p = world_pois[0];
-  std::memset(p, 0, WORLD_POI_BYTES);
-  msg_put_u32(p, 3);
-  msg_put_u32(p + 4, (uint32_t)-2);
-  p[8] = 1, p[9] = 3, p[11] = 0x20 | 16 | 4;  // open, joint, entry allowed
-  msg_put_u32(p + 12, 600);
-  msg_put_u32(p + 16, 120);
-  world_poi_count = 1;
-  world_pois_time = game_time;
-  net_poi_details_received = 1;
-  net_poi_detail_count = 5;
-  for (int32_t i = 0; i < 5; i++) net_poi_details[i][0] = (uint8_t)(i * 3);
-  net_request_cooldown = 0.0f;
-}
-
-// The player owns a mine, a sawmill and a depot and one outpost with members, routes and a log
-// at (-6, 5); kind 3 is claimable, kind 5 being claimed.
-void set_up_outposts() {
-  for (int32_t i = 0; i < 3; i++) {
-    uint8_t* r = world_objects[i];
-    std::memset(r, 0, WORLD_OBJECT_BYTES);
-    const int32_t cells[3][2] = {{3, -2}, {-4, 1}, {6, 6}}, kinds[3] = {0, 1, 3};
-    std::memcpy(r, &account_id, 4);
-    std::memcpy(r + 4, &cells[i][0], 4);
-    std::memcpy(r + 8, &cells[i][1], 4);
-    r[12] = (uint8_t)kinds[i], r[13] = 2, r[14] = 1, r[15] = 1;
-  }
-  world_object_count = 3;
-  profile_money = 2500, profile_parts = 40;
-  world_resource = 130;
-  data_rules[1364] = 120;
-  data_rules[1496] = 1;
-  data_rules[2650] = 1;
-  net_timer = NetTimer{0x0B, 5, game_time + 75.0f, 1, 0};
-  for (Outpost& o : outposts) o = Outpost{};
-  Outpost& o = outposts[0];
-  o.present = 1;
-  o.bytes[0] = 1, o.bytes[1] = 1, o.bytes[2] = 3, o.bytes[3] = 4, o.bytes[4] = 2, o.bytes[5] = 5, o.bytes[6] = 6;
-  o.bytes[7] = 8, o.byte14 = 3;
-  o.x = -6, o.y = 5;
-  o.level = 1, o.limit = 2, o.limit2 = 3;
-  o.expiry = game_time + 125.0f;
-  o.arrival = game_time - 300.0f;
-  o.members[0] = 2;
-  o.route_count = 2;
-  o.routes[0] = OutpostRoute{-9, 7, game_time + 200.0f, 2, 0};
-  o.routes[1] = OutpostRoute{-3, 2, game_time + 40.0f, 3, 0};
-  o.log_count = 1;
-  uint8_t* e = o.log[0];
-  int32_t lx = -8, ly = 3;
-  uint32_t secs = 600;
-  std::memcpy(e, &lx, 4), std::memcpy(e + 4, &ly, 4), std::memcpy(e + 8, &secs, 4);
-  e[12] = 3, e[13] = 0, e[14] = 3;
-  world_bases_lock_update();
-  world_explore_mark(-6, 5);
-  wui_tab_object = -1, wui_tab_outpost = 0, wui_tab_page = 0;
-}
+using world_states::alert_list_open;
+using world_states::contact;
+using world_states::k_nicks;
+using world_states::put_name;
+using world_states::put_nick;
+using world_states::set_up_group;
+using world_states::set_up_market;
+using world_states::set_up_outposts;
+using world_states::set_up_world;
 
 // The first n of seven soldiers, with the roster's longest names in both languages (the heroes'
 // and the long ones of the recruits), all ready to go.
@@ -299,6 +109,32 @@ void small_group_of_three() {
     world_party[i][28] = 1, world_party[i][38] = 80;
   }
   small_group.leader = account_id, small_group.target_flag = 1;
+}
+
+// A small group of n (1..4) led by the player with no target: a row for each member but the
+// player, and under the rows the line that says how to point the group at a cell.
+void small_group_led_of(int32_t n) {
+  small_group_of_three();
+  world_party_count = n;
+  for (int32_t i = 3; i < n; i++) {
+    std::memcpy(world_party[i], world_party[2], WORLD_PARTY_MEMBER_BYTES);
+    uint32_t id = 500u + (uint32_t)i;
+    std::memcpy(world_party[i], &id, 4);
+    world_party[i][4] = (uint8_t)('A' + i);
+  }
+  small_group.target_flag = 0;
+}
+
+
+// The window's press and release of the left button at the pixel, as the game takes them: the
+// press picks what lies under the mouse and sets the click latch for the next frame.
+void press(float px, float py) {
+  PlatEvent e;
+  std::memset(&e, 0, sizeof e);
+  e.kind = PLAT_EVENT_BUTTON_DOWN, e.button = PLAT_BUTTON_LEFT, e.x = (int32_t)px, e.y = (int32_t)py;
+  app_wndproc(&e);
+  e.kind = PLAT_EVENT_BUTTON_UP;
+  app_wndproc(&e);
 }
 
 // One frame of the interface, its areas recorded afresh, with no click.
@@ -341,6 +177,77 @@ struct WorldDialogShapes : ::testing::Test {
       ui_frame_and_event_panel();
       return click_areas_recorded_panel(panel);
     });
+  }
+  static bool from_invitation(const UiClickArea& a) {
+    return a.site.function && !std::strcmp(a.site.function, "invitation_drawn");
+  }
+  // The frame of the WORLD screen with an invitation over what `scene` opens, at every shape. The
+  // invitation is drawn after the window and lies on top of it: what it covers of the window is
+  // hidden under it on purpose, and the topmost takes the click there. So a fault between an area
+  // of the window, laid out before the invitation, and one of the invitation's (where they meet,
+  // under the invitation), or a text of the invitation drawn over a control of the window, is its
+  // cover; every other fault counts. And at every point of the invitation's body the frame shows
+  // the invitation on top: no control of the window under it takes a click there.
+  void check_under_invitation(const std::string& what, const std::function<void()>& scene, const char* panel) {
+    for_each_language_and_shape(what, [&](const char*, const ScreenShape& shape) {
+      click_areas_begin();
+      game_state = WORLD;
+      chat_ready = 1, chat_open = 0;
+      scene();
+      ui_frame_and_event_panel();
+      ui_click_recording = 0;
+      if (!click_areas_recorded_panel(panel) || !click_areas_recorded_panel("invitation_drawn")) {
+        ADD_FAILURE() << "the screen was not reached";
+        return;
+      }
+      int32_t first = -1, last = -1;  // the invitation's areas: its panel first, its answers after
+      for (int32_t i = 0; i < ui_click_area_count; i++)
+        if (from_invitation(ui_click_areas[i])) first = first < 0 ? i : first, last = i;
+      // Its texts, quoted as a fault quotes them: those drawn from its panel up to its last answer.
+      std::set<std::string> texts;
+      for (int32_t i = 0; i < ui_click_text_count; i++) {
+        const UiClickText& t = ui_click_texts[i];
+        if (t.areas <= first || t.areas > last + 1) continue;
+        std::u16string text;
+        for (int32_t k = 0; k < UI_CLICK_TEXT_UNITS && t.text[k]; k++) text.push_back(t.text[k]);
+        texts.insert("\"" + test_utf8(text) + "\"");
+      }
+      // The record numbers of the areas a fault names ("control #12 (...").
+      auto numbers = [](const std::string& line) {
+        std::vector<int32_t> n;
+        static const std::regex number("#([0-9]+) \\(");
+        for (std::sregex_iterator m(line.begin(), line.end(), number), end; m != end; ++m) n.push_back(std::stoi((*m)[1]));
+        return n;
+      };
+      auto cover = [&](const std::string& fault) {
+        const size_t over = fault.find("\" is drawn over ");
+        if (fault[0] == '"' && over != std::string::npos) {
+          std::vector<int32_t> n = numbers(fault.substr(over));
+          return n.size() == 1 && n[0] < first && texts.count(fault.substr(0, over + 1)) > 0;
+        }
+        std::vector<int32_t> n = numbers(fault);
+        return n.size() == 2 && n[0] < first && n[1] >= first && n[1] <= last && from_invitation(ui_click_areas[n[1]]);
+      };
+      for (const std::string& f : click_area_faults(shape.w, shape.h))
+        if (!cover(f)) ADD_FAILURE() << f;
+      // What the player saw: the invitation on top all over its body.
+      ui_click_frame_end();
+      const UiClickArea body = ui_click_areas[first];
+      int32_t points = 0;
+      std::string under;
+      for (float y = body.y + 1.0f; y < body.y + body.h; y += body.h / 9.0f)
+        for (float x = body.x + 1.0f; x < body.x + body.w; x += body.w / 13.0f) {
+          mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+          const UiClickArea* top = ui_pointer_top();
+          points++;
+          if ((!top || !from_invitation(*top)) && under.empty())
+            under = std::to_string((int32_t)x) + ", " + std::to_string((int32_t)y) + ": " +
+                    (top && top->site.function ? top->site.function : "nothing");
+        }
+      EXPECT_TRUE(under.empty()) << "of " << points << " points of the invitation's body, one shows another area on top: " << under;
+      mouse_x = mouse_y = -10000;
+    });
+    ui_click_areas_reset();
   }
 };
 
@@ -389,7 +296,10 @@ TEST_F(WorldDialogShapes, ContactsGroupMarketExchangeAndRowList) {
 
 // The states of the WORLD screen that can show together, each pair at every shape: a cell chosen
 // in the right-hand column (a site of the server's list, whose panel reaches down past y 400, and
-// an outpost) with the small group's box, which stood at y 400 under the cell panel; the
+// an outpost) with the small group's box, which stood at y 400 under the cell panel, and with a
+// group of four and the alert list open under the cell panel, with the server's alerts and sites
+// (the box went on under the report button over the world option and Boost buttons at the bottom
+// right, and below the screen's edge, and the radio operator's message over the box); the
 // dialogs between the chat and the column and the events list with an invitation, which on a 5:4
 // screen reached over the list's top and the column's edge; the race panel with the panels under
 // the toolbar's icons, which it met on a 4:3 or 5:4 screen; the leave confirmation, the server's
@@ -460,7 +370,20 @@ TEST_F(WorldDialogShapes, StatesThatShowTogether) {
          invitation();
        }, "wui_event_popup", 0},
       {"the contact list, the small group", [&] { wui_players_open = 1, small_group_of_three(); }, "wui_players_panel", 0},
+      {"a server's site chosen, a group of four, the alert list open with four alerts", [&] {
+         select(6, -3), small_group_led_of(4), alert_list_open(4, 0);
+       }, "wui_small_group_box", 0},
+      {"a server's site chosen, a group of four, the alert list open with alerts and sites", [&] {
+         select(6, -3), small_group_led_of(4), alert_list_open(4, 10);
+       }, "wui_small_group_box", 0},
+      {"a server's site chosen, a group of two, the alert list open with sites, the radio's message", [&] {
+         select(6, -3), small_group_led_of(2), alert_list_open(0, 10), radio();
+       }, "wui_small_group_box", 1},
+      {"an outpost chosen, a group of four, the alert list open with alerts and sites", [&] {
+         select(-6, 5), small_group_led_of(4), alert_list_open(4, 10);
+       }, "wui_small_group_box", 0},
   };
+  world_boost_allowed = 1;  // the Boost button beside the world option
   for (const Pair& p : pairs) {
     check(p.name, [&] {
       wui_selected = 0, world_substate = 0, air_queue_open = service_open = 0;
@@ -469,7 +392,32 @@ TEST_F(WorldDialogShapes, StatesThatShowTogether) {
     wui_selected = 0, world_substate = 0, air_queue_open = service_open = 0, world_leave_confirm = 0;
     world_party_count = 0, net_invitation.deadline = 0.0f, voice_radio_last_event = -1, wui_players_open = 0;
     world_event_prompt = WorldEventPrompt{};
+    server_site_count = 1, server_pending_item_count = 0, alerts_open = 0;
   }
+  world_boost_allowed = 0;
+
+  // Each pair at each named shape, played: a click on a point of every panel and control seen on
+  // top goes to it and to nothing under it, each click from the state set up anew.
+  const StateScreen screen = world_states::screen(true);
+  const int32_t lobby_length = race_lobby_length;  // the start's course, made once above
+  int32_t clicks = 0;
+  for (const Pair& p : pairs)
+    for (const ScreenShape& shape : k_screen_shapes)
+      clicks += state_check_every_top(screen, std::string(p.name) + ", " + shape.name, [&] {
+        if (!world_states::online_world(start.world)) return false;  // the race's world from the start
+        set_up_outposts();
+        for (int i = 0; i < 4; i++) contact(0, 11 + i, k_nicks[i], 1);
+        race_world_reset();
+        data_rules[1471] = 1;
+        service_known = 1;
+        race_lobby_cell_x = start.x, race_lobby_cell_y = start.y, race_lobby_length = lobby_length;
+        race_lobby_ready = 1, race_lobby_count = 3;
+        world_boost_allowed = 1;
+        chat_ready = 1, chat_open = p.chat;
+        p.scene();
+        return true;
+      }, shape);
+  EXPECT_GT(clicks, 19 * 6 * 10) << "points seen on top";
 }
 
 // On a 5:4 screen the goal panel's own row puts the invitation beside the events list's top, and
@@ -509,7 +457,8 @@ TEST_F(WorldDialogShapes, OnA5To4ScreenTheListsPanelAnswersNoInvitation) {
 
 // An invitation from another player that comes while a window of the toolbar is open stands
 // over the window: its body is the invitation's, and no control of the window under it takes a
-// click there.
+// click there. Drawn after the window, it lies on top of it, so what it hides of the window is its
+// cover, not a fault of either layout; the faults of each stay faults.
 TEST_F(WorldDialogShapes, AnInvitationOverEachWindowOfTheToolbar) {
   for (int i = 0; i < 12; i++) contact(0, 11 + i, k_nicks[i], i % 3);
   contact(1, 40, u"Fitch", 1);
@@ -519,35 +468,35 @@ TEST_F(WorldDialogShapes, AnInvitationOverEachWindowOfTheToolbar) {
   for (int i = 0; i < ROW_LIST_MAX; i++) net_row_list.kinds[i] = (uint8_t)(i % 7), net_row_list.values[i] = (uint16_t)(50 * i);
   auto invitation = [] { net_invitation = NetInvitation{2, 900u, u"Drifter", game_time + 20.0f}; };
   for (int tab = 0; tab < 3; tab++)
-    check("contacts, tab " + std::to_string(tab) + ", an invitation", [&] {
+    check_under_invitation("contacts, tab " + std::to_string(tab) + ", an invitation", [&] {
       wui_players_open = 1, wui_players_tab = tab;
       invitation();
     }, "invitation_drawn");
   wui_players_open = 0;
   set_up_group(true);
   for (int tab = 0; tab < 5; tab++)
-    check("the group, tab " + std::to_string(tab) + ", an invitation", [&] {
+    check_under_invitation("the group, tab " + std::to_string(tab) + ", an invitation", [&] {
       wui_group_open = 1, wui_group_tab = tab;
       invitation();
     }, "invitation_drawn");
   wui_group_open = 0;
   for (int tab = 0; tab < 3; tab++)
-    check("the market, tab " + std::to_string(tab) + ", an invitation", [&] {
+    check_under_invitation("the market, tab " + std::to_string(tab) + ", an invitation", [&] {
       wui_shop_open = 1, wui_shop_tab = tab, wui_shop_context = tab == 1 ? 2 : -1;
       wui_shop_next_request = game_time + 100.0f;
       invitation();
     }, "invitation_drawn");
   wui_shop_open = 0;
-  check("the row list, an invitation", [&] { wui_list70_open = 1, invitation(); }, "invitation_drawn");
+  check_under_invitation("the row list, an invitation", [&] { wui_list70_open = 1, invitation(); }, "invitation_drawn");
   wui_list70_open = 0;
   net_exchange = NetExchange{};
   net_exchange.active = 1;
   put_name(net_exchange.nick, u"Gull");
-  check("the exchange, an invitation", invitation, "invitation_drawn");
+  check_under_invitation("the exchange, an invitation", invitation, "invitation_drawn");
   net_exchange = NetExchange{};
-  check("the air encounter, an invitation", [&] { air_enc_active = 1, invitation(); }, "invitation_drawn");
+  check_under_invitation("the air encounter, an invitation", [&] { air_enc_active = 1, invitation(); }, "invitation_drawn");
   air_enc_active = 0;
-  check("the engagement choice, an invitation", [&] { wui_engage_pending = 1, wui_engage_variant = 1, invitation(); },
+  check_under_invitation("the engagement choice, an invitation", [&] { wui_engage_pending = 1, wui_engage_variant = 1, invitation(); },
         "invitation_drawn");
   wui_engage_pending = 0;
   net_invitation.deadline = 0.0f;
@@ -667,7 +616,11 @@ TEST_F(WorldDialogShapes, AClickOnAnInvitationsBodyPressesNothingUnderIt) {
 // cell panel there pressed the box's buttons under it (leave the group, remove a member, hand over
 // the lead, clear the target). Now the box stands below the column where the column reaches down
 // past its place: no point of the box's own place on the cell panel presses anything, and the
-// box's buttons take their clicks where they show.
+// box's buttons take their clicks where they show. Leading a group of up to four with the alert list
+// open under the cell panel, the box went on under the report button over the world option and
+// Boost buttons at the bottom right (a click on either left the group or handed the lead over) and
+// below the screen's edge: it stands whole on the screen above both, for every length of the list,
+// and the two buttons and the box's leave button each take their own click.
 TEST_F(WorldDialogShapes, TheSmallGroupsBoxStandsBelowTheCellPanel) {
   set_up_world();
   small_group_of_three();
@@ -729,8 +682,75 @@ TEST_F(WorldDialogShapes, TheSmallGroupsBoxStandsBelowTheCellPanel) {
     EXPECT_EQ(net_test_sent[3], 4) << "leave";
     mouse_x = mouse_y = -10000;
   }
+
+  world_boost_allowed = 1;
+  const std::u16string ask_target = catalog_text[1692];
+  // A click at the middle of an area (pixels) through the window's input, then the frame; the
+  // messages it sent.
+  auto click = [](const UiClickArea& a) {
+    net_test_sent_count = 0;
+    press(a.x + a.w / 2.0f, a.y + a.h / 2.0f);
+    ui_frame_and_event_panel();
+    mouse_x = mouse_y = -10000;
+    return net_test_sent_count;
+  };
+  struct List {
+    int32_t alerts, sites;
+  };
+  for (const ScreenShape& shape : {ScreenShape{1024, 768, "1024x768"}, ScreenShape{1280, 1024, "1280x1024"},
+                                   ScreenShape{1920, 1080, "1920x1080"}})
+    for (int32_t members = 1; members <= 4; members++)
+      for (const List& list : {List{4, 0}, List{4, 10}, List{0, 10}, List{1, 2}}) {
+        SCOPED_TRACE(std::string(shape.name) + ", a group of " + std::to_string(members) + ", " +
+                     std::to_string(list.alerts) + " alerts and " + std::to_string(list.sites) + " sites");
+        ui_fake_install();
+        click_areas_set_shape(shape);
+        click_areas_begin();
+        small_group_led_of(members);
+        alert_list_open(list.alerts, list.sites);
+        wui_selected = 1, wui_selected_x = 6, wui_selected_y = -3;
+        recorded_frame();
+        recorded_frame();
+        const float s = ui_scale, H = (float)screen_h;
+        const std::vector<UiClickArea> box = click_areas_recorded_from("wui_small_group_box");
+        const std::vector<UiClickArea> option = click_areas_recorded_from("wui_world_option_button");
+        const std::vector<UiClickArea> boost = click_areas_recorded_from("wui_boost_button");
+        const std::vector<UiClickArea> cell = click_areas_recorded_from("wui_site_dialog");
+        ASSERT_FALSE(box.empty());
+        ASSERT_EQ(option.size(), 1u);
+        ASSERT_EQ(boost.size(), 1u);
+        ASSERT_FALSE(cell.empty());
+        // The line under the rows, the box's lowest part, with its glyphs' feet.
+        float lowest = 0.0f;
+        for (int32_t i = 0; i < ui_click_text_count; i++)
+          if (std::u16string(ui_click_texts[i].text) == ask_target.substr(0, UI_CLICK_TEXT_UNITS - 1))
+            lowest = ui_click_texts[i].ink_bottom;
+        ASSERT_GT(lowest, 0.0f) << "the line under the rows";
+        for (const UiClickArea& a : box) {
+          EXPECT_GE(a.y, cell[0].y + cell[0].h) << "under the cell panel";
+          lowest = std::fmax(lowest, a.y + a.h);
+          for (const UiClickArea& b : {option[0], boost[0]})
+            EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h)
+                << "the box at " << a.y / s << " units over a button at the bottom right";
+        }
+        EXPECT_LE(lowest, H) << "on the screen";
+        EXPECT_LE(lowest, std::fmin(option[0].y, boost[0].y)) << "above the world option and Boost buttons";
+        const int32_t option_was = cfg_world_option, boost_was = world_boost_on;
+        EXPECT_EQ(click(option[0]), 0) << "the world option's click sends nothing";
+        EXPECT_NE(cfg_world_option, option_was) << "the world option took its click";
+        EXPECT_EQ(click(boost[0]), 0) << "Boost's click sends nothing";
+        EXPECT_NE(world_boost_on, boost_was) << "Boost took its click";
+        recorded_frame();
+        const std::vector<UiClickArea> again = click_areas_recorded_from("wui_small_group_box");
+        ASSERT_GE(again.size(), 2u);
+        EXPECT_EQ(click(again[1]), 1) << "the box's leave button";
+        EXPECT_EQ(net_test_sent[2], 44);
+        EXPECT_EQ(net_test_sent[3], 4);
+        cfg_world_option = option_was, world_boost_on = boost_was;
+      }
   ui_backend = &ui_backend_gl;
-  world_party_count = 0, wui_selected = 0;
+  world_party_count = 0, wui_selected = 0, world_boost_allowed = 0;
+  server_site_count = 1, server_pending_item_count = 0, alerts_open = 0;
 }
 
 // On a 4:3 or 5:4 screen the race panel between the chat and the right-hand column reaches up to the
@@ -792,6 +812,45 @@ TEST_F(WorldDialogShapes, TheRacePanelAndAToolbarPanelCloseEachOther) {
       EXPECT_EQ(*p.open, 1) << "opened by its icon over the race panel";
       EXPECT_EQ(world_substate, 0) << "the race panel it meets closes";
     }
+  // The race icon's trip reaches its start with the queue's panel open: the race panel opens in
+  // the middle of that frame, after the toolbar's step, and the queue, drawn after it, closed it
+  // as the older of the two, clearing the trip's target: the airship had flown to the start for
+  // nothing. The panel opened in the frame counts as the newest at once.
+  ASSERT_TRUE(race_find_start_near_ship());
+  const int32_t sx = race_near_start_x, sy = race_near_start_y;
+  profile_words[PROFILE_AIRSHIP] = 6 << 8 | 1 << 6;  // an airship no ambush stops on its way
+  for (const ScreenShape& shape : {ScreenShape{1024, 768, "1024x768"}, ScreenShape{1280, 1024, "1280x1024"}}) {
+    SCOPED_TRACE(std::string(shape.name) + ", the trip to the start");
+    ui_fake_install();
+    click_areas_set_shape(shape);
+    game_state = WORLD;
+    air_queue_open = service_open = objects_open = 0, world_substate = 0;
+    ship_cell_x = ship_cell_y = 0, ship_offset_x = ship_offset_y = 0.0f, ship_dest_set = 0;
+    frame();
+    click_icon(panels[0]);
+    ASSERT_EQ(air_queue_open, 1) << "opened by its icon";
+    const float W = (float)screen_w / ui_scale;
+    press((W - 656.0f + 28.0f) * ui_scale, 48.0f * ui_scale);
+    frame();
+    mouse_x = mouse_y = -10000;
+    ASSERT_EQ(race_travel_target_set, 1) << "the race icon's trip";
+    ASSERT_EQ(air_queue_open, 1);
+    for (int32_t i = 0; i < 2000 && world_substate != 12 && race_travel_target_set; i++) {
+      world_fuel = world_fuel_capacity();  // the tank kept full for the whole trip
+      world_sim_frames(1, 0.05f);
+      frame();
+    }
+    EXPECT_EQ(ship_cell_x, sx);
+    EXPECT_EQ(ship_cell_y, sy);
+    EXPECT_EQ(world_substate, 12) << "the start's race panel opened on arrival";
+    EXPECT_EQ(race_lobby_cell_x, sx);
+    EXPECT_EQ(race_lobby_cell_y, sy);
+    EXPECT_EQ(air_queue_open, 0) << "the queue's panel it meets closes";
+    click_areas_begin();
+    recorded_frame();
+    EXPECT_TRUE(click_areas_recorded_panel("race_panel")) << "the race panel shows";
+    EXPECT_EQ(world_substate, 12);
+  }
   air_queue_open = service_open = 0, world_substate = 0;
   ui_backend = &ui_backend_gl;
 }

@@ -148,8 +148,11 @@ struct WorldScreenShapes : ::testing::Test {
     cam_focus_eased_x = cam_focus_x, cam_focus_eased_z = cam_focus_z;
     cam_update();
     ui_frame_and_event_panel();
-    // In a check of its areas, the WORLD screen's own panel, the status line, was drawn.
-    return game_state == WORLD && (!ui_click_recording || click_areas_recorded_panel("status_line"));
+    // In a check of its areas, the WORLD screen's own panel, the status line, was drawn; or, over a
+    // view under the toolbar that an invitation holds aside, the invitation (the record starts anew
+    // at its layer).
+    return game_state == WORLD && (!ui_click_recording || click_areas_recorded_panel("status_line") ||
+                                   click_areas_recorded_panel("invitation_drawn"));
   }
   // The same dt seconds after the last, its areas recorded afresh.
   static bool recorded_frame(float dt) {
@@ -258,6 +261,32 @@ TEST_F(WorldScreenShapes, OnlineTheToolbarsOpenPanels) {
   objects_open = 1;
   check_click_areas_every_shape("online world, the own objects open", world_frame_with_a_notice);
   objects_open = 0;
+}
+
+// The timed service's panel stands below the goal panel on a 4:3 or 5:4 screen, and with five log
+// entries or more (by its height) it reached down into the open chat's place in the lower left: the
+// chat's close button and tabs lay under it. Every length of the log the game keeps, with the
+// chat open and the service running or not, at every shape.
+TEST_F(WorldScreenShapes, TheServicesLogNeverReachesTheOpenChat) {
+  online_with_everything();
+  chat_with_a_line();
+  chat_open = 1;
+  service_open = 1;
+  const uint8_t kinds[SERVICE_ENTRIES_MAX] = {3, 5, 9, 10, 11, 13, 17, 19};
+  for (int32_t active : {0, 1})
+    for (int32_t count : {0, 4, 5, (int32_t)SERVICE_ENTRIES_MAX}) {
+      NetService& sv = net_service;
+      sv = NetService{};
+      sv.active = active, sv.variant = 1, sv.minutes_left = 185, sv.value_a = 3, sv.value_b = 12;
+      for (int32_t i = 0; i < count; i++)
+        sv.entries[i] = ServiceEntry{(uint16_t)(i * 37), kinds[i], (uint8_t)(i % 4), (uint16_t)(120 + i), (uint16_t)(7 + i)};
+      sv.count = count;
+      check_click_areas_every_shape("online world, the chat open, the service " + std::string(active ? "running" : "idle") +
+                                        " with " + std::to_string(count) + " log entries",
+                                    [] { return world_frame() && click_areas_recorded_panel("service_body"); });
+    }
+  service_open = 0, chat_open = 0;
+  net_service = NetService{};
 }
 
 // The air combat queue, the timed service and the own objects list open under the toolbar's
@@ -468,8 +497,9 @@ TEST_F(WorldScreenShapes, AClickKeepsTheRestOfTheScreenInItsFrame) {
       {"an invitation's first answer", [&] { select_a_site(), small_group_of_three(), invitation(); }, "invitation_drawn",
        0, nullptr, WHOLE, true, "wui_small_group_box",
        [&] { return net_invitation.deadline == 0.0f && sent(MSG_GROUP_REQUEST, 3, 2) && msg_u32(net_test_sent, 4) == 900u; }},
+      // Over the contact list the invitation comes with a layer that holds the list aside.
       {"an invitation's answer over the contact list", [&] { wui_players_open = 1, invitation(); }, "invitation_drawn", 0,
-       nullptr, HELD, false, "contact_row",
+       nullptr, HELD, false, nullptr,
        [&] { return net_invitation.deadline == 0.0f && sent(MSG_GROUP_REQUEST, 3, 2) && msg_u32(net_test_sent, 4) == 900u; }},
       // The small group's box: leaving it (command 4) first.
       {"the small group's first button", [&] { select_a_site(), small_group_of_three(); }, "wui_small_group_box", 0, nullptr,
@@ -772,7 +802,9 @@ TEST_F(WorldScreenShapes, TheTasksKeepTheirClaimButtonsAboveTheOpenChat) {
     for_each_language_and_shape(what, [&](const char*, const ScreenShape&) {
       float s = ui_scale;
       const std::u16string claim = net_cat(1131);
-      ui_fake_clear();
+      // The screen's frame begins itself: the recording's empty frame before it, ended, would be a
+      // frame that did not draw the open chat, and close it.
+      ui_fake_state.ops.clear();
       ASSERT_TRUE(world_frame());
       std::vector<UiFakeBox> buttons;  // the claim labels in the left column, top to bottom
       for (const UiFakeOp* o : ui_fake_state.colour_passes())

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -89,6 +90,11 @@ struct WorldScreen : WorldUiScreenTest {
   }
   void TearDown() override { plat_test_set_exe_path(nullptr); }
   int32_t draw() override { return wui_world_screen(); }
+  // A frame with a click at the pixel, pressed after the frame on the screen has ended.
+  int32_t click_at(float x, float y) {
+    ui_click_frame_end();
+    return WorldUiScreenTest::click_at(x, y);
+  }
   // The pixel at which the pick finds the cell (x, y) near the airship: the middle of the cell on
   // the ground, seen through the camera as the pick sees it.
   static bool cell_pixel(int32_t x, int32_t y, float* px, float* py) {
@@ -97,9 +103,11 @@ struct WorldScreen : WorldUiScreenTest {
     float gz = 11.0f + 1.5f * ((float)(y - ship_cell_y) - ship_offset_y);
     return gfx_project(vec3_make(gx, 0.0f, gz), px, py) && *px >= 0.0f && *px < W && *py >= 0.0f && *py < 1080.0f;
   }
-  // The window's press and release of the left button at the pixel, between two frames: the
-  // press picks what lies under the mouse and sets the click latch.
+  // The window's press and release of the left button at the pixel, between two frames: the frame
+  // on the screen has ended (a click it left untaken ended with it), and the press picks what that
+  // frame showed under the mouse and sets the click latch.
   static void press(float px, float py) {
+    ui_click_frame_end();
     PlatEvent e;
     std::memset(&e, 0, sizeof e);
     e.kind = PLAT_EVENT_BUTTON_DOWN, e.button = PLAT_BUTTON_LEFT, e.x = (int32_t)px, e.y = (int32_t)py;
@@ -169,7 +177,9 @@ TEST_F(WorldScreen, TheFirstPanelThatUsesTheFrameEndsIt) {
   EXPECT_NE(drawn(net_lang(65790)), nullptr);
   p.active = 0;
 
-  // The base button: the base opens and nothing below the toolbar is drawn in that frame.
+  // The base button, once a frame has shown it again: the base opens and nothing below the
+  // toolbar is drawn in that frame.
+  frame();
   EXPECT_EQ(click_at(W - 80.0f + 20.0f, 40.0f), 1);
   EXPECT_EQ(game_state, (uint32_t)BASE);
   EXPECT_EQ(drawn(events_header), nullptr);
@@ -227,7 +237,10 @@ TEST_F(WorldScreen, TheApproachAndTheCentreMessageSwallowEveryClick) {
   char16_t left[64];
   fmt_duration(left, 3);
   EXPECT_NE(drawn(left), nullptr);
+  // Its time over, the message is gone from the next frame on: a click on what that frame shows
+  // is the map's.
   world_popup_cooldown_end = 0.0f;
+  frame();
   click_cell(x, y);
   EXPECT_TRUE(wui_selected);
 }
@@ -266,7 +279,10 @@ TEST_F(WorldScreen, ADialogOrTheDetailsViewKeepsTheMapFromTheClick) {
   world_substate = 8;
   click_cell(x, y);
   EXPECT_FALSE(wui_selected) << "the dialog takes the click";
+  // Closed, the dialog is what the player saw until the next frame draws the map in its place:
+  // the first click after that frame is the map's.
   world_substate = 0;
+  frame();
   click_cell(x, y);
   ASSERT_TRUE(wui_selected) << "the first click after the dialog closed is the map's";
   frame();  // the screen asks about the new selection
@@ -394,16 +410,17 @@ TEST_F(WorldScreen, AClickOnTheRadarPicksAndSendsToNoCellBehindIt) {
   ui_click_areas_reset();
 }
 
-// A frame of the WORLD screen with the mouse at the pixel, picked first as the game's loop does:
-// whether a cell was hovered, and the texts of the right-hand column (under the toolbar, above
-// the buttons at the bottom) with their tops. The whole interface frame, with the layers over the
-// screen, where whole is set.
+// A frame of the WORLD screen with the mouse at the pixel, picked first as the game's loop does
+// (after the frame on the screen has ended, from what it showed): whether a cell was hovered, and
+// the texts of the right-hand column (under the toolbar, above the buttons at the bottom) with
+// their tops. The whole interface frame, with the layers over the screen, where whole is set.
 struct ColumnLook {
   bool hovered;
   std::vector<std::u16string> texts;
   std::vector<float> tops;
 };
 ColumnLook look_at(WorldScreen& t, float px, float py, bool whole = false) {
+  ui_click_frame_end();
   mouse_x = (int32_t)px, mouse_y = (int32_t)py;
   input_pick();
   ColumnLook l{world_hover_valid != 0, {}, {}};
@@ -445,7 +462,10 @@ TEST_F(WorldScreen, UnderAPanelNoCellIsHoveredAndTheCellPanelHoldsStill) {
     return out;
   };
 
+  // The mouse rests on the map for a few frames (the column drawn for the cell under it), then
+  // moves onto the column.
   const float map_x = 900.0f, map_y = 700.0f;
+  look(map_x, map_y);
   ColumnLook on_map = look(map_x, map_y);
   ASSERT_TRUE(on_map.hovered) << "the open map is hovered";
   ASSERT_FALSE(on_map.texts.empty()) << "the cell panel describes the hovered cell";
@@ -486,12 +506,16 @@ TEST_F(WorldScreen, UnderAPanelNoCellIsHoveredAndTheCellPanelHoldsStill) {
       EXPECT_TRUE(l.texts.empty()) << "the race panel, point " << k << ", frame " << f;
     }
   // Closed by its button, the race panel leaves the map under the mouse hovered from the next
-  // frame on.
+  // frame on: the frame of the click still showed it, where it stood.
   const UiFakeOp* close = drawn(net_lang(71500), true);
   ASSERT_NE(close, nullptr) << "the race panel's close button";
   click_pixel(close->glyphs[0].x + 4.0f, close->glyphs[0].y + 8.0f);
   ASSERT_EQ(world_substate, 0);
   race_world_reset();
+  ColumnLook closing = look(map_x, map_y);
+  if (race.x <= map_x && map_x < race.x + race.w && race.y <= map_y && map_y < race.y + race.h) {
+    EXPECT_FALSE(closing.hovered) << "the pick after the frame of the click, which still showed the panel";
+  }
   ColumnLook back = look(map_x, map_y);
   EXPECT_TRUE(back.hovered);
   EXPECT_FALSE(back.texts.empty());
@@ -518,7 +542,9 @@ TEST_F(WorldScreen, TheLinksUnderTheCellPanelStandStillUnderTheMouse) {
       EXPECT_FALSE(l.hovered) << "row " << k << ", frame " << f;
       EXPECT_EQ(l.tops, before.tops) << "row " << k << ", frame " << f;
     }
-  // From the map onto the report button below the hovered cell's panel.
+  // From the map, where the mouse rests a few frames, onto the report button below the hovered
+  // cell's panel.
+  look_at(*this, 900.0f, 700.0f);
   ColumnLook on_map = look_at(*this, 900.0f, 700.0f);
   ASSERT_TRUE(on_map.hovered);
   ASSERT_GT(on_map.tops.size(), 2u);
@@ -991,8 +1017,12 @@ TEST_F(WorldScreen, AFocusOnACellNotSelectedSelectsItAndKeepsItsDetailsView) {
     // The details view keeps map clicks away from the map; Esc gives the map back.
     click_cell(ox, oy);
     EXPECT_EQ(wui_selected_x * 100 + wui_selected_y, x * 100 + y);
-    EXPECT_EQ(input_world_esc_cancel(), 1);
+    // Esc goes to the details view the frame on the screen drew, which closes.
+    ui_click_frame_end();
+    ASSERT_TRUE(ui_window_shown(&wui_details_window));
+    input_key_down(0x1B);
     EXPECT_FALSE(wui_focus_flag);
+    EXPECT_EQ(game_state, (uint32_t)WORLD);
     EXPECT_EQ(wui_selected_x * 100 + wui_selected_y, x * 100 + y) << "the selection outlives the view";
     // The focus starts no double click: the next click on the cell selects it again.
     click_cell(x, y, 0.1f);
@@ -1081,13 +1111,19 @@ TEST_F(WorldScreen, UnderAModalLayerTheScreenBehindTakesNoHover) {
   game_state = WORLD;
   world_events[0] = WorldEvent{1, 1, 11, 2, 900};
   world_event_count = 1;
-  world_hover_x = world_hover_y = 1, world_hover_valid = 1;
+  // The mouse on the event cell.
+  float ex, ey;
+  ASSERT_TRUE(cell_pixel(1, 1, &ex, &ey));
+  mouse_x = (int32_t)ex, mouse_y = (int32_t)ey;
   // One event the summary lists with a row that takes the click.
   net_list170 = NetList170{};
   net_list170.count = 1;
   net_list170.entries[0] = List170Entry{1, 3, 1, 40, 3, 2, {}};
-  // The interface pass as the renderer makes it, recording the click areas laid out.
+  // The interface pass as the renderer makes it, recording the click areas laid out, after the
+  // frame on the screen has ended and the pick of the map between the two frames.
   auto pass = [] {
+    ui_click_frame_end();
+    input_pick();
     ui_hover = 0, ui_hint_text = nullptr;
     ui_fake_clear();
     ui_click_recording = 1, ui_click_area_count = 0;
@@ -1104,11 +1140,20 @@ TEST_F(WorldScreen, UnderAModalLayerTheScreenBehindTakesNoHover) {
   for (const ModalLayer& layer : k_modal_layers) {
     SCOPED_TRACE(layer.what);
     *layer.open = 1;
+    mouse_x = (int32_t)ex, mouse_y = (int32_t)ey;
     pass();
     // What the layer lays out: only its own areas are left in the record.
     std::vector<UiClickArea> own(ui_click_areas, ui_click_areas + ui_click_area_count);
     ASSERT_FALSE(own.empty());
     auto in = [](const UiClickArea& a, float x, float y) { return a.x <= x && x < a.x + a.w && a.y <= y && y < a.y + a.h; };
+    // The event cell under the mouse offers no cursor under the layer, from its first frame on.
+    bool on_own_control = false;
+    for (const UiClickArea& a : own) on_own_control = on_own_control || (a.kind == UI_CLICK_CONTROL && in(a, ex, ey));
+    if (!on_own_control) {
+      EXPECT_EQ(ui_hover, 0) << "the event cell's cursor in the layer's first frame";
+      pass();
+      EXPECT_EQ(ui_hover, 0) << "the event cell's cursor under the layer";
+    }
     int32_t checked = 0;
     for (const UiClickArea& c : screen) {
       float x = c.x + c.w / 2, y = c.y + c.h / 2;
@@ -1147,10 +1192,11 @@ TEST_F(WorldScreen, UnderAModalLayerNoCellOfTheMapIsHovered) {
   net_list170 = NetList170{};
   net_list170.count = 1;
   net_list170.entries[0] = List170Entry{1, 3, 1, 40, 3, 2, {}};
-  // A frame as the game runs it, then the pick before the next one.
+  // A frame as the game runs it, to its end, then the pick before the next one.
   auto hovered_after_a_frame = [] {
     ui_fake_clear();
     ui_frame_and_event_panel();
+    ui_click_frame_end();
     input_pick();
     return world_hover_valid != 0;
   };
@@ -1201,7 +1247,8 @@ bool on_any_area(float x, float y) {
   return false;
 }
 
-// The whole interface frame with the mouse away, recording what it lays out.
+// The whole interface frame with the mouse away, recording what it lays out, to its end: the
+// keys and the picks after it go to what it drew.
 void record_interface_frame() {
   mouse_x = mouse_y = -100;
   input_pick();
@@ -1210,6 +1257,7 @@ void record_interface_frame() {
   ui_click_recording = 1;
   ui_frame_and_event_panel();
   ui_click_recording = 0;
+  ui_click_frame_end();
 }
 
 }  // namespace
@@ -1222,8 +1270,10 @@ void record_interface_frame() {
 // hovered, frame after frame, with the pick between the frames, and with nothing selected the cell
 // panel describes none. That holds from the dialog's first frame: opened between two frames with
 // the mouse resting on a lit cell, the pick before its first frame already finds none. Once the
-// dialog has closed, the cell under the mouse is hovered again, from the pick after. The landmark
-// dialog leaves the map beside it to the map, its clicks and its hover.
+// dialog has closed, the cell under the mouse is hovered again from the pick after the first frame
+// that no longer draws it: until that frame the player still sees the dialog, and the pick before
+// it finds the dialog. The landmark dialog leaves the map beside it to the map, its clicks and its
+// hover.
 TEST_F(WorldScreen, ADialogThatHoldsTheMapsClicksHoldsItsHoverToo) {
   game_state = WORLD;
   ASSERT_TRUE(race_find_start_near_ship());
@@ -1294,6 +1344,7 @@ TEST_F(WorldScreen, ADialogThatHoldsTheMapsClicksHoldsItsHoverToo) {
       EXPECT_EQ(beside.texts.empty(), c.holds) << "at " << bx << ", " << by << ", frame " << f;
     }
     c.close();
+    EXPECT_EQ(look_at(*this, bx, by, true).hovered, !c.holds) << "the pick before the frame that no longer draws it";
     EXPECT_TRUE(look_at(*this, bx, by, true).hovered) << "the map once the dialog has closed";
     online_mode = 0, net_state = NET_OFFLINE;
   }
@@ -1348,6 +1399,7 @@ TEST_F(WorldScreen, ADialogOpenedBetweenTwoFramesShowsNoHoverFromItsFirstFrame) 
     EXPECT_FALSE(world_hover_valid) << "the pick before the dialog's first frame";
     ui_fake_clear();
     ui_frame_and_event_panel();
+    ui_click_frame_end();
     input_pick();
     EXPECT_FALSE(world_hover_valid) << "the pick after its first frame";
     EXPECT_TRUE(c.is_open());
@@ -1360,8 +1412,9 @@ TEST_F(WorldScreen, ADialogOpenedBetweenTwoFramesShowsNoHoverFromItsFirstFrame) 
 
 // When one panel of the toolbar closes, or another opens in its place, the panels still drawn keep
 // their places for the pick before the next frame: no cell lights up under the invitation over
-// which the contacts window closed by its button, under the small group's box drawn once its icon
-// has closed the window, or under the market its icon opened in place of the window. Once they
+// which the contacts window closed by its key (the invitation holds the window under it aside, its
+// buttons and the icons with it, until it is answered), under the small group's box drawn once its
+// icon has closed the window, or under the market its icon opened in place of the window. Once they
 // have all closed, the map there is lit.
 TEST_F(WorldScreen, APanelOfTheToolbarClosingLeavesThePanelsStillDrawnTheirPlaces) {
   game_state = WORLD;
@@ -1372,10 +1425,11 @@ TEST_F(WorldScreen, APanelOfTheToolbarClosingLeavesThePanelsStillDrawnTheirPlace
     float click_x, click_y;  // what the click closes the contacts window with
     float px, py;            // a point of the panel still drawn
     bool (*still)();         // that panel shows
+    int32_t key;             // the key that closes the window instead of the click
   } cases[] = {
-      {"the invitation, the window closed by its button",
-       [] { net_invitation = NetInvitation{1, 77, u"Rook", game_time + 20.0f}; }, W / 2.0f + 300.0f, 195.0f,
-       W / 2.0f - 200.0f, 200.0f, [] { return wui_invitation_place.shown != 0; }},
+      {"the invitation, the window closed by its key",
+       [] { net_invitation = NetInvitation{1, 77, u"Rook", game_time + 20.0f}; }, 0.0f, 0.0f,
+       W / 2.0f - 200.0f, 200.0f, [] { return wui_invitation_place.shown != 0; }, 'F'},
       {"the small group's box, the window closed by its icon",
        [] {
          std::memset(world_party[0], 0, sizeof world_party[0]);
@@ -1383,16 +1437,17 @@ TEST_F(WorldScreen, APanelOfTheToolbarClosingLeavesThePanelsStillDrawnTheirPlace
          std::memcpy(world_party[0], &member, 4);
          world_party_count = 1;
        },
-       W - 144.0f + 28.0f, 48.0f, W - 300.0f, 417.0f, [] { return world_party_count == 1; }},
+       W - 144.0f + 28.0f, 48.0f, W - 300.0f, 417.0f, [] { return world_party_count == 1; }, 0},
       {"the market, opened by its icon", [] {}, W - 208.0f + 28.0f, 48.0f, W / 2.0f + 450.0f, 700.0f,
-       [] { return wui_shop_open != 0; }},
+       [] { return wui_shop_open != 0; }, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.open();
     wui_players_open = 1;
     record_interface_frame();
-    press(c.click_x, c.click_y);
+    if (c.key) input_key_down(c.key);
+    else press(c.click_x, c.click_y);
     ui_fake_clear();
     ui_frame_and_event_panel();
     ASSERT_FALSE(wui_players_open) << "the contacts window closed";
@@ -1455,8 +1510,10 @@ static void friend_airship_in_focus(int32_t x, int32_t y) {
   wui_focus_cell(x, y);
 }
 
-// A panel closed by its own button gives the map back at once: with the pick between the frames,
-// the first click where it stood selects the cell there, and the cell is hovered. The race panel,
+// A panel closed by its own button gives the map back from the next frame on: the frame of the
+// click still showed it, so a click before the next frame is drawn lands on it and does nothing;
+// with the pick between the frames, the first click after that frame where it stood selects the
+// cell there, and the cell is hovered. The race panel,
 // the object dialog of a site, the joint events panel and the away summary (which hold the whole
 // screen while open), a window under the toolbar, the chat, an invitation answered, the new
 // recovery code, a duel's call declined, the airship's pop-up closed by its message button and
@@ -1534,6 +1591,13 @@ TEST_F(WorldScreen, APanelClosedByItsButtonGivesTheMapItsNextClick) {
     look_at(*this, bx, by, true);
     ASSERT_FALSE(c.is_open()) << "closed by its button";
     game_time += 1.0f;
+    auto selection = [] { return wui_selected ? wui_selected_x * 1000 + wui_selected_y : INT32_MIN; };
+    const int32_t selected = selection();  // the airship's pop-up keeps its airship's cell selected
+    press(px, py);
+    ColumnLook before = look_at(*this, px, py, true);
+    EXPECT_FALSE(before.hovered) << "the frame of the click still showed the panel at " << px << ", " << py;
+    EXPECT_EQ(selection(), selected) << "a click on the panel the frame of the click still showed";
+    game_time += 1.0f;
     press(px, py);
     ColumnLook after = look_at(*this, px, py, true);
     EXPECT_TRUE(after.hovered) << "cell " << x << ", " << y << " at " << px << ", " << py;
@@ -1551,8 +1615,9 @@ TEST_F(WorldScreen, APanelClosedByItsButtonGivesTheMapItsNextClick) {
 }
 
 // In the details view of a cell the removal's confirmation closed by its cancel button gives back
-// its place at once: the view stays and holds the map (no cell is hovered where the confirmation
-// stood), and once Esc has closed the view too, the pick before the next frame finds the cell there.
+// its place: the view stays and holds the map (no cell is hovered where the confirmation stood),
+// and once Esc has closed the view too, the cell there is hovered from the pick after the next
+// frame; the pick before it still finds the view the frame on the screen showed.
 TEST_F(WorldScreen, TheRemovalsConfirmationClosedGivesBackTheMapsHover) {
   game_state = WORLD;
   online_mode = 1, net_state = NET_ONLINE;
@@ -1579,13 +1644,17 @@ TEST_F(WorldScreen, TheRemovalsConfirmationClosedGivesBackTheMapsHover) {
   look_at(*this, bx, by, true);
   ASSERT_EQ(object_dialog, 0) << "closed by its button";
   ASSERT_TRUE(wui_focus_flag) << "the details view stays";
-  mouse_x = (int32_t)px, mouse_y = (int32_t)py;
-  input_pick();
-  EXPECT_FALSE(world_hover_valid) << "the details view holds the map where the confirmation stood";
-  input_key_down(0x1B);  // Esc: back to the map
+  // The frame after the click draws the view without the confirmation: the view holds the map
+  // where the confirmation stood.
+  look_at(*this, px, py, true);
+  EXPECT_FALSE(look_at(*this, px, py, true).hovered) << "the details view holds the map where the confirmation stood";
+  ui_click_frame_end();
+  input_key_down(0x1B);  // Esc, to the view the frame on the screen drew: back to the map
   ASSERT_FALSE(wui_focus_flag);
   input_pick();
-  EXPECT_TRUE(world_hover_valid) << "cell " << x << ", " << y << " at " << px << ", " << py;
+  EXPECT_FALSE(world_hover_valid) << "the pick before the next frame finds the view the frame on the screen showed";
+  look_at(*this, px, py, true);
+  EXPECT_TRUE(look_at(*this, px, py, true).hovered) << "cell " << x << ", " << y << " at " << px << ", " << py;
   data_rules[509] = rule;
   online_mode = 0, net_state = NET_OFFLINE;
   wui_selected = wui_focus_flag = 0;

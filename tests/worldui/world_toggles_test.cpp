@@ -14,6 +14,7 @@
 #include "platform/plat.h"
 #include "support/temp_dir.h"
 #include "support/world_sim.h"
+#include "ui/frame.h"
 #include "ui/notify.h"
 #include "world/cell_model.h"
 #include "world/cells.h"
@@ -22,6 +23,7 @@
 #include "world/world.h"
 #include "worldui/panel_probe.h"
 #include "worldui/toolbar_panels.h"
+#include "worldui/worldui.h"
 
 namespace {
 
@@ -54,6 +56,21 @@ struct WorldToggles : ::testing::Test {
     wmode = 0;
   }
   static std::u16string notice() { return ui_notice_text; }
+  // A click as the player makes it: the frame on the screen with the pointer there (what draw
+  // draws, as it stands now), the press once that frame has ended, and the frame that takes it;
+  // that frame's result.
+  template <typename Draw>
+  static auto click(float x, float y, Draw draw) {
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    ui_fake_clear();
+    draw();
+    ui_click_frame_end();
+    panel_press(x, y);
+    ui_fake_clear();
+    return draw();
+  }
+  static int32_t option_button() { return wui_world_option_button(1.0f, W, H); }
+  static int32_t flag_panel() { return wui_world_flag_panel(1.0f, W); }
   static const UiFakeOp* rect_at(float x, float y) {
     for (const UiFakeOp* o : ui_fake_state.rects())
       if (o->x == x && o->y == y) return o;
@@ -156,16 +173,13 @@ TEST_F(WorldToggles, TheBoostShowsItsSquareDimWhenItCannotBeUsedAndItsBarsWhenIt
 
 TEST_F(WorldToggles, TheRouteOptionIsSavedOrLeftAsItWasOnDisk) {
   // Saved: the option flips, the file holds it and the notice says so.
-  panel_press(W - 454.0f + 10.0f, H - 100.0f + 10.0f);
-  ui_fake_clear();
-  EXPECT_EQ(wui_world_option_button(1.0f, W, H), 1);
+  EXPECT_EQ(click(W - 454.0f + 10.0f, H - 100.0f + 10.0f, option_button), 1);
   EXPECT_EQ(cfg_world_option, 1);
   EXPECT_EQ(notice(), lang16(50266));
   EXPECT_EQ(read_whole_file(dir.file("dunvarrowick.cfg")).substr(1, 1), "1");
   // The file cannot be written: the option stays as the file has it, and the notice says that.
   plat_test_fail_writes(1);
-  panel_press(W - 454.0f + 10.0f, H - 100.0f + 10.0f);
-  EXPECT_EQ(wui_world_option_button(1.0f, W, H), 1);
+  EXPECT_EQ(click(W - 454.0f + 10.0f, H - 100.0f + 10.0f, option_button), 1);
   EXPECT_EQ(cfg_world_option, 1);
   EXPECT_EQ(notice(), lang16(2 * 4884));
   EXPECT_EQ(read_whole_file(dir.file("dunvarrowick.cfg")).substr(1, 1), "1");
@@ -188,18 +202,14 @@ TEST_F(WorldToggles, TheRouteOptionIsSavedOrLeftAsItWasOnDisk) {
 
 TEST_F(WorldToggles, TheFlagIconSendsTheOppositeFlagOnlyOnline) {
   world_flag = 1;
-  panel_press(W - 400.0f + 20.0f, 40.0f);
-  ui_fake_clear();
-  EXPECT_EQ(wui_world_flag_panel(1.0f, W), 0);
+  EXPECT_EQ(click(W - 400.0f + 20.0f, 40.0f, flag_panel), 0);
   EXPECT_EQ(net_test_sent_count, 0) << "offline: nothing";
   EXPECT_TRUE(rect_at(W - 402.0f, 18.0f)) << "the pulse of a raised flag";
   online_mode = 1, net_state = NET_ONLINE;
-  panel_press(W - 400.0f + 20.0f, 40.0f);
-  EXPECT_EQ(wui_world_flag_panel(1.0f, W), 1);
+  EXPECT_EQ(click(W - 400.0f + 20.0f, 40.0f, flag_panel), 1);
   EXPECT_EQ(sent_message(), (std::vector<uint8_t>{4, 0, 61, 0}));
   world_flag = 0;
-  panel_press(W - 400.0f + 20.0f, 40.0f);
-  wui_world_flag_panel(1.0f, W);
+  click(W - 400.0f + 20.0f, 40.0f, flag_panel);
   EXPECT_EQ(sent_message(), (std::vector<uint8_t>{4, 0, 61, 1}));
 }
 
@@ -233,7 +243,10 @@ TEST_F(WorldToggles, TheNearestExploredHarbourIsFoundWithinSevenBlocks) {
   // The tooltip says so, after the flag's state and the day's count.
   net_value_115 = 2;
   data_rules[302] = 5;
+  // The icon shows its hint from the frame after the one that first drew it under the mouse.
   mouse_x = (int32_t)(W - 380.0f), mouse_y = 40;
+  ui_fake_clear();
+  wui_world_flag_panel(1.0f, W);
   ui_hint_text = nullptr;
   ui_fake_clear();
   wui_world_flag_panel(1.0f, W);
@@ -247,9 +260,7 @@ TEST_F(WorldToggles, TheLeaveConfirmationTakesTheFrameAndItsButtonsAct) {
   online_mode = 1;
   world_leave_confirm = 1;
   // No explored harbour: the second button does nothing.
-  panel_press(C - 95.0f + 10.0f, M + 30.0f);
-  ui_fake_clear();
-  EXPECT_EQ(wui_world_flag_panel(1.0f, W), 1);
+  EXPECT_EQ(click(C - 95.0f + 10.0f, M + 30.0f, flag_panel), 1);
   EXPECT_EQ(world_leave_confirm, 1);
   EXPECT_EQ(ship_dest_set, 0);
   EXPECT_EQ(input_click, 0) << "the dialog swallows every click";
@@ -260,16 +271,14 @@ TEST_F(WorldToggles, TheLeaveConfirmationTakesTheFrameAndItsButtonsAct) {
   int32_t sx, sy;
   ASSERT_TRUE(world_region_site(0, 0, &sx, &sy) || world_region_site(1, 0, &sx, &sy) || world_region_site(0, 1, &sx, &sy));
   world_explore_mark(sx, sy);
-  panel_press(C - 95.0f + 10.0f, M + 30.0f);
-  wui_world_flag_panel(1.0f, W);
+  click(C - 95.0f + 10.0f, M + 30.0f, flag_panel);
   EXPECT_EQ(world_leave_confirm, 0);
   EXPECT_EQ(ship_dest_set, 1);
   EXPECT_EQ(ship_dest_x * 1000 + ship_dest_y, sx * 1000 + sy);
   // The third closes it.
   ship_dest_set = 0;
   world_leave_confirm = 1;
-  panel_press(C + 140.0f + 10.0f, M + 30.0f);
-  wui_world_flag_panel(1.0f, W);
+  click(C + 140.0f + 10.0f, M + 30.0f, flag_panel);
   EXPECT_EQ(world_leave_confirm, 0);
   // The first leaves the world at once, even with a travel under way (which Escape would cancel).
   ship_dest_set = 1;
@@ -277,8 +286,7 @@ TEST_F(WorldToggles, TheLeaveConfirmationTakesTheFrameAndItsButtonsAct) {
   world_leave_confirm = 1;
   wmode = 1;
   game_state = WORLD;
-  panel_press(C - 300.0f + 10.0f, M + 30.0f);
-  wui_world_flag_panel(1.0f, W);
+  click(C - 300.0f + 10.0f, M + 30.0f, flag_panel);
   EXPECT_EQ(game_state, (uint32_t)MENU);
   EXPECT_EQ(wmode, 0);
   EXPECT_EQ(world_leave_confirm, 0);
@@ -295,6 +303,11 @@ TEST_F(WorldToggles, EscOpensTheLeaveConfirmationAndASecondEscClosesIt) {
   input_key_down(27);
   EXPECT_EQ(world_leave_confirm, 1);
   EXPECT_EQ(game_state, (uint32_t)WORLD);
+  // The WORLD screen's frame draws the confirmation; the next Esc goes to it first.
+  ui_fake_clear();
+  ui_frame_and_event_panel();
+  ui_click_frame_end();
+  ASSERT_TRUE(ui_window_shown(&wui_leave_window));
   input_key_down(27);
   EXPECT_EQ(world_leave_confirm, 0);
   EXPECT_EQ(game_state, (uint32_t)WORLD);

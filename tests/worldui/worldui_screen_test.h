@@ -29,20 +29,45 @@ struct WorldUiScreenTest : ::testing::Test {
     net_test_sent_count = 0;
   }
 
-  // One frame of what the test looks at, from an empty recording; its result. As in the game,
-  // the frame starts the panels' marks anew (the last frame's are kept for the picks made
-  // before a frame's panels are drawn).
+  // One frame of what the test looks at, from an empty recording; its result. The frame drawn
+  // before it ends as it begins: that one is the last frame drawn, whose stacking the pointer and
+  // whose windows the keys read until this one ends.
   virtual int32_t draw() = 0;
   int32_t frame() {
     ui_fake_clear();
     ui_click_frame_begin();
     return draw();
   }
-  // A frame with a click at the pixel.
+  // A click at the pixel as the player makes it: the frame drawn so far is what the player sees
+  // (a click comes between frames), the pointer moves there and a frame shows what lies under it
+  // now, and the frame after the press takes the click.
   int32_t click_at(float x, float y) {
     mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    frame();
+    return press();
+  }
+  // The press alone, on what the frame drawn last showed under the pointer (for a control the
+  // player has not seen yet: a click in the frame that first draws it does nothing).
+  int32_t press_at(float x, float y) {
+    mouse_x = (int32_t)x, mouse_y = (int32_t)y;
+    return press();
+  }
+  int32_t press() {
+    ui_click_frame_end();
     input_click = 1;
     return frame();
+  }
+  // A key pressed, or a character typed, as the player does it: on a frame that shows the state as
+  // it stands (the windows it draws take the key first), through the game's input.
+  void key_down(int32_t vk) {
+    frame();
+    ui_click_frame_end();
+    input_key_down(vk);
+  }
+  void typed(int32_t ch) {
+    frame();
+    ui_click_frame_end();
+    input_char(ch);
   }
   // The first text drawn that starts with t (exactly t when whole is set).
   const UiFakeOp* drawn(const std::u16string& t, bool whole = false) const {
