@@ -29,6 +29,7 @@
 #include "squad/roster.h"
 #include "squad/squad.h"
 #include "squad/workshop.h"
+#include "support/screen_input.h"
 #include "support/ui_fake.h"
 #include "support/world_sim.h"
 #include "support/world_states.h"
@@ -44,14 +45,7 @@
 namespace base_states {
 
 void base_frame() {
-  cam_focus_eased_x = cam_focus_x, cam_focus_eased_z = cam_focus_z;
-  cam_update();
-  input_pick();
-  ui_fake_state.ops.clear();
-  ui_frame_and_event_panel();
-  ui_draw_hint();
-  ui_set_tall_offset(0.0f);
-  ui_click_frame_end();
+  screen_frame();
   // The loop counts the frame drawn (the result line keeps its place from one frame to the next).
   app_frame_count++;
 }

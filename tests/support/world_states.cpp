@@ -29,6 +29,7 @@
 #include "squad/base.h"
 #include "squad/squad.h"
 #include "squad/workshop.h"
+#include "support/screen_input.h"
 #include "support/ui_fake.h"
 #include "support/world_sim.h"
 #include "ui/frame.h"
@@ -298,14 +299,7 @@ void service_log(int32_t n, bool active) {
 }
 
 void world_frame() {
-  cam_focus_eased_x = cam_focus_x, cam_focus_eased_z = cam_focus_z;
-  cam_update();
-  input_pick();
-  ui_fake_state.ops.clear();
-  ui_frame_and_event_panel();
-  ui_draw_hint();
-  ui_set_tall_offset(0.0f);
-  ui_click_frame_end();
+  screen_frame();
 }
 
 namespace {
